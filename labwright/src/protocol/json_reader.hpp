@@ -1,0 +1,33 @@
+// The strict reader of service answers: standard JSON and nothing looser, with a nesting
+// limit, unique member names and finite numbers only. Values keep the text's member order.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "protocol/error.hpp"
+
+namespace lw {
+
+using Json = nlohmann::ordered_json;
+
+// Deepest depth a value may have; the top-level value has depth 0.
+inline constexpr int max_json_depth = 24;
+
+// Reads one JSON value from body starting at pos, at the given depth. On success pos is just
+// past the value (nothing after it is looked at). Every failure is invalid_data with the
+// reader's message followed by " at line {} column {}".
+Result<Json> read_strict_json(std::string_view body, std::size_t& pos, int depth = 0);
+
+// Reads a whole body: one value at depth 0, then only space, tab, LF or CR up to the end;
+// any other byte fails with "trailing characters at line {} column {}".
+Result<Json> read_json_body(std::string_view body);
+
+// " at line {} column {}" for a byte offset into body: lines count LF bytes before the
+// offset, columns count bytes since the last LF.
+std::string json_position_suffix(std::string_view body, std::size_t offset);
+
+}  // namespace lw
