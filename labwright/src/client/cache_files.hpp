@@ -1,0 +1,73 @@
+// The two private cache files (pending submission, workflow keys): where they live, which
+// directories and files are trusted, the guarded load and the atomic private save.
+//
+// A load never parses a link, a shared or foreign file or an oversized file; a save writes a
+// private temporary sibling, fsyncs it, renames it over the file and fsyncs the directory, so
+// a reader sees either the complete earlier file or the complete later one. Nothing is locked
+// or remembered between calls.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/error.hpp"
+
+namespace lw {
+
+// Both files are bounded to this many bytes on write and on read.
+inline constexpr std::size_t max_cache_file_bytes = 65536;
+
+// $XDG_CACHE_HOME (even empty) or $HOME/.cache, joined with "quorvelin/labwright-pending.json";
+// not_found "cache directory unavailable" when neither variable is set.
+Result<std::string> pending_cache_path();
+// The same directory, file "labwright-workflow.json".
+Result<std::string> workflow_cache_path();
+
+// Ordinary path joining: one "/" unless the left side is empty or already ends in "/".
+std::string join_path(std::string_view left, std::string_view right);
+// The parent directory ("" for a bare file name), or nothing for "/" and the empty path.
+std::optional<std::string> parent_path(std::string_view path);
+
+// The path itself (never a link target) must be a directory of ours granting nothing to
+// group or others: permission_denied "pending cache directory must be private".
+Result<void> check_private_dir(const std::string& dir);
+// A regular file of ours with one link and no group or other bits:
+// permission_denied "unsafe pending cache file".
+Result<void> check_private_file(const struct stat& meta);
+
+// The guarded load: the file's bytes, or nothing when the file does not exist.
+Result<std::optional<std::string>> load_cache_text(const std::string& path);
+// The atomic private save; `write` makes the record's compact text and runs only once the
+// directory and any existing file have passed their checks.
+Result<void> save_cache_text(const std::string& path, const std::function<Result<std::string>()>& write);
+
+// Guarded load with a record's text reader: its faults come back as invalid_data.
+template <class Record, class Reader>
+Result<std::optional<Record>> load_cache_record(const std::string& path, Reader read) {
+    auto text = load_cache_text(path);
+    if (!text) return std::move(text).error();
+    if (!text->has_value()) return std::optional<Record>();
+    auto record = read(std::string_view(**text));
+    if (!record) return std::move(record).error();
+    return std::optional<Record>(std::move(record).value());
+}
+
+// Decimal Unix time in nanoseconds (0 before the epoch), for temporary names and keys.
+std::string unix_time_nanos_text();
+
+// "{stem}.{pid}-{nanos}.tmp": the path with its file name's extension replaced.
+std::string temporary_sibling_path(const std::string& path);
+
+// Test seams: stand-ins for rename(2) during a save and a step run between a load's
+// metadata read and its open. Empty functions restore the normal behaviour.
+namespace cache_testing {
+void set_rename(std::function<int(const char* from, const char* to)> rename_fn);
+void set_before_open(std::function<void()> hook);
+}  // namespace cache_testing
+
+}  // namespace lw
