@@ -1,0 +1,306 @@
+// The private cache files on a real file system: paths, guards, atomic replacement.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cache_test_support.hpp"
+#include "client/cache_files.hpp"
+
+namespace lw {
+namespace {
+
+using test::EnvGuard;
+using test::TempDir;
+
+std::function<Result<std::string>()> text_writer(std::string text) {
+    return [text] { return Result<std::string>(text); };
+}
+
+TEST(CachePath, FollowsXdgCacheHomeThenHome) {
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string pending, workflow;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "/home/u", "/home/u/.cache/quorvelin/labwright-pending.json",
+         "/home/u/.cache/quorvelin/labwright-workflow.json"},
+        {std::nullopt, "/home/u/", "/home/u/.cache/quorvelin/labwright-pending.json",
+         "/home/u/.cache/quorvelin/labwright-workflow.json"},
+        {"/tmp/c/", "/home/u", "/tmp/c/quorvelin/labwright-pending.json", "/tmp/c/quorvelin/labwright-workflow.json"},
+        {"/tmp/c", std::nullopt, "/tmp/c/quorvelin/labwright-pending.json", "/tmp/c/quorvelin/labwright-workflow.json"},
+        {"", "/home/u", "quorvelin/labwright-pending.json", "quorvelin/labwright-workflow.json"},
+        {std::nullopt, "", ".cache/quorvelin/labwright-pending.json", ".cache/quorvelin/labwright-workflow.json"},
+    };
+    for (const auto& c : cases) {
+        EnvGuard xdg("XDG_CACHE_HOME", c.xdg);
+        EnvGuard home("HOME", c.home);
+        auto pending = pending_cache_path();
+        auto workflow = workflow_cache_path();
+        ASSERT_TRUE(pending.ok()) << c.pending;
+        ASSERT_TRUE(workflow.ok()) << c.workflow;
+        EXPECT_EQ(*pending, c.pending);
+        EXPECT_EQ(*workflow, c.workflow);
+    }
+}
+
+TEST(CachePath, NeitherVariableSetIsNotFound) {
+    EnvGuard xdg("XDG_CACHE_HOME", std::nullopt);
+    EnvGuard home("HOME", std::nullopt);
+    for (auto result : {pending_cache_path(), workflow_cache_path()}) {
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, ErrorKind::not_found);
+        EXPECT_EQ(result.error().text, "cache directory unavailable");
+    }
+}
+
+TEST(CachePath, ParentAndTemporarySibling) {
+    EXPECT_EQ(parent_path("/a/b/c.json"), std::optional<std::string>("/a/b"));
+    EXPECT_EQ(parent_path("/a//c.json"), std::optional<std::string>("/a"));
+    EXPECT_EQ(parent_path("/c.json"), std::optional<std::string>("/"));
+    EXPECT_EQ(parent_path("c.json"), std::optional<std::string>(""));
+    EXPECT_EQ(parent_path("a/b/"), std::optional<std::string>("a"));
+    EXPECT_EQ(parent_path("/"), std::nullopt);
+    EXPECT_EQ(parent_path(""), std::nullopt);
+
+    const std::string tmp = temporary_sibling_path("/d/quorvelin/labwright-pending.json");
+    const std::string prefix = "/d/quorvelin/labwright-pending." + std::to_string(::getpid()) + "-";
+    ASSERT_EQ(tmp.compare(0, prefix.size(), prefix), 0) << tmp;
+    const std::string nanos = tmp.substr(prefix.size(), tmp.size() - prefix.size() - 4);
+    EXPECT_EQ(tmp.substr(tmp.size() - 4), ".tmp");
+    EXPECT_GE(nanos.size(), 19u) << tmp;  // seconds since 2001 times 1e9
+    EXPECT_EQ(nanos.find_first_not_of("0123456789"), std::string::npos) << tmp;
+    EXPECT_EQ(temporary_sibling_path("/d/.hidden").rfind("/d/.hidden.", 0), 0u);
+}
+
+class CacheFiles : public ::testing::Test {
+protected:
+    TempDir tmp;
+    std::string dir = tmp.path() + "/quorvelin";
+    std::string file = dir + "/labwright-pending.json";
+};
+
+TEST_F(CacheFiles, SaveCreatesPrivateDirectoriesAndFileThenLoads) {
+    const mode_t old_mask = ::umask(022);
+    const std::string deep = tmp.path() + "/cache/home/quorvelin/labwright-pending.json";
+    auto saved = save_cache_text(deep, text_writer(R"({"a":1})"));
+    ::umask(old_mask);
+    ASSERT_TRUE(saved.ok()) << saved.error().text;
+    EXPECT_EQ(test::mode_of(tmp.path() + "/cache"), 0700u);
+    EXPECT_EQ(test::mode_of(tmp.path() + "/cache/home"), 0700u);
+    EXPECT_EQ(test::mode_of(tmp.path() + "/cache/home/quorvelin"), 0700u);
+    EXPECT_EQ(test::mode_of(deep), 0600u);
+    auto loaded = load_cache_text(deep);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+    EXPECT_EQ(loaded->value(), R"({"a":1})");
+}
+
+TEST_F(CacheFiles, ExistingDirectoryModeIsLeftAlone) {
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0700 | S_ISGID), 0);
+    ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());
+    EXPECT_EQ(test::mode_of(dir), 0700u | S_ISGID);
+}
+
+TEST_F(CacheFiles, MissingFileLoadsAsNothingWhateverItsDirectory) {
+    auto missing_dir = load_cache_text(dir + "/labwright-pending.json");
+    ASSERT_TRUE(missing_dir.ok());
+    EXPECT_FALSE(missing_dir->has_value());
+    ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    auto shared_dir = load_cache_text(file);
+    ASSERT_TRUE(shared_dir.ok());
+    EXPECT_FALSE(shared_dir->has_value());
+    // The save into that shared directory is refused, and nothing is written.
+    auto saved = save_cache_text(file, text_writer("{}"));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().text, "pending cache directory must be private");
+    EXPECT_TRUE(test::list_dir(dir).empty());
+}
+
+TEST_F(CacheFiles, SaveLeavesNoTemporaryAndReplacesWhole) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("first, and longer than the second")).ok());
+    ASSERT_TRUE(save_cache_text(file, text_writer("second")).ok());
+    EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+    EXPECT_EQ(test::read_file(file), "second");
+    EXPECT_EQ(test::mode_of(file), 0600u);
+}
+
+TEST_F(CacheFiles, FailedRenameKeepsPreviousFile) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("previous")).ok());
+    std::string seen_temporary;
+    test::RenameSeam seam([&](const char* from, const char*) {
+        seen_temporary = from;
+        errno = EIO;
+        return -1;
+    });
+    auto saved = save_cache_text(file, text_writer("next"));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().text, "Input/output error (os error 5)");
+    EXPECT_EQ(test::read_file(file), "previous");
+    // The temporary had been written in full and privately before the rename was tried.
+    EXPECT_EQ(test::read_file(seen_temporary), "next");
+    EXPECT_EQ(test::mode_of(seen_temporary), 0600u);
+    auto loaded = load_cache_text(file);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded->value(), "previous");
+}
+
+TEST_F(CacheFiles, WriterFailureAndOversizeWriteNothing) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("previous")).ok());
+    auto failed = save_cache_text(file, [] { return Result<std::string>(invalid_data("invalid UTF-8 in JSON string")); });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().kind, ErrorKind::other);
+    EXPECT_EQ(failed.error().text, "invalid UTF-8 in JSON string");
+
+    auto big = save_cache_text(file, text_writer(std::string(max_cache_file_bytes + 1, 'x')));
+    ASSERT_FALSE(big.ok());
+    EXPECT_EQ(big.error().kind, ErrorKind::invalid_input);
+    EXPECT_EQ(big.error().text, "pending cache exceeds 64 KiB");
+    EXPECT_EQ(test::read_file(file), "previous");
+    EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+
+    ASSERT_TRUE(save_cache_text(file, text_writer(std::string(max_cache_file_bytes, 'y'))).ok());
+    auto loaded = load_cache_text(file);
+    ASSERT_TRUE(loaded.ok()) << loaded.error().text;
+    EXPECT_EQ(loaded->value().size(), max_cache_file_bytes);
+}
+
+TEST_F(CacheFiles, OversizedFileIsRefusedBeforeOpening) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());
+    test::write_file(file, std::string(max_cache_file_bytes + 1, ' '));
+    int opened = 0;
+    test::BeforeOpenSeam seam([&] { ++opened; });
+    auto loaded = load_cache_text(file);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().kind, ErrorKind::invalid_data);
+    EXPECT_EQ(loaded.error().text, "pending cache too large");
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(CacheFiles, FileThatGrowsAfterItsMetadataIsRefusedByBytesRead) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());
+    test::BeforeOpenSeam seam([&] {
+        std::ofstream(file, std::ios::binary | std::ios::app) << std::string(max_cache_file_bytes, ' ');
+    });
+    auto loaded = load_cache_text(file);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().text, "pending cache too large");
+}
+
+// Each case makes the file or directory unsafe in one way; load and save both refuse it.
+TEST_F(CacheFiles, UnsafeFilesAndDirectoriesAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir, const std::string& file)> spoil;
+        const char* message;
+        bool save_refused;
+    };
+    const std::vector<Case> cases = {
+        {"file 0640", [](auto&, auto& f) { ::chmod(f.c_str(), 0640); }, "unsafe pending cache file", true},
+        {"file 0604", [](auto&, auto& f) { ::chmod(f.c_str(), 0604); }, "unsafe pending cache file", true},
+        {"directory 0750", [](auto& d, auto&) { ::chmod(d.c_str(), 0750); }, "pending cache directory must be private",
+         true},
+        {"directory 0701", [](auto& d, auto&) { ::chmod(d.c_str(), 0701); }, "pending cache directory must be private",
+         true},
+        {"second hard link",
+         [](auto& d, auto& f) { ASSERT_EQ(::link(f.c_str(), (d + "/second").c_str()), 0); },
+         "unsafe pending cache file", true},
+        {"symbolic link to a private file",
+         [](auto& d, auto& f) {
+             const std::string real = d + "/real.json";
+             ASSERT_EQ(::rename(f.c_str(), real.c_str()), 0);
+             ASSERT_EQ(::symlink(real.c_str(), f.c_str()), 0);
+         },
+         "unsafe pending cache file", true},
+        {"file of another owner", [](auto&, auto& f) { ASSERT_EQ(::chown(f.c_str(), 4242, 4242), 0); },
+         "unsafe pending cache file", true},
+        {"directory of another owner", [](auto& d, auto&) { ASSERT_EQ(::chown(d.c_str(), 4242, 4242), 0); },
+         "pending cache directory must be private", true},
+        {"directory is a symbolic link to a private directory",
+         [](auto& d, auto&) {
+             const std::string other_dir = d + "-elsewhere";
+             ASSERT_EQ(::rename(d.c_str(), other_dir.c_str()), 0);
+             ASSERT_EQ(::symlink(other_dir.c_str(), d.c_str()), 0);
+         },
+         "pending cache directory must be private", true},
+        {"a directory where the file should be",
+         [](auto&, auto& f) {
+             ASSERT_EQ(::unlink(f.c_str()), 0);
+             ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+         },
+         "unsafe pending cache file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        const std::string d = root.path() + "/quorvelin";
+        const std::string f = d + "/labwright-pending.json";
+        ASSERT_TRUE(save_cache_text(f, text_writer("kept")).ok());
+        c.spoil(d, f);
+        auto loaded = load_cache_text(f);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().kind, ErrorKind::permission_denied);
+        EXPECT_EQ(loaded.error().text, c.message);
+        auto saved = save_cache_text(f, text_writer("replaced"));
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().text, c.message);
+        // Nothing was replaced by the refused save.
+        struct stat st {};
+        if (::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            EXPECT_EQ(test::read_file(f), "kept");
+        }
+    }
+}
+
+TEST_F(CacheFiles, FileSwappedBetweenMetadataAndOpenIsRefused) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("original")).ok());
+    const std::string intruder = dir + "/intruder";
+    {
+        test::BeforeOpenSeam seam([&] {
+            test::write_file(intruder, "swapped");
+            ::chmod(intruder.c_str(), 0600);
+            ::rename(intruder.c_str(), file.c_str());
+        });
+        auto loaded = load_cache_text(file);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().kind, ErrorKind::permission_denied);
+        EXPECT_EQ(loaded.error().text, "pending cache changed during open");
+    }
+    {
+        const std::string target = dir + "/target";
+        test::write_file(target, "{}");
+        ::chmod(target.c_str(), 0600);
+        test::BeforeOpenSeam seam([&] {
+            ::unlink(file.c_str());
+            ::symlink(target.c_str(), file.c_str());
+        });
+        auto loaded = load_cache_text(file);
+        ASSERT_FALSE(loaded.ok());
+        EXPECT_EQ(loaded.error().text, "Too many levels of symbolic links (os error 40)");
+    }
+}
+
+TEST_F(CacheFiles, PathsWithoutParent) {
+    auto loaded = load_cache_text("/");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().kind, ErrorKind::invalid_input);
+    EXPECT_EQ(loaded.error().text, "pending cache path");
+    auto saved = save_cache_text("/", text_writer("{}"));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().kind, ErrorKind::invalid_input);
+    EXPECT_EQ(saved.error().text, "cache path has no parent");
+}
+
+}  // namespace
+}  // namespace lw
