@@ -1,0 +1,71 @@
+#include "protocol/frame.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <sys/socket.h>
+
+#include "protocol/json_writer.hpp"
+#include "protocol/os_error.hpp"
+
+namespace lw {
+
+namespace {
+
+Result<void> send_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_error(errno);
+        }
+        if (n == 0) return ClientError::make(ErrorKind::write_zero, "failed to write whole buffer");
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Result<void> recv_exact(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::recv(fd, data, size, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return os_error(errno);
+        }
+        if (n == 0) return ClientError::make(ErrorKind::unexpected_eof, "failed to fill whole buffer");
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<void> write_frame(int fd, const Json& value) {
+    std::string text;
+    text.reserve(128);
+    if (auto written = append_compact_json(text, value); !written)
+        return ClientError::make(ErrorKind::other, std::move(written).error().text);
+    if (text.size() > max_frame_body) return invalid_input("command exceeds 64 KiB");
+
+    const auto n = static_cast<std::uint32_t>(text.size());
+    const char header[4] = {static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xff),
+                            static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
+    if (auto sent = send_all(fd, header, sizeof header); !sent) return sent;
+    return send_all(fd, text.data(), text.size());
+}
+
+Result<Json> read_frame(int fd) {
+    unsigned char header[4];
+    if (auto got = recv_exact(fd, reinterpret_cast<char*>(header), sizeof header); !got) return std::move(got).error();
+    const std::uint32_t length = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16) |
+                                 (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
+    if (length == 0 || length > max_frame_body) return invalid_data("invalid frame length");
+
+    std::string body(length, '\0');
+    if (auto got = recv_exact(fd, body.data(), body.size()); !got) return std::move(got).error();
+    return read_json_body(body);
+}
+
+}  // namespace lw

@@ -1,0 +1,27 @@
+// Frames of the service connection, the same both ways: a 4-byte big-endian length, then
+// one compact JSON text of that many bytes. Requests may have up to 65,536 body bytes,
+// answers 1 to 65,536.
+#pragma once
+
+#include <cstddef>
+
+#include "protocol/error.hpp"
+#include "protocol/json_reader.hpp"
+
+namespace lw {
+
+inline constexpr std::size_t max_frame_body = 65536;
+
+// Writes value as one frame on the connected socket fd. A text over 65,536 bytes fails
+// with invalid_input "command exceeds 64 KiB" and sends nothing; a value that cannot be
+// written as JSON fails with kind other and the writer's message. Sends never raise
+// SIGPIPE, are repeated after a signal, and fail with write_zero when nothing is taken.
+Result<void> write_frame(int fd, const Json& value);
+
+// Reads one frame from fd and parses its body strictly. A peer that ends the stream
+// early gives unexpected_eof "failed to fill whole buffer"; a length of 0 or over
+// 65,536 gives invalid_data "invalid frame length" without reading the body; the
+// strict reader's errors are invalid_data with its message.
+Result<Json> read_frame(int fd);
+
+}  // namespace lw
