@@ -1,0 +1,50 @@
+#include "scene/live_watch.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+
+namespace lw {
+
+void watch_live_job(LiveJobWatch& watch, const std::string& job_id, const std::string& status,
+                    const std::string& ownership, Instant now) {
+    if (watch.job_id != job_id) {
+        watch = LiveJobWatch{};
+        watch.job_id = job_id;
+    }
+    watch.status = status;
+    watch.owned = ownership == "owned";
+    watch.last_report = now;
+}
+
+void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64_t sequence,
+                     const std::string& kind, std::optional<double> wall_time, double unix_now_s, Instant now) {
+    if (watch.job_id != job_id) return;
+    const auto held = std::find_if(watch.events.begin(), watch.events.end(),
+                                   [&](const LiveEventEntry& e) { return e.sequence == sequence; });
+    if (held != watch.events.end()) return;
+
+    // Only the first "running" event with a usable time sets the clock.
+    if (kind == "running" && wall_time && std::isfinite(*wall_time) && !watch.clock_anchor) {
+        watch.clock_offset = std::max(unix_now_s - *wall_time, 0.0);
+        watch.clock_anchor = now;
+    }
+
+    const auto at = std::upper_bound(watch.events.begin(), watch.events.end(), sequence,
+                                     [](std::uint64_t s, const LiveEventEntry& e) { return s < e.sequence; });
+    watch.events.insert(at, LiveEventEntry{wall_time, kind, sequence});
+    if (watch.events.size() > live_event_limit) watch.events.erase(watch.events.begin());
+}
+
+bool is_live_fresh(const LiveJobWatch& watch, Instant now) {
+    using namespace std::chrono_literals;
+    static constexpr std::array<std::string_view, 5> finished = {"failed", "invalid", "canceled", "succeeded",
+                                                                  "interrupted"};
+    if (!watch.owned || !watch.last_report) return false;
+    if (std::find(finished.begin(), finished.end(), watch.status) != finished.end()) return false;
+    return saturating_elapsed(*watch.last_report, now) <= 3s;
+}
+
+}  // namespace lw

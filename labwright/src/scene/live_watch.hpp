@@ -1,0 +1,48 @@
+// The job that the live panel follows: its last status word, whether this program owns it,
+// when it was last reported, its events for the event timeline and the base of the live
+// clock. UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scene/clock.hpp"
+
+namespace lw {
+
+struct LiveEventEntry {
+    std::optional<double> wall_time;  // Unix seconds as the service reported them
+    std::string kind;
+    std::uint64_t sequence = 0;
+    bool operator==(const LiveEventEntry&) const = default;
+};
+
+inline constexpr std::size_t live_event_limit = 50;
+
+// The live clock: at an instant X after `clock_anchor`, the job has been running for
+// clock_offset + (X − clock_anchor) seconds.
+struct LiveJobWatch {
+    std::string status;
+    std::vector<LiveEventEntry> events;  // ascending by sequence, at most live_event_limit
+    std::optional<std::string> job_id;
+    std::optional<Instant> last_report;
+    double clock_offset = 0.0;           // not read while clock_anchor is none
+    std::optional<Instant> clock_anchor;
+    bool owned = false;
+};
+
+// A job view of `job_id`; a job other than the one followed starts the watch over.
+void watch_live_job(LiveJobWatch& watch, const std::string& job_id, const std::string& status,
+                    const std::string& ownership, Instant now);
+
+// One event of the followed job (events of other jobs and repeated sequences are ignored).
+// `unix_now_s` is the wall clock in Unix seconds, 0.0 before the epoch.
+void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64_t sequence,
+                     const std::string& kind, std::optional<double> wall_time, double unix_now_s, Instant now);
+
+// An owned, unfinished job reported at most 3 s ago.
+bool is_live_fresh(const LiveJobWatch& watch, Instant now);
+
+}  // namespace lw
