@@ -1,0 +1,213 @@
+#include "client/review_operations.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "protocol/os_error.hpp"
+
+namespace lw {
+
+namespace {
+
+constexpr std::size_t key_bytes = 16;
+const char* const review_text_message = "reviewer and rationale are required and limited to 128/1024 UTF-8 bytes";
+const char* const action_message = "paired approval requires exact canonical job ID; gate approval must omit it";
+
+bool is_white_space(std::uint32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 || cp == 0x202f || cp == 0x205f ||
+           cp == 0x3000;
+}
+
+// Decodes the character at s[i] and advances i; a byte that starts no valid sequence is
+// taken alone and reported as a value outside Unicode (so it never counts as white space).
+std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0x110000;
+    }
+    std::uint32_t cp = len == 1 ? b : b & (0x7f >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xc0) != 0x80) {
+            ++i;
+            return 0x110000;
+        }
+        cp = (cp << 6) | (c & 0x3f);
+    }
+    i += len;
+    return cp;
+}
+
+// Whether the text trimmed of White_Space at both ends would still hold something.
+bool has_non_white_space(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();)
+        if (!is_white_space(next_code_point(s, i))) return true;
+    return false;
+}
+
+Json check_payload(const char* check) {
+    Json payload = Json::object();
+    payload["check"] = check;
+    return payload;
+}
+
+}  // namespace
+
+Result<std::string> new_operation_key_from(const char* random_source, std::string_view prefix) {
+    int fd = ::open(random_source, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return os_error(errno);
+    unsigned char bytes[key_bytes];
+    std::size_t got = 0;
+    while (got < key_bytes) {
+        ssize_t n = ::read(fd, bytes + got, key_bytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int err = errno;
+            ::close(fd);
+            if (n == 0) return ClientError::make(ErrorKind::unexpected_eof, "failed to fill whole buffer");
+            return os_error(err);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+
+    static const char digits[] = "0123456789abcdef";
+    std::string key(prefix);
+    key += '-';
+    for (unsigned char b : bytes) {
+        key += digits[b >> 4];
+        key += digits[b & 0xf];
+    }
+    return key;
+}
+
+Result<std::string> new_operation_key(std::string_view prefix) { return new_operation_key_from("/dev/urandom", prefix); }
+
+Result<void> validate_review_text(std::string_view reviewer, std::string_view rationale) {
+    if (!has_non_white_space(reviewer) || !has_non_white_space(rationale) || rationale.size() > max_rationale_bytes ||
+        reviewer.size() > max_reviewer_bytes)
+        return invalid_input(review_text_message);
+    return {};
+}
+
+Result<std::string> submitted_job_id(const Json& result) { return job_id_of(result, "job submission missing job_id"); }
+
+Result<Candidate> create_candidate(const ServiceClient& client, const std::string& operation_key,
+                                   const std::string& expected_source_hash, const std::string& expected_environment_hash) {
+    return read_answer(call_mutation(client, "candidate.create", operation_key, expected_source_hash,
+                                     expected_environment_hash, std::nullopt, Json::object()),
+                       candidate_from_json);
+}
+
+Result<Proposal> propose_edit(const ServiceClient& client, const std::string& operation_key, const Candidate& candidate,
+                              const std::string& new_text) {
+    if (new_text.size() > max_edited_file_bytes) return invalid_input("edited file exceeds 32 KiB");
+    Json payload = Json::object();
+    payload["candidate_id"] = candidate.candidate_id;
+    payload["new_text"] = new_text;
+    return read_answer(call_mutation(client, "candidate.propose", operation_key, candidate.source_hash,
+                                     candidate.environment_hash, std::nullopt, std::move(payload)),
+                       proposal_from_json);
+}
+
+Result<Approval> approve_proposal(const ServiceClient& client, const std::string& operation_key, const Proposal& proposal,
+                                  const std::string& reviewer, const std::string& rationale) {
+    if (auto valid = validate_review_text(reviewer, rationale); !valid) return std::move(valid).error();
+    Json payload = Json::object();
+    payload["proposal_id"] = proposal.proposal_id;
+    payload["patch_sha256"] = proposal.patch_sha256;
+    payload["reviewer"] = reviewer;
+    payload["rationale"] = rationale;
+    return read_answer(call_mutation(client, "candidate.approve", operation_key, proposal.source_hash,
+                                     proposal.environment_hash, std::nullopt, std::move(payload)),
+                       approval_from_json);
+}
+
+Result<std::string> submit_focused_check(const ServiceClient& client, const std::string& operation_key,
+                                         const Proposal& proposal, const Approval& approval) {
+    if (approval.proposal_id != proposal.proposal_id || approval.patch_sha256 != proposal.patch_sha256)
+        return invalid_input("approval does not bind this exact proposal");
+    Json payload = check_payload("focused_check");
+    payload["proposal_id"] = proposal.proposal_id;
+    auto result = call_mutation(client, "job.submit", operation_key, proposal.source_hash, proposal.environment_hash,
+                                approval.approval_ref, std::move(payload));
+    if (!result) return std::move(result).error();
+    return job_id_of(*result, "focused submit missing job_id");
+}
+
+Result<CandidateCommit> commit_candidate(const ServiceClient& client, const std::string& operation_key,
+                                         const Candidate& candidate, const Proposal& proposal,
+                                         const std::string& focused_job_id) {
+    if (candidate.candidate_id != proposal.candidate_id) return invalid_input("candidate/proposal mismatch");
+    Json payload = Json::object();
+    payload["candidate_id"] = candidate.candidate_id;
+    payload["proposal_id"] = proposal.proposal_id;
+    payload["focused_job_id"] = focused_job_id;
+    return read_answer(call_mutation(client, "candidate.commit", operation_key, proposal.source_hash,
+                                     proposal.environment_hash, std::nullopt, std::move(payload)),
+                       candidate_commit_from_json);
+}
+
+Result<std::string> prepare_simulation(const ServiceClient& client, const std::string& operation_key,
+                                       const Candidate& candidate) {
+    Json payload = check_payload("simulation_prepare");
+    payload["candidate_id"] = candidate.candidate_id;
+    return read_answer(call_mutation(client, "job.submit", operation_key, candidate.source_hash,
+                                     candidate.environment_hash, std::nullopt, std::move(payload)),
+                       [](Json result) { return submitted_job_id(result); });
+}
+
+Result<SimulationPlan> get_simulation_plan(const ServiceClient& client, const std::string& candidate_id) {
+    Json payload = Json::object();
+    payload["candidate_id"] = candidate_id;
+    return read_answer(call_read(client, "ui-simulation-plan", "simulation.plan", std::move(payload)),
+                       simulation_plan_from_json);
+}
+
+Result<SimulationApproval> approve_simulation(const ServiceClient& client, const std::string& operation_key,
+                                              const Candidate& candidate, const std::string& plan_ref,
+                                              const std::string& action, const std::string& reviewer,
+                                              const std::string& rationale,
+                                              const std::optional<std::string>& canonical_job_id) {
+    if (auto valid = validate_review_text(reviewer, rationale); !valid) return std::move(valid).error();
+    if (action == "paired_simulation") {
+        if (!canonical_job_id) return invalid_input(action_message);
+    } else if (action == "canonical_gate") {
+        if (canonical_job_id) return invalid_input(action_message);
+    } else {
+        return invalid_input("bounded reviewer, rationale and named simulation action required");
+    }
+    Json payload = Json::object();
+    payload["candidate_id"] = candidate.candidate_id;
+    payload["plan_ref"] = plan_ref;
+    payload["action"] = action;
+    payload["reviewer"] = reviewer;
+    payload["rationale"] = rationale;
+    if (canonical_job_id) payload["canonical_job_id"] = *canonical_job_id;
+    return read_answer(call_mutation(client, "simulation.approve", operation_key, candidate.source_hash,
+                                     candidate.environment_hash, std::nullopt, std::move(payload)),
+                       simulation_approval_from_json);
+}
+
+Result<std::string> submit_simulation(const ServiceClient& client, const std::string& operation_key,
+                                      const Candidate& candidate, const std::string& plan_ref,
+                                      const SimulationApproval& approval) {
+    const bool named = approval.action == "canonical_gate" ||
+                       (approval.action == "paired_simulation" && approval.canonical_job_id.has_value());
+    if (approval.candidate_id != candidate.candidate_id || approval.plan_ref != plan_ref || !named)
+        return invalid_input("action approval differs from frozen candidate plan");
+    Json payload = Json::object();
+    payload["check"] = approval.action;
+    payload["candidate_id"] = candidate.candidate_id;
+    payload["plan_ref"] = plan_ref;
+    return read_answer(call_mutation(client, "job.submit", operation_key, candidate.source_hash,
+                                     candidate.environment_hash, approval.approval_ref, std::move(payload)),
+                       [](Json result) { return submitted_job_id(result); });
+}
+
+}  // namespace lw

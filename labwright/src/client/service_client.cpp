@@ -1,0 +1,132 @@
+#include "client/service_client.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "protocol/frame.hpp"
+#include "protocol/transport.hpp"
+#include "records/records.hpp"
+
+namespace lw {
+
+namespace {
+
+bool valid_utf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t len;
+        std::uint32_t cp;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b >= 0xc2 && b <= 0xdf) {
+            len = 2, cp = b & 0x1f;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            len = 3, cp = b & 0x0f;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            len = 4, cp = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3f);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+ClientError bad_envelope() { return invalid_data("invalid response envelope"); }
+
+}  // namespace
+
+Result<ServiceClient> from_env() {
+    auto path = service_socket_path();
+    if (!path) return ClientError::make(ErrorKind::not_found, "QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
+    std::string context = "slice";
+    if (const char* value = std::getenv("QUORVELIN_CONTEXT_ID"); value && valid_utf8(value)) context = value;
+    return ServiceClient(std::move(*path), std::move(context));
+}
+
+Result<Json> round_trip(const std::string& socket_path, const Json& request) {
+    auto conn = connect_verified(socket_path);
+    if (!conn) return std::move(conn).error();
+    if (auto sent = write_frame(conn->fd(), request); !sent) return std::move(sent).error();
+    auto response = read_frame(conn->fd());
+    if (!response) return response;
+    if (auto checked = check_response_envelope(request, *response); !checked) return std::move(checked).error();
+    return response;
+}
+
+Result<void> check_response_envelope(const Json& request, const Json& response) {
+    auto read = response_from_json(response);
+    if (!read) return std::move(read).error();
+    const Response& r = *read;
+    if (r.protocol_version != service_protocol_version) return bad_envelope();
+    const auto sent_id = request.is_object() ? request.find("request_id") : request.end();
+    if (sent_id == request.end() || !sent_id->is_string() || sent_id->get_ref<const std::string&>() != r.request_id)
+        return bad_envelope();
+    if (r.ok) {
+        if (!r.result || !r.result->is_object() || r.error) return bad_envelope();
+    } else {
+        if (!r.error || r.result) return bad_envelope();
+    }
+    return {};
+}
+
+Result<Json> response_result(const Json& response) {
+    if (response.is_object()) {
+        auto ok = response.find("ok");
+        if (ok != response.end() && ok->is_boolean() && ok->get<bool>()) {
+            auto result = response.find("result");
+            return result != response.end() ? *result : Json();
+        }
+    }
+    Json error;
+    if (response.is_object()) {
+        auto found = response.find("error");
+        if (found != response.end()) error = *found;
+    }
+    auto refusal = service_error_from_json(std::move(error));
+    if (!refusal) return std::move(refusal).error();
+    return ClientError::refusal(std::move(refusal).value());
+}
+
+Result<Json> call_read(const ServiceClient& client, const std::string& request_id, const std::string& operation,
+                       Json payload) {
+    Json request = build_request(request_id, operation, client.context_id(), std::move(payload));
+    auto response = round_trip(client.socket_path(), request);
+    if (!response) return response;
+    return response_result(*response);
+}
+
+Result<Json> call_mutation(const ServiceClient& client, const std::string& operation, const std::string& operation_key,
+                           const std::string& expected_source_hash, const std::string& expected_environment_hash,
+                           const std::optional<std::string>& approval_ref, Json payload) {
+    Request r = new_request(mutation_request_id(operation, operation_key), operation, client.context_id(), std::move(payload));
+    r.idempotency_key = operation_key;
+    r.expected_source_hash = expected_source_hash;
+    r.expected_environment_hash = expected_environment_hash;
+    r.approval_ref = approval_ref;
+    Json request = request_to_json(r);
+    auto response = round_trip(client.socket_path(), request);
+    if (!response) return response;
+    return response_result(*response);
+}
+
+Result<std::string> job_id_of(const Json& result, const std::string& missing_message) {
+    if (result.is_object()) {
+        auto id = result.find("job_id");
+        if (id != result.end() && id->is_string()) return id->get<std::string>();
+    }
+    return invalid_data(missing_message);
+}
+
+}  // namespace lw
