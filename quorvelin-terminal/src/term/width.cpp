@@ -1,0 +1,76 @@
+#include "term/width.hpp"
+
+#include <utf8proc.h>
+
+namespace qv::term {
+
+unsigned char_width(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return 0;
+    if (c < 0xA0) return 1;
+    int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
+    return w < 0 ? 0 : static_cast<unsigned>(w);
+}
+
+bool is_refused_char(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+char32_t decode_char(std::string_view text, std::size_t pos, std::size_t& length) {
+    utf8proc_int32_t cp = 0;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
+                              static_cast<utf8proc_ssize_t>(text.size() - pos), &cp);
+    if (n <= 0) {
+        length = 1;
+        return 0xFFFD;
+    }
+    length = static_cast<std::size_t>(n);
+    return static_cast<char32_t>(cp);
+}
+
+unsigned cluster_width(std::string_view cluster) {
+    unsigned w = 0;
+    for (std::size_t pos = 0; pos < cluster.size();) {
+        std::size_t len = 0;
+        char32_t c = decode_char(cluster, pos, len);
+        w += char_width(c);
+        pos += len;
+    }
+    return w > 2 ? 2 : w;
+}
+
+std::size_t next_grapheme_length(std::string_view text, std::size_t pos) {
+    std::size_t len = 0;
+    char32_t first = decode_char(text, pos, len);
+    std::size_t end = pos + len;
+    // Plain ASCII followed by ASCII never joins (the common case, kept fast).
+    if (first < 0x80 && (end >= text.size() || static_cast<unsigned char>(text[end]) < 0x80)) return len;
+    utf8proc_int32_t state = 0;
+    char32_t prev = first;
+    while (end < text.size()) {
+        std::size_t next_len = 0;
+        char32_t c = decode_char(text, end, next_len);
+        if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
+                                             static_cast<utf8proc_int32_t>(c), &state))
+            break;
+        end += next_len;
+        prev = c;
+    }
+    return end - pos;
+}
+
+std::size_t display_width(std::string_view text) {
+    std::size_t w = 0;
+    bool ascii = true;
+    for (char ch : text) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80) { ascii = false; break; }
+        if (b >= 0x20 && b != 0x7F) ++w;
+    }
+    if (ascii) return w;
+    w = 0;
+    for_each_grapheme(text, [&](std::string_view, unsigned cw) { w += cw; return true; });
+    return w;
+}
+
+}  // namespace qv::term

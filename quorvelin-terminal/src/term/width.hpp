@@ -1,0 +1,44 @@
+#pragma once
+// Display widths in terminal columns, from utf8proc's Unicode tables.
+#include <cstddef>
+#include <string_view>
+
+namespace qv::term {
+
+// Width of one character: 0 for the controls (below U+0020, U+007F to U+009F), 1 for the
+// rest below U+00A0, else the East Asian width (0 for combining marks, 2 for wide ones).
+unsigned char_width(char32_t c);
+
+// True for the characters that must never reach the terminal: C0 and C1 controls, DEL,
+// and the bidirectional embedding, override and isolate controls.
+bool is_refused_char(char32_t c);
+
+// Decodes one character at `pos`; invalid bytes read as U+FFFD of length 1.
+char32_t decode_char(std::string_view text, std::size_t pos, std::size_t& length);
+
+// Width of one grapheme cluster: the sum of its characters' widths, at most 2.
+unsigned cluster_width(std::string_view cluster);
+
+// Display width of a whole text, summed over its grapheme clusters.
+std::size_t display_width(std::string_view text);
+
+// Calls fn(cluster, width) for every grapheme cluster of the text, in order; stops when fn
+// returns false.
+template <class Fn>
+void for_each_grapheme(std::string_view text, Fn&& fn);
+
+// Length in bytes of the grapheme cluster that starts at `pos`.
+std::size_t next_grapheme_length(std::string_view text, std::size_t pos);
+
+template <class Fn>
+void for_each_grapheme(std::string_view text, Fn&& fn) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t len = next_grapheme_length(text, pos);
+        std::string_view cluster = text.substr(pos, len);
+        if (!fn(cluster, cluster_width(cluster))) return;
+        pos += len;
+    }
+}
+
+}  // namespace qv::term
