@@ -1,0 +1,136 @@
+#pragma once
+// The inspector's whole state, one record on the program's one thread.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/json_util.hpp"
+#include "model/nav_row.hpp"
+#include "model/session_model.hpp"
+
+namespace qv {
+
+enum class ViewId : std::uint8_t {
+    Health = 0,
+    Graph,
+    Topics,
+    Nodes,
+    TF,
+    Changes,
+    Results,
+    Playback,
+    Capture,
+    Project,
+};
+inline constexpr std::size_t kViewCount = 10;
+inline constexpr std::array<std::string_view, kViewCount> kViewNames = {
+    "Health", "Graph", "Topics", "Nodes", "TF", "Changes", "Results", "Playback", "Capture", "Project"};
+
+constexpr std::size_t view_index(ViewId v) { return static_cast<std::size_t>(v); }
+// The view of an index 0 to 9; nullopt past 9.
+constexpr std::optional<ViewId> view_from_index(std::uint64_t i) {
+    if (i >= kViewCount) return std::nullopt;
+    return static_cast<ViewId>(i);
+}
+constexpr std::string_view view_name(ViewId v) { return kViewNames[view_index(v)]; }
+// The key digit of a view: (index + 1) mod 10.
+constexpr char view_key_digit(ViewId v) { return static_cast<char>('0' + (view_index(v) + 1) % 10); }
+// Graph, Topics, Nodes and TF.
+constexpr bool is_entity_view(ViewId v) { return v >= ViewId::Graph && v <= ViewId::TF; }
+
+enum class ResultStatusFilter : std::uint8_t { All = 0, Pass, Fail, Blocked, Unavailable, Error };
+inline constexpr std::size_t kResultStatusFilterCount = 6;
+// The status text a filter matches ("" for All).
+constexpr std::string_view result_filter_text(ResultStatusFilter f) {
+    constexpr std::array<std::string_view, kResultStatusFilterCount> texts = {
+        "", "pass", "fail", "blocked", "unavailable", "error"};
+    return texts[static_cast<std::size_t>(f)];
+}
+constexpr ResultStatusFilter next_result_filter(ResultStatusFilter f) {
+    return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % kResultStatusFilterCount);
+}
+
+struct HistoryEntry {
+    std::string selected_id;
+    std::string filter;
+    ViewId view = ViewId::Health;
+    bool inspector_focus = false;
+};
+inline constexpr std::size_t kHistoryLimit = 64;
+
+struct CommandPalette {
+    std::string query;
+    std::size_t selected = 0;
+};
+
+// `selected_connection` value meaning no connection is selected.
+inline constexpr std::size_t kNoConnection = std::numeric_limits<std::size_t>::max();
+
+// Scrolls and offsets saturate at 0 and 65,535.
+constexpr std::uint16_t saturate_u16(std::int64_t v) {
+    return v < 0 ? 0 : v > 65535 ? 65535 : static_cast<std::uint16_t>(v);
+}
+constexpr void scroll_by(std::uint16_t& value, std::int64_t delta) {
+    value = saturate_u16(static_cast<std::int64_t>(value) + delta);
+}
+
+struct TerminalApp {
+    std::optional<std::size_t> assistant_connection;
+    SessionModel model;
+    std::string selected_id;
+    std::string filter;
+    std::string log_query;
+    std::string log_search_input;
+    std::string log_severity = "all";
+    std::vector<HistoryEntry> history;
+    std::vector<NavRow> rows;
+    std::string notice;
+    std::vector<std::string> form_answers;
+    std::string form_input;
+    std::string form_experiment_id;
+    std::string prompt;
+    std::optional<std::string> last_result_id;
+    std::optional<std::string> requests_path;
+    std::optional<std::string> form_kind;
+    std::optional<std::string> pending_selection;
+    std::optional<CommandPalette> palette;
+    std::optional<json> last_view_state;
+    ViewId view = ViewId::Health;
+    std::size_t selected = 0;
+    unsigned log_context = 0;
+    ResultStatusFilter result_filter = ResultStatusFilter::All;
+    std::size_t selected_connection = 0;
+    std::uint16_t frame_width = 120;
+    std::uint16_t frame_height = 36;
+    std::uint16_t log_scroll = 0;
+    std::uint16_t log_offset = 0;
+    std::uint16_t inspector_scroll = 0;
+    std::uint16_t inspector_offset = 0;
+    std::uint16_t assistant_scroll = 0;
+    bool send_enabled = false;
+    bool filter_editing = false;
+    bool help_open = false;
+    bool log_open = false;
+    bool log_search_editing = false;
+    bool raw_evidence = false;
+    bool inspector_focus = false;
+    bool notice_sticky = false;
+    bool assistant_open = false;
+    bool prompt_editing = false;
+    bool assistant_raw = false;
+    bool exit_for_connect = false;
+    bool truecolor = false;
+    bool osc52_enabled = true;
+
+    // The initial state around a built model.
+    TerminalApp() = default;
+    TerminalApp(SessionModel m, std::optional<std::string> requests)
+        : model(std::move(m)), requests_path(std::move(requests)) {}
+};
+
+}  // namespace qv

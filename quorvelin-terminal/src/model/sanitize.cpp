@@ -1,0 +1,120 @@
+#include "model/sanitize.hpp"
+
+#include <cstdint>
+
+#include <utf8proc.h>
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Decodes one UTF-8 character at `s[i]`; returns its length and sets `cp`,
+// or returns 0 when the bytes there do not form a valid character.
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    std::size_t len;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2; cp = b0 & 0x1F; min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3; cp = b0 & 0x0F; min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4; cp = b0 & 0x07; min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+constexpr bool unsafe(char32_t c) {
+    return (c < 0x20 && c != 0x09 && c != 0x0A) || (c >= 0x7F && c <= 0x9F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+std::string sanitize_display_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() < kDisplayTextLimit * 4 ? text.size() : kDisplayTextLimit * 4);
+    std::size_t i = 0;
+    std::size_t count = 0;
+    while (i < text.size() && count < kDisplayTextLimit) {
+        ++count;
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        if (b0 >= 0x20 && b0 < 0x7F) {
+            // Printable ASCII: the common case, copied as a run.
+            std::size_t j = i + 1;
+            while (j < text.size() && count < kDisplayTextLimit) {
+                const auto b = static_cast<unsigned char>(text[j]);
+                if (b < 0x20 || b >= 0x7F) break;
+                ++j;
+                ++count;
+            }
+            out.append(text.data() + i, j - i);
+            i = j;
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t len = decode_utf8(text, i, cp);
+        if (len == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            if (unsafe(cp)) {
+                out += kReplacement;
+            } else {
+                out.append(text.data() + i, len);
+            }
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string unicode_lowercase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t cp = 0;
+        const std::size_t len = decode_utf8(text, i, cp);
+        if (len == 0) {
+            out += text[i];
+            ++i;
+            continue;
+        }
+        if (cp < 0x80) {
+            out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp + 32) : static_cast<char>(cp);
+        } else {
+            const auto lower = utf8proc_tolower(static_cast<utf8proc_int32_t>(cp));
+            utf8proc_uint8_t buf[4];
+            const auto n = utf8proc_encode_char(lower, buf);
+            out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string ascii_lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+}  // namespace qv

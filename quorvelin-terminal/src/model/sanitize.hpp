@@ -1,0 +1,21 @@
+#pragma once
+// The one guard every session text passes before it reaches the terminal.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+inline constexpr std::size_t kDisplayTextLimit = 200000;
+
+// Copies at most the first 200,000 characters, replacing C0 controls other than tab and
+// line feed, DEL and the C1 controls, U+202A..U+202E and U+2066..U+2069 with U+FFFD.
+// A byte that does not start a valid UTF-8 sequence counts as one character and becomes U+FFFD.
+std::string sanitize_display_text(std::string_view text);
+
+// Full Unicode lower-casing of a UTF-8 text (invalid bytes are kept as they are).
+std::string unicode_lowercase(std::string_view text);
+// Lower-cases the ASCII letters A to Z only.
+std::string ascii_lowercase(std::string_view text);
+
+}  // namespace qv

@@ -1,0 +1,177 @@
+#include "model/session.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/number_text.hpp"
+
+namespace qv {
+
+namespace {
+
+using json = nlohmann::json;
+
+// The reader's own DOM builder, with a bound on how deep arrays and objects nest.
+class DepthBoundedBuilder {
+public:
+    explicit DepthBoundedBuilder(json& root) : dom_(root, true) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(json::string_t& v) { return dom_.string(v); }
+    bool binary(json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return enter() && dom_.start_object(n); }
+    bool key(json::string_t& v) { return dom_.key(v); }
+    bool end_object() { --depth_; return dom_.end_object(); }
+    bool start_array(std::size_t n) { return enter() && dom_.start_array(n); }
+    bool end_array() { --depth_; return dom_.end_array(); }
+    template <class Exception>
+    bool parse_error(std::size_t pos, const std::string& token, const Exception& ex) {
+        return dom_.parse_error(pos, token, ex);  // throws the reader's error
+    }
+
+    bool too_deep() const { return too_deep_; }
+
+private:
+    bool enter() {
+        if (++depth_ > kSessionDepthLimit) {
+            too_deep_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::size_t depth_ = 0;
+    bool too_deep_ = false;
+};
+
+// The reader reports "... at line L, column C: ..."; keep its text and take the numbers.
+AppError reader_error(const json::parse_error& e) {
+    std::string_view what = e.what();
+    if (what.starts_with("[json.exception.")) {
+        const auto close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    const auto at = what.find("at line ");
+    if (at != std::string_view::npos) {
+        const char* p = what.data() + at + 8;
+        const char* end = what.data() + what.size();
+        auto r = std::from_chars(p, end, line);
+        const std::string_view col = ", column ";
+        if (r.ec == std::errc() && std::string_view(r.ptr, static_cast<std::size_t>(end - r.ptr)).starts_with(col)) {
+            std::from_chars(r.ptr + col.size(), end, column);
+        }
+    }
+    return AppError::json(std::string(what), line, column);
+}
+
+// The same error form for the nesting bound, at the bracket that crosses it.
+AppError depth_error(std::string_view bytes) {
+    std::size_t depth = 0;
+    std::uint64_t line = 1;
+    std::uint64_t column = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : bytes) {
+        ++column;
+        if (c == '\n') {
+            ++line;
+            column = 0;
+            continue;
+        }
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kSessionDepthLimit) break;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    std::string message = "parse error at line ";
+    append_uint(message, line);
+    message += ", column ";
+    append_uint(message, column);
+    message += ": syntax error while parsing value - nesting depth exceeds ";
+    append_uint(message, kSessionDepthLimit);
+    return AppError::json(std::move(message), line, column);
+}
+
+}  // namespace
+
+Result<json> parse_session_json(std::string_view bytes) {
+    json root;
+    DepthBoundedBuilder builder(root);
+    try {
+        const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &builder, json::input_format_t::json, true);
+        if (!ok) {
+            if (builder.too_deep()) return depth_error(bytes);
+            return AppError::other("JSON reader stopped");
+        }
+    } catch (const json::parse_error& e) {
+        return reader_error(e);
+    } catch (const json::exception& e) {
+        return AppError::other(e.what());
+    }
+    return root;
+}
+
+Result<TerminalSession> session_from_bytes(std::string_view bytes) {
+    auto parsed = parse_session_json(bytes);
+    if (!parsed) return parsed.error();
+    json& doc = parsed.value();
+    const json* schema = nullptr;
+    if (doc.is_object()) {
+        auto it = doc.find("schema");
+        if (it != doc.end()) schema = &*it;
+    }
+    if (!schema || !schema->is_string() || schema->get_ref<const std::string&>() != kSessionSchema) {
+        return AppError::other(std::string(kUnsupportedSchemaMessage));
+    }
+    return std::move(doc);
+}
+
+Result<TerminalSession> load_session(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return AppError::from_errno(errno);
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kSessionSizeLimit) {
+        return AppError::other(std::string(kNotRegularFileMessage));
+    }
+    // Non-blocking so that a path swapped for a pipe after the check cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return AppError::from_errno(errno);
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return AppError::from_errno(err);
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(used);
+    return session_from_bytes(bytes);
+}
+
+}  // namespace qv

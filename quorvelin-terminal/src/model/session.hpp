@@ -1,0 +1,35 @@
+#pragma once
+// Reading and validating one session file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "model/error.hpp"
+
+namespace qv {
+
+// The loaded session document; objects keep their members sorted by name.
+using TerminalSession = nlohmann::json;
+
+inline constexpr std::string_view kSessionSchema = "quorvelin.terminal-session/1";
+inline constexpr std::uint64_t kSessionSizeLimit = 33554432;  // 32 MiB, inclusive
+// Far above any real session; deeper documents are refused so that copying, writing
+// and comparing them cannot exhaust the stack.
+inline constexpr std::size_t kSessionDepthLimit = 512;
+
+inline constexpr std::string_view kNotRegularFileMessage =
+    "Session must be a regular file smaller than 32 MiB";
+inline constexpr std::string_view kUnsupportedSchemaMessage = "Unsupported session schema";
+
+// Parses JSON text with the nesting bound; the reader's error (with line and column) on failure.
+Result<nlohmann::json> parse_session_json(std::string_view bytes);
+
+// Parses bytes and checks the schema (everything load_session does after reading the file).
+Result<TerminalSession> session_from_bytes(std::string_view bytes);
+
+// Metadata (links followed), regular file of at most 32 MiB, whole read, parse, schema.
+Result<TerminalSession> load_session(const std::string& path);
+
+}  // namespace qv

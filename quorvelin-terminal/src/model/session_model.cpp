@@ -1,0 +1,111 @@
+#include "model/session_model.hpp"
+
+#include "model/tf_tree.hpp"
+#include "model/value_text.hpp"
+
+namespace qv {
+
+namespace {
+
+void index_entities(SessionModel& m, const json* array) {
+    m.entities.clear();
+    m.entity_index.clear();
+    if (!array || !array->is_array()) return;
+    m.entities.assign(array->begin(), array->end());
+    m.entity_index.reserve(m.entities.size());
+    for (std::size_t i = 0; i < m.entities.size(); ++i) {
+        m.entity_index.insert_or_assign(value_text(json_member(m.entities[i], "id")), i);
+    }
+}
+
+void index_edges(SessionModel& m, const json* edges) {
+    m.edges_by_endpoint.clear();
+    if (!edges || !edges->is_array()) return;
+    std::string key;
+    for (const auto& edge : *edges) {
+        key = "node:";
+        key += value_text(json_member(edge, "node"));
+        m.edges_by_endpoint[key].push_back(edge);
+        key = "topic:";
+        key += value_text(json_member(edge, "topic"));
+        m.edges_by_endpoint[key].push_back(edge);
+    }
+}
+
+void index_side(SessionModel& m, std::string_view entities_key, std::string_view capture_key) {
+    const json& doc = m.session;
+    index_entities(m, json_member(doc, entities_key));
+    index_edges(m, json_path(doc, {capture_key, "graph", "edges"}));
+    m.tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
+}
+
+}  // namespace
+
+SessionModel build_entity_model(TerminalSession session) {
+    SessionModel m;
+    m.session = std::move(session);
+    index_side(m, "entities", "current");
+    m.side = CaptureSide::Current;
+    return m;
+}
+
+void build_baseline_model(SessionModel& model, bool baseline) {
+    // The document stays; every index is rebuilt from it for the side asked.
+    if (baseline) {
+        index_side(model, "baseline_entities", "baseline");
+        model.side = CaptureSide::Baseline;
+    } else {
+        index_side(model, "entities", "current");
+        model.side = CaptureSide::Current;
+    }
+}
+
+const json* find_entity(const SessionModel& model, std::string_view id) {
+    auto it = model.entity_index.find(id);
+    if (it == model.entity_index.end()) return nullptr;
+    return &model.entities[it->second];
+}
+
+std::vector<NavRow> collect_edge_rows(const std::vector<json>& edges, std::string_view id) {
+    std::vector<NavRow> rows;
+    rows.reserve(edges.size());
+    const bool topic = id.starts_with("topic:");
+    for (const auto& edge : edges) {
+        const std::string node = value_text(json_member(edge, "node"));
+        const std::string topic_name = value_text(json_member(edge, "topic"));
+        const std::string* direction = json_string_member(edge, "direction");
+        const bool pub = direction && *direction == "pub";
+        NavRow row;
+        row.id = topic ? "node:" + node : "topic:" + topic_name;
+        row.label = pub ? node + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + topic_name
+                        : topic_name + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + node;
+        row.data = edge;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<NavRow> entity_edges(const SessionModel& model, std::string_view id) {
+    auto it = model.edges_by_endpoint.find(id);
+    if (it == model.edges_by_endpoint.end()) return {};
+    return collect_edge_rows(it->second, id);
+}
+
+std::optional<std::size_t> position_of_id(const json& array, const json& id) {
+    if (!array.is_array()) return std::nullopt;
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        const json* member = nullptr;
+        if (array[i].is_object()) {
+            auto it = array[i].find("id");
+            if (it != array[i].end()) member = &*it;
+        }
+        if (json_equal(member ? *member : json_null(), id)) return i;
+    }
+    return std::nullopt;
+}
+
+const json& viewed_capture(const SessionModel& model) {
+    return json_at(model.session, model.baseline() ? "baseline" : "current");
+}
+
+}  // namespace qv

@@ -1,0 +1,45 @@
+#pragma once
+// Text forms of session values.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/json_util.hpp"
+
+namespace qv {
+
+// One-line display text: absent/null -> "unknown"; a string sanitized with line feeds as
+// "↵" and tabs as spaces; anything else its compact JSON text, sanitized.
+std::string value_text(const json& v);
+std::string value_text(const json* v);  // nullptr reads as absent
+// The value_text of each element of an array (empty when `v` is no array).
+std::vector<std::string> value_texts(const json& v);
+std::vector<std::string> value_texts(const json* v);
+
+// Readable indented text of a value, appended line by line to `out` (depth 0 at the top).
+void json_to_text(const json& v, unsigned depth, std::string& out);
+std::string json_to_text(const json& v);
+
+// Pretty JSON (two-space indent), sanitized; empty when it cannot be written.
+std::string raw_view_text(const json& v);
+
+// True when `text` contains "[pid {id}," for one of the ids.
+bool mentions_any_pid(std::string_view text, const std::vector<std::int64_t>& pids);
+
+// The frame name of one TF frame-list element: its "frame" string, or the element itself
+// when it is a string; sanitized. nullopt otherwise.
+std::optional<std::string> frame_name_of(const json& element);
+
+// Command palette match level 0, 1 or 2 of an entry label for a trimmed, lower-cased query.
+std::optional<unsigned> palette_match_level(std::string_view label, std::string_view query);
+
+// How many items have a value_text of "status", ASCII lower-cased, equal to one of `statuses`.
+std::size_t count_by_status(const json& items, const std::vector<std::string_view>& statuses);
+
+// One character per column: "█" when a covered bin is a non-zero number, else "·".
+// `columns` must be at least 1.
+std::string presence_strip(const json& bins, std::size_t columns);
+
+}  // namespace qv
