@@ -1,0 +1,141 @@
+#include "client/workflow_cache.hpp"
+
+#include <array>
+#include <utility>
+
+#include "client/cache_files.hpp"
+#include "client/cache_records.hpp"
+#include "client/cache_text_reader.hpp"
+#include "protocol/json_writer.hpp"
+
+namespace lw {
+
+namespace mapping {
+
+const RecordDesc& RecordInfo<SimulationActionCache>::describe() {
+    using A = SimulationActionCache;
+    static constexpr std::array members = {
+        member<&A::approve_key>("approve_key", Presence::optional),
+        member<&A::reviewer>("reviewer", Presence::optional),
+        member<&A::rationale>("rationale", Presence::optional),
+        member<&A::approval_ref>("approval_ref", Presence::optional),
+        member<&A::submit_key>("submit_key", Presence::optional),
+        member<&A::job_id>("job_id", Presence::optional),
+        member<&A::canonical_job_id>("canonical_job_id", Presence::defaulting),
+    };
+    static const RecordDesc desc{"SimulationActionCache", members};
+    return desc;
+}
+
+const RecordDesc& RecordInfo<WorkflowCache>::describe() {
+    using W = WorkflowCache;
+    static constexpr std::array members = {
+        member<&W::context_id>("context_id", Presence::required),
+        member<&W::source_hash>("source_hash", Presence::required),
+        member<&W::environment_hash>("environment_hash", Presence::required),
+        member<&W::create_key>("create_key", Presence::required),
+        member<&W::candidate_id>("candidate_id", Presence::optional),
+        member<&W::propose_key>("propose_key", Presence::optional),
+        member<&W::proposed_text>("proposed_text", Presence::optional),
+        member<&W::proposal_id>("proposal_id", Presence::optional),
+        member<&W::patch_sha256>("patch_sha256", Presence::optional),
+        member<&W::approve_key>("approve_key", Presence::optional),
+        member<&W::reviewer>("reviewer", Presence::optional),
+        member<&W::rationale>("rationale", Presence::optional),
+        member<&W::approval_ref>("approval_ref", Presence::optional),
+        member<&W::submit_key>("submit_key", Presence::optional),
+        member<&W::job_id>("job_id", Presence::optional),
+        member<&W::commit_key>("commit_key", Presence::defaulting),
+        member<&W::candidate_commit>("candidate_commit", Presence::defaulting),
+        member<&W::prepare_key>("prepare_key", Presence::defaulting),
+        member<&W::prepare_job_id>("prepare_job_id", Presence::defaulting),
+        member<&W::plan_ref>("plan_ref", Presence::defaulting),
+        member<&W::canonical>("canonical", Presence::defaulting),
+        member<&W::paired>("paired", Presence::defaulting),
+    };
+    static const RecordDesc desc{"WorkflowCache", members};
+    return desc;
+}
+
+}  // namespace mapping
+
+WorkflowCache new_workflow_cache(const std::string& context_id, const std::string& source_hash,
+                                 const std::string& environment_hash, std::string create_key) {
+    WorkflowCache cache;
+    cache.context_id = context_id;
+    cache.source_hash = source_hash;
+    cache.environment_hash = environment_hash;
+    cache.create_key = std::move(create_key);
+    return cache;
+}
+
+Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id) {
+    if (cache.candidate_id && *cache.candidate_id != candidate_id) {
+        return ClientError::make(ErrorKind::other, "candidate replay changed ID; saved review and job keys retained");
+    }
+    cache.candidate_id = candidate_id;
+    return {};
+}
+
+namespace {
+
+Json action_cache_json(const SimulationActionCache& action) {
+    Json value = Json::object();
+    value["approve_key"] = text_or_null(action.approve_key);
+    value["reviewer"] = text_or_null(action.reviewer);
+    value["rationale"] = text_or_null(action.rationale);
+    value["approval_ref"] = text_or_null(action.approval_ref);
+    value["submit_key"] = text_or_null(action.submit_key);
+    value["job_id"] = text_or_null(action.job_id);
+    value["canonical_job_id"] = text_or_null(action.canonical_job_id);
+    return value;
+}
+
+}  // namespace
+
+Result<std::string> write_action_cache_json(const SimulationActionCache& action) {
+    return write_compact_json(action_cache_json(action));
+}
+
+Result<std::string> write_workflow_cache_json(const WorkflowCache& cache) {
+    Json value = Json::object();
+    value["context_id"] = cache.context_id;
+    value["source_hash"] = cache.source_hash;
+    value["environment_hash"] = cache.environment_hash;
+    value["create_key"] = cache.create_key;
+    value["candidate_id"] = text_or_null(cache.candidate_id);
+    value["propose_key"] = text_or_null(cache.propose_key);
+    value["proposed_text"] = text_or_null(cache.proposed_text);
+    value["proposal_id"] = text_or_null(cache.proposal_id);
+    value["patch_sha256"] = text_or_null(cache.patch_sha256);
+    value["approve_key"] = text_or_null(cache.approve_key);
+    value["reviewer"] = text_or_null(cache.reviewer);
+    value["rationale"] = text_or_null(cache.rationale);
+    value["approval_ref"] = text_or_null(cache.approval_ref);
+    value["submit_key"] = text_or_null(cache.submit_key);
+    value["job_id"] = text_or_null(cache.job_id);
+    value["commit_key"] = text_or_null(cache.commit_key);
+    value["candidate_commit"] = text_or_null(cache.candidate_commit);
+    value["prepare_key"] = text_or_null(cache.prepare_key);
+    value["prepare_job_id"] = text_or_null(cache.prepare_job_id);
+    value["plan_ref"] = text_or_null(cache.plan_ref);
+    value["canonical"] = action_cache_json(cache.canonical);
+    value["paired"] = action_cache_json(cache.paired);
+    return write_compact_json(value);
+}
+
+Result<SimulationActionCache> read_action_cache_json(std::string_view text) {
+    return read_cache_text_as<SimulationActionCache>(text);
+}
+
+Result<WorkflowCache> read_workflow_cache_json(std::string_view text) { return read_cache_text_as<WorkflowCache>(text); }
+
+Result<std::optional<WorkflowCache>> load_workflow_cache(const std::string& path) {
+    return load_cache_record<WorkflowCache>(path, read_workflow_cache_json);
+}
+
+Result<void> save_workflow_cache(const std::string& path, const WorkflowCache& cache) {
+    return save_cache_text(path, [&] { return write_workflow_cache_json(cache); });
+}
+
+}  // namespace lw
