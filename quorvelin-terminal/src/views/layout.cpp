@@ -1,0 +1,157 @@
+#include "views/layout.hpp"
+
+#include <algorithm>
+
+#include "model/number_text.hpp"
+#include "term/width.hpp"
+
+namespace qv {
+
+using term::Length;
+using term::Min;
+
+ScreenLayout compute_layout(Rect area, ViewId view, bool inspector_focus) {
+    const bool narrow = area.width < kWideLayoutColumns;
+    auto rows = term::split(area, term::Direction::Vertical,
+                            {Length(1), Length(narrow ? 1 : 0), Min(3), Length(1), Length(1)});
+    ScreenLayout out;
+    out.header_area = rows[0];
+    out.status_area = rows[3];
+    out.footer_area = rows[4];
+    const Rect body = rows[2];
+    Rect content = body;
+    if (narrow) {
+        out.tab_strip_area = rows[1];
+    } else {
+        auto cols = term::split(body, term::Direction::Horizontal, {Length(20), Min(10)});
+        out.rail_area = cols[0];
+        content = cols[1];
+    }
+    if (view == ViewId::Playback || view == ViewId::Capture) {
+        out.inspector_area = content;
+        return out;
+    }
+    if (!narrow) {
+        const std::uint32_t w = content.width;
+        std::uint32_t list = w * 42 / 100;
+        const std::uint32_t upper = std::max<std::uint32_t>(w > 30 ? w - 30 : 0, 1);
+        list = std::min(std::max<std::uint32_t>(list, 30), upper);
+        auto cols = term::split(content, term::Direction::Horizontal,
+                                {Length(static_cast<std::uint16_t>(list)), Min(10)});
+        out.list_area = cols[0];
+        out.inspector_area = cols[1];
+        return out;
+    }
+    if (inspector_focus) {
+        out.inspector_area = body;
+    } else {
+        out.list_area = body;
+        out.inspector_area = Rect{body.x, body.y, 0, body.height};
+    }
+    return out;
+}
+
+std::vector<std::string> tab_labels() {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < kViewCount; ++i) {
+        std::string l = " ";
+        l += view_key_digit(static_cast<ViewId>(i));
+        l += ' ';
+        l += kViewNames[i];
+        l += ' ';
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
+TabStripHits tab_strip_hits(std::size_t selected, std::uint16_t strip_width) {
+    static const std::vector<std::string> labels = tab_labels();
+    std::size_t start = selected < 2 ? 0 : selected - 2;
+    for (;;) {
+        TabStripHits out;
+        std::uint32_t col = start > 0 ? 1 : 0;
+        std::size_t i = start;
+        for (; i < kViewCount; ++i) {
+            std::uint32_t end = col + static_cast<std::uint32_t>(term::display_width(labels[i]));
+            if (end + 1 > strip_width) break;
+            out.hits.push_back({i, static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(end)});
+            col = end;
+        }
+        out.right_more = !out.hits.empty() && out.hits.back().view + 1 < kViewCount;
+        bool shown = std::any_of(out.hits.begin(), out.hits.end(), [&](const auto& h) { return h.view == selected; });
+        if (shown || start == 0) {
+            out.left_more = start > 0;
+            return out;
+        }
+        --start;
+    }
+}
+
+namespace {
+
+struct CharSpan {
+    std::size_t pos;
+    std::size_t len;
+    unsigned width;
+};
+
+std::vector<CharSpan> chars_of(std::string_view text) {
+    std::vector<CharSpan> out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t len = 0;
+        char32_t c = term::decode_char(text, pos, len);
+        out.push_back({pos, len, term::char_width(c)});
+        pos += len;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string fit_to_width(std::string_view text, std::size_t max_width) {
+    if (term::display_width(text) <= max_width) return std::string(text);
+    if (max_width <= 1) return "…";
+    const std::size_t tail_budget = std::min<std::size_t>(max_width - 1, 24);
+    const std::size_t head_budget = max_width - tail_budget - 1;
+    const auto chars = chars_of(text);
+    std::size_t tail_start = text.size(), w = 0;
+    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
+        if (w + it->width > tail_budget) break;
+        w += it->width;
+        tail_start = it->pos;
+    }
+    std::size_t head_end = 0;
+    w = 0;
+    for (const auto& c : chars) {
+        if (w + c.width > head_budget) break;
+        w += c.width;
+        head_end = c.pos + c.len;
+    }
+    if (head_end + (text.size() - tail_start) < text.size()) {
+        std::string out(text.substr(0, head_end));
+        out += "…";
+        out += text.substr(tail_start);
+        return out;
+    }
+    return std::string(text);
+}
+
+std::string truncate_end(std::string_view text, std::size_t max_width) {
+    if (term::display_width(text) <= max_width) return std::string(text);
+    std::size_t kept = 0, end = 0;
+    for (const auto& c : chars_of(text)) {
+        if (kept + c.width + 1 > max_width) break;
+        kept += c.width;
+        end = c.pos + c.len;
+    }
+    std::string out(text.substr(0, end));
+    out += "…";
+    return out;
+}
+
+std::string run_retained_id(const json& run, std::size_t index) {
+    if (const std::string* s = json_string_member(run, "retained_id")) return *s;
+    return uint_text(index);
+}
+
+}  // namespace qv
