@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "model/json_util.hpp"
+#include "model/session.hpp"
+#include "model/session_model.hpp"
+
+namespace qv {
+namespace {
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ParseSession, ReaderErrorKeepsLineAndColumn) {
+    auto r = parse_session_json("{\n  \"a\": 1,\n  \"b\": x\n}");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, ErrorKind::Other);
+    EXPECT_EQ(r.error().line, 3u);
+    EXPECT_NE(r.error().message.find("line 3, column"), std::string::npos) << r.error().message;
+    EXPECT_EQ(r.error().message.find("[json.exception"), std::string::npos);
+
+    auto empty = session_from_bytes("");
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.error().line, 1u);
+    EXPECT_NE(empty.error().message, kUnsupportedSchemaMessage);
+}
+
+TEST(ParseSession, BoundsNestingDepth) {
+    EXPECT_TRUE(parse_session_json(nested(kSessionDepthLimit)).ok());
+    auto deep = parse_session_json(nested(kSessionDepthLimit + 1));
+    ASSERT_FALSE(deep.ok());
+    EXPECT_EQ(deep.error().line, 1u);
+    EXPECT_EQ(deep.error().column, kSessionDepthLimit + 1);
+    EXPECT_NE(deep.error().message.find("nesting depth exceeds 512"), std::string::npos);
+
+    // Objects count like arrays, and brackets inside strings do not count.
+    std::string objects;
+    for (std::size_t i = 0; i < kSessionDepthLimit + 1; ++i) objects += "{\"k\":";
+    objects += "1" + std::string(kSessionDepthLimit + 1, '}');
+    EXPECT_FALSE(parse_session_json(objects).ok());
+    const std::string in_string = "{\"s\":\"" + std::string(5000, '[') + "\"}";
+    EXPECT_TRUE(parse_session_json(in_string).ok());
+
+    // Very deep input is refused without recursion trouble.
+    EXPECT_FALSE(parse_session_json(nested(200000)).ok());
+}
+
+TEST(ParseSession, SchemaMustMatchExactly) {
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {R"({"schema":"quorvelin.terminal-session/1"})", true},
+        {R"({"schema":"quorvelin.terminal-session/1","entities":{}})", true},
+        {R"({"schema":"quorvelin.terminal-session/1 "})", false},
+        {R"({"schema":"quorvelin.terminal-session/2"})", false},
+        {R"({"schema":1})", false},
+        {R"({})", false},
+        {R"([])", false},
+        {R"("quorvelin.terminal-session/1")", false},
+        {R"(7)", false},
+    };
+    for (const auto& c : cases) {
+        auto r = session_from_bytes(c.text);
+        EXPECT_EQ(r.ok(), c.ok) << c.text;
+        if (!r.ok()) {
+            EXPECT_EQ(r.error().message, kUnsupportedSchemaMessage) << c.text;
+        }
+    }
+}
+
+TEST(LoadSession, OperatingSystemErrorsKeepTheirKind) {
+    auto r = load_session("/nonexistent/dir/session.json");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, ErrorKind::NotFound);
+    EXPECT_EQ(r.error().os_code, 2);
+    EXPECT_EQ(r.error().debug_text(),
+              "Error { kind: NotFound, code: 2, message: \"No such file or directory\" }");
+    EXPECT_EQ(r.error().display_text(), "No such file or directory (os error 2)");
+}
+
+TEST(LoadSession, SampleSessionLoads) {
+    const char* src = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    auto r = load_session(std::string(src) + "/quorvelin-terminal/samples/session.json");
+    ASSERT_TRUE(r.ok()) << r.error().debug_text();
+    EXPECT_TRUE(r.value().is_object());
+}
+
+TEST(AppErrorText, DebugFormQuotesTheMessage) {
+    EXPECT_EQ(AppError::other("Unknown argument: \"x\"\n").debug_text(),
+              "Error { kind: Other, message: \"Unknown argument: \\\"x\\\"\\n\" }");
+    EXPECT_EQ(AppError::json("bad", 2, 5).debug_text(),
+              "Error { kind: Other, message: \"bad\", line: 2, column: 5 }");
+}
+
+TEST(JsonEqual, StrictTypes) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"1", "1", true},
+        {"1", "1.0", false},
+        {"1.5", "1.5", true},
+        {"null", "null", true},
+        {"null", "false", false},
+        {"\"1\"", "1", false},
+        {R"({"a":[1,{"b":2}]})", R"({"a":[1,{"b":2}]})", true},
+        {R"({"a":[1,{"b":2}]})", R"({"a":[1,{"b":2.0}]})", false},
+        {R"({"a":1})", R"({"a":1,"b":1})", false},
+        {R"({"a":1})", R"({"b":1})", false},
+        {"[1,2]", "[2,1]", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(json_equal(json::parse(c.a), json::parse(c.b)), c.equal) << c.a << " vs " << c.b;
+    }
+    EXPECT_TRUE(json_equal(json(std::int64_t{3}), json(std::uint64_t{3})));
+    EXPECT_FALSE(json_equal(json(std::int64_t{-1}), json(std::uint64_t{18446744073709551615ull})));
+}
+
+TEST(JsonAccess, AbsentAndNullReadAlike) {
+    const json v = json::parse(R"({"a":{"b":null,"c":"x"},"n":-2})");
+    EXPECT_EQ(json_member(v, "missing"), nullptr);
+    EXPECT_EQ(json_path(v, {"a", "b"}), nullptr);
+    EXPECT_EQ(json_at(v, {"a", "c"}), "x");
+    EXPECT_EQ(json_member(json::array(), "a"), nullptr);
+    EXPECT_EQ(json_unsigned(json_member(v, "n")), std::nullopt);
+    EXPECT_EQ(json_signed(json_member(v, "n")), -2);
+    EXPECT_EQ(json_number(json_member(v, "n")), -2.0);
+}
+
+const json kModelDoc = json::parse(R"({
+  "schema": "quorvelin.terminal-session/1",
+  "entities": [
+    {"id": "topic:/scan", "kind": "topic", "n": 1},
+    {"kind": "node"},
+    {"id": "topic:/scan", "kind": "topic", "n": 2},
+    "not an object"
+  ],
+  "current": {
+    "graph": {"edges": [
+      {"node": "/lidar", "topic": "/scan", "direction": "pub"},
+      {"node": "/slam", "topic": "/scan", "direction": "sub"},
+      5
+    ]},
+    "tf": {"edges": [{"parent": "map", "child": "odom"}]}
+  },
+  "baseline_entities": [{"id": "node:/old", "kind": "node"}],
+  "baseline": {"graph": {"edges": [{"node": "/old", "topic": "/gone", "direction": "pub"}]}, "tf": {"frames": ["b"]}}
+})");
+
+TEST(SessionModel, IndexesEntitiesAndEdges) {
+    const SessionModel m = build_entity_model(kModelDoc);
+    EXPECT_EQ(m.side, CaptureSide::Current);
+    ASSERT_EQ(m.entities.size(), 4u);
+    const json* scan = find_entity(m, "topic:/scan");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ((*scan)["n"], 2);  // the last entity with an id wins
+    EXPECT_NE(find_entity(m, "unknown"), nullptr);  // no id, and the non-object element
+    EXPECT_EQ(find_entity(m, "topic:/none"), nullptr);
+
+    const auto topic_rows = entity_edges(m, "topic:/scan");
+    ASSERT_EQ(topic_rows.size(), 2u);
+    EXPECT_EQ(topic_rows[0].id, "node:/lidar");
+    EXPECT_EQ(topic_rows[0].label, "/lidar  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  /scan");
+    EXPECT_EQ(topic_rows[1].id, "node:/slam");
+    EXPECT_EQ(topic_rows[1].label, "/scan  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  /slam");
+    EXPECT_EQ(topic_rows[1].data["direction"], "sub");
+
+    const auto node_rows = entity_edges(m, "node:/lidar");
+    ASSERT_EQ(node_rows.size(), 1u);
+    EXPECT_EQ(node_rows[0].id, "topic:/scan");
+    // A non-object edge is filed under both unknown endpoints.
+    EXPECT_EQ(entity_edges(m, "node:unknown").size(), 1u);
+    EXPECT_EQ(entity_edges(m, "topic:unknown").size(), 1u);
+    EXPECT_TRUE(entity_edges(m, "problem:x").empty());
+    ASSERT_EQ(m.tf_tree.size(), 2u);
+    EXPECT_EQ(m.tf_tree[0].id, "frame:map");
+}
+
+TEST(SessionModel, SwitchesSides) {
+    SessionModel m = build_entity_model(kModelDoc);
+    build_baseline_model(m, true);
+    EXPECT_TRUE(m.baseline());
+    ASSERT_EQ(m.entities.size(), 1u);
+    EXPECT_EQ(find_entity(m, "topic:/scan"), nullptr);
+    EXPECT_EQ(entity_edges(m, "node:/old").size(), 1u);
+    EXPECT_TRUE(entity_edges(m, "topic:/scan").empty());
+    ASSERT_EQ(m.tf_tree.size(), 1u);
+    EXPECT_EQ(m.tf_tree[0].id, "frame:b");
+    EXPECT_EQ(viewed_capture(m), kModelDoc["baseline"]);
+
+    build_baseline_model(m, false);
+    EXPECT_FALSE(m.baseline());
+    EXPECT_EQ(m.entities.size(), 4u);
+    EXPECT_EQ(entity_edges(m, "topic:/scan").size(), 2u);
+
+    // No baseline members at all: nothing listed, nothing found.
+    SessionModel bare = build_entity_model(json::parse(R"({"schema":"quorvelin.terminal-session/1"})"));
+    build_baseline_model(bare, true);
+    EXPECT_TRUE(bare.entities.empty());
+    EXPECT_TRUE(bare.edges_by_endpoint.empty());
+    EXPECT_TRUE(bare.tf_tree.empty());
+}
+
+TEST(SessionModel, PositionOfIdIsStrict) {
+    const json runs = json::parse(R"([{"id":1.0},{"id":1},{"x":0},{"id":"1"}])");
+    EXPECT_EQ(position_of_id(runs, json(1)), 1u);
+    EXPECT_EQ(position_of_id(runs, json(1.0)), 0u);
+    EXPECT_EQ(position_of_id(runs, json()), 2u);  // absent counts as null
+    EXPECT_EQ(position_of_id(runs, json("1")), 3u);
+    EXPECT_EQ(position_of_id(runs, json(2)), std::nullopt);
+    EXPECT_EQ(position_of_id(json::object(), json(1)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv
