@@ -1,0 +1,213 @@
+#include "texts/problems.hpp"
+
+#include <algorithm>
+
+#include "model/number_text.hpp"
+#include "model/sanitize.hpp"
+#include "model/value_text.hpp"
+#include "views/layout.hpp"
+
+namespace qv {
+
+std::string fnv1a64_hex(std::string_view bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = kDigits[h & 0xF];
+        h >>= 4;
+    }
+    return out;
+}
+
+void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
+                            std::string title, std::string_view detector_label, std::string evidence_text) {
+    std::string id = "problem:launch:";
+    id += id_part;
+    id += ':';
+    id += fnv1a64_hex(evidence_text);
+    json p = json::object();
+    p["id"] = std::move(id);
+    p["detector"] = "launch";
+    p["severity"] = std::string(severity);
+    p["title"] = std::move(title);
+    p["evidence"] = std::string(detector_label);
+    p["text"] = std::move(evidence_text);
+    p["verify"] = std::string(kLaunchVerifyText);
+    list.push_back(std::move(p));
+}
+
+std::vector<std::string> collect_child_failure_texts(const json& child_failures,
+                                                     const std::vector<std::int64_t>& pids) {
+    std::vector<std::string> out;
+    if (!child_failures.is_array()) return out;
+    for (const auto& c : child_failures) {
+        const std::string* t = json_string_member(c, "text");
+        std::string text = sanitize_display_text(t ? std::string_view(*t) : std::string_view());
+        if (!mentions_any_pid(text, pids)) out.push_back(std::move(text));
+    }
+    return out;
+}
+
+unsigned severity_rank(const Problem& problem) {
+    const std::string* s = json_string_member(problem, "severity");
+    if (!s) return 4;
+    if (*s == "error") return 0;
+    if (*s == "warning") return 1;
+    if (*s == "unknown") return 2;
+    if (*s == "info") return 3;
+    return 4;
+}
+
+void sort_problems(std::vector<Problem>& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Problem& a, const Problem& b) { return severity_rank(a) < severity_rank(b); });
+}
+
+namespace {
+
+bool is_string_value(const json* v, std::string_view word) {
+    const std::string* s = json_string(v);
+    return s && *s == word;
+}
+
+void add_parent_state_problem(std::vector<Problem>& list, const json& launch) {
+    const json* rc_value = json_member(launch, "returncode");
+    const std::optional<std::int64_t> rc = json_signed(rc_value);
+    const json* st = json_member(launch, "state");
+    if (is_string_value(st, "failed")) {
+        std::string title = "Launch failed";
+        if (rc) title += " with exit code " + int_text(*rc);
+        launch_problem_entries(list, "state", "error", std::move(title), "process state",
+                               "Parent launch state: failed; return code: " + value_text(rc_value));
+    } else if (is_string_value(st, "exited") && rc && *rc != 0) {
+        launch_problem_entries(list, "state", "error", "Launch exited with code " + int_text(*rc), "process state",
+                               "Parent launch exited with return code " + int_text(*rc));
+    } else if (is_string_value(st, "exited")) {
+        launch_problem_entries(list, "state", "info", "Launch exited with code 0", "process state",
+                               "The parent launch process exited normally; nodes it started are no longer owned.");
+    }
+}
+
+// Adds one problem per process with failures; returns the pids of all those failures.
+std::vector<std::int64_t> add_process_problems(std::vector<Problem>& list, const json& launch) {
+    std::vector<std::int64_t> pids;
+    const json& procs = json_at(launch, "processes");
+    const bool retained = json_bool(json_member(procs, "retained")) == true;
+    const std::string_view prev = retained ? " (previous run)" : "";
+    const std::string_view label =
+        retained ? "process state from the previous run; not verified now" : "process state (launch log lines)";
+    const json& list_value = json_at(procs, "processes");
+    if (!list_value.is_array()) return pids;
+    for (const auto& p : list_value) {
+        const std::string* raw_name = json_string_member(p, "name");
+        const std::string name = sanitize_display_text(raw_name ? std::string_view(*raw_name) : "process");
+        const json& failures = json_at(p, "failures");
+        if (!failures.is_array() || failures.empty()) continue;
+        for (const auto& f : failures) {
+            if (auto pid = json_signed(json_member(f, "pid"))) pids.push_back(*pid);
+        }
+        const json& last = failures.back();
+        const json* state = json_member(p, "state");
+        std::string_view suffix;
+        if (is_string_value(state, "finished")) {
+            suffix = ", later finished cleanly";
+        } else if (is_string_value(state, "running")) {
+            suffix = ", respawned and running";
+        }
+        const std::string exit_code = value_text(json_member(last, "exit_code"));
+        json problem = json::object();
+        problem["id"] = "problem:launch:process:" + name;
+        problem["detector"] = "launch";
+        problem["severity"] = "error";
+        problem["title"] = "Process " + name + " exited with code " + exit_code + std::string(suffix) +
+                           std::string(prev);
+        problem["evidence"] = std::string(label);
+        problem["text"] = name + ": " + value_text(json_member(p, "failure_count")) +
+                          " failed attempts; last exit code " + exit_code + " (attempt " +
+                          value_text(json_member(last, "attempt")) + ", pid " + value_text(json_member(last, "pid")) +
+                          "). Current state: " + value_text(state) + ".";
+        problem["verify"] = std::string(kLaunchVerifyText);
+        list.push_back(std::move(problem));
+    }
+    return pids;
+}
+
+void add_log_problems(std::vector<Problem>& list, const json& launch, const std::vector<std::int64_t>& pids) {
+    const json& summary = json_at(launch, "log_summary");
+    const std::vector<std::string> children = collect_child_failure_texts(json_at(summary, "child_failures"), pids);
+    if (const std::string* first = json_string(json_path(summary, {"first_error", "text"}))) {
+        std::string s = sanitize_display_text(*first);
+        const bool duplicate = std::find(children.begin(), children.end(), s) != children.end();
+        if (!duplicate && !mentions_any_pid(s, pids)) {
+            std::string title = "First error in launch log: " + fit_to_width(s, 80);
+            launch_problem_entries(list, "first-error", "error", std::move(title), "log pattern", std::move(s));
+        }
+    }
+    for (const auto& t : children) {
+        launch_problem_entries(list, "child", "error", "Launch child failure: " + fit_to_width(t, 80), "log pattern",
+                               t);
+    }
+}
+
+void add_declared_check_problems(std::vector<Problem>& list, const json& launch) {
+    const json& observations = json_at(launch, {"readiness_checks", "observations"});
+    if (!observations.is_array()) return;
+    for (const auto& o : observations) {
+        const json* status = json_member(o, "status");
+        if (!is_string_value(status, "error") && !is_string_value(status, "timed_out") &&
+            !is_string_value(status, "failed")) {
+            continue;
+        }
+        const std::string* raw = json_string_member(o, "topic");
+        if (!raw) raw = json_string_member(o, "node");
+        const std::string name = sanitize_display_text(raw ? std::string_view(*raw) : "declared check");
+        launch_problem_entries(list, "check", "error", "Declared check " + value_text(status) + ": " + name,
+                               "declared check",
+                               name + " · attempts: " + value_text(json_member(o, "attempts")) +
+                                   " · last error: " + value_text(json_member(o, "last_error")));
+    }
+}
+
+}  // namespace
+
+std::vector<Problem> collect_problems(const TerminalApp& app) {
+    std::vector<Problem> list;
+    if (app.model.baseline()) return list;
+    const TerminalSession& s = app.model.session;
+    const json& launch = json_at(s, {"runtime", "launch"});
+    if (launch.is_object()) {
+        add_parent_state_problem(list, launch);
+        const std::vector<std::int64_t> pids = add_process_problems(list, launch);
+        add_log_problems(list, launch, pids);
+        add_declared_check_problems(list, launch);
+    }
+    const json& findings = json_at(s, {"problems", "findings"});
+    if (findings.is_array()) {
+        for (const auto& f : findings) list.push_back(f);
+    }
+    sort_problems(list);
+    return list;
+}
+
+ProblemCounts count_problems_by_severity(const TerminalApp& app) {
+    ProblemCounts counts;
+    for (const auto& p : collect_problems(app)) {
+        const std::string* s = json_string_member(p, "severity");
+        if (!s) continue;
+        if (*s == "error") {
+            ++counts.error;
+        } else if (*s == "warning") {
+            ++counts.warning;
+        } else if (*s == "unknown") {
+            ++counts.unknown;
+        }
+    }
+    return counts;
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+// The Health view's problem list: the backend's findings plus the problems derived from
+// the owned launch, worst first.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/app_state.hpp"
+#include "model/json_util.hpp"
+
+namespace qv {
+
+// One element of the problem list, normally an object ("id", "severity", "title", ...).
+using Problem = json;
+
+struct ProblemCounts {
+    std::size_t error = 0;
+    std::size_t warning = 0;
+    std::size_t unknown = 0;
+};
+
+inline constexpr std::string_view kLaunchVerifyText = "L opens the retained launch log";
+
+// 64-bit FNV-1a of the bytes, as 16 lower-case hexadecimal digits.
+std::string fnv1a64_hex(std::string_view bytes);
+
+// Appends one launch problem: id "problem:launch:{id_part}:{hash of evidence_text}",
+// "evidence" the detector label, "text" the evidence text.
+void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
+                            std::string title, std::string_view detector_label, std::string evidence_text);
+
+// The sanitized "text" of each child failure (empty when not a string), leaving out those
+// that name one of `pids` as "[pid {},": those processes already have a problem of their own.
+std::vector<std::string> collect_child_failure_texts(const json& child_failures,
+                                                     const std::vector<std::int64_t>& pids);
+
+// "error" 0, "warning" 1, "unknown" 2, "info" 3, anything else 4.
+unsigned severity_rank(const Problem& problem);
+// Stable by severity rank.
+void sort_problems(std::vector<Problem>& list);
+
+// Recomputed from the session on every call; empty while the baseline capture is viewed.
+std::vector<Problem> collect_problems(const TerminalApp& app);
+ProblemCounts count_problems_by_severity(const TerminalApp& app);
+
+}  // namespace qv

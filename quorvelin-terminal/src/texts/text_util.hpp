@@ -1,0 +1,25 @@
+#pragma once
+// Small text helpers shared by the inspector's text builders.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/json_util.hpp"
+
+namespace qv {
+
+// Number of characters (UTF-8 scalar values; a stray continuation byte counts as none).
+std::size_t char_count(std::string_view text);
+// The text followed by spaces up to `width` characters; never cut.
+std::string pad_right(std::string_view text, std::size_t width);
+// Spaces up to `width` characters followed by the text; never cut.
+std::string pad_left(std::string_view text, std::size_t width);
+std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
+// The selected navigator row, or nullptr when `selected` is past the end.
+template <class App>
+const auto* selected_row(const App& app) {
+    return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
+}
+
+}  // namespace qv
