@@ -1,0 +1,340 @@
+#include "views/frame.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "model/number_text.hpp"
+#include "model/sanitize.hpp"
+#include "model/session_model.hpp"
+#include "model/value_text.hpp"
+#include "term/width.hpp"
+#include "texts/inspector.hpp"
+#include "texts/problems.hpp"
+#include "views/colours.hpp"
+#include "views/markup.hpp"
+#include "views/rows.hpp"
+
+namespace qv {
+
+using namespace ScreenColours;
+using term::Buffer;
+using term::display_width;
+using term::fg;
+using term::fg_bold;
+using term::Line;
+using term::Style;
+
+namespace {
+
+void push(Line& l, std::string text, Style s = {}) {
+    if (!text.empty()) l.spans.emplace_back(std::move(text), s);
+}
+
+const NavRow* selected_nav_row(const TerminalApp& app) {
+    return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
+}
+
+void draw_header(Buffer& buf, const TerminalApp& app, Rect area) {
+    buf.set_style(area, term::fg_bg(TextColour, BarBg));
+    const TerminalSession& s = app.model.session;
+    const std::size_t width = area.width;
+    Line left;
+    push(left, " quorvelin ", fg_bold(AccentColour));
+    std::size_t used = 11;
+    bool open = true;
+    auto group = [&](std::vector<term::Span> spans) {
+        if (!open) return;
+        std::size_t w = 0;
+        for (const auto& sp : spans) w += display_width(sp.text);
+        if (used + w + 3 > width) {
+            open = false;
+            return;
+        }
+        push(left, "│ ", fg(BorderColour));
+        for (auto& sp : spans) left.spans.push_back(std::move(sp));
+        push(left, " ");
+        used += w + 3;
+    };
+    const std::string* mode = json_string_member(s, "mode");
+    if (mode && *mode == "live") {
+        group({{"● LIVE", fg_bold(GoodColour)}});
+    } else {
+        group({{"SAVED", fg_bold(MutedColour)}});
+    }
+    const std::string* product = json_string_member(s, "product_mode");
+    group({{product && *product == "ai-assisted" ? "AI-assisted" : "Standard", fg(MutedColour)}});
+    const bool baseline = app.model.baseline();
+    group({{fit_to_width(value_text(json_member(viewed_capture(app.model), "label")), 28) + " [" +
+                (baseline ? "baseline" : "current") + "]",
+            fg(baseline ? WarnColour : TextColour)}});
+    const json& runtime = json_at(s, "runtime");
+    const json* dist = json_member(runtime, "distribution");
+    const json* domain = json_member(runtime, "domain_id");
+    if ((dist && dist->is_string()) || domain)
+        group({{value_text(dist) + " · domain " + value_text(domain), fg(MutedColour)}});
+    if (const json* launch = json_member(runtime, "launch"); launch && launch->is_object()) {
+        std::string state = value_text(json_member(*launch, "state"));
+        auto c = status_colour(state).value_or(TextColour);
+        group({{"launch ", fg(MutedColour)}, {state, fg(c)}});
+    }
+    if (!baseline) {
+        const ProblemCounts c = count_problems_by_severity(app);
+        if (c.error + c.warning + c.unknown > 0) {
+            std::vector<term::Span> spans;
+            if (c.error > 0) spans.push_back({uint_text(c.error) + "✕", fg_bold(BadColour)});
+            if (c.warning + c.unknown > 0) {
+                if (!spans.empty()) spans.push_back({" ", {}});
+                spans.push_back({uint_text(c.warning + c.unknown) + "▲", fg_bold(WarnColour)});
+            }
+            group(std::move(spans));
+        }
+    }
+    if (const std::string* up = json_string_member(runtime, "updated_at"); up && up->size() >= 19) {
+        auto boundary = [&](std::size_t i) {
+            return i >= up->size() || (static_cast<unsigned char>((*up)[i]) & 0xC0) != 0x80;
+        };
+        if (boundary(11) && boundary(19))
+            group({{"updated " + sanitize_display_text(std::string_view(*up).substr(11, 8)), fg(FaintColour)}});
+    }
+    buf.set_line(area.x, area.y, left, width);
+    std::string right = value_text(json_member(runtime, "status")) + " ";
+    const std::size_t rw = display_width(right);
+    if (width >= used + rw + 2) buf.set_string(static_cast<std::uint16_t>(area.right() - rw), area.y, right, fg(FaintColour));
+}
+
+void draw_tab_strip(Buffer& buf, const TerminalApp& app, Rect area) {
+    const auto hits = tab_strip_hits(view_index(app.view), area.width);
+    static const auto labels = tab_labels();
+    Line l;
+    if (hits.left_more) push(l, "‹", fg(FaintColour));
+    for (const auto& h : hits.hits) {
+        push(l, labels[h.view],
+             h.view == view_index(app.view) ? term::fg_bg(InkColour, AccentStrongColour).bold_() : fg(MutedColour));
+    }
+    if (hits.right_more) push(l, "›", fg(FaintColour));
+    buf.set_line(area.x, area.y, l, area.width);
+}
+
+void draw_rail(Buffer& buf, const TerminalApp& app, Rect area) {
+    panel_block("Views", false).render(buf, area);
+    const Rect inner = term::Block::inner(area);
+    const auto lines = collect_rail_lines(app, inner.width);
+    for (std::size_t i = 0; i < lines.size() && i < inner.height; ++i)
+        buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + i), lines[i], inner.width);
+    const std::size_t row = rail_row_of(app.view);
+    if (area.width >= 2 && area.height >= 2 && row < inner.height)
+        buf.set_style(Rect{inner.x, static_cast<std::uint16_t>(inner.y + row), inner.width, 1},
+                      term::Style{}.bg_(SelectionBg));
+}
+
+void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& layout, Rect area) {
+    const std::size_t visible = area.height > 2 ? area.height - 2u : 0;
+    const std::size_t offset = (visible == 0 || app.selected + 1 < visible) ? 0 : app.selected + 1 - visible;
+    const Rect inner = term::Block::inner(area);
+    std::string title(view_name(app.view));
+    title += " · ";
+    title += uint_text(app.rows.empty() ? 0 : app.selected + 1);
+    title += '/';
+    title += uint_text(app.rows.size());
+    title += ' ';
+    if (app.view == ViewId::Results)
+        title += app.result_filter == ResultStatusFilter::All ? std::string_view("all")
+                                                              : result_filter_text(app.result_filter);
+    if (layout.tab_strip_area) title += " · Tab detail";
+    panel_block(title, !app.inspector_focus).render(buf, area);
+    const auto lines = collect_row_lines(app, offset, visible, inner.width);
+    if (lines.empty() && !app.filter.empty()) {
+        buf.set_string(inner.x, inner.y, " No matches in this view. Esc clears search.", fg(MutedColour),
+                       inner.width);
+        return;
+    }
+    for (std::size_t i = 0; i < lines.size() && i < inner.height; ++i)
+        buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + i), lines[i], inner.width);
+    if (!app.rows.empty() && app.selected >= offset && app.selected - offset < visible && inner.height > 0)
+        buf.set_style(Rect{inner.x, static_cast<std::uint16_t>(inner.y + (app.selected - offset)), inner.width, 1},
+                      term::Style{}.bg_(SelectionBg));
+}
+
+std::string inspector_title(const TerminalApp& app) {
+    if (app.raw_evidence) return "Raw evidence";
+    const NavRow* row = selected_nav_row(app);
+    const std::string_view id = row ? std::string_view(row->id) : std::string_view();
+    switch (app.view) {
+        case ViewId::Playback:
+        case ViewId::Capture: return std::string(view_name(app.view));
+        case ViewId::Health: return id.starts_with("problem:") ? "Problem · y copies the check" : "System at a glance";
+        case ViewId::Results:
+            if (id.starts_with("run:")) return "Run";
+            if (id.starts_with("check:")) return "Stage";
+            return "Inspector · PgUp/PgDn";
+        default: return "Inspector · PgUp/PgDn";
+    }
+}
+
+void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {
+    const bool focused = app.inspector_focus || app.view == ViewId::Playback || app.view == ViewId::Capture;
+    panel_block(inspector_title(app), focused).render(buf, area);
+    const std::string text = inspector_text(app);
+    term::Paragraph p;
+    p.lines = app.raw_evidence ? styled_lines(text, Style{}) : markup_text(text);
+    p.scroll_y = app.inspector_scroll;
+    if (app.view == ViewId::Graph) {
+        p.scroll_x = app.inspector_offset;
+    } else {
+        p.wrap = true;
+    }
+    p.render(buf, term::Block::inner(area));
+}
+
+std::string lower(std::string_view s) { return ascii_lowercase(s); }
+
+bool contains_any(const std::string& s, std::initializer_list<std::string_view> parts) {
+    return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return s.find(p) != std::string::npos; });
+}
+
+void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
+    Line l;
+    push(l, " ");
+    if (app.filter_editing) {
+        push(l, "/", fg_bold(AccentStrongColour));
+        push(l, app.filter, fg_bold(BrightColour));
+        push(l, "▏", fg(AccentStrongColour));
+        push(l, "  This view only · Enter apply · Esc clear", fg(MutedColour));
+    } else if (!app.filter.empty() && app.notice.empty()) {
+        push(l, "Filter (this view):", fg_bold(AccentColour));
+        push(l, " ");
+        push(l, app.filter, fg_bold(BrightColour));
+        push(l, "  · Esc clear · switching views clears", fg(MutedColour));
+    } else {
+        const TerminalSession& s = app.model.session;
+        const json& runtime = json_at(s, "runtime");
+        const bool runtime_error = json_string_member(runtime, "error") != nullptr;
+        std::string text;
+        if (!app.notice.empty()) {
+            text = sanitize_display_text(app.notice);
+        } else {
+            const json& f = json_at(runtime, "export_feedback");
+            const std::string* fs = json_string_member(f, "status");
+            const std::string* st = json_string_member(runtime, "status");
+            const std::string_view status = st ? std::string_view(*st) : std::string_view();
+            if (fs && *fs == "failed" && (status == "Export failed" || status.starts_with("Exported "))) {
+                text = "Export failed for " + value_text(json_member(f, "entity_id")) + ": " +
+                       value_text(json_member(f, "error"));
+            } else if (fs && *fs == "success" && status.starts_with("Exported ")) {
+                text = "Exported " + value_text(json_member(f, "entity_id")) +
+                       " · press 9 Capture for full destination";
+            } else if (runtime_error) {
+                text = value_text(json_member(runtime, "error"));
+            } else {
+                text = value_text(json_member(s, "notice"));
+            }
+        }
+        const std::string low = lower(text);
+        term::Color c = MutedColour;
+        if (low.starts_with("exported ")) {
+            c = GoodColour;
+        } else if (runtime_error && app.filter.empty()) {
+            c = BadColour;
+        } else if (contains_any(low, {"failed", "error", "rejected", "refused", "cannot"})) {
+            c = BadColour;
+        } else if (contains_any(low, {"unavailable", "absent", "disappeared", "no retained", "must be", "before ",
+                                      "no pending", "no named", "unknown request", "attach --task"})) {
+            c = WarnColour;
+        } else if (low.starts_with("requested ")) {
+            c = InfoColour;
+        }
+        push(l, std::move(text), fg(c));
+    }
+    buf.set_line(area.x, area.y, l, area.width);
+}
+
+struct Hint {
+    std::string_view key;
+    std::string_view label;
+};
+
+const std::vector<Hint>& view_hints(ViewId v) {
+    static const std::array<std::vector<Hint>, kViewCount> hints = {{
+        {{"Enter", "go to"}, {"y", "copy check"}, {"L", "launch log"}, {"r", "refresh"}},
+        {{"Enter", "follow"}, {"Bksp", "back"}, {"←/→", "pan"}, {"e", "export"}},
+        {{"Enter", "follow"}, {"i", "inspect"}, {"t", "message TF"}, {"e", "export"}},
+        {{"Enter", "follow"}, {"d", "param diff"}, {"e", "export"}},
+        {{"e", "export"}, {"b", "baseline"}},
+        {{"b", "baseline"}, {"e", "export"}},
+        {{"s", "status"}, {"g", "run check"}, {"c", "cancel"}, {"a", "attach"}},
+        {{"p", "play"}, {"Space", "pause"}, {"←/→", "seek"}, {"x", "stop"}},
+        {{"e", "export"}, {"v", "raw"}},
+        {{"n", "plan"}, {"f", "conclude"}, {"g", "run"}, {"u", "task"}},
+    }};
+    return hints[view_index(v)];
+}
+
+void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
+    static const std::vector<Hint> common = {
+        {":", "command"}, {"/", "filter"}, {"Tab", "pane"}, {"?", "keys"}, {"q", "quit"}};
+    buf.set_style(area, term::fg_bg(TextColour, BarBg));
+    Line l;
+    push(l, " ");
+    std::size_t used = 1;
+    auto add = [&](const Hint& h, bool first_common) {
+        const std::size_t w = display_width(h.key) + display_width(h.label) + 4;
+        if (used + w > area.width) return false;
+        if (first_common) {
+            push(l, "│ ", fg(BorderColour));
+            used += 2;
+        }
+        push(l, " " + std::string(h.key) + " ", term::fg_bg(BrightColour, KeyCapBg).bold_());
+        push(l, std::string(h.label) + " ", fg(MutedColour));
+        used += w;
+        return true;
+    };
+    bool go = true;
+    for (const auto& h : view_hints(app.view))
+        if (go) go = add(h, false);
+    for (std::size_t i = 0; i < common.size() && go; ++i) go = add(common[i], i == 0);
+    buf.set_line(area.x, area.y, l, area.width);
+}
+
+}  // namespace
+
+term::Block panel_block(std::string_view title, bool focused) {
+    term::Block b;
+    b.border_style = fg(focused ? AccentStrongColour : BorderColour);
+    Line t;
+    std::size_t pos = 0;
+    bool first = true;
+    for (;;) {
+        std::size_t sep = title.find(" · ", pos);
+        std::string_view part = title.substr(pos, sep == std::string_view::npos ? std::string_view::npos : sep - pos);
+        if (first) {
+            push(t, std::string(part), fg_bold(focused ? AccentColour : MutedColour));
+            first = false;
+        } else {
+            push(t, "·", fg(FaintColour));
+            push(t, std::string(part), fg(focused ? MutedColour : FaintColour));
+        }
+        if (sep == std::string_view::npos) break;
+        pos = sep + std::string_view(" · ").size();
+    }
+    b.title = std::move(t);
+    return b;
+}
+
+void render_frame(Buffer& buf, TerminalApp& app, const OverlayPainter& overlays) {
+    const Rect area = buf.area();
+    app.frame_width = area.width;
+    app.frame_height = area.height;
+    buf.set_style(area, term::fg_bg(TextColour, ScreenBg));
+    const ScreenLayout layout = compute_layout(area, app.view, app.inspector_focus);
+    draw_header(buf, app, layout.header_area);
+    if (layout.tab_strip_area) draw_tab_strip(buf, app, *layout.tab_strip_area);
+    if (layout.rail_area) draw_rail(buf, app, *layout.rail_area);
+    if (layout.list_area) draw_navigator(buf, app, layout, *layout.list_area);
+    if (layout.inspector_area.width >= 1) draw_inspector(buf, app, layout.inspector_area);
+    draw_status(buf, app, layout.status_area);
+    draw_footer(buf, app, layout.footer_area);
+    if (overlays) overlays(buf, app, layout);
+    if (!app.truecolor) apply_256_colour_fallback(buf);
+}
+
+}  // namespace qv

@@ -1,0 +1,161 @@
+#include "views/list_models.hpp"
+
+#include <algorithm>
+
+#include "model/sanitize.hpp"
+#include "model/number_text.hpp"
+#include "model/value_text.hpp"
+#include "texts/problems.hpp"
+#include "views/layout.hpp"
+
+namespace qv {
+
+namespace {
+
+void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavRow>& out) {
+    for (const auto& e : app.model.entities) {
+        const std::string* k = json_string_member(e, "kind");
+        if (!k || *k != kind) continue;
+        out.push_back({value_text(json_member(e, "id")), value_text(json_member(e, "name")), e});
+    }
+}
+
+void result_rows(const json& runs, std::vector<NavRow>& out) {
+    if (!runs.is_array()) return;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const json& run = runs[i];
+        const std::string key = run_retained_id(run, i);
+        out.push_back({"run:" + key,
+                       "[" + value_text(json_member(run, "status")) + "] " + value_text(json_member(run, "title")),
+                       run});
+        const json* stages = json_member(run, "stages");
+        if (!stages || !stages->is_array()) continue;
+        for (std::size_t s = 0; s < stages->size(); ++s) {
+            const json& st = (*stages)[s];
+            out.push_back({"check:" + key + ":" + uint_text(s),
+                           "  [" + value_text(json_member(st, "status")) + "] " + value_text(json_member(st, "label")),
+                           st});
+        }
+    }
+}
+
+void project_rows(const TerminalSession& session, std::vector<NavRow>& out) {
+    out.push_back({"project:summary", "Project / saved profile", json_at(session, "project")});
+    const json* task = json_member(session, "task");
+    if (!task || !task->is_object()) return;
+    out.push_back({"task:history", "Task history / evidence freshness", *task});
+    const json* experiments = json_member(*task, "experiments");
+    if (!experiments || !experiments->is_array()) return;
+    const json& active = json_at(session, "active_experiment_id");
+    for (const auto& ex : *experiments) {
+        const json& id = json_at(ex, "id");
+        std::string label = json_equal(id, active) ? "●" : " ";
+        label += " [";
+        const json* result = json_member(ex, "result");
+        label += result ? value_text(json_member(*result, "outcome")) : std::string("planned");
+        label += "] ";
+        label += value_text(json_member(ex, "hypothesis"));
+        out.push_back({"experiment:" + value_text(id), std::move(label), ex});
+    }
+}
+
+void change_rows(const json& changes, std::vector<NavRow>& out) {
+    if (!changes.is_array()) return;
+    for (const auto& c : changes) {
+        std::string status = value_text(json_member(c, "status"));
+        std::size_t chars = 0;
+        for (unsigned char b : status) chars += (b & 0xC0) != 0x80;
+        if (chars < 7) status.append(7 - chars, ' ');
+        out.push_back({value_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")), c});
+    }
+}
+
+bool contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<NavRow> view_rows(const TerminalApp& app) {
+    std::vector<NavRow> out;
+    const TerminalSession& session = app.model.session;
+    switch (app.view) {
+        case ViewId::Health:
+            out.push_back({"health:summary", "System at a glance", json()});
+            for (auto& p : collect_problems(app)) {
+                const std::string* title = json_string_member(p, "title");
+                std::string label = title ? sanitize_display_text(*title) : std::string("problem");
+                std::string id = value_text(json_member(p, "id"));
+                out.push_back({std::move(id), std::move(label), std::move(p)});
+            }
+            break;
+        case ViewId::Graph:
+        case ViewId::Topics: entity_rows(app, "topic", out); break;
+        case ViewId::Nodes: entity_rows(app, "node", out); break;
+        case ViewId::TF: out = app.model.tf_tree; break;
+        case ViewId::Changes: change_rows(json_at(session, {"comparison", "changes"}), out); break;
+        case ViewId::Results: result_rows(json_at(session, "runs"), out); break;
+        case ViewId::Project: project_rows(session, out); break;
+        case ViewId::Playback:
+        case ViewId::Capture: break;
+    }
+    return out;
+}
+
+void build_list_models(TerminalApp& app) {
+    std::optional<std::string> previous;
+    if (app.view == ViewId::Results) {
+        previous = app.last_result_id;
+    } else if (app.selected < app.rows.size()) {
+        previous = app.rows[app.selected].id;
+    }
+    std::vector<NavRow> rows = view_rows(app);
+    const std::string filter = unicode_lowercase(app.filter);
+    const std::string_view status = result_filter_text(app.result_filter);
+    const bool results = app.view == ViewId::Results;
+    std::vector<char> keep(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const NavRow& r = rows[i];
+        bool text_ok = filter.empty() || contains(unicode_lowercase(r.label), filter) ||
+                       contains(unicode_lowercase(r.id), filter);
+        bool status_ok = !results || app.result_filter == ResultStatusFilter::All ||
+                         value_text(json_member(r.data, "status")) == status;
+        keep[i] = text_ok && status_ok;
+    }
+    if (results) {
+        std::optional<std::size_t> last_run;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id.starts_with("run:")) {
+                last_run = i;
+            } else if (keep[i] && last_run) {
+                keep[*last_run] = 1;
+            }
+        }
+    }
+    app.rows.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (keep[i]) app.rows.push_back(std::move(rows[i]));
+    app.selected = 0;
+    if (previous) {
+        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });
+        if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
+    }
+    sync_selected_row(app);
+}
+
+bool sync_selected_row(TerminalApp& app) {
+    app.selected_connection = 0;
+    std::string id = app.selected < app.rows.size() ? app.rows[app.selected].id : std::string();
+    if (app.view != ViewId::Results) {
+        app.selected_id = std::move(id);
+        return false;
+    }
+    std::optional<std::string> now;
+    if (app.selected < app.rows.size()) now = std::move(id);
+    bool changed = now != app.last_result_id;
+    app.last_result_id = std::move(now);
+    app.selected_id = app.last_result_id.value_or(std::string());
+    return changed;
+}
+
+}  // namespace qv

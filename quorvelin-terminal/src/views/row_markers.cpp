@@ -1,0 +1,140 @@
+#include "views/row_markers.hpp"
+
+#include <algorithm>
+
+#include "model/number_text.hpp"
+#include "model/session_model.hpp"
+#include "model/summaries.hpp"
+#include "views/collectors.hpp"
+#include "views/colours.hpp"
+
+namespace qv {
+
+using namespace ScreenColours;
+
+namespace {
+
+unsigned rank_of(std::string_view severity) {
+    if (severity == "error") return 0;
+    if (severity == "warning") return 1;
+    if (severity == "unknown") return 2;
+    if (severity == "info") return 3;
+    return 4;
+}
+
+RowDecoration severity_marker(std::string_view severity) {
+    switch (rank_of(severity)) {
+        case 0: return {"✕", BadColour, {}};
+        case 1: return {"▲", WarnColour, {}};
+        case 2: return {"?", MutedColour, {}};
+        default: return {"·", InfoColour, {}};
+    }
+}
+
+std::string_view strip(std::string_view id, std::string_view prefix) {
+    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
+}
+
+void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
+    const json& details = json_at(row.data, "details");
+    const auto p = json_unsigned(json_member(details, "publisher_count"));
+    const auto s = json_unsigned(json_member(details, "subscriber_count"));
+    std::optional<SeverityResult> worst;
+    if (!app.model.baseline()) {
+        SeverityResult r = worst_severity_for_target(json_at(app.model.session, {"problems", "findings"}), row.id,
+                                                     SeverityResult{5, {}});
+        if (r.rank < 5) worst = r;
+    }
+    if (worst) {
+        d = severity_marker(worst->severity);
+    } else if (row.id == "topic:/rosout" || row.id == "topic:/parameter_events") {
+        d = {"·", FaintColour, {}};
+    } else if (p) {
+        d = (*p == 0 || (s && *s == 0)) ? RowDecoration{"○", FaintColour, {}} : RowDecoration{"●", GoodColour, {}};
+    } else if (s && *s == 0) {
+        d = {"○", FaintColour, {}};
+    }
+    const json& capture = viewed_capture(app.model);
+    if (row.id.starts_with("topic:")) {
+        const json* rates = json_path(capture, {"rates", "topics"});
+        const json* rate = rates ? json_member(*rates, strip(row.id, "topic:")) : nullptr;
+        if (rate && rate->is_object()) {
+            const std::string* st = json_string_member(*rate, "status");
+            if (!st || (*st != "not_found" && *st != "no_publisher")) {
+                double window = json_number(json_path(capture, {"rates", "window_s"})).value_or(1.0);
+                d.annotation = rate_summary(*rate, window);
+                return;
+            }
+        }
+    }
+    if (p && s) d.annotation = uint_text(*p) + "→" + uint_text(*s);
+}
+
+void node_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
+    if (auto own = observer_node_name(app); own && row.id == "node:" + *own) {
+        d = {"·", FaintColour, "capture node"};
+        return;
+    }
+    if (auto clock = param_clock_state(app, strip(row.id, "node:"))) d.annotation = *clock;
+    auto listed = json_bool(json_path(row.data, {"details", "listed"}));
+    d.marker_colour = listed && !*listed ? FaintColour : GoodColour;
+    d.marker = listed && !*listed ? "○" : "●";
+}
+
+void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
+    const std::string_view name = strip(row.id, "frame:");
+    const auto multi = collect_multi_parent_frames(json_at(viewed_capture(app.model), {"tf", "multi_parent_frames"}));
+    if (std::find(multi.begin(), multi.end(), name) != multi.end()) {
+        d.marker = "▲";
+        d.marker_colour = WarnColour;
+    }
+    const json* edges = json_member(row.data, "edges");
+    if (!edges || !edges->is_array()) return;
+    for (const auto& e : *edges) {
+        const std::string* child = json_string_member(e, "child");
+        if (!child || *child != name) continue;
+        if (json_bool(json_member(e, "static")).value_or(false)) {
+            d.annotation = "static";
+        } else if (auto hz = json_number(json_member(e, "rate_hz"))) {
+            d.annotation = fixed_text(*hz, 1) + " Hz";
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+SeverityResult worst_severity_for_target(const json& problems, std::string_view target, SeverityResult start) {
+    if (!problems.is_array()) return start;
+    for (const auto& p : problems) {
+        const std::string* t = json_string_member(p, "target");
+        const std::string* sev = json_string_member(p, "severity");
+        if (!t || !sev || *t != target) continue;
+        unsigned r = rank_of(*sev);
+        if (r < start.rank) start = {r, *sev};
+    }
+    return start;
+}
+
+RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
+    RowDecoration d;
+    switch (app.view) {
+        case ViewId::Health:
+            if (row.id == "health:summary") return {"≡", AccentColour, {}};
+            {
+                const std::string* sev = json_string_member(row.data, "severity");
+                d = severity_marker(sev ? std::string_view(*sev) : std::string_view());
+                const std::string* det = json_string_member(row.data, "detector");
+                if (det && *det == "launch") d.annotation = "launch";
+            }
+            break;
+        case ViewId::Graph:
+        case ViewId::Topics: topic_decoration(app, row, d); break;
+        case ViewId::Nodes: node_decoration(app, row, d); break;
+        case ViewId::TF: frame_decoration(app, row, d); break;
+        default: break;
+    }
+    return d;
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+#pragma once
+// The marker glyph and right-edge annotation of one navigator row.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/app_state.hpp"
+#include "term/style.hpp"
+#include "texts/problems.hpp"
+
+namespace qv {
+
+struct RowDecoration {
+    std::string marker;
+    std::optional<term::Color> marker_colour;  // no marker is drawn without a colour
+    std::string annotation;
+};
+
+struct SeverityResult {
+    unsigned rank = 4;
+    std::string severity;
+};
+
+// The worst problem aimed at `target` (lowest rank, earliest on a tie), or `start` when
+// none is worse. Problems whose "severity" is no string are passed over.
+SeverityResult worst_severity_for_target(const json& problems, std::string_view target, SeverityResult start);
+
+RowDecoration row_decoration(const TerminalApp& app, const NavRow& row);
+
+}  // namespace qv
