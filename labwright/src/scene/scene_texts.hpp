@@ -29,8 +29,10 @@ struct SceneLane {
         bool operator==(const Empty&) const = default;
     };
 
+    using Marks = std::variant<Bins, FirstSeen, Empty>;
+
     std::string label;
-    std::variant<Bins, FirstSeen, Empty> marks = Empty{};
+    Marks marks = Empty{};
     double bin_s = 1.0;
     bool warn = false;
     std::uint8_t side = 0;  // 0 a single side, 1 side A of a comparison, 2 side B

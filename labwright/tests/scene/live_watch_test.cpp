@@ -1,0 +1,145 @@
+#include "scene/live_watch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lw {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Instant t0 = Instant(500h);
+
+std::vector<std::uint64_t> sequences(const LiveJobWatch& w) {
+    std::vector<std::uint64_t> out;
+    for (const auto& e : w.events) out.push_back(e.sequence);
+    return out;
+}
+
+LiveJobWatch watching(const std::string& job = "job-1") {
+    LiveJobWatch w;
+    watch_live_job(w, job, "running", "owned", t0);
+    return w;
+}
+
+TEST(LiveJobWatch, AnotherJobStartsTheWatchOver) {
+    LiveJobWatch w = watching();
+    push_live_event(w, "job-1", 1, "running", 100.0, 103.0, t0);
+    ASSERT_TRUE(w.clock_anchor.has_value());
+
+    watch_live_job(w, "job-1", "collecting", "owned", t0 + 1s);
+    EXPECT_EQ(w.events.size(), 1u);
+    EXPECT_EQ(w.status, "collecting");
+    EXPECT_EQ(w.last_report, t0 + 1s);
+
+    watch_live_job(w, "job-2", "accepted", "borrowed", t0 + 2s);
+    EXPECT_EQ(w.job_id, "job-2");
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_FALSE(w.clock_anchor.has_value());
+    EXPECT_FALSE(w.owned);
+    EXPECT_EQ(w.status, "accepted");
+}
+
+TEST(LiveJobWatch, EventsAreKeptByUniqueSequenceInOrder) {
+    LiveJobWatch w = watching();
+    push_live_event(w, "job-1", 5, "running", std::nullopt, 0.0, t0);
+    push_live_event(w, "job-1", 3, "accepted", std::nullopt, 0.0, t0);
+    push_live_event(w, "job-1", 5, "failed", std::nullopt, 0.0, t0);  // same sequence: the first stays
+    push_live_event(w, "job-2", 4, "accepted", std::nullopt, 0.0, t0);  // another job
+    EXPECT_EQ(sequences(w), (std::vector<std::uint64_t>{3, 5}));
+    EXPECT_EQ(w.events[1].kind, "running");
+
+    LiveJobWatch unwatched;
+    push_live_event(unwatched, "job-1", 1, "running", 1.0, 2.0, t0);
+    EXPECT_TRUE(unwatched.events.empty());
+}
+
+TEST(LiveJobWatch, HoldsAtMostTheFiftyHighestSequences) {
+    LiveJobWatch w = watching();
+    for (std::uint64_t s = 10; s < 60; ++s) push_live_event(w, "job-1", s, "evaluating", std::nullopt, 0.0, t0);
+    ASSERT_EQ(w.events.size(), 50u);
+
+    push_live_event(w, "job-1", 60, "succeeded", std::nullopt, 0.0, t0);
+    EXPECT_EQ(w.events.size(), 50u);
+    EXPECT_EQ(w.events.front().sequence, 11u);
+    EXPECT_EQ(w.events.back().sequence, 60u);
+
+    // A late event older than every held one is the one that goes.
+    push_live_event(w, "job-1", 2, "accepted", std::nullopt, 0.0, t0);
+    EXPECT_EQ(w.events.size(), 50u);
+    EXPECT_EQ(w.events.front().sequence, 11u);
+}
+
+TEST(LiveJobWatch, TheFirstTimedRunningEventSetsTheClock) {
+    struct Case {
+        const char* kind;
+        std::optional<double> wall_time;
+        double unix_now;
+        std::optional<double> offset;  // none: the clock stays unset
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"running", 100.0, 104.5, 4.5},
+        {"running", 200.0, 104.5, 0.0},  // reported later than our wall clock
+        {"running", std::nullopt, 104.5, std::nullopt},
+        {"running", inf, 104.5, std::nullopt},
+        {"running", std::nan(""), 104.5, std::nullopt},
+        {"Running", 100.0, 104.5, std::nullopt},
+        {"accepted", 100.0, 104.5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        LiveJobWatch w = watching();
+        push_live_event(w, "job-1", 1, c.kind, c.wall_time, c.unix_now, t0 + 2s);
+        ASSERT_EQ(w.clock_anchor.has_value(), c.offset.has_value()) << c.kind;
+        if (c.offset) {
+            EXPECT_EQ(w.clock_offset, *c.offset);
+            EXPECT_EQ(w.clock_anchor, t0 + 2s);
+        }
+    }
+
+    LiveJobWatch w = watching();
+    push_live_event(w, "job-1", 1, "running", 100.0, 101.0, t0);
+    push_live_event(w, "job-1", 2, "running", 90.0, 120.0, t0 + 5s);
+    EXPECT_EQ(w.clock_offset, 1.0);
+    EXPECT_EQ(w.clock_anchor, t0);
+}
+
+TEST(LiveJobWatch, FreshOnlyForAnOwnedUnfinishedRecentJob) {
+    struct Case {
+        const char* status;
+        const char* ownership;
+        Duration age;
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"running", "owned", 0s, true},
+        {"running", "owned", 3s, true},
+        {"running", "owned", 3s + 1ns, false},
+        {"running", "owned", -5s, true},  // reported "later" than now counts as just now
+        {"reconnecting", "owned", 1s, true},
+        {"evaluating", "owned", 1s, true},
+        {"succeeded", "owned", 1s, false},
+        {"failed", "owned", 1s, false},
+        {"invalid", "owned", 1s, false},
+        {"canceled", "owned", 1s, false},
+        {"interrupted", "owned", 1s, false},
+        {"running", "Owned", 1s, false},
+        {"running", "owned ", 1s, false},
+        {"running", "", 1s, false},
+    };
+    for (const Case& c : cases) {
+        LiveJobWatch w;
+        watch_live_job(w, "job-1", c.status, c.ownership, t0);
+        EXPECT_EQ(is_live_fresh(w, t0 + c.age), c.fresh) << c.status << " '" << c.ownership << "'";
+    }
+    EXPECT_FALSE(is_live_fresh(LiveJobWatch{}, t0));
+}
+
+}  // namespace
+}  // namespace lw
