@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "term/buffer.hpp"
+#include "term/output.hpp"
+#include "term/widgets.hpp"
+#include "term/width.hpp"
+
+namespace qv::term {
+namespace {
+
+constexpr Color kRed = Color::rgb(255, 0, 0);
+constexpr Color kBlue = Color::rgb(0, 0, 255);
+
+std::vector<std::string> grid(const Buffer& b) {
+    std::vector<std::string> rows;
+    for (std::uint16_t y = b.area().y; y < b.area().bottom(); ++y) rows.push_back(b.row_text(y));
+    return rows;
+}
+
+TEST(Width, ClustersAndCharacters) {
+    EXPECT_EQ(display_width("abc"), 3u);
+    EXPECT_EQ(display_width("日本"), 4u);
+    EXPECT_EQ(display_width("e\xCC\x81"), 1u);  // e + combining acute
+    EXPECT_EQ(char_width(U'\x1b'), 0u);
+    EXPECT_EQ(char_width(U'\x85'), 0u);
+    EXPECT_EQ(char_width(U'\u00e9'), 1u);
+    EXPECT_EQ(char_width(U'\u0301'), 0u);
+    EXPECT_EQ(char_width(U'\u754c'), 2u);
+}
+
+TEST(Buffer, WideAndCombiningCharactersTakeTheirCells) {
+    Buffer b(Rect{0, 0, 6, 1});
+    b.set_string(0, 0, "a日e\xCC\x81z", fg(kRed));
+    EXPECT_EQ(b.at(0, 0).symbol(), "a");
+    EXPECT_EQ(b.at(1, 0).symbol(), "日");
+    EXPECT_TRUE(b.at(2, 0).is_continuation());
+    EXPECT_EQ(b.at(3, 0).symbol(), "e\xCC\x81");
+    EXPECT_EQ(b.at(4, 0).symbol(), "z");
+    EXPECT_EQ(b.at(5, 0).symbol(), " ");
+    EXPECT_EQ(b.at(4, 0).style.fg, kRed);
+    EXPECT_FALSE(b.at(5, 0).style.fg.has_value());
+}
+
+TEST(Buffer, ClipsAtTheEdgeAndNeverSplitsAWideCharacter) {
+    Buffer b(Rect{0, 0, 4, 2});
+    EXPECT_EQ(b.set_string(1, 0, "ab日", {}), 3);  // 日 would need columns 3 and 4
+    EXPECT_EQ(grid(b), (std::vector<std::string>{" ab ", "    "}));
+    b.set_string(0, 1, "abcdef", {}, 2);
+    EXPECT_EQ(b.row_text(1), "ab  ");
+    b.set_string(0, 5, "outside", {});  // below the buffer: nothing, no crash
+    EXPECT_EQ(grid(b).size(), 2u);
+}
+
+TEST(Buffer, RefusesControlCharactersInEveryCell) {
+    Buffer b(Rect{0, 0, 8, 1});
+    b.set_string(0, 0, "a\x1b[2Jb\xC2\x9B", {});
+    const std::string r = b.row_text(0);
+    EXPECT_EQ(r.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.find("\xC2\x9B"), std::string::npos);
+    EXPECT_EQ(b.at(1, 0).symbol(), "\xEF\xBF\xBD");
+    b.at(7, 0).set_symbol("\x07");
+    EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
+    b.at(7, 0).set_symbol("\xE2\x80\xAE");  // right-to-left override
+    EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
+    b.at(7, 0).set_symbol("\xFF");  // invalid UTF-8
+    EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
+}
+
+TEST(Buffer, StylesPatchWhatLiesBeneath) {
+    Buffer b(Rect{0, 0, 3, 1});
+    b.set_style(Rect{0, 0, 3, 1}, fg_bg(kRed, kBlue));
+    b.set_string(0, 0, "x", fg_bold(kBlue));
+    EXPECT_EQ(b.at(0, 0).style.fg, kBlue);
+    EXPECT_EQ(b.at(0, 0).style.bg, kBlue);
+    EXPECT_TRUE(b.at(0, 0).style.bold);
+    EXPECT_EQ(b.at(1, 0).style.fg, kRed);
+    b.set_style(Rect{2, 0, 10, 10}, Style{}.bg_(kRed));  // clipped, no crash
+    EXPECT_EQ(b.at(2, 0).style.bg, kRed);
+}
+
+TEST(Split, LengthsAndMin) {
+    auto r = split(Rect{0, 0, 120, 36}, Direction::Vertical, {Length(1), Length(0), Min(3), Length(1), Length(1)});
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0], (Rect{0, 0, 120, 1}));
+    EXPECT_EQ(r[1].height, 0);
+    EXPECT_EQ(r[2], (Rect{0, 1, 120, 33}));
+    EXPECT_EQ(r[3], (Rect{0, 34, 120, 1}));
+    EXPECT_EQ(r[4], (Rect{0, 35, 120, 1}));
+    auto h = split(Rect{5, 2, 100, 10}, Direction::Horizontal, {Length(20), Min(10)});
+    EXPECT_EQ(h[0], (Rect{5, 2, 20, 10}));
+    EXPECT_EQ(h[1], (Rect{25, 2, 80, 10}));
+    // Too small: everything stays inside the area.
+    auto tiny = split(Rect{0, 0, 10, 4}, Direction::Vertical, {Length(1), Length(1), Min(3), Length(1), Length(1)});
+    std::uint32_t total = 0;
+    for (const auto& t : tiny) total += t.height;
+    EXPECT_EQ(total, 4u);
+    EXPECT_EQ(tiny[2].height, 3);
+}
+
+TEST(Block, RoundedBordersAndClippedTitle) {
+    Buffer b(Rect{0, 0, 8, 3});
+    Block blk;
+    blk.border_style = fg(kRed);
+    blk.title = Line("Title long");
+    blk.render(b, Rect{0, 0, 8, 3});
+    EXPECT_EQ(grid(b), (std::vector<std::string>{"╭Title ╮", "│      │", "╰──────╯"}));
+    EXPECT_EQ(b.at(0, 1).style.fg, kRed);
+    EXPECT_EQ(Block::inner(Rect{0, 0, 8, 3}), (Rect{1, 1, 6, 1}));
+}
+
+TEST(Paragraph, WrapsAtWordsKeepingLeadingSpaces) {
+    Buffer b(Rect{0, 0, 10, 4});
+    Paragraph p;
+    p.lines = {Line("  alpha beta gamma"), Line("x")};
+    p.wrap = true;
+    p.render(b, b.area());
+    EXPECT_EQ(grid(b), (std::vector<std::string>{"  alpha   ", "beta gamma", "x         ", "          "}));
+    Buffer c(Rect{0, 0, 4, 2});
+    Paragraph longword;
+    longword.lines = {Line("abcdefghij")};
+    longword.wrap = true;
+    longword.render(c, c.area());
+    EXPECT_EQ(grid(c), (std::vector<std::string>{"abcd", "efgh"}));
+}
+
+TEST(Paragraph, ScrollsAndAlignsRight) {
+    Buffer b(Rect{0, 0, 6, 2});
+    Paragraph p;
+    p.lines = {Line("one"), Line("two"), Line("abcdefgh")};
+    p.scroll_y = 1;
+    p.scroll_x = 2;
+    p.render(b, b.area());
+    EXPECT_EQ(grid(b), (std::vector<std::string>{"o     ", "cdefgh"}));
+    Buffer r(Rect{0, 0, 6, 1});
+    Paragraph right;
+    right.lines = {Line("ab")};
+    right.alignment = Alignment::Right;
+    right.render(r, r.area());
+    EXPECT_EQ(r.row_text(0), "    ab");
+}
+
+TEST(Clear, ResetsCells) {
+    Buffer b(Rect{0, 0, 3, 1});
+    b.set_string(0, 0, "abc", fg(kRed));
+    clear_area(b, Rect{1, 0, 1, 1});
+    EXPECT_EQ(b.row_text(0), "a c");
+    EXPECT_FALSE(b.at(1, 0).style.fg.has_value());
+}
+
+TEST(Output, IdenticalFramesWriteNothingAndChangesWriteOnlyTheirCells) {
+    Buffer a(Rect{0, 0, 10, 3});
+    a.set_string(0, 0, "hello", fg(kRed));
+    Buffer same = a;
+    std::string out;
+    write_diff(a, same, out);
+    EXPECT_EQ(out, "");
+    Buffer changed = a;
+    changed.set_string(7, 2, "Z", fg(Color::indexed(42)));
+    write_diff(a, changed, out);
+    EXPECT_EQ(out, "\x1b[3;8H\x1b[0;38;5;42mZ\x1b[0m");
+}
+
+TEST(Output, FullDrawUsesRgbAndContiguousCells) {
+    Buffer a(Rect{0, 0, 3, 1});
+    a.set_string(0, 0, "ab", fg_bold(Color::rgb(1, 2, 3)));
+    std::string out;
+    write_full(a, out);
+    EXPECT_NE(out.find("\x1b[1;1H\x1b[0;1;38;2;1;2;3mab"), std::string::npos);
+}
+
+TEST(Output, WideCharacterAdvancesTwoColumns) {
+    Buffer a(Rect{0, 0, 4, 1});
+    Buffer b = a;
+    b.set_string(0, 0, "日x", {});
+    std::string out;
+    write_diff(a, b, out);
+    EXPECT_EQ(out, "\x1b[1;1H\x1b[0m日x\x1b[0m");
+}
+
+}  // namespace
+}  // namespace qv::term
