@@ -134,6 +134,14 @@ void CacheTextSource::close_container() {
     frames_.pop_back();
 }
 
+bool CacheTextSource::past_comma(char close) {
+    ++pos_;  // ,
+    skip_ws();
+    if (pos_ == text_.size()) return fail_eof("EOF while parsing a value");
+    if (text_[pos_] == close) return fail_at("trailing comma", pos_ + 1);
+    return true;
+}
+
 bool CacheTextSource::next_element(bool& more) {
     Frame& f = frames_.back();
     skip_ws();
@@ -155,10 +163,7 @@ bool CacheTextSource::next_element(bool& more) {
         return true;
     }
     if (c != ',') return fail_at("expected `,` or `]`", pos_ + 1);
-    ++pos_;
-    skip_ws();
-    if (pos_ == text_.size()) return fail_eof("EOF while parsing a value");
-    if (text_[pos_] == ']') return fail_at("trailing comma", pos_ + 1);
+    if (!past_comma(']')) return false;
     more = true;
     return true;
 }
@@ -174,10 +179,7 @@ bool CacheTextSource::end_array() {
     }
     if (!f.first) {
         if (c != ',') return fail_at("expected `,` or `]`", pos_ + 1);
-        ++pos_;
-        skip_ws();
-        if (pos_ == text_.size()) return fail_eof("EOF while parsing a value");
-        if (text_[pos_] == ']') return fail_at("trailing comma", pos_ + 1);
+        if (!past_comma(']')) return false;
     }
     return fail_at("trailing characters", pos_ + 1);
 }
@@ -194,10 +196,7 @@ bool CacheTextSource::next_member(bool& more, std::string_view& name) {
     }
     if (!f.first) {
         if (c != ',') return fail_at("expected `,` or `}`", pos_ + 1);
-        ++pos_;
-        skip_ws();
-        if (pos_ == text_.size()) return fail_eof("EOF while parsing a value");
-        if (text_[pos_] == '}') return fail_at("trailing comma", pos_ + 1);
+        if (!past_comma('}')) return false;
     }
     f.first = false;
     if (text_[pos_] != '"') return fail_at("key must be a string", pos_ + 1);

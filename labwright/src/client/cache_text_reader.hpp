@@ -56,6 +56,8 @@ private:
     bool fail_positioned(std::string message);  // a message that carries its position already
     bool fail_eof(const char* message) { return fail_at(message, text_.size()); }
     void close_container();
+    // Steps over a ',' that must be followed by another element or member.
+    bool past_comma(char close);
 
     std::string_view text_;
     std::size_t pos_ = 0;
