@@ -129,7 +129,7 @@ private:
     Json number();
     Json float_from(const unsigned char* start);
     void literal(const char* word, std::size_t len);
-    bool repeated_name(std::size_t base, const std::string& name);
+    bool repeated_name(std::size_t base, int depth, const std::string& name);
 
     const unsigned char* begin_;
     const unsigned char* end_;
@@ -139,8 +139,8 @@ private:
     // off again when it closes, so each container is allocated once at its final size.
     std::vector<Json> elements_;
     std::vector<std::pair<std::string, Json>> members_;
-    // Open-addressing index (slot = member index + 1, 0 empty) of the object being read when
-    // it grows beyond the linear limit; only one object's index is live at a time per level.
+    // Open-addressing index (slot = member index + 1, 0 empty) of an object that grows beyond
+    // the linear limit, one per depth: only one object per depth is open at a time.
     struct Index {
         std::vector<std::uint32_t> slots;
         std::vector<std::uint64_t> hashes;
@@ -227,7 +227,7 @@ Json Parser::array(int depth) {
     return Json(std::move(arr));
 }
 
-bool Parser::repeated_name(std::size_t base, const std::string& name) {
+bool Parser::repeated_name(std::size_t base, int depth, const std::string& name) {
     const std::size_t count = members_.size() - base;  // members already read
     if (count < linear_member_limit) {
         for (std::size_t i = base; i < members_.size(); ++i) {
@@ -236,8 +236,13 @@ bool Parser::repeated_name(std::size_t base, const std::string& name) {
         }
         return false;
     }
-    // depth of this object selects its index; the member stack above base belongs to it
-    Index& ix = indexes_.back();
+    // the object's depth selects its index; the member stack above base belongs to it
+    if (indexes_.size() <= static_cast<std::size_t>(depth)) indexes_.resize(static_cast<std::size_t>(depth) + 1);
+    Index& ix = indexes_[static_cast<std::size_t>(depth)];
+    if (count == linear_member_limit) {
+        ix.slots.clear();  // left over from an earlier object at this depth
+        ix.hashes.clear();
+    }
     auto insert = [&](std::uint64_t h, std::uint32_t slot_value) {
         const std::size_t mask = ix.slots.size() - 1;
         std::size_t at = h & mask;
@@ -283,12 +288,11 @@ Json Parser::object(int depth) {
         return Json(Json::value_t::object);
     }
     const std::size_t base = members_.size();
-    indexes_.emplace_back();
     for (;;) {
         if (*p_ != '"') fail_past("key must be a string", p_);
         std::string name = string();
         skip_ws();
-        if (repeated_name(base, name)) fail_at("duplicate JSON key", p_);
+        if (repeated_name(base, depth, name)) fail_at("duplicate JSON key", p_);
         if (p_ == end_) fail_eof("EOF while parsing an object");
         if (*p_ != ':') fail_past("expected `:`", p_);
         ++p_;
@@ -312,7 +316,6 @@ Json Parser::object(int depth) {
         }
         fail_past("expected `,` or `}`", p_);
     }
-    indexes_.pop_back();
     Json result(Json::value_t::object);
     auto& obj = *result.get_ptr<Json::object_t*>();
     // Names are known to be unique: append without the map's own linear search.
