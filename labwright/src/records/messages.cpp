@@ -95,6 +95,23 @@ std::string backtick_list(std::span<const std::string_view> names) {
     return out;
 }
 
+// "{head}{found}, expected {expected}"
+std::string found_expected(std::string_view head, std::string_view found, std::string_view expected) {
+    std::string out(head);
+    out += found;
+    out += ", expected ";
+    out += expected;
+    return out;
+}
+
+// "{head}{name}`"
+std::string backticked(std::string_view head, std::string_view name) {
+    std::string out(head);
+    out += name;
+    out += '`';
+    return out;
+}
+
 }  // namespace
 
 std::string quote_found_string(std::string_view value) {
@@ -165,57 +182,27 @@ std::string record_array_text(std::string_view record_name, std::size_t member_c
 }
 
 std::string invalid_type(std::string_view found, std::string_view expected) {
-    std::string out = "invalid type: ";
-    out += found;
-    out += ", expected ";
-    out += expected;
-    return out;
+    return found_expected("invalid type: ", found, expected);
 }
 
 std::string invalid_value(std::string_view found, std::string_view expected) {
-    std::string out = "invalid value: ";
-    out += found;
-    out += ", expected ";
-    out += expected;
-    return out;
+    return found_expected("invalid value: ", found, expected);
 }
 
 std::string invalid_length(std::uint64_t count, std::string_view expected) {
-    std::string out = "invalid length ";
-    num::append_uint(out, count);
-    out += ", expected ";
-    out += expected;
-    return out;
+    return found_expected("invalid length ", num::uint_text(count), expected);
 }
 
-std::string missing_field(std::string_view name) {
-    std::string out = "missing field `";
-    out += name;
-    out += '`';
-    return out;
-}
+std::string missing_field(std::string_view name) { return backticked("missing field `", name); }
 
-std::string duplicate_field(std::string_view name) {
-    std::string out = "duplicate field `";
-    out += name;
-    out += '`';
-    return out;
-}
+std::string duplicate_field(std::string_view name) { return backticked("duplicate field `", name); }
 
 std::string unknown_field(std::string_view name, std::span<const std::string_view> names) {
-    std::string out = "unknown field `";
-    out += name;
-    out += "`, expected ";
-    out += backtick_list(names);
-    return out;
+    return found_expected(backticked("unknown field `", name), "", backtick_list(names));
 }
 
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> names) {
-    std::string out = "unknown variant `";
-    out += name;
-    out += "`, expected ";
-    out += backtick_list(names);
-    return out;
+    return found_expected(backticked("unknown variant `", name), "", backtick_list(names));
 }
 
 }  // namespace lw::mapping
