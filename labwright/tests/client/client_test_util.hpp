@@ -58,6 +58,9 @@ inline std::string kind_name(ErrorKind kind) {
         case ErrorKind::would_block: return "would_block";
         case ErrorKind::unexpected_eof: return "unexpected_eof";
         case ErrorKind::write_zero: return "write_zero";
+        case ErrorKind::timed_out: return "timed_out";
+        case ErrorKind::interrupted: return "interrupted";
+        case ErrorKind::uncategorized: return "uncategorized";
         default: return "kind #" + num::int_text(static_cast<int>(kind));
     }
 }
