@@ -14,19 +14,11 @@
 #include "texts/problem_detail.hpp"
 #include "texts/text_util.hpp"
 #include "texts/topic_node.hpp"
+#include "views/collectors.hpp"
 
 namespace qv {
 
 namespace {
-
-std::vector<std::string> nodes_with_direction(const std::vector<json>& edges, std::string_view direction) {
-    std::vector<std::string> out;
-    for (const auto& e : edges) {
-        const std::string* d = json_string_member(e, "direction");
-        if (d && *d == direction) out.push_back(value_text(json_member(e, "node")));
-    }
-    return out;
-}
 
 std::string boxed(std::string_view text) { return "[" + pad_right(fit_to_width(text, 18), 18) + "]"; }
 
@@ -41,8 +33,8 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
     static const std::vector<json> kNoEdges;
     const auto found = model.edges_by_endpoint.find(app.selected_id);
     const std::vector<json>& edges = found == model.edges_by_endpoint.end() ? kNoEdges : found->second;
-    const std::vector<std::string> pubs = nodes_with_direction(edges, "pub");
-    const std::vector<std::string> subs = nodes_with_direction(edges, "sub");
+    const std::vector<std::string> pubs = collect_publisher_nodes(edges);
+    const std::vector<std::string> subs = collect_subscriber_nodes(edges);
     std::string diagram;
     if (edges.empty()) {
         diagram = "No captured connections for this topic.\n";

@@ -9,6 +9,7 @@
 #include "model/value_text.hpp"
 #include "texts/problems.hpp"
 #include "texts/text_util.hpp"
+#include "views/collectors.hpp"
 
 namespace qv {
 
@@ -62,11 +63,7 @@ void append_graph_checks(std::string& out, const json& problems, const ProblemCo
            join_texts(value_texts(json_member(problems, "not_checked")), ", ") + "\n";
     const json& skipped = json_at(problems, "skipped");
     if (skipped.is_array() && !skipped.empty()) {
-        std::vector<std::string> texts;
-        for (const auto& e : skipped) {
-            texts.push_back(value_text(json_member(e, "detector")) + " (" + value_text(json_member(e, "reason")) + ")");
-        }
-        out += "Skipped: " + join_texts(texts, "; ") + "\n";
+        out += "Skipped: " + join_texts(collect_skipped_checks(skipped), "; ") + "\n";
     }
     out += "Capture node: " + value_text(json_path(problems, {"observer", "node"})) + " (" +
            value_text(json_path(problems, {"observer", "source"})) +
@@ -91,18 +88,8 @@ void append_live_rates(std::string& out, const json& capture) {
         const double window = json_number(json_member(rates, "window_s")).value_or(1.0);
         out += "\nLIVE RATES  " + float_text(window) + " s samples received at this observer\n";
         for (const auto& [topic, rate] : topics.items()) {
-            const json& expected = json_at(json_at(rates, "expected"), topic);
-            const auto min = json_number(json_member(expected, "min_hz"));
-            const auto max = json_number(json_member(expected, "max_hz"));
-            out += "  " + pad_right(rate_summary(rate, window), 11) + " " + sanitize_display_text(topic);
-            if (min && max) {
-                out += "  expected " + float_text(*min) + "–" + float_text(*max) + " Hz";
-            } else if (max) {
-                out += "  expected ≤ " + float_text(*max) + " Hz";
-            } else if (min) {
-                out += "  expected ≥ " + float_text(*min) + " Hz";
-            }
-            out += '\n';
+            out += "  " + pad_right(rate_summary(rate, window), 11) + " " + sanitize_display_text(topic) +
+                   expected_rate_text(rates, topic, {"  expected ", "  expected ≤ ", "  expected ≥ "}) + "\n";
         }
     } else if (const std::string* status = json_string_member(rates, "status"); status && *status == "unavailable") {
         out += "\nLIVE RATES  " + value_text(json_member(rates, "reason")) + "\n";
@@ -149,13 +136,7 @@ void append_launch_processes(std::string& out, const json& launch) {
 void append_tf_frames(std::string& out, const json& capture) {
     const json& tf = json_at(capture, "tf");
     if (!tf.is_object()) return;
-    std::vector<std::string> multi;
-    const json& multi_value = json_at(tf, "multi_parent_frames");
-    if (multi_value.is_array()) {
-        for (const auto& e : multi_value) {
-            if (auto name = frame_name_of(e)) multi.push_back(std::move(*name));
-        }
-    }
+    const std::vector<std::string> multi = collect_multi_parent_frames(json_at(tf, "multi_parent_frames"));
     out += "\nTF FRAMES  " + uint_text(array_size(json_at(tf, "frames"))) + " frames · " +
            uint_text(array_size(json_at(tf, "roots"))) + " roots · " +
            (multi.empty() ? std::string("no frame with two parents") : "two parents: " + join_texts(multi, ", ")) +

@@ -5,6 +5,7 @@
 
 #include "model/sanitize.hpp"
 #include "model/value_text.hpp"
+#include "views/collectors.hpp"
 #include "views/layout.hpp"
 #include "texts/text_util.hpp"
 
@@ -16,17 +17,10 @@ bool contains(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::vector<std::string> policy_names(const json& policies) {
-    std::vector<std::string> out;
-    if (!policies.is_array()) return out;
-    for (const auto& p : policies) out.push_back(value_text(json_member(p, "policy")));
-    return out;
-}
-
 void append_qos_table(std::string& out, const json& detail) {
     const json& pub_profile = json_at(detail, "publisher_profile");
     const json& sub_profile = json_at(detail, "subscriber_profile");
-    const std::vector<std::string> mismatched = policy_names(json_at(detail, "policies"));
+    const std::vector<std::string> mismatched = collect_policy_texts(json_at(detail, "policies"));
     const std::vector<std::string> unresolved = value_texts(json_member(detail, "unresolved_policies"));
     out += "\nQOS PROFILES\n";
     out += pad_right("policy", 18);

@@ -15,6 +15,15 @@ std::size_t char_count(std::string_view text);
 std::string pad_right(std::string_view text, std::size_t width);
 // Spaces up to `width` characters followed by the text; never cut.
 std::string pad_left(std::string_view text, std::size_t width);
+// The declared rate of one topic, C."rates"."expected".<topic>, in three wordings: both
+// bounds, "{at_most}{max} Hz", "{at_least}{min} Hz"; empty when neither bound is a number.
+struct ExpectedRateWords {
+    std::string_view both;  // followed by "{min}–{max} Hz"
+    std::string_view at_most;
+    std::string_view at_least;
+};
+std::string expected_rate_text(const json& rates, std::string_view topic, const ExpectedRateWords& words);
+
 std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
 // The selected navigator row, or nullptr when `selected` is past the end.
 template <class App>

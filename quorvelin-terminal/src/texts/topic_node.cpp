@@ -8,6 +8,7 @@
 #include "model/summaries.hpp"
 #include "model/value_text.hpp"
 #include "texts/text_util.hpp"
+#include "views/collectors.hpp"
 
 namespace qv {
 
@@ -47,16 +48,7 @@ std::string measured_rate_lines(const json& rates, const json& rate, std::string
     } else {
         line += value_text(json_member(rate, "rate_note"));
     }
-    const json& expected = json_at(json_at(rates, "expected"), topic);
-    const auto min = json_number(json_member(expected, "min_hz"));
-    const auto max = json_number(json_member(expected, "max_hz"));
-    if (min && max) {
-        line += " · expected " + float_text(*min) + "–" + float_text(*max) + " Hz";
-    } else if (max) {
-        line += " · expected at most " + float_text(*max) + " Hz";
-    } else if (min) {
-        line += " · expected at least " + float_text(*min) + " Hz";
-    }
+    line += expected_rate_text(rates, topic, {" · expected ", " · expected at most ", " · expected at least "});
     out += line + " · status: " + value_text(status) + "\n";
     const std::vector<std::string> samples =
         value_texts(json_at(json_at(json_at(rates, "checks"), topic), "samples"));
@@ -163,12 +155,7 @@ std::string message_inspection_text(const TerminalApp& app) {
         const json& messages_value = json_at(inspection, {"observations", "peek", "messages"});
         static const json kNone = json::array();
         const json& messages = messages_value.is_array() ? messages_value : kNone;
-        std::vector<std::string> frames;
-        for (const auto& m : messages) {
-            if (const std::string* f = json_string(json_path(m, {"header", "frame_id"}))) frames.push_back(*f);
-        }
-        std::sort(frames.begin(), frames.end());
-        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        std::vector<std::string> frames = message_frame_ids(messages);
         for (auto& f : frames) f = sanitize_display_text(f);
         const json* observed = json_member(inspection, "graph_observed_at");
         body = "Outcome: " + value_text(json_member(inspection, "status")) +

@@ -74,6 +74,17 @@ inline void select_row(TerminalApp& app, NavRow row) {
     app.selected = 0;
 }
 
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The part of `text` between the first `from` and the next `to` after it.
+inline std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    const auto a = text.find(from);
+    if (a == std::string::npos) return "<missing start>";
+    const auto b = text.find(to, a + from.size());
+    if (b == std::string::npos) return "<missing end>";
+    return text.substr(a + from.size(), b - a - from.size());
+}
+
 // The rows of an entity view, so that find_entity data can be selected.
 inline NavRow entity_row(const TerminalApp& app, const std::string& id) {
     const json* e = find_entity(app.model, id);

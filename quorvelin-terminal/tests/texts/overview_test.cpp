@@ -7,6 +7,7 @@
 namespace qv {
 namespace {
 
+using testing::contains;
 using testing::make_app;
 using testing::patched;
 using testing::sample;
@@ -14,8 +15,6 @@ using testing::sample;
 std::string overview(const json& session, bool baseline = false) {
     return overview_text(make_app(session, ViewId::Health, baseline));
 }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 const char* const kHeaderTail =
     "\n\nUse 0 Project to inspect source declarations and refresh after edits.\n"

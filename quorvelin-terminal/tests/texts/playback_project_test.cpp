@@ -8,11 +8,10 @@
 namespace qv {
 namespace {
 
+using testing::contains;
 using testing::make_app;
 using testing::sample;
 using testing::select_row;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string dashes(std::size_t n) {
     std::string out;

@@ -8,20 +8,12 @@
 namespace qv {
 namespace {
 
+using testing::contains;
+using testing::between;
 using testing::entity_row;
 using testing::make_app;
 using testing::sample;
 using testing::select_row;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string between(const std::string& text, const std::string& from, const std::string& to) {
-    const auto a = text.find(from);
-    if (a == std::string::npos) return "<missing start>";
-    const auto b = text.find(to, a + from.size());
-    if (b == std::string::npos) return "<missing end>";
-    return text.substr(a + from.size(), b - a - from.size());
-}
 
 TerminalApp topic_app(const json& session, const std::string& id, bool baseline = false) {
     auto app = make_app(session, ViewId::Topics, baseline);
