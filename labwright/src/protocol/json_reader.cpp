@@ -9,20 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/json_bytes.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw {
 
 namespace {
-
-// Byte classes of string content: 0 stands for itself, 1 ends the plain run.
-struct StringTable {
-    unsigned char stop[256];
-    constexpr StringTable() : stop() {
-        for (int c = 0; c < 256; ++c) stop[c] = (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) ? 1 : 0;
-    }
-};
-constexpr StringTable string_table;
 
 // Thrown inside the parser only; turned into the error result at the top.
 struct Failure {
@@ -32,46 +24,6 @@ struct Failure {
 
 // Small objects are checked for repeated names by a linear scan, larger ones by a hash table.
 constexpr std::size_t linear_member_limit = 12;
-
-// Length of the valid UTF-8 sequence starting at p (lead byte >= 0x80), or 0 when invalid.
-inline std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    std::size_t avail = static_cast<std::size_t>(end - p);
-    if (c >= 0xC2 && c <= 0xDF) {
-        return (avail >= 2 && (p[1] & 0xC0) == 0x80) ? 2 : 0;
-    }
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (avail < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
-        if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-        if (c == 0xED && p[1] > 0x9F) return 0;  // encoded surrogate
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (avail < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
-        if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
-        if (c == 0xF4 && p[1] > 0x8F) return 0;  // above U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
-inline void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 inline int hex_value(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -379,7 +331,7 @@ std::string Parser::string() {
     ++p_;
     const unsigned char* run = p_;
     // Fast path: a plain ASCII string with no escapes is copied in one piece.
-    while (p_ < end_ && !string_table.stop[*p_]) ++p_;
+    while (p_ < end_ && !json_string_bytes.special[*p_]) ++p_;
     if (p_ < end_ && *p_ == '"') {
         std::string s(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p_ - run));
         ++p_;
@@ -388,7 +340,7 @@ std::string Parser::string() {
     std::string out;
     bool bad_utf8 = false;
     for (;;) {
-        while (p_ < end_ && !string_table.stop[*p_]) ++p_;
+        while (p_ < end_ && !json_string_bytes.special[*p_]) ++p_;
         if (p_ == end_) fail_eof("EOF while parsing a string");
         const unsigned char c = *p_;
         if (c == '"') {
@@ -405,7 +357,7 @@ std::string Parser::string() {
             continue;
         }
         if (c < 0x20) fail_past("control character (\\u0000-\\u001F) found while parsing a string", p_);
-        const std::size_t n = utf8_sequence(p_, end_);
+        const std::size_t n = utf8_sequence_length(p_, end_);
         if (n == 0) {
             bad_utf8 = true;
             ++p_;

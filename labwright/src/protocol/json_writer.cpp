@@ -2,44 +2,16 @@
 
 #include <cmath>
 
+#include "protocol/json_bytes.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw {
 
 namespace {
 
-// 0: written as is; 1: needs an escape or a UTF-8 check.
-struct EscapeTable {
-    unsigned char special[256];
-    constexpr EscapeTable() : special() {
-        for (int c = 0; c < 256; ++c) special[c] = (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) ? 1 : 0;
-    }
-};
-constexpr EscapeTable escape_table;
-
 constexpr const char* bad_utf8_text = "invalid UTF-8 in JSON string";
 
 // The writers return nullptr on success, else the error text.
-
-// Length of the valid UTF-8 sequence at p (lead byte >= 0x80), 0 when invalid.
-std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    const std::size_t avail = static_cast<std::size_t>(end - p);
-    auto cont = [&](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
-    if (c >= 0xC2 && c <= 0xDF) return (avail >= 2 && cont(1)) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (avail < 3 || !cont(1) || !cont(2)) return 0;
-        if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F)) return 0;
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (avail < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-        if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F)) return 0;
-        return 4;
-    }
-    return 0;
-}
-
 const char* write_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -47,13 +19,13 @@ const char* write_string(std::string& out, std::string_view text) {
     out += '"';
     const unsigned char* run = p;
     while (p < end) {
-        if (!escape_table.special[*p]) {
+        if (!json_string_bytes.special[*p]) {
             ++p;
             continue;
         }
         const unsigned char c = *p;
         if (c >= 0x80) {
-            const std::size_t n = utf8_length(p, end);
+            const std::size_t n = utf8_sequence_length(p, end);
             if (n == 0) return bad_utf8_text;
             p += n;
             continue;

@@ -28,7 +28,7 @@ void append_float(std::string& out, double value);
 std::string plain_float_text(double value);
 void append_plain_float(std::string& out, double value);
 
-// Exactly `decimals` digits after the point, correctly rounded (ties to even, as printf does);
+// Exactly `decimals` digits (0 to 100) after the point, correctly rounded (ties to even);
 // decimals 0 gives no point. Non-finite values as float_text.
 std::string fixed_text(double value, int decimals);
 void append_fixed(std::string& out, double value, int decimals);
