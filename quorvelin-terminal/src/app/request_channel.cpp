@@ -1,0 +1,178 @@
+#include "app/request_channel.hpp"
+
+#include <array>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+constexpr std::array<RequestAction, 39> kActions = {{
+    {"play", "playback"},
+    {"stop", "playback"},
+    {"pause", "playback"},
+    {"resume", "playback"},
+    {"seek", "playback"},
+    {"export", "export"},
+    {"refresh", "refresh"},
+    {"inspect", "inspect"},
+    {"message_tf", "inspect"},
+    {"config_diff", "inspect"},
+    {"run_check", "checks"},
+    {"cancel_check", "checks"},
+    {"refresh_task", "task"},
+    {"refresh_project", "project"},
+    {"plan_experiment", "task"},
+    {"finish_experiment", "task"},
+    {"select_experiment", "task"},
+    {"experiment_results", "task"},
+    {"attach_experiment", "task"},
+    {"recover_experiments", "task"},
+    {"ai_send", "assistant"},
+    {"ai_approve", "assistant"},
+    {"ai_deny", "assistant"},
+    {"ai_connection", "assistant"},
+    {"ai_context", "assistant"},
+    {"ai_enable", "assistant"},
+    {"ai_disable", "assistant"},
+    {"ai_cancel", "assistant"},
+    {"ai_models", "assistant"},
+    {"ai_resume", "assistant"},
+    {"ai_probe", "assistant"},
+    {"ai_login", "assistant"},
+    {"ai_account", "assistant"},
+    {"ai_checkpoint", "assistant"},
+    {"ai_worker_acquire", "assistant"},
+    {"ai_setup_subscription", "assistant"},
+    {"save_view", ""},
+    {"select_result", ""},
+    {"launch_log", ""},
+}};
+
+const NavRow* selected_row(const TerminalApp& app) {
+    return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
+}
+
+bool selected_row_unavailable(const TerminalApp& app) {
+    const NavRow* row = selected_row(app);
+    return row && row->id == app.selected_id && json_bool(json_member(row->data, "observation_unavailable")) == true;
+}
+
+// The refusal notice of the selection checks, or nullptr when the action may go.
+const char* selection_refusal(const TerminalApp& app, std::string_view action) {
+    if (action == "export" && app.selected_id.find(':') == std::string::npos) return "Select an entity before exporting";
+    if (action == "inspect" && (app.view != ViewId::Topics || !app.selected_id.starts_with("topic:")))
+        return "Select a topic before inspecting";
+    if ((action == "inspect" || action == "message_tf" || action == "config_diff") && selected_row_unavailable(app))
+        return "Selection is absent from latest graph; refresh before requesting a live observation";
+    return nullptr;
+}
+
+std::string_view side_text(const TerminalApp& app) {
+    if (app.view == ViewId::Changes) {
+        const NavRow* row = selected_row(app);
+        const std::string* status = row ? json_string_member(row->data, "status") : nullptr;
+        return status && *status == "removed" ? "baseline" : "current";
+    }
+    return app.model.baseline() ? "baseline" : "current";
+}
+
+}  // namespace
+
+const RequestAction* find_request_action(std::string_view name) {
+    if (name.empty()) return nullptr;
+    for (const auto& a : kActions)
+        if (a.name == name) return &a;
+    return nullptr;
+}
+
+bool capability_enabled(const TerminalSession& session, std::string_view capability) {
+    return json_bool(json_path(session, {"capabilities", capability})) == true;
+}
+
+std::string RequestLine::text() const {
+    std::string out = object.dump(-1, ' ', false, json::error_handler_t::replace);
+    out += '\n';
+    return out;
+}
+
+std::optional<AppError> RequestChannel::append(std::string_view line) const {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return AppError::from_errno(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        AppError e = AppError::from_errno(errno);
+        ::close(fd);
+        return e;
+    }
+    const std::uint64_t before = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t after = before + line.size() < before ? UINT64_MAX : before + line.size();
+    if (after > kRequestChannelCap) {
+        ::close(fd);
+        return AppError::other(std::string(kRequestChannelFullMessage));
+    }
+    std::string_view rest = line;
+    std::optional<AppError> failure;
+    while (!rest.empty()) {
+        ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failure = n < 0 ? AppError::from_errno(errno) : AppError::other("Request line was not written");
+            break;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    // A fragment left behind would glue the next line onto it.
+    if (failure && ::ftruncate(fd, static_cast<off_t>(before)) != 0) {
+        failure->message += "; the channel may hold a partial line";
+    }
+    ::close(fd);
+    return failure;
+}
+
+RequestLine build_request_line(const TerminalApp& app, const RequestAction& action, const json& params) {
+    RequestLine line;
+    line.object["action"] = action.name;
+    if (!action.silent()) {
+        line.object["entity_id"] = app.selected_id;
+        line.object["side"] = side_text(app);
+    }
+    if (params.is_object())
+        for (const auto& [k, v] : params.items()) line.object[k] = v;
+    return line;
+}
+
+bool send_request(TerminalApp& app, std::string_view name, const json& params) {
+    const RequestAction* action = find_request_action(name);
+    if (!action) {
+        app.notice = "Unknown request action";
+        return false;
+    }
+    if (!action->silent() && !capability_enabled(app.model.session, action->capability)) {
+        app.notice = std::string(name) + " unavailable for this session";
+        return false;
+    }
+    if (const char* refusal = selection_refusal(app, name)) {
+        app.notice = refusal;
+        return false;
+    }
+    const std::string text = build_request_line(app, *action, params).text();
+    std::optional<AppError> failure;
+    if (!app.requests_path) {
+        failure = AppError::other(std::string(kNoRequestChannelMessage));
+    } else {
+        failure = RequestChannel(*app.requests_path).append(text);
+    }
+    if (failure) {
+        app.notice = "Request failed: " + failure->display_text();
+        return false;
+    }
+    if (!action->silent()) app.notice = "Requested " + std::string(name) + "; awaiting backend status";
+    return true;
+}
+
+}  // namespace qv

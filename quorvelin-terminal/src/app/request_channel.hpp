@@ -1,0 +1,67 @@
+#pragma once
+// Requests to the backend. The inspector changes nothing itself: every action becomes one
+// compact JSON line appended to the request channel file, and the backend answers by
+// rewriting the session file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/app_state.hpp"
+#include "model/error.hpp"
+#include "model/json_util.hpp"
+
+namespace qv {
+
+// The channel never grows past this many bytes through this program.
+inline constexpr std::uint64_t kRequestChannelCap = 1048576;
+
+inline constexpr std::string_view kNoRequestChannelMessage = "No request channel configured";
+inline constexpr std::string_view kRequestChannelFullMessage =
+    "Request channel reached 1 MiB; reopen this session to reset it";
+
+// An action the backend understands, with the member of the session's "capabilities" that
+// must be literally true for it. The silent actions (save_view, select_result, launch_log)
+// have none: they carry no selection and leave the notice alone when they succeed.
+struct RequestAction {
+    std::string_view name;
+    std::string_view capability;  // empty for the silent actions
+    bool silent() const { return capability.empty(); }
+};
+
+// The table entry of an action name, or nullptr for an unknown one.
+const RequestAction* find_request_action(std::string_view name);
+
+// Root "capabilities".<capability> is the boolean true.
+bool capability_enabled(const TerminalSession& session, std::string_view capability);
+
+// One request: a JSON object written compactly, members sorted by name, then "\n".
+struct RequestLine {
+    json object = json::object();
+    std::string text() const;
+};
+
+// The channel file: opened in append mode (created 0666 before the umask) and closed again
+// for every line. A line is written whole or not at all: a line that would take the file
+// past the cap is refused, and a short or failed write is cut back to the size before it.
+class RequestChannel {
+public:
+    explicit RequestChannel(std::string path) : path_(std::move(path)) {}
+    std::optional<AppError> append(std::string_view line) const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The request object for an action from the app's selection: "action", then for actions
+// with a capability "entity_id" and "side", then every member of `params` (an object;
+// anything else adds nothing).
+RequestLine build_request_line(const TerminalApp& app, const RequestAction& action, const json& params);
+
+// Gates the action by its capability and the selection checks, appends its line and reports
+// the outcome in the notice ("Requested {}; awaiting backend status", "Request failed: {}",
+// ...). True when the line was written. Never fails the caller.
+bool send_request(TerminalApp& app, std::string_view action, const json& params = json::object());
+
+}  // namespace qv
