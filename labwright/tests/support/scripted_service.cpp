@@ -333,6 +333,18 @@ void ScriptedService::accept_loop() {
     }
 }
 
+bool ScriptedService::wait_for_more(int fd, bool nothing_yet) const {
+    // With nothing queued, poll() wakes on the first byte; with part of a frame queued the
+    // socket stays readable, so wait a little instead of spinning.
+    if (nothing_yet) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+        return ::poll(p, 2, 100) >= 0 && (p[1].revents & POLLIN) == 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::lock_guard lock(mutex_);
+    return !stopping_;
+}
+
 bool ScriptedService::sleep_unless_stopped(std::chrono::milliseconds how_long) const {
     pollfd p{wake_read_, POLLIN, 0};
     return ::poll(&p, 1, static_cast<int>(how_long.count())) == 0;
@@ -408,14 +420,13 @@ void ScriptedService::handle(int fd, std::size_t index) {
                 continue;
             }
         }
-        if (eof || std::chrono::steady_clock::now() > give_up || !sleep_unless_stopped(std::chrono::milliseconds(1))) {
-            request.received = buffer;
-            record(request);
-            ::close(fd);
-            std::lock_guard lock(mutex_);
-            --active_;
-            return;
-        }
+        if (!eof && std::chrono::steady_clock::now() <= give_up && wait_for_more(fd, got == 0)) continue;
+        request.received = buffer;
+        record(request);
+        ::close(fd);
+        std::lock_guard lock(mutex_);
+        --active_;
+        return;
     }
 
     request.received = buffer;

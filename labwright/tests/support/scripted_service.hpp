@@ -159,6 +159,7 @@ private:
     void handle(int fd, std::size_t index);
     Reply pick_reply(const ReceivedRequest& request, std::string& key);
     bool sleep_unless_stopped(std::chrono::milliseconds how_long) const;
+    bool wait_for_more(int fd, bool nothing_yet) const;
     void record(const ReceivedRequest& request);
 
     std::string dir_;
