@@ -251,7 +251,7 @@ TEST_F(Operations, FailedLocalChecksConnectToNothing) {
     EXPECT_EQ(svc.connection_count(), 0u);
 }
 
-TEST_F(Operations, LimitsAtTheirBoundsAreSent) {
+TEST_F(Operations, BoundaryCasesAreSent) {
     svc.answer("job.list", Reply::ok(fixtures::job_page()));
     svc.answer("evidence.list", Reply::ok(fixtures::evidence_page()));
     svc.answer("job.inspect", Reply::ok(fixtures::attempt_inspection()));
@@ -262,7 +262,12 @@ TEST_F(Operations, LimitsAtTheirBoundsAreSent) {
     EXPECT_EQ(outcome(inspect_attempt(client, "", "", 0, "log", 0, 1)), "ok");
     EXPECT_EQ(outcome(propose_edit(client, "proposal-" + H, a_candidate(), std::string(32768, 'a'))), "ok");
     EXPECT_EQ(outcome(approve_proposal(client, "approval-" + H, a_proposal(), std::string(128, 'r'), std::string(1024, 'w'))), "ok");
-    EXPECT_EQ(svc.requests().size(), 5u);
+    // A gate approval that happens to name a canonical job still binds the gate run.
+    svc.answer("job.submit", Reply::ok(fixtures::submitted()));
+    SimulationApproval gate = a_simulation_approval();
+    gate.canonical_job_id = "0d0d";
+    EXPECT_EQ(outcome(submit_simulation(client, "simulation-job-" + H, a_candidate(), "plan1", gate)), "ok");
+    EXPECT_EQ(svc.requests().size(), 6u);
 }
 
 TEST_F(Operations, SceneSummaryStatus) {
