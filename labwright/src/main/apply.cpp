@@ -1,0 +1,547 @@
+#include "main/apply.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <type_traits>
+
+#include "main/result_texts.hpp"
+#include "main/utf8_text.hpp"
+#include "protocol/json_writer.hpp"
+#include "protocol/number_text.hpp"
+
+namespace lw {
+
+namespace {
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+std::optional<std::uint64_t> json_uint(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= 0) return static_cast<std::uint64_t>(i);
+    }
+    return std::nullopt;
+}
+
+const Json* member(const Json& value, std::string_view name) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(name);
+    return it == value.end() ? nullptr : &*it;
+}
+
+bool is_current_job(const Workbench& wb, const std::string& job_id) {
+    return wb.current_job_id && *wb.current_job_id == job_id;
+}
+
+bool is_terminal_phase(std::string_view phase) {
+    return phase == "failed" || phase == "invalid" || phase == "canceled" || phase == "succeeded" ||
+           phase == "interrupted";
+}
+
+SceneState& scene_of(Workbench& wb, ArmSide side) { return side == ArmSide::A ? wb.scene_a : wb.scene_b; }
+
+// The first 8 bytes of a job id for a run label; the whole id when it is shorter or when
+// byte 8 falls inside a character.
+std::string short_job_id(const std::string& id) {
+    if (id.size() < 8 || !utf8::is_char_boundary(id, 8)) return id;
+    return id.substr(0, 8);
+}
+
+void forget_review_authority(Workbench& wb) {
+    wb.current_proposal.reset();
+    wb.current_approval.reset();
+    wb.current_commit.reset();
+    wb.focused_check_passed = false;
+    wb.simulation_plan.reset();
+    wb.plan_json_lines.clear();
+    wb.canonical_approval.reset();
+    wb.paired_approval.reset();
+    wb.canonical_gate_ok = false;
+}
+
+// --- scenes, demo, connection and job view -------------------------------------------------
+
+void apply(Workbench& wb, msg::RunLoaded m, TickTime time, ApplyHooks&) {
+    if (m.scene_generation != wb.scene_a.scene_generation) return;
+    if (auto* error = std::get_if<std::string>(&m.run)) {
+        wb.scene_a.status_text = "failed: " + *error;
+    } else {
+        auto& run = std::get<msg::LoadedRun>(m.run);
+        std::vector<SceneArm> arms;
+        if (run.result)
+            if (const Json* attempts = member(*run.result, "attempts"); attempts && attempts->is_array())
+                arms = collect_arms(*attempts);
+        const bool no_arm = arms.empty();
+        std::string label = humanize(run.operation) + " · " + short_job_id(run.job_id);
+        set_scene_selection(wb.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
+        set_scene_selection(wb.scene_b, std::nullopt, std::string(), {}, time.now);
+        if (no_arm) wb.scene_a.status_text = "no recording: this job kept no simulation attempt";
+    }
+    wb.view_mode = Mode::Replay;
+}
+
+void apply(Workbench& wb, msg::LiveEvent m, TickTime time, ApplyHooks&) {
+    push_live_event(wb.live_watch, m.job_id, m.sequence, m.kind, m.wall_time, time.unix_seconds, time.now);
+}
+
+void apply(Workbench& wb, msg::ScenePrepared m, TickTime time, ApplyHooks&) {
+    on_scene_prepared(scene_of(wb, m.side), m.scene_generation, std::move(m.answer), time.now);
+}
+
+void apply(Workbench& wb, msg::SceneFrameLoaded m, TickTime time, ApplyHooks&) {
+    on_scene_frame(scene_of(wb, m.side), m.scene_generation, m.scene_id, std::move(m.answer), m.t, time.now);
+}
+
+void apply(Workbench& wb, msg::ConnectionLabel m, TickTime, ApplyHooks&) { wb.connection_label = std::move(m.text); }
+
+void apply(Workbench& wb, msg::DemoStep m, TickTime, ApplyHooks&) {
+    wb.demo_streaming = m.streaming != 0;
+    wb.demo_stage = m.stage;
+}
+
+void apply(Workbench& wb, msg::EvidencePageText m, TickTime, ApplyHooks&) { wb.evidence_page_text = std::move(m.text); }
+
+void apply(Workbench& wb, msg::WorkspaceOpened m, TickTime, ApplyHooks& hooks) {
+    const Workspace& next = m.workspace;
+    const bool changed =
+        (wb.workspace && !same_identity(*wb.workspace, next)) ||
+        (wb.current_candidate && (wb.current_candidate->source_hash != next.source_hash ||
+                                  wb.current_candidate->environment_hash != next.environment_hash));
+    if (changed) {
+        wb.current_candidate.reset();
+        forget_review_authority(wb);
+        wb.pending_editor_text = std::string();
+        wb.reset_review_inputs = true;
+        wb.workflow_status =
+            "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
+    }
+    wb.workspace = std::move(m.workspace);
+    if (wb.read_only && env_is(wb.env, "QUORVELIN_INSPECT_PANE", "diagnostic")) hooks.verify_retained_diagnostic(wb);
+}
+
+void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
+    wb.job_view_loaded = true;
+    const bool other_job = wb.current_job_id && *wb.current_job_id != m.job_id;
+    if (other_job)
+        wb.selected_job_line = "job " + *wb.current_job_id + " · " + wb.job_identity_line + " · " + wb.job_result_text;
+    if (!wb.current_job_id || other_job) {
+        wb.job_result_text = "Awaiting this job's result";
+        wb.paired_notice.reset();
+        wb.result_json_lines.clear();
+        wb.selected_result.reset();
+        wb.selected_attempt = 0;
+        wb.arm_evidence_lines.clear();
+        wb.arm_evidence_offset.reset();
+        ++wb.attempt_generation;
+        wb.selected_artifact_ref.reset();
+        ++wb.artifact_generation;
+        wb.focused_check_passed = false;
+        wb.job_identity_line = "identity pending service read";
+        wb.job_workspace.reset();
+        wb.service_log_lines.clear();
+        wb.evicted_line_count = 0;
+    }
+    watch_live_job(wb.live_watch, m.job_id, m.phase, m.ownership, time.now);
+    if (wb.view_mode == Mode::Live && is_terminal_phase(m.phase)) {
+        wb.view_mode = Mode::Replay;
+        wb.status_line = "The run ended (" + m.phase + "); its recording opens in Replay when one was kept.";
+        hooks.load_run_scene(wb, m.job_id);
+    }
+    wb.current_job_id = std::move(m.job_id);
+    wb.job_phase = std::move(m.phase);
+    wb.job_owned = m.can_cancel;
+    wb.job_ownership = std::move(m.ownership);
+    if (!is_active_status(wb.job_phase)) {
+        wb.workflow_status = wb.selected_result
+                                 ? job_outcome_label(*wb.selected_result, wb.job_phase)
+                                 : "Service job · " + humanize(wb.job_phase) + " · terminal result unavailable";
+    }
+}
+
+void apply(Workbench& wb, msg::JobPhase m, TickTime, ApplyHooks&) { wb.job_phase = std::move(m.text); }
+
+void apply(Workbench& wb, msg::JobIdentityLine m, TickTime, ApplyHooks&) {
+    if (is_current_job(wb, m.job_id)) wb.job_identity_line = std::move(m.text);
+}
+
+void apply(Workbench& wb, msg::JobWorkspace m, TickTime, ApplyHooks&) {
+    if (is_current_job(wb, m.job_id)) wb.job_workspace = std::move(m.workspace);
+}
+
+void apply(Workbench& wb, msg::StatusLine m, TickTime, ApplyHooks&) { wb.status_line = std::move(m.text); }
+
+void apply(Workbench& wb, msg::ServiceEventLine m, TickTime, ApplyHooks&) {
+    constexpr std::size_t held = 1000;
+    constexpr std::size_t evict = 500;
+    auto& lines = wb.service_log_lines;
+    if (lines.size() >= held) {
+        lines.erase(lines.begin(), lines.begin() + evict);
+        wb.evicted_line_count += evict;
+    }
+    lines.push_back(std::move(m.text));
+}
+
+void apply(Workbench& wb, msg::HistoryPage m, TickTime, ApplyHooks& hooks) {
+    hooks.merge_runs_page(wb, std::move(m.page), false);
+    hooks.auto_load_run(wb);
+}
+
+void apply(Workbench& wb, msg::HistoryRefreshed m, TickTime, ApplyHooks& hooks) {
+    hooks.merge_runs_page(wb, std::move(m.page), true);
+    hooks.auto_load_run(wb);
+}
+
+void apply(Workbench& wb, msg::HistoryError m, TickTime, ApplyHooks&) {
+    wb.history_status = std::move(m.text);
+    wb.history_loading = false;
+}
+
+void apply(Workbench& wb, msg::EvidenceLines m, TickTime, ApplyHooks&) { wb.evidence_lines = std::move(m.lines); }
+
+void apply(Workbench& wb, msg::CachesLoaded m, TickTime, ApplyHooks&) {
+    wb.pending_state = std::move(m.pending);
+    wb.workflow_state = std::move(m.workflow);
+}
+
+// --- job results ----------------------------------------------------------------------------
+
+std::string count_or_unreported(const Json& result, std::string_view name) {
+    const Json* v = member(result, name);
+    return v && v->is_array() ? num::uint_text(v->size()) : std::string("unreported");
+}
+
+std::string bool_or_unreported(const Json& result, std::string_view name) {
+    const Json* v = member(result, name);
+    if (!v || !v->is_boolean()) return "unreported";
+    return v->get<bool>() ? "true" : "false";
+}
+
+std::string text_or(const Json& result, std::string_view name, std::string_view absent) {
+    return member_text(result, name).value_or(std::string(absent));
+}
+
+bool is_true(const Json& result, std::string_view name) {
+    const Json* v = member(result, name);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+std::string result_line(const Json& r) {
+    std::string sensor = "unreported";
+    if (const Json* slice = member(r, "sensor_slice"))
+        if (auto status = member_text(*slice, "status")) sensor = *status;
+    return text_or(r, "check", "unknown check") + " · outcome: " + text_or(r, "outcome", "unknown") +
+           " · behavior: " + text_or(r, "behavioral_result", "unreported") +
+           " · mutation: " + text_or(r, "mutation", "unreported") +
+           " · missing: " + count_or_unreported(r, "missing_files") + " · sensor: " + sensor +
+           " · scope: " + text_or(r, "scope", "unreported") + " · plan: " + text_or(r, "plan_ref", "unreported") +
+           " · attempts: " + count_or_unreported(r, "attempts") +
+           " · cleanup: " + bool_or_unreported(r, "cleanup_verified") +
+           " · artifacts: " + count_or_unreported(r, "artifact_refs") +
+           " · assurance: " + text_or(r, "assurance", "unreported");
+}
+
+std::pair<std::string, std::string> paired_lines(const Json& r) {
+    std::string observations = "unreported";
+    if (const Json* obs = member(r, "observations"); obs && obs->is_array() && obs->size() <= 8) {
+        std::size_t established = 0;
+        bool well_formed = true;
+        for (const Json& o : *obs) {
+            const Json* e = member(o, "established");
+            if (!e || !e->is_boolean()) {
+                well_formed = false;
+                break;
+            }
+            if (e->get<bool>()) ++established;
+        }
+        if (well_formed) observations = num::uint_text(established) + "/" + num::uint_text(obs->size()) + " established";
+    }
+    std::string frozen = "unreported";
+    if (const Json* f = member(r, "frozen_comparison")) {
+        if (f->is_object()) frozen = "computed";
+        else if (f->is_null()) frozen = "null (no computed comparison)";
+    }
+    return {"Paired observations: " + observations + " · frozen comparison: " + frozen +
+                " · cleanup verified: " + bool_or_unreported(r, "cleanup_verified"),
+            "Paired scope (service reported): " + text_or(r, "scope", "unreported")};
+}
+
+void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
+    if (!is_current_job(wb, m.job_id)) return;
+    const Json& r = m.result;
+    const std::optional<std::string> check = member_text(r, "check");
+    const std::optional<std::string> outcome = member_text(r, "outcome");
+    const bool succeeded = wb.job_phase == "succeeded";
+    const bool cleaned = is_true(r, "cleanup_verified");
+
+    if (const auto lane = check_of(r)) wb.result_lane = *lane;
+    wb.focused_check_passed = check == "focused_check" && outcome == "pass" &&
+                              member_text(r, "mutation") == "applied" && cleaned && succeeded;
+    if (check == "canonical_gate") {
+        const std::optional<std::string> result_ref = member_text(r, "plan_ref");
+        const std::optional<std::string> plan_ref = wb.simulation_plan ? wb.simulation_plan->plan_ref : std::nullopt;
+        wb.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
+    }
+    wb.job_result_text = result_line(r);
+    if (!is_active_status(wb.job_phase)) wb.workflow_status = job_outcome_label(r, wb.job_phase);
+
+    Json selected = r;
+    if (selected.is_object()) selected["job_id"] = m.job_id;
+    wb.selected_result = std::move(selected);
+
+    if (check == "paired_simulation") wb.paired_notice = paired_lines(r);
+    else wb.paired_notice.reset();
+
+    if (auto text = write_indented_json(r)) wb.result_json_lines = collect_owned_texts(*text);
+    else wb.result_json_lines = {"Result JSON unavailable"};
+
+    if (wb.read_only) hooks.apply_startup_inspection(wb, m.job_id, r);
+}
+
+// --- reviewed-change workflow -----------------------------------------------------------------
+
+void apply(Workbench& wb, msg::CandidateReady m, TickTime, ApplyHooks&) {
+    Candidate& c = m.candidate;
+    if (!wb.workspace || c.source_hash != wb.workspace->source_hash ||
+        c.environment_hash != wb.workspace->environment_hash) {
+        wb.workflow_status = "Candidate belongs to another workspace identity; review authority remains hidden";
+        return;
+    }
+    if (wb.current_candidate && wb.current_candidate->candidate_id == c.candidate_id) {
+        wb.current_candidate = std::move(c);
+    } else {
+        if (wb.current_candidate)
+            wb.selected_job_line = "candidate " + wb.current_candidate->candidate_id + " · job " +
+                                   wb.current_job_id.value_or("none") + " · " + wb.job_identity_line + " · " +
+                                   wb.job_result_text;
+        wb.pending_editor_text = c.base_text;
+        wb.reset_review_inputs = true;
+        forget_review_authority(wb);
+        wb.current_candidate = std::move(c);
+    }
+    wb.workflow_status = "candidate ready · edit the single declared file";
+    wb.pane = Pane::Editor;
+}
+
+void apply(Workbench& wb, msg::EditorTextRecovered m, TickTime, ApplyHooks&) { wb.pending_editor_text = std::move(m.text); }
+
+void apply(Workbench& wb, msg::ProposalReady m, TickTime, ApplyHooks&) {
+    wb.current_proposal = std::move(m.proposal);
+    wb.workflow_status = "proposal ready · review complete diff before approval";
+    wb.pane = Pane::Review;
+}
+
+void apply(Workbench& wb, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
+    wb.workflow_status = "approval " + m.approval.approval_ref +
+                         " · grant available: " + (m.approval.grant_available ? "true" : "false");
+    wb.current_approval = std::move(m.approval);
+}
+
+void apply(Workbench& wb, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
+    wb.workflow_status = "Candidate committed " + m.commit.candidate_commit + " · source landing remains separate";
+    wb.current_commit = std::move(m.commit);
+}
+
+void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
+    SimulationPlan& plan = m.plan;
+    const std::optional<std::string> stored_ref = wb.simulation_plan ? wb.simulation_plan->plan_ref : std::nullopt;
+    if (plan.plan_ref != stored_ref) {
+        wb.canonical_gate_ok = false;
+        wb.canonical_approval.reset();
+        wb.paired_approval.reset();
+    }
+    std::string blockers;
+    for (const std::string& b : plan.blockers) {
+        if (!blockers.empty()) blockers += ", ";
+        blockers += b;
+    }
+    wb.workflow_status =
+        "Simulation plan: " + plan.status + " · blockers: " + blockers + " · assurance: " + plan.assurance;
+    if (auto text = write_plan_json(plan)) wb.plan_json_lines = collect_owned_texts(*text);
+    else wb.plan_json_lines = {"Plan JSON unavailable"};
+    wb.simulation_plan = std::move(plan);
+    wb.pane = Pane::SimulationPlan;
+}
+
+void apply(Workbench& wb, msg::SimulationApproved m, TickTime, ApplyHooks&) {
+    SimulationApproval& a = m.approval;
+    wb.workflow_status =
+        a.action + " approval " + a.approval_ref + " · available: " + (a.grant_available ? "true" : "false");
+    if (a.action == "paired_simulation") wb.paired_approval = std::move(a);
+    else if (a.action == "canonical_gate") wb.canonical_approval = std::move(a);
+}
+
+void apply(Workbench& wb, msg::CanonicalGatePassed m, TickTime, ApplyHooks&) { wb.canonical_gate_ok = m.passed; }
+
+void apply(Workbench& wb, msg::WorkflowStatus m, TickTime, ApplyHooks&) { wb.workflow_status = std::move(m.text); }
+
+// --- evidence readers -------------------------------------------------------------------------
+
+void apply(Workbench& wb, msg::ArtifactMetadata m, TickTime, ApplyHooks&) {
+    if (m.request_generation != wb.artifact_generation || !is_current_job(wb, m.job_id) ||
+        wb.selected_artifact_ref != m.artifact_ref)
+        return;
+    wb.artifact_metadata_text = std::move(m.text);
+    wb.pane = Pane::ServiceArtifacts;
+}
+
+// Whether an attempt read still fits the selection it was made for.
+bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, const std::string& job_id,
+                       const std::string& artifact_kind, const std::string& control, std::uint32_t seed) {
+    if (!wb.current_job_id || request_generation != wb.attempt_generation || job_id != *wb.current_job_id ||
+        artifact_kind != wb.arm_artifact_kind || !wb.selected_result)
+        return false;
+    const Json* attempts = member(*wb.selected_result, "attempts");
+    if (!attempts || !attempts->is_array() || attempts->size() <= wb.selected_attempt) return false;
+    return attempt_matches(control, seed, (*attempts)[wb.selected_attempt]);
+}
+
+void apply(Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
+    const AttemptInspection& in = m.inspection;
+    if (!attempt_read_fits(wb, m.request_generation, in.job_id, in.artifact, in.control, in.seed)) return;
+    if (in.offset == 0) wb.arm_evidence_lines.clear();
+    for (std::string& line : evidence_header_lines(in)) wb.arm_evidence_lines.push_back(std::move(line));
+    wb.arm_evidence_offset = in.next_offset;
+}
+
+void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
+    if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
+    wb.status_line =
+        m.artifact_kind + " read unavailable for " + m.control + "/" + num::uint_text(m.seed) + ": " + m.error;
+    wb.arm_evidence_lines = {wb.status_line};
+    wb.arm_evidence_offset.reset();
+}
+
+void apply(Workbench& wb, msg::DiagnosticLoaded m, TickTime, ApplyHooks&) {
+    if (m.request_generation != wb.diagnostic_generation || !wb.workspace ||
+        m.context_id != wb.workspace->context_id || m.source_hash != wb.workspace->source_hash ||
+        m.environment_hash != wb.workspace->environment_hash)
+        return;
+    wb.diagnostic_lines = std::move(m.lines);
+}
+
+}  // namespace
+
+TickTime tick_time_now() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const double unix_seconds = since_epoch.count() < 0 ? 0.0 : duration_seconds(std::chrono::duration_cast<Duration>(since_epoch));
+    return TickTime{SteadyClock::now(), unix_seconds};
+}
+
+void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& hooks) {
+    std::visit([&](auto&& m) { apply(wb, std::move(m), time, hooks); }, std::move(message));
+}
+
+TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {
+    const Instant now = time.now;
+    TickOutcome out;
+    if (wb.pending_mode && ready_duration(wb.scene_a)) {
+        const Mode mode = *wb.pending_mode;
+        wb.pending_mode.reset();
+        hooks.set_mode(wb, mode);
+    }
+    for (SceneRequest& r : scene_tick(wb.scene_a, now)) out.scene_requests.push_back({std::move(r), ArmSide::A});
+    if (wb.view_mode == Mode::Compare) {
+        const double a = wb.scene_a.playback_cursor;
+        const double b = wb.scene_b.playback_cursor;
+        const std::optional<double> d = ready_duration(wb.scene_b);
+        if (std::abs(b - a) > 1e-9 && d && a <= *d + 1e-6) {
+            // A negative duration leaves no range to clamp into; the start is the only sane place.
+            const double cursor = std::max(0.0, std::min(a, *d));
+            wb.scene_b.playback_cursor = cursor;
+            wb.scene_b.seek_target = cursor;
+        }
+    }
+    for (SceneRequest& r : scene_tick(wb.scene_b, now)) out.scene_requests.push_back({std::move(r), ArmSide::B});
+    out.render = wb.scene_a.playing || wb.view_mode == Mode::Live || !out.scene_requests.empty();
+
+    for (QueuedMessage& entry : batch) {
+        if (entry.generation && *entry.generation != wb.generation->load()) continue;
+        apply_message(wb, std::move(entry.message), time, hooks);
+    }
+    if (!batch.empty()) out.render = true;
+    return out;
+}
+
+bool attempt_matches(const std::string& control, std::uint32_t seed, const Json& attempt) {
+    const auto c = member_text(attempt, "control");
+    if (!c || *c != control) return false;
+    const Json* s = member(attempt, "seed");
+    if (!s) return false;
+    const auto value = json_uint(*s);
+    return value && *value == seed;
+}
+
+std::vector<SceneArm> collect_arms(const Json& attempts) {
+    std::vector<SceneArm> arms;
+    if (!attempts.is_array()) return arms;
+    const std::size_t n = std::min<std::size_t>(attempts.size(), 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Json& a = attempts[i];
+        const auto control = member_text(a, "control");
+        const Json* seed = member(a, "seed");
+        if (!control || control->empty() || control->size() > 64 || !seed) continue;
+        const auto value = json_uint(*seed);
+        if (!value || *value > 0xFFFFFFFFull) continue;
+        arms.push_back(SceneArm{*control, static_cast<std::uint32_t>(*value)});
+    }
+    return arms;
+}
+
+std::vector<std::string> collect_owned_texts(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = text.size();
+        std::size_t stop = end;
+        if (!last && stop > start && text[stop - 1] == '\r') --stop;
+        lines.emplace_back(text.substr(start, stop - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
+    std::vector<std::string> rows;
+    const std::uint64_t end = in.next_offset.value_or(in.total_bytes);
+    rows.push_back(in.control + " / " + num::uint_text(in.seed) + " · " + in.artifact + " · integrity " +
+                   in.integrity + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
+                   num::uint_text(in.total_bytes));
+    rows.push_back("Current SHA-256 " + in.sha256 + " · recorded SHA-256 " + in.recorded_sha256.value_or("unreported"));
+    if (in.artifact == "verdict") {
+        std::optional<std::uint64_t> gap_ns;
+        if (in.summary)
+            if (const Json* g = member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);
+        if (gap_ns) {
+            rows.push_back("UNVERIFIED scenario clock gap " + num::fixed_text(static_cast<double>(*gap_ns) / 1e6, 2) +
+                           "ms · criterion unreported for this job · no acceptance inference");
+        } else {
+            rows.emplace_back("Scenario clock gap unreported · criterion unreported · no acceptance inference");
+        }
+    }
+    rows.emplace_back("── Bounded excerpt ──");
+
+    constexpr std::size_t max_lines = 80;
+    constexpr std::size_t max_chars = 3000;
+    constexpr std::size_t row_chars = 180;
+    const std::vector<std::string> lines = collect_owned_texts(in.content);
+    for (std::size_t i = 0; i < lines.size() && i < max_lines; ++i) {
+        std::string_view rest = utf8::first_chars(lines[i], max_chars);
+        while (!rest.empty()) {
+            const std::string_view row = utf8::first_chars(rest, row_chars);
+            rows.emplace_back(row);
+            rest.remove_prefix(row.size());
+        }
+    }
+    return rows;
+}
+
+}  // namespace lw

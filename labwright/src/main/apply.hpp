@@ -1,0 +1,70 @@
+// The apply step that the pump runs every 80 ms on the UI thread: both scenes advance, side B
+// follows side A's cursor in Compare, and the taken messages are applied in their order.
+// It starts nothing itself: the scene requests that fell due are returned for the caller to
+// hand to scene workers, and the few launcher steps that a message triggers go through
+// ApplyHooks, which the window's layer provides.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "main/message_queue.hpp"
+#include "main/workbench.hpp"
+#include "scene/clock.hpp"
+
+namespace lw {
+
+// The launcher steps that applying a message may start.
+class ApplyHooks {
+public:
+    virtual ~ApplyHooks() = default;
+    // The pending mode, once scene A is ready.
+    virtual void set_mode(Workbench& wb, Mode mode) = 0;
+    // A Live run ended: its recording is loaded for Replay.
+    virtual void load_run_scene(Workbench& wb, const std::string& job_id) = 0;
+    // A runs page arrived (replace: the refreshed first page); followed by auto_load_run.
+    virtual void merge_runs_page(Workbench& wb, JobPage page, bool replace) = 0;
+    virtual void auto_load_run(Workbench& wb) = 0;
+    // Read-only inspection of the retained diagnostic, on every opened workspace.
+    virtual void verify_retained_diagnostic(Workbench& wb) = 0;
+    // Read-only inspection: the start-up settings, after a result of the current job.
+    virtual void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result) = 0;
+};
+
+// The two clocks of one apply step: the monotonic instant for every scene rule, and the wall
+// clock in Unix seconds (0.0 before the epoch) for the live events.
+struct TickTime {
+    Instant now;
+    double unix_seconds = 0.0;
+};
+TickTime tick_time_now();
+
+struct SideRequest {
+    SceneRequest request;
+    ArmSide side = ArmSide::A;
+};
+
+struct TickOutcome {
+    std::vector<SideRequest> scene_requests;  // A's first; each one starts one scene worker
+    bool render = false;                      // the window should re-render
+};
+
+TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks);
+
+// One message as the apply step applies it (its generation already checked).
+void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& hooks);
+
+// Whether an attempt of a result is the arm (control, seed).
+bool attempt_matches(const std::string& control, std::uint32_t seed, const Json& attempt);
+
+// The arm inspector's rows for one chunk of an attempt artifact.
+std::vector<std::string> evidence_header_lines(const AttemptInspection& inspection);
+
+// The arms of a run's "attempts": the valid ones among the first 16.
+std::vector<SceneArm> collect_arms(const Json& attempts);
+
+// The lines of a text, split at line feeds, a carriage return before a line feed removed.
+std::vector<std::string> collect_owned_texts(const std::string& text);
+
+}  // namespace lw

@@ -1,0 +1,235 @@
+// The one road back from a worker thread to the view: a worker posts one UiMessage into the
+// Workbench's MessageQueue, tagged with the generation it captured at its start (or
+// untagged), and the pump takes the whole queue every 80 ms and applies it on the UI thread.
+//
+// The queue is bounded: when 256 or more entries wait, a post first drops 128 of them, event
+// lines (ServiceEventLine, LiveEvent) before anything else, oldest first. Results such as a
+// job's view and its result are posted once for a finished job and would never come again,
+// while event lines only thin the log; dropped ServiceEventLine messages are counted in
+// lost_event_lines, which the window shows as "queue lost".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "client/pending.hpp"
+#include "client/workflow_cache.hpp"
+#include "records/records.hpp"
+#include "scene/scene_state.hpp"
+
+namespace lw {
+
+enum class ArmSide : std::uint8_t { A, B };
+
+namespace msg {
+
+// A run chosen for the scenes, as job.get read it.
+struct LoadedRun {
+    std::string job_id;
+    std::string operation;
+    std::optional<Json> result;
+};
+
+struct RunLoaded {
+    std::uint64_t scene_generation = 0;
+    std::variant<LoadedRun, std::string> run;  // the run, or the error text
+};
+struct LiveEvent {
+    std::string job_id;
+    std::uint64_t sequence = 0;
+    std::string kind;
+    std::optional<double> wall_time;
+};
+struct ScenePrepared {
+    ScenePreparedAnswer answer;
+    std::uint64_t scene_generation = 0;
+    ArmSide side = ArmSide::A;
+};
+struct SceneFrameLoaded {
+    std::string scene_id;
+    SceneFrameAnswer answer;
+    std::uint64_t scene_generation = 0;
+    double t = 0.0;
+    ArmSide side = ArmSide::A;
+};
+struct ConnectionLabel {
+    std::string text;
+};
+struct DemoStep {
+    std::uint8_t streaming = 0;
+    std::uint8_t stage = 0;
+};
+struct EvidencePageText {
+    std::string text;
+};
+struct WorkspaceOpened {
+    Workspace workspace;
+};
+struct JobView {
+    std::string job_id;
+    std::string phase;
+    std::string ownership;
+    bool can_cancel = false;
+};
+struct JobResult {
+    std::string job_id;
+    Json result;
+};
+struct JobPhase {
+    std::string text;
+};
+struct JobIdentityLine {
+    std::string job_id;
+    std::string text;
+};
+struct JobWorkspace {
+    std::string job_id;
+    Workspace workspace;
+};
+struct StatusLine {
+    std::string text;
+};
+struct ServiceEventLine {
+    std::string text;
+};
+struct CandidateReady {
+    Candidate candidate;
+};
+struct EditorTextRecovered {
+    std::optional<std::string> text;
+};
+struct ProposalReady {
+    Proposal proposal;
+};
+struct ApprovalGranted {
+    Approval approval;
+};
+struct CandidateCommitted {
+    CandidateCommit commit;
+};
+struct SimulationPlanLoaded {
+    SimulationPlan plan;
+};
+struct SimulationApproved {
+    SimulationApproval approval;
+};
+struct CanonicalGatePassed {
+    bool passed = false;
+};
+struct WorkflowStatus {
+    std::string text;
+};
+struct HistoryPage {
+    JobPage page;
+};
+struct HistoryRefreshed {
+    JobPage page;
+};
+struct HistoryError {
+    std::string text;
+};
+struct EvidenceLines {
+    std::vector<std::string> lines;
+};
+struct CachesLoaded {
+    std::optional<Pending> pending;
+    std::optional<WorkflowCache> workflow;
+};
+struct ArtifactMetadata {
+    std::string job_id;
+    std::string artifact_ref;
+    std::string text;
+    std::uint64_t request_generation = 0;
+};
+struct AttemptEvidence {
+    AttemptInspection inspection;
+    std::uint64_t request_generation = 0;
+};
+struct AttemptEvidenceError {
+    std::string job_id;
+    std::string control;
+    std::string artifact_kind;
+    std::string error;
+    std::uint32_t seed = 0;
+    std::uint64_t request_generation = 0;
+};
+struct DiagnosticLoaded {
+    std::string context_id;
+    std::string source_hash;
+    std::string environment_hash;
+    std::vector<std::string> lines;
+    std::uint64_t request_generation = 0;
+};
+
+}  // namespace msg
+
+// The 33 kinds, in their order of declaration.
+using UiMessage = std::variant<
+    msg::RunLoaded, msg::LiveEvent, msg::ScenePrepared, msg::SceneFrameLoaded, msg::ConnectionLabel, msg::DemoStep,
+    msg::EvidencePageText, msg::WorkspaceOpened, msg::JobView, msg::JobResult, msg::JobPhase, msg::JobIdentityLine,
+    msg::JobWorkspace, msg::StatusLine, msg::ServiceEventLine, msg::CandidateReady, msg::EditorTextRecovered,
+    msg::ProposalReady, msg::ApprovalGranted, msg::CandidateCommitted, msg::SimulationPlanLoaded,
+    msg::SimulationApproved, msg::CanonicalGatePassed, msg::WorkflowStatus, msg::HistoryPage, msg::HistoryRefreshed,
+    msg::HistoryError, msg::EvidenceLines, msg::CachesLoaded, msg::ArtifactMetadata, msg::AttemptEvidence,
+    msg::AttemptEvidenceError, msg::DiagnosticLoaded>;
+
+struct QueuedMessage {
+    std::optional<std::uint64_t> generation;  // absent for an ungated post
+    UiMessage message;
+};
+
+// The queue, shared by reference counting between the Workbench and every worker that may
+// post. Its lock is poisoned when a post fails half-way (an allocation failure while it held
+// the lock): posts then drop their messages, take_all reports it and purge_queue is fatal.
+class MessageQueue {
+public:
+    // Entries waiting at most after any post, and how many a full queue drops at once.
+    static constexpr std::size_t bound = 256;
+    static constexpr std::size_t trim = 128;
+
+    std::size_t size() const;
+
+private:
+    friend void post_entry(MessageQueue&, const std::atomic<std::uint64_t>*, std::optional<std::uint64_t>, UiMessage);
+    friend std::uint64_t purge_queue(MessageQueue&, std::atomic<std::uint64_t>&);
+    friend std::optional<std::vector<QueuedMessage>> take_all(MessageQueue&);
+    friend void poison_for_test(MessageQueue&);
+
+    mutable std::mutex mutex_;
+    std::vector<QueuedMessage> entries_;
+    bool poisoned_ = false;
+};
+
+using GenerationCounter = std::atomic<std::uint64_t>;
+
+// The number of ServiceEventLine messages that the bound of any queue has dropped; shared by
+// all windows, never reset.
+extern std::atomic<std::uint64_t> lost_event_lines;
+
+// A gated post: dropped when `generation` no longer holds `captured` (checked under the lock).
+void post_message(MessageQueue& queue, const GenerationCounter& generation, std::uint64_t captured, UiMessage message);
+// An untagged post, queued whatever the generation is (scene, run-loading and demo workers).
+void post_message_ungated(MessageQueue& queue, UiMessage message);
+
+// Under the queue lock: moves the generation on by one and keeps only the run and scene
+// answers (RunLoaded, ScenePrepared, SceneFrameLoaded). Returns the new generation. A
+// poisoned lock is fatal ("message queue poisoned").
+std::uint64_t purge_queue(MessageQueue& queue, GenerationCounter& generation);
+
+// The whole queue, oldest first, leaving it empty; nothing when the lock is poisoned.
+std::optional<std::vector<QueuedMessage>> take_all(MessageQueue& queue);
+
+// The shared post step behind both posts (no generation test when `generation` is null).
+void post_entry(MessageQueue& queue, const GenerationCounter* generation, std::optional<std::uint64_t> captured,
+                UiMessage message);
+
+// Marks the lock poisoned, as a post that failed half-way would.
+void poison_for_test(MessageQueue& queue);
+
+}  // namespace lw

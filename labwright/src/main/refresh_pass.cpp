@@ -1,0 +1,77 @@
+#include "main/refresh_pass.hpp"
+
+#include <thread>
+
+#include "client/job_operations.hpp"
+#include "protocol/json_writer.hpp"
+#include "protocol/number_text.hpp"
+
+namespace lw {
+
+std::string service_event_line(const Event& event) {
+    std::string line = event.job_id + " #" + num::uint_text(event.sequence) + " " + event.kind + " · ";
+    if (auto payload = write_indented_json(event.payload)) line += *payload;
+    else line += "Payload unavailable";
+    return line;
+}
+
+std::string job_identity_text(const Job& job) {
+    return "context=" + job.context_id + " · operation=" + job.operation + " · source=" + job.source_hash +
+           " · environment=" + job.environment_hash;
+}
+
+void refresh_job_view(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
+                      std::shared_ptr<GenerationCounter> generation, std::uint64_t captured) {
+    const auto moved = [&] { return generation->load() != captured; };
+    const auto post = [&](UiMessage m) { post_message(*queue, *generation, captured, std::move(m)); };
+    std::uint64_t after_sequence = 0;
+    for (;;) {
+        if (moved()) return;
+        bool finished = false;
+        Result<Job> job = get_job(client, job_id);
+        if (!job) {
+            if (!moved()) {
+                post(msg::ConnectionLabel{"reconnecting · " + job.error().display()});
+                post(msg::JobView{job_id, "reconnecting", "uncertain", false});
+            }
+        } else {
+            if (moved()) return;
+            Job& j = job.value();
+            post(msg::ConnectionLabel{"connected · local service"});
+            post(msg::JobView{job_id, std::string(job_state_wire_name(j.state)), j.ownership_state, j.can_cancel});
+            post(msg::JobIdentityLine{job_id, job_identity_text(j)});
+            post(msg::JobWorkspace{job_id, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
+            if (j.result) post(msg::JobResult{job_id, std::move(*j.result)});
+            finished = job_state_finished(j.state);
+        }
+
+        for (;;) {
+            Result<EventPage> page = subscribe_job(client, job_id, after_sequence);
+            if (!page) break;
+            if (moved()) return;
+            after_sequence = page->next_sequence;
+            for (const Event& e : page->events) {
+                if (moved()) return;
+                post(msg::LiveEvent{e.job_id, e.sequence, e.kind, e.wall_time});
+                post(msg::ServiceEventLine{service_event_line(e)});
+            }
+            if (page->events.size() < event_page_limit) break;
+        }
+
+        if (finished) {
+            if (Result<Workspace> ws = open_workspace(client))
+                post(msg::WorkspaceOpened{std::move(ws.value())});
+            else
+                post(msg::StatusLine{"Workspace refresh unavailable: " + ws.error().display() +
+                                     "; reconnect before a new action"});
+            if (Result<JobPage> jobs = list_jobs(client, std::nullopt, 20))
+                post(msg::HistoryRefreshed{std::move(jobs.value())});
+            else
+                post(msg::HistoryError{"History refresh unavailable: " + jobs.error().display()});
+            return;
+        }
+        std::this_thread::sleep_for(refresh_interval);
+    }
+}
+
+}  // namespace lw

@@ -1,0 +1,171 @@
+#include "main/result_texts.hpp"
+
+#include <array>
+
+#include "main/utf8_text.hpp"
+#include "protocol/number_text.hpp"
+
+namespace lw {
+
+std::string humanize(std::string_view code) {
+    if (code.empty()) return "Unreported";
+    std::string spaced(code);
+    for (char& c : spaced)
+        if (c == '_') c = ' ';
+    return utf8::upper_first(spaced);
+}
+
+std::string compact_text(std::string_view text, std::size_t max_chars) {
+    std::string flat(text);
+    for (char& c : flat)
+        if (c == '\n' || c == '\r') c = ' ';
+    const std::string_view head = utf8::first_chars(flat, max_chars);
+    if (head.size() == flat.size()) return flat;
+    std::string out(head);
+    out += "…";
+    return out;
+}
+
+bool is_active_status(std::string_view word) {
+    static constexpr std::array<std::string_view, 9> active = {
+        "running",    "accepted",     "preparing",        "collecting",
+        "evaluating", "submitting",   "reconnecting",     "cancel requested",
+        "acknowledgment unresolved",
+    };
+    for (std::string_view a : active)
+        if (word == a) return true;
+    return false;
+}
+
+std::optional<std::string> member_text(const Json& result, std::string_view name) {
+    if (!result.is_object()) return std::nullopt;
+    const auto it = result.find(name);
+    if (it == result.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+namespace {
+
+const Json* member(const Json& result, std::string_view name) {
+    if (!result.is_object()) return nullptr;
+    const auto it = result.find(name);
+    return it == result.end() ? nullptr : &*it;
+}
+
+bool is_established(const Json& observation) {
+    if (!observation.is_object()) return false;
+    const auto it = observation.find("established");
+    return it != observation.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::optional<std::string> behavior_of(const Json& result) {
+    if (auto b = member_text(result, "behavioral_result")) return b;
+    if (!result.is_object()) return std::nullopt;
+    static const Json::json_pointer nested("/check_state/checker_result/behavioral_result");
+    if (!result.contains(nested)) return std::nullopt;
+    const Json& v = result.at(nested);
+    if (!v.is_string()) return std::nullopt;
+    return v.get<std::string>();
+}
+
+void missing_files_gap(const Json& result, std::vector<std::string>& gaps) {
+    const Json* files = member(result, "missing_files");
+    bool well_formed = files && files->is_array() && files->size() <= 128;
+    if (well_formed)
+        for (const Json& f : *files)
+            if (!f.is_string()) well_formed = false;
+    if (!well_formed) {
+        gaps.emplace_back("Configured-file evidence is missing or malformed.");
+    } else if (!files->empty()) {
+        gaps.push_back(num::uint_text(files->size()) + " configured file(s) missing.");
+    }
+}
+
+void paired_gaps(const Json& result, std::vector<std::string>& gaps) {
+    const Json* obs = member(result, "observations");
+    if (!obs || !obs->is_array()) {
+        gaps.emplace_back("Paired observations were not reported or malformed.");
+    } else if (obs->empty() || obs->size() > 8) {
+        gaps.emplace_back("Paired observations are empty or exceed the eight-arm bound.");
+    } else {
+        for (const Json& o : *obs) {
+            if (!is_established(o)) {
+                gaps.emplace_back("One or more paired observations are not established.");
+                break;
+            }
+        }
+    }
+    const Json* frozen = member(result, "frozen_comparison");
+    if (!frozen || !frozen->is_object()) gaps.emplace_back("Computed frozen comparison is missing or malformed.");
+}
+
+}  // namespace
+
+ResultSummary result_summary(const std::optional<Json>& result) {
+    if (!result) {
+        return {"No result yet", "Run a service task or inspect a saved job to see its reported outcome.",
+                {"No service result is available to assess."}};
+    }
+    const Json& r = *result;
+    const std::string check = member_text(r, "check").value_or("unreported");
+    const std::string outcome = member_text(r, "outcome").value_or("unreported");
+    const std::optional<std::string> behavior = behavior_of(r);
+    const bool focused = check == "focused_check";
+
+    ResultSummary s;
+    s.title = humanize(check) + " · " + humanize(outcome);
+    if (behavior && *behavior == "not_run") {
+        s.line = "Behavior not tested";
+    } else if (behavior) {
+        s.line = "Behavior: " + humanize(*behavior);
+    } else if (focused) {
+        s.line = "Static software check; sensor behavior not established";
+    } else {
+        s.line = "Assurance: " + humanize(member_text(r, "assurance").value_or("unreported"));
+    }
+
+    if (outcome == "unreported") s.gaps.emplace_back("Outcome was not reported.");
+    if (!behavior) {
+        s.gaps.emplace_back(focused ? "Sensor behavior was not established by this software check."
+                                    : "Behavior was not reported by this result.");
+    } else if (*behavior == "not_run") {
+        s.gaps.emplace_back("Behavior was explicitly not tested.");
+    }
+    if (check == "slice_preflight") missing_files_gap(r, s.gaps);
+    const Json* cleanup = member(r, "cleanup_verified");
+    if (cleanup && cleanup->is_boolean()) {
+        if (!cleanup->get<bool>()) s.gaps.emplace_back("Cleanup was not verified.");
+    } else if (focused) {
+        s.gaps.emplace_back("Cleanup verification was not reported.");
+    }
+    if (check == "paired_simulation") paired_gaps(r, s.gaps);
+    if (s.gaps.empty())
+        s.gaps.emplace_back("No gap detected in the reported summary; inspect retained evidence for acceptance.");
+    return s;
+}
+
+std::optional<std::size_t> check_of(const Json& result) {
+    const auto check = member_text(result, "check");
+    if (!check) return std::nullopt;
+    if (*check == "slice_preflight") return 0;
+    if (*check == "focused_check") return 1;
+    if (*check == "canonical_gate" || *check == "paired_simulation") return 2;
+    return std::nullopt;
+}
+
+std::string job_outcome_label(const Json& result, std::string_view fallback) {
+    const auto check = member_text(result, "check");
+    const auto outcome = member_text(result, "outcome");
+    std::string label = humanize(check ? std::string_view(*check) : std::string_view("service job"));
+    label += " · ";
+    label += humanize(outcome ? std::string_view(*outcome) : fallback);
+    const Json* reason = member(result, "worker_reason");
+    if (!reason) reason = member(result, "reason");
+    if (reason && reason->is_string()) {
+        label += " · ";
+        label += compact_text(reason->get_ref<const std::string&>(), 180);
+    }
+    return label;
+}
+
+}  // namespace lw

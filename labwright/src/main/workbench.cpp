@@ -1,0 +1,19 @@
+#include "main/workbench.hpp"
+
+namespace lw {
+
+std::shared_ptr<Workbench> build_workbench(bool read_only, EnvLookup env) {
+    auto wb = std::make_shared<Workbench>();
+    wb->read_only = read_only;
+    if (read_only && env_is(env, "QUORVELIN_INSPECT_PANE", "diagnostic")) wb->pane = Pane::RetainedDiagnostic;
+    if (env_is(env, "QUORVELIN_SCENE_MODE", "compare")) wb->pending_mode = Mode::Compare;
+    wb->env = std::move(env);
+    return wb;
+}
+
+std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
+    const bool read_only = env_is(env, "QUORVELIN_READONLY_INSPECT", "1");
+    return build_workbench(read_only, std::move(env));
+}
+
+}  // namespace lw
