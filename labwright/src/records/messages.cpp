@@ -48,8 +48,8 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-// Control characters, formatting and separator characters, private use, noncharacters,
-// lone surrogates and combining marks are shown as escapes.
+// Control and format characters, separators other than the ASCII space, private use,
+// noncharacters, lone surrogates and the common combining marks are shown as escapes.
 bool shown_escaped(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD) return true;
     if (c >= 0x0300 && c <= 0x036F) return true;  // combining diacritical marks
@@ -59,9 +59,12 @@ bool shown_escaped(char32_t c) {
     if (c >= 0x064B && c <= 0x065F) return true;
     if (c >= 0x1AB0 && c <= 0x1AFF) return true;
     if (c >= 0x1DC0 && c <= 0x1DFF) return true;
-    if (c >= 0x2000 && c <= 0x200F) return c >= 0x200B;  // zero-width and direction marks
-    if (c >= 0x2028 && c <= 0x202E) return true;
-    if (c >= 0x2060 && c <= 0x206F) return true;
+    if (c >= 0x0600 && c <= 0x0605) return true;  // Arabic number signs (format characters)
+    if (c == 0x061C || c == 0x06DD || c == 0x070F || c == 0x1680 || c == 0x180E) return true;
+    if (c >= 0x2000 && c <= 0x200F) return true;  // spaces other than U+0020, zero-width and direction marks
+    if (c >= 0x2028 && c <= 0x202F) return true;
+    if (c >= 0x205F && c <= 0x206F) return true;
+    if (c == 0x3000) return true;
     if (c >= 0x20D0 && c <= 0x20FF) return true;  // combining marks for symbols
     if (c >= 0xD800 && c <= 0xDFFF) return true;
     if (c >= 0xE000 && c <= 0xF8FF) return true;  // private use

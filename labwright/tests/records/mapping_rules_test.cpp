@@ -165,6 +165,8 @@ TEST(RecordMapping, ValueTexts) {
     EXPECT_EQ(found_boolean(true), "boolean `true`");
     EXPECT_EQ(quote_found_string("it's \x7f"), "\"it's \\u{7f}\"");
     EXPECT_EQ(quote_found_string("a/b\xe2\x80\x8b"), "\"a/b\\u{200b}\"");
+    EXPECT_EQ(quote_found_string("nb\xc2\xa0sp\xe2\x80\x83\xe2\x80\xa8"), "\"nb\\u{a0}sp\\u{2003}\\u{2028}\"");
+    EXPECT_EQ(quote_found_string("\xf0\x9f\x99\x82 \xe4\xb8\xad"), "\"\xf0\x9f\x99\x82 \xe4\xb8\xad\"");
     EXPECT_EQ(record_array_text("DiagnosticSummary", 19), "struct DiagnosticSummary with 19 elements");
 }
 
