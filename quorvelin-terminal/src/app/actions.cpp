@@ -1,0 +1,376 @@
+#include "app/actions.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "app/request_channel.hpp"
+#include "model/sanitize.hpp"
+#include "model/session.hpp"
+#include "model/session_model.hpp"
+#include "term/width.hpp"
+#include "views/layout.hpp"
+#include "views/list_models.hpp"
+
+namespace qv {
+
+namespace {
+
+const NavRow* selected_row(const TerminalApp& app) {
+    return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
+}
+
+// The selected row's id, or the remembered one when no row is selected.
+const std::string& current_place_id(const TerminalApp& app) {
+    const NavRow* row = selected_row(app);
+    return row ? row->id : app.selected_id;
+}
+
+std::optional<ViewId> view_of_id(std::string_view id) {
+    if (id.size() < 5) return std::nullopt;
+    if (id.starts_with("node:")) return ViewId::Nodes;
+    if (id.starts_with("frame:")) return ViewId::TF;
+    if (id.starts_with("topic:")) return ViewId::Topics;
+    if (id.starts_with("problem:") || id == "health:summary") return ViewId::Health;
+    return std::nullopt;
+}
+
+bool blank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    });
+}
+
+std::uint16_t terminal_rows() {
+    struct winsize ws {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return 24;
+}
+
+void write_stdout(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n <= 0) return;  // a clipboard copy that cannot be written is dropped
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+std::size_t utf8_char_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0, len = 0; pos < text.size(); pos += len, ++count) term::decode_char(text, pos, len);
+    return count;
+}
+
+std::string utf8_prefix(std::string_view text, std::size_t chars) {
+    std::size_t pos = 0;
+    for (std::size_t len = 0; pos < text.size() && chars > 0; pos += len, --chars) term::decode_char(text, pos, len);
+    return std::string(text.substr(0, pos));
+}
+
+void rebuild_rows(TerminalApp& app) {
+    // build_list_models keeps the selected row by id; the selection bookkeeping is ours.
+    const std::string kept_id = app.selected_id;
+    const std::optional<std::string> kept_result = app.last_result_id;
+    build_list_models(app);
+    app.selected_id = kept_id;
+    app.last_result_id = kept_result;
+    select_result_sync(app);
+}
+
+void select_result_sync(TerminalApp& app) {
+    app.selected_connection = 0;
+    const NavRow* row = selected_row(app);
+    if (!row) {
+        if (app.view == ViewId::Results) {
+            app.last_result_id.reset();
+        } else if (app.view >= ViewId::Graph && app.view <= ViewId::Changes) {
+            app.selected_id.clear();
+        }
+        return;
+    }
+    if (app.view != ViewId::Results) {
+        app.selected_id = row->id;
+        return;
+    }
+    if (app.last_result_id == row->id) return;
+    app.last_result_id = row->id;
+    if (app.send_enabled && app.requests_path) send_request(app, "select_result", json{{"result_id", row->id}});
+}
+
+bool select_row_with_id(TerminalApp& app, std::string_view id) {
+    auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == id; });
+    if (it == app.rows.end()) return false;
+    app.selected = static_cast<std::size_t>(it - app.rows.begin());
+    select_result_sync(app);
+    return true;
+}
+
+void switch_view(TerminalApp& app, ViewId view) {
+    app.view = view;
+    app.filter.clear();
+    app.inspector_scroll = 0;
+    app.inspector_focus = false;
+    rebuild_rows(app);
+}
+
+json view_state_snapshot(const TerminalApp& app) {
+    json s = json::object();
+    s["filter"] = app.filter;
+    s["selected_id"] = utf8_prefix(current_place_id(app), kViewStateIdChars);
+    s["tab"] = static_cast<std::uint64_t>(view_index(app.view));
+    return s;
+}
+
+void save_view_state(TerminalApp& app) {
+    if (!app.requests_path) return;
+    json snapshot = view_state_snapshot(app);
+    if (app.last_view_state && json_equal(*app.last_view_state, snapshot)) return;
+    if (send_request(app, "save_view", snapshot)) app.last_view_state = std::move(snapshot);
+}
+
+void push_history(TerminalApp& app) {
+    app.history.push_back({current_place_id(app), app.filter, app.view, app.inspector_focus});
+    if (app.history.size() > kHistoryLimit) app.history.erase(app.history.begin());
+}
+
+void navigate_back(TerminalApp& app) {
+    if (app.history.empty()) return;
+    HistoryEntry entry = std::move(app.history.back());
+    app.history.pop_back();
+    switch_view(app, entry.view);
+    app.filter = entry.filter;
+    rebuild_rows(app);
+    select_row_with_id(app, entry.selected_id);
+    app.inspector_focus = entry.inspector_focus;
+}
+
+void follow_id(TerminalApp& app, std::string_view id) {
+    const std::optional<ViewId> target = view_of_id(id);
+    if (!target) return;
+    push_history(app);
+    switch_view(app, *target);
+    if (select_row_with_id(app, id)) return;
+    app.notice = sanitize_display_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
+                 " capture";
+}
+
+std::optional<std::size_t> run_index_of_selection(const TerminalApp& app) {
+    const NavRow* row = selected_row(app);
+    const json& runs = json_at(app.model.session, "runs");
+    if (!row || !runs.is_array()) return std::nullopt;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::string key = run_retained_id(runs[i], i);
+        if (row->id == "run:" + key || row->id.starts_with("check:" + key + ":")) return i;
+    }
+    return std::nullopt;
+}
+
+void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t rows) {
+    app.log_scroll = 0;
+    const std::uint64_t limit = rows < 18 ? 1 : std::min<std::uint64_t>(rows - 17u, 80);
+    json params = {{"start", start},
+                   {"limit", limit},
+                   {"query", app.log_query},
+                   {"severity", app.log_severity},
+                   {"context", static_cast<std::uint64_t>(app.log_context)}};
+    send_request(app, "launch_log", params);
+}
+
+void open_launch_log_page(TerminalApp& app, std::uint64_t start) { launch_log_request(app, start, terminal_rows()); }
+
+bool launch_log_page_current(const TerminalApp& app) {
+    const json& page = json_at(app.model.session, {"runtime", "launch_log_page"});
+    if (!json_equal(json_at(page, "path"), json_at(app.model.session, {"runtime", "launch", "log"}))) return false;
+    const std::string* query = json_string_member(page, "query");
+    const std::string* severity = json_string_member(page, "severity");
+    const std::optional<std::uint64_t> context = json_unsigned(json_member(page, "context"));
+    return query && *query == app.log_query && severity && *severity == app.log_severity && context &&
+           *context == app.log_context;
+}
+
+void open_launch_log(TerminalApp& app) {
+    const std::string* log = json_string(json_path(app.model.session, {"runtime", "launch", "log"}));
+    if (!log || log->empty()) {
+        app.notice = "No retained launch log is available for this session";
+        return;
+    }
+    app.log_open = true;
+    app.log_scroll = 0;
+    app.log_offset = 0;
+    open_launch_log_page(app, 0);
+}
+
+void send_ai_context(TerminalApp& app) {
+    json params;
+    const std::optional<std::size_t> run = app.view == ViewId::Results ? run_index_of_selection(app) : std::nullopt;
+    if (run) {
+        params = {{"result_id", json_at(json_at(app.model.session, "runs")[*run], "retained_id")},
+                  {"result_index", static_cast<std::uint64_t>(*run)},
+                  {"selection_id", app.rows[app.selected].id}};
+    } else {
+        params = {{"selection_id", app.selected_id}};
+    }
+    send_request(app, "ai_context", params);
+}
+
+void open_experiment_form(TerminalApp& app, std::string_view kind) {
+    if (!capability_enabled(app.model.session, "task")) {
+        app.notice = "Attach --task to plan or conclude experiments";
+        return;
+    }
+    std::string id;
+    constexpr std::string_view prefix = "experiment:";
+    if (app.selected_id.size() > 10 && app.selected_id.starts_with(prefix)) {
+        id = app.selected_id.substr(prefix.size());
+    } else if (const std::string* active = json_string_member(app.model.session, "active_experiment_id");
+               active && !active->empty()) {
+        id = *active;
+    }
+    if (kind == "finish_experiment" && id.empty()) {
+        app.notice = "Select an experiment before recording a conclusion";
+        return;
+    }
+    app.form_kind = std::string(kind);
+    app.form_answers.clear();
+    app.form_input.clear();
+    app.form_experiment_id = std::move(id);
+}
+
+void submit_experiment_form(TerminalApp& app) {
+    if (!app.form_kind || blank(app.form_input)) return;
+    std::vector<std::string> answers = app.form_answers;
+    answers.push_back(app.form_input);
+    const bool plan = *app.form_kind == "plan_experiment";
+    if (answers.size() < (plan ? 5u : 2u)) {
+        app.form_answers = std::move(answers);
+        app.form_input.clear();
+        return;
+    }
+    json params;
+    if (plan) {
+        auto variables = parse_session_json(answers[4]);
+        if (!variables || !variables.value().is_object()) {
+            app.notice = "Variables must be a JSON object; edit or Esc to cancel";
+            return;
+        }
+        params = {{"hypothesis", answers[0]},
+                  {"prediction", answers[1]},
+                  {"test", answers[2]},
+                  {"criteria_identity", answers[3]},
+                  {"variables", std::move(variables).value()}};
+    } else {
+        params = {{"experiment_id", app.form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
+    }
+    const std::string kind = *app.form_kind;
+    send_request(app, kind, params);
+    app.form_kind.reset();
+    app.form_answers.clear();
+    app.form_input.clear();
+}
+
+void activate_selection(TerminalApp& app) {
+    if (app.view == ViewId::Health) {
+        const NavRow* row = selected_row(app);
+        if (!row) return;
+        const std::string* detector = json_string_member(row->data, "detector");
+        if (detector && *detector == "launch") {
+            open_launch_log(app);
+        } else if (const std::string* target = json_string_member(row->data, "target")) {
+            follow_id(app, std::string(*target));
+        }
+        return;
+    }
+    if (app.view == ViewId::Changes) return;
+    constexpr std::string_view experiment = "experiment:";
+    if (app.view == ViewId::Project && app.selected_id.starts_with(experiment)) {
+        send_request(app, "select_experiment", json{{"experiment_id", app.selected_id.substr(experiment.size())}});
+        return;
+    }
+    const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);
+    if (app.selected_connection >= connections.size()) return;
+    follow_id(app, connections[app.selected_connection].id);
+}
+
+std::string base64_encode(std::string_view bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
+                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += kAlphabet[v >> 6 & 63];
+        out += kAlphabet[v & 63];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += kAlphabet[v >> 18 & 63];
+        out += kAlphabet[v >> 12 & 63];
+        out += rest == 2 ? kAlphabet[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string osc52_sequence(std::string_view text) { return "\x1b]52;c;" + base64_encode(text) + "\x07"; }
+
+void copy_to_terminal_clipboard(TerminalApp& app, const std::function<void(std::string_view)>& write_out) {
+    const NavRow* row = selected_row(app);
+    const std::string* verify = row ? json_string_member(row->data, "verify") : nullptr;
+    if (!verify) {
+        app.notice = "Select a problem to copy its check command";
+        return;
+    }
+    const std::string command = sanitize_display_text(*verify);
+    const std::string* detector = json_string_member(row->data, "detector");
+    if (detector && *detector == "launch") {
+        app.notice = "Press L to open the retained launch log";
+        return;
+    }
+    if (!app.osc52_enabled) {
+        app.notice = "Check command: " + command;
+        return;
+    }
+    const std::string sequence = osc52_sequence(command);
+    if (write_out) {
+        write_out(sequence);
+    } else {
+        write_stdout(sequence);
+    }
+    app.notice = "Copied to the terminal clipboard: " + command +
+                 " (if your terminal blocks OSC 52, copy it from the inspector)";
+}
+
+void seek_playback(TerminalApp& app, SeekKey key) {
+    const json& playback = json_at(app.model.session, {"runtime", "playback"});
+    if (json_bool(json_member(playback, "seek")) != true) {
+        app.notice = "Seek unavailable: the owned player has no seek service";
+        return;
+    }
+    const std::optional<double> duration = json_number(json_path(playback, {"recording", "duration_s"}));
+    if (!duration || !(*duration > 0)) {
+        app.notice = "Seek unavailable: the recording duration is unknown";
+        return;
+    }
+    const std::optional<double> position = json_number(json_member(playback, "position_s"));
+    double target = 0;
+    if (key != SeekKey::Home) {
+        if (!position) {
+            app.notice = "Position unknown; press Home to seek to the start";
+            return;
+        }
+        target = key == SeekKey::Left ? std::max(*position - 5, 0.0)
+                                      : std::min(*position + 5, std::max(*duration - 0.001, 0.0));
+    }
+    send_request(app, "seek", json{{"offset_s", target}});
+}
+
+}  // namespace qv

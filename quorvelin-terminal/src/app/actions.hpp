@@ -1,0 +1,88 @@
+#pragma once
+// The operations that start-up, the event loop, the key map and the overlays share: the
+// selection kept in step with the rows, the saved view, back navigation, launch-log pages,
+// the assistant context, the experiment form, Enter, the clipboard copy and playback seek.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/app_state.hpp"
+#include "model/json_util.hpp"
+
+namespace qv {
+
+// Saved view ids and filters are bounded in characters (UTF-8 code points).
+inline constexpr std::size_t kViewStateIdChars = 512;
+inline constexpr std::size_t kViewStateFilterChars = 256;
+
+// Number of UTF-8 characters (an invalid byte counts as one).
+std::size_t utf8_char_count(std::string_view text);
+// The first `chars` characters of a text.
+std::string utf8_prefix(std::string_view text, std::size_t chars);
+
+// Rebuilds the rows of the current view keeping the selected row by id, then runs
+// select_result_sync. Use this, not build_list_models alone, wherever rows are rebuilt.
+void rebuild_rows(TerminalApp& app);
+
+// After any change of the selected row: the connection pager back to the first connection,
+// `selected_id` updated, or in Results `last_result_id` updated and select_result sent
+// (only while `send_enabled`).
+void select_result_sync(TerminalApp& app);
+
+// Selects the first row whose id equals `id` and runs select_result_sync; false when none has it.
+bool select_row_with_id(TerminalApp& app, std::string_view id);
+
+// A view switch: filter emptied, inspector scroll 0 and focus off, rows rebuilt. No history.
+void switch_view(TerminalApp& app, ViewId view);
+
+// {"filter", "selected_id" (at most 512 characters), "tab"}.
+json view_state_snapshot(const TerminalApp& app);
+// Sends save_view when the view state differs from the last one sent or restored.
+void save_view_state(TerminalApp& app);
+
+// Back navigation (at most 64 places; the oldest is dropped).
+void push_history(TerminalApp& app);
+void navigate_back(TerminalApp& app);
+// Shows the row of a typed id ("node:", "frame:", "topic:", "problem:", "health:summary")
+// in its view, remembering the current place; other ids change nothing.
+void follow_id(TerminalApp& app, std::string_view id);
+
+// The run (its position in root "runs") that the selected Results row belongs to.
+std::optional<std::size_t> run_index_of_selection(const TerminalApp& app);
+
+// Launch-log pages: "limit" is rows − 17 clamped to 1 … 80.
+void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t rows);
+// launch_log_request with the terminal's height (24 when it cannot be read).
+void open_launch_log_page(TerminalApp& app, std::uint64_t start);
+// Whether runtime.launch_log_page answers the viewer's current query.
+bool launch_log_page_current(const TerminalApp& app);
+// Key L: opens the launch-log viewer at its first page, or says there is no log.
+void open_launch_log(TerminalApp& app);
+
+// ai_context with the selection (in Results with the run's retained id and index).
+void send_ai_context(TerminalApp& app);
+
+// The experiment form: "plan_experiment" (5 answers) or "finish_experiment" (2 answers).
+void open_experiment_form(TerminalApp& app, std::string_view kind);
+void submit_experiment_form(TerminalApp& app);
+
+// Enter in the main key map.
+void activate_selection(TerminalApp& app);
+
+// Standard Base64 with "=" padding.
+std::string base64_encode(std::string_view bytes);
+// ESC "]52;c;" base64 BEL: sets the terminal's clipboard.
+std::string osc52_sequence(std::string_view text);
+// Key y in Health: copies the selected problem's check command through OSC 52, written by
+// `write_out` (standard output by default) between frames.
+void copy_to_terminal_clipboard(TerminalApp& app,
+                                const std::function<void(std::string_view)>& write_out = {});
+
+enum class SeekKey : std::uint8_t { Left, Right, Home };
+// Playback: asks the backend to seek 5 s back, 5 s on, or to the start.
+void seek_playback(TerminalApp& app, SeekKey key);
+
+}  // namespace qv
