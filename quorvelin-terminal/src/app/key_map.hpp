@@ -1,0 +1,15 @@
+#pragma once
+// Every key press and repeat: first the overlays that take input, then the main key map of
+// the ten views. Keys that change the view state send save_view.
+#include "model/app_state.hpp"
+#include "term/input.hpp"
+
+namespace qv {
+
+// Handles one key; false ends the run (q, Ctrl+C, the assistant's connect key).
+bool handle_key(TerminalApp& app, const term::KeyEvent& key);
+
+// The main key map alone (no overlays, no notice handling, no save_view); false for q.
+bool handle_main_key(TerminalApp& app, const term::KeyEvent& key);
+
+}  // namespace qv
