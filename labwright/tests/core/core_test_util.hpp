@@ -1,0 +1,69 @@
+// Shared pieces of the workbench core tests: an environment of the test's own, hooks that
+// record what the apply step asked for, and a few ready-made states.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "main/apply.hpp"
+#include "main/workbench.hpp"
+
+namespace lw::test {
+
+inline EnvLookup env_of(std::map<std::string, std::string> vars) {
+    return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
+        const auto it = vars.find(std::string(name));
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+struct RecordingHooks : ApplyHooks {
+    std::vector<std::string> calls;
+    void set_mode(Workbench& wb, Mode mode) override {
+        calls.push_back("set_mode " + std::to_string(static_cast<int>(mode)));
+        wb.view_mode = mode;
+    }
+    void load_run_scene(Workbench&, const std::string& job_id) override { calls.push_back("load_run_scene " + job_id); }
+    void merge_runs_page(Workbench&, JobPage page, bool replace) override {
+        calls.push_back(std::string("merge_runs_page ") + (replace ? "replace " : "append ") +
+                        std::to_string(page.jobs.size()));
+    }
+    void auto_load_run(Workbench&) override { calls.push_back("auto_load_run"); }
+    void verify_retained_diagnostic(Workbench&) override { calls.push_back("verify_retained_diagnostic"); }
+    void apply_startup_inspection(Workbench&, const std::string& job_id, const Json&) override {
+        calls.push_back("apply_startup_inspection " + job_id);
+    }
+};
+
+// A fixed pair of clocks.
+inline TickTime at(double seconds_since_start = 0.0) {
+    return TickTime{Instant(std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1000.0 + seconds_since_start))),
+                    1.7e9 + seconds_since_start};
+}
+
+inline std::shared_ptr<Workbench> fresh_workbench(bool read_only = false, std::map<std::string, std::string> env = {}) {
+    return build_workbench(read_only, env_of(std::move(env)));
+}
+
+inline Workspace workspace(std::string source = "s1", std::string environment = "e1", std::string context = "slice") {
+    return Workspace{std::move(context), std::move(source), std::move(environment), "repo", "local"};
+}
+
+// Applies messages one by one as current ones.
+inline void apply_all(Workbench& wb, std::vector<UiMessage> messages, ApplyHooks& hooks, TickTime time = at()) {
+    for (auto& m : messages) apply_message(wb, std::move(m), time, hooks);
+}
+
+// A scene that has been prepared as "ready" with this duration.
+inline void make_ready(SceneState& scene, double duration, TickTime time = at()) {
+    set_scene_selection(scene, std::string("job1"), "run", {SceneArm{"healthy", 1}, SceneArm{"faulty", 1}}, time.now);
+    SceneSummary s;
+    s.status = "ready";
+    s.scene_id = "sc1";
+    s.duration_s = duration;
+    on_scene_prepared(scene, scene.scene_generation, s, time.now);
+}
+
+}  // namespace lw::test
