@@ -409,10 +409,8 @@ TEST_F(Operations, AnswersPassThroughAsTheyCame) {
     EXPECT_EQ(outcome(get_job(client, "j7")), "invalid_data: missing field `id`");
 }
 
-TEST_F(Operations, ResultsAreMappedToRecords) {
-    svc.answer("workspace.open", Reply::ok(fixtures::workspace()));
-    svc.answer("job.list", Reply::ok(fixtures::job_page()));
-    svc.answer("candidate.create", Reply::ok(fixtures::candidate()));
+TEST_F(Operations, EveryOperationReadsTheFixtureAnswers) {
+    fixtures::answer_everything(svc);
     auto ws = open_workspace(client);
     ASSERT_TRUE(ws.ok());
     EXPECT_EQ(*ws, a_workspace());
@@ -420,9 +418,29 @@ TEST_F(Operations, ResultsAreMappedToRecords) {
     ASSERT_TRUE(page.ok());
     ASSERT_EQ(page->jobs.size(), 1u);
     EXPECT_EQ(page->next_cursor, "c2");
-    auto cand = create_candidate(client, "candidate-" + H, "s1", "e1");
-    ASSERT_TRUE(cand.ok());
-    EXPECT_EQ(*cand, a_candidate());
+    const std::string k = "key-" + H;
+    const std::string results[] = {
+        outcome(get_job(client, "0a1b")),
+        outcome(cancel_service_job(client, "0a1b")),
+        outcome(subscribe_job(client, "0a1b", 0)),
+        outcome(list_evidence(client, 0, 20)),
+        outcome(list_evidence_first_page(client)),
+        outcome(open_evidence(client, "ev1")),
+        outcome(inspect_attempt(client, "0a1b", "baseline", 7, "log", 0, 8192)),
+        outcome(get_diagnostic_summary(client, *ws)),
+        outcome(scene_summary(client, "0a1b", "baseline", 7)),
+        outcome(scene_frame(client, "0a1b", "baseline", 7, 1.0, "sc1")),
+        outcome(create_candidate(client, k, "s1", "e1")),
+        outcome(propose_edit(client, k, a_candidate(), "speed: 2\n")),
+        outcome(approve_proposal(client, k, a_proposal(), "A", "ok")),
+        outcome(submit_focused_check(client, k, a_proposal(), an_approval())),
+        outcome(commit_candidate(client, k, a_candidate(), a_proposal(), "0f0f")),
+        outcome(prepare_simulation(client, k, a_candidate())),
+        outcome(get_simulation_plan(client, "c1")),
+        outcome(approve_simulation(client, k, a_candidate(), "plan1", "canonical_gate", "A", "ok", std::nullopt)),
+        outcome(submit_simulation(client, k, a_candidate(), "plan1", a_simulation_approval())),
+    };
+    for (const auto& r : results) EXPECT_EQ(r, "ok");
 }
 
 }  // namespace

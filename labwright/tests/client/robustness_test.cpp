@@ -129,7 +129,7 @@ TEST(ScriptedServiceProgram, AnswersFromItsScriptAndLogs) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::dup2(out[1], 1);
-        ::execl(program.c_str(), program.c_str(), "--script", script.c_str(), "--log", log.c_str(), nullptr);
+        ::execl(program.c_str(), program.c_str(), "--fixtures", "--script", script.c_str(), "--log", log.c_str(), nullptr);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -144,6 +144,7 @@ TEST(ScriptedServiceProgram, AnswersFromItsScriptAndLogs) {
     EXPECT_EQ(outcome(get_job(client, "0a1b")), "unexpected_eof: failed to fill whole buffer");
     EXPECT_EQ(outcome(get_job(client, "0a1b")), "ok");
     EXPECT_EQ(outcome(get_job(client, "0a1b")), "ok");
+    EXPECT_EQ(outcome(open_workspace(client)), "ok");  // from the fixtures
 
     ::kill(child, SIGTERM);
     int status = 0;
@@ -154,7 +155,7 @@ TEST(ScriptedServiceProgram, AnswersFromItsScriptAndLogs) {
     std::ifstream in(log);
     std::string line;
     int lines = 0;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line) && lines < 3) {
         Json entry = Json::parse(line);
         EXPECT_EQ(entry["connection"], lines + 1);
         EXPECT_EQ(entry["operation"], "job.get");
@@ -163,6 +164,7 @@ TEST(ScriptedServiceProgram, AnswersFromItsScriptAndLogs) {
         ++lines;
     }
     EXPECT_EQ(lines, 3);
+    EXPECT_NE(line.find("workspace.open"), std::string::npos);
 }
 
 }  // namespace

@@ -105,4 +105,25 @@ Json submitted(const std::string& job_id) {
     return r;
 }
 
+void answer_everything(ScriptedService& service) {
+    service.answer("workspace.open", Reply::ok(workspace()));
+    service.answer("job.get", Reply::ok(job()));
+    service.answer("job.list", Reply::ok(job_page()));
+    service.answer("job.cancel", Reply::ok(Json::object()));
+    service.answer("job.subscribe", Reply::ok(event_page()));
+    service.answer("evidence.list", Reply::ok(evidence_page()));
+    service.answer("evidence.open", Reply::ok(opened_evidence()));
+    service.answer("job.inspect", Reply::ok(attempt_inspection()));
+    service.answer("diagnostic.summary", Reply::ok(diagnostic_summary()));
+    service.answer("job.scene/summary", Reply::ok(scene_summary_ready()));
+    service.answer("job.scene/frame", Reply::ok(scene_frame()));
+    service.answer("simulation.plan", Reply::ok(simulation_plan()));
+    service.answer("candidate.create", Reply::ok(candidate()));
+    service.answer("candidate.propose", Reply::ok(proposal()));
+    service.answer("candidate.approve", Reply::ok(approval()));
+    service.answer("candidate.commit", Reply::ok(candidate_commit()));
+    service.answer("simulation.approve", Reply::ok(simulation_approval()));
+    service.answer("job.submit", Reply::ok(submitted()));
+}
+
 }  // namespace lw::test::fixtures

@@ -28,4 +28,9 @@ Json scene_summary_ready();      // scene_id "sc1", duration 12.5
 Json scene_frame(const std::string& scene_id = "sc1");
 Json submitted(const std::string& job_id = "0f0f");  // {"job_id": ...}
 
+// Standing answers for every operation from the results above (job.get answers a running
+// job; job.scene a ready summary or a frame of "sc1"), so that a test scripts only what it
+// is about. Later answer()/answer_once() calls override them.
+void answer_everything(ScriptedService& service);
+
 }  // namespace lw::test::fixtures

@@ -1,7 +1,10 @@
 // lw-scripted-service: the scripted local service as a process of its own, for
 // tests that start a whole labwright.
 //
-//   lw-scripted-service [--script FILE] [--log FILE] [--runtime-dir-layout]
+//   lw-scripted-service [--fixtures] [--script FILE] [--log FILE] [--runtime-dir-layout]
+//
+// --fixtures answers every operation with the well-formed results of fixtures.hpp; the
+// script's entries take precedence over them.
 //
 // On start it prints two lines to standard output: the socket path (for
 // QUORVELIN_SOCKET) and its private directory (for XDG_RUNTIME_DIR with
@@ -23,6 +26,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures.hpp"
 #include "scripted_service.hpp"
 
 using lw::test::Json;
@@ -32,7 +36,7 @@ using lw::test::ScriptedService;
 namespace {
 
 int usage() {
-    std::cerr << "usage: lw-scripted-service [--script FILE] [--log FILE] [--runtime-dir-layout]\n";
+    std::cerr << "usage: lw-scripted-service [--fixtures] [--script FILE] [--log FILE] [--runtime-dir-layout]\n";
     return 2;
 }
 
@@ -71,12 +75,15 @@ bool load_script(const std::string& path, ScriptedService& service) {
 int main(int argc, char** argv) {
     std::string script_path, log_path;
     ScriptedService::Options options;
+    bool with_fixtures = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--script" && i + 1 < argc)
             script_path = argv[++i];
         else if (arg == "--log" && i + 1 < argc)
             log_path = argv[++i];
+        else if (arg == "--fixtures")
+            with_fixtures = true;
         else if (arg == "--runtime-dir-layout")
             options.runtime_dir_layout = true;
         else
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     ScriptedService service(options);
+    if (with_fixtures) lw::test::fixtures::answer_everything(service);
     if (!script_path.empty() && !load_script(script_path, service)) return 1;
 
     std::ofstream log;
