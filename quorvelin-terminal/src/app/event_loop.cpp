@@ -1,0 +1,131 @@
+#include "app/event_loop.hpp"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include "app/actions.hpp"
+#include "app/key_map.hpp"
+#include "app/session_sync.hpp"
+#include "views/frame.hpp"
+#include "views/layout.hpp"
+#include "views/rows.hpp"
+
+namespace qv {
+
+namespace {
+
+void wheel(std::uint16_t& scroll, const term::MouseEvent& m) {
+    if (m.kind == term::MouseKind::ScrollDown) scroll_by(scroll, 3);
+    if (m.kind == term::MouseKind::ScrollUp) scroll_by(scroll, -3);
+}
+
+void switch_view_by_mouse(TerminalApp& app, ViewId view) {
+    switch_view(app, view);
+    save_view_state(app);
+}
+
+std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEvent& m) {
+    const ScreenLayout layout = compute_layout({0, 0, app.frame_width, app.frame_height}, app.view, app.inspector_focus);
+    if (layout.rail_area && m.column >= layout.rail_area->x && m.column < layout.rail_area->x + layout.rail_area->width) {
+        const int i = int{m.row} - (int{layout.rail_area->y} + 1);
+        const auto& entries = rail_entries();
+        if (i < 0 || i > 13 || static_cast<std::size_t>(i) >= entries.size()) return std::nullopt;
+        if (const ViewId* v = std::get_if<ViewId>(&entries[static_cast<std::size_t>(i)])) return *v;
+        return std::nullopt;
+    }
+    if (layout.tab_strip_area && m.row == layout.tab_strip_area->y) {
+        for (const auto& hit : tab_strip_hits(view_index(app.view), layout.tab_strip_area->width).hits)
+            if (hit.start <= m.column && m.column < hit.end) return view_from_index(hit.view);
+    }
+    return std::nullopt;
+}
+
+bool same_time(const FileTime& a, const FileTime& b) {
+    if (!a || !b) return !a && !b;
+    return a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
+}
+
+}  // namespace
+
+Result<FileTime> read_file_time(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return AppError::from_errno(errno);
+    return FileTime(st.st_mtim);
+}
+
+void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
+    if (app.assistant_open) {
+        wheel(app.assistant_scroll, m);
+        return;
+    }
+    if (app.log_open) {
+        wheel(app.log_scroll, m);
+        return;
+    }
+    if (app.help_open || app.filter_editing || app.form_kind || app.palette) return;
+    switch (m.kind) {
+        case term::MouseKind::ScrollDown:
+            app.selected = std::min(app.selected + 1, std::max<std::size_t>(app.rows.size(), 1) - 1);
+            select_result_sync(app);
+            break;
+        case term::MouseKind::ScrollUp:
+            if (app.selected > 0) --app.selected;
+            select_result_sync(app);
+            break;
+        case term::MouseKind::Down:
+            if (m.button == term::MouseButton::Left)
+                if (auto view = clicked_view(app, m)) switch_view_by_mouse(app, *view);
+            break;
+        default: break;
+    }
+}
+
+void handle_resize(TerminalApp& app, const term::ResizeEvent& size) {
+    if (!app.log_open) return;
+    std::uint64_t start = 0;
+    if (launch_log_page_current(app))
+        start = json_unsigned(json_path(app.model.session, {"runtime", "launch_log_page", "start"})).value_or(0);
+    launch_log_request(app, start, size.height);
+}
+
+bool check_session_file(TerminalApp& app, const std::string& path, FileTime& noted) {
+    Result<FileTime> now = read_file_time(path);
+    FileTime seen = now ? now.value() : FileTime();
+    const bool reload = now && now.value() ? !same_time(noted, seen) : noted.has_value();
+    if (!reload) return false;
+    reload_session(app, path);
+    noted = seen;
+    return true;
+}
+
+Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const std::string& session_path,
+                            FileTime noted) {
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            errno = 0;
+            if (!terminal.draw([&](term::Buffer& buf) { render_frame(buf, app); }))
+                return AppError::from_errno(errno != 0 ? errno : EIO);
+            redraw = false;
+        }
+        if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
+            if (const auto* key = std::get_if<term::KeyEvent>(&*ev)) {
+                const std::string before = app.notice;
+                const bool go_on = handle_key(app, *key);
+                if (app.notice != before) app.notice_sticky = false;
+                redraw = true;
+                if (!go_on) return true;
+            } else if (const auto* mouse = std::get_if<term::MouseEvent>(&*ev)) {
+                redraw = true;
+                handle_mouse(app, *mouse);
+            } else if (const auto* size = std::get_if<term::ResizeEvent>(&*ev)) {
+                redraw = true;
+                handle_resize(app, *size);
+            }
+        }
+        if (check_session_file(app, session_path, noted)) redraw = true;
+    }
+}
+
+}  // namespace qv
