@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "protocol/envelope.hpp"
 #include "protocol/error.hpp"

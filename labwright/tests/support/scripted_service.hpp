@@ -23,6 +23,10 @@
 //
 // The service itself never checks what it is sent beyond reading the frame:
 // the tests decide what a request should have held.
+//
+// fixtures.hpp holds well-formed results of every operation (and answer_everything() to
+// script them all at once); lw-scripted-service runs this service as a program of its own
+// for tests that start a whole labwright (see scripted_service_main.cpp for its options).
 #pragma once
 
 #include <chrono>
