@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include "core_test_util.hpp"
+
+namespace lw {
+namespace {
+
+using test::at;
+
+class ApplyStep : public ::testing::Test {
+protected:
+    std::shared_ptr<Workbench> wb = test::fresh_workbench();
+    test::RecordingHooks hooks;
+
+    TickOutcome run_tick(TickTime time = at()) {
+        auto taken = take_all(*wb->message_queue);
+        return tick(*wb, std::move(*taken), time, hooks);
+    }
+    void post(UiMessage m) { post_message(*wb->message_queue, *wb->generation, wb->generation->load(), std::move(m)); }
+};
+
+TEST_F(ApplyStep, IdleTickRendersNothing) {
+    const TickOutcome out = run_tick();
+    EXPECT_FALSE(out.render);
+    EXPECT_TRUE(out.scene_requests.empty());
+}
+
+TEST_F(ApplyStep, LiveModeRendersEveryTick) {
+    wb->view_mode = Mode::Live;
+    EXPECT_TRUE(run_tick().render);
+}
+
+TEST_F(ApplyStep, StaleMessagesAreDroppedAtApplyingAndTheBatchStillRenders) {
+    post(msg::StatusLine{"old generation"});
+    post(msg::WorkflowStatus{"queued before the job was submitted"});
+    // A worker that submitted a job moves the generation without purging.
+    wb->generation->fetch_add(1);
+    post(msg::StatusLine{"current"});
+    const TickOutcome out = run_tick();
+    EXPECT_EQ(wb->status_line, "current");
+    EXPECT_EQ(wb->workflow_status, "No candidate created; service editing is explicit");
+    EXPECT_TRUE(out.render);
+}
+
+TEST_F(ApplyStep, UngatedMessagesApplyWhateverTheGeneration) {
+    post_message_ungated(*wb->message_queue, msg::DemoStep{1, 3});
+    wb->generation->fetch_add(7);
+    run_tick();
+    EXPECT_TRUE(wb->demo_streaming);
+    EXPECT_EQ(wb->demo_stage, 3);
+}
+
+TEST_F(ApplyStep, SceneRequestsComeBackTaggedWithTheirSide) {
+    set_scene_selection(wb->scene_a, std::string("ja"), "A", {SceneArm{"healthy", 1}}, at().now);
+    set_scene_selection(wb->scene_b, std::string("jb"), "B", {SceneArm{"faulty", 2}}, at().now);
+    const TickOutcome out = run_tick();
+    ASSERT_EQ(out.scene_requests.size(), 2u);
+    EXPECT_EQ(out.scene_requests[0].side, ArmSide::A);
+    EXPECT_EQ(std::get<PrepareRequest>(out.scene_requests[0].request).job_id, "ja");
+    EXPECT_EQ(out.scene_requests[1].side, ArmSide::B);
+    EXPECT_EQ(std::get<PrepareRequest>(out.scene_requests[1].request).control, "faulty");
+    EXPECT_TRUE(out.render);
+}
+
+TEST_F(ApplyStep, PendingModeAppliesOnceWhenSceneAIsReady) {
+    wb = test::fresh_workbench(false, {{"QUORVELIN_SCENE_MODE", "compare"}});
+    run_tick();
+    EXPECT_TRUE(hooks.calls.empty());
+    test::make_ready(wb->scene_a, 10.0);
+    run_tick();
+    run_tick();
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"set_mode 2"});
+    EXPECT_FALSE(wb->pending_mode);
+}
+
+TEST_F(ApplyStep, CompareKeepsSideBOnSideACursor) {
+    struct Case {
+        double a;
+        double b;
+        double duration;
+        double expected_b;
+        bool seeks;
+    };
+    const Case cases[] = {
+        {12.0, 11.0, 10.0, 11.0, false},   // past the end of side B
+        {12.0, 11.0, 20.0, 12.0, true},
+        {-0.5, 3.0, 10.0, 0.0, true},      // clamped to the start
+        {0.0, 1e-9, 10.0, 1e-9, false},      // a difference of exactly 1e-9
+        {10.0000005, 1.0, 10.0, 10.0, true},  // within the tolerance of the end
+    };
+    for (const Case& c : cases) {
+        wb = test::fresh_workbench();
+        test::make_ready(wb->scene_b, c.duration);
+        wb->scene_b.seek_target.reset();
+        wb->view_mode = Mode::Compare;
+        wb->scene_a.playback_cursor = c.a;
+        wb->scene_b.playback_cursor = c.b;
+        const auto out = run_tick();
+        EXPECT_DOUBLE_EQ(wb->scene_b.playback_cursor, c.expected_b) << c.a << " " << c.b;
+        if (c.seeks) {
+            EXPECT_FALSE(out.scene_requests.empty()) << c.a;
+        } else {
+            EXPECT_FALSE(wb->scene_b.seek_target) << c.a;
+        }
+    }
+}
+
+TEST_F(ApplyStep, CompareSyncNeedsCompareModeAndAReadySideB) {
+    test::make_ready(wb->scene_b, 20.0);
+    wb->scene_b.seek_target.reset();
+    wb->scene_a.playback_cursor = 3.0;
+    wb->scene_b.playback_cursor = 1.0;
+    run_tick();  // Replay
+    EXPECT_DOUBLE_EQ(wb->scene_b.playback_cursor, 1.0);
+}
+
+// --- RunLoaded --------------------------------------------------------------------------------
+
+Json attempts_of(std::size_t n, std::size_t bad_first_control_length = 0) {
+    Json attempts = Json::array();
+    for (std::size_t i = 0; i < n; ++i)
+        attempts.push_back(Json{{"control", i == 0 && bad_first_control_length ? std::string(bad_first_control_length, 'c')
+                                                                              : "arm" + std::to_string(i)},
+                                {"seed", i}});
+    return attempts;
+}
+
+TEST_F(ApplyStep, RunLoadedTakesTheValidArmsAmongTheFirstSixteen) {
+    struct Case {
+        Json attempts;
+        std::size_t arms;
+        std::string first;
+    };
+    Json mixed = Json::array({Json{{"control", "ok"}, {"seed", -1}}, Json{{"control", ""}, {"seed", 1}},
+                              Json{{"control", "big"}, {"seed", 4294967296ull}}, Json{{"control", "x"}, {"seed", 1.0}},
+                              Json{{"control", "max"}, {"seed", 4294967295ull}}, Json("not an object")});
+    const Case cases[] = {
+        {attempts_of(20), 16, "arm0"},
+        {attempts_of(20, 65), 15, "arm1"},
+        {attempts_of(3, 64), 3, std::string(64, 'c')},
+        {mixed, 1, "max"},
+    };
+    for (const Case& c : cases) {
+        wb = test::fresh_workbench();
+        wb->view_mode = Mode::Live;
+        const auto gen = wb->scene_a.scene_generation;
+        test::apply_all(*wb, {msg::RunLoaded{gen, msg::LoadedRun{"0123456789abcdef", "paired_simulation",
+                                                                 Json{{"attempts", c.attempts}}}}},
+                        hooks);
+        ASSERT_EQ(wb->scene_a.arms.size(), c.arms);
+        EXPECT_EQ(wb->scene_a.arms[0].control, c.first);
+        EXPECT_EQ(wb->scene_a.run_label, "Paired simulation · 01234567");
+        EXPECT_EQ(wb->scene_a.run_job_id, "0123456789abcdef");
+        EXPECT_EQ(wb->view_mode, Mode::Replay);
+    }
+}
+
+TEST_F(ApplyStep, RunLoadedLabelKeepsShortOrSplitIds) {
+    for (const auto& [id, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"abc", "abc"}, {"abcdefgh", "abcdefgh"}, {"abcdefg\xC3\xA9xyz", "abcdefg\xC3\xA9xyz"}}) {
+        wb = test::fresh_workbench();
+        test::apply_all(*wb, {msg::RunLoaded{wb->scene_a.scene_generation, msg::LoadedRun{id, "canonical_gate", std::nullopt}}},
+                        hooks);
+        EXPECT_EQ(wb->scene_a.run_label, "Canonical gate · " + shown);
+        EXPECT_EQ(wb->scene_a.status_text, "no recording: this job kept no simulation attempt");
+    }
+}
+
+TEST_F(ApplyStep, RunLoadedOfAnotherSceneGenerationIsDropped) {
+    wb->view_mode = Mode::Live;
+    test::apply_all(*wb, {msg::RunLoaded{wb->scene_a.scene_generation + 1, std::string("boom")}}, hooks);
+    EXPECT_EQ(wb->view_mode, Mode::Live);
+    EXPECT_NE(wb->scene_a.status_text, "failed: boom");
+}
+
+TEST_F(ApplyStep, FailedRunLoadedStillSwitchesToReplay) {
+    wb->view_mode = Mode::Compare;
+    set_scene_selection(wb->scene_b, std::string("b"), "B", {SceneArm{"x", 1}}, at().now);
+    test::apply_all(*wb, {msg::RunLoaded{wb->scene_a.scene_generation, std::string("job.get timed out")}}, hooks);
+    EXPECT_EQ(wb->scene_a.status_text, "failed: job.get timed out");
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scene_b.run_job_id, "b");
+}
+
+TEST_F(ApplyStep, LiveEventsReachTheWatchWithTheWallClock) {
+    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true},
+                          msg::LiveEvent{"j1", 4, "progress", std::nullopt}},
+                    hooks, at(2.0));
+    ASSERT_EQ(wb->live_watch.events.size(), 1u);
+    EXPECT_EQ(wb->live_watch.events[0].sequence, 4u);
+}
+
+// --- plain texts, workspace, job view, event lines --------------------------------------------
+
+TEST_F(ApplyStep, PlainTextKindsReplaceTheirMember) {
+    test::apply_all(*wb, {msg::ConnectionLabel{"connected · local service"}, msg::EvidencePageText{"{}"},
+                          msg::JobPhase{"submitting"}, msg::StatusLine{"s"}, msg::HistoryError{"History page unavailable: x"},
+                          msg::EvidenceLines{{"a", "b"}}},
+                    hooks);
+    EXPECT_EQ(wb->connection_label, "connected · local service");
+    EXPECT_EQ(wb->evidence_page_text, "{}");
+    EXPECT_EQ(wb->job_phase, "submitting");
+    EXPECT_EQ(wb->status_line, "s");
+    EXPECT_EQ(wb->history_status, "History page unavailable: x");
+    EXPECT_FALSE(wb->history_loading);
+    EXPECT_EQ(wb->evidence_lines, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ApplyStep, CachesLoadedReplacesBothStatesEvenWithNothing) {
+    wb->pending_state = Pending{"slice", "s", "e", "a", "k", std::nullopt, std::nullopt};
+    test::apply_all(*wb, {msg::CachesLoaded{std::nullopt, new_workflow_cache("slice", "s", "e", "candidate-1")}}, hooks);
+    EXPECT_FALSE(wb->pending_state);
+    ASSERT_TRUE(wb->workflow_state);
+    EXPECT_EQ(wb->workflow_state->create_key, "candidate-1");
+}
+
+TEST_F(ApplyStep, HistoryPagesGoThroughTheRunsListSteps) {
+    JobPage page;
+    page.jobs.resize(2);
+    test::apply_all(*wb, {msg::HistoryPage{page}, msg::HistoryRefreshed{page}}, hooks);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"merge_runs_page append 2", "auto_load_run",
+                                                     "merge_runs_page replace 2", "auto_load_run"}));
+}
+
+void give_review_state(Workbench& wb) {
+    wb.workspace = test::workspace();
+    Candidate c;
+    c.candidate_id = "c1";
+    c.source_hash = "s1";
+    c.environment_hash = "e1";
+    wb.current_candidate = c;
+    wb.current_proposal = Proposal{};
+    wb.current_approval = Approval{};
+    wb.current_commit = CandidateCommit{};
+    wb.simulation_plan = SimulationPlan{};
+    wb.plan_json_lines = {"{"};
+    wb.canonical_approval = SimulationApproval{};
+    wb.paired_approval = SimulationApproval{};
+    wb.canonical_gate_ok = true;
+    wb.focused_check_passed = true;
+}
+
+TEST_F(ApplyStep, WorkspaceOpenedWithTheSameIdentityKeepsTheReview) {
+    give_review_state(*wb);
+    test::apply_all(*wb, {msg::WorkspaceOpened{test::workspace("s1", "e1")}}, hooks);
+    EXPECT_TRUE(wb->current_candidate && wb->current_approval && wb->paired_approval);
+    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_EQ(wb->workflow_status, "No candidate created; service editing is explicit");
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(ApplyStep, WorkspaceOpenedWithAnotherIdentityHidesTheReview) {
+    for (const Workspace& next : {test::workspace("s2", "e1"), test::workspace("s1", "e2"), test::workspace("s1", "e1", "other")}) {
+        wb = test::fresh_workbench();
+        give_review_state(*wb);
+        test::apply_all(*wb, {msg::WorkspaceOpened{next}}, hooks);
+        EXPECT_FALSE(wb->current_candidate || wb->current_proposal || wb->current_approval || wb->current_commit ||
+                     wb->simulation_plan || wb->canonical_approval || wb->paired_approval);
+        EXPECT_TRUE(wb->plan_json_lines.empty());
+        EXPECT_FALSE(wb->canonical_gate_ok || wb->focused_check_passed);
+        EXPECT_EQ(wb->pending_editor_text, "");
+        EXPECT_TRUE(wb->reset_review_inputs);
+        EXPECT_EQ(wb->workflow_status,
+                  "Workspace identity changed; prior review authority hidden, saved keys retained for investigation");
+        EXPECT_EQ(wb->workspace, next);
+    }
+}
+
+TEST_F(ApplyStep, WorkspaceOpenedChecksTheCandidateWithoutAStoredWorkspace) {
+    give_review_state(*wb);
+    wb->workspace.reset();
+    test::apply_all(*wb, {msg::WorkspaceOpened{test::workspace("s9", "e1")}}, hooks);
+    EXPECT_FALSE(wb->current_candidate);
+}
+
+TEST_F(ApplyStep, WorkspaceOpenedStartsTheDiagnosticReadInReadOnlyInspection) {
+    const std::map<std::string, std::string> vars{{"QUORVELIN_INSPECT_PANE", "diagnostic"}};
+    wb = test::fresh_workbench(true, vars);
+    test::apply_all(*wb, {msg::WorkspaceOpened{test::workspace()}, msg::WorkspaceOpened{test::workspace()}}, hooks);
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"verify_retained_diagnostic", "verify_retained_diagnostic"}));
+    hooks.calls.clear();
+    wb = test::fresh_workbench(false, vars);
+    test::apply_all(*wb, {msg::WorkspaceOpened{test::workspace()}}, hooks);
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
+    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true}, msg::JobIdentityLine{"j1", "identity"},
+                          msg::ServiceEventLine{"e1"}, msg::JobResult{"j1", Json{{"check", "focused_check"}}}},
+                    hooks);
+    const auto attempt_generation = wb->attempt_generation;
+    test::apply_all(*wb, {msg::JobView{"j1", "collecting", "owned", false}}, hooks);
+    EXPECT_EQ(wb->job_identity_line, "identity");
+    EXPECT_EQ(wb->service_log_lines, std::vector<std::string>{"e1"});
+    EXPECT_TRUE(wb->selected_result);
+    EXPECT_EQ(wb->attempt_generation, attempt_generation);
+    EXPECT_EQ(wb->job_phase, "collecting");
+    EXPECT_FALSE(wb->job_owned);
+    EXPECT_TRUE(wb->selected_job_line.empty());
+}
+
+TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
+    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true}, msg::JobIdentityLine{"j1", "identity one"},
+                          msg::ServiceEventLine{"e1"}},
+                    hooks);
+    wb->job_result_text = "summary one";
+    wb->selected_attempt = 2;
+    wb->arm_evidence_lines = {"x"};
+    wb->arm_evidence_offset = 10;
+    wb->selected_artifact_ref = "ref";
+    wb->canonical_gate_ok = true;
+    wb->focused_check_passed = true;
+    wb->job_workspace = test::workspace();
+    wb->evicted_line_count = 500;
+    const auto attempt_generation = wb->attempt_generation;
+    const auto artifact_generation = wb->artifact_generation;
+    test::apply_all(*wb, {msg::JobView{"j2", "accepted", "observed", false}}, hooks);
+    EXPECT_EQ(wb->selected_job_line, "job j1 · identity one · summary one");
+    EXPECT_EQ(wb->job_result_text, "Awaiting this job's result");
+    EXPECT_EQ(wb->job_identity_line, "identity pending service read");
+    EXPECT_TRUE(wb->service_log_lines.empty());
+    EXPECT_EQ(wb->evicted_line_count, 0u);
+    EXPECT_EQ(wb->selected_attempt, 0u);
+    EXPECT_TRUE(wb->arm_evidence_lines.empty());
+    EXPECT_FALSE(wb->arm_evidence_offset || wb->selected_artifact_ref || wb->job_workspace || wb->selected_result);
+    EXPECT_EQ(wb->attempt_generation, attempt_generation + 1);
+    EXPECT_EQ(wb->artifact_generation, artifact_generation + 1);
+    EXPECT_FALSE(wb->focused_check_passed);
+    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_EQ(wb->current_job_id, "j2");
+    EXPECT_EQ(wb->job_ownership, "observed");
+    EXPECT_EQ(wb->live_watch.job_id, "j2");
+    EXPECT_TRUE(wb->job_view_loaded);
+}
+
+TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
+    wb->view_mode = Mode::Live;
+    test::apply_all(*wb, {msg::JobView{"j1", "succeeded", "owned", false}}, hooks);
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->status_line, "The run ended (succeeded); its recording opens in Replay when one was kept.");
+    EXPECT_EQ(hooks.calls, std::vector<std::string>{"load_run_scene j1"});
+    EXPECT_EQ(wb->workflow_status, "Service job · Succeeded · terminal result unavailable");
+
+    hooks.calls.clear();
+    wb = test::fresh_workbench();
+    test::apply_all(*wb, {msg::JobView{"j1", "succeeded", "owned", false}}, hooks);
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_TRUE(wb->status_line.empty());
+    EXPECT_TRUE(hooks.calls.empty());
+}
+
+TEST_F(ApplyStep, JobViewWorkflowStatusFollowsTheStoredResult) {
+    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true},
+                          msg::JobResult{"j1", Json{{"check", "focused_check"}, {"outcome", "fail"}}}},
+                    hooks);
+    wb->workflow_status = "kept while active";
+    test::apply_all(*wb, {msg::JobView{"j1", "evaluating", "owned", true}}, hooks);
+    EXPECT_EQ(wb->workflow_status, "kept while active");
+    test::apply_all(*wb, {msg::JobView{"j1", "failed", "owned", false}}, hooks);
+    EXPECT_EQ(wb->workflow_status, "Focused check · Fail");
+    test::apply_all(*wb, {msg::JobView{"j1", "reconnecting", "uncertain", false}}, hooks);
+    EXPECT_EQ(wb->workflow_status, "Focused check · Fail");
+}
+
+TEST_F(ApplyStep, IdentityAndWorkspaceOnlyForTheCurrentJob) {
+    test::apply_all(*wb, {msg::JobIdentityLine{"j1", "no current job"}, msg::JobWorkspace{"j1", test::workspace()}}, hooks);
+    EXPECT_EQ(wb->job_identity_line, "no job identity");
+    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true}, msg::JobIdentityLine{"j2", "other"},
+                          msg::JobWorkspace{"j2", test::workspace()}},
+                    hooks);
+    EXPECT_EQ(wb->job_identity_line, "identity pending service read");
+    EXPECT_FALSE(wb->job_workspace);
+    test::apply_all(*wb, {msg::JobIdentityLine{"j1", "mine"}, msg::JobWorkspace{"j1", test::workspace()}}, hooks);
+    EXPECT_EQ(wb->job_identity_line, "mine");
+    EXPECT_EQ(wb->job_workspace, test::workspace());
+}
+
+TEST_F(ApplyStep, ServiceLogEvictsFiveHundredAtATime) {
+    wb->service_log_lines.assign(999, "old");
+    test::apply_all(*wb, {msg::ServiceEventLine{"new"}}, hooks);
+    EXPECT_EQ(wb->service_log_lines.size(), 1000u);
+    EXPECT_EQ(wb->evicted_line_count, 0u);
+    test::apply_all(*wb, {msg::ServiceEventLine{"newest"}}, hooks);
+    EXPECT_EQ(wb->service_log_lines.size(), 501u);
+    EXPECT_EQ(wb->evicted_line_count, 500u);
+    EXPECT_EQ(wb->service_log_lines[498], "old");
+    EXPECT_EQ(wb->service_log_lines[499], "new");
+    EXPECT_EQ(wb->service_log_lines[500], "newest");
+}
+
+}  // namespace
+}  // namespace lw
