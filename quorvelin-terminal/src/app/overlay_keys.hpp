@@ -1,5 +1,5 @@
 #pragma once
-// Keys taken by the overlays before the main key map.
+// Keys and mouse events taken by the overlays and input lines before the main key map.
 #include <optional>
 
 #include "model/app_state.hpp"
@@ -8,11 +8,18 @@
 namespace qv {
 
 // The palette, assistant, experiment form and filter line, offered every key before the
-// notice is cleared. nullopt when none of them is open (the key goes on to the main map);
-// otherwise whether the run goes on (false ends it).
+// notice is cleared, in that order. nullopt when none of them is open (the key goes on to
+// the main map); otherwise whether the run goes on (false ends it: a palette action such as
+// Quit, or the assistant's connect key, which sets `exit_for_connect`).
 std::optional<bool> handle_input_overlay_key(TerminalApp& app, const term::KeyEvent& key);
 
-// The launch-log viewer's keys while `log_open` is set; true when the viewer took the key.
+// The launch-log viewer's keys (and its search line) while `log_open` is set; true when the
+// viewer took the key.
 bool handle_log_viewer_key(TerminalApp& app, const term::KeyEvent& key);
+
+// A mouse event while an overlay is open: the wheel scrolls the assistant or the log viewer,
+// and the help, filter line, experiment form and palette swallow every mouse event. True
+// when an overlay took the event (the main screen must not see it).
+bool handle_overlay_mouse(TerminalApp& app, const term::MouseEvent& event);
 
 }  // namespace qv
