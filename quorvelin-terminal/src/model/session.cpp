@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +113,44 @@ AppError depth_error(std::string_view bytes) {
     return AppError::json(std::move(message), line, column);
 }
 
+// The whole file's bytes. Taken from an anonymous mapping rather than the heap: a
+// multi-megabyte heap block right after a previous document was freed makes the
+// allocator consolidate every freed node first, which costs more than the read.
+class ReadBuffer {
+public:
+    ReadBuffer() = default;
+    ~ReadBuffer() { release(); }
+    ReadBuffer(const ReadBuffer&) = delete;
+    ReadBuffer& operator=(const ReadBuffer&) = delete;
+
+    // Makes room for at least `capacity` bytes in all, keeping what was read.
+    bool reserve(std::size_t capacity) {
+        if (capacity <= capacity_) return true;
+        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return false;
+        if (used_ > 0) std::memcpy(p, data_, used_);
+        release();
+        data_ = static_cast<char*>(p);
+        capacity_ = capacity;
+        return true;
+    }
+    char* free_space() { return data_ + used_; }
+    std::size_t free_size() const { return capacity_ - used_; }
+    void commit(std::size_t n) { used_ += n; }
+    std::string_view view() const { return data_ ? std::string_view(data_, used_) : std::string_view(); }
+
+private:
+    void release() {
+        if (data_) ::munmap(data_, capacity_);
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
 }  // namespace
 
 Result<json> parse_session_json(std::string_view bytes) {
@@ -154,12 +194,15 @@ Result<TerminalSession> load_session(const std::string& path) {
     // Non-blocking so that a path swapped for a pipe after the check cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AppError::from_errno(errno);
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t used = 0;
+    ReadBuffer bytes;
+    // One byte more than the size, so that the end of the file is seen without growing.
+    std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (bytes.free_size() == 0 && !bytes.reserve(want)) {
+            ::close(fd);
+            return AppError::from_errno(ENOMEM);
+        }
+        const ssize_t n = ::read(fd, bytes.free_space(), bytes.free_size());
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -167,11 +210,11 @@ Result<TerminalSession> load_session(const std::string& path) {
             return AppError::from_errno(err);
         }
         if (n == 0) break;
-        used += static_cast<std::size_t>(n);
+        bytes.commit(static_cast<std::size_t>(n));
+        if (bytes.free_size() == 0) want *= 2;  // the file grew since its size was taken
     }
     ::close(fd);
-    bytes.resize(used);
-    return session_from_bytes(bytes);
+    return session_from_bytes(bytes.view());
 }
 
 }  // namespace qv

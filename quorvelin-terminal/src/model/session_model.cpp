@@ -7,11 +7,16 @@ namespace qv {
 
 namespace {
 
-void index_entities(SessionModel& m, const json* array) {
-    m.entities.clear();
+std::span<const json> entity_view(const json& session, CaptureSide side) {
+    const json* array = json_member(session, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
+    if (!array || !array->is_array()) return {};
+    const auto& elements = array->get_ref<const json::array_t&>();
+    return std::span<const json>(elements.data(), elements.size());
+}
+
+void index_entities(SessionModel& m, CaptureSide side) {
     m.entity_index.clear();
-    if (!array || !array->is_array()) return;
-    m.entities.assign(array->begin(), array->end());
+    m.entities = entity_view(m.session, side);
     m.entity_index.reserve(m.entities.size());
     for (std::size_t i = 0; i < m.entities.size(); ++i) {
         m.entity_index.insert_or_assign(value_text(json_member(m.entities[i], "id")), i);
@@ -32,32 +37,39 @@ void index_edges(SessionModel& m, const json* edges) {
     }
 }
 
-void index_side(SessionModel& m, std::string_view entities_key, std::string_view capture_key) {
+void index_side(SessionModel& m, CaptureSide side) {
     const json& doc = m.session;
-    index_entities(m, json_member(doc, entities_key));
+    const std::string_view capture_key = side == CaptureSide::Baseline ? "baseline" : "current";
+    index_entities(m, side);
     index_edges(m, json_path(doc, {capture_key, "graph", "edges"}));
     m.tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
+    m.side = side;
 }
 
 }  // namespace
 
+SessionModel::SessionModel(const SessionModel& other) : session(other.session) {
+    index_side(*this, other.side);
+}
+
+SessionModel& SessionModel::operator=(const SessionModel& other) {
+    if (this != &other) {
+        SessionModel copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 SessionModel build_entity_model(TerminalSession session) {
     SessionModel m;
     m.session = std::move(session);
-    index_side(m, "entities", "current");
-    m.side = CaptureSide::Current;
+    index_side(m, CaptureSide::Current);
     return m;
 }
 
 void build_baseline_model(SessionModel& model, bool baseline) {
     // The document stays; every index is rebuilt from it for the side asked.
-    if (baseline) {
-        index_side(model, "baseline_entities", "baseline");
-        model.side = CaptureSide::Baseline;
-    } else {
-        index_side(model, "entities", "current");
-        model.side = CaptureSide::Current;
-    }
+    index_side(model, baseline ? CaptureSide::Baseline : CaptureSide::Current);
 }
 
 const json* find_entity(const SessionModel& model, std::string_view id) {
@@ -66,7 +78,10 @@ const json* find_entity(const SessionModel& model, std::string_view id) {
     return &model.entities[it->second];
 }
 
-std::vector<NavRow> collect_edge_rows(const std::vector<json>& edges, std::string_view id) {
+namespace {
+
+template <class Edges>
+std::vector<NavRow> edge_rows(const Edges& edges, std::string_view id) {
     std::vector<NavRow> rows;
     rows.reserve(edges.size());
     const bool topic = id.starts_with("topic:");
@@ -83,6 +98,16 @@ std::vector<NavRow> collect_edge_rows(const std::vector<json>& edges, std::strin
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<NavRow> collect_edge_rows(const std::vector<json>& edges, std::string_view id) {
+    return edge_rows(edges, id);
+}
+
+std::vector<NavRow> collect_edge_rows(const EdgeList& edges, std::string_view id) {
+    return edge_rows(edges, id);
 }
 
 std::vector<NavRow> entity_edges(const SessionModel& model, std::string_view id) {

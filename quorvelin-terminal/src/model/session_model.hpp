@@ -1,8 +1,11 @@
 #pragma once
 // The loaded session with the indexes that make id and connection lookups cheap,
 // for one capture side at a time.
+#include <compare>
 #include <cstddef>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,10 +25,54 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 using EntityIndex = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
-using EdgesByEndpoint = std::unordered_map<std::string, std::vector<json>, TextHash, std::equal_to<>>;
+// The graph edges that touch one endpoint, in session order: read-only views of the edge
+// objects inside the model's document (a large capture has tens of thousands of edges,
+// each filed twice). Iterates as `const json&`; converts to an owned list where one is needed.
+class EdgeList {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = json;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const json*;
+        using reference = const json&;
+        iterator() = default;
+        explicit iterator(const json* const* p) : p_(p) {}
+        reference operator*() const { return **p_; }
+        pointer operator->() const { return *p_; }
+        iterator& operator++() { ++p_; return *this; }
+        iterator operator++(int) { iterator t = *this; ++p_; return t; }
+        iterator& operator--() { --p_; return *this; }
+        iterator& operator+=(difference_type n) { p_ += n; return *this; }
+        iterator operator+(difference_type n) const { return iterator(p_ + n); }
+        difference_type operator-(const iterator& o) const { return p_ - o.p_; }
+        reference operator[](difference_type n) const { return *p_[n]; }
+        auto operator<=>(const iterator&) const = default;
+    private:
+        const json* const* p_ = nullptr;
+    };
+
+    void push_back(const json& edge) { edges_.push_back(&edge); }
+    std::size_t size() const { return edges_.size(); }
+    bool empty() const { return edges_.empty(); }
+    const json& operator[](std::size_t i) const { return *edges_[i]; }
+    iterator begin() const { return iterator(edges_.data()); }
+    iterator end() const { return iterator(edges_.data() + edges_.size()); }
+    // Copies of the edges.
+    std::vector<json> to_vector() const { return std::vector<json>(begin(), end()); }
+    operator std::vector<json>() const { return to_vector(); }
+
+private:
+    std::vector<const json*> edges_;
+};
+
+using EdgesByEndpoint = std::unordered_map<std::string, EdgeList, TextHash, std::equal_to<>>;
 
 struct SessionModel {
-    std::vector<json> entities;        // the viewed side's entity objects, in session order
+    // The viewed side's entity objects, in session order: a read-only view into `session`,
+    // which nothing edits in place (a loaded session can hold 10,000s of entities).
+    std::span<const json> entities;
     std::vector<NavRow> tf_tree;       // TF frame rows of the viewed side
     TerminalSession session;           // the document, owned here
     EntityIndex entity_index;          // value_text(entity."id") -> position in `entities`
@@ -33,6 +80,13 @@ struct SessionModel {
     CaptureSide side = CaptureSide::Current;
 
     bool baseline() const { return side == CaptureSide::Baseline; }
+
+    SessionModel() = default;
+    SessionModel(SessionModel&&) noexcept = default;
+    SessionModel& operator=(SessionModel&&) noexcept = default;
+    // A copy views its own document (the views are rebuilt over the copied document).
+    SessionModel(const SessionModel& other);
+    SessionModel& operator=(const SessionModel& other);
 };
 
 // The current-side model; takes ownership of the document.
@@ -50,6 +104,7 @@ std::optional<std::size_t> position_of_id(const json& array, const json& id);
 // One row per edge naming the other end: "node:{node}" for a topic id, else "topic:{topic}";
 // label "{node}  ──▶  {topic}" for "pub" edges, "{topic}  ──▶  {node}" otherwise.
 std::vector<NavRow> collect_edge_rows(const std::vector<json>& edges, std::string_view id);
+std::vector<NavRow> collect_edge_rows(const EdgeList& edges, std::string_view id);
 
 // The session's "current" object, or "baseline" while the baseline is viewed
 // (a null value when that member is absent).

@@ -206,6 +206,23 @@ TEST(SessionModel, SwitchesSides) {
     EXPECT_TRUE(bare.tf_tree.empty());
 }
 
+TEST(SessionModel, CopiesAndMovesKeepTheirOwnEntities) {
+    SessionModel original = build_entity_model(kModelDoc);
+    SessionModel copy = original;
+    original = build_entity_model(json::parse(R"({"entities":[{"id":"x"}]})"));
+    ASSERT_EQ(copy.entities.size(), 4u);
+    EXPECT_EQ(copy.entities.data(), copy.session["entities"].get_ref<const json::array_t&>().data());
+    EXPECT_EQ(find_entity(copy, "topic:/scan")->at("n"), 2);
+    SessionModel moved = std::move(copy);
+    EXPECT_EQ(find_entity(moved, "topic:/scan")->at("n"), 2);
+    build_baseline_model(moved, true);
+    SessionModel baseline_copy;
+    baseline_copy = moved;
+    ASSERT_EQ(baseline_copy.entities.size(), 1u);
+    EXPECT_EQ(baseline_copy.entities[0]["id"], "node:/old");
+    EXPECT_EQ(original.entities.size(), 1u);
+}
+
 TEST(SessionModel, PositionOfIdIsStrict) {
     const json runs = json::parse(R"([{"id":1.0},{"id":1},{"x":0},{"id":"1"}])");
     EXPECT_EQ(position_of_id(runs, json(1)), 1u);
