@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/actions.hpp"
+#include "app/request_channel.hpp"
+#include "app_fixture.hpp"
+
+namespace qv {
+namespace {
+
+using namespace qv::testing;
+
+TEST(RequestChannelTest, RefreshOnATopicIsOneCompactSortedLine) {
+    ChannelApp c(sample(), ViewId::Topics);
+    rebuild_rows(c.app);
+    ASSERT_TRUE(select_row_with_id(c.app, "topic:/scan"));
+    EXPECT_TRUE(send_request(c.app, "refresh"));
+    EXPECT_EQ(c.lines(), "{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\",\"side\":\"current\"}\n");
+    EXPECT_EQ(c.app.notice, "Requested refresh; awaiting backend status");
+    // A second request is appended, not written over the first.
+    EXPECT_TRUE(send_request(c.app, "inspect"));
+    const std::string both = c.lines();
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
+}
+
+TEST(RequestChannelTest, RefusalsWriteNothingAndSayWhy) {
+    struct Case {
+        const char* patch;
+        ViewId view;
+        const char* selected_id;
+        const char* action;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {R"({"capabilities":{"refresh":false}})", ViewId::Topics, "topic:/scan", "refresh", "refresh unavailable for this session"},
+        {R"({"capabilities":{"refresh":"true"}})", ViewId::Topics, "topic:/scan", "refresh", "refresh unavailable for this session"},
+        {R"({"capabilities":null})", ViewId::Playback, "", "play", "play unavailable for this session"},
+        {"{}", ViewId::Health, "", "export", "Select an entity before exporting"},
+        {"{}", ViewId::Nodes, "topic:/scan", "inspect", "Select a topic before inspecting"},
+        {"{}", ViewId::Topics, "node:/slam", "inspect", "Select a topic before inspecting"},
+        {"{}", ViewId::Topics, "topic:/scan", "no_such_action", "Unknown request action"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.action);
+        ChannelApp c(patched(k.patch), k.view);
+        c.app.selected_id = k.selected_id;
+        EXPECT_FALSE(send_request(c.app, k.action));
+        EXPECT_EQ(c.app.notice, k.notice);
+        EXPECT_FALSE(std::filesystem::exists(c.channel));
+    }
+}
+
+TEST(RequestChannelTest, WithoutAChannelTheRequestFails) {
+    TerminalApp app = make_app(sample(), ViewId::Topics);
+    app.selected_id = "topic:/scan";
+    EXPECT_FALSE(send_request(app, "refresh"));
+    EXPECT_EQ(app.notice, "Request failed: No request channel configured");
+}
+
+TEST(RequestChannelTest, SilentActionsCarryNoSelectionAndKeepTheNotice) {
+    ChannelApp c(sample(), ViewId::Topics);
+    c.app.selected_id = "topic:/scan";
+    c.app.notice = "earlier";
+    EXPECT_TRUE(send_request(c.app, "save_view", json{{"tab", 2}, {"selected_id", "topic:/scan"}, {"filter", "sc"}}));
+    EXPECT_EQ(c.lines(), "{\"action\":\"save_view\",\"filter\":\"sc\",\"selected_id\":\"topic:/scan\",\"tab\":2}\n");
+    EXPECT_EQ(c.app.notice, "earlier");
+}
+
+TEST(RequestChannelTest, SideFollowsTheRemovedChangeAndTheViewedCapture) {
+    ChannelApp c(sample(), ViewId::Changes);
+    rebuild_rows(c.app);
+    ASSERT_EQ(c.app.rows.at(0).id, "topic:/map");
+    EXPECT_TRUE(send_request(c.app, "export"));
+    EXPECT_NE(c.lines().find("\"side\":\"baseline\""), std::string::npos);
+
+    ChannelApp b(sample(), ViewId::Topics);
+    build_baseline_model(b.app.model, true);
+    b.app.selected_id = "topic:/scan";
+    EXPECT_TRUE(send_request(b.app, "export"));
+    EXPECT_EQ(b.lines(), "{\"action\":\"export\",\"entity_id\":\"topic:/scan\",\"side\":\"baseline\"}\n");
+}
+
+TEST(RequestChannelTest, ParametersReplaceMembersOfTheSameName) {
+    ChannelApp c(sample(), ViewId::Playback);
+    c.app.selected_id = "topic:/scan";
+    EXPECT_TRUE(send_request(c.app, "seek", json{{"offset_s", 7.5}, {"side", "other"}}));
+    EXPECT_EQ(c.lines(), "{\"action\":\"seek\",\"entity_id\":\"topic:/scan\",\"offset_s\":7.5,\"side\":\"other\"}\n");
+}
+
+TEST(RequestChannelTest, UnavailableRowRefusesLiveObservations) {
+    ChannelApp c(sample(), ViewId::Topics);
+    c.app.rows = {NavRow{"topic:/gone", "[unavailable] /gone", json{{"observation_unavailable", true}}}};
+    c.app.selected = 0;
+    c.app.selected_id = "topic:/gone";
+    EXPECT_FALSE(send_request(c.app, "inspect"));
+    EXPECT_EQ(c.app.notice, "Selection is absent from latest graph; refresh before requesting a live observation");
+    EXPECT_TRUE(send_request(c.app, "refresh"));
+}
+
+TEST(RequestChannelTest, CapAllowsExactlyOneMebibyte) {
+    TempDir dir;
+    const std::string path = dir.file("channel");
+    const std::string line76(75, 'x');
+    write_text(path, std::string(kRequestChannelCap - 76, 'a'));
+    RequestChannel channel(path);
+    auto refused = channel.append(line76 + "xx");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->display_text(), kRequestChannelFullMessage);
+    EXPECT_EQ(std::filesystem::file_size(path), kRequestChannelCap - 76);
+    EXPECT_FALSE(channel.append(line76 + "\n").has_value());
+    EXPECT_EQ(std::filesystem::file_size(path), kRequestChannelCap);
+    EXPECT_TRUE(channel.append("\n").has_value());
+}
+
+TEST(RequestChannelTest, FullChannelNoticeThroughSendRequest) {
+    ChannelApp c(sample(), ViewId::Topics);
+    c.app.selected_id = "topic:/scan";
+    write_text(c.channel, std::string(kRequestChannelCap - 10, 'a'));
+    EXPECT_FALSE(send_request(c.app, "refresh"));
+    EXPECT_EQ(c.app.notice, "Request failed: Request channel reached 1 MiB; reopen this session to reset it");
+}
+
+// A write cut short (here by the file-size limit) must not leave a fragment behind.
+TEST(RequestChannelTest, ShortWriteIsCutBackToTheSizeBefore) {
+    TempDir dir;
+    const std::string path = dir.file("channel");
+    write_text(path, "{\"action\":\"play\"}\n");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {30, 30};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        auto failure = RequestChannel(path).append("{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\"}\n");
+        ::_exit(failure ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write was reported as success";
+    EXPECT_EQ(read_text(path), "{\"action\":\"play\"}\n");
+}
+
+TEST(RequestChannelTest, OpenErrorIsReported) {
+    ChannelApp c(sample(), ViewId::Topics);
+    c.app.selected_id = "topic:/scan";
+    c.app.requests_path = c.dir.file("missing-dir/requests");
+    EXPECT_FALSE(send_request(c.app, "refresh"));
+    EXPECT_EQ(c.app.notice.rfind("Request failed: ", 0), 0u);
+    EXPECT_NE(c.app.notice.find("(os error 2)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv
