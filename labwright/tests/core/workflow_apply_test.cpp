@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include "core_test_util.hpp"
+
+namespace lw {
+namespace {
+
+Candidate candidate(std::string id, std::string source = "s1", std::string environment = "e1") {
+    Candidate c;
+    c.candidate_id = std::move(id);
+    c.source_hash = std::move(source);
+    c.environment_hash = std::move(environment);
+    c.base_text = "base of " + c.candidate_id;
+    return c;
+}
+
+SimulationPlan plan(std::optional<std::string> ref) {
+    SimulationPlan p;
+    p.candidate_id = "c1";
+    p.status = "frozen";
+    p.blockers = {"a", "b"};
+    p.plan_ref = std::move(ref);
+    p.assurance = "local";
+    return p;
+}
+
+class WorkflowApply : public ::testing::Test {
+protected:
+    std::shared_ptr<Workbench> wb = test::fresh_workbench();
+    test::RecordingHooks hooks;
+    void apply(UiMessage m) { test::apply_all(*wb, {std::move(m)}, hooks); }
+    void give_downstream() {
+        wb->current_proposal = Proposal{};
+        wb->current_approval = Approval{};
+        wb->current_commit = CandidateCommit{};
+        wb->simulation_plan = plan("plan1");
+        wb->plan_json_lines = {"x"};
+        wb->canonical_approval = SimulationApproval{};
+        wb->paired_approval = SimulationApproval{};
+        wb->canonical_gate_ok = true;
+        wb->focused_check_passed = true;
+    }
+};
+
+TEST_F(WorkflowApply, CandidateOfAnotherIdentityIsRefused) {
+    apply(msg::CandidateReady{candidate("c1")});
+    EXPECT_EQ(wb->workflow_status, "Candidate belongs to another workspace identity; review authority remains hidden");
+    EXPECT_FALSE(wb->current_candidate);
+    wb->workspace = test::workspace();
+    apply(msg::CandidateReady{candidate("c1", "s2")});
+    EXPECT_FALSE(wb->current_candidate);
+    EXPECT_EQ(wb->pane, Pane::Home);
+}
+
+TEST_F(WorkflowApply, SameCandidateKeepsTheReview) {
+    wb->workspace = test::workspace();
+    wb->current_candidate = candidate("c1");
+    give_downstream();
+    Candidate again = candidate("c1");
+    again.state = "open";
+    apply(msg::CandidateReady{again});
+    EXPECT_EQ(wb->current_candidate->state, "open");
+    EXPECT_TRUE(wb->current_proposal && wb->current_approval && wb->current_commit && wb->simulation_plan);
+    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_FALSE(wb->pending_editor_text);
+    EXPECT_EQ(wb->workflow_status, "candidate ready · edit the single declared file");
+    EXPECT_EQ(wb->pane, Pane::Editor);
+}
+
+TEST_F(WorkflowApply, NewCandidateClearsTheReviewAndRemembersThePreviousOne) {
+    wb->workspace = test::workspace();
+    wb->current_candidate = candidate("c0");
+    wb->job_identity_line = "ident";
+    wb->job_result_text = "result";
+    give_downstream();
+    apply(msg::CandidateReady{candidate("c1")});
+    EXPECT_EQ(wb->selected_job_line, "candidate c0 · job none · ident · result");
+    EXPECT_EQ(wb->current_candidate->candidate_id, "c1");
+    EXPECT_EQ(wb->pending_editor_text, "base of c1");
+    EXPECT_TRUE(wb->reset_review_inputs);
+    EXPECT_FALSE(wb->current_proposal || wb->current_approval || wb->current_commit || wb->simulation_plan ||
+                 wb->canonical_approval || wb->paired_approval);
+    EXPECT_TRUE(wb->plan_json_lines.empty());
+    EXPECT_FALSE(wb->canonical_gate_ok || wb->focused_check_passed);
+    EXPECT_EQ(wb->pane, Pane::Editor);
+}
+
+TEST_F(WorkflowApply, FirstCandidateLeavesTheSelectedJobLine) {
+    wb->workspace = test::workspace();
+    wb->selected_job_line = "job j0 · x · y";
+    apply(msg::CandidateReady{candidate("c1")});
+    EXPECT_EQ(wb->selected_job_line, "job j0 · x · y");
+}
+
+TEST_F(WorkflowApply, ReviewStepsSetTheirTextsAndPanes) {
+    wb->pending_editor_text = "waiting";
+    apply(msg::EditorTextRecovered{std::nullopt});
+    EXPECT_FALSE(wb->pending_editor_text);
+    apply(msg::EditorTextRecovered{"restored"});
+    EXPECT_EQ(wb->pending_editor_text, "restored");
+
+    apply(msg::ProposalReady{Proposal{}});
+    EXPECT_EQ(wb->workflow_status, "proposal ready · review complete diff before approval");
+    EXPECT_EQ(wb->pane, Pane::Review);
+
+    Approval a;
+    a.approval_ref = "a1";
+    a.grant_available = true;
+    apply(msg::ApprovalGranted{a});
+    EXPECT_EQ(wb->workflow_status, "approval a1 · grant available: true");
+    EXPECT_EQ(wb->current_approval, a);
+
+    CandidateCommit c;
+    c.candidate_commit = "abc123";
+    apply(msg::CandidateCommitted{c});
+    EXPECT_EQ(wb->workflow_status, "Candidate committed abc123 · source landing remains separate");
+    EXPECT_EQ(wb->current_commit, c);
+
+    apply(msg::CanonicalGatePassed{true});
+    EXPECT_TRUE(wb->canonical_gate_ok);
+    apply(msg::WorkflowStatus{"free text"});
+    EXPECT_EQ(wb->workflow_status, "free text");
+}
+
+TEST_F(WorkflowApply, PlanWithTheSameReferenceKeepsTheGrants) {
+    give_downstream();
+    apply(msg::SimulationPlanLoaded{plan("plan1")});
+    EXPECT_TRUE(wb->canonical_approval && wb->paired_approval);
+    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_EQ(wb->workflow_status, "Simulation plan: frozen · blockers: a, b · assurance: local");
+    EXPECT_EQ(wb->pane, Pane::SimulationPlan);
+    ASSERT_FALSE(wb->plan_json_lines.empty());
+    EXPECT_EQ(wb->plan_json_lines.front(), "{");
+    EXPECT_EQ(wb->plan_json_lines[1], "  \"candidate_id\": \"c1\",");
+}
+
+TEST_F(WorkflowApply, PlanWithANewReferenceVoidsTheGrants) {
+    struct Case {
+        std::optional<std::optional<std::string>> stored;  // outer absent: no plan stored
+        std::optional<std::string> next;
+        bool kept;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::string("plan1"), false},
+        {std::nullopt, std::nullopt, true},
+        {std::optional<std::string>(), std::nullopt, true},
+        {std::optional<std::string>("plan1"), std::string("plan2"), false},
+        {std::optional<std::string>("plan1"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        wb = test::fresh_workbench();
+        wb->canonical_approval = SimulationApproval{};
+        wb->paired_approval = SimulationApproval{};
+        wb->canonical_gate_ok = true;
+        if (c.stored) wb->simulation_plan = plan(*c.stored);
+        SimulationPlan next = plan(c.next);
+        next.blockers.clear();
+        apply(msg::SimulationPlanLoaded{next});
+        EXPECT_EQ(wb->canonical_gate_ok, c.kept);
+        EXPECT_EQ(wb->canonical_approval.has_value(), c.kept);
+        EXPECT_EQ(wb->paired_approval.has_value(), c.kept);
+        EXPECT_EQ(wb->workflow_status, "Simulation plan: frozen · blockers:  · assurance: local");
+        EXPECT_EQ(wb->simulation_plan, next);
+    }
+}
+
+TEST_F(WorkflowApply, SimulationApprovalGoesToItsSlot) {
+    SimulationApproval paired;
+    paired.action = "paired_simulation";
+    paired.approval_ref = "sa";
+    wb->paired_approval = paired;
+    SimulationApproval gate;
+    gate.action = "canonical_gate";
+    gate.approval_ref = "g1";
+    apply(msg::SimulationApproved{gate});
+    EXPECT_EQ(wb->workflow_status, "canonical_gate approval g1 · available: false");
+    EXPECT_EQ(wb->canonical_approval, gate);
+    EXPECT_EQ(wb->paired_approval, paired);
+    SimulationApproval other;
+    other.action = "Paired_simulation";
+    apply(msg::SimulationApproved{other});
+    EXPECT_EQ(wb->canonical_approval, gate);
+    EXPECT_EQ(wb->paired_approval, paired);
+}
+
+TEST_F(WorkflowApply, ArtifactMetadataOnlyForTheNewestReadOfTheSelectedReference) {
+    test::apply_all(*wb, {msg::JobView{"j1", "succeeded", "owned", false}}, hooks);
+    wb->selected_artifact_ref = "ref1";
+    const auto gen = ++wb->artifact_generation;
+    apply(msg::ArtifactMetadata{"j1", "ref1", "stale", gen - 1});
+    apply(msg::ArtifactMetadata{"j2", "ref1", "other job", gen});
+    apply(msg::ArtifactMetadata{"j1", "ref2", "other ref", gen});
+    EXPECT_EQ(wb->pane, Pane::Home);
+    apply(msg::ArtifactMetadata{"j1", "ref1", "metadata", gen});
+    EXPECT_EQ(wb->artifact_metadata_text, "metadata");
+    EXPECT_EQ(wb->pane, Pane::ServiceArtifacts);
+}
+
+AttemptInspection inspection(std::uint64_t offset, std::string content = "line one\r\nline two") {
+    AttemptInspection in;
+    in.job_id = "j1";
+    in.control = "healthy";
+    in.seed = 7;
+    in.artifact = "proof";
+    in.content = std::move(content);
+    in.offset = offset;
+    in.next_offset = offset + 100;
+    in.total_bytes = 1000;
+    in.sha256 = "aa";
+    in.integrity = "verified";
+    return in;
+}
+
+class AttemptApply : public WorkflowApply {
+protected:
+    void SetUp() override {
+        test::apply_all(*wb, {msg::JobView{"j1", "succeeded", "owned", false},
+                              msg::JobResult{"j1", Json{{"attempts", Json::array({Json{{"control", "faulty"}, {"seed", 7}},
+                                                                                   Json{{"control", "healthy"}, {"seed", 7}}})}}}},
+                        hooks);
+        wb->selected_attempt = 1;
+        gen = ++wb->attempt_generation;
+    }
+    std::uint64_t gen = 0;
+};
+
+TEST_F(AttemptApply, ChunksReplaceFromTheStartAndAppendLater) {
+    apply(msg::AttemptEvidence{inspection(0), gen});
+    const std::vector<std::string> first{
+        "healthy / 7 · proof · integrity verified · bytes 0..100 of 1000",
+        "Current SHA-256 aa · recorded SHA-256 unreported",
+        "── Bounded excerpt ──",
+        "line one",
+        "line two",
+    };
+    EXPECT_EQ(wb->arm_evidence_lines, first);
+    EXPECT_EQ(wb->arm_evidence_offset, 100u);
+    AttemptInspection next = inspection(65536, "tail");
+    next.next_offset.reset();
+    apply(msg::AttemptEvidence{next, gen});
+    ASSERT_EQ(wb->arm_evidence_lines.size(), first.size() + 4);
+    EXPECT_EQ(wb->arm_evidence_lines[5], "healthy / 7 · proof · integrity verified · bytes 65536..1000 of 1000");
+    EXPECT_EQ(wb->arm_evidence_lines.back(), "tail");
+    EXPECT_FALSE(wb->arm_evidence_offset);
+    apply(msg::AttemptEvidence{inspection(0, "again"), gen});
+    EXPECT_EQ(wb->arm_evidence_lines.back(), "again");
+    EXPECT_EQ(wb->arm_evidence_lines.size(), 4u);
+}
+
+TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {
+    AttemptInspection other_arm = inspection(0);
+    other_arm.control = "faulty";
+    AttemptInspection other_kind = inspection(0);
+    other_kind.artifact = "log";
+    AttemptInspection other_job = inspection(0);
+    other_job.job_id = "j2";
+    AttemptInspection other_seed = inspection(0);
+    other_seed.seed = 8;
+    for (const AttemptInspection& in : {other_arm, other_kind, other_job, other_seed})
+        apply(msg::AttemptEvidence{in, gen});
+    apply(msg::AttemptEvidence{inspection(0), gen - 1});
+    apply(msg::AttemptEvidenceError{"j1", "healthy", "proof", "gone", 7, gen - 1});
+    wb->selected_attempt = 2;
+    apply(msg::AttemptEvidence{inspection(0), gen});
+    EXPECT_TRUE(wb->arm_evidence_lines.empty());
+    EXPECT_TRUE(wb->status_line.empty());
+}
+
+TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
+    apply(msg::AttemptEvidence{inspection(0), gen});
+    apply(msg::AttemptEvidenceError{"j1", "healthy", "proof", "timed out", 7, gen});
+    EXPECT_EQ(wb->status_line, "proof read unavailable for healthy/7: timed out");
+    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"proof read unavailable for healthy/7: timed out"});
+    EXPECT_FALSE(wb->arm_evidence_offset);
+}
+
+TEST(AttemptMatches, ControlAndSeedExactly) {
+    EXPECT_TRUE(attempt_matches("a", 3, Json{{"control", "a"}, {"seed", 3}}));
+    EXPECT_FALSE(attempt_matches("a", 3, Json{{"control", "A"}, {"seed", 3}}));
+    EXPECT_FALSE(attempt_matches("a", 3, Json{{"control", "a"}, {"seed", 3.0}}));
+    EXPECT_FALSE(attempt_matches("a", 3, Json{{"control", "a"}, {"seed", "3"}}));
+    EXPECT_FALSE(attempt_matches("a", 3, Json{{"control", "a"}}));
+    EXPECT_FALSE(attempt_matches("a", 3, Json::array({"a", 3})));
+}
+
+TEST(EvidenceHeaderLines, VerdictClockGap) {
+    AttemptInspection in = inspection(0, "");
+    in.artifact = "verdict";
+    in.recorded_sha256 = "bb";
+    in.summary = Json{{"clock_max_boundary_gap_ns", 1234567}};
+    auto rows = evidence_header_lines(in);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "Current SHA-256 aa · recorded SHA-256 bb");
+    EXPECT_EQ(rows[2], "UNVERIFIED scenario clock gap 1.23ms · criterion unreported for this job · no acceptance inference");
+    for (const Json& summary : {Json{{"clock_max_boundary_gap_ns", -1}}, Json{{"clock_max_boundary_gap_ns", 1.5}}, Json::object()}) {
+        in.summary = summary;
+        EXPECT_EQ(evidence_header_lines(in)[2], "Scenario clock gap unreported · criterion unreported · no acceptance inference");
+    }
+    in.summary.reset();
+    EXPECT_EQ(evidence_header_lines(in)[2], "Scenario clock gap unreported · criterion unreported · no acceptance inference");
+}
+
+TEST(EvidenceHeaderLines, ExcerptIsBoundedByLinesAndCharacters) {
+    std::string content = std::string(400, 'a') + "\n\n" + std::string(5000, 'b') + "\n";
+    for (int i = 0; i < 80; ++i) content += "l" + std::to_string(i) + "\n";
+    const auto rows = evidence_header_lines(inspection(0, content));
+    std::vector<std::string> excerpt(rows.begin() + 3, rows.end());
+    ASSERT_GE(excerpt.size(), 20u);
+    EXPECT_EQ(excerpt[0], std::string(180, 'a'));
+    EXPECT_EQ(excerpt[1], std::string(180, 'a'));
+    EXPECT_EQ(excerpt[2], std::string(40, 'a'));
+    for (int i = 3; i < 19; ++i) EXPECT_EQ(excerpt[i], std::string(180, 'b'));
+    EXPECT_EQ(excerpt[19], std::string(120, 'b'));
+    // 80 lines: the two long ones, the empty one and l0 to l76.
+    EXPECT_EQ(excerpt.back(), "l76");
+    EXPECT_EQ(excerpt.size(), 20u + 77u);
+}
+
+TEST(EvidenceHeaderLines, RowsCutAtCharacters) {
+    std::string wide;
+    for (int i = 0; i < 200; ++i) wide += "é";
+    const auto rows = evidence_header_lines(inspection(0, wide));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3].size(), 360u);
+    EXPECT_EQ(rows[4].size(), 40u);
+}
+
+TEST_F(WorkflowApply, DiagnosticOnlyForTheNewestReadOfTheStoredIdentity) {
+    const auto gen = ++wb->diagnostic_generation;
+    apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"no workspace"}, gen});
+    wb->workspace = test::workspace();
+    apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"stale"}, gen - 1});
+    apply(msg::DiagnosticLoaded{"slice", "s2", "e1", {"other source"}, gen});
+    apply(msg::DiagnosticLoaded{"other", "s1", "e1", {"other context"}, gen});
+    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Connect to inspect a pinned retained diagnostic"});
+    apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"d1", "d2"}, gen});
+    EXPECT_EQ(wb->diagnostic_lines, (std::vector<std::string>{"d1", "d2"}));
+}
+
+}  // namespace
+}  // namespace lw
