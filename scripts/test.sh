@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR="$PWD" QV_BINARY_DIR="$PWD/build"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 
 fuzz_seconds=${QV_FUZZ_SECONDS:-30}
