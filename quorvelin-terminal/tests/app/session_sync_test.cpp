@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "app/actions.hpp"
+#include "app/event_loop.hpp"
+#include "app/session_sync.hpp"
+#include "views/layout.hpp"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include "app_fixture.hpp"
+
+namespace qv {
+namespace {
+
+using namespace qv::testing;
+
+TEST(StartupSelectionTest, ResultSelectionThenSelection) {
+    struct Case {
+        const char* patch;
+        ViewId view;
+        const char* selected_id;
+    };
+    const Case cases[] = {
+        {R"({"result_selection":"check:r7:1"})", ViewId::Results, "topic:/scan"},
+        {R"({"result_selection":"run:nope","selection":"node:/slam"})", ViewId::Nodes, "node:/slam"},
+        {R"({"result_selection":"run:nope","selection":null})", ViewId::Health, "health:summary"},
+        {R"({"selection":"frame:odom"})", ViewId::TF, "frame:odom"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.patch);
+        TerminalApp app = make_app(patched(k.patch));
+        apply_startup_selection(app);
+        EXPECT_EQ(app.view, k.view);
+        EXPECT_EQ(app.selected_id, k.selected_id);
+        EXPECT_TRUE(app.send_enabled);
+        EXPECT_TRUE(app.last_view_state.has_value());
+    }
+}
+
+TEST(StartupSelectionTest, SavedViewIsRestoredOrIgnoredWhole) {
+    std::string long_filter;
+    for (int i = 0; i < 200; ++i) long_filter += "é";  // 200 characters, 400 bytes
+    struct Case {
+        json view_state;
+        bool restored;
+    };
+    const Case cases[] = {
+        {{{"tab", 3}, {"filter", "sl"}, {"selected_id", "node:/slam"}}, true},
+        {{{"tab", 3}, {"filter", long_filter}, {"selected_id", "node:/slam"}}, true},
+        {{{"tab", 10}, {"filter", ""}, {"selected_id", ""}}, false},
+        {{{"tab", -1}, {"filter", ""}, {"selected_id", ""}}, false},
+        {{{"tab", 1.5}, {"filter", ""}, {"selected_id", ""}}, false},
+        {{{"tab", 3}, {"filter", std::string(257, 'a')}, {"selected_id", ""}}, false},
+        {{{"tab", 3}, {"filter", ""}}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.view_state.dump());
+        json s = sample();
+        s["view_state"] = k.view_state;
+        TerminalApp app = make_app(std::move(s));
+        apply_startup_selection(app);
+        if (k.restored) {
+            EXPECT_EQ(app.view, ViewId::Nodes);
+            EXPECT_EQ(app.filter, k.view_state["filter"]);
+            EXPECT_TRUE(json_equal(*app.last_view_state, k.view_state));
+        } else {
+            EXPECT_EQ(app.view, ViewId::Topics);  // the sample's "selection"
+        }
+    }
+}
+
+TEST(StartupSelectionTest, UnmatchedSavedIdWaitsForTheCapture) {
+    json s = sample();
+    s["view_state"] = {{"tab", 2}, {"filter", ""}, {"selected_id", "topic:/later"}};
+    TerminalApp app = make_app(s);
+    apply_startup_selection(app);
+    EXPECT_EQ(app.pending_selection, "topic:/later");
+
+    s["view_state"] = {{"tab", 7}, {"filter", ""}, {"selected_id", "topic:/later"}};
+    TerminalApp playback = make_app(s);
+    apply_startup_selection(playback);
+    EXPECT_FALSE(playback.pending_selection.has_value());
+    EXPECT_EQ(playback.selected_id, "topic:/later");
+}
+
+struct ReloadTest : ::testing::Test {
+    TempDir dir;
+    std::string path = dir.file("session.json");
+    TerminalApp start(const json& doc) {
+        write_text(path, doc.dump());
+        TerminalApp app = make_app(doc);
+        apply_startup_selection(app);
+        return app;
+    }
+};
+
+TEST_F(ReloadTest, RejectedReloadKeepsTheModelWithAStickyNotice) {
+    TerminalApp app = start(sample());
+    const std::size_t rows = app.rows.size();
+    write_text(path, "{not json");
+    EXPECT_FALSE(reload_session(app, path));
+    EXPECT_EQ(app.notice.rfind("Refresh rejected; retaining previous capture: ", 0), 0u);
+    EXPECT_TRUE(app.notice_sticky);
+    EXPECT_EQ(app.rows.size(), rows);
+    write_text(path, sample().dump());
+    EXPECT_TRUE(reload_session(app, path));
+    EXPECT_EQ(app.notice, "");
+    EXPECT_FALSE(app.notice_sticky);
+}
+
+TEST_F(ReloadTest, VanishedTopicStaysAsAnUnavailableFirstRow) {
+    TerminalApp app = start(sample());
+    ASSERT_EQ(app.selected_id, "topic:/scan");
+    json next = sample();
+    next["entities"].erase(0);
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_FALSE(app.rows.empty());
+    EXPECT_EQ(app.rows[0].label, "[unavailable] /scan");
+    EXPECT_EQ(app.rows[0].data["observation_unavailable"], true);
+    EXPECT_EQ(app.selected, 0u);
+    EXPECT_EQ(app.notice, "topic:/scan absent from latest capture; prior selection retained");
+}
+
+TEST_F(ReloadTest, SelectedConnectionIsFoundAgainOrReportedGone) {
+    TerminalApp app = start(sample());
+    app.selected_connection = 1;  // /slam subscribes to /scan
+    json next = sample();
+    auto& edges = next["current"]["graph"]["edges"];
+    std::swap(edges[0], edges[1]);
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload_session(app, path));
+    EXPECT_EQ(app.selected_connection, 0u);
+    edges.erase(0);
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload_session(app, path));
+    EXPECT_EQ(app.selected_connection, kNoConnection);
+    EXPECT_EQ(app.notice, "Selected connection disappeared; use ↑/↓ to select another");
+}
+
+TEST_F(ReloadTest, ProblemNoLongerReported) {
+    json doc = sample();
+    doc.erase("selection");
+    TerminalApp app = start(doc);
+    ASSERT_TRUE(select_row_with_id(app, "problem:qos:/scan"));
+    doc["problems"]["findings"] = json::array();
+    write_text(path, doc.dump());
+    ASSERT_TRUE(reload_session(app, path));
+    EXPECT_EQ(app.notice, "The selected problem is no longer reported; showing the summary");
+}
+
+TEST_F(ReloadTest, FileTimeChangeTriggersOneReload) {
+    TerminalApp app = start(sample());
+    FileTime noted = read_file_time(path).value();
+    EXPECT_FALSE(check_session_file(app, path, noted));
+    struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_TRUE(check_session_file(app, path, noted));
+    EXPECT_EQ(noted->tv_nsec, 678);
+    EXPECT_FALSE(check_session_file(app, path, noted));
+    std::filesystem::remove(path);
+    EXPECT_TRUE(check_session_file(app, path, noted));  // gone: one rejected reload
+    EXPECT_TRUE(app.notice_sticky);
+    EXPECT_FALSE(check_session_file(app, path, noted));
+}
+
+TEST(MouseTest, WheelAndClicks) {
+    TerminalApp app = make_app(sample(), ViewId::Topics);
+    rebuild_rows(app);
+    term::MouseEvent wheel{term::MouseKind::ScrollDown, term::MouseButton::None, 30, 5, 0};
+    handle_mouse(app, wheel);
+    EXPECT_EQ(app.selected, 1u);
+    app.help_open = true;
+    handle_mouse(app, wheel);
+    EXPECT_EQ(app.selected, 1u);
+    app.help_open = false;
+    // The rail's first inner row is the "SYSTEM" heading; the next is Health.
+    const ScreenLayout layout = compute_layout({0, 0, app.frame_width, app.frame_height}, app.view, false);
+    ASSERT_TRUE(layout.rail_area.has_value());
+    const std::uint16_t x = layout.rail_area->x + 2;
+    const std::uint16_t y0 = layout.rail_area->y + 1;
+    handle_mouse(app, {term::MouseKind::Down, term::MouseButton::Left, x, y0, 0});
+    EXPECT_EQ(app.view, ViewId::Topics);
+    handle_mouse(app, {term::MouseKind::Down, term::MouseButton::Left, x, static_cast<std::uint16_t>(y0 + 1), 0});
+    EXPECT_EQ(app.view, ViewId::Health);
+    handle_mouse(app, {term::MouseKind::Down, term::MouseButton::Left, x, static_cast<std::uint16_t>(y0 + 14), 0});
+    EXPECT_EQ(app.view, ViewId::Health);
+}
+
+}  // namespace
+}  // namespace qv
