@@ -1,5 +1,5 @@
 #pragma once
-// Keys and mouse events taken by the overlays and input lines before the main key map.
+// Keys taken by the overlays and input lines before the main key map.
 #include <optional>
 
 #include "model/app_state.hpp"
@@ -16,10 +16,5 @@ std::optional<bool> handle_input_overlay_key(TerminalApp& app, const term::KeyEv
 // The launch-log viewer's keys (and its search line) while `log_open` is set; true when the
 // viewer took the key.
 bool handle_log_viewer_key(TerminalApp& app, const term::KeyEvent& key);
-
-// A mouse event while an overlay is open: the wheel scrolls the assistant or the log viewer,
-// and the help, filter line, experiment form and palette swallow every mouse event. True
-// when an overlay took the event (the main screen must not see it).
-bool handle_overlay_mouse(TerminalApp& app, const term::MouseEvent& event);
 
 }  // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+// The overlays drawn over the main screen: help, launch-log viewer, experiment form,
+// assistant panel and command palette, in that order, each only while it is open.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/app_state.hpp"
+#include "term/buffer.hpp"
+#include "term/text.hpp"
+#include "views/layout.hpp"
+#include "views/palette.hpp"
+
+namespace qv {
+
+// The frame's overlay painter: dims the screen below the header when any overlay is open,
+// then draws every open overlay, the palette on top.
+void draw_overlays(term::Buffer& buf, const TerminalApp& app, const ScreenLayout& layout);
+
+// True while any overlay is open (help, launch log, experiment form, assistant, palette).
+bool any_overlay_open(const TerminalApp& app);
+
+// The fixed text of the help overlay.
+std::string_view help_text();
+
+// The launch-log viewer's lines: summary, page (or its loading / failure line) and the
+// declared readiness checks.
+std::vector<term::Line> launch_log_lines(const TerminalApp& app);
+
+// The experiment form's prompt label for the answer being typed.
+std::string_view experiment_prompt_label(const TerminalApp& app);
+std::string experiment_form_text(const TerminalApp& app);
+
+// The assistant panel's conversation text (readable form) and its prompt box lines.
+std::string assistant_text(const TerminalApp& app);
+std::string assistant_prompt_text(const TerminalApp& app);
+
+// The palette's width on a screen `screen_width` columns wide.
+std::uint16_t palette_width(std::uint16_t screen_width);
+// One palette entry line at inner width `width`.
+term::Line palette_entry_line(const PaletteEntry& entry, bool selected, std::size_t width);
+
+}  // namespace qv

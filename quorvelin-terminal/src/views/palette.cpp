@@ -1,0 +1,126 @@
+#include "views/palette.hpp"
+
+#include <algorithm>
+
+#include "model/sanitize.hpp"
+#include "model/value_text.hpp"
+#include "term/width.hpp"
+#include "texts/problems.hpp"
+
+namespace qv {
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// Keeps only the candidates that match, numbering every candidate offered.
+class Matcher {
+public:
+    explicit Matcher(std::string_view query) : query_(query) {}
+
+    // Offers one candidate by its label; `make` builds the entry only when it matches.
+    template <class Make>
+    void offer(std::string_view label, Make&& make) {
+        const std::size_t position = next_++;
+        if (const auto level = palette_match_level(label, query_))
+            matches_.push_back(PaletteMatch{*level, position, make()});
+    }
+    void offer(PaletteEntry entry) {
+        const std::string label = entry.label;
+        offer(label, [&] { return std::move(entry); });
+    }
+    std::vector<PaletteMatch> take() { return std::move(matches_); }
+
+private:
+    std::string_view query_;
+    std::size_t next_ = 0;
+    std::vector<PaletteMatch> matches_;
+};
+
+}  // namespace
+
+PaletteEntry view_palette_entry(ViewId view) {
+    return PaletteEntry{std::string(view_name(view)) + " view", std::string(1, view_key_digit(view)), view, "view"};
+}
+
+PaletteEntry action_palette_entry(const PaletteAction& action) {
+    return PaletteEntry{std::string(action.label), std::string(1, action.key), PaletteKey{action.key}, "action"};
+}
+
+PaletteEntry problem_palette_entry(const json& problem) {
+    const std::string* title = json_string_member(problem, "title");
+    return PaletteEntry{title ? sanitize_display_text(*title) : std::string("problem"), std::string(),
+                        value_text(json_member(problem, "id")), "problem"};
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t len = 0;
+        if (!is_white_space(term::decode_char(text, begin, len))) break;
+        begin += len;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t len = 0;
+        const char32_t c = term::decode_char(text, start, len);
+        if (start + len != end || !is_white_space(c)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string palette_query(std::string_view query) { return unicode_lowercase(trim_white_space(query)); }
+
+void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view query) {
+    const bool by_length = !query.empty();
+    std::stable_sort(matches.begin(), matches.end(), [by_length](const PaletteMatch& a, const PaletteMatch& b) {
+        if (a.level != b.level) return a.level < b.level;
+        if (by_length && a.entry.label.size() != b.entry.label.size())
+            return a.entry.label.size() < b.entry.label.size();
+        return a.position < b.position;
+    });
+}
+
+std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view raw_query) {
+    const std::string query = palette_query(raw_query);
+    Matcher matcher(query);
+    for (std::size_t i = 0; i < kViewCount; ++i) matcher.offer(view_palette_entry(static_cast<ViewId>(i)));
+    for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
+    if (!query.empty()) {
+        for (const Problem& problem : collect_problems(app)) matcher.offer(problem_palette_entry(problem));
+        for (const json& entity : app.model.entities) {
+            const std::string* kind = json_string_member(entity, "kind");
+            if (!kind || (*kind != "node" && *kind != "topic")) continue;
+            const std::string label = value_text(json_member(entity, "name"));
+            matcher.offer(label, [&] {
+                std::string id = value_text(json_member(entity, "id"));
+                std::string detail = id;
+                return PaletteEntry{label, std::move(detail), std::move(id),
+                                    *kind == "node" ? std::string_view("node") : std::string_view("topic")};
+            });
+        }
+        constexpr std::string_view frame_prefix = "frame:";
+        for (const NavRow& row : app.model.tf_tree) {
+            const std::string_view name =
+                std::string_view(row.id).starts_with(frame_prefix) ? std::string_view(row.id).substr(frame_prefix.size())
+                                                                   : std::string_view(row.id);
+            matcher.offer(name, [&] { return PaletteEntry{std::string(name), row.id, row.id, "frame"}; });
+        }
+    }
+    std::vector<PaletteMatch> matches = matcher.take();
+    sort_palette_matches(matches, query);
+    std::vector<PaletteEntry> entries;
+    entries.reserve(std::min(matches.size(), kPaletteEntryLimit));
+    for (std::size_t i = 0; i < matches.size() && i < kPaletteEntryLimit; ++i)
+        entries.push_back(std::move(matches[i].entry));
+    return entries;
+}
+
+}  // namespace qv
