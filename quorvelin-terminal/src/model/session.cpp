@@ -126,7 +126,7 @@ public:
     // Makes room for at least `capacity` bytes in all, keeping what was read.
     bool reserve(std::size_t capacity) {
         if (capacity <= capacity_) return true;
-        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED) return false;
         if (used_ > 0) std::memcpy(p, data_, used_);
         release();
