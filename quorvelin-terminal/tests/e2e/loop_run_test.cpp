@@ -1,0 +1,297 @@
+// The interactive program against real files: keys, request lines, reloads, exit and the
+// raw bytes of the clipboard copy.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "e2e_util.hpp"
+
+namespace qv::e2e {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    // Written beside and renamed, as a backend would, so the program never reads half a file.
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::filesystem::rename(tmp, path);
+}
+
+json sample_json() { return json::parse(read_file(sample_session())); }
+
+const std::string kRefreshLine = "{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\",\"side\":\"current\"}\n";
+
+// A private directory with the session and channel files, and the program in tmux.
+class LoopProgram {
+public:
+    explicit LoopProgram(const json& session, int width = 120, int height = 36) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "qv-loop-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+        session_ = dir_ + "/session.json";
+        channel_ = dir_ + "/requests.jsonl";
+        write_file(session_, session.dump());
+        socket_ = "qv-loop-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_);
+        const std::string run = shell_quote(program_path()) + " --session " + shell_quote(session_) + " --requests " +
+                                shell_quote(channel_) + "; echo EXIT=$?; exec sleep 60";
+        tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+             shell_quote(run));
+    }
+    ~LoopProgram() {
+        tmux("kill-server");
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string tmux(const std::string& args) const { return run_capture("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
+    std::string screen() const { return tmux("capture-pane -p"); }
+    void keys(const std::string& k) const { tmux("send-keys " + k); }
+    // Polls the pane until `text` shows (about 3 s at most); the last screen otherwise.
+    bool wait_for(const std::string& text) const {
+        for (int i = 0; i < 100; ++i) {
+            if (screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(30ms);
+        }
+        ADD_FAILURE() << "never shown: " << text << "\n" << screen();
+        return false;
+    }
+    const std::string& session() const { return session_; }
+    const std::string& channel() const { return channel_; }
+    std::string requests() const { return read_file(channel_); }
+
+private:
+    static inline int counter_ = 0;
+    std::string dir_, session_, channel_, socket_;
+};
+
+TEST(LoopE2E, KeysSwitchViewsAndMoveTheSelection) {
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));  // the sample's selection is a topic
+    p.keys("j");
+    ASSERT_TRUE(p.wait_for("Topics·2/4"));
+    p.keys("4");
+    ASSERT_TRUE(p.wait_for("Nodes·1/"));
+    p.keys("Down");
+    ASSERT_TRUE(p.wait_for("Nodes·2/"));
+    p.keys("]");
+    ASSERT_TRUE(p.wait_for("TF·"));
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0"));
+    // Each view change was saved for the next session.
+    EXPECT_NE(p.requests().find("{\"action\":\"save_view\",\"filter\":\"\",\"selected_id\":\"node:/lidar\",\"tab\":3}\n"),
+              std::string::npos);
+}
+
+TEST(LoopE2E, RefreshOnATopicAppendsItsLine) {
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    p.keys("r");
+    ASSERT_TRUE(p.wait_for("Requested refresh; awaiting backend status"));
+    EXPECT_EQ(p.requests(), kRefreshLine);
+}
+
+TEST(LoopE2E, DisabledCapabilityWritesNothing) {
+    json s = sample_json();
+    s["capabilities"]["refresh"] = false;
+    LoopProgram p(s);
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    p.keys("r");
+    ASSERT_TRUE(p.wait_for("refresh unavailable for this session"));
+    EXPECT_FALSE(std::filesystem::exists(p.channel()));
+}
+
+TEST(LoopE2E, ChannelCapOneByteUnderAndOver) {
+    for (std::size_t room : {kRefreshLine.size(), kRefreshLine.size() - 1}) {
+        SCOPED_TRACE(room);
+        LoopProgram p(sample_json());
+        const std::string filler(1048576 - room, 'a');
+        write_file(p.channel(), filler);
+        ASSERT_TRUE(p.wait_for("Topics·1/4"));
+        p.keys("r");
+        if (room == kRefreshLine.size()) {
+            ASSERT_TRUE(p.wait_for("Requested refresh; awaiting backend status"));
+            EXPECT_EQ(p.requests().size(), 1048576u);
+        } else {
+            ASSERT_TRUE(p.wait_for("Request failed: Request channel reached 1 MiB; reopen this session to reset it"));
+            EXPECT_EQ(p.requests(), filler);
+        }
+    }
+}
+
+TEST(LoopE2E, RewrittenSessionIsReloaded) {
+    json s = sample_json();
+    LoopProgram p(s);
+    ASSERT_TRUE(p.wait_for("/rosout"));
+    s["entities"][1]["name"] = "/renamed_out";
+    write_file(p.session(), s.dump());
+    ASSERT_TRUE(p.wait_for("/renamed_out"));
+}
+
+TEST(LoopE2E, InvalidSessionIsRejectedAndRowsKept) {
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("/rosout"));
+    write_file(p.session(), "{\"schema\": ");
+    ASSERT_TRUE(p.wait_for("Refresh rejected; retaining previous capture: "));
+    EXPECT_NE(p.screen().find("/rosout"), std::string::npos);
+    p.keys("j");  // the rejection stays until another notice replaces it
+    ASSERT_TRUE(p.wait_for("Topics·2/4"));
+    EXPECT_NE(p.screen().find("Refresh rejected; retaining previous capture: "), std::string::npos);
+}
+
+TEST(LoopE2E, QuitRestoresTheTerminal) {
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    EXPECT_EQ(p.tmux("display -p '#{alternate_on} #{cursor_flag}'"), "1 0\n");
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0"));
+    EXPECT_EQ(p.tmux("display -p '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+    EXPECT_EQ(p.screen().find("Topics·"), std::string::npos);
+}
+
+// The program on a pseudo-terminal, for the exact bytes it writes.
+class PtyRun {
+public:
+    PtyRun(const std::string& session, const std::string& requests) {
+        struct winsize ws {};
+        ws.ws_col = 120;
+        ws.ws_row = 36;
+        pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            const std::string prog = program_path();
+            ::execl(prog.c_str(), prog.c_str(), "--session", session.c_str(), "--requests", requests.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~PtyRun() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+    void send(const std::string& bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
+    // Reads until `text` has been seen or `limit` passes; everything read so far.
+    std::string read_until(const std::string& text, std::chrono::milliseconds limit = 3000ms) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) read_for(50ms);
+        return out_;
+    }
+    // Everything that arrives within `d`.
+    std::string read_for(std::chrono::milliseconds d) {
+        const std::size_t from = out_.size();
+        const auto end = std::chrono::steady_clock::now() + d;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            struct pollfd fd {master_, POLLIN, 0};
+            if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
+            char buf[4096];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            out_.append(buf, static_cast<std::size_t>(n));
+        }
+        return out_.substr(from);
+    }
+    pid_t pid() const { return pid_; }
+    int wait_exit() {
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < end) {
+            // Reading fails at once when the program has closed the terminal.
+            if (read_for(20ms).empty()) std::this_thread::sleep_for(10ms);
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -2;
+    }
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::string out_;
+};
+
+std::string temp_dir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qv-loop-pty-XXXXXX").string();
+    return ::mkdtemp(tmpl.data());
+}
+
+TEST(LoopE2E, CopyWritesTheOsc52SequenceOfTheVerifyCommand) {
+    const std::string dir = temp_dir();
+    json s = sample_json();
+    s.erase("selection");
+    s["runtime"].erase("launch");  // Health then holds the summary and the one finding
+    s["problems"]["findings"] = json::array({s["problems"]["findings"][0]});
+    s["problems"]["findings"][0]["verify"] = "ros2 topic info --verbose /scan";
+    write_file(dir + "/session.json", s.dump());
+    {
+        PtyRun run(dir + "/session.json", dir + "/requests.jsonl");
+        run.read_until("System at a glance");
+        run.send("j");
+        run.read_until("QoS");
+        run.send("y");
+        // base64("ros2 topic info --verbose /scan")
+        const std::string osc = "\x1b]52;c;cm9zMiB0b3BpYyBpbmZvIC0tdmVyYm9zZSAvc2Nhbg==\x07";
+        EXPECT_NE(run.read_until(osc).find(osc), std::string::npos);
+        run.send("q");
+        EXPECT_EQ(run.wait_exit(), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+std::uint64_t cpu_ticks(pid_t pid) {
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream in(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    std::uint64_t utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return utime + stime;
+}
+
+TEST(LoopE2E, IdleProgramWritesNothingAndBarelyRuns) {
+    const std::string dir = temp_dir();
+    write_file(dir + "/session.json", sample_json().dump());
+    {
+        PtyRun run(dir + "/session.json", dir + "/requests.jsonl");
+        run.read_until("/rosout");
+        run.read_for(300ms);
+        const std::uint64_t before = cpu_ticks(run.pid());
+        EXPECT_EQ(run.read_for(1500ms), "");
+        const std::uint64_t used = cpu_ticks(run.pid()) - before;
+        EXPECT_LE(used, 5u) << "clock ticks in 1.5 s of idling";
+        run.send("q");
+        EXPECT_EQ(run.wait_exit(), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qv::e2e
