@@ -114,7 +114,7 @@ std::optional<Event> Terminal::wait_event(std::chrono::milliseconds timeout, std
     for (;;) {
         if (auto ev = decoder_.next()) return ev;
         auto now = clock::now();
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);  // rounded up: no busy wait in the last millisecond
         if (left.count() < 0) left = std::chrono::milliseconds(0);
         bool pending = decoder_.has_pending();
         auto wait = pending ? std::min(left, esc_timeout) : left;
