@@ -55,7 +55,7 @@ private:
 };
 
 // The reader reports "... at line L, column C: ..."; keep its text and take the numbers.
-AppError reader_error(const json::parse_error& e) {
+AppError reader_error(const json::exception& e) {
     std::string_view what = e.what();
     if (what.starts_with("[json.exception.")) {
         const auto close = what.find("] ");
@@ -73,6 +73,7 @@ AppError reader_error(const json::parse_error& e) {
             std::from_chars(r.ptr + col.size(), end, column);
         }
     }
+    if (line == 0) return AppError::other(std::string(what));
     return AppError::json(std::string(what), line, column);
 }
 
@@ -162,10 +163,9 @@ Result<json> parse_session_json(std::string_view bytes) {
             if (builder.too_deep()) return depth_error(bytes);
             return AppError::other("JSON reader stopped");
         }
-    } catch (const json::parse_error& e) {
-        return reader_error(e);
     } catch (const json::exception& e) {
-        return AppError::other(e.what());
+        // Syntax errors and number overflows alike.
+        return reader_error(e);
     }
     return root;
 }

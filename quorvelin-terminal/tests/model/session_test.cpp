@@ -21,6 +21,10 @@ TEST(ParseSession, ReaderErrorKeepsLineAndColumn) {
     EXPECT_NE(r.error().message.find("line 3, column"), std::string::npos) << r.error().message;
     EXPECT_EQ(r.error().message.find("[json.exception"), std::string::npos);
 
+    auto overflow = parse_session_json(R"({"x":1e999})");
+    ASSERT_FALSE(overflow.ok());
+    EXPECT_EQ(overflow.error().message, "number overflow parsing '1e999'");
+
     auto empty = session_from_bytes("");
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.error().line, 1u);
