@@ -469,6 +469,15 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
     return out;
 }
 
+std::optional<TickOutcome> pump_cycle(MessageQueue& queue, const std::weak_ptr<Workbench>& workbench,
+                                      ApplyHooks& hooks, TickTime time) {
+    std::optional<std::vector<QueuedMessage>> batch = take_all(queue);
+    if (!batch) return std::nullopt;
+    const std::shared_ptr<Workbench> wb = workbench.lock();
+    if (!wb) return std::nullopt;
+    return tick(*wb, std::move(*batch), time, hooks);
+}
+
 bool attempt_matches(const std::string& control, std::uint32_t seed, const Json& attempt) {
     const auto c = member_text(attempt, "control");
     if (!c || *c != control) return false;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,12 @@ struct TickOutcome {
 };
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks);
+
+// One cycle of the pump after its 80 ms wait: takes the whole queue and, while the Workbench
+// still exists, runs the apply step on it. Nothing means the pump ends: the queue lock is
+// poisoned, or the Workbench is gone (the batch is then dropped unapplied).
+std::optional<TickOutcome> pump_cycle(MessageQueue& queue, const std::weak_ptr<Workbench>& workbench,
+                                      ApplyHooks& hooks, TickTime time);
 
 // One message as the apply step applies it (its generation already checked).
 void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& hooks);

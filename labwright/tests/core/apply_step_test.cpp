@@ -390,3 +390,33 @@ TEST_F(ApplyStep, ServiceLogEvictsFiveHundredAtATime) {
 
 }  // namespace
 }  // namespace lw
+
+namespace lw {
+namespace {
+
+TEST(PumpCycle, EndsWhenTheWorkbenchIsGoneOrTheQueuePoisoned) {
+    test::RecordingHooks hooks;
+    auto wb = test::fresh_workbench();
+    auto queue = wb->message_queue;
+    post_message(*queue, *wb->generation, 0, msg::StatusLine{"hello"});
+    const std::weak_ptr<Workbench> weak = wb;
+    auto out = pump_cycle(*queue, weak, hooks, test::at());
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->render);
+    EXPECT_EQ(wb->status_line, "hello");
+    EXPECT_TRUE(pump_cycle(*queue, weak, hooks, test::at()));
+
+    poison_for_test(*queue);
+    EXPECT_FALSE(pump_cycle(*queue, weak, hooks, test::at()));
+
+    auto other = test::fresh_workbench();
+    const std::weak_ptr<Workbench> gone = other;
+    auto other_queue = other->message_queue;
+    other.reset();
+    post_message_ungated(*other_queue, msg::DemoStep{1, 1});
+    EXPECT_FALSE(pump_cycle(*other_queue, gone, hooks, test::at()));
+    EXPECT_EQ(other_queue->size(), 0u);
+}
+
+}  // namespace
+}  // namespace lw
