@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_fixture.hpp"
 #include "e2e_util.hpp"
 
 namespace qv::e2e {
@@ -17,27 +17,10 @@ namespace {
 
 using nlohmann::json;
 
-class Dir {
-public:
-    Dir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "qv-overlay-e2e-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~Dir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+using testing::read_text;
+using Dir = testing::TempDir;
 
-private:
-    std::filesystem::path path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-json sample_json() { return json::parse(read_file(sample_session())); }
+json sample_json() { return json::parse(read_text(sample_session())); }
 
 // Written beside the target and renamed over it, so the program never reads half a file.
 void write_session(const std::string& path, const json& doc) {
@@ -48,7 +31,7 @@ void write_session(const std::string& path, const json& doc) {
 
 std::vector<json> request_lines(const std::string& path) {
     std::vector<json> out;
-    std::istringstream in(read_file(path));
+    std::istringstream in(read_text(path));
     for (std::string line; std::getline(in, line);) out.push_back(json::parse(line));
     return out;
 }
@@ -195,7 +178,7 @@ TEST(OverlayE2E, LaunchLogWaitsForThePageAndPagesExactly) {
     EXPECT_TRUE(on_screen(screen, "╭ Owned ROS launch log"));
     ASSERT_TRUE(eventually([&] { return request_lines(requests).size() == 1; }));
     // 36 rows leave 19 lines for the page.
-    EXPECT_EQ(read_file(requests),
+    EXPECT_EQ(read_text(requests),
               "{\"action\":\"launch_log\",\"context\":0,\"limit\":19,\"query\":\"\",\"severity\":\"all\",\"start\":0}\n");
 
     // The backend answers with a middle page.
@@ -267,8 +250,8 @@ TEST(OverlayE2E, AssistantConnectKeyEndsWithStatus77) {
     auto screen = tmux.wait_for("C connect AI with masked setup");
     EXPECT_TRUE(on_screen(screen, "╭ Assistant·claims are separate from canonical results"));
     tmux.send_keys("C");
-    ASSERT_TRUE(eventually([&] { return !read_file(status).empty(); }));
-    EXPECT_EQ(read_file(status), "77\n");
+    ASSERT_TRUE(eventually([&] { return !read_text(status).empty(); }));
+    EXPECT_EQ(read_text(status), "77\n");
 }
 
 }  // namespace
