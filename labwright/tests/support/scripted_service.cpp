@@ -144,9 +144,9 @@ Reply Reply::silence(std::chrono::milliseconds how_long) {
     return r;
 }
 
-std::optional<Reply> Reply::from_json(const Json& spec) {
-    if (!spec.is_object() || spec.size() != 1) return std::nullopt;
-    const auto& [name, v] = *spec.items().begin();
+std::optional<Reply> Reply::from_json(const Json& form) {
+    if (!form.is_object() || form.size() != 1) return std::nullopt;
+    const auto& [name, v] = *form.items().begin();
     if (name == "result") return ok(v);
     if (name == "error" && v.is_object()) {
         auto text = [&](const char* member) {

@@ -99,7 +99,7 @@ public:
     //   {"fault": "lost"|"reset"|"half_header"}
     //   {"silence_ms": 4000}
     // Returns nothing for anything else.
-    static std::optional<Reply> from_json(const Json& spec);
+    static std::optional<Reply> from_json(const Json& form);
 
     Kind kind() const { return kind_; }
 
