@@ -8,6 +8,7 @@
 #include "app/key_map.hpp"
 #include "app/session_sync.hpp"
 #include "views/frame.hpp"
+#include "views/overlay.hpp"
 #include "views/layout.hpp"
 #include "views/rows.hpp"
 
@@ -105,7 +106,7 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const st
     for (;;) {
         if (redraw) {
             errno = 0;
-            if (!terminal.draw([&](term::Buffer& buf) { render_frame(buf, app); }))
+            if (!terminal.draw([&](term::Buffer& buf) { render_frame(buf, app, draw_overlays); }))
                 return AppError::from_errno(errno != 0 ? errno : EIO);
             redraw = false;
         }
