@@ -9,7 +9,7 @@ namespace qv::term {
 void Block::render(Buffer& buf, Rect area) const {
     area = area.intersection(buf.area());
     if (area.empty()) return;
-    buf.set_style(area, style);
+    if (style != Style{}) buf.set_style(area, style);
     const std::uint16_t l = area.x, t = area.y;
     const std::uint16_t r = static_cast<std::uint16_t>(area.right() - 1);
     const std::uint16_t b = static_cast<std::uint16_t>(area.bottom() - 1);
@@ -124,7 +124,7 @@ std::vector<Line> wrap_line(const Line& line, std::uint16_t width) {
 void Paragraph::render(Buffer& buf, Rect area) const {
     area = area.intersection(buf.area());
     if (area.empty()) return;
-    buf.set_style(area, style);
+    if (style != Style{}) buf.set_style(area, style);
     std::size_t skip = scroll_y;
     std::uint16_t y = area.y;
     auto draw = [&](const Line& l) {

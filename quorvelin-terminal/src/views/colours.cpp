@@ -60,8 +60,15 @@ std::uint8_t rgb_to_ansi256(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 void apply_256_colour_fallback(term::Buffer& buf) {
-    auto convert = [](std::optional<Color>& c) {
-        if (c && c->is_rgb()) c = Color::indexed(rgb_to_ansi256(c->r, c->g, c->b));
+    // Neighbouring cells mostly share colours: remember the last conversion.
+    Color last_in = Color::indexed(0), last_out = Color::indexed(0);
+    auto convert = [&](std::optional<Color>& c) {
+        if (!c || !c->is_rgb()) return;
+        if (*c != last_in) {
+            last_in = *c;
+            last_out = Color::indexed(rgb_to_ansi256(c->r, c->g, c->b));
+        }
+        c = last_out;
     };
     for (auto& cell : buf.cells()) {
         convert(cell.style.fg);

@@ -34,7 +34,7 @@ const NavRow* selected_nav_row(const TerminalApp& app) {
     return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
 }
 
-void draw_header(Buffer& buf, const TerminalApp& app, Rect area) {
+void draw_header(Buffer& buf, const TerminalApp& app, Rect area, const ProblemCounts& c) {
     buf.set_style(area, term::fg_bg(TextColour, BarBg));
     const TerminalSession& s = app.model.session;
     const std::size_t width = area.width;
@@ -78,7 +78,6 @@ void draw_header(Buffer& buf, const TerminalApp& app, Rect area) {
         group({{"launch ", fg(MutedColour)}, {state, fg(c)}});
     }
     if (!baseline) {
-        const ProblemCounts c = count_problems_by_severity(app);
         if (c.error + c.warning + c.unknown > 0) {
             std::vector<term::Span> spans;
             if (c.error > 0) spans.push_back({uint_text(c.error) + "✕", fg_bold(BadColour)});
@@ -115,10 +114,10 @@ void draw_tab_strip(Buffer& buf, const TerminalApp& app, Rect area) {
     buf.set_line(area.x, area.y, l, area.width);
 }
 
-void draw_rail(Buffer& buf, const TerminalApp& app, Rect area) {
+void draw_rail(Buffer& buf, const TerminalApp& app, Rect area, const ProblemCounts& counts) {
     panel_block("Views", false).render(buf, area);
     const Rect inner = term::Block::inner(area);
-    const auto lines = collect_rail_lines(app, inner.width);
+    const auto lines = collect_rail_lines(app, inner.width, &counts);
     for (std::size_t i = 0; i < lines.size() && i < inner.height; ++i)
         buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + i), lines[i], inner.width);
     const std::size_t row = rail_row_of(app.view);
@@ -326,9 +325,11 @@ void render_frame(Buffer& buf, TerminalApp& app, const OverlayPainter& overlays)
     app.frame_height = area.height;
     buf.set_style(area, term::fg_bg(TextColour, ScreenBg));
     const ScreenLayout layout = compute_layout(area, app.view, app.inspector_focus);
-    draw_header(buf, app, layout.header_area);
+    // Counted once: the header and the Health badge show the same numbers.
+    const ProblemCounts counts = count_problems_by_severity(app);
+    draw_header(buf, app, layout.header_area, counts);
     if (layout.tab_strip_area) draw_tab_strip(buf, app, *layout.tab_strip_area);
-    if (layout.rail_area) draw_rail(buf, app, *layout.rail_area);
+    if (layout.rail_area) draw_rail(buf, app, *layout.rail_area, counts);
     if (layout.list_area) draw_navigator(buf, app, layout, *layout.list_area);
     if (layout.inspector_area.width >= 1) draw_inspector(buf, app, layout.inspector_area);
     draw_status(buf, app, layout.status_area);

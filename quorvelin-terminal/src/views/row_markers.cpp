@@ -108,8 +108,9 @@ SeverityResult worst_severity_for_target(const json& problems, std::string_view 
     if (!problems.is_array()) return start;
     for (const auto& p : problems) {
         const std::string* t = json_string_member(p, "target");
+        if (!t || *t != target) continue;
         const std::string* sev = json_string_member(p, "severity");
-        if (!t || !sev || *t != target) continue;
+        if (!sev) continue;
         unsigned r = rank_of(*sev);
         if (r < start.rank) start = {r, *sev};
     }

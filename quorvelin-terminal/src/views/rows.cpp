@@ -31,12 +31,12 @@ void push(Line& l, std::string text, term::Style s = {}) {
 
 }  // namespace
 
-std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view) {
+std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const ProblemCounts* counts) {
     std::vector<Badge> out;
     const TerminalSession& session = app.model.session;
     switch (view) {
         case ViewId::Health: {
-            const ProblemCounts c = count_problems_by_severity(app);
+            const ProblemCounts c = counts ? *counts : count_problems_by_severity(app);
             if (c.error > 0) out.push_back({uint_text(c.error) + "✕", BadColour});
             if (c.warning + c.unknown > 0) out.push_back({uint_text(c.warning + c.unknown) + "▲", WarnColour});
             if (out.empty() && !app.model.baseline()) {
@@ -178,7 +178,7 @@ std::size_t rail_row_of(ViewId view) {
     return 0;
 }
 
-Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t width) {
+Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t width, const ProblemCounts* counts) {
     Line l;
     if (const auto* heading = std::get_if<std::string_view>(&entry)) {
         l.style = fg(FaintColour);
@@ -193,7 +193,7 @@ Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t w
     label += view_name(v);
     const std::size_t label_w = display_width(label);
     push(l, label, current ? fg_bold(BrightColour) : fg(TextColour));
-    const auto badges = rail_badge(app, v);
+    const auto badges = rail_badge(app, v, counts);
     std::size_t used = label_w + (badges.empty() ? 2 : 1);
     for (const auto& b : badges) used += 1 + display_width(b.text);
     push(l, std::string(floor_sub(width, used), ' '));
@@ -204,9 +204,9 @@ Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t w
     return l;
 }
 
-std::vector<Line> collect_rail_lines(const TerminalApp& app, std::size_t width) {
+std::vector<Line> collect_rail_lines(const TerminalApp& app, std::size_t width, const ProblemCounts* counts) {
     std::vector<Line> out;
-    for (const auto& e : rail_entries()) out.push_back(rail_row_line(app, e, width));
+    for (const auto& e : rail_entries()) out.push_back(rail_row_line(app, e, width, counts));
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "model/app_state.hpp"
 #include "term/style.hpp"
 #include "term/text.hpp"
+#include "texts/problems.hpp"
 
 namespace qv {
 
@@ -16,8 +17,9 @@ struct Badge {
     term::Color colour;
 };
 
-// The short counts at the right of a view's rail row.
-std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view);
+// The short counts at the right of a view's rail row. `counts`, when given, are the
+// current problem counts (a frame computes them once for the header and the rail).
+std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const ProblemCounts* counts = nullptr);
 
 // One navigator row, `index` being its position in the row list, fitted to `width`.
 term::Line nav_row_line(const TerminalApp& app, const NavRow& row, std::size_t index, std::size_t width);
@@ -31,7 +33,9 @@ const std::vector<RailEntry>& rail_entries();
 // The rail row of each view, counted from the rail's first inner row.
 std::size_t rail_row_of(ViewId view);
 
-term::Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t width);
-std::vector<term::Line> collect_rail_lines(const TerminalApp& app, std::size_t width);
+term::Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t width,
+                         const ProblemCounts* counts = nullptr);
+std::vector<term::Line> collect_rail_lines(const TerminalApp& app, std::size_t width,
+                                           const ProblemCounts* counts = nullptr);
 
 }  // namespace qv
