@@ -186,5 +186,18 @@ TEST(MouseTest, WheelAndClicks) {
     EXPECT_EQ(app.view, ViewId::Health);
 }
 
+TEST(ResizeTest, OpenLogViewerAsksForTheSamePageAgain) {
+    json s = sample();
+    s["runtime"]["launch_log_page"] = {{"path", "/ws/launch.log"}, {"query", ""}, {"severity", "all"}, {"context", 0},
+                                       {"start", 40}};
+    ChannelApp c(s);
+    handle_resize(c.app, {120, 50});
+    EXPECT_EQ(c.lines(), "");  // viewer closed
+    c.app.log_open = true;
+    handle_resize(c.app, {120, 50});
+    EXPECT_EQ(c.lines(),
+              "{\"action\":\"launch_log\",\"context\":0,\"limit\":33,\"query\":\"\",\"severity\":\"all\",\"start\":40}\n");
+}
+
 }  // namespace
 }  // namespace qv

@@ -295,3 +295,24 @@ TEST(LoopE2E, IdleProgramWritesNothingAndBarelyRuns) {
 
 }  // namespace
 }  // namespace qv::e2e
+
+namespace qv::e2e {
+namespace {
+
+// A fatal signal still puts the screen modes back before the program dies of it.
+TEST(LoopE2E, FatalSignalRestoresTheScreenModes) {
+    const std::string dir = temp_dir();
+    write_file(dir + "/session.json", sample_json().dump());
+    {
+        PtyRun run(dir + "/session.json", dir + "/requests.jsonl");
+        run.read_until("/rosout");
+        ::kill(run.pid(), SIGTERM);
+        const std::string leave = "\x1b[?25h\x1b[?1049l";  // cursor shown, main screen back
+        EXPECT_NE(run.read_until(leave).find(leave), std::string::npos);
+        EXPECT_EQ(run.wait_exit(), -1);  // killed by the signal, not a normal exit
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qv::e2e
