@@ -146,8 +146,7 @@ bool handle_char(TerminalApp& app, char32_t ch) {
     return true;
 }
 
-}  // namespace
-
+// The main key map alone (no overlays, no notice handling, no save_view); false for q.
 bool handle_main_key(TerminalApp& app, const term::KeyEvent& key) {
     const bool playback = app.view == ViewId::Playback;
     switch (key.code) {
@@ -199,6 +198,8 @@ bool handle_main_key(TerminalApp& app, const term::KeyEvent& key) {
     }
     return true;
 }
+
+}  // namespace
 
 bool handle_key(TerminalApp& app, const term::KeyEvent& key) {
     if (key.code == KeyCode::Char && key.ch == U'c' && key.ctrl()) {

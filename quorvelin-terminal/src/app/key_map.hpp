@@ -9,7 +9,4 @@ namespace qv {
 // Handles one key; false ends the run (q, Ctrl+C, the assistant's connect key).
 bool handle_key(TerminalApp& app, const term::KeyEvent& key);
 
-// The main key map alone (no overlays, no notice handling, no save_view); false for q.
-bool handle_main_key(TerminalApp& app, const term::KeyEvent& key);
-
 }  // namespace qv
