@@ -71,15 +71,7 @@ std::string utf8_prefix(std::string_view text, std::size_t chars) {
     return std::string(text.substr(0, pos));
 }
 
-void rebuild_rows(TerminalApp& app) {
-    // build_list_models keeps the selected row by id; the selection bookkeeping is ours.
-    const std::string kept_id = app.selected_id;
-    const std::optional<std::string> kept_result = app.last_result_id;
-    build_list_models(app);
-    app.selected_id = kept_id;
-    app.last_result_id = kept_result;
-    select_result_sync(app);
-}
+void rebuild_rows(TerminalApp& app) { build_list_models(app); }
 
 void select_result_sync(TerminalApp& app) {
     app.selected_connection = 0;

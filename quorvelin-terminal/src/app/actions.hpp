@@ -23,8 +23,8 @@ std::size_t utf8_char_count(std::string_view text);
 // The first `chars` characters of a text.
 std::string utf8_prefix(std::string_view text, std::size_t chars);
 
-// Rebuilds the rows of the current view keeping the selected row by id, then runs
-// select_result_sync. Use this, not build_list_models alone, wherever rows are rebuilt.
+// Rebuilds the rows of the current view keeping the selected row by id; build_list_models
+// ends in select_result_sync.
 void rebuild_rows(TerminalApp& app);
 
 // After any change of the selected row: the connection pager back to the first connection,

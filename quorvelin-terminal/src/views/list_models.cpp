@@ -7,6 +7,7 @@
 #include "model/value_text.hpp"
 #include "texts/problems.hpp"
 #include "views/layout.hpp"
+#include "app/actions.hpp"
 
 namespace qv {
 
@@ -140,22 +141,7 @@ void build_list_models(TerminalApp& app) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });
         if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
     }
-    sync_selected_row(app);
-}
-
-bool sync_selected_row(TerminalApp& app) {
-    app.selected_connection = 0;
-    std::string id = app.selected < app.rows.size() ? app.rows[app.selected].id : std::string();
-    if (app.view != ViewId::Results) {
-        app.selected_id = std::move(id);
-        return false;
-    }
-    std::optional<std::string> now;
-    if (app.selected < app.rows.size()) now = std::move(id);
-    bool changed = now != app.last_result_id;
-    app.last_result_id = std::move(now);
-    app.selected_id = app.last_result_id.value_or(std::string());
-    return changed;
+    select_result_sync(app);
 }
 
 }  // namespace qv

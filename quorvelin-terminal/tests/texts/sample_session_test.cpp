@@ -1,5 +1,6 @@
 // Every view and every row of the shipped sample session, and of the same session with
 // terminal control sequences planted in its texts, gives a text fit for the screen.
+#include "app/actions.hpp"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,7 +76,7 @@ void check_every_text(const json& session) {
             build_list_models(app);
             for (std::size_t i = 0; i <= app.rows.size(); ++i) {
                 app.selected = i;
-                sync_selected_row(app);
+                select_result_sync(app);
                 for (bool raw : {false, true}) {
                     app.raw_evidence = raw;
                     const std::string text = inspector_text(app);

@@ -1,3 +1,4 @@
+#include "app/actions.hpp"
 #include <gtest/gtest.h>
 
 #include "term/width.hpp"
@@ -53,7 +54,7 @@ TEST(ListModels, ResultsRowsAndStatusFilter) {
 TEST(ListModels, SelectionFollowsIdAcrossRebuilds) {
     TerminalApp app = app_of(runs_doc(), ViewId::Results);
     app.selected = 3;
-    sync_selected_row(app);
+    select_result_sync(app);
     EXPECT_EQ(app.last_result_id, std::optional<std::string>("run:r7"));
     app.filter = "SMOKE";  // capitals match the small-letter label
     build_list_models(app);
