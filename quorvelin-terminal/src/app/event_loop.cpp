@@ -125,6 +125,8 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const st
                 handle_resize(app, *size);
             }
         }
+        // A closed input would make every wait return at once: end instead of spinning.
+        if (terminal.input_closed()) return AppError::other("terminal input closed");
         if (check_session_file(app, session_path, noted)) redraw = true;
     }
 }

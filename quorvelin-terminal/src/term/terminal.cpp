@@ -138,8 +138,12 @@ std::optional<Event> Terminal::wait_event(std::chrono::milliseconds timeout, std
                 decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(n)));
                 continue;
             }
-            if (n == 0) return std::nullopt;  // input closed
+            if (n == 0) {
+                input_closed_ = true;
+                return std::nullopt;
+            }
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            input_closed_ = true;
             return std::nullopt;
         }
         if (r == 0) {

@@ -28,6 +28,8 @@ public:
     // Safe to call more than once.
     void leave();
     bool entered() const { return entered_; }
+    // True once the input reached its end or hung up: no further key can come.
+    bool input_closed() const { return input_closed_; }
 
     // Async-signal-safe restore of the saved modes and screen (for fatal-signal and
     // terminate handlers): only write() and tcsetattr() on saved state.
@@ -37,7 +39,8 @@ public:
     ResizeEvent size() const;
 
     // Waits at most `timeout` for one event. A lone ESC becomes the Esc key once the input
-    // has been quiet for `esc_timeout`. Returns nullopt on time-out.
+    // has been quiet for `esc_timeout`. Returns nullopt on time-out, and at once when the
+    // input has closed (see input_closed()).
     std::optional<Event> wait_event(std::chrono::milliseconds timeout,
                                     std::chrono::milliseconds esc_timeout = std::chrono::milliseconds(50));
 
@@ -58,6 +61,7 @@ private:
     int out_fd_;
     bool entered_ = false;
     bool full_redraw_ = true;
+    bool input_closed_ = false;
     Buffer previous_;
     Buffer current_;
     InputDecoder decoder_;
