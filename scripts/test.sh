@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the CTest suite,
-# then each fuzz target for a bounded time in a separate sanitizer build.
+# Installs what is missing, builds everything and runs every test: each fuzz target for a
+# bounded time in a separate sanitizer build, then the CTest suite (its summary closes the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR="$PWD" QV_BINARY_DIR="$PWD/build"
-(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 300)
 
 fuzz_seconds=${QV_FUZZ_SECONDS:-30}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -27,4 +25,8 @@ for f in "${fuzzers[@]}"; do
   "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
     "$corpus" "${seeds[@]}" 2> "build-fuzz/$name.log" || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
 done
-echo "fuzz targets: ${#fuzzers[@]} run, no failures"
+echo "fuzz targets: ${#fuzzers[@]} run, none failed"
+
+export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR="$PWD" QV_BINARY_DIR="$PWD/build"
+cd build
+ctest --output-on-failure -j "$(nproc)" --timeout 300
