@@ -6,6 +6,7 @@
 #include "model/number_text.hpp"
 #include "model/value_text.hpp"
 #include "texts/problems.hpp"
+#include "texts/text_util.hpp"
 #include "views/layout.hpp"
 #include "app/actions.hpp"
 
@@ -64,9 +65,7 @@ void change_rows(const json& changes, std::vector<NavRow>& out) {
     if (!changes.is_array()) return;
     for (const auto& c : changes) {
         std::string status = value_text(json_member(c, "status"));
-        std::size_t chars = 0;
-        for (unsigned char b : status) chars += (b & 0xC0) != 0x80;
-        if (chars < 7) status.append(7 - chars, ' ');
+        status = pad_right(status, 7);
         out.push_back({value_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")), c});
     }
 }
