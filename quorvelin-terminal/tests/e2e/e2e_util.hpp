@@ -1,8 +1,13 @@
 #pragma once
-// Helpers for driving the real program: paths from the test environment, tmux sessions.
+// Helpers for driving the real program: paths from the test environment, tmux sessions and
+// a pseudo-terminal for its raw bytes.
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace qv::e2e {
 
@@ -30,6 +35,33 @@ public:
 private:
     std::string socket_;
     std::string start_output_;
+};
+
+// The program on a 120x36 pseudo-terminal, for the exact bytes it writes. `args` follow the
+// program's path; COLORTERM is set to `colorterm`, or removed when there is none. Killed on
+// destruction if it is still running.
+class PtyProgram {
+public:
+    explicit PtyProgram(const std::vector<std::string>& args, std::optional<std::string> colorterm = std::nullopt);
+    ~PtyProgram();
+    PtyProgram(const PtyProgram&) = delete;
+    PtyProgram& operator=(const PtyProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    void send(const std::string& bytes);
+    // Everything that arrives within `d`.
+    std::string read_for(std::chrono::milliseconds d);
+    // Reads until `text` has been seen or `limit` passes; everything read since the start.
+    std::string read_until(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(3));
+    // Waits up to three seconds for the exit, draining output so the program never blocks:
+    // the exit status, -1 when a signal ended it, -2 when it did not end.
+    int wait_exit();
+
+private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::string out_;
 };
 
 }  // namespace qv::e2e

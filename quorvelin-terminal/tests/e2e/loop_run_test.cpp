@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,72 +168,6 @@ TEST(LoopE2E, QuitRestoresTheTerminal) {
     EXPECT_EQ(p.screen().find("Topics·"), std::string::npos);
 }
 
-// The program on a pseudo-terminal, for the exact bytes it writes.
-class PtyRun {
-public:
-    PtyRun(const std::string& session, const std::string& requests) {
-        struct winsize ws {};
-        ws.ws_col = 120;
-        ws.ws_row = 36;
-        pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
-        if (pid_ == 0) {
-            const std::string prog = program_path();
-            ::execl(prog.c_str(), prog.c_str(), "--session", session.c_str(), "--requests", requests.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~PtyRun() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) ::close(master_);
-    }
-    void send(const std::string& bytes) { [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size()); }
-    // Reads until `text` has been seen or `limit` passes; everything read so far.
-    std::string read_until(const std::string& text, std::chrono::milliseconds limit = 3000ms) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (out_.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) read_for(50ms);
-        return out_;
-    }
-    // Everything that arrives within `d`.
-    std::string read_for(std::chrono::milliseconds d) {
-        const std::size_t from = out_.size();
-        const auto end = std::chrono::steady_clock::now() + d;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            struct pollfd fd {master_, POLLIN, 0};
-            if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-            char buf[4096];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
-            if (n <= 0) break;
-            out_.append(buf, static_cast<std::size_t>(n));
-        }
-        return out_.substr(from);
-    }
-    pid_t pid() const { return pid_; }
-    int wait_exit() {
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < end) {
-            // Reading fails at once when the program has closed the terminal.
-            if (read_for(20ms).empty()) std::this_thread::sleep_for(10ms);
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -2;
-    }
-
-private:
-    int master_ = -1;
-    pid_t pid_ = -1;
-    std::string out_;
-};
-
 std::string temp_dir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qv-loop-pty-XXXXXX").string();
     return ::mkdtemp(tmpl.data());
@@ -250,7 +182,7 @@ TEST(LoopE2E, CopyWritesTheOsc52SequenceOfTheVerifyCommand) {
     s["problems"]["findings"][0]["verify"] = "ros2 topic info --verbose /scan";
     write_file(dir + "/session.json", s.dump());
     {
-        PtyRun run(dir + "/session.json", dir + "/requests.jsonl");
+        PtyProgram run({"--session", dir + "/session.json", "--requests", dir + "/requests.jsonl"});
         run.read_until("System at a glance");
         run.send("j");
         run.read_until("QoS");
@@ -280,7 +212,7 @@ TEST(LoopE2E, IdleProgramWritesNothingAndBarelyRuns) {
     const std::string dir = temp_dir();
     write_file(dir + "/session.json", sample_json().dump());
     {
-        PtyRun run(dir + "/session.json", dir + "/requests.jsonl");
+        PtyProgram run({"--session", dir + "/session.json", "--requests", dir + "/requests.jsonl"});
         run.read_until("/rosout");
         run.read_for(300ms);
         const std::uint64_t before = cpu_ticks(run.pid());
@@ -304,7 +236,7 @@ TEST(LoopE2E, FatalSignalRestoresTheScreenModes) {
     const std::string dir = temp_dir();
     write_file(dir + "/session.json", sample_json().dump());
     {
-        PtyRun run(dir + "/session.json", dir + "/requests.jsonl");
+        PtyProgram run({"--session", dir + "/session.json", "--requests", dir + "/requests.jsonl"});
         run.read_until("/rosout");
         ::kill(run.pid(), SIGTERM);
         const std::string leave = "\x1b[?25h\x1b[?1049l";  // cursor shown, main screen back
