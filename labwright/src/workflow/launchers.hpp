@@ -1,0 +1,83 @@
+// Every launcher of the Workbench: the UI-thread entry of one piece of service work or one
+// view change that actions, click listeners, the palette and the apply step call. Each checks
+// its preconditions in order, writes at most one refusal text, claims its flag and starts at
+// most one worker through the Host. Launchers do no I/O and never wait for a worker.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/apply.hpp"
+#include "main/workbench.hpp"
+#include "workflow/host.hpp"
+
+namespace lw {
+
+// Shared guards.
+bool guard_service_operation(Workbench& wb, Host& host);
+void show_pending_submission(Workbench& wb);
+bool is_owned_active_job(const Workbench& wb);
+
+// Connection, saved jobs, read-only windows, palette and overlays.
+void connect_service(Workbench& wb, Host& host);
+void open_saved_job(Workbench& wb, const std::string& job_id, Host& host);
+void open_readonly_window(Workbench& wb, std::optional<std::string> job_id, Host& host);
+void close_overlay(Workbench& wb, Host& host);
+void open_palette(Workbench& wb, Host& host);
+
+// Run selection and modes.
+void select_row(Workbench& wb, std::uint32_t group, std::uint32_t index, Host& host);
+void select_arm_row(Workbench& wb, std::size_t arm_index);
+void cycle_arm(Workbench& wb, bool forward);
+void set_mode(Workbench& wb, Mode mode, Host& host);
+void load_run_scene(Workbench& wb, const std::string& job_id, Host& host);
+void merge_runs_page(Workbench& wb, JobPage page, bool replace);
+void auto_load_run(Workbench& wb, Host& host);
+void select_attempt(Workbench& wb, std::size_t attempt_index, Host& host);
+
+// Job and reviewed-change launchers.
+void cancel_job(Workbench& wb, Host& host);
+void on_submit_preflight(Workbench& wb, Host& host);
+void resolve_prior(Workbench& wb, Host& host);
+void new_reviewed_attempt(Workbench& wb, Host& host);
+void start_candidate(Workbench& wb, Host& host);
+void on_propose_edit(Workbench& wb, Host& host);
+void approve_edit(Workbench& wb, Host& host);
+void run_focused_check(Workbench& wb, Host& host);
+void commit_reviewed(Workbench& wb, Host& host);
+void recover_workflow(Workbench& wb, Host& host);
+
+// Simulation launchers; `action` is "canonical_gate" or "paired_simulation".
+void refresh_simulation_plan(Workbench& wb, Host& host);
+void on_prepare_simulation(Workbench& wb, Host& host);
+void on_approve_simulation(Workbench& wb, const std::string& action, Host& host);
+void run_simulation(Workbench& wb, const std::string& action, Host& host);
+
+// Read launchers.
+void start_demo_stream(Workbench& wb, Host& host);
+void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t offset, Host& host);
+void verify_retained_diagnostic(Workbench& wb, Host& host);
+void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host);
+void load_history_page(Workbench& wb, Host& host);
+
+// The pump's hand-off: one scene worker per due scene request.
+void start_scene_workers(Workbench& wb, const std::vector<SideRequest>& requests, Host& host);
+
+// The launcher steps of the apply step, through the same launchers.
+class LauncherApplyHooks final : public ApplyHooks {
+public:
+    explicit LauncherApplyHooks(Host& host) : host_(host) {}
+    void set_mode(Workbench& wb, Mode mode) override;
+    void load_run_scene(Workbench& wb, const std::string& job_id) override;
+    void merge_runs_page(Workbench& wb, JobPage page, bool replace) override;
+    void auto_load_run(Workbench& wb) override;
+    void verify_retained_diagnostic(Workbench& wb) override;
+    void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result) override;
+
+private:
+    Host& host_;
+};
+
+}  // namespace lw
