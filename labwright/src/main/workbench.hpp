@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "client/pending.hpp"
+#include "client/service_client.hpp"
 #include "client/workflow_cache.hpp"
 #include "main/environment.hpp"
 #include "main/message_queue.hpp"
@@ -50,6 +52,18 @@ struct TextInput {
     bool multi_line = false;
 };
 
+// A gated read on its way (a history page, artifact metadata, an attempt chunk, the retained
+// diagnostic): the queue generation its worker captured and the progress lines it left in the
+// view. Once the generation moves its answer can no longer arrive, so the apply step takes the
+// progress back (settle_dropped_reads) instead of leaving it up until some later read.
+struct ReadInFlight {
+    std::uint64_t generation = 0;
+    std::vector<std::string> progress;
+};
+
+// How a worker builds its service client: from_env, unless a test points it elsewhere.
+using ClientSource = std::function<Result<ServiceClient>()>;
+
 struct Workbench {
     // Shared with workers.
     std::shared_ptr<MessageQueue> message_queue = std::make_shared<MessageQueue>();
@@ -57,6 +71,10 @@ struct Workbench {
     std::shared_ptr<GenerationCounter> demo_generation = std::make_shared<GenerationCounter>(0);
     std::shared_ptr<std::atomic<bool>> mutation_busy = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> cancel_in_flight = std::make_shared<std::atomic<bool>>(false);
+    // The demo_generation value of the demo worker that is still running, 0 when none is: the
+    // worker clears it as it ends, so a stream whose last step was dropped can start again.
+    std::shared_ptr<GenerationCounter> demo_running = std::make_shared<GenerationCounter>(0);
+    ClientSource client_source = from_env;
 
     // Where the workbench reads its environment variables (the process environment unless a
     // test gives another).
@@ -104,6 +122,10 @@ struct Workbench {
     std::optional<WorkflowCache> workflow_state;
     std::optional<std::string> pending_run_id;
     std::optional<Json> selected_result;
+    std::optional<ReadInFlight> history_read;
+    std::optional<ReadInFlight> artifact_read;
+    std::optional<ReadInFlight> attempt_read;
+    std::optional<ReadInFlight> diagnostic_read;
 
     TextInput editor_input{"", "Create a candidate to load the bounded existing file", 16, true};
     TextInput reviewer_input{"", "Reviewer identity", 1, false};

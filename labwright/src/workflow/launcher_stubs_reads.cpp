@@ -3,9 +3,6 @@
 
 namespace lw {
 
-bool guard_service_operation(Workbench&, Host&) { return false; }
-void show_pending_submission(Workbench&) {}
-bool is_owned_active_job(const Workbench&) { return false; }
 void connect_service(Workbench&, Host&) {}
 void open_saved_job(Workbench&, const std::string&, Host&) {}
 void open_readonly_window(Workbench&, std::optional<std::string>, Host&) {}

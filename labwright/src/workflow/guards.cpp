@@ -1,0 +1,51 @@
+// The checks and view steps that several launchers share.
+#include "workflow/launchers.hpp"
+
+namespace lw {
+
+bool guard_service_operation(Workbench& wb, Host& host) {
+    if (wb.read_only) {
+        wb.status_line = "Read-only inspection: service mutations are disabled";
+        host.request_render();
+        return false;
+    }
+    bool expected = false;
+    if (wb.mutation_busy->compare_exchange_strong(expected, true)) return true;
+    wb.workflow_status = "Another service/cache operation is in flight";
+    host.request_render();
+    return false;
+}
+
+void show_pending_submission(Workbench& wb) {
+    if (wb.current_job_id) {
+        // The outgoing job stays visible as the prior-result line.
+        wb.selected_job_line = "job " + *wb.current_job_id + " · " + wb.job_identity_line + " · " + wb.job_result_text;
+        wb.current_job_id.reset();
+    }
+    wb.job_phase = "submitting";
+    wb.job_owned = false;
+    wb.job_ownership = "awaiting service acknowledgment";
+    wb.job_identity_line = "new job identity pending service acknowledgment";
+    wb.job_workspace.reset();
+    wb.service_log_lines.clear();
+    wb.evicted_line_count = 0;
+    wb.job_result_text = "No result for this new attempt yet";
+    wb.paired_notice.reset();
+    wb.result_json_lines.clear();
+    wb.selected_result.reset();
+    wb.selected_attempt = 0;
+    wb.arm_evidence_lines.clear();
+    wb.arm_evidence_offset.reset();
+    ++wb.attempt_generation;
+    wb.selected_artifact_ref.reset();
+    ++wb.artifact_generation;
+    wb.focused_check_passed = false;
+}
+
+bool is_owned_active_job(const Workbench& wb) {
+    if (!wb.job_view_loaded || !wb.current_job_id || !wb.job_owned || wb.job_ownership != "owned") return false;
+    const std::string& p = wb.job_phase;
+    return p == "accepted" || p == "preparing" || p == "running" || p == "collecting" || p == "evaluating";
+}
+
+}  // namespace lw

@@ -1,0 +1,85 @@
+#include "workflow/worker_frame.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "main/fatal.hpp"
+#include "main/refresh_pass.hpp"
+
+namespace lw {
+
+struct FlagClaim::Holder {
+    std::shared_ptr<std::atomic<bool>> flag;
+    std::atomic<bool> released{false};
+
+    void release() {
+        if (!released.exchange(true)) flag->store(false);
+    }
+    ~Holder() { release(); }
+};
+
+std::optional<FlagClaim> FlagClaim::claim(std::shared_ptr<std::atomic<bool>> flag) {
+    bool expected = false;
+    if (!flag->compare_exchange_strong(expected, true)) return std::nullopt;
+    return adopt(std::move(flag));
+}
+
+FlagClaim FlagClaim::adopt(std::shared_ptr<std::atomic<bool>> flag) {
+    FlagClaim claim;
+    claim.holder_ = std::make_shared<Holder>();
+    claim.holder_->flag = std::move(flag);
+    return claim;
+}
+
+void FlagClaim::release() const {
+    if (holder_) holder_->release();
+}
+
+bool FlagClaim::held() const { return holder_ && !holder_->released.load(); }
+
+Result<ServiceClient> WorkerLink::client() const { return client_source ? client_source() : from_env(); }
+
+bool WorkerLink::current() const { return generation->load() == captured; }
+
+void WorkerLink::post(UiMessage message) const { post_message(*queue, *generation, captured, std::move(message)); }
+
+void WorkerLink::post_ungated(UiMessage message) const { post_message_ungated(*queue, std::move(message)); }
+
+std::optional<std::uint64_t> WorkerLink::advance_generation() {
+    std::uint64_t expected = captured;
+    if (!generation->compare_exchange_strong(expected, captured + 1)) return std::nullopt;
+    captured += 1;
+    return captured;
+}
+
+void WorkerLink::follow_job(const ServiceClient& client, const std::string& job_id) const {
+    refresh_job_view(client, job_id, queue, generation, captured);
+}
+
+WorkerLink worker_link(const Workbench& wb) { return worker_link(wb, wb.generation->load()); }
+
+WorkerLink worker_link(const Workbench& wb, std::uint64_t captured) {
+    return WorkerLink{wb.message_queue, wb.generation, captured, wb.client_source};
+}
+
+std::string error_text(const ClientError& error) {
+    if (error.service) return error.service->display();
+    return error.text;
+}
+
+bool is_service_refusal(const ClientError& error) { return error.service.has_value(); }
+
+std::string_view acknowledgment_word(bool key_saved, const ClientError& error) {
+    if (!key_saved || is_service_refusal(error)) return "refused";
+    return "acknowledgment unresolved";
+}
+
+void spawn_detached(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error& e) {
+        fatal("failed to spawn thread: " + e.code().message());
+    }
+}
+
+}  // namespace lw

@@ -1,0 +1,104 @@
+// What every worker body shares: the handles it was given (queue, generation, the generation
+// it captured, how to build its client), the flag it must release on every path, and the
+// wording of its failures. A worker gets copies and these handles only, never the Workbench.
+//
+// A worker body looks like this:
+//
+//     FlagClaim busy = ...;                       // from its launcher, already claimed
+//     WorkerLink link = worker_link(wb);          // taken by the launcher on the UI thread
+//     host.start_worker([busy, link, job_id] {
+//         auto client = link.client();
+//         if (!client) { busy.release(); link.post(msg::StatusLine{... + error_text(client.error())}); return; }
+//         ...
+//     });                                          // the last copy of `busy` releases anyway
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/service_client.hpp"
+#include "main/message_queue.hpp"
+#include "main/workbench.hpp"
+#include "protocol/error.hpp"
+
+namespace lw {
+
+// A claimed shared flag (mutation_busy or cancel_in_flight). Copies share one claim, so the
+// claim can travel inside a std::function; it is released by an atomic store of false exactly
+// once: at the first release() of any copy, or when the last copy is destroyed (a worker that
+// ends, throws or is never run still frees its flag). An empty claim holds nothing.
+class FlagClaim {
+public:
+    FlagClaim() = default;
+
+    // Compare-and-swap from false to true; nothing when the flag is already held (it then
+    // belongs to the operation that holds it and is not touched).
+    static std::optional<FlagClaim> claim(std::shared_ptr<std::atomic<bool>> flag);
+    // A flag that the caller has just claimed itself (guard_service_operation returned true).
+    static FlagClaim adopt(std::shared_ptr<std::atomic<bool>> flag);
+
+    // Releases now; later calls, and the destructor, do nothing.
+    void release() const;
+    bool held() const;
+
+private:
+    struct Holder;
+    std::shared_ptr<Holder> holder_;
+};
+
+// The queue, the generation and how to reach the service, as a worker holds them.
+struct WorkerLink {
+    std::shared_ptr<MessageQueue> queue;
+    std::shared_ptr<GenerationCounter> generation;
+    std::uint64_t captured = 0;  // the generation the launcher read (or set by its purge)
+    ClientSource client_source;
+
+    // Builds the worker's client (from_env unless the Workbench was given another source).
+    Result<ServiceClient> client() const;
+    // Whether the generation still holds the captured value.
+    bool current() const;
+    // A post tagged with the captured generation (dropped once it has moved).
+    void post(UiMessage message) const;
+    // An untagged post (the scene, run-loading and demo workers only).
+    void post_ungated(UiMessage message) const;
+
+    // A worker that has just obtained the id of a job it submitted takes the view over: one
+    // compare-and-swap of the generation from the captured value to the next. On success
+    // `captured` becomes the new value, which is returned; when the generation had already
+    // moved (a reconnect, another job) nothing changes and nothing is returned: the worker
+    // releases its flag and posts nothing more, since the view no longer follows it.
+    std::optional<std::uint64_t> advance_generation();
+
+    // The job refresh pass on this thread for `job_id`, gated with `captured`; returns when
+    // the job finishes or the generation moves.
+    void follow_job(const ServiceClient& client, const std::string& job_id) const;
+};
+
+// The link of a worker launched now: new references to the Workbench's queue and generation,
+// the generation's current value, and its client source.
+WorkerLink worker_link(const Workbench& wb);
+// The same with a generation the launcher obtained itself (from purge_queue).
+WorkerLink worker_link(const Workbench& wb, std::uint64_t captured);
+
+// The text of any ClientError as the view shows it: "{code}: {message}" for a service
+// refusal, otherwise the error's own message.
+std::string error_text(const ClientError& error);
+
+// A service refusal, recognised by the ServiceError that the error carries (never its text).
+bool is_service_refusal(const ClientError& error);
+
+// The job phase word of a failed keyed submission: "refused" while the key was not saved
+// (nothing was sent) or when the service refused; "acknowledgment unresolved" otherwise (the
+// request may have reached the service).
+std::string_view acknowledgment_word(bool key_saved, const ClientError& error);
+
+// One detached operating-system thread running `body`; a thread that cannot be started ends
+// the program with "failed to spawn thread: {the system's error}". For Host implementations.
+void spawn_detached(std::function<void()> body);
+
+}  // namespace lw
