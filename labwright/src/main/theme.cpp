@@ -1,0 +1,44 @@
+#include "main/theme.hpp"
+
+#include <utility>
+
+namespace lw {
+
+namespace {
+
+bool g_light_theme = false;
+
+std::function<void()>& theme_observer() {
+    static std::function<void()> observer;
+    return observer;
+}
+
+void notify_theme_change() {
+    if (theme_observer()) theme_observer()();
+}
+
+}  // namespace
+
+bool light_theme() { return g_light_theme; }
+
+void set_light_theme(bool light) { g_light_theme = light; }
+
+const Palette& current_palette() { return g_light_theme ? light_palette : dark_palette; }
+
+void settle_theme(const EnvLookup& env, Appearance appearance) {
+    // The appearance is always asked for (the caller did), even when the variable decides.
+    bool light = appearance == Appearance::Light || appearance == Appearance::VibrantLight;
+    if (env_is(env, "QUORVELIN_THEME", "light")) light = true;
+    else if (env_is(env, "QUORVELIN_THEME", "dark")) light = false;
+    g_light_theme = light;
+    notify_theme_change();
+}
+
+void toggle_theme() {
+    g_light_theme = !g_light_theme;
+    notify_theme_change();
+}
+
+void set_theme_observer(std::function<void()> observer) { theme_observer() = std::move(observer); }
+
+}  // namespace lw

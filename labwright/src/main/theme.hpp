@@ -1,0 +1,77 @@
+// The process-wide theme flag and the two palettes of 21 colours that every drawing rule of
+// labwright names by slot. Plain C++: the window turns an Rgb into its colour type where it
+// draws. The flag is read afresh by every render, so a toggle shows on the next one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "main/environment.hpp"
+
+namespace lw {
+
+// The 21 slots, by their roles (the same roles in both palettes).
+enum class Slot : std::uint8_t {
+    WindowBackground = 0,
+    PanelBackground = 1,
+    BarBackground = 2,        // header, footer, tab bar and list background
+    Border = 3,               // borders, dividers, lane separators
+    Text = 4,
+    SecondaryText = 5,
+    DescriptionText = 6,
+    Accent = 7,
+    Success = 8,
+    Error = 9,
+    Warning = 10,
+    Recorded = 11,            // a present scene layer, a recorded source, scan points
+    Grid = 12,
+    SideA = 13,
+    SideB = 14,
+    SuccessPill = 15,         // the same colour as Success in both palettes
+    ChipBackground = 16,
+    ActiveChipBackground = 17,
+    ChipText = 18,
+    ActiveChipText = 19,
+    MutedText = 20,           // disabled buttons and chips
+};
+
+inline constexpr std::size_t slot_count = 21;
+
+// 0xRRGGBB, always fully opaque where it is used.
+using Rgb = std::uint32_t;
+
+struct Palette {
+    std::array<Rgb, slot_count> colours{};
+    constexpr Rgb operator[](Slot slot) const { return colours[static_cast<std::size_t>(slot)]; }
+};
+
+inline constexpr Palette dark_palette{{0x0d181d, 0x122128, 0x0b1418, 0x20333c, 0xe3edf0, 0x86a0aa, 0xc7d6db,
+                                       0x6fe0c8, 0x4cc38a, 0xf2555a, 0xf0b04a, 0x8cc8ff, 0x1b2c34, 0x6ea8fe,
+                                       0xc084fc, 0x4cc38a, 0x1a2d36, 0x174d48, 0xdce9eb, 0x9cf0da, 0x7d939d}};
+inline constexpr Palette light_palette{{0xeef2f1, 0xffffff, 0xf7f9f8, 0xd5dfdc, 0x13232a, 0x55697a, 0x2f4148,
+                                        0x0b7a68, 0x1a7a4e, 0xc4313a, 0x975500, 0x2d6fba, 0xe3eae8, 0x2a5fbf,
+                                        0x8a3fd1, 0x1a7a4e, 0xe9efed, 0xd3ece6, 0x13232a, 0x0b6153, 0x6b7d86}};
+
+// The process-wide flag: false (dark) at load. UI thread only.
+bool light_theme();
+void set_light_theme(bool light);
+
+// The palette that the flag selects now.
+const Palette& current_palette();
+
+// The desktop's window appearance as the platform reports it.
+enum class Appearance : std::uint8_t { Light, VibrantLight, Dark, VibrantDark };
+
+// The start-up decision: QUORVELIN_THEME exactly "light" or "dark" wins; any other value (or
+// none) leaves it to the appearance. Sets the flag and tells the theme observer.
+void settle_theme(const EnvLookup& env, Appearance appearance);
+
+// Flips the flag and tells the theme observer (ToggleTheme and the "theme-toggle" chip).
+void toggle_theme();
+
+// Called after every change of the flag: the window layer switches the widget kit's own
+// colours and re-renders every open window. Empty by default (tests without a window).
+void set_theme_observer(std::function<void()> observer);
+
+}  // namespace lw

@@ -1,0 +1,256 @@
+#include "views/kit.hpp"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+
+namespace lw::kit {
+
+QColor colour(Slot slot) {
+    const Rgb rgb = current_palette()[slot];
+    return QColor(static_cast<int>((rgb >> 16) & 0xff), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>(rgb & 0xff));
+}
+
+QString css(Slot slot) {
+    static const char digits[] = "0123456789abcdef";
+    const Rgb rgb = current_palette()[slot];
+    QString out(7, QLatin1Char('#'));
+    for (int i = 0; i < 6; ++i) out[6 - i] = QLatin1Char(digits[(rgb >> (4 * i)) & 0xf]);
+    return out;
+}
+
+QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString button_text(std::string_view text) {
+    QString out = qstr(text);
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return out;
+}
+
+void set_text(QLabel* label, std::string_view text) {
+    const QString value = qstr(text);
+    if (label->text() != value) label->setText(value);
+}
+
+void set_button_text(QPushButton* button, std::string_view text) {
+    const QString value = button_text(text);
+    if (button->text() != value) button->setText(value);
+}
+
+void set_style(QWidget* widget, const QString& style_sheet) {
+    if (widget->styleSheet() != style_sheet) widget->setStyleSheet(style_sheet);
+}
+
+void set_visible(QWidget* widget, bool visible) {
+    // isHidden, not isVisible: a widget inside a hidden parent still keeps its own flag.
+    if (widget->isHidden() == visible) widget->setVisible(visible);
+}
+
+void set_enabled(QWidget* widget, bool enabled) {
+    if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+}
+
+void set_fixed_width(QWidget* widget, int width) {
+    if (widget->minimumWidth() != width || widget->maximumWidth() != width) widget->setFixedWidth(width);
+}
+
+void set_fixed_height(QWidget* widget, int height) {
+    if (widget->minimumHeight() != height || widget->maximumHeight() != height) widget->setFixedHeight(height);
+}
+
+void set_slots(QWidget* widget, int background, int text) {
+    if (widget->property("background_slot").toInt() != background || !widget->property("background_slot").isValid())
+        widget->setProperty("background_slot", background);
+    if (widget->property("text_slot").toInt() != text || !widget->property("text_slot").isValid())
+        widget->setProperty("text_slot", text);
+}
+
+int background_slot(const QWidget* widget) {
+    const QVariant v = widget->property("background_slot");
+    return v.isValid() ? v.toInt() : -1;
+}
+
+int text_slot(const QWidget* widget) {
+    const QVariant v = widget->property("text_slot");
+    return v.isValid() ? v.toInt() : -1;
+}
+
+namespace {
+
+int slot_number(Slot slot) { return static_cast<int>(slot); }
+
+QString font_css(int pixel_size, int weight) {
+    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixel_size).arg(weight);
+}
+
+void mark_active(QWidget* widget, bool active) {
+    if (widget->property("active").toBool() != active || !widget->property("active").isValid())
+        widget->setProperty("active", active);
+}
+
+}  // namespace
+
+TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(parent), elide_(elide) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    if (elide_) {
+        setWordWrap(false);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+}
+
+void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
+    set_text(this, text);
+    set_style(this, QStringLiteral("color: %1; background: transparent; %2").arg(css(colour), font_css(pixel_size, weight)));
+    set_slots(this, -1, slot_number(colour));
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    if (!elide_) return QLabel::minimumSizeHint();
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+QSize TextLabel::sizeHint() const { return QLabel::sizeHint(); }
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    if (!elide_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    const QRect area = contentsRect();
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, static_cast<int>(alignment()), option.palette, isEnabled(), shown,
+                          foregroundRole());
+}
+
+Chip::Chip(QWidget* parent, const QString& id) : QPushButton(parent) {
+    setObjectName(id);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Chip::apply(std::string_view label, bool active, bool muted) {
+    const Slot background = active ? Slot::ActiveChipBackground : Slot::ChipBackground;
+    const Slot text = muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText);
+    set_button_text(this, label);
+    set_enabled(this, !muted);
+    mark_active(this, active);
+    // The disabled state keeps the same colours: the slots already say it is muted.
+    set_style(this, QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                                   " padding: 3px 8px; %3 }"
+                                   " QPushButton:hover { border: 1px solid %4; padding: 2px 7px; }"
+                                   " QPushButton:disabled { background: %1; color: %2; }")
+                        .arg(css(background), css(text), font_css(small_px, 500), css(Slot::Border)));
+    set_slots(this, slot_number(background), slot_number(text));
+}
+
+ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QStringLiteral("theme-toggle")) {}
+
+void ThemeToggle::apply() { Chip::apply(light_theme() ? "Dark theme" : "Light theme", false, false); }
+
+ModeButton::ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label)
+    : QPushButton(parent) {
+    setObjectName(id);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    QHBoxLayout* row = hbox(this, rem_px / 2, QMargins(rem_px * 3 / 4, rem_px / 4, rem_px * 3 / 4, rem_px / 4));
+    key_ = new QLabel(qstr(key), this);
+    name_ = new QLabel(qstr(label), this);
+    for (QLabel* l : {key_, name_}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(l, 0, Qt::AlignVCenter);
+    }
+    key_->setObjectName(id + QStringLiteral("-key"));
+    name_->setObjectName(id + QStringLiteral("-label"));
+}
+
+void ModeButton::apply(bool selected, bool enabled) {
+    // Selection wins over the enabled test.
+    const Slot text = selected ? Slot::Accent : (enabled ? Slot::Text : Slot::MutedText);
+    const QString background = selected ? css(Slot::ActiveChipBackground) : QStringLiteral("transparent");
+    mark_active(this, selected);
+    set_style(this, QStringLiteral("QPushButton#%1 { background: %2; border: none; border-radius: 0px; }")
+                        .arg(objectName(), background));
+    set_style(key_, QStringLiteral("color: %1; background: transparent; %2").arg(css(Slot::SecondaryText), font_css(small_px, 400)));
+    set_style(name_, QStringLiteral("color: %1; background: transparent; %2")
+                         .arg(css(text), font_css(normal_px, selected ? 600 : 400)));
+    set_slots(this, selected ? slot_number(Slot::ActiveChipBackground) : -1, slot_number(text));
+}
+
+Slot pill_border_slot(PillTone tone) {
+    switch (tone) {
+    case PillTone::Neutral:
+    case PillTone::Muted: return Slot::Border;
+    case PillTone::Accent: return Slot::Accent;
+    case PillTone::Warning: return Slot::Warning;
+    case PillTone::Success: return Slot::SuccessPill;
+    }
+    return Slot::Border;
+}
+
+Slot pill_text_slot(PillTone tone) {
+    switch (tone) {
+    case PillTone::Neutral: return Slot::SecondaryText;
+    case PillTone::Muted: return Slot::MutedText;
+    case PillTone::Accent: return Slot::Accent;
+    case PillTone::Warning: return Slot::Warning;
+    case PillTone::Success: return Slot::SuccessPill;
+    }
+    return Slot::SecondaryText;
+}
+
+TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TonePill::apply(std::string_view text, PillTone tone) {
+    set_text(this, text);
+    set_style(this, QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+                                   " padding: 2px 8px; %4 }")
+                        .arg(css(Slot::PanelBackground), css(pill_text_slot(tone)), css(pill_border_slot(tone)),
+                             font_css(small_px, 600)));
+    set_slots(this, slot_number(Slot::PanelBackground), slot_number(pill_text_slot(tone)));
+    if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
+        setProperty("tone", static_cast<int>(tone));
+}
+
+SectionHeader::SectionHeader(QWidget* parent, const QString& id) : QLabel(parent) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+}
+
+void SectionHeader::apply(std::string_view text, Slot colour) {
+    set_text(this, text);
+    set_style(this, QStringLiteral("QLabel { color: %1; background: transparent; padding: 12px 8px 4px 8px; %2 }")
+                        .arg(css(colour), font_css(small_px, 600)));
+    set_slots(this, -1, slot_number(colour));
+}
+
+QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+}  // namespace lw::kit

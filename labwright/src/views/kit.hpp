@@ -1,0 +1,199 @@
+// The small widget kit that every section and pane of the window is drawn with: chips, tone
+// pills, mode buttons, section headers and plain-text labels, all coloured from the current
+// theme's palette slots, and the keyed row pool for lists whose rows have element ids.
+//
+// Every setter compares before it sets: the pump may re-render every 80 ms, and an unchanged
+// render must not restyle or relayout anything. Colours are slots, never values; each styled
+// widget remembers its slots in the properties "background_slot" and "text_slot" (-1: none),
+// which tests read. Buttons and chips never take keyboard focus, so the keys stay with the
+// window's key router.
+#pragma once
+
+#include <QBoxLayout>
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/theme.hpp"
+
+namespace lw::kit {
+
+// Text sizes in pixels: the framework's root text size (rem) is 16 px.
+inline constexpr int small_px = 12;    // 0.75 rem
+inline constexpr int normal_px = 14;   // 0.875 rem
+inline constexpr int heading_px = 18;  // 1.125 rem
+inline constexpr int large_px = 20;    // 1.25 rem
+inline constexpr int rem_px = 16;
+
+QColor colour(Slot slot);
+// "#rrggbb" of the slot in the current palette, for style sheets.
+QString css(Slot slot);
+
+QString qstr(std::string_view text);
+// A label for a button: "&" doubled, so that it shows instead of marking a mnemonic.
+QString button_text(std::string_view text);
+
+// Compare-then-set helpers.
+void set_text(QLabel* label, std::string_view text);
+void set_button_text(QPushButton* button, std::string_view text);
+void set_style(QWidget* widget, const QString& style_sheet);
+void set_visible(QWidget* widget, bool visible);
+void set_enabled(QWidget* widget, bool enabled);
+void set_fixed_width(QWidget* widget, int width);
+void set_fixed_height(QWidget* widget, int height);
+// Records the slots a widget is drawn with (for tests; -1 for none).
+void set_slots(QWidget* widget, int background_slot, int text_slot);
+int background_slot(const QWidget* widget);
+int text_slot(const QWidget* widget);
+
+// A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
+// With `elide` it keeps to one line and cuts with "…" where the text does not fit; text()
+// still answers the whole text.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    TextLabel(QWidget* parent, const QString& id, bool elide = false);
+    // Text, colour slot, pixel size, weight (400 normal, 600 semibold, 700 bold).
+    void apply(std::string_view text, Slot colour, int pixel_size = normal_px, int weight = 400);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool elide_;
+};
+
+// A compact button of the chip look: background slot 17 when active else 16; text slot 20
+// when muted, else 19 when active, else 18. A muted chip is disabled (takes no clicks).
+// The property "active" tells whether it is marked selected.
+class Chip : public QPushButton {
+    Q_OBJECT
+public:
+    Chip(QWidget* parent, const QString& id);
+    void apply(std::string_view label, bool active, bool muted);
+};
+
+// The "theme-toggle" chip: "Dark theme" while the light theme is on, else "Light theme".
+// Its click is the caller's (the theme toggle body).
+class ThemeToggle : public Chip {
+    Q_OBJECT
+public:
+    explicit ThemeToggle(QWidget* parent);
+    void apply();
+};
+
+// A mode button: the key hint (0.75 rem, slot 5) then the label. Text slot 7 when selected
+// (with background slot 17 and weight 600), else 4 when enabled, else 20; it stays clickable
+// in every state (the action applies the mode rules).
+class ModeButton : public QPushButton {
+    Q_OBJECT
+public:
+    ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label);
+    void apply(bool selected, bool enabled);
+    QLabel* key_label() const { return key_; }
+    QLabel* name_label() const { return name_; }
+
+private:
+    QLabel* key_;
+    QLabel* name_;
+};
+
+// The tone of a pill: border slot and text slot.
+enum class PillTone : std::uint8_t { Neutral = 0, Muted = 1, Accent = 2, Warning = 3, Success = 4 };
+Slot pill_border_slot(PillTone tone);
+Slot pill_text_slot(PillTone tone);
+
+// A small non-interactive badge: 1 px border, background slot 1, 0.75 rem, weight 600.
+class TonePill : public QLabel {
+    Q_OBJECT
+public:
+    TonePill(QWidget* parent, const QString& id);
+    void apply(std::string_view text, PillTone tone);
+};
+
+// A section header: 0.75 rem, weight 600, in the given colour.
+class SectionHeader : public QLabel {
+    Q_OBJECT
+public:
+    SectionHeader(QWidget* parent, const QString& id);
+    void apply(std::string_view text, Slot colour);
+};
+
+// A horizontal or vertical box layout without margins or spacing of its own.
+QHBoxLayout* hbox(QWidget* owner, int spacing = 0, QMargins margins = {});
+QVBoxLayout* vbox(QWidget* owner, int spacing = 0, QMargins margins = {});
+
+// The rows of a list whose rows have element ids: sync() reuses the row with the same key,
+// creates the missing ones with `make` and removes the rest, then orders the rows in the
+// layout as the keys are ordered, starting at layout index `first`. Reused rows keep their
+// hover and scroll state.
+template <class Row>
+class RowPool {
+public:
+    using Make = std::function<Row*(const std::string& key)>;
+
+    RowPool(QBoxLayout* layout, Make make, int first = 0) : layout_(layout), make_(std::move(make)), first_(first) {}
+
+    // The rows in key order; keys must be distinct.
+    const std::vector<Row*>& sync(const std::vector<std::string>& keys) {
+        std::map<std::string, Row*> kept;
+        for (const std::string& key : keys) {
+            auto it = rows_.find(key);
+            if (it != rows_.end()) {
+                kept.emplace(key, it->second);
+                rows_.erase(it);
+            }
+        }
+        for (auto& [key, row] : rows_) {
+            layout_->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        rows_.clear();
+        ordered_.clear();
+        int index = first_;
+        for (const std::string& key : keys) {
+            Row* row = nullptr;
+            auto it = kept.find(key);
+            if (it != kept.end()) {
+                row = it->second;
+            } else {
+                row = make_(key);
+            }
+            if (layout_->indexOf(row) != index) {
+                layout_->removeWidget(row);
+                layout_->insertWidget(index, row);
+            }
+            if (row->isHidden()) row->show();
+            rows_.emplace(key, row);
+            ordered_.push_back(row);
+            ++index;
+        }
+        return ordered_;
+    }
+
+    const std::vector<Row*>& rows() const { return ordered_; }
+    Row* find(const std::string& key) const {
+        auto it = rows_.find(key);
+        return it == rows_.end() ? nullptr : it->second;
+    }
+
+private:
+    QBoxLayout* layout_;
+    Make make_;
+    int first_;
+    std::map<std::string, Row*> rows_;
+    std::vector<Row*> ordered_;
+};
+
+}  // namespace lw::kit

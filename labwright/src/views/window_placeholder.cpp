@@ -1,2 +1,0 @@
-// Placeholder so the window library has a source until the window lands.
-namespace lw {}
