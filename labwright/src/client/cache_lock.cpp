@@ -1,0 +1,98 @@
+#include "client/cache_lock.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "client/cache_files.hpp"
+#include "protocol/os_error.hpp"
+
+namespace lw {
+
+namespace {
+
+std::atomic<bool> lock_disabled{false};
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder and its missing ancestors, 0700 each; existing ones are left as they are (the
+// privacy check that follows judges the folder itself).
+Result<void> make_private_dirs(const std::string& dir) {
+    if (dir.empty() || is_directory(dir)) return {};
+    if (::mkdir(dir.c_str(), 0700) == 0) return {};
+    int err = errno;
+    if (err == ENOENT) {
+        auto parent = parent_path(dir);
+        if (!parent) return os_error(err);
+        if (auto made = make_private_dirs(*parent); !made) return made;
+        if (::mkdir(dir.c_str(), 0700) == 0) return {};
+        err = errno;
+    }
+    if (is_directory(dir)) return {};
+    return os_error(err);
+}
+
+}  // namespace
+
+CacheLock::~CacheLock() { release(); }
+
+CacheLock& CacheLock::operator=(CacheLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void CacheLock::release() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::string cache_lock_path(const std::string& cache_path) { return cache_path + ".lock"; }
+
+Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait) {
+    if (lock_disabled.load()) return CacheLock();
+    auto parent = parent_path(cache_path);
+    if (!parent) return invalid_input("cache path has no parent");
+    if (auto made = make_private_dirs(*parent); !made) return std::move(made).error();
+    if (auto ok = check_private_dir(*parent); !ok) return std::move(ok).error();
+
+    const std::string path = cache_lock_path(cache_path);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return os_error(errno);
+    CacheLock lock(fd);  // closes the descriptor on every way out below
+    // Judged through the descriptor: the file that is locked is the file that was checked.
+    struct stat meta {};
+    if (::fstat(fd, &meta) != 0) return os_error(errno);
+    if (auto ok = check_private_file(meta); !ok) return std::move(ok).error();
+
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err != EWOULDBLOCK) return os_error(err);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ClientError::make(ErrorKind::would_block, cache_lock_busy_text);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+namespace cache_lock_testing {
+void set_disabled(bool disabled) { lock_disabled.store(disabled); }
+}  // namespace cache_lock_testing
+
+}  // namespace lw

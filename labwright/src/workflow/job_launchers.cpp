@@ -1,0 +1,88 @@
+// The launchers that act on service jobs: cancellation, the reviewed preflight submission,
+// resolving a prior submission and preparing a new reviewed attempt.
+#include "main/result_texts.hpp"
+#include "workflow/cancel_worker.hpp"
+#include "workflow/launchers.hpp"
+#include "workflow/preflight_workers.hpp"
+
+namespace lw {
+
+namespace {
+
+constexpr const char* read_only_text = "Read-only inspection: service mutations are disabled";
+constexpr const char* preflight_busy_text = "Another submission or reviewed attempt is still being checked";
+
+void refuse(Workbench& wb, Host& host, std::string text) {
+    wb.status_line = std::move(text);
+    host.request_render();
+}
+
+std::optional<std::string> approval_ref_setting(const Workbench& wb) {
+    const EnvLookup env = wb.env ? wb.env : process_env();
+    return env("QUORVELIN_APPROVAL_REF");
+}
+
+}  // namespace
+
+void cancel_job(Workbench& wb, Host& host) {
+    if (wb.read_only) return refuse(wb, host, read_only_text);
+    if (!is_owned_active_job(wb) || !wb.current_job_id) return;
+    auto claim = FlagClaim::claim(wb.cancel_in_flight);
+    if (!claim) return refuse(wb, host, "Cancellation request already in flight");
+    wb.job_phase = "cancel requested";
+    host.request_render();
+    CancelInputs in{worker_link(wb), *claim, *wb.current_job_id};
+    host.start_worker([in]() mutable { cancel_worker(std::move(in)); });
+}
+
+void on_submit_preflight(Workbench& wb, Host& host) {
+    if (wb.read_only) return refuse(wb, host, read_only_text);
+    if (is_active_status(wb.job_phase))
+        return refuse(wb, host, "Existing job is still active or reconnecting; use R to inspect it");
+    auto claim = FlagClaim::claim(wb.mutation_busy);
+    if (!claim) return refuse(wb, host, preflight_busy_text);
+    if (!wb.workspace) {
+        claim->release();
+        return refuse(wb, host, "Connect and open a workspace first");
+    }
+    auto approval_ref = approval_ref_setting(wb);
+    if (!approval_ref) {
+        claim->release();
+        return refuse(wb, host, "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
+    }
+    show_pending_submission(wb);
+    host.request_render();
+    PreflightInputs in{worker_link(wb), *claim, *wb.workspace, *approval_ref};
+    host.start_worker([in]() mutable { preflight_submit_worker(std::move(in)); });
+}
+
+void resolve_prior(Workbench& wb, Host& host) {
+    if (wb.read_only) return refuse(wb, host, read_only_text);
+    auto claim = FlagClaim::claim(wb.mutation_busy);
+    if (!claim) return refuse(wb, host, preflight_busy_text);
+    wb.status_line = "Resolving the stored idempotency key against the local service…";
+    host.request_render();
+    ResolvePriorInputs in{worker_link(wb), *claim};
+    host.start_worker([in]() mutable { resolve_prior_worker(std::move(in)); });
+}
+
+void new_reviewed_attempt(Workbench& wb, Host& host) {
+    if (wb.read_only) return refuse(wb, host, read_only_text);
+    auto claim = FlagClaim::claim(wb.mutation_busy);
+    if (!claim) return refuse(wb, host, preflight_busy_text);
+    if (!wb.workspace) {
+        claim->release();
+        return refuse(wb, host, "Connect to review workspace identity first");
+    }
+    auto approval_ref = approval_ref_setting(wb);
+    if (!approval_ref) {
+        claim->release();
+        return refuse(wb, host, "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
+    }
+    wb.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
+    host.request_render();
+    PreflightInputs in{worker_link(wb), *claim, *wb.workspace, *approval_ref};
+    host.start_worker([in]() mutable { new_attempt_worker(std::move(in)); });
+}
+
+}  // namespace lw

@@ -1,0 +1,179 @@
+#include "workflow/preflight_workers.hpp"
+
+#include "client/cache_files.hpp"
+#include "client/job_operations.hpp"
+#include "client/pending.hpp"
+#include "workflow/write_ahead.hpp"
+
+namespace lw {
+
+namespace {
+
+bool same_identity_of(const Pending& p, const Workspace& ws) {
+    return p.context_id == ws.context_id && p.source_hash == ws.source_hash &&
+           p.environment_hash == ws.environment_hash;
+}
+
+// A failure after which the request may or may not have reached the service.
+bool transport_uncertain(ErrorKind kind) {
+    return kind == ErrorKind::connection_reset || kind == ErrorKind::broken_pipe || kind == ErrorKind::timed_out ||
+           kind == ErrorKind::unexpected_eof;
+}
+
+void submit_failed(const PreflightInputs& in, const ClientError& error) {
+    in.mutation_busy.release();
+    if (!in.link.current()) return;
+    if (is_service_refusal(error)) {
+        in.link.post(msg::JobPhase{"refused"});
+        in.link.post(msg::StatusLine{"Submission refused by service (" + error.service->code + "): " +
+                                     error.service->message + ". Review and resolve the saved attempt before a new key."});
+        return;
+    }
+    in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? "unresolved" : "blocked"});
+    in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + error_text(error) +
+                                 ". If the request may have reached the service, retry with the stored key and unchanged "
+                                 "approval."});
+}
+
+// Steps 1 to 7 of the submission; the job id it recorded.
+Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client) {
+    auto path = pending_cache_path();
+    if (!path) return std::move(path).error();
+    auto opened = open_workspace(client);
+    if (!opened) return std::move(opened).error();
+    const Workspace& ws = *opened;
+    if (!same_identity(ws, in.identity))
+        return step_refusal("workspace changed since connect; reconnect, review identity and approval, then submit");
+
+    auto file = open_pending_cache(*path);
+    if (!file) return std::move(file).error();
+    std::optional<Pending> loaded = std::move(file->record);
+    if (loaded && (!same_identity_of(*loaded, ws) || loaded->approval_ref != in.approval_ref))
+        return step_refusal(
+            "prior submission has different source, environment, context or approval; resolve its saved key/job "
+            "before starting a reviewed attempt");
+    if (loaded && loaded->job_id) {
+        auto job = get_job(client, *loaded->job_id);
+        if (!job) return std::move(job).error();
+        if (!job_state_finished(job->state))
+            return step_refusal("prior job " + *loaded->job_id + " is still active; reconnect to inspect it");
+        loaded.reset();  // finished: a new key follows
+    }
+    file->record = prepare_pending(ws, in.approval_ref, std::move(loaded));
+    if (auto saved = file->save(); !saved) return std::move(saved).error();
+    auto job_id = submit_preflight(client, *file->record);
+    if (!job_id) return std::move(job_id).error();
+    file->record->job_id = *job_id;
+    if (auto saved = file->save(); !saved) return std::move(saved).error();
+    return job_id;
+}
+
+}  // namespace
+
+bool is_definitive_stale_refusal(const std::optional<std::string>& code) {
+    return code && (*code == "stale_source" || *code == "stale_approval" || *code == "stale_environment");
+}
+
+void preflight_submit_worker(PreflightInputs in) {
+    auto client = in.link.client();
+    if (!client) return submit_failed(in, client.error());
+    auto job_id = submit_steps(in, *client);
+    if (!job_id) return submit_failed(in, job_id.error());
+    if (!in.link.advance_generation()) return in.mutation_busy.release();
+    in.mutation_busy.release();
+    in.link.post(msg::JobView{*job_id, "accepted", "checking service ownership", false});
+    in.link.follow_job(*client, *job_id);
+}
+
+namespace {
+
+Result<std::string> resolve_steps(ServiceClient& client) {
+    auto path = pending_cache_path();
+    if (!path) return std::move(path).error();
+    auto file = open_pending_cache(*path);
+    if (!file) return std::move(file).error();
+    if (!file->record) return step_refusal("no stored submission to resolve");
+    Pending& pending = *file->record;
+    if (pending.job_id) {
+        auto job = get_job(client, *pending.job_id);
+        if (!job) return std::move(job).error();
+        return job->id;
+    }
+    auto job_id = submit_preflight(client, pending);
+    if (!job_id) {
+        const ClientError& error = job_id.error();
+        if (error.service && is_definitive_stale_refusal(error.service->code)) {
+            pending.definitive_refusal = error.service->code;
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+        }
+        return std::move(job_id).error();
+    }
+    pending.job_id = *job_id;
+    pending.definitive_refusal.reset();
+    if (auto saved = file->save(); !saved) return std::move(saved).error();
+    return job_id;
+}
+
+}  // namespace
+
+void resolve_prior_worker(ResolvePriorInputs in) {
+    auto client = in.link.client();
+    Result<std::string> job_id = client ? resolve_steps(*client) : Result<std::string>(client.error());
+    if (!job_id) {
+        in.mutation_busy.release();
+        if (in.link.current())
+            in.link.post(msg::StatusLine{"Prior submission resolution: " + error_text(job_id.error()) +
+                                         ". A definitive stale refusal permits a new reviewed attempt; transport "
+                                         "uncertainty keeps the original key."});
+        return;
+    }
+    if (!in.link.advance_generation()) return in.mutation_busy.release();
+    in.mutation_busy.release();
+    in.link.post(msg::StatusLine{"Prior submission resolved to job " + *job_id});
+    in.link.follow_job(*client, *job_id);
+}
+
+namespace {
+
+Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client) {
+    auto opened = open_workspace(client);
+    if (!opened) return std::move(opened).error();
+    if (!same_identity(*opened, in.identity))
+        return step_refusal("workspace changed; reconnect and review before a new attempt");
+    auto path = pending_cache_path();
+    if (!path) return std::move(path).error();
+    auto file = open_pending_cache(*path);
+    if (!file) return std::move(file).error();
+    if (file->record) {
+        const Pending& loaded = *file->record;
+        if (!loaded.job_id) {
+            if (!is_definitive_stale_refusal(loaded.definitive_refusal))
+                return step_refusal(
+                    "previous submission acknowledgment is unknown; use Resolve prior submission before starting a "
+                    "new attempt");
+        } else {
+            auto job = get_job(client, *loaded.job_id);
+            if (!job) return std::move(job).error();
+            if (!job_state_finished(job->state))
+                return step_refusal("previous job " + *loaded.job_id + " is still active; new attempt blocked");
+        }
+    }
+    file->record = prepare_pending(*opened, in.approval_ref, std::nullopt);
+    return file->save();
+}
+
+}  // namespace
+
+void new_attempt_worker(PreflightInputs in) {
+    auto client = in.link.client();
+    Result<void> done = client ? new_attempt_steps(in, *client) : Result<void>(client.error());
+    if (in.link.current()) {
+        if (done)
+            in.link.post(msg::StatusLine{"New reviewed attempt prepared with a fresh key. Press P to submit."});
+        else
+            in.link.post(msg::StatusLine{"New attempt blocked: " + error_text(done.error())});
+    }
+    in.mutation_busy.release();
+}
+
+}  // namespace lw

@@ -1,0 +1,25 @@
+// RecoverWorkflow: replays every step of the saved reviewed-change workflow whose key is in
+// the workflow cache, in workflow order, each with its stored key and inputs; stores the ids
+// that were missing, checks the others, and brings the records back to the view. It never
+// makes a key.
+#pragma once
+
+#include "records/records.hpp"
+#include "workflow/worker_frame.hpp"
+
+namespace lw {
+
+struct RecoveryInputs {
+    WorkerLink link;
+    FlagClaim mutation_busy;
+    Workspace identity;  // the workspace the view holds
+};
+
+// The restored records are posted once the stages end, in stage order, followed by the final
+// status. When the replay ends on a job, the generation moves first and the records, the
+// status and the job refresh all go out under the new generation: posted under the old one
+// they would be dropped by the move, and the view would follow the job without the plan or
+// grants that came back last.
+void recovery_worker(RecoveryInputs in);
+
+}  // namespace lw

@@ -1,0 +1,139 @@
+// The launchers of the reviewed-change workflow: candidate, proposal, approval, focused check,
+// commit and recovery. Refusals and progress go to workflow_status; the guard's read-only
+// refusal goes to status_line.
+#include "workflow/review_launchers.hpp"
+
+#include <cstdint>
+
+#include "client/review_operations.hpp"
+#include "main/result_texts.hpp"
+#include "workflow/launchers.hpp"
+#include "workflow/recovery_worker.hpp"
+#include "workflow/review_workers.hpp"
+
+namespace lw {
+
+namespace {
+
+bool is_white_space(std::uint32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 || cp == 0x202f || cp == 0x205f ||
+           cp == 0x3000;
+}
+
+// The length of the valid UTF-8 sequence at s[i] and its code point; 0 for an invalid one.
+std::size_t decode_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    cp = len == 1 ? b : b & (0x7fu >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3f);
+    }
+    return len;
+}
+
+void refuse(Workbench& wb, Host& host, std::string text) {
+    wb.workflow_status = std::move(text);
+    host.request_render();
+}
+
+void progress(Workbench& wb, Host& host, std::string text) {
+    wb.workflow_status = std::move(text);
+    host.request_render();
+}
+
+}  // namespace
+
+std::string trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // one past the last character that is not white space
+    bool seen = false;
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp = 0;
+        std::size_t len = decode_at(text, i, cp);
+        const bool white = len != 0 && is_white_space(cp);
+        if (len == 0) len = 1;
+        if (!white) {
+            if (!seen) begin = i;
+            seen = true;
+            end = i + len;
+        }
+        i += len;
+    }
+    return seen ? std::string(text.substr(begin, end - begin)) : std::string();
+}
+
+void start_candidate(Workbench& wb, Host& host) {
+    if (!wb.workspace) return refuse(wb, host, "Connect and inspect workspace identity first");
+    if (!guard_service_operation(wb, host)) return;
+    progress(wb, host, "Creating or recovering the bounded candidate lease…");
+    CandidateInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.workspace};
+    host.start_worker([in]() mutable { candidate_worker(std::move(in)); });
+}
+
+void on_propose_edit(Workbench& wb, Host& host) {
+    if (!wb.current_candidate) return refuse(wb, host, "Create or recover a candidate first");
+    const std::string& text = wb.editor_input.text;
+    if (text == wb.current_candidate->base_text)
+        return refuse(wb, host, "No edit to propose; the file still matches its base text");
+    if (text.size() > max_edited_file_bytes) return refuse(wb, host, "Edited file exceeds the 32 KiB service limit");
+    if (!guard_service_operation(wb, host)) return;
+    progress(wb, host, "Proposing the visible single-file edit; awaiting bounded diff…");
+    ProposeInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.current_candidate, text};
+    host.start_worker([in]() mutable { propose_worker(std::move(in)); });
+}
+
+void approve_edit(Workbench& wb, Host& host) {
+    if (!wb.current_proposal) return refuse(wb, host, "Propose and inspect the diff first");
+    if (wb.pane != Pane::Review) return refuse(wb, host, "Open the Review pane and inspect the exact diff first");
+    std::string reviewer = trim_white_space(wb.reviewer_input.text);
+    std::string rationale = trim_white_space(wb.rationale_input.text);
+    if (auto valid = validate_review_text(reviewer, rationale); !valid)
+        return refuse(wb, host, "Patch review input blocked before saving a key: " + valid.error().display());
+    if (!guard_service_operation(wb, host)) return;
+    progress(wb, host, "Requesting a one-use grant for the displayed patch digest…");
+    ApproveInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.current_proposal, std::move(reviewer),
+                     std::move(rationale)};
+    host.start_worker([in]() mutable { approve_worker(std::move(in)); });
+}
+
+void run_focused_check(Workbench& wb, Host& host) {
+    if (is_active_status(wb.job_phase))
+        return refuse(wb, host, "Wait for the active service job or reconnect before another check");
+    if (!wb.current_proposal || !wb.current_approval)
+        return refuse(wb, host, "An explicit reviewed approval is required before focused check");
+    if (!wb.current_approval->grant_available)
+        return refuse(wb, host, "Approval grant is unavailable; do not start a new check");
+    if (!guard_service_operation(wb, host)) return;
+    wb.workflow_status = "Submitting the one-use approved focused check…";
+    show_pending_submission(wb);
+    host.request_render();
+    FocusedCheckInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.current_proposal,
+                          *wb.current_approval};
+    host.start_worker([in]() mutable { focused_check_worker(std::move(in)); });
+}
+
+void commit_reviewed(Workbench& wb, Host& host) {
+    if (!wb.current_candidate || !wb.current_proposal || !wb.current_job_id)
+        return refuse(wb, host, "Candidate, proposal and focused job are required");
+    if (!wb.focused_check_passed || wb.job_phase != "succeeded")
+        return refuse(wb, host, "Focused check must pass with applied mutation and verified cleanup before commit");
+    if (!guard_service_operation(wb, host)) return;
+    progress(wb, host, "Committing only the reviewed candidate file; source landing stays separate…");
+    CommitInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.current_job_id, *wb.current_candidate,
+                    *wb.current_proposal};
+    host.start_worker([in]() mutable { commit_worker(std::move(in)); });
+}
+
+void recover_workflow(Workbench& wb, Host& host) {
+    if (!wb.workspace) return refuse(wb, host, "Connect and review workspace identity before recovery");
+    if (!guard_service_operation(wb, host)) return;
+    progress(wb, host, "Replaying only saved operation keys; no new candidate or grant requested…");
+    RecoveryInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.workspace};
+    host.start_worker([in]() mutable { recovery_worker(std::move(in)); });
+}
+
+}  // namespace lw

@@ -1,0 +1,219 @@
+#include "workflow/review_workers.hpp"
+
+#include "client/job_operations.hpp"
+#include "client/review_operations.hpp"
+#include "workflow/write_ahead.hpp"
+
+namespace lw {
+
+namespace {
+
+bool is_string(const Json& object, const char* name, const char* value) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == value;
+}
+
+bool differs(const std::optional<std::string>& stored, const std::string& value) { return !stored || *stored != value; }
+
+// The frame of the steps without a job hand-over: the body's result is posted while the
+// generation is current, then the flag is released.
+template <class Record, class Body>
+void run_step(WorkerLink& link, const FlagClaim& busy, const std::string& failure_prefix,
+              const std::string& failure_suffix, Body body, UiMessage (*success)(Record)) {
+    auto client = link.client();
+    Result<Record> done = client ? body(*client) : Result<Record>(client.error());
+    if (link.current()) {
+        if (done)
+            link.post(success(std::move(done).value()));
+        else
+            link.post(msg::WorkflowStatus{failure_prefix + error_text(done.error()) + failure_suffix});
+    }
+    busy.release();
+}
+
+}  // namespace
+
+bool identity_matches(const WorkflowCache& cache, const std::string& context_id, const std::string& source_hash,
+                      const std::string& environment_hash) {
+    return cache.context_id == context_id && cache.source_hash == source_hash &&
+           cache.environment_hash == environment_hash;
+}
+
+std::string focused_check_ack_text(const ClientError& error, bool key_saved) {
+    if (error.service && error.service->code == "worker_image_unavailable")
+        return "Focused check refused: " + error_text(error) +
+               ". No job was created, candidate edit applied, or approval consumed. Restore the exact reviewed image "
+               "locally, then submit again while the grant remains available; an expired grant needs a new review.";
+    return "Focused check " + std::string(acknowledgment_word(key_saved, error)) + ": " + error_text(error) +
+           "; inspect or recover the saved key before another submission";
+}
+
+bool focused_commit_gates_pass(const Job& job) {
+    if (job.state != JobState::Succeeded || !job.result || !job.result->is_object()) return false;
+    const Json& r = *job.result;
+    const auto cleanup = r.find("cleanup_verified");
+    return is_string(r, "check", "focused_check") && is_string(r, "outcome", "pass") &&
+           is_string(r, "mutation", "applied") && cleanup != r.end() && cleanup->is_boolean() && cleanup->get<bool>();
+}
+
+void candidate_worker(CandidateInputs in) {
+    run_step<Candidate>(
+        in.link, in.mutation_busy, "Candidate blocked or unresolved: ", "",
+        [&](ServiceClient& client) -> Result<Candidate> {
+            auto opened = open_workspace(client);
+            if (!opened) return std::move(opened).error();
+            const Workspace& ws = *opened;
+            if (!same_identity(ws, in.identity))
+                return step_refusal("workspace changed; reconnect and review before candidate creation");
+            auto file = open_workflow_cache();
+            if (!file) return std::move(file).error();
+            if (!file->record) {
+                auto key = new_operation_key("candidate");
+                if (!key) return std::move(key).error();
+                file->record = new_workflow_cache(ws.context_id, ws.source_hash, ws.environment_hash, *key);
+            } else if (!identity_matches(*file->record, ws.context_id, ws.source_hash, ws.environment_hash)) {
+                return step_refusal(
+                    "prior candidate is bound to another source/environment; retain and resolve it before a new context");
+            }
+            WorkflowCache& cache = *file->record;
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            auto candidate = create_candidate(client, cache.create_key, cache.source_hash, cache.environment_hash);
+            if (!candidate) return candidate;
+            if (auto set = set_candidate_id(cache, candidate->candidate_id); !set) return std::move(set).error();
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            return candidate;
+        },
+        +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; });
+}
+
+void propose_worker(ProposeInputs in) {
+    run_step<Proposal>(
+        in.link, in.mutation_busy, "Proposal blocked or unresolved: ", "",
+        [&](ServiceClient& client) -> Result<Proposal> {
+            auto file = open_workflow_cache();
+            if (!file) return std::move(file).error();
+            if (!file->record) return step_refusal("candidate cache missing");
+            WorkflowCache& cache = *file->record;
+            if (differs(cache.candidate_id, in.candidate.candidate_id))
+                return step_refusal("candidate identity differs from persisted lease");
+            if (cache.proposed_text && *cache.proposed_text != in.new_text)
+                return step_refusal(
+                    "a different proposal is already pending; recover its exact request before a fresh candidate");
+            if (!cache.propose_key) {
+                auto key = new_operation_key("proposal");
+                if (!key) return std::move(key).error();
+                cache.propose_key = *key;
+                cache.proposed_text = in.new_text;
+            }
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            auto proposal = propose_edit(client, *cache.propose_key, in.candidate, in.new_text);
+            if (!proposal) return proposal;
+            cache.proposal_id = proposal->proposal_id;
+            cache.patch_sha256 = proposal->patch_sha256;
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            return proposal;
+        },
+        +[](Proposal p) -> UiMessage { return msg::ProposalReady{std::move(p)}; });
+}
+
+void approve_worker(ApproveInputs in) {
+    run_step<Approval>(
+        in.link, in.mutation_busy, "Approval blocked or unresolved: ", "",
+        [&](ServiceClient& client) -> Result<Approval> {
+            auto file = open_workflow_cache();
+            if (!file) return std::move(file).error();
+            if (!file->record) return step_refusal("proposal cache missing");
+            WorkflowCache& cache = *file->record;
+            if (differs(cache.proposal_id, in.proposal.proposal_id) ||
+                differs(cache.patch_sha256, in.proposal.patch_sha256))
+                return step_refusal("visible proposal differs from persisted patch");
+            // A saved approval request is replayed only with the reviewer and rationale it was
+            // saved with; before the first request there is nothing to compare.
+            if (cache.approve_key && (differs(cache.reviewer, in.reviewer) || differs(cache.rationale, in.rationale)))
+                return step_refusal("prior approval request has different reviewer or rationale; recover exact request");
+            if (!cache.approve_key) {
+                auto key = new_operation_key("approval");
+                if (!key) return std::move(key).error();
+                cache.approve_key = *key;
+                cache.reviewer = in.reviewer;
+                cache.rationale = in.rationale;
+            }
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            auto approval = approve_proposal(client, *cache.approve_key, in.proposal, in.reviewer, in.rationale);
+            if (!approval) return approval;
+            cache.approval_ref = approval->approval_ref;
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            return approval;
+        },
+        +[](Approval a) -> UiMessage { return msg::ApprovalGranted{std::move(a)}; });
+}
+
+void focused_check_worker(FocusedCheckInputs in) {
+    bool key_saved = false;
+    auto client = in.link.client();
+    auto steps = [&]() -> Result<std::string> {
+        if (!client) return client.error();
+        auto file = open_workflow_cache();
+        if (!file) return std::move(file).error();
+        if (!file->record) return step_refusal("workflow cache missing");
+        WorkflowCache& cache = *file->record;
+        if (differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.approval_ref, in.approval.approval_ref))
+            return step_refusal("approved proposal differs from persisted identities");
+        if (!cache.submit_key) {
+            auto key = new_operation_key("focused");
+            if (!key) return std::move(key).error();
+            cache.submit_key = *key;
+        }
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        key_saved = true;
+        auto job_id = submit_focused_check(*client, *cache.submit_key, in.proposal, in.approval);
+        if (!job_id) return job_id;
+        cache.job_id = *job_id;
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        return job_id;
+    };
+    auto job_id = steps();
+    if (!job_id) {
+        if (in.link.current()) {
+            in.link.post(msg::JobPhase{std::string(acknowledgment_word(key_saved, job_id.error()))});
+            in.link.post(msg::WorkflowStatus{focused_check_ack_text(job_id.error(), key_saved)});
+        }
+        return in.mutation_busy.release();
+    }
+    if (!in.link.advance_generation()) return in.mutation_busy.release();
+    in.mutation_busy.release();
+    in.link.post(msg::WorkflowStatus{"Focused check job " + *job_id + " · awaiting backend result"});
+    in.link.follow_job(*client, *job_id);
+}
+
+void commit_worker(CommitInputs in) {
+    run_step<CandidateCommit>(
+        in.link, in.mutation_busy, "Candidate commit blocked or unresolved: ", "; saved key retained",
+        [&](ServiceClient& client) -> Result<CandidateCommit> {
+            auto job = get_job(client, in.focused_job_id);
+            if (!job) return std::move(job).error();
+            if (!focused_commit_gates_pass(*job))
+                return step_refusal("fresh backend focused result no longer meets commit gates");
+            auto file = open_workflow_cache();
+            if (!file) return std::move(file).error();
+            if (!file->record) return step_refusal("workflow cache missing");
+            WorkflowCache& cache = *file->record;
+            if (differs(cache.candidate_id, in.candidate.candidate_id) ||
+                differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))
+                return step_refusal("persisted candidate/proposal/job differs");
+            if (!cache.commit_key) {
+                auto key = new_operation_key("commit");
+                if (!key) return std::move(key).error();
+                cache.commit_key = *key;
+            }
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            auto commit = commit_candidate(client, *cache.commit_key, in.candidate, in.proposal, in.focused_job_id);
+            if (!commit) return commit;
+            cache.candidate_commit = commit->candidate_commit;
+            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            return commit;
+        },
+        +[](CandidateCommit c) -> UiMessage { return msg::CandidateCommitted{std::move(c)}; });
+}
+
+}  // namespace lw

@@ -1,0 +1,209 @@
+#include "workflow/simulation_workers.hpp"
+
+#include "client/job_operations.hpp"
+#include "client/review_operations.hpp"
+#include "workflow/write_ahead.hpp"
+
+namespace lw {
+
+namespace {
+
+bool is_string(const Json& object, const char* name, const std::string& value) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == value;
+}
+
+bool differs(const std::optional<std::string>& stored, const std::string& value) { return !stored || *stored != value; }
+
+// The canonical gate job of the cache has passed with verified cleanup for this plan; the
+// fixed text when it has not (a failed job.get keeps its own error).
+Result<void> canonical_prerequisite(const ServiceClient& client, const std::string& job_id, const std::string& plan_ref,
+                                    const char* refusal) {
+    auto job = get_job(client, job_id);
+    if (!job) return std::move(job).error();
+    if (job->state != JobState::Succeeded || !job->result || !canonical_gate_passed(plan_ref, *job->result))
+        return step_refusal(refusal);
+    return {};
+}
+
+// The end of a failed preparation or run: the acknowledgment word as the job phase and the
+// status, while the generation is current; then the release.
+void keyed_submission_failed(const WorkerLink& link, const FlagClaim& busy, const ClientError& error, bool key_saved,
+                             const std::string& status_head, const std::string& status_tail) {
+    if (link.current()) {
+        const std::string word(acknowledgment_word(key_saved, error));
+        link.post(msg::JobPhase{word});
+        link.post(msg::WorkflowStatus{status_head + word + ": " + error_text(error) + status_tail});
+    }
+    busy.release();
+}
+
+}  // namespace
+
+bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
+    if (!result.is_object()) return false;
+    const auto cleanup = result.find("cleanup_verified");
+    return is_string(result, "check", "canonical_gate") && is_string(result, "outcome", "pass") &&
+           cleanup != result.end() && cleanup->is_boolean() && cleanup->get<bool>() &&
+           is_string(result, "plan_ref", plan_ref);
+}
+
+bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {
+    return same_identity(a, b) && same_identity(a, c);
+}
+
+bool frozen_plan_matches(const SimulationPlan& plan, const std::string& plan_ref) {
+    return plan.status == "frozen" && plan.plan_ref && *plan.plan_ref == plan_ref && plan.blockers.empty();
+}
+
+SimulationActionCache& action_slot(WorkflowCache& cache, const std::string& action) {
+    return action == canonical_gate_action ? cache.canonical : cache.paired;
+}
+
+void plan_worker(PlanInputs in) {
+    auto client = in.link.client();
+    auto plan = client ? get_simulation_plan(*client, in.candidate_id) : Result<SimulationPlan>(client.error());
+    if (plan)
+        in.link.post(msg::SimulationPlanLoaded{std::move(plan).value()});
+    else
+        in.link.post(msg::WorkflowStatus{"Simulation plan unavailable: " + error_text(plan.error())});
+    in.mutation_busy.release();
+}
+
+void prepare_worker(PrepareInputs in) {
+    bool key_saved = false;
+    auto client = in.link.client();
+    auto steps = [&]() -> Result<std::string> {
+        if (!client) return client.error();
+        auto file = open_workflow_cache();
+        if (!file) return std::move(file).error();
+        if (!file->record) return step_refusal("workflow cache missing");
+        WorkflowCache& cache = *file->record;
+        if (differs(cache.candidate_id, in.candidate.candidate_id) || differs(cache.candidate_commit, in.candidate_commit))
+            return step_refusal("persisted candidate commit differs");
+        if (!cache.prepare_key) {
+            auto key = new_operation_key("simulation-prepare");
+            if (!key) return std::move(key).error();
+            cache.prepare_key = *key;
+        }
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        key_saved = true;
+        auto job_id = prepare_simulation(*client, *cache.prepare_key, in.candidate);
+        if (!job_id) return job_id;
+        if (cache.prepare_job_id && *cache.prepare_job_id != *job_id)
+            return step_refusal("preparation replay job mismatch");
+        cache.prepare_job_id = *job_id;
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        return job_id;
+    };
+    auto job_id = steps();
+    if (!job_id)
+        return keyed_submission_failed(in.link, in.mutation_busy, job_id.error(), key_saved, "Simulation preparation ",
+                                       "; inspect or recover the saved key");
+    if (!in.link.advance_generation()) return in.mutation_busy.release();
+    in.mutation_busy.release();
+    in.link.post(msg::WorkflowStatus{"Simulation preparation job " + *job_id + "; refresh plan after completion"});
+    in.link.follow_job(*client, *job_id);
+}
+
+void simulation_approve_worker(SimulationApproveInputs in) {
+    auto client = in.link.client();
+    auto steps = [&]() -> Result<SimulationApproval> {
+        if (!client) return client.error();
+        auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
+        if (!plan) return std::move(plan).error();
+        if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen simulation plan changed");
+        auto file = open_workflow_cache();
+        if (!file) return std::move(file).error();
+        if (!file->record) return step_refusal("workflow cache missing");
+        WorkflowCache& cache = *file->record;
+        if (differs(cache.candidate_id, in.candidate.candidate_id)) return step_refusal("candidate identity differs");
+        if (cache.plan_ref && *cache.plan_ref != in.plan_ref)
+            return step_refusal("prior action belongs to a different plan; recover it before new approval");
+        cache.plan_ref = in.plan_ref;
+        std::optional<std::string> canonical_job_id;
+        if (in.action == paired_simulation_action) {
+            if (!cache.canonical.job_id) return step_refusal("paired approval requires a retained canonical gate job");
+            canonical_job_id = cache.canonical.job_id;
+            if (auto passed = canonical_prerequisite(*client, *canonical_job_id, in.plan_ref,
+                                                     "canonical gate has not passed with verified cleanup for this "
+                                                     "frozen plan");
+                !passed)
+                return std::move(passed).error();
+        }
+        SimulationActionCache& slot = action_slot(cache, in.action);
+        if ((slot.reviewer && *slot.reviewer != in.reviewer) || (slot.rationale && *slot.rationale != in.rationale))
+            return step_refusal("prior approval must be replayed with its exact reviewer and rationale");
+        if (!slot.approve_key) {
+            auto key = new_operation_key("simulation-approval");
+            if (!key) return std::move(key).error();
+            slot.approve_key = *key;
+            slot.reviewer = in.reviewer;
+            slot.rationale = in.rationale;
+            slot.canonical_job_id = canonical_job_id;
+        }
+        if (slot.canonical_job_id != canonical_job_id) return step_refusal("paired approval canonical job binding changed");
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        auto approval = approve_simulation(*client, *slot.approve_key, in.candidate, in.plan_ref, in.action, in.reviewer,
+                                           in.rationale, canonical_job_id);
+        if (!approval) return approval;
+        slot.approval_ref = approval->approval_ref;
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        return approval;
+    };
+    auto approval = steps();
+    if (approval)
+        in.link.post(msg::SimulationApproved{std::move(approval).value()});
+    else
+        in.link.post(msg::WorkflowStatus{in.action + " approval blocked or unresolved: " + error_text(approval.error()) +
+                                         "; saved key retained"});
+    in.mutation_busy.release();
+}
+
+void simulation_run_worker(SimulationRunInputs in) {
+    bool key_saved = false;
+    auto client = in.link.client();
+    auto steps = [&]() -> Result<std::string> {
+        if (!client) return client.error();
+        auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
+        if (!plan) return std::move(plan).error();
+        if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen plan changed before submission");
+        auto file = open_workflow_cache();
+        if (!file) return std::move(file).error();
+        if (!file->record) return step_refusal("workflow cache missing");
+        WorkflowCache& cache = *file->record;
+        if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
+        if (in.action == paired_simulation_action) {
+            if (!cache.canonical.job_id) return step_refusal("canonical gate job missing");
+            if (auto passed = canonical_prerequisite(*client, *cache.canonical.job_id, in.plan_ref,
+                                                     "canonical gate no longer passes for this plan");
+                !passed)
+                return std::move(passed).error();
+        }
+        SimulationActionCache& slot = action_slot(cache, in.action);
+        if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
+        if (!slot.submit_key) {
+            auto key = new_operation_key("simulation-job");
+            if (!key) return std::move(key).error();
+            slot.submit_key = *key;
+        }
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        key_saved = true;
+        auto job_id = submit_simulation(*client, *slot.submit_key, in.candidate, in.plan_ref, in.approval);
+        if (!job_id) return job_id;
+        if (slot.job_id && *slot.job_id != *job_id) return step_refusal("simulation replay job mismatch");
+        slot.job_id = *job_id;
+        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        return job_id;
+    };
+    auto job_id = steps();
+    if (!job_id)
+        return keyed_submission_failed(in.link, in.mutation_busy, job_id.error(), key_saved, in.action + " ",
+                                       "; inspect or recover the saved key");
+    if (!in.link.advance_generation()) return in.mutation_busy.release();
+    in.mutation_busy.release();
+    in.link.post(msg::WorkflowStatus{in.action + " job " + *job_id + "; service result will decide its scope"});
+    in.link.follow_job(*client, *job_id);
+}
+
+}  // namespace lw

@@ -1,0 +1,78 @@
+// The write-ahead road of every keyed step: load the cache file under its lock, check what it
+// holds against what the step is about to act on, store a key only when none is stored, save,
+// and only then send; afterwards store the answer and save again. A key once saved is never
+// replaced, so a retry, a resolution or a recovery sends the same key.
+//
+// The lock (client/cache_lock.hpp) is taken before the load and held until the step's last
+// save, so a second window or process that writes the same file waits for it (or refuses)
+// instead of saving over a key it never saw. Within one window mutation_busy already keeps
+// writers apart; the lock extends that to every window and process of the user.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "client/cache_files.hpp"
+#include "client/cache_lock.hpp"
+#include "client/pending.hpp"
+#include "client/workflow_cache.hpp"
+#include "protocol/error.hpp"
+
+namespace lw {
+
+// One locked load-to-save sequence on one cache file holding a Record.
+template <class Record>
+class LockedCache {
+public:
+    using Loader = Result<std::optional<Record>> (*)(const std::string&);
+    using Saver = Result<void> (*)(const std::string&, const Record&);
+
+    // Takes the lock, then loads; the lock is held until release() or destruction.
+    static Result<LockedCache> open(Result<std::string> path, Loader load, Saver save) {
+        if (!path) return std::move(path).error();
+        auto lock = lock_cache_file(*path);
+        if (!lock) return std::move(lock).error();
+        auto loaded = load(*path);
+        if (!loaded) return std::move(loaded).error();
+        LockedCache file;
+        file.path_ = std::move(path).value();
+        file.lock_ = std::move(lock).value();
+        file.record = std::move(loaded).value();
+        file.save_ = save;
+        return file;
+    }
+
+    // The record as loaded, changed in place by the step; absent when there was no file.
+    std::optional<Record> record;
+
+    // Saves `record` (which must be present) to the path it was loaded from.
+    Result<void> save() const { return save_(path_, *record); }
+    const std::string& path() const { return path_; }
+    // Lets the next writer in; the record stays readable.
+    void release() { lock_.release(); }
+
+private:
+    LockedCache() = default;
+    std::string path_;
+    CacheLock lock_;
+    Saver save_ = nullptr;
+};
+
+using WorkflowCacheFile = LockedCache<WorkflowCache>;
+using PendingCacheFile = LockedCache<Pending>;
+
+// workflow_cache_path, the lock, load_workflow_cache.
+inline Result<WorkflowCacheFile> open_workflow_cache() {
+    return WorkflowCacheFile::open(workflow_cache_path(), &load_workflow_cache, &save_workflow_cache);
+}
+
+// The same for the pending cache, with a path the caller already has.
+inline Result<PendingCacheFile> open_pending_cache(const std::string& path) {
+    return PendingCacheFile::open(Result<std::string>(path), &load_pending, &save_pending);
+}
+
+// An error of kind other with a fixed text: the refusals of the steps' own checks.
+inline ClientError step_refusal(std::string text) { return ClientError::make(ErrorKind::other, std::move(text)); }
+
+}  // namespace lw
