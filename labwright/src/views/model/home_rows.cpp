@@ -1,0 +1,43 @@
+#include "views/model/home_rows.hpp"
+
+#include "protocol/utf8.hpp"
+
+namespace lw::home {
+
+std::string short_job_id(std::string_view id) {
+    if (id.size() > 8 && utf8::is_char_boundary(id, 8)) return std::string(id.substr(0, 8));
+    return std::string(id);
+}
+
+bool is_scene_job(std::string_view operation) {
+    return operation == "canonical_gate" || operation == "paired_simulation";
+}
+
+std::string arm_short_caption(std::string_view control) {
+    if (control == "candidate") return "Candidate";
+    if (control == "healthy_known_good") return "Healthy";
+    if (control == "frozen_failing_baseline") return "Frozen fault";
+    if (control == "unchanged_failing_baseline_rerun") return "Unchanged rerun";
+    return std::string(control);
+}
+
+std::string arm_role_caption(std::string_view control) {
+    if (control == "candidate") return "Candidate";
+    if (control == "healthy_known_good") return "Healthy known-good";
+    if (control == "frozen_failing_baseline") return "Frozen failing baseline";
+    if (control == "unchanged_failing_baseline_rerun") return "Unchanged failing rerun";
+    return std::string(control);
+}
+
+bool home_connected(const Workbench& wb) {
+    return wb.connection_label == "connected · local service" && wb.workspace.has_value();
+}
+
+std::string job_state_lower(JobState state) {
+    std::string name(job_state_name(state));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+}  // namespace lw::home
