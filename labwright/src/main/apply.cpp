@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "main/result_texts.hpp"
-#include "main/utf8_text.hpp"
+#include "protocol/utf8.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
 

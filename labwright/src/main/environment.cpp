@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "main/utf8_text.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 

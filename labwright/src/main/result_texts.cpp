@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "main/utf8_text.hpp"
+#include "main/case_mapping.hpp"
+#include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw {

@@ -311,7 +311,7 @@ void Parser::escape(std::string& out) {
     const std::uint32_t unit = hex4();
     if (unit >= 0xDC00 && unit <= 0xDFFF) fail_at("lone leading surrogate in hex escape", p_);
     if (unit < 0xD800 || unit > 0xDBFF) {
-        append_utf8(out, unit);
+        utf8::append(out, unit);
         return;
     }
     if (p_ == end_) fail_eof("EOF while parsing a string");
@@ -322,7 +322,7 @@ void Parser::escape(std::string& out) {
     ++p_;
     const std::uint32_t low = hex4();
     if (low < 0xDC00 || low > 0xDFFF) fail_at("lone leading surrogate in hex escape", p_);
-    append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+    utf8::append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
 }
 
 // p_ is on the opening quotation mark. Bad UTF-8 is reported when the closing mark is
@@ -357,7 +357,7 @@ std::string Parser::string() {
             continue;
         }
         if (c < 0x20) fail_past("control character (\\u0000-\\u001F) found while parsing a string", p_);
-        const std::size_t n = utf8_sequence_length(p_, end_);
+        const std::size_t n = utf8::sequence_length(p_, end_);
         if (n == 0) {
             bad_utf8 = true;
             ++p_;

@@ -25,7 +25,7 @@ const char* write_string(std::string& out, std::string_view text) {
         }
         const unsigned char c = *p;
         if (c >= 0x80) {
-            const std::size_t n = utf8_sequence_length(p, end);
+            const std::size_t n = utf8::sequence_length(p, end);
             if (n == 0) return bad_utf8_text;
             p += n;
             continue;

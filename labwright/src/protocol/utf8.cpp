@@ -1,10 +1,4 @@
-#include "main/utf8_text.hpp"
-
-#include <algorithm>
-#include <iterator>
-
-#include "main/upper_case_table.hpp"
-#include "protocol/json_bytes.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw::utf8 {
 
@@ -16,7 +10,7 @@ bool decode(std::string_view text, std::size_t i, char32_t& code_point, std::siz
         code_point = p[0];
         return true;
     }
-    const std::size_t n = utf8_sequence_length(p, end);
+    const std::size_t n = sequence_length(p, end);
     if (n == 0) return false;
     static constexpr unsigned char lead_mask[5] = {0, 0, 0x1F, 0x0F, 0x07};
     char32_t cp = p[0] & lead_mask[n];
@@ -32,8 +26,6 @@ std::size_t char_length(std::string_view text, std::size_t i) {
     decode(text, i, cp, n);
     return n;
 }
-
-void append(std::string& out, char32_t cp) { append_utf8(out, cp); }
 
 bool is_valid(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
@@ -60,45 +52,6 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
     std::size_t i = 0;
     for (std::size_t k = 0; k < n && i < text.size(); ++k) i += char_length(text, i);
     return text.substr(0, i);
-}
-
-namespace {
-
-void append_upper(std::string& out, char32_t cp) {
-    using namespace upper_table;
-    const auto* e = std::lower_bound(std::begin(expansions), std::end(expansions), cp,
-                                     [](const Expansion& x, char32_t c) { return x.from < c; });
-    if (e != std::end(expansions) && e->from == cp) {
-        for (char32_t to : e->to)
-            if (to != 0) append(out, to);
-        return;
-    }
-    const auto* r = std::upper_bound(std::begin(runs), std::end(runs), cp,
-                                     [](char32_t c, const Run& x) { return c < x.first; });
-    if (r != std::begin(runs)) {
-        --r;
-        if (cp <= r->last && (cp - r->first) % r->stride == 0) {
-            append(out, static_cast<char32_t>(static_cast<std::int32_t>(cp) + r->delta));
-            return;
-        }
-    }
-    append(out, cp);
-}
-
-}  // namespace
-
-std::string upper_first(std::string_view text) {
-    std::string out;
-    if (text.empty()) return out;
-    char32_t cp = 0;
-    std::size_t n = 1;
-    if (decode(text, 0, cp, n)) {
-        append_upper(out, cp);
-    } else {
-        out += text[0];
-    }
-    out.append(text.substr(n));
-    return out;
 }
 
 }  // namespace lw::utf8
