@@ -26,6 +26,10 @@ public:
     // dismiss it. The Workbench's `palette` member tells whether one is open.
     virtual void open_palette() {}
     virtual void dismiss_palette() {}
+    // Runs the body of a named action ("ModeReplay", "PlayPause", ... : the action's name
+    // without its namespace) as its key binding would on the page shown. Click listeners and
+    // palette commands whose effect is an action body reach it through here.
+    virtual void run_action(const std::string& /*action_name*/) {}
 };
 
 }  // namespace lw

@@ -1,0 +1,111 @@
+#include "views/model/palette_items.hpp"
+
+#include "main/case_mapping.hpp"
+#include "main/result_texts.hpp"
+#include "protocol/number_text.hpp"
+#include "views/model/home_rows.hpp"
+
+namespace lw::home {
+
+namespace {
+
+struct Command {
+    PaletteGroupIndex group;
+    const char* label;
+    const char* action;
+};
+
+constexpr Command commands[] = {
+    {PaletteGroupIndex::Modes, "Replay", "ModeReplay"},
+    {PaletteGroupIndex::Modes, "Live", "ModeLive"},
+    {PaletteGroupIndex::Modes, "Compare", "ModeCompare"},
+    {PaletteGroupIndex::Scene, "Play or pause", "PlayPause"},
+    {PaletteGroupIndex::Scene, "Step back 1 s", "StepBack"},
+    {PaletteGroupIndex::Scene, "Step forward 1 s", "StepForward"},
+    {PaletteGroupIndex::Scene, "Fit the scene", "FitScene"},
+    {PaletteGroupIndex::Scene, "Previous arm", "PreviousArm"},
+    {PaletteGroupIndex::Scene, "Next arm", "NextArm"},
+    {PaletteGroupIndex::ServiceAndView, "Connect or reconnect", "ConnectService"},
+    {PaletteGroupIndex::ServiceAndView, "Theme: switch dark and light", "ToggleTheme"},
+    {PaletteGroupIndex::ServiceAndView, "Runs", "ShowRuns"},
+    {PaletteGroupIndex::ServiceAndView, "Service logs", "ShowLog"},
+    {PaletteGroupIndex::ServiceAndView, "Candidate diff", "ShowDiff"},
+};
+
+}  // namespace
+
+std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
+    std::vector<PaletteGroup> groups(5);
+    constexpr const char* names[] = {"Modes", "Scene", "Service and view", "Runs", "Arms"};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i].index = static_cast<PaletteGroupIndex>(i);
+        groups[i].name = names[i];
+    }
+    for (const Command& c : commands) {
+        PaletteItem item;
+        item.key = std::string("command:") + c.action;
+        item.label = c.label;
+        item.action = c.action;
+        groups[static_cast<std::size_t>(c.group)].items.push_back(std::move(item));
+    }
+    auto& runs = groups[3].items;
+    runs.reserve(wb.runs_list.size());
+    for (const JobSummary& run : wb.runs_list) {
+        PaletteItem item;
+        item.key = "run:" + run.id;
+        item.label = short_job_id(run.id) + " · " + humanize(run.operation) + " · " + std::string(job_state_name(run.state));
+        item.terms = {run.id, run.operation};
+        item.job_id = run.id;
+        runs.push_back(std::move(item));
+    }
+    auto& arms = groups[4].items;
+    arms.reserve(wb.scene_a.arms.size());
+    for (std::size_t i = 0; i < wb.scene_a.arms.size(); ++i) {
+        const SceneArm& arm = wb.scene_a.arms[i];
+        PaletteItem item;
+        // The position only keeps keys distinct; a choice finds the arm by control and seed.
+        item.key = "arm:" + num::uint_text(i) + ":" + arm.control + ":" + num::uint_text(arm.seed);
+        item.label = arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
+        item.terms = {arm.control};
+        item.control = arm.control;
+        item.seed = arm.seed;
+        arms.push_back(std::move(item));
+    }
+    return groups;
+}
+
+bool palette_item_matches(const PaletteItem& item, std::string_view lowered_query) {
+    if (lowered_query.empty()) return true;
+    if (lower_case_full(item.label).find(lowered_query) != std::string::npos) return true;
+    for (const std::string& term : item.terms)
+        if (lower_case_full(term).find(lowered_query) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<PaletteGroup> filter_palette(const std::vector<PaletteGroup>& groups, std::string_view query) {
+    if (query.empty()) return groups;
+    const std::string lowered = lower_case_full(query);
+    std::vector<PaletteGroup> out;
+    for (const PaletteGroup& group : groups) {
+        PaletteGroup kept{group.index, group.name, {}};
+        for (const PaletteItem& item : group.items)
+            if (palette_item_matches(item, lowered)) kept.items.push_back(item);
+        if (!kept.items.empty()) out.push_back(std::move(kept));
+    }
+    return out;
+}
+
+std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed) {
+    const auto& arms = wb.scene_a.arms;
+    for (std::size_t i = 0; i < arms.size(); ++i)
+        if (arms[i].control == control && arms[i].seed == seed) return i;
+    return std::nullopt;
+}
+
+const JobSummary* find_run(const Workbench& wb, std::string_view job_id) {
+    for (const JobSummary& run : wb.runs_list)
+        if (run.id == job_id) return &run;
+    return nullptr;
+}
+
+}  // namespace lw::home

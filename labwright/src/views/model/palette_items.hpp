@@ -1,0 +1,55 @@
+// What the command palette lists: three groups of commands, the runs of the service and the
+// arms of scene A, and how a query picks items. Run and arm items carry what they stand for
+// (the job id; the arm's control and seed), never a position, so a list that changed between
+// drawing and choosing cannot make an item load another job.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/workbench.hpp"
+
+namespace lw::home {
+
+enum class PaletteGroupIndex : std::uint8_t { Modes = 0, Scene = 1, ServiceAndView = 2, Runs = 3, Arms = 4 };
+
+struct PaletteItem {
+    std::string key;                    // unique within the palette
+    std::string label;
+    std::vector<std::string> terms;     // extra search terms
+    std::string action;                 // the action's name for command items ("ModeReplay"), else empty
+    std::string job_id;                 // Runs items
+    std::string control;                // Arms items
+    std::uint32_t seed = 0;             // Arms items
+    bool operator==(const PaletteItem&) const = default;
+};
+
+struct PaletteGroup {
+    PaletteGroupIndex index = PaletteGroupIndex::Modes;
+    std::string name;
+    std::vector<PaletteItem> items;
+    bool operator==(const PaletteGroup&) const = default;
+};
+
+inline constexpr const char* palette_placeholder = "Search runs, arms and actions…";
+
+// The five groups, in order, from the current runs list and scene A's arms.
+std::vector<PaletteGroup> palette_groups(const Workbench& wb);
+
+// The groups that a query keeps: empty lists everything; otherwise an item stays when the
+// lower-cased query occurs in its lower-cased label or in one of its lower-cased terms
+// (full Unicode lower-casing); groups without a match are left out. Order is kept.
+std::vector<PaletteGroup> filter_palette(const std::vector<PaletteGroup>& groups, std::string_view query);
+bool palette_item_matches(const PaletteItem& item, std::string_view lowered_query);
+
+// Where an arm item points now: the index of the first arm of scene A with its control and
+// seed, none when the arm is gone.
+std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed);
+// The run with this id in the runs list now, none when it is gone.
+const JobSummary* find_run(const Workbench& wb, std::string_view job_id);
+
+}  // namespace lw::home
