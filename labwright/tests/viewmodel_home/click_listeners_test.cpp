@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "home_fixture.hpp"
+#include "main/theme.hpp"
+#include "workflow/click_listeners.hpp"
+
+namespace lw::test {
+namespace {
+
+TEST(Clicks, PaneSwitchesByElementId) {
+    auto wb = home_workbench();
+    RecordingHost host;
+    const std::vector<std::pair<std::string, Pane>> cases = {
+        {"home-dock-checks", Pane::ServiceResult}, {"home-dock-logs", Pane::ServiceLogs},
+        {"home-dock-evidence", Pane::EvidenceGaps}, {"home-open-editor", Pane::Editor},
+        {"home-open-review", Pane::Review},        {"home-plan-view", Pane::SimulationPlan},
+        {"home-result-detail", Pane::ServiceResult}, {"home-open-inspector", Pane::ServiceResult},
+        {"home-dock-task", Pane::Home},            {"logs", Pane::ServiceLogs},
+        {"arm-inspector", Pane::PairedArmInspector}, {"recovery-inspector", Pane::Recovery},
+        {"service-artifacts", Pane::ServiceArtifacts}, {"demo-view", Pane::DemoLog},
+        {"diff", Pane::DemoDiff},                  {"back-home", Pane::Home},
+    };
+    for (const auto& [id, pane] : cases) {
+        const int before = host.renders;
+        EXPECT_TRUE(dispatch_click(*wb, host, id));
+        EXPECT_EQ(wb->pane, pane) << id;
+        EXPECT_GT(host.renders, before) << id;
+    }
+    EXPECT_FALSE(dispatch_click(*wb, host, "no-such-element"));
+    EXPECT_FALSE(dispatch_click(*wb, host, "home-task-strip"));
+}
+
+TEST(Clicks, FlagsAndIndexedRows) {
+    auto wb = home_workbench();
+    RecordingHost host;
+    dispatch_click(*wb, host, "scene-toggle-rays");
+    EXPECT_FALSE(wb->scene_a.show_rays);
+    EXPECT_TRUE(wb->scene_b.show_rays);
+    dispatch_click(*wb, host, "home-task-1");
+    EXPECT_EQ(wb->result_lane, 1u);
+    dispatch_click(*wb, host, "run-2");  // demo rows act only on the demo panes
+    EXPECT_EQ(wb->list_index, 0u);
+    wb->pane = Pane::DemoDiff;
+    dispatch_click(*wb, host, "run-9");
+    EXPECT_EQ(wb->list_index, 3u);
+    EXPECT_EQ(wb->pane, Pane::DemoLog);
+    dispatch_click(*wb, host, "review-bindings");
+    EXPECT_TRUE(wb->show_review_bindings);
+    const bool light = light_theme();
+    dispatch_click(*wb, host, "theme-toggle");
+    EXPECT_NE(light_theme(), light);
+    set_light_theme(light);
+}
+
+TEST(Clicks, RunsChipTogglesAndDropsThePalette) {
+    auto wb = home_workbench();
+    RecordingHost host;
+    wb->palette = std::make_shared<int>(1);
+    dispatch_click(*wb, host, "home-runs");
+    EXPECT_FALSE(wb->palette);
+    EXPECT_TRUE(wb->runs_sheet_open);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss"}));
+    dispatch_click(*wb, host, "home-runs");
+    EXPECT_FALSE(wb->runs_sheet_open);
+}
+
+TEST(Clicks, ActionBodiesGoThroughTheHost) {
+    auto wb = home_workbench();
+    RecordingHost host;
+    dispatch_click(*wb, host, "mode-replay");
+    dispatch_click(*wb, host, "mode-live");
+    dispatch_click(*wb, host, "scene-play");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"action ModeReplay", "action ModeLive", "action PlayPause"}));
+}
+
+TEST(Clicks, StatusLineThreeOpensTheSceneRunOnlyWithoutACurrentJob) {
+    auto wb = home_workbench();
+    RecordingHost host;
+    dispatch_click(*wb, host, "status-line-3");
+    wb->scene_a.run_job_id = "0123456789abcdef";
+    wb->current_job_id = "x";
+    dispatch_click(*wb, host, "status-line-3");
+    EXPECT_TRUE(host.calls.empty());
+    wb->current_job_id.reset();
+    dispatch_click(*wb, host, "status-line-3");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"window 0123456789abcdef"}));
+}
+
+TEST(Clicks, JobRowsFindTheirJobAgain) {
+    auto wb = home_workbench();
+    RecordingHost host;
+    wb->runs_list = {run("pre1", "slice_preflight")};
+    // A row whose job left the list opens nothing.
+    dispatch_click(*wb, host, "home-history-gone");
+    EXPECT_TRUE(host.calls.empty());
+    dispatch_click(*wb, host, "home-history-pre1");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"window pre1"}));
+    host.calls.clear();
+    // Saved jobs of the overlay open whatever id they carry.
+    dispatch_click(*wb, host, "history-zz");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz"}));
+    host.calls.clear();
+    // A runs sheet row closes the sheet after acting; a vanished one just closes.
+    wb->runs_sheet_open = true;
+    dispatch_click(*wb, host, "runs-row-gone");
+    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "focus"}));
+}
+
+}  // namespace
+}  // namespace lw::test

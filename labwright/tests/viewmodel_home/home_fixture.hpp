@@ -1,0 +1,57 @@
+// A small Workbench builder for the home view-model tests, and a host that records.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/workbench.hpp"
+#include "workflow/host.hpp"
+
+namespace lw::test {
+
+inline Instant t0() { return Instant(std::chrono::seconds(1000)); }
+inline Instant after(double seconds) {
+    return t0() + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+}
+
+inline std::shared_ptr<Workbench> home_workbench() { return build_workbench(false, [](std::string_view) { return std::nullopt; }); }
+
+inline void connect(Workbench& wb) {
+    wb.connection_label = "connected · local service";
+    wb.workspace = Workspace{"slice", "s1", "e1", "repo/src", "local"};
+}
+
+inline JobSummary run(std::string id, std::string operation, JobState state = JobState::Succeeded, double created = 1.7e9) {
+    JobSummary j;
+    j.id = std::move(id);
+    j.operation = std::move(operation);
+    j.state = state;
+    j.created_at = created;
+    return j;
+}
+
+inline SceneSummary ready_summary(std::optional<double> duration = 12.5) {
+    SceneSummary s;
+    s.status = "ready";
+    s.duration_s = duration;
+    return s;
+}
+
+struct RecordingHost : Host {
+    std::vector<std::string> calls;
+    int renders = 0;
+    void request_render() override { ++renders; }
+    void start_worker(std::function<void()>) override { calls.push_back("worker"); }
+    std::optional<std::string> open_readonly_window(std::optional<std::string> job_id) override {
+        calls.push_back("window " + job_id.value_or("-"));
+        return std::nullopt;
+    }
+    void focus_root() override { calls.push_back("focus"); }
+    void dismiss_palette() override { calls.push_back("dismiss"); }
+    void open_palette() override { calls.push_back("palette"); }
+    void run_action(const std::string& name) override { calls.push_back("action " + name); }
+};
+
+}  // namespace lw::test
