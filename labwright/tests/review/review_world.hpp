@@ -1,0 +1,142 @@
+// The scripted local service as the reviewed-change tests need it: well-formed answers for the
+// whole workflow (one job id per kind of submission, jobs answered from a table, simulation
+// grants that echo their request), a private cache folder of the test's own (XDG_CACHE_HOME),
+// and an audit that reads the cache file on every keyed request and notes each request whose
+// key was not saved there first, or whose file or folder was not private.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/service_client.hpp"
+#include "client/workflow_cache.hpp"
+#include "client/pending.hpp"
+#include "fixtures.hpp"
+#include "main/message_queue.hpp"
+#include "scripted_service.hpp"
+#include "workflow/host.hpp"
+#include "workflow/worker_frame.hpp"
+
+namespace lw::test {
+
+// A private temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct KeyedRequest {
+    std::string script_key;  // "candidate.create", "job.submit/focused_check", ...
+    std::string key;
+};
+
+// Job ids the service hands out, per kind of submission.
+inline constexpr const char* focused_job = "0f01";
+inline constexpr const char* prepare_job = "0f02";
+inline constexpr const char* canonical_job = "0f03";
+inline constexpr const char* paired_job = "0f04";
+inline constexpr const char* preflight_job = "0f05";
+
+Json focused_pass_result();
+Json canonical_pass_result(const std::string& plan_ref = "plan1");
+
+class ReviewWorld {
+public:
+    // Sets XDG_CACHE_HOME to a new private folder and QUORVELIN_SOCKET to the service.
+    ReviewWorld();
+    ~ReviewWorld();
+
+    ScriptedService svc;
+
+    // The job that job.get answers for this id (default: succeeded, no result).
+    void set_job(const std::string& id, const std::string& state, Json result = nullptr);
+
+    std::string cache_home() const { return cache_home_.path(); }
+    std::string cache_dir() const { return cache_home_.path() + "/quorvelin"; }
+    std::string workflow_path() const { return cache_dir() + "/labwright-workflow.json"; }
+    std::string pending_path() const { return cache_dir() + "/labwright-pending.json"; }
+
+    std::optional<WorkflowCache> workflow() const;
+    void save_workflow(const WorkflowCache& cache) const;
+    std::optional<Pending> pending() const;
+
+    // Every keyed request so far, in arrival order.
+    std::vector<KeyedRequest> keyed() const;
+    // The keys sent under one script key, in order.
+    std::vector<std::string> keys_of(const std::string& script_key) const;
+    // What the audit found wrong; empty when every key was saved before its request.
+    std::vector<std::string> audit_failures() const;
+    // Operations of all complete requests, in order.
+    std::vector<std::string> operations() const;
+
+    ClientSource client_source() const;
+
+private:
+    TempDir cache_home_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Json> jobs_;
+    std::vector<KeyedRequest> keyed_;
+    std::vector<std::string> failures_;
+    std::optional<std::string> old_cache_home_;
+    std::optional<std::string> old_socket_;
+};
+
+// A worker's handles over a queue and generation of the test's own.
+struct Handles {
+    std::shared_ptr<MessageQueue> queue = std::make_shared<MessageQueue>();
+    std::shared_ptr<GenerationCounter> generation = std::make_shared<GenerationCounter>(5);
+    std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
+
+    WorkerLink link(ClientSource source) const { return WorkerLink{queue, generation, generation->load(), std::move(source)}; }
+    FlagClaim claim() const {
+        busy->store(true);
+        return FlagClaim::adopt(busy);
+    }
+    std::vector<QueuedMessage> taken() const { return std::move(*take_all(*queue)); }
+    // The taken messages as describe() lines.
+    std::vector<std::string> lines() const;
+};
+
+// A host that records what the launchers ask; workers run inline when `run_inline` is set,
+// else they are kept for the test to run.
+struct RecordingHost : Host {
+    int renders = 0;
+    bool run_inline = false;
+    std::vector<std::function<void()>> bodies;
+    void request_render() override { ++renders; }
+    void start_worker(std::function<void()> body) override {
+        if (run_inline) body();
+        else bodies.push_back(std::move(body));
+    }
+    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
+    void focus_root() override {}
+};
+
+// The steps of the whole workflow, in order.
+inline const std::vector<std::string> workflow_steps{"candidate",      "propose",       "approve",
+                                                     "focused",        "commit",        "prepare",
+                                                     "approve-canonical", "run-canonical", "approve-paired",
+                                                     "run-paired",     "done"};
+
+// The workflow cache as it stands when `step` is about to run: every earlier step's key, the
+// inputs saved with it and its answer (keys "{prefix}-saved"); nothing for "candidate".
+std::optional<WorkflowCache> saved_through(const std::string& step);
+
+// Records from the fixtures.
+Workspace fixture_workspace();
+Candidate fixture_candidate();
+Proposal fixture_proposal();
+Approval fixture_approval();
+
+}  // namespace lw::test

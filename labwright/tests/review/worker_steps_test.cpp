@@ -1,0 +1,127 @@
+// Every keyed step against the scripted service: the key is saved before the request, an
+// uncertain answer leaves it saved so that the retry sends the same key, a refusal gives the
+// step's phase and text, and a stored key is never replaced.
+#include <gtest/gtest.h>
+
+#include "review_world.hpp"
+#include "step/steps.hpp"
+
+namespace lw::test {
+namespace {
+
+struct StepCase {
+    std::string step;
+    std::string script_key;  // the keyed request the step sends
+    std::vector<std::string> refused;  // the posts after a refusal "denied: no"
+    std::vector<std::string> reset;    // the posts after a connection reset of that request
+};
+
+const std::string reset_text = "Connection reset by peer (os error 104)";
+
+std::vector<StepCase> cases() {
+    return {
+        {"candidate", "candidate.create", {"WorkflowStatus: Candidate blocked or unresolved: denied: no"},
+         {"WorkflowStatus: Candidate blocked or unresolved: " + reset_text}},
+        {"propose", "candidate.propose", {"WorkflowStatus: Proposal blocked or unresolved: denied: no"},
+         {"WorkflowStatus: Proposal blocked or unresolved: " + reset_text}},
+        {"approve", "candidate.approve", {"WorkflowStatus: Approval blocked or unresolved: denied: no"},
+         {"WorkflowStatus: Approval blocked or unresolved: " + reset_text}},
+        {"focused", "job.submit/focused_check",
+         {"JobPhase: refused",
+          "WorkflowStatus: Focused check refused: denied: no; inspect or recover the saved key before another submission"},
+         {"JobPhase: acknowledgment unresolved",
+          "WorkflowStatus: Focused check acknowledgment unresolved: " + reset_text +
+              "; inspect or recover the saved key before another submission"}},
+        {"commit", "candidate.commit", {"WorkflowStatus: Candidate commit blocked or unresolved: denied: no; saved key retained"},
+         {"WorkflowStatus: Candidate commit blocked or unresolved: " + reset_text + "; saved key retained"}},
+        {"prepare", "job.submit/simulation_prepare",
+         {"JobPhase: refused", "WorkflowStatus: Simulation preparation refused: denied: no; inspect or recover the saved key"},
+         {"JobPhase: acknowledgment unresolved",
+          "WorkflowStatus: Simulation preparation acknowledgment unresolved: " + reset_text +
+              "; inspect or recover the saved key"}},
+        {"approve-canonical", "simulation.approve",
+         {"WorkflowStatus: canonical_gate approval blocked or unresolved: denied: no; saved key retained"},
+         {"WorkflowStatus: canonical_gate approval blocked or unresolved: " + reset_text + "; saved key retained"}},
+        {"run-canonical", "job.submit/canonical_gate",
+         {"JobPhase: refused", "WorkflowStatus: canonical_gate refused: denied: no; inspect or recover the saved key"},
+         {"JobPhase: acknowledgment unresolved",
+          "WorkflowStatus: canonical_gate acknowledgment unresolved: " + reset_text + "; inspect or recover the saved key"}},
+        {"approve-paired", "simulation.approve",
+         {"WorkflowStatus: paired_simulation approval blocked or unresolved: denied: no; saved key retained"},
+         {"WorkflowStatus: paired_simulation approval blocked or unresolved: " + reset_text + "; saved key retained"}},
+        {"run-paired", "job.submit/paired_simulation",
+         {"JobPhase: refused", "WorkflowStatus: paired_simulation refused: denied: no; inspect or recover the saved key"},
+         {"JobPhase: acknowledgment unresolved",
+          "WorkflowStatus: paired_simulation acknowledgment unresolved: " + reset_text +
+              "; inspect or recover the saved key"}},
+    };
+}
+
+class Steps : public ::testing::TestWithParam<StepCase> {
+protected:
+    ReviewWorld world;
+    Handles handles;
+
+    void SetUp() override {
+        if (auto saved = saved_through(GetParam().step)) world.save_workflow(*saved);
+    }
+    void run() { ASSERT_TRUE(run_named_step(GetParam().step, handles.link(world.client_source()), handles.claim())); }
+};
+
+TEST_P(Steps, ResetAfterTheRequestWasReadThenRetrySendsTheSameKey) {
+    const StepCase& c = GetParam();
+    world.svc.answer_once(c.script_key, Reply::reset());
+    run();
+    EXPECT_EQ(handles.lines(), c.reset);
+    EXPECT_FALSE(handles.busy->load());
+    const auto after_failure = world.workflow();
+
+    run();
+    const auto keys = world.keys_of(c.script_key);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], keys[1]);
+    // A key saved before this run is the one sent; a new one has the step's prefix.
+    EXPECT_TRUE(world.audit_failures().empty()) << world.audit_failures()[0];
+    EXPECT_FALSE(handles.busy->load());
+    // The retry completed the step: its answer is now stored beside the same key.
+    EXPECT_NE(world.workflow(), after_failure);
+}
+
+TEST_P(Steps, RefusalCodeGivesThePhaseAndTextAndKeepsTheKey) {
+    const StepCase& c = GetParam();
+    world.svc.answer_once(c.script_key, Reply::refuse("denied", "no"));
+    run();
+    EXPECT_EQ(handles.lines(), c.refused);
+    EXPECT_FALSE(handles.busy->load());
+    const auto keys = world.keys_of(c.script_key);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_NE(world.workflow()->create_key.size(), 0u);
+    // The refused key stays saved: the file still names it.
+    EXPECT_TRUE(world.audit_failures().empty());
+    run();
+    EXPECT_EQ(world.keys_of(c.script_key), (std::vector<std::string>{keys[0], keys[0]}));
+}
+
+TEST_P(Steps, StoredKeyIsReusedWithItsStoredInputs) {
+    const StepCase& c = GetParam();
+    // The cache as the step itself leaves it: its key and answer stored.
+    const std::size_t at = std::find(workflow_steps.begin(), workflow_steps.end(), c.step) - workflow_steps.begin();
+    world.save_workflow(*saved_through(workflow_steps[at + 1]));
+    const WorkflowCache before = *world.workflow();
+    run();
+    const auto keys = world.keys_of(c.script_key);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_NE(keys[0].find("-saved"), std::string::npos) << keys[0];
+    EXPECT_EQ(*world.workflow(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKeyedStep, Steps, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                             std::string name = info.param.step;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace lw::test
