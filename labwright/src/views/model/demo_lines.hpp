@@ -1,0 +1,44 @@
+// The demo fixture area of the overlay: four constant example runs, and the two demo lists
+// whose lines are made from the row number alone, so that 100,000 rows cost no storage.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lw {
+
+struct DemoFixture {
+    std::string_view id;
+    std::string_view check;
+    std::string_view source;
+    std::string_view verdict;
+    std::string_view freshness;
+};
+
+inline constexpr std::array<DemoFixture, 4> demo_fixtures{{
+    {"run-004", "lidar-delivery", "candidate 8a17e2", "focused check passed; simulation pending", "local fixture · current"},
+    {"run-003", "lidar-delivery", "baseline 3d1f550", "delivery below accepted floor", "local fixture · retained"},
+    {"run-002", "clock-recovery", "baseline 3d1f550", "insufficient clock evidence", "local fixture · retained"},
+    {"run-001", "tf-check", "baseline 3d1f550", "healthy control", "local fixture · retained"},
+}};
+
+// The fixture at `list_index`, clamped to the last row.
+const DemoFixture& demo_fixture_at(std::size_t list_index);
+
+inline constexpr std::size_t demo_log_rows = 100000;
+inline constexpr std::size_t demo_diff_rows = 2000;
+
+// One synthetic sensor log line of the Demo log.
+std::string sample_log_line(std::uint64_t n);
+// One synthetic line of the Demo diff's QoS settings.
+std::string sample_qos_line(std::uint64_t n);
+
+// The index of the line with the most characters (code points); the last one on a tie; 0 for
+// no lines. The list measures its content width on this one line only.
+std::size_t widest_line_index(const std::vector<std::string>& lines);
+
+}  // namespace lw

@@ -1,0 +1,17 @@
+// The Evidence gaps pane (12): what a retained result declares and what it leaves unproven.
+// It never infers acceptance from absent data.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lw {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result);
+
+}  // namespace lw

@@ -1,0 +1,43 @@
+// The Paired arm inspector pane (9): the declared attempts of a paired run as a fixed-column
+// table, the controls that step through them and read one artifact in chunks, and the lines
+// of the shared inspection list.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "main/workbench.hpp"
+
+namespace lw {
+
+// The table of a paired simulation result.
+std::vector<std::string> paired_summary_lines(const Json& result);
+
+// The number of declared attempts, capped at 8 (0 without a result or an attempt array).
+std::size_t attempt_count(const std::optional<Json>& result);
+
+// The pane lines: evidence of the selected arm first, when any was read, then the table.
+std::vector<std::string> paired_arm_lines(const Workbench& wb);
+
+struct ArmButton {
+    std::string id;
+    std::string label;
+    bool enabled = false;
+    bool operator==(const ArmButton&) const = default;
+};
+
+struct PairedArmModel {
+    ArmButton previous;                 // "arm-prev"
+    std::string position;               // "Arm {} / {}"
+    ArmButton next;                     // "arm-next"
+    std::vector<ArmButton> artifacts;   // "arm-proof", "arm-verdict", "arm-log", "arm-next-chunk"
+    std::vector<std::string> lines;     // "inspection-detail"
+    bool operator==(const PairedArmModel&) const = default;
+};
+PairedArmModel paired_arm_model(const Workbench& wb);
+
+// The kind that "More bytes" reads next: "log" or "verdict" as they are, "proof" for anything else.
+std::string next_chunk_kind(const std::string& arm_artifact_kind);
+
+}  // namespace lw

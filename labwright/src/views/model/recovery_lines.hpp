@@ -1,0 +1,29 @@
+// The Recovery pane (10): what the two cache files held at the last connection, against the
+// current workspace identity and job, with one next safe action for a pending submission.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/pending.hpp"
+#include "client/workflow_cache.hpp"
+#include "main/workbench.hpp"
+#include "records/records.hpp"
+
+namespace lw {
+
+std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
+                                        const std::optional<WorkflowCache>& workflow,
+                                        const std::optional<Workspace>& workspace,
+                                        const std::optional<std::string>& current_job_id,
+                                        const std::string& job_phase, const std::string& job_ownership,
+                                        bool owned_active_job);
+
+// The same from the Workbench, with the core's owned-active-job test.
+std::vector<std::string> recovery_lines(const Workbench& wb);
+
+// "saved-key replay required" when a saved stage holds its key but not its outcome.
+bool workflow_needs_replay(const WorkflowCache& workflow);
+
+}  // namespace lw

@@ -1,0 +1,34 @@
+#include "views/model/service_result.hpp"
+
+#include "main/message_queue.hpp"
+#include "main/result_texts.hpp"
+#include "views/model/demo_lines.hpp"
+#include "views/model/status_lines.hpp"
+#include "workflow/launchers.hpp"
+
+namespace lw {
+
+ServiceResultModel service_result_model(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines) {
+    ServiceResultModel m;
+    const ResultSummary summary = result_summary(wb.selected_result);
+    m.headline = summary.title;
+    m.summary = summary.line;
+    m.explanation = result_explanation_lines(wb.selected_result);
+    m.lines = wb.result_json_lines;
+    for (std::string& line : ui_status_lines(wb, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
+    m.width_row = widest_line_index(m.lines);
+    return m;
+}
+
+ServiceResultModel service_result_model(const Workbench& wb) {
+    return service_result_model(wb, is_owned_active_job(wb), lost_event_lines.load());
+}
+
+SimulationPlanModel simulation_plan_model(const Workbench& wb) {
+    SimulationPlanModel m;
+    m.lines = wb.plan_json_lines;
+    m.width_row = widest_line_index(m.lines);
+    return m;
+}
+
+}  // namespace lw

@@ -1,0 +1,34 @@
+// The Service result pane (7) and the Simulation plan pane (8).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "main/workbench.hpp"
+
+namespace lw {
+
+struct ServiceResultModel {
+    std::string headline;                       // accent, 1.125 rem
+    std::string summary;
+    std::vector<std::string> explanation;       // "result-explanation" rows
+    std::string note = "Retained result JSON and full identities below · scroll horizontally for long fields";
+    std::vector<std::string> lines;             // "virtual-evidence": result JSON, then the 11 status lines
+    std::size_t width_row = 0;
+    bool operator==(const ServiceResultModel&) const = default;
+};
+ServiceResultModel service_result_model(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines);
+ServiceResultModel service_result_model(const Workbench& wb);
+
+struct SimulationPlanModel {
+    std::string text =
+        "Review these service-issued bindings and blockers before granting each separate simulation action. No local "
+        "paths or commands are accepted.";
+    std::vector<std::string> lines;             // "simulation-plan-detail"
+    std::size_t width_row = 0;
+    bool operator==(const SimulationPlanModel&) const = default;
+};
+SimulationPlanModel simulation_plan_model(const Workbench& wb);
+
+}  // namespace lw

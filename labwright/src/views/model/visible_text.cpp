@@ -1,0 +1,145 @@
+#include "views/model/visible_text.hpp"
+
+#include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
+
+namespace lw {
+namespace {
+
+void append_hex(std::string& out, std::uint32_t value, int min_digits) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = digits[value & 0xF];
+        value >>= 4;
+    } while (value != 0 && n < 8);
+    for (int i = n; i < min_digits; ++i) out += '0';
+    while (n > 0) out += buf[--n];
+}
+
+std::string code_point_name(char32_t cp) {
+    std::string out = "U+";
+    append_hex(out, static_cast<std::uint32_t>(cp), 4);
+    return out;
+}
+
+std::string marker_for(char32_t cp) { return "⟨" + code_point_name(cp) + "⟩"; }
+
+std::string byte_marker(unsigned char byte) {
+    std::string out = "⟨0x";
+    append_hex(out, byte, 2);
+    out += "⟩";
+    return out;
+}
+
+}  // namespace
+
+bool is_hidden_character(char32_t c) {
+    if (c == U'\t') return false;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;       // C0, DEL, C1
+    if (c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 ||
+        c == 0x17B5 || c == 0x180E || c == 0x3164 || c == 0xFEFF || c == 0xFFA0)
+        return true;                                              // soft hyphen, fillers, ALM, BOM
+    if (c >= 0x0600 && c <= 0x0605) return true;                  // Arabic number signs
+    if (c == 0x06DD || c == 0x070F || c == 0x08E2) return true;
+    if (c >= 0x180B && c <= 0x180F) return true;                  // Mongolian free variation selectors
+    if (c >= 0x200B && c <= 0x200F) return true;                  // zero widths, LRM, RLM
+    if (c >= 0x2028 && c <= 0x202E) return true;                  // separators, embeddings, overrides
+    if (c >= 0x2060 && c <= 0x206F) return true;                  // word joiner, isolates, deprecated formats
+    if (c >= 0xFFF9 && c <= 0xFFFB) return true;                  // interlinear annotation
+    if (c == 0x110BD || c == 0x110CD) return true;
+    if (c >= 0x13430 && c <= 0x1343F) return true;                // Egyptian format controls
+    if (c >= 0x1BCA0 && c <= 0x1BCA3) return true;                // shorthand format controls
+    if (c >= 0x1D173 && c <= 0x1D17A) return true;                // musical format controls
+    if (c >= 0xE0000 && c <= 0xE007F) return true;                // tag characters
+    return false;
+}
+
+std::vector<TextSegment> visible_segments(std::string_view line) {
+    std::vector<TextSegment> out;
+    std::size_t plain_start = 0;
+    auto flush_plain = [&](std::size_t end) {
+        if (end > plain_start) out.push_back({std::string(line.substr(plain_start, end - plain_start)), false});
+    };
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(line, i, cp, length);
+        if (valid && !is_hidden_character(cp)) {
+            i += length;
+            continue;
+        }
+        flush_plain(i);
+        out.push_back({valid ? marker_for(cp) : byte_marker(byte), true});
+        i += length;
+        plain_start = i;
+    }
+    flush_plain(line.size());
+    return out;
+}
+
+std::string visible_text(std::string_view line) {
+    std::string out;
+    for (const TextSegment& s : visible_segments(line)) out += s.text;
+    return out;
+}
+
+bool has_hidden_characters(std::string_view line) {
+    const auto segments = visible_segments(line);
+    for (const TextSegment& s : segments)
+        if (s.marker) return true;
+    return false;
+}
+
+std::optional<std::string> hidden_character_notice(std::string_view text, std::size_t limit) {
+    std::string list;
+    std::size_t found = 0;
+    std::uint64_t line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, cp, length);
+        // A carriage return that ends a line is a line ending, not a hidden character.
+        const bool line_end_cr = valid && cp == U'\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if ((!valid || is_hidden_character(cp)) && !line_end_cr) {
+            if (found < limit) {
+                if (found > 0) list += ", ";
+                list += valid ? code_point_name(cp) : byte_marker(byte).substr(3, 4);
+                list += " (line ";
+                num::append_uint(list, line);
+                list += ')';
+            }
+            ++found;
+        }
+        i += length;
+    }
+    if (found == 0) return std::nullopt;
+    std::string out = "Hidden characters in this text: ";
+    out += list;
+    if (found > limit) {
+        out += " and ";
+        num::append_uint(out, found - limit);
+        out += " more";
+    }
+    return out;
+}
+
+}  // namespace lw

@@ -1,0 +1,42 @@
+// Invisible characters made visible for review. A reviewer approves the exact bytes of a
+// patch; bidirectional controls, zero-width and other format or control characters would
+// make the displayed lines read differently from what the bytes do. Display only: the
+// text itself (proposed, hashed and approved) is never changed.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lw {
+
+// A piece of a display line: plain text, or one marker such as "⟨U+202E⟩" that stands for
+// one invisible character (or "⟨0xFF⟩" for a byte that is no UTF-8) and is drawn muted.
+struct TextSegment {
+    std::string text;
+    bool marker = false;
+    bool operator==(const TextSegment&) const = default;
+};
+
+// Whether a code point is drawn as a marker: C0 and C1 controls (except the tab), DEL,
+// the bidirectional embeddings, overrides, isolates and marks, zero-width and other format
+// characters, the line and paragraph separators and the interlinear annotation controls.
+bool is_hidden_character(char32_t code_point);
+
+// The line as segments; a line without hidden characters is one plain segment (none when
+// the line is empty).
+std::vector<TextSegment> visible_segments(std::string_view line);
+
+// The segments joined, markers included: what the row shows, as one text.
+std::string visible_text(std::string_view line);
+
+// Whether the line holds any hidden character or invalid byte.
+bool has_hidden_characters(std::string_view line);
+
+// For a multi-line text (the editor): one line naming the hidden characters and the lines
+// they stand on, at most `limit` of them, or nothing when there is none.
+std::optional<std::string> hidden_character_notice(std::string_view text, std::size_t limit = 8);
+
+}  // namespace lw
