@@ -133,9 +133,9 @@ bool reload_session(TerminalApp& app, const std::string& path) {
         if (graph && graph->is_object()) {
             NavRow row = std::move(*kept_row);
             row.label = unavailable_label(row);
-            if (row.data.is_null()) row.data = json::object();
+            if (row.data->is_null()) row.data = json::object();
             // Other data values cannot carry the marker; the row is kept with its label only.
-            if (row.data.is_object()) row.data["observation_unavailable"] = true;
+            if (row.data->is_object()) row.data["observation_unavailable"] = true;
             app.rows.insert(app.rows.begin(), std::move(row));
             app.selected = 0;
             app.selected_id = old_id;

@@ -1,16 +1,80 @@
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 namespace qv {
 
-// One navigator row: typed id ("topic:/scan", "frame:map", ...), label, and a copy of the
-// session value the row stands for.
+// The session value a row stands for. Rows built from a loaded session share the value
+// (a row list of a large session is rebuilt on every view switch and filter keystroke);
+// an edit through the non-const accessors copies it first, so a row never changes what
+// others see.
+class RowData {
+public:
+    RowData() : value_(null_value()) {}
+    // An owned value (a copy of what is given).
+    RowData(nlohmann::json v) : value_(std::make_shared<const nlohmann::json>(std::move(v))), owned_(true) {}
+    RowData(nlohmann::json::initializer_list_t init) : RowData(nlohmann::json(init)) {}
+    // A value shared with whoever keeps it alive (the model's document or its derived lists).
+    static RowData shared(std::shared_ptr<const nlohmann::json> v) {
+        RowData d;
+        if (v) d.value_ = std::move(v);
+        return d;
+    }
+
+    RowData(const RowData&) = default;
+    RowData& operator=(const RowData&) = default;
+    // A moved-from row reads as null, as a moved-from value would.
+    RowData(RowData&& o) noexcept : value_(std::exchange(o.value_, null_value())), owned_(std::exchange(o.owned_, false)) {}
+    RowData& operator=(RowData&& o) noexcept {
+        value_.swap(o.value_);
+        std::swap(owned_, o.owned_);
+        return *this;
+    }
+    RowData& operator=(nlohmann::json v) { return *this = RowData(std::move(v)); }
+
+    const nlohmann::json& get() const { return *value_; }
+    operator const nlohmann::json&() const { return *value_; }
+    const nlohmann::json* operator->() const { return value_.get(); }
+    const nlohmann::json& operator*() const { return *value_; }
+
+    template <class Key>
+    const nlohmann::json& operator[](const Key& key) const { return (*value_)[key]; }
+    template <class Key>
+    nlohmann::json& operator[](const Key& key) { return edit()[key]; }
+    std::size_t size() const { return value_->size(); }
+
+    // The value for changing in place; copied first unless this row alone owns it.
+    nlohmann::json& edit() {
+        if (!owned_ || value_.use_count() != 1) {
+            value_ = std::make_shared<const nlohmann::json>(*value_);
+            owned_ = true;
+        }
+        return const_cast<nlohmann::json&>(*value_);
+    }
+
+    friend bool operator==(const RowData& a, const RowData& b) { return *a.value_ == *b.value_; }
+    friend bool operator==(const RowData& a, const nlohmann::json& b) { return *a.value_ == b; }
+
+private:
+    static const std::shared_ptr<const nlohmann::json>& null_value() {
+        static const std::shared_ptr<const nlohmann::json> null = std::make_shared<const nlohmann::json>();
+        return null;
+    }
+
+    std::shared_ptr<const nlohmann::json> value_;
+    bool owned_ = false;  // made by this row (or copied for an edit), so editable when not shared
+};
+
+// One navigator row: typed id ("topic:/scan", "frame:map", ...), label, and the session
+// value the row stands for.
 struct NavRow {
     std::string id;
     std::string label;
-    nlohmann::json data;
+    RowData data;
 };
 
 }  // namespace qv

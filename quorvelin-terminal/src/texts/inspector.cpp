@@ -165,7 +165,7 @@ std::string capture_text(const TerminalApp& app) {
 
 std::string inspector_text(const TerminalApp& app) {
     const NavRow* row = selected_row(app);
-    if (app.raw_evidence) return raw_view_text(row ? row->data : app.model.session);
+    if (app.raw_evidence) return raw_view_text(row ? row->data.get() : app.model.session);
     switch (app.view) {
         case ViewId::Health:
             if (row && row->id.starts_with("problem:")) return problem_detail_text(row->data);

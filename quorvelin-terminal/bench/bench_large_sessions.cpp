@@ -1,0 +1,222 @@
+// Large sessions of the two shapes a real backend writes when much goes wrong:
+//  - launch: 10,000 launch processes that each failed once and 10,000 child-failure log
+//    lines (half of them name a listed process), about 2 MB;
+//  - findings: 40,000 problem findings, about 22 MB.
+// For each: load plus model build, the first frame from the file (load, model, start-up
+// selection, a full 200x60 frame), and a key with the frame that follows it: a view switch,
+// a selection move and a filter keystroke. Keys run without a request channel.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/key_map.hpp"
+#include "app/session_sync.hpp"
+#include "model/app_state.hpp"
+#include "model/session.hpp"
+#include "model/session_model.hpp"
+#include "term/buffer.hpp"
+#include "term/output.hpp"
+#include "views/frame.hpp"
+#include "views/overlay.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+
+json base_document() {
+    json doc;
+    doc["schema"] = "quorvelin.terminal-session/1";
+    doc["mode"] = "live";
+    json entities = json::array();
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "/robot/topic_" + std::to_string(i);
+        entities.push_back({{"id", "topic:" + name}, {"kind", "topic"}, {"name", name},
+                            {"details", {{"publisher_count", 1}, {"subscriber_count", i % 3}}}});
+    }
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "/robot/node_" + std::to_string(i);
+        entities.push_back({{"id", "node:" + name}, {"kind", "node"}, {"name", name}, {"details", {{"listed", true}}}});
+    }
+    doc["entities"] = std::move(entities);
+    json edges = json::array();
+    for (int i = 0; i < 4000; ++i) {
+        edges.push_back({{"node", "/robot/node_" + std::to_string(i % 500)},
+                         {"topic", "/robot/topic_" + std::to_string(i % 2000)},
+                         {"direction", i % 2 == 0 ? "pub" : "sub"}});
+    }
+    doc["current"] = {{"label", "large capture"}, {"graph", {{"edges", std::move(edges)}}}};
+    doc["runtime"] = {{"status", "Capture ready"}, {"updated_at", "2026-01-02T03:04:05Z"},
+                      {"distribution", "demo"}, {"domain_id", 0}};
+    return doc;
+}
+
+std::string launch_session() {
+    json doc = base_document();
+    json processes = json::array();
+    json children = json::array();
+    for (int i = 0; i < 10000; ++i) {
+        const int pid = 10000 + i;
+        processes.push_back({{"name", "worker_" + std::to_string(i)},
+                             {"state", i % 3 == 0 ? "finished" : "running"},
+                             {"attempt", 2},
+                             {"failure_count", 1},
+                             {"exit_code", 1},
+                             {"failures", json::array({{{"pid", pid}, {"exit_code", 1}, {"attempt", 1}}})}});
+        // Half name a listed process (and are left to its problem), half a child of its own.
+        const int named = i % 2 == 0 ? pid : 900000 + i;
+        children.push_back({{"text", "[worker_" + std::to_string(i) + "-1] [pid " + std::to_string(named) +
+                                         ", 12.5] process has died [exit code 1]"}});
+    }
+    doc["runtime"]["launch"] = {
+        {"state", "failed"},
+        {"returncode", 1},
+        {"log", "/ws/launch.log"},
+        {"processes", {{"observed", "launch log"}, {"processes", std::move(processes)}}},
+        {"log_summary",
+         {{"first_error", {{"text", "[worker_1-1] [pid 900001, 12.5] process has died [exit code 1]"}}},
+          {"child_failures", std::move(children)}}}};
+    return doc.dump();
+}
+
+std::string findings_session() {
+    json doc = base_document();
+    static const char* const kSeverities[] = {"error", "warning", "unknown", "info"};
+    json findings = json::array();
+    for (int i = 0; i < 40000; ++i) {
+        const std::string topic = "/robot/topic_" + std::to_string(i % 2000);
+        findings.push_back(
+            {{"id", "problem:qos:" + topic + ":" + std::to_string(i)},
+             {"severity", kSeverities[i % 4]},
+             {"title", "QoS mismatch on " + topic + " between /robot/node_" + std::to_string(i % 500)},
+             {"detector", "qos"},
+             {"target", "topic:" + topic},
+             {"verify", "ros2 topic info --verbose " + topic},
+             {"detail",
+              {{"publisher", "/robot/node_" + std::to_string(i % 500)},
+               {"subscriber", "/robot/node_" + std::to_string((i + 1) % 500)},
+               {"publisher_profile", {{"durability", "volatile"}, {"reliability", "best_effort"}}},
+               {"subscriber_profile", {{"durability", "volatile"}, {"reliability", "reliable"}}},
+               {"policies", json::array({{{"policy", "reliability"}}})},
+               {"unresolved_policies", json::array()}}},
+             {"fix", "Make the subscriber best_effort."}});
+    }
+    doc["problems"] = {{"status", "complete"}, {"findings", std::move(findings)}};
+    return doc.dump();
+}
+
+struct SessionFile {
+    std::string bytes;
+    std::string path;
+    SessionFile(std::string b, const char* name) : bytes(std::move(b)) {
+        path = "/tmp/qv-bench-" + std::string(name) + "-" + std::to_string(::getpid()) + ".json";
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    ~SessionFile() { std::remove(path.c_str()); }
+};
+
+const SessionFile& launch_file() {
+    static const SessionFile f(launch_session(), "launch");
+    return f;
+}
+const SessionFile& findings_file() {
+    static const SessionFile f(findings_session(), "findings");
+    return f;
+}
+
+qv::SessionModel load_model(const SessionFile& file, benchmark::State& state) {
+    auto loaded = qv::load_session(file.path);
+    if (!loaded) {
+        state.SkipWithError(loaded.error().debug_text().c_str());
+        return {};
+    }
+    return qv::build_entity_model(std::move(loaded).value());
+}
+
+constexpr qv::term::Rect kArea{0, 0, 200, 60};
+
+void frame(qv::TerminalApp& app, qv::term::Buffer& previous, qv::term::Buffer& current, std::string& out) {
+    current.reset();
+    qv::render_frame(current, app, qv::draw_overlays);
+    out.clear();
+    qv::term::write_diff(previous, current, out);
+    std::swap(previous, current);
+    benchmark::DoNotOptimize(out.data());
+}
+
+qv::term::KeyEvent ch(char32_t c) { return qv::term::KeyEvent{qv::term::KeyCode::Char, c}; }
+
+void load(benchmark::State& state, const SessionFile& file) {
+    for (auto _ : state) {
+        qv::SessionModel model = load_model(file, state);
+        benchmark::DoNotOptimize(model);
+    }
+    state.counters["MB"] = static_cast<double>(file.bytes.size()) / 1e6;
+}
+
+void first_frame(benchmark::State& state, const SessionFile& file) {
+    std::string out;
+    for (auto _ : state) {
+        qv::TerminalApp app(load_model(file, state), std::nullopt);
+        qv::apply_startup_selection(app);
+        qv::term::Buffer buf(kArea);
+        qv::render_frame(buf, app, qv::draw_overlays);
+        out.clear();
+        qv::term::write_full(buf, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// One key and the frame after it, per iteration; `keys` are pressed in turn.
+void keys_with_frames(benchmark::State& state, const SessionFile& file, const std::vector<qv::term::KeyEvent>& setup,
+                      const std::vector<qv::term::KeyEvent>& keys) {
+    qv::TerminalApp app(load_model(file, state), std::nullopt);
+    qv::apply_startup_selection(app);
+    for (const auto& k : setup) qv::handle_key(app, k);
+    qv::term::Buffer previous(kArea), current(kArea);
+    std::string out;
+    frame(app, previous, current, out);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        qv::handle_key(app, keys[i++ % keys.size()]);
+        frame(app, previous, current, out);
+    }
+    state.counters["rows"] = static_cast<double>(app.rows.size());
+}
+
+// Health and Topics in turn.
+void view_switch(benchmark::State& s, const SessionFile& f) { keys_with_frames(s, f, {}, {ch('3'), ch('1')}); }
+// Down the Health list.
+void selection_move(benchmark::State& s, const SessionFile& f) { keys_with_frames(s, f, {}, {ch('j')}); }
+// A letter typed into the Health filter and taken back; the filter keeps most rows.
+void filter_keystroke(benchmark::State& s, const SessionFile& f, char32_t first, char32_t second) {
+    keys_with_frames(s, f, {ch('/'), ch(first)}, {ch(second), qv::term::KeyEvent{qv::term::KeyCode::Backspace, 0}});
+}
+
+void BM_LaunchLoad(benchmark::State& s) { load(s, launch_file()); }
+void BM_LaunchFirstFrame(benchmark::State& s) { first_frame(s, launch_file()); }
+void BM_LaunchViewSwitch(benchmark::State& s) { view_switch(s, launch_file()); }
+void BM_LaunchSelectionMove(benchmark::State& s) { selection_move(s, launch_file()); }
+void BM_LaunchFilterKeystroke(benchmark::State& s) { filter_keystroke(s, launch_file(), 'w', 'o'); }
+void BM_FindingsLoad(benchmark::State& s) { load(s, findings_file()); }
+void BM_FindingsFirstFrame(benchmark::State& s) { first_frame(s, findings_file()); }
+void BM_FindingsViewSwitch(benchmark::State& s) { view_switch(s, findings_file()); }
+void BM_FindingsSelectionMove(benchmark::State& s) { selection_move(s, findings_file()); }
+void BM_FindingsFilterKeystroke(benchmark::State& s) { filter_keystroke(s, findings_file(), 't', 'o'); }
+
+BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchViewSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchSelectionMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchFilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsViewSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsSelectionMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
