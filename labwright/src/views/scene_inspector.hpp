@@ -1,0 +1,97 @@
+// The scene inspector "scene-inspector" (At cursor: side A's facts at the shared cursor) and
+// the differences column "scene-differences" (Difference at cursor, in Compare with both
+// sides ready), each a fixed-width box around a vertically scrolling body.
+#pragma once
+
+#include <QFrame>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "views/kit.hpp"
+#include "views/model/scene_inspector.hpp"
+
+namespace lw::views {
+
+// A label column and a value column (label 96 px, slot 5; value slot 4, or 10 when flagged).
+class InspectorFactRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    InspectorFactRowWidget(QWidget* parent, int index);
+    void apply(const home::InspectorFactRow& row);
+    kit::TextLabel* label() const { return label_; }
+    kit::TextLabel* value() const { return value_; }
+
+private:
+    kit::TextLabel* label_;
+    kit::TextLabel* value_;
+};
+
+// Signal (grows), A text (84 px), B text (84 px), all in one slot.
+class DifferenceRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    DifferenceRowWidget(QWidget* parent, int index);
+    void apply(const home::DifferenceRow& row);
+    kit::TextLabel* signal() const { return signal_; }
+    kit::TextLabel* a_text() const { return a_; }
+    kit::TextLabel* b_text() const { return b_; }
+
+private:
+    kit::TextLabel* signal_;
+    kit::TextLabel* a_;
+    kit::TextLabel* b_;
+};
+
+class SceneInspector : public QFrame {
+    Q_OBJECT
+public:
+    explicit SceneInspector(QWidget* parent);
+    void apply(const home::SceneInspectorModel& model);
+
+    kit::TextLabel* cursor_label() const { return cursor_; }
+    kit::TonePill* badge() const { return badge_; }
+    kit::TextLabel* title() const { return title_; }
+    kit::TextLabel* placeholder() const { return placeholder_; }
+    const std::vector<InspectorFactRowWidget*>& rows() const { return rows_; }
+    const std::vector<kit::TextLabel*>& notes() const { return notes_; }
+
+private:
+    QScrollArea* scroll_;
+    QVBoxLayout* body_;
+    kit::TextLabel* heading_;
+    kit::TextLabel* cursor_;
+    QWidget* badge_row_;
+    kit::TonePill* badge_;
+    kit::TextLabel* title_;
+    kit::TextLabel* placeholder_;
+    std::vector<InspectorFactRowWidget*> rows_;
+    std::vector<kit::TextLabel*> notes_;
+};
+
+class SceneDifferences : public QFrame {
+    Q_OBJECT
+public:
+    explicit SceneDifferences(QWidget* parent);
+    void apply(const home::SceneDifferencesModel& model);
+
+    const std::vector<DifferenceRowWidget*>& rows() const { return rows_; }
+    const std::vector<kit::TextLabel*>& notes() const { return notes_; }
+
+private:
+    QScrollArea* scroll_;
+    QVBoxLayout* body_;
+    kit::TextLabel* heading_;
+    QWidget* column_heads_;
+    kit::TextLabel* head_signal_;
+    kit::TextLabel* head_a_;
+    kit::TextLabel* head_b_;
+    QFrame* rule_;
+    kit::TextLabel* recordings_;
+    kit::TextLabel* footnote_;
+    std::vector<DifferenceRowWidget*> rows_;
+    std::vector<kit::TextLabel*> notes_;
+};
+
+}  // namespace lw::views

@@ -1,0 +1,103 @@
+#include "views/scene_panel.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace lw::views {
+namespace {
+
+kit::PillTone kit_tone(home::PillTone tone) { return static_cast<kit::PillTone>(static_cast<std::uint8_t>(tone)); }
+
+}  // namespace
+
+SceneStateCard::SceneStateCard(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("scene-state"));
+    QVBoxLayout* column = kit::vbox(this, kit::rem_px / 2, QMargins(24, 24, 24, 24));
+    column->addStretch(1);
+    badge_ = new kit::TonePill(this, QStringLiteral("scene-state-badge"));
+    title_ = new kit::TextLabel(this, QStringLiteral("scene-state-title"));
+    body_ = new kit::TextLabel(this, QStringLiteral("scene-state-body"));
+    title_->setAlignment(Qt::AlignCenter);
+    body_->setAlignment(Qt::AlignCenter);
+    body_->setWordWrap(true);
+    body_->setMaximumWidth(420);
+    column->addWidget(badge_, 0, Qt::AlignHCenter);
+    column->addWidget(title_, 0, Qt::AlignHCenter);
+    column->addWidget(body_, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+void SceneStateCard::apply(const home::SceneCard& card) {
+    badge_->apply(card.badge, kit_tone(card.pill_tone()));
+    title_->apply(card.title, Slot::Text, kit::large_px, 600);
+    body_->apply(card.body, Slot::DescriptionText, kit::normal_px, 400);
+}
+
+ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(side) {
+    const bool a = side == ArmSide::A;
+    setObjectName(a ? QStringLiteral("scene-panel") : QStringLiteral("scene-panel-b"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumWidth(0);
+    QVBoxLayout* column = kit::vbox(this, 0, QMargins(1, 1, 1, 1));
+
+    header_ = new QWidget(this);
+    header_->setObjectName(a ? QStringLiteral("scene-panel-header") : QStringLiteral("scene-panel-b-header"));
+    header_->setFixedHeight(36);
+    QHBoxLayout* row = kit::hbox(header_, kit::rem_px / 2, QMargins(12, 0, 12, 0));
+    const QString prefix = a ? QStringLiteral("scene-panel") : QStringLiteral("scene-panel-b");
+    view_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-view-pill"));
+    later_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-later-pill"));
+    title_ = new kit::TextLabel(header_, prefix + QStringLiteral("-title"), true);
+    playback_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-playback"));
+    pose_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-pose"));
+    row->addWidget(view_pill_, 0, Qt::AlignVCenter);
+    row->addWidget(later_pill_, 0, Qt::AlignVCenter);
+    row->addWidget(title_, 1, Qt::AlignVCenter);
+    row->addWidget(playback_pill_, 0, Qt::AlignVCenter);
+    row->addWidget(pose_pill_, 0, Qt::AlignVCenter);
+    column->addWidget(header_);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(prefix + QStringLiteral("-body"));
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    body->setMinimumSize(0, 0);
+    body_ = new QStackedLayout(body);
+    card_ = new SceneStateCard(body);
+    view_ = new SceneCanvas(body, a ? QStringLiteral("scene-view") : QStringLiteral("scene-view-b"));
+    body_->addWidget(card_);
+    body_->addWidget(view_);
+    column->addWidget(body, 1);
+    view_->on_wheel = [this](float delta) {
+        if (on_wheel) on_wheel(delta);
+    };
+}
+
+void ScenePanel::apply(const home::ScenePanelModel& m) {
+    kit::set_style(this, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
+                             .arg(objectName(), kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
+    kit::set_style(header_, QStringLiteral("QWidget#%1 { background: transparent; border: none;"
+                                           " border-bottom: 1px solid %2; }")
+                                .arg(header_->objectName(), kit::css(Slot::Border)));
+    kit::set_visible(view_pill_, m.view_pills);
+    kit::set_visible(later_pill_, m.view_pills);
+    if (m.view_pills) {
+        view_pill_->apply(home::scene_view_pill, kit::PillTone::Neutral);
+        later_pill_->apply(home::scene_later_pill, kit::PillTone::Muted);
+    }
+    title_->apply(m.title, m.title_slot, kit::normal_px, 600);
+    kit::set_visible(playback_pill_, m.playback.has_value());
+    if (m.playback) playback_pill_->apply(*m.playback, kit::PillTone::Accent);
+    kit::set_visible(pose_pill_, m.map_pose_missing);
+    if (m.map_pose_missing) pose_pill_->apply(home::scene_no_map_pose_pill, kit::PillTone::Warning);
+
+    if (m.canvas) {
+        view_->apply(*m.canvas);
+        if (body_->currentWidget() != view_) body_->setCurrentWidget(view_);
+    } else if (m.card) {
+        card_->apply(*m.card);
+        if (body_->currentWidget() != card_) body_->setCurrentWidget(card_);
+    }
+}
+
+}  // namespace lw::views
