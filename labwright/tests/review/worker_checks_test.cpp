@@ -1,0 +1,234 @@
+// The checks each worker makes before anything is saved or sent, and the rules of single
+// steps that the step table does not reach.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "review_world.hpp"
+#include "step/steps.hpp"
+
+namespace lw::test {
+namespace {
+
+class Checks : public ::testing::Test {
+protected:
+    ReviewWorld world;
+    Handles handles;
+
+    void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.link(world.client_source()), handles.claim())); }
+    bool cache_file_exists() const {
+        struct stat st {};
+        return ::lstat(world.workflow_path().c_str(), &st) == 0;
+    }
+    std::size_t keyed_count() const { return world.keyed().size(); }
+};
+
+TEST_F(Checks, ChangedWorkspaceIdentityIsRefusedBeforeAnySave) {
+    Json moved = fixtures::workspace();
+    moved["source_hash"] = "s2";
+    world.svc.answer("workspace.open", Reply::ok(moved));
+    run("candidate");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: Candidate blocked or unresolved: workspace changed; reconnect and "
+                                   "review before candidate creation"}));
+    EXPECT_FALSE(cache_file_exists());
+    EXPECT_EQ(keyed_count(), 0u);
+
+    run("preflight");
+    EXPECT_EQ(handles.lines(),
+              (std::vector<std::string>{
+                  "JobPhase: blocked",
+                  "StatusLine: Submission or local precondition unresolved: workspace changed since connect; reconnect, "
+                  "review identity and approval, then submit. If the request may have reached the service, retry with "
+                  "the stored key and unchanged approval."}));
+    struct stat st {};
+    EXPECT_NE(::lstat(world.pending_path().c_str(), &st), 0);
+
+    world.save_workflow(*saved_through("done"));
+    const WorkflowCache before = *world.workflow();
+    run("recover");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: Saved workflow recovery blocked or uncertain: saved workflow identity "
+                                   "differs from the current workspace; old keys retained for investigation; original "
+                                   "keys retained"}));
+    EXPECT_EQ(*world.workflow(), before);
+    EXPECT_EQ(keyed_count(), 0u);
+}
+
+TEST_F(Checks, CandidateOfAnotherIdentityInTheCacheIsKept) {
+    WorkflowCache other = new_workflow_cache("slice", "s0", "e1", "candidate-old");
+    world.save_workflow(other);
+    run("candidate");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: Candidate blocked or unresolved: prior candidate is bound to another "
+                                   "source/environment; retain and resolve it before a new context"}));
+    EXPECT_EQ(*world.workflow(), other);
+    EXPECT_EQ(keyed_count(), 0u);
+}
+
+TEST_F(Checks, CandidateReplayWithAnotherIdKeepsTheLaterKeys) {
+    world.save_workflow(*saved_through("focused"));
+    Json other = fixtures::candidate();
+    other["candidate_id"] = "c9";
+    world.svc.answer("candidate.create", Reply::ok(other));
+    run("candidate");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: Candidate blocked or unresolved: candidate "
+                                                         "replay changed ID; saved review and job keys retained"}));
+    EXPECT_EQ(*world.workflow(), *saved_through("focused"));
+    EXPECT_EQ(world.keys_of("candidate.create"), (std::vector<std::string>{"candidate-saved"}));
+}
+
+TEST_F(Checks, FirstApprovalSavesReviewerAndRationaleAndALaterOneMustMatchThem) {
+    world.save_workflow(*saved_through("approve"));
+    run("approve");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"ApprovalGranted: a1"}));
+    const WorkflowCache saved = *world.workflow();
+    EXPECT_EQ(saved.reviewer, "alice");
+    EXPECT_EQ(saved.rationale, "bounded change");
+    ASSERT_TRUE(saved.approve_key);
+    EXPECT_EQ(saved.approve_key->rfind("approval-", 0), 0u);
+
+    ApproveInputs other{handles.link(world.client_source()), handles.claim(), fixture_proposal(), "bob", "bounded change"};
+    approve_worker(other);
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: Approval blocked or unresolved: prior approval request has different "
+                                   "reviewer or rationale; recover exact request"}));
+    EXPECT_EQ(world.keys_of("candidate.approve").size(), 1u);
+    EXPECT_EQ(*world.workflow(), saved);
+}
+
+TEST_F(Checks, ProposalWithAnotherTextAfterASavedRequestIsRefused) {
+    WorkflowCache c = *saved_through("propose");
+    c.propose_key = "proposal-saved";
+    c.proposed_text = "speed: 3\n";
+    world.save_workflow(c);
+    run("propose");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: Proposal blocked or unresolved: a different proposal is already "
+                                   "pending; recover its exact request before a fresh candidate"}));
+    EXPECT_EQ(keyed_count(), 0u);
+}
+
+TEST_F(Checks, CommitGatesOnTheFreshFocusedResult) {
+    world.save_workflow(*saved_through("commit"));
+    Json result = focused_pass_result();
+    result["mutation"] = "reverted";
+    world.set_job(focused_job, "succeeded", result);
+    run("commit");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: Candidate commit blocked or unresolved: fresh backend focused result "
+                                   "no longer meets commit gates; saved key retained"}));
+    EXPECT_FALSE(world.workflow()->commit_key);
+    EXPECT_EQ(keyed_count(), 0u);
+}
+
+TEST_F(Checks, WorkerImageUnavailableSaysNothingWasConsumed) {
+    world.save_workflow(*saved_through("focused"));
+    world.svc.answer_once("job.submit/focused_check", Reply::refuse("worker_image_unavailable", "image gone"));
+    run("focused");
+    EXPECT_EQ(handles.lines(),
+              (std::vector<std::string>{
+                  "JobPhase: refused",
+                  "WorkflowStatus: Focused check refused: worker_image_unavailable: image gone. No job was created, "
+                  "candidate edit applied, or approval consumed. Restore the exact reviewed image locally, then submit "
+                  "again while the grant remains available; an expired grant needs a new review."}));
+}
+
+TEST_F(Checks, FocusedCheckHandsTheViewToItsJobUnderANewGeneration) {
+    world.save_workflow(*saved_through("focused"));
+    run("focused");
+    const auto taken = handles.taken();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken[0].generation, 6u);
+    EXPECT_EQ(std::get<msg::WorkflowStatus>(taken[0].message).text, "Focused check job 0f01 · awaiting backend result");
+    EXPECT_EQ(handles.generation->load(), 6u);
+    EXPECT_FALSE(handles.busy->load());
+}
+
+TEST_F(Checks, RunWithABlockerOrAnUnfrozenPlanSendsNothing) {
+    world.save_workflow(*saved_through("run-canonical"));
+    Json blocked = fixtures::simulation_plan();
+    blocked["blockers"] = Json::array({"world missing"});
+    world.svc.answer_once("simulation.plan", Reply::ok(blocked));
+    run("run-canonical");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused",
+                                                         "WorkflowStatus: canonical_gate refused: frozen plan changed "
+                                                         "before submission; inspect or recover the saved key"}));
+    Json preparing = fixtures::simulation_plan();
+    preparing["status"] = "preparing";
+    world.svc.answer_once("simulation.plan", Reply::ok(preparing));
+    run("approve-canonical");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: canonical_gate approval blocked or "
+                                                         "unresolved: frozen simulation plan changed; saved key retained"}));
+    EXPECT_EQ(keyed_count(), 0u);
+    EXPECT_EQ(*world.workflow(), *saved_through("run-canonical"));
+}
+
+TEST_F(Checks, PairedStepsNeedThePassedCanonicalGateOfThePlan) {
+    world.save_workflow(*saved_through("run-canonical"));
+    run("approve-paired");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: paired_simulation approval blocked or unresolved: paired approval "
+                                   "requires a retained canonical gate job; saved key retained"}));
+
+    world.save_workflow(*saved_through("approve-paired"));
+    world.set_job(canonical_job, "succeeded", canonical_pass_result("plan0"));
+    run("approve-paired");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "WorkflowStatus: paired_simulation approval blocked or unresolved: canonical gate has "
+                                   "not passed with verified cleanup for this frozen plan; saved key retained"}));
+    world.save_workflow(*saved_through("run-paired"));
+    run("run-paired");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused",
+                                                         "WorkflowStatus: paired_simulation refused: canonical gate no "
+                                                         "longer passes for this plan; inspect or recover the saved key"}));
+    EXPECT_EQ(keyed_count(), 0u);
+}
+
+TEST_F(Checks, PairedGrantStaysBoundToItsCanonicalJob) {
+    WorkflowCache c = *saved_through("run-paired");
+    c.paired.canonical_job_id = "0e0e";  // granted for an earlier gate job
+    world.save_workflow(c);
+    run("approve-paired");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: paired_simulation approval blocked or "
+                                                         "unresolved: paired approval canonical job binding changed; "
+                                                         "saved key retained"}));
+    EXPECT_EQ(keyed_count(), 0u);
+}
+
+TEST_F(Checks, ReplayedPreparationWithAnotherJobKeepsTheStoredId) {
+    world.save_workflow(*saved_through("approve-canonical"));
+    world.svc.answer("job.submit/simulation_prepare", Reply::ok(fixtures::submitted("0bad")));
+    run("prepare");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: acknowledgment unresolved",
+                                                         "WorkflowStatus: Simulation preparation acknowledgment "
+                                                         "unresolved: preparation replay job mismatch; inspect or recover "
+                                                         "the saved key"}));
+    EXPECT_EQ(world.workflow()->prepare_job_id, prepare_job);
+}
+
+TEST_F(Checks, GateAndIdentityPredicates) {
+    const Json pass = canonical_pass_result("plan1");
+    EXPECT_TRUE(canonical_gate_passed("plan1", pass));
+    EXPECT_FALSE(canonical_gate_passed("plan2", pass));
+    for (const char* member : {"check", "outcome", "cleanup_verified", "plan_ref"}) {
+        Json missing = pass;
+        missing.erase(member);
+        EXPECT_FALSE(canonical_gate_passed("plan1", missing)) << member;
+    }
+    Json text_flag = pass;
+    text_flag["cleanup_verified"] = "true";
+    EXPECT_FALSE(canonical_gate_passed("plan1", text_flag));
+    Json upper = pass;
+    upper["outcome"] = "PASS";
+    EXPECT_FALSE(canonical_gate_passed("plan1", upper));
+    EXPECT_FALSE(canonical_gate_passed("plan1", Json::array()));
+
+    const Workspace a{"slice", "s1", "e1", "x", "y"};
+    EXPECT_TRUE(same_identity(a, Workspace{"slice", "s1", "e1", "", ""}, a));
+    EXPECT_FALSE(same_identity(a, a, Workspace{"slice", "s1", "e2", "x", "y"}));
+    EXPECT_FALSE(same_identity(a, Workspace{"other", "s1", "e1", "x", "y"}, a));
+}
+
+}  // namespace
+}  // namespace lw::test
