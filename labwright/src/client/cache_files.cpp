@@ -11,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "protocol/fd.hpp"
 #include "protocol/number_text.hpp"
 #include "protocol/os_error.hpp"
 
@@ -24,21 +25,6 @@ constexpr std::string_view workflow_file_name = "labwright-workflow.json";
 ClientError last_os_error() { return os_error(errno); }
 
 ClientError unsafe_file() { return ClientError::make(ErrorKind::permission_denied, "unsafe pending cache file"); }
-
-// Closes a descriptor on every way out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 struct Seams {
     std::mutex mutex;
@@ -94,20 +80,6 @@ Result<void> create_private_dirs(const std::string& dir) {
     err = errno;
     if (is_directory(dir)) return {};
     return os_error(err);
-}
-
-Result<void> write_all(int fd, std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return last_os_error();
-        }
-        if (n == 0) return ClientError::make(ErrorKind::write_zero, "failed to write whole buffer");
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
 }
 
 }  // namespace
@@ -182,9 +154,9 @@ Result<std::optional<std::string>> load_cache_text(const std::string& path) {
 
     run_before_open();
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return last_os_error();
+    if (fd.fd() < 0) return last_os_error();
     struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0) return last_os_error();
+    if (::fstat(fd.fd(), &opened) != 0) return last_os_error();
     if (auto ok = check_private_file(opened); !ok) return std::move(ok).error();
     if (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
         return ClientError::make(ErrorKind::permission_denied, "pending cache changed during open");
@@ -194,7 +166,7 @@ Result<std::optional<std::string>> load_cache_text(const std::string& path) {
     std::string text(max_cache_file_bytes + 1, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+        const ssize_t n = ::read(fd.fd(), text.data() + got, text.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             return last_os_error();
@@ -223,14 +195,14 @@ Result<void> save_cache_text(const std::string& path, const std::function<Result
 
     const std::string temporary = temporary_sibling_path(path);
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.get() < 0) return last_os_error();
-    if (auto ok = write_all(fd.get(), *text); !ok) return ok;
-    if (::fsync(fd.get()) != 0) return last_os_error();
+    if (fd.fd() < 0) return last_os_error();
+    if (auto ok = write_all(fd.fd(), *text); !ok) return ok;
+    if (::fsync(fd.fd()) != 0) return last_os_error();
     if (do_rename(temporary.c_str(), path.c_str()) != 0) return last_os_error();
 
     Fd dir(::open(dir_or_dot(*parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return last_os_error();
-    if (::fsync(dir.get()) != 0) return last_os_error();
+    if (dir.fd() < 0) return last_os_error();
+    if (::fsync(dir.fd()) != 0) return last_os_error();
     return {};
 }
 

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "protocol/fd.hpp"
 #include "protocol/os_error.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -21,26 +23,14 @@ bool is_white_space(std::uint32_t cp) {
            cp == 0x3000;
 }
 
-// Decodes the character at s[i] and advances i; a byte that starts no valid sequence is
-// taken alone and reported as a value outside Unicode (so it never counts as white space).
+// The character at s[i], advancing i; a byte that starts no valid sequence is taken alone
+// and reported as a value outside Unicode (so it never counts as white space).
 std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0x110000;
-    }
-    std::uint32_t cp = len == 1 ? b : b & (0x7f >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xc0) != 0x80) {
-            ++i;
-            return 0x110000;
-        }
-        cp = (cp << 6) | (c & 0x3f);
-    }
-    i += len;
-    return cp;
+    char32_t cp = 0;
+    std::size_t n = 1;
+    const bool valid = utf8::decode(s, i, cp, n);
+    i += n;
+    return valid ? static_cast<std::uint32_t>(cp) : 0x110000;
 }
 
 // Whether the text trimmed of White_Space at both ends would still hold something.
@@ -59,22 +49,17 @@ Json check_payload(const char* check) {
 }  // namespace
 
 Result<std::string> new_operation_key_from(const char* random_source, std::string_view prefix) {
-    int fd = ::open(random_source, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return os_error(errno);
+    const Fd fd(::open(random_source, O_RDONLY | O_CLOEXEC));
+    if (fd.fd() < 0) return os_error(errno);
     unsigned char bytes[key_bytes];
     std::size_t got = 0;
     while (got < key_bytes) {
-        ssize_t n = ::read(fd, bytes + got, key_bytes - got);
+        ssize_t n = ::read(fd.fd(), bytes + got, key_bytes - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = errno;
-            ::close(fd);
-            if (n == 0) return ClientError::make(ErrorKind::unexpected_eof, "failed to fill whole buffer");
-            return os_error(err);
-        }
+        if (n == 0) return ClientError::make(ErrorKind::unexpected_eof, "failed to fill whole buffer");
+        if (n < 0) return os_error(errno);
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
 
     static const char digits[] = "0123456789abcdef";
     std::string key(prefix);

@@ -1,47 +1,16 @@
 #include "client/service_client.hpp"
 
-#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "protocol/frame.hpp"
 #include "protocol/transport.hpp"
+#include "protocol/utf8.hpp"
 #include "records/records.hpp"
 
 namespace lw {
 
 namespace {
-
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t len;
-        std::uint32_t cp;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xc2 && b <= 0xdf) {
-            len = 2, cp = b & 0x1f;
-        } else if (b >= 0xe0 && b <= 0xef) {
-            len = 3, cp = b & 0x0f;
-        } else if (b >= 0xf0 && b <= 0xf4) {
-            len = 4, cp = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xc0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3f);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) || (cp >= 0xd800 && cp <= 0xdfff))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 ClientError bad_envelope() { return invalid_data("invalid response envelope"); }
 
@@ -51,7 +20,7 @@ Result<ServiceClient> from_env() {
     auto path = service_socket_path();
     if (!path) return ClientError::make(ErrorKind::not_found, "QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
     std::string context = "slice";
-    if (const char* value = std::getenv("QUORVELIN_CONTEXT_ID"); value && valid_utf8(value)) context = value;
+    if (const char* value = std::getenv("QUORVELIN_CONTEXT_ID"); value && utf8::is_valid(value)) context = value;
     return ServiceClient(std::move(*path), std::move(context));
 }
 

@@ -9,6 +9,7 @@
 #include "protocol/utf8.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
+#include "records/records.hpp"
 
 namespace lw {
 
@@ -30,19 +31,8 @@ std::optional<std::uint64_t> json_uint(const Json& v) {
     return std::nullopt;
 }
 
-const Json* member(const Json& value, std::string_view name) {
-    if (!value.is_object()) return nullptr;
-    const auto it = value.find(name);
-    return it == value.end() ? nullptr : &*it;
-}
-
 bool is_current_job(const Workbench& wb, const std::string& job_id) {
     return wb.current_job_id && *wb.current_job_id == job_id;
-}
-
-bool is_terminal_phase(std::string_view phase) {
-    return phase == "failed" || phase == "invalid" || phase == "canceled" || phase == "succeeded" ||
-           phase == "interrupted";
 }
 
 SceneState& scene_of(Workbench& wb, ArmSide side) { return side == ArmSide::A ? wb.scene_a : wb.scene_b; }
@@ -76,7 +66,7 @@ void apply(Workbench& wb, msg::RunLoaded m, TickTime time, ApplyHooks&) {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
         if (run.result)
-            if (const Json* attempts = member(*run.result, "attempts"); attempts && attempts->is_array())
+            if (const Json* attempts = object_member(*run.result, "attempts"); attempts && attempts->is_array())
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
         std::string label = humanize(run.operation) + " · " + short_job_id(run.job_id);
@@ -149,7 +139,7 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
         wb.evicted_line_count = 0;
     }
     watch_live_job(wb.live_watch, m.job_id, m.phase, m.ownership, time.now);
-    if (wb.view_mode == Mode::Live && is_terminal_phase(m.phase)) {
+    if (wb.view_mode == Mode::Live && job_state_name_finished(m.phase)) {
         wb.view_mode = Mode::Replay;
         wb.status_line = "The run ended (" + m.phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
@@ -213,12 +203,12 @@ void apply(Workbench& wb, msg::CachesLoaded m, TickTime, ApplyHooks&) {
 // --- job results ----------------------------------------------------------------------------
 
 std::string count_or_unreported(const Json& result, std::string_view name) {
-    const Json* v = member(result, name);
+    const Json* v = object_member(result, name);
     return v && v->is_array() ? num::uint_text(v->size()) : std::string("unreported");
 }
 
 std::string bool_or_unreported(const Json& result, std::string_view name) {
-    const Json* v = member(result, name);
+    const Json* v = object_member(result, name);
     if (!v || !v->is_boolean()) return "unreported";
     return v->get<bool>() ? "true" : "false";
 }
@@ -228,13 +218,13 @@ std::string text_or(const Json& result, std::string_view name, std::string_view 
 }
 
 bool is_true(const Json& result, std::string_view name) {
-    const Json* v = member(result, name);
+    const Json* v = object_member(result, name);
     return v && v->is_boolean() && v->get<bool>();
 }
 
 std::string result_line(const Json& r) {
     std::string sensor = "unreported";
-    if (const Json* slice = member(r, "sensor_slice"))
+    if (const Json* slice = object_member(r, "sensor_slice"))
         if (auto status = member_text(*slice, "status")) sensor = *status;
     return text_or(r, "check", "unknown check") + " · outcome: " + text_or(r, "outcome", "unknown") +
            " · behavior: " + text_or(r, "behavioral_result", "unreported") +
@@ -249,11 +239,11 @@ std::string result_line(const Json& r) {
 
 std::pair<std::string, std::string> paired_lines(const Json& r) {
     std::string observations = "unreported";
-    if (const Json* obs = member(r, "observations"); obs && obs->is_array() && obs->size() <= 8) {
+    if (const Json* obs = object_member(r, "observations"); obs && obs->is_array() && obs->size() <= 8) {
         std::size_t established = 0;
         bool well_formed = true;
         for (const Json& o : *obs) {
-            const Json* e = member(o, "established");
+            const Json* e = object_member(o, "established");
             if (!e || !e->is_boolean()) {
                 well_formed = false;
                 break;
@@ -263,7 +253,7 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
         if (well_formed) observations = num::uint_text(established) + "/" + num::uint_text(obs->size()) + " established";
     }
     std::string frozen = "unreported";
-    if (const Json* f = member(r, "frozen_comparison")) {
+    if (const Json* f = object_member(r, "frozen_comparison")) {
         if (f->is_object()) frozen = "computed";
         else if (f->is_null()) frozen = "null (no computed comparison)";
     }
@@ -397,7 +387,7 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
     if (!wb.current_job_id || request_generation != wb.attempt_generation || job_id != *wb.current_job_id ||
         artifact_kind != wb.arm_artifact_kind || !wb.selected_result)
         return false;
-    const Json* attempts = member(*wb.selected_result, "attempts");
+    const Json* attempts = object_member(*wb.selected_result, "attempts");
     if (!attempts || !attempts->is_array() || attempts->size() <= wb.selected_attempt) return false;
     return attempt_matches(control, seed, (*attempts)[wb.selected_attempt]);
 }
@@ -481,7 +471,7 @@ std::optional<TickOutcome> pump_cycle(MessageQueue& queue, const std::weak_ptr<W
 bool attempt_matches(const std::string& control, std::uint32_t seed, const Json& attempt) {
     const auto c = member_text(attempt, "control");
     if (!c || *c != control) return false;
-    const Json* s = member(attempt, "seed");
+    const Json* s = object_member(attempt, "seed");
     if (!s) return false;
     const auto value = json_uint(*s);
     return value && *value == seed;
@@ -494,7 +484,7 @@ std::vector<SceneArm> collect_arms(const Json& attempts) {
     for (std::size_t i = 0; i < n; ++i) {
         const Json& a = attempts[i];
         const auto control = member_text(a, "control");
-        const Json* seed = member(a, "seed");
+        const Json* seed = object_member(a, "seed");
         if (!control || control->empty() || control->size() > 64 || !seed) continue;
         const auto value = json_uint(*seed);
         if (!value || *value > 0xFFFFFFFFull) continue;
@@ -528,7 +518,7 @@ std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
     if (in.artifact == "verdict") {
         std::optional<std::uint64_t> gap_ns;
         if (in.summary)
-            if (const Json* g = member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);
+            if (const Json* g = object_member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);
         if (gap_ns) {
             rows.push_back("UNVERIFIED scenario clock gap " + num::fixed_text(static_cast<double>(*gap_ns) / 1e6, 2) +
                            "ms · criterion unreported for this job · no acceptance inference");

@@ -5,26 +5,13 @@
 #include <string>
 #include <sys/socket.h>
 
+#include "protocol/fd.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/os_error.hpp"
 
 namespace lw {
 
 namespace {
-
-Result<void> send_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return os_error(errno);
-        }
-        if (n == 0) return ClientError::make(ErrorKind::write_zero, "failed to write whole buffer");
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
 
 Result<void> recv_exact(int fd, char* data, std::size_t size) {
     while (size > 0) {
@@ -52,8 +39,8 @@ Result<void> write_frame(int fd, const Json& value) {
     const auto n = static_cast<std::uint32_t>(text.size());
     const char header[4] = {static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xff),
                             static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
-    if (auto sent = send_all(fd, header, sizeof header); !sent) return sent;
-    return send_all(fd, text.data(), text.size());
+    if (auto sent = send_all(fd, std::string_view(header, sizeof header)); !sent) return sent;
+    return send_all(fd, text);
 }
 
 Result<Json> read_frame(int fd) {

@@ -35,24 +35,6 @@ std::optional<std::string> service_socket_path() {
     return std::nullopt;
 }
 
-Connection& Connection::operator=(Connection&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-Connection::~Connection() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-int Connection::release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 Result<Connection> connect_verified(const std::string& socket_path) {
     struct stat st{};
     if (::lstat(socket_path.c_str(), &st) != 0) return os_error(errno);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "protocol/error.hpp"
+#include "protocol/fd.hpp"
 
 namespace lw {
 
@@ -20,22 +21,7 @@ inline constexpr std::chrono::seconds service_io_timeout{3};
 std::optional<std::string> service_socket_path();
 
 // One connected socket; closed when the value goes.
-class Connection {
-public:
-    Connection() = default;
-    explicit Connection(int fd) : fd_(fd) {}
-    Connection(Connection&& other) noexcept : fd_(other.release()) {}
-    Connection& operator=(Connection&& other) noexcept;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection();
-
-    int fd() const { return fd_; }
-    int release();
-
-private:
-    int fd_ = -1;
-};
+using Connection = Fd;
 
 // In order, the first failure ending the call:
 //  1. lstat the path (a missing file or directory is not_found, as the system reports it);

@@ -3,49 +3,21 @@
 #include <cstdint>
 
 #include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw::mapping {
 
 namespace {
 
-// Decodes one UTF-8 sequence at s[i]; an invalid byte stands for itself as a code point
-// outside the printable range so that it is shown escaped.
-char32_t decode_utf8(std::string_view s, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int len = 0;
+// The character at s[i], advancing i; a byte that starts no valid sequence stands for itself
+// as a code point outside the printable range so that it is shown escaped.
+char32_t next_char(std::string_view s, std::size_t& i) {
     char32_t cp = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3;
-        cp = b0 & 0x0F;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4;
-        cp = b0 & 0x07;
-    } else {
-        ++i;
-        return 0xDC00 + b0;  // a lone surrogate: never printable
-    }
-    if (i + len > s.size()) {
-        ++i;
-        return 0xDC00 + b0;
-    }
-    for (int k = 1; k < len; ++k) {
-        unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xDC00 + b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += len;
-    return cp;
+    std::size_t n = 1;
+    const bool valid = utf8::decode(s, i, cp, n);
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    i += n;
+    return valid ? cp : 0xDC00 + b0;  // a lone surrogate: never printable
 }
 
 // Control and format characters, separators other than the ASCII space, private use,
@@ -124,7 +96,7 @@ std::string quote_found_string(std::string_view value) {
     std::size_t i = 0;
     while (i < value.size()) {
         std::size_t start = i;
-        char32_t c = decode_utf8(value, i);
+        char32_t c = next_char(value, i);
         switch (c) {
             case U'"': out += "\\\""; continue;
             case U'\\': out += "\\\\"; continue;

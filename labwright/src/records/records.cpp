@@ -384,6 +384,11 @@ std::optional<JobState> job_state_from_index(std::size_t index) {
     return static_cast<JobState>(index);
 }
 
+bool job_state_name_finished(std::string_view wire_name) {
+    const auto index = mapping::find_job_state(wire_name);
+    return index && job_state_finished(static_cast<JobState>(*index));
+}
+
 Result<std::size_t> job_state_index(std::string_view name) {
     auto index = mapping::find_job_state(name);
     if (!index) return invalid_data(mapping::unknown_job_state(name));

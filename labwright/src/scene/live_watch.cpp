@@ -1,10 +1,11 @@
 #include "scene/live_watch.hpp"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <string_view>
+
+#include "records/records.hpp"
 
 namespace lw {
 
@@ -40,10 +41,8 @@ void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64
 
 bool is_live_fresh(const LiveJobWatch& watch, Instant now) {
     using namespace std::chrono_literals;
-    static constexpr std::array<std::string_view, 5> finished = {"failed", "invalid", "canceled", "succeeded",
-                                                                  "interrupted"};
     if (!watch.owned || !watch.last_report) return false;
-    if (std::find(finished.begin(), finished.end(), watch.status) != finished.end()) return false;
+    if (job_state_name_finished(watch.status)) return false;
     return saturating_elapsed(*watch.last_report, now) <= 3s;
 }
 

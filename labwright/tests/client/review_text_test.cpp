@@ -35,6 +35,12 @@ TEST(ReviewText, Rule) {
     for (const auto& c : cases) EXPECT_EQ(outcome(validate_review_text(c.reviewer, c.rationale)), c.expected) << c.name;
 }
 
+// Ill-formed UTF-8 is no White_Space, even where a lax decoder would read a space.
+TEST(ReviewText, BadBytesAreNotWhiteSpace) {
+    for (const char* reviewer : {"\xff", "\xc0\xa0", "\xe0\x80\xa0", "\xe3\x80"})
+        EXPECT_EQ(outcome(validate_review_text(reviewer, "ok")), "ok") << reviewer;
+}
+
 TEST(OperationKey, FormAndFreshness) {
     std::set<std::string> seen;
     for (const char* prefix : {"candidate", "simulation-approval", "candidate"}) {

@@ -73,6 +73,14 @@ void expect_fault(const std::string& text, const std::string& message) {
     EXPECT_EQ(r.error().text, message);
 }
 
+// Bytes that form no valid character are shown one by one, never decoded as something else.
+TEST(RecordMapping, QuotedStringsEscapeBadBytes) {
+    EXPECT_EQ(mapping::quote_found_string("a\xff"), "\"a\\u{dcff}\"");
+    EXPECT_EQ(mapping::quote_found_string("\xc0\x80"), "\"\\u{dcc0}\\u{dc80}\"");       // overlong NUL
+    EXPECT_EQ(mapping::quote_found_string("\xed\xa0\x80"), "\"\\u{dced}\\u{dca0}\\u{dc80}\"");  // surrogate
+    EXPECT_EQ(mapping::quote_found_string("\xe2\x82"), "\"\\u{dce2}\\u{dc82}\"");       // cut short
+}
+
 TEST(RecordMapping, UnsignedIntegers) {
     expect_read<std::uint64_t>("0", 0);
     expect_read<std::uint64_t>("18446744073709551615", std::numeric_limits<std::uint64_t>::max());

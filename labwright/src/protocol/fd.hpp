@@ -1,0 +1,37 @@
+// Owned file descriptors and the loops that write a whole buffer to one.
+#pragma once
+
+#include <string_view>
+
+#include "protocol/error.hpp"
+
+namespace lw {
+
+// One open descriptor (a file, a directory or a socket); closed when the value goes, so
+// every way out of a function closes it. -1 holds nothing.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+
+    int fd() const { return fd_; }
+    // Gives the descriptor up without closing it.
+    int release();
+
+private:
+    int fd_ = -1;
+};
+
+// Writes every byte with write(2), retrying after EINTR. A write of nothing is write_zero
+// "failed to write whole buffer"; any other failure is the system's error.
+Result<void> write_all(int fd, std::string_view bytes);
+
+// The same for a socket, through send(2) without SIGPIPE when the peer has gone.
+Result<void> send_all(int fd, std::string_view bytes);
+
+}  // namespace lw
