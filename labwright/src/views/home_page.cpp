@@ -1,0 +1,185 @@
+#include "views/home_page.hpp"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "views/home_bars.hpp"
+#include "views/kit.hpp"
+#include "views/scene_inspector.hpp"
+#include "views/scene_panel.hpp"
+#include "views/timeline_strip.hpp"
+#include "views/command_palette.hpp"
+#include "views/live_panel.hpp"
+#include "views/runs_sheet.hpp"
+#include "views/sidebar.hpp"
+#include "views/task_dock.hpp"
+#include "views/workflow_strip.hpp"
+
+namespace lw {
+
+namespace {
+
+// An empty section that holds a place in the layout until its widget lands.
+Section* placeholder(QWidget* parent, PageContext& context, const char* id) {
+    auto* section = new Section(parent, context);
+    section->setObjectName(QString::fromLatin1(id));
+    return section;
+}
+
+}  // namespace
+
+// The sections. Each make_*() is the only place its section is made.
+
+Section* HomePage::make_task_strip(QWidget* parent) {
+    return new WorkflowStripSection(parent, context_);
+}
+Section* HomePage::make_sidebar(QWidget* parent) {
+    return new SidebarSection(parent, context_);
+}
+Section* HomePage::make_live_panel(QWidget* parent) {
+    return new LivePanelSection(parent, context_);
+}
+Section* HomePage::make_live_events(QWidget* parent) {
+    return new LiveEventsSection(parent, context_);
+}
+Section* HomePage::make_scene_panel_a(QWidget* parent) {
+    return new ScenePanelSection(parent, context_, ArmSide::A);
+}
+Section* HomePage::make_scene_panel_b(QWidget* parent) {
+    return new ScenePanelSection(parent, context_, ArmSide::B);
+}
+Section* HomePage::make_scene_differences(QWidget* parent) {
+    return new SceneDifferencesSection(parent, context_);
+}
+Section* HomePage::make_scene_inspector(QWidget* parent) {
+    return new SceneInspectorSection(parent, context_);
+}
+Section* HomePage::make_timeline(QWidget* parent) {
+    return new TimelineSection(parent, context_);
+}
+Section* HomePage::make_task_dock(QWidget* parent) {
+    return new TaskDockSection(parent, context_);
+}
+PaletteSection* HomePage::make_palette_overlay(QWidget* parent) {
+    return new CommandPaletteSection(parent, context_);
+}
+Section* HomePage::make_runs_sheet(QWidget* parent) {
+    return new RunsSheetSection(parent, context_);
+}
+
+HomePage::HomePage(QWidget* parent, PageContext& context) : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("home-root"));
+    setAttribute(Qt::WA_StyledBackground);
+    QVBoxLayout* root = kit::vbox(this);
+
+    header_ = new HomeHeaderBar(this, context_);
+    task_strip_ = make_task_strip(this);
+    task_strip_->setFixedHeight(38);
+
+    auto* main_row = new QWidget(this);
+    main_row->setObjectName(QStringLiteral("home-main-row"));
+    QHBoxLayout* row = kit::hbox(main_row, 8, QMargins(8, 8, 8, 8));
+
+    sidebar_scroll_ = new QScrollArea(main_row);
+    sidebar_scroll_->setObjectName(QStringLiteral("home-sidebar-scroll"));
+    sidebar_scroll_->setFixedWidth(232);
+    sidebar_scroll_->setWidgetResizable(true);
+    sidebar_scroll_->setFrameShape(QFrame::NoFrame);
+    sidebar_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sidebar_scroll_->setFocusPolicy(Qt::NoFocus);
+    sidebar_ = make_sidebar(sidebar_scroll_);
+    sidebar_scroll_->setWidget(sidebar_);
+
+    auto* centre = new QWidget(main_row);
+    centre->setObjectName(QStringLiteral("home-centre"));
+    centre->setMinimumWidth(0);
+    QVBoxLayout* column = kit::vbox(centre, 8);
+
+    auto* stage = new QWidget(centre);
+    stage->setObjectName(QStringLiteral("home-stage"));
+    QHBoxLayout* stage_row = kit::hbox(stage, 8);
+    live_panel_ = make_live_panel(stage);
+    live_events_ = make_live_events(stage);
+    live_events_->setFixedWidth(300);
+    scene_a_ = make_scene_panel_a(stage);
+    scene_b_ = make_scene_panel_b(stage);
+    differences_ = make_scene_differences(stage);
+    differences_->setFixedWidth(300);
+    inspector_ = make_scene_inspector(stage);
+    inspector_->setFixedWidth(292);
+    stage_row->addWidget(live_panel_, 1);
+    stage_row->addWidget(live_events_);
+    stage_row->addWidget(scene_a_, 1);
+    stage_row->addWidget(scene_b_, 1);
+    stage_row->addWidget(differences_);
+    stage_row->addWidget(inspector_);
+
+    timeline_ = make_timeline(centre);
+    task_dock_ = make_task_dock(centre);
+    task_dock_->setFixedHeight(212);
+    column->addWidget(stage, 1);
+    column->addWidget(timeline_);
+    column->addWidget(task_dock_);
+
+    row->addWidget(sidebar_scroll_);
+    row->addWidget(centre, 1);
+
+    footer_ = new HomeFooterBar(this, context_);
+
+    root->addWidget(header_);
+    root->addWidget(task_strip_);
+    root->addWidget(main_row, 1);
+    root->addWidget(footer_);
+
+    // The overlays cover the whole page, outside the layout, above every section.
+    palette_ = make_palette_overlay(this);
+    runs_sheet_ = make_runs_sheet(this);
+    palette_->hide();
+    runs_sheet_->hide();
+    for (Section* s : {live_panel_, live_events_, scene_b_, differences_}) s->hide();
+}
+
+void HomePage::show_section(Section* section, bool shown, const Workbench& wb) {
+    kit::set_visible(section, shown);
+    if (shown) section->apply(wb, frame_);
+}
+
+void HomePage::apply(const Workbench& wb, Instant now) {
+    frame_ = frame::home_frame(wb, now);
+    const frame::HomeLayout& layout = frame_.layout;
+    kit::set_style(this, QStringLiteral("#home-root { background: %1; color: %2; }")
+                             .arg(kit::css(Slot::WindowBackground), kit::css(Slot::Text)));
+    kit::set_slots(this, static_cast<int>(Slot::WindowBackground), static_cast<int>(Slot::Text));
+    kit::set_style(sidebar_scroll_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+
+    // Scene panel A is built before B, and both before the other sections.
+    show_section(scene_a_, !layout.live, wb);
+    show_section(scene_b_, layout.scene_b, wb);
+    header_->apply(wb, frame_);
+    show_section(task_strip_, true, wb);
+    show_section(live_panel_, layout.live, wb);
+    show_section(live_events_, layout.live, wb);
+    show_section(sidebar_, true, wb);
+    show_section(differences_, layout.side == frame::SidePanel::Differences, wb);
+    show_section(inspector_, layout.side == frame::SidePanel::Inspector, wb);
+    show_section(timeline_, true, wb);
+    kit::set_fixed_height(task_dock_, layout.dock_height);
+    show_section(task_dock_, true, wb);
+    footer_->apply(wb, frame_);
+
+    const bool palette_shown = layout.overlay == frame::HomeOverlay::Palette;
+    const bool sheet_shown = layout.overlay == frame::HomeOverlay::RunsSheet;
+    show_section(palette_, palette_shown, wb);
+    show_section(runs_sheet_, sheet_shown, wb);
+    if (palette_shown) palette_->raise();
+    if (sheet_shown) runs_sheet_->raise();
+}
+
+void HomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    palette_->setGeometry(rect());
+    runs_sheet_->setGeometry(rect());
+}
+
+}  // namespace lw

@@ -1,0 +1,28 @@
+// The WORKFLOW strip "home-task-strip" under the header: the eight steps and, at its right
+// end, the recording of scene A or its status.
+#pragma once
+
+#include <array>
+
+#include "views/kit.hpp"
+#include "views/model/workflow_strip.hpp"
+#include "views/section.hpp"
+
+namespace lw {
+
+class WorkflowStripSection : public Section {
+    Q_OBJECT
+public:
+    WorkflowStripSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    void apply_model(const home::WorkflowStripModel& model);
+
+private:
+    kit::TextLabel* title_;
+    std::array<kit::TextLabel*, 8> separators_{};
+    std::array<kit::TextLabel*, 8> steps_{};
+    kit::TextLabel* recording_;
+    kit::TextLabel* status_;
+};
+
+}  // namespace lw
