@@ -201,3 +201,27 @@ void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
 }
 
 }  // namespace lw::views
+
+namespace lw {
+
+SceneInspectorSection::SceneInspectorSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("scene-inspector-section"));
+    kit::vbox(this)->addWidget(inspector_ = new views::SceneInspector(this));
+}
+
+void SceneInspectorSection::apply(const Workbench& wb, const frame::HomeFrame&) {
+    inspector_->apply(home::scene_inspector_model(home::scene_values(wb)));
+}
+
+SceneDifferencesSection::SceneDifferencesSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("scene-differences-section"));
+    kit::vbox(this)->addWidget(differences_ = new views::SceneDifferences(this));
+}
+
+void SceneDifferencesSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
+    // The page shows this section only when the differences exist.
+    const auto model = home::scene_differences_model(home::scene_values(wb), frame.values.compare_active);
+    differences_->apply(model.value_or(home::SceneDifferencesModel{}));
+}
+
+}  // namespace lw

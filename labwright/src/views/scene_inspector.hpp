@@ -11,6 +11,7 @@
 
 #include "views/kit.hpp"
 #include "views/model/scene_inspector.hpp"
+#include "views/section.hpp"
 
 namespace lw::views {
 
@@ -95,3 +96,30 @@ private:
 };
 
 }  // namespace lw::views
+
+namespace lw {
+
+// The home screen's sections around the inspector and the differences column.
+class SceneInspectorSection : public Section {
+    Q_OBJECT
+public:
+    SceneInspectorSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    views::SceneInspector* inspector() const { return inspector_; }
+
+private:
+    views::SceneInspector* inspector_;
+};
+
+class SceneDifferencesSection : public Section {
+    Q_OBJECT
+public:
+    SceneDifferencesSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    views::SceneDifferences* differences() const { return differences_; }
+
+private:
+    views::SceneDifferences* differences_;
+};
+
+}  // namespace lw

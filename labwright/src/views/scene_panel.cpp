@@ -101,3 +101,24 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
 }
 
 }  // namespace lw::views
+
+namespace lw {
+
+ScenePanelSection::ScenePanelSection(QWidget* parent, PageContext& context, ArmSide side)
+    : Section(parent, context), side_(side) {
+    setObjectName(side == ArmSide::A ? QStringLiteral("scene-panel-section") : QStringLiteral("scene-panel-b-section"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumWidth(0);
+    kit::vbox(this)->addWidget(panel_ = new views::ScenePanel(this, side));
+    panel_->on_wheel = [this](float delta) {
+        home::zoom_scene(context_.workbench, side_, delta);
+        context_.host.request_render();
+    };
+}
+
+void ScenePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
+    const bool compare = side_ == ArmSide::A ? frame.values.compare_active : true;
+    panel_->apply(home::scene_panel_model(wb, side_, frame.values.connected, compare));
+}
+
+}  // namespace lw

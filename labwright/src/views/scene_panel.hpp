@@ -11,6 +11,7 @@
 #include "views/kit.hpp"
 #include "views/model/scene_panels.hpp"
 #include "views/scene_canvas.hpp"
+#include "views/section.hpp"
 
 namespace lw::views {
 
@@ -57,3 +58,21 @@ private:
 };
 
 }  // namespace lw::views
+
+namespace lw {
+
+// The home screen's section around one scene panel: builds its model from the Workbench on
+// every render and turns a wheel step over the view into the zoom rule and a render.
+class ScenePanelSection : public Section {
+    Q_OBJECT
+public:
+    ScenePanelSection(QWidget* parent, PageContext& context, ArmSide side);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    views::ScenePanel* panel() const { return panel_; }
+
+private:
+    ArmSide side_;
+    views::ScenePanel* panel_;
+};
+
+}  // namespace lw

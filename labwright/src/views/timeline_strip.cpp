@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "views/model/scene_panels.hpp"
+
 namespace lw::views {
 
 TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
@@ -70,3 +72,28 @@ void TimelineStrip::apply(const home::TimelineModel& m, std::shared_ptr<Timeline
 }
 
 }  // namespace lw::views
+
+namespace lw {
+
+TimelineSection::TimelineSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("scene-timeline-section"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    kit::vbox(this)->addWidget(strip_ = new views::TimelineStrip(this));
+    strip_->on_play = [this] { context_.click("scene-play"); };
+    strip_->lanes()->on_press = [this](float x) {
+        if (home::scrub_timeline(context_.workbench, span_, x)) context_.host.request_render();
+    };
+    strip_->lanes()->on_drag = [this](float x, bool held) {
+        if (home::drag_timeline(context_.workbench, span_, x, held)) context_.host.request_render();
+    };
+}
+
+void TimelineSection::apply(const Workbench& wb, const frame::HomeFrame&) {
+    const home::SceneValues values = home::scene_values(wb);
+    span_ = values.span;
+    const home::TimelineModel model = home::timeline_model(wb, values);
+    kit::set_fixed_height(this, model.height);
+    strip_->apply(model, wb.scene_a.timeline_bounds);
+}
+
+}  // namespace lw

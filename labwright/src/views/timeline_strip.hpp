@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "views/kit.hpp"
 #include "views/model/timeline.hpp"
+#include "views/section.hpp"
 #include "views/timeline_canvas.hpp"
 
 namespace lw::views {
@@ -42,3 +44,22 @@ private:
 };
 
 }  // namespace lw::views
+
+namespace lw {
+
+// The home screen's section around the timeline strip: the play chip's click goes through the
+// click listeners; a press or drag on the lanes goes through the scrub rule with the span of
+// the last render.
+class TimelineSection : public Section {
+    Q_OBJECT
+public:
+    TimelineSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    views::TimelineStrip* strip() const { return strip_; }
+
+private:
+    views::TimelineStrip* strip_;
+    std::optional<double> span_;  // captured at the last render
+};
+
+}  // namespace lw

@@ -116,11 +116,11 @@ bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x) 
     if (!duration || !span) return false;
     const TimelineBounds bounds = *a.timeline_bounds;
     if (bounds.present == 0) return false;
+    // As with the cursor keys, a negative or non-numeric duration leaves the cursor alone.
+    if (!(*duration >= 0.0)) return false;
     const std::optional<double> t = timeline_time(bounds, *span, pointer_x);
     if (!t) return false;
-    // A negative duration (the service may send one) leaves the start as the only place.
-    const double cursor = std::max(0.0, std::min(*t, *duration));
-    if (!std::isfinite(cursor)) return false;
+    const double cursor = std::min(std::max(*t, 0.0), *duration);
     a.playback_cursor = cursor;
     a.seek_target = cursor;
     return true;

@@ -73,7 +73,7 @@ std::optional<double> timeline_span_s(const Workbench& wb);
 // A press (scrub) or a drag with the primary button held (drag) on the lanes at window x:
 // sets side A's cursor and seek target through the inverse time mapping, capped at side A's
 // duration. False when it changed nothing (not ready, never laid out, no usable width, no
-// span): the caller re-renders only on true.
+// span, a negative duration): the caller re-renders only on true.
 bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x);
 bool drag_timeline(Workbench& wb, std::optional<double> span, float pointer_x, bool primary_held);
 
