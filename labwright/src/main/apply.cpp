@@ -428,6 +428,28 @@ void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& 
     std::visit([&](auto&& m) { apply(wb, std::move(m), time, hooks); }, std::move(message));
 }
 
+void settle_dropped_reads(Workbench& wb) {
+    const std::uint64_t current = wb.generation->load();
+    // The read of `slot` can no longer be answered; true when its progress is still what it left.
+    const auto dropped = [&](std::optional<ReadInFlight>& slot, const std::vector<std::string>& shown) {
+        if (!slot || slot->generation == current) return false;
+        const bool untouched = shown == slot->progress;
+        slot.reset();
+        return untouched;
+    };
+    if (wb.history_read && wb.history_read->generation != current) {
+        wb.history_read.reset();
+        wb.history_loading = false;
+    }
+    if (dropped(wb.artifact_read, {wb.artifact_metadata_text})) {
+        wb.artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
+        wb.selected_artifact_ref.reset();
+    }
+    if (dropped(wb.attempt_read, wb.arm_evidence_lines)) wb.arm_evidence_lines.clear();
+    if (dropped(wb.diagnostic_read, wb.diagnostic_lines))
+        wb.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
+}
+
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {
     const Instant now = time.now;
     TickOutcome out;
@@ -451,6 +473,7 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
     for (SceneRequest& r : scene_tick(wb.scene_b, now)) out.scene_requests.push_back({std::move(r), ArmSide::B});
     out.render = wb.scene_a.playing || wb.view_mode == Mode::Live || !out.scene_requests.empty();
 
+    settle_dropped_reads(wb);
     for (QueuedMessage& entry : batch) {
         if (entry.generation && *entry.generation != wb.generation->load()) continue;
         apply_message(wb, std::move(entry.message), time, hooks);

@@ -54,6 +54,12 @@ struct TickOutcome {
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks);
 
+// The gated reads whose generation has moved (a submission, a recovery, a reconnect): their
+// answers are dropped, so their loading state is taken back here, before the batch is applied:
+// history_loading is cleared, and a progress text that no answer has replaced since goes back
+// to the pane's resting text. Runs at the start of every tick.
+void settle_dropped_reads(Workbench& wb);
+
 // One cycle of the pump after its 80 ms wait: takes the whole queue and, while the Workbench
 // still exists, runs the apply step on it. Nothing means the pump ends: the queue lock is
 // poisoned, or the Workbench is gone (the batch is then dropped unapplied).

@@ -49,13 +49,16 @@ void refresh_job_view(const ServiceClient& client, const std::string& job_id, st
             Result<EventPage> page = subscribe_job(client, job_id, after_sequence);
             if (!page) break;
             if (moved()) return;
-            after_sequence = page->next_sequence;
+            // A page that does not move past the sequence asked would be asked for again and
+            // again: stop paging (the next poll asks again from the same place).
+            const bool advanced = page->next_sequence > after_sequence;
+            if (advanced) after_sequence = page->next_sequence;
             for (const Event& e : page->events) {
                 if (moved()) return;
                 post(msg::LiveEvent{e.job_id, e.sequence, e.kind, e.wall_time});
                 post(msg::ServiceEventLine{service_event_line(e)});
             }
-            if (page->events.size() < event_page_limit) break;
+            if (!advanced || page->events.size() < event_page_limit) break;
         }
 
         if (finished) {

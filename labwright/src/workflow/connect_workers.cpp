@@ -1,0 +1,124 @@
+#include "workflow/connect_workers.hpp"
+
+#include "client/cache_files.hpp"
+#include "client/evidence_operations.hpp"
+#include "client/job_operations.hpp"
+#include "client/pending.hpp"
+#include "client/workflow_cache.hpp"
+#include "protocol/json_writer.hpp"
+#include "protocol/number_text.hpp"
+
+namespace lw {
+
+namespace {
+
+// Either cache as the connect shows it: a path or load failure counts as no cache.
+template <class Record>
+std::optional<Record> cache_or_none(Result<std::string> path, Result<std::optional<Record>> (*load)(const std::string&)) {
+    if (!path) return std::nullopt;
+    Result<std::optional<Record>> loaded = load(path.value());
+    if (!loaded) return std::nullopt;
+    return std::move(loaded.value());
+}
+
+// The end of a connect that could not be made: the flag first, then the label.
+void go_offline(ConnectInputs& in, const ClientError& error) {
+    in.mutation_busy.release();
+    if (in.link.current()) in.link.post(msg::ConnectionLabel{"offline · " + error_text(error)});
+}
+
+}  // namespace
+
+std::string evidence_line(const EvidenceRef& ref) {
+    return ref.id + " · " + ref.source_key + " · " + ref.state + " · " + num::uint_text(ref.size_bytes) +
+           " bytes · SHA " + ref.sha256;
+}
+
+bool is_bounded_hex_job_id(const std::string& id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (const char c : id) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        if (!hex) return false;
+    }
+    return true;
+}
+
+void connect_worker(ConnectInputs in) {
+    Result<ServiceClient> client = in.link.client();
+    if (!client) return go_offline(in, client.error());
+    Result<Workspace> workspace = open_workspace(client.value());
+    if (!workspace) return go_offline(in, workspace.error());
+    if (!in.link.current()) return in.mutation_busy.release();
+    const Workspace ws = workspace.value();
+    in.link.post(msg::WorkspaceOpened{ws});
+
+    Result<Json> first_page = list_evidence_first_page(client.value());
+    if (!first_page) return go_offline(in, first_page.error());
+    if (!in.link.current()) return in.mutation_busy.release();
+    Result<std::string> page_text = write_compact_json(first_page.value());
+    if (!page_text) return go_offline(in, page_text.error());
+    in.link.post(msg::EvidencePageText{std::move(page_text.value())});
+    in.link.post(msg::ConnectionLabel{"connected · local service"});
+
+    if (Result<JobPage> jobs = list_jobs(client.value(), std::nullopt, 20))
+        in.link.post(msg::HistoryPage{std::move(jobs.value())});
+    else
+        in.link.post(msg::HistoryError{"Service history unavailable: " + error_text(jobs.error())});
+
+    if (Result<EvidencePage> evidence = list_evidence(client.value(), 0, 20)) {
+        std::vector<std::string> lines;
+        for (const EvidenceRef& ref : evidence->items) lines.push_back(evidence_line(ref));
+        in.link.post(msg::EvidenceLines{std::move(lines)});
+    } else {
+        in.link.post(msg::EvidenceLines{{"Service artifacts unavailable: " + error_text(evidence.error())}});
+    }
+
+    in.link.post(msg::CachesLoaded{cache_or_none<Pending>(pending_cache_path(), load_pending),
+                                   cache_or_none<WorkflowCache>(workflow_cache_path(), load_workflow_cache)});
+
+    std::optional<std::string> job_id = in.inspected_job_id;
+    if (!job_id && in.env) job_id = in.env("QUORVELIN_INSPECT_JOB_ID");
+    if (in.read_only && job_id) {
+        if (!is_bounded_hex_job_id(*job_id))
+            return go_offline(in, ClientError::make(ErrorKind::other,
+                                                    "QUORVELIN_INSPECT_JOB_ID must be a bounded hex job ID"));
+        in.link.post(msg::StatusLine{"Read-only inspection of explicitly selected service job " + *job_id});
+        in.mutation_busy.release();
+        in.link.follow_job(client.value(), *job_id);
+        return;
+    }
+
+    // The pending road: a preflight submission of this context is followed again.
+    Result<std::string> path = pending_cache_path();
+    Result<std::optional<Pending>> pending =
+        path ? load_pending(path.value()) : Result<std::optional<Pending>>(path.error());
+    if (!pending) {
+        in.link.post(msg::StatusLine{"Pending cache unavailable: " + error_text(pending.error())});
+    } else if (const std::optional<Pending>& p = pending.value(); p && p->context_id == ws.context_id) {
+        if (p->source_hash != ws.source_hash || p->environment_hash != ws.environment_hash)
+            in.link.post(msg::StatusLine{"Stale source or environment: prior job remains inspectable; review and "
+                                         "reapprove before another submission"});
+        if (p->job_id) {
+            in.mutation_busy.release();
+            in.link.follow_job(client.value(), *p->job_id);
+            return;
+        }
+    } else if (p) {
+        in.link.post(msg::StatusLine{"Pending job belongs to a different context; open that context to inspect it"});
+    }
+    in.mutation_busy.release();
+}
+
+void saved_job_worker(SavedJobInputs in) {
+    Result<ServiceClient> client = in.link.client();
+    if (!client) {
+        in.link.post(msg::ConnectionLabel{"unavailable · reconnect to the local service"});
+        in.link.post(msg::JobPhase{"unavailable"});
+        in.link.post(msg::StatusLine{"Unable to inspect saved job: " + error_text(client.error()) +
+                                     ". Reconnect and select it again."});
+        return;
+    }
+    in.link.follow_job(client.value(), in.job_id);
+}
+
+}  // namespace lw

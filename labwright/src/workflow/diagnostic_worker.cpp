@@ -1,0 +1,113 @@
+#include "workflow/diagnostic_worker.hpp"
+
+#include "client/evidence_operations.hpp"
+#include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
+
+namespace lw {
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// A word as its characters (byte slices), so that it can be measured and cut by characters.
+using Word = std::vector<std::string_view>;
+
+std::vector<Word> words_of(std::string_view text) {
+    std::vector<Word> words;
+    Word current;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, c, length);
+        if (valid && is_white_space(c)) {
+            if (!current.empty()) words.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(text.substr(i, length));
+        }
+        i += length;
+    }
+    if (!current.empty()) words.push_back(std::move(current));
+    return words;
+}
+
+void append_chars(std::string& out, const Word& word, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) out += word[k];
+}
+
+void push_listed(std::vector<std::string>& lines, const char* label, const std::vector<std::string>& entries) {
+    if (entries.empty()) lines.push_back(std::string(label) + ": none declared");
+    for (const std::string& e : entries) lines.push_back(std::string(label) + ": " + e);
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
+    const std::size_t w = width == 0 ? 1 : width;
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t line_chars = 0;
+    for (const Word& word : words_of(text)) {
+        if (line_chars != 0 && line_chars + 1 + word.size() <= w) {
+            line += ' ';
+            append_chars(line, word, 0, word.size());
+            line_chars += 1 + word.size();
+            continue;
+        }
+        if (line_chars != 0) {
+            lines.push_back(std::move(line));
+            line.clear();
+            line_chars = 0;
+        }
+        std::size_t start = 0;
+        while (word.size() - start > w) {
+            std::string piece;
+            append_chars(piece, word, start, start + w);
+            lines.push_back(std::move(piece));
+            start += w;
+        }
+        append_chars(line, word, start, word.size());
+        line_chars = word.size() - start;
+    }
+    if (line_chars != 0) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> retained_diagnostic_lines(const DiagnosticSummary& s) {
+    std::vector<std::string> raw;
+    raw.emplace_back("RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof");
+    raw.push_back("Observation: " + s.observation);
+    raw.push_back("Expected: " + s.expected);
+    raw.push_back("Actual: " + s.actual);
+    push_listed(raw, "MISSING", s.missing_evidence);
+    push_listed(raw, "CAPPED", s.capped_evidence);
+    push_listed(raw, "UNVERIFIED", s.unverified_evidence);
+    raw.push_back("Next safe action: " + s.next_safe_action);
+    // The service's own release-acceptance value is never shown: this is not a release proof.
+    raw.push_back("Reference " + s.diagnostic_ref + " · " + num::uint_text(s.manifest_file_count) + " files / " +
+                  num::uint_text(s.manifest_total_bytes) + " bytes · release acceptance false");
+    raw.push_back("Manifest SHA-256 " + s.manifest_sha256);
+    raw.push_back("Summary SHA-256 " + s.summary_sha256);
+    raw.push_back("Context " + s.context_id + " · source " + s.source_hash + " · environment " + s.environment_hash);
+    std::vector<std::string> lines;
+    for (const std::string& line : raw)
+        for (std::string& piece : wrap_text(line, 112)) lines.push_back(std::move(piece));
+    return lines;
+}
+
+void diagnostic_worker(DiagnosticInputs in) {
+    std::vector<std::string> lines;
+    Result<ServiceClient> client = in.link.client();
+    Result<DiagnosticSummary> summary =
+        client ? get_diagnostic_summary(client.value(), in.workspace) : Result<DiagnosticSummary>(client.error());
+    if (summary) lines = retained_diagnostic_lines(summary.value());
+    else lines = {"Pinned retained diagnostic unavailable: " + error_text(summary.error())};
+    in.link.post(msg::DiagnosticLoaded{in.workspace.context_id, in.workspace.source_hash,
+                                       in.workspace.environment_hash, std::move(lines), in.request_generation});
+}
+
+}  // namespace lw

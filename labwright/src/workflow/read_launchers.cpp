@@ -1,0 +1,123 @@
+// The read launchers: they claim no flag and may run beside anything. Each answer is matched
+// by a request counter (or history_loading) so that only the latest read of a kind applies,
+// and each gated read leaves a ReadInFlight so that its progress text is taken back if the
+// generation moves before its answer arrives.
+#include <utility>
+
+#include "protocol/number_text.hpp"
+#include "workflow/diagnostic_worker.hpp"
+#include "workflow/launchers.hpp"
+#include "workflow/read_workers.hpp"
+
+namespace lw {
+
+namespace {
+
+const Json* member(const Json& value, std::string_view name) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(name);
+    return it == value.end() ? nullptr : &*it;
+}
+
+// A JSON integer from 0 to 2^32 - 1.
+std::optional<std::uint32_t> seed_of(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v <= 0xFFFFFFFFull) return static_cast<std::uint32_t>(v);
+    } else if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v >= 0 && v <= 0xFFFFFFFFll) return static_cast<std::uint32_t>(v);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void start_demo_stream(Workbench& wb, Host& host) {
+    // Refused only while the stream's worker still runs toward stage 6: a stream whose last
+    // step never arrived (purged by a connect, trimmed by the bound) can be started again.
+    if (wb.demo_started && wb.demo_stage != 6 && wb.demo_running->load() != 0) return;
+    wb.demo_stage = 0;
+    wb.demo_streaming = true;
+    wb.demo_started = true;
+    host.request_render();
+    const std::uint64_t captured = wb.demo_generation->fetch_add(1) + 1;
+    wb.demo_running->store(captured);
+    host.start_worker([in = DemoInputs{wb.message_queue, wb.demo_generation, captured, wb.demo_running}]() mutable {
+        demo_stream_worker(std::move(in));
+    });
+}
+
+void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t offset, Host& host) {
+    if (!wb.current_job_id || !wb.selected_result) return;
+    const Json* attempts = member(*wb.selected_result, "attempts");
+    if (!attempts || !attempts->is_array() || wb.selected_attempt >= attempts->size()) return;
+    const Json& attempt = (*attempts)[wb.selected_attempt];
+    const Json* control = member(attempt, "control");
+    const Json* seed_value = member(attempt, "seed");
+    if (!control || !control->is_string() || !seed_value) return;
+    const std::optional<std::uint32_t> seed = seed_of(*seed_value);
+    if (!seed) return;
+
+    AttemptReadInputs in{worker_link(wb), *wb.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
+    if (offset == 0) {
+        wb.arm_evidence_lines = {"Reading " + kind + " for " + in.control + "/" + num::uint_text(*seed) + "…"};
+        wb.arm_evidence_offset.reset();
+        wb.attempt_read = ReadInFlight{in.link.captured, wb.arm_evidence_lines};
+    } else {
+        // A continuation shows no progress of its own: the current lines stay.
+        wb.attempt_read.reset();
+    }
+    wb.arm_artifact_kind = kind;
+    in.request_generation = ++wb.attempt_generation;
+    host.start_worker([in = std::move(in)]() mutable { attempt_artifact_worker(std::move(in)); });
+    host.request_render();
+}
+
+void verify_retained_diagnostic(Workbench& wb, Host& host) {
+    wb.pane = Pane::RetainedDiagnostic;
+    ++wb.diagnostic_generation;
+    if (!wb.workspace) {
+        wb.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};
+        wb.diagnostic_read.reset();
+        host.request_render();
+        return;
+    }
+    wb.diagnostic_lines = {"Verifying pinned retained diagnostic…"};
+    DiagnosticInputs in{worker_link(wb), *wb.workspace, wb.diagnostic_generation};
+    wb.diagnostic_read = ReadInFlight{in.link.captured, wb.diagnostic_lines};
+    host.start_worker([in = std::move(in)]() mutable { diagnostic_worker(std::move(in)); });
+    host.request_render();
+}
+
+void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host) {
+    if (!wb.current_job_id || !wb.selected_result) return;
+    const Json* refs = member(*wb.selected_result, "artifact_refs");
+    if (!refs || !refs->is_array()) return;
+    bool listed = false;
+    for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);
+    if (!listed) return;
+
+    wb.artifact_metadata_text = "Reading metadata for " + artifact_ref + "…";
+    wb.selected_artifact_ref = artifact_ref;
+    ArtifactReadInputs in{worker_link(wb), artifact_ref, *wb.current_job_id, ++wb.artifact_generation};
+    wb.artifact_read = ReadInFlight{in.link.captured, {wb.artifact_metadata_text}};
+    host.start_worker([in = std::move(in)]() mutable { artifact_worker(std::move(in)); });
+    host.request_render();
+}
+
+void load_history_page(Workbench& wb, Host& host) {
+    if (wb.history_loading || !wb.runs_next_cursor) return;
+    wb.history_loading = true;
+    const WorkerLink link = worker_link(wb);
+    wb.history_read = ReadInFlight{link.captured, {}};
+    host.start_worker([link, cursor = wb.runs_next_cursor] { history_page_worker(link, cursor); });
+    host.request_render();
+}
+
+void start_scene_workers(Workbench& wb, const std::vector<SideRequest>& requests, Host& host) {
+    for (const SideRequest& request : requests)
+        host.start_worker([link = worker_link(wb), request] { scene_worker(link, request); });
+}
+
+}  // namespace lw

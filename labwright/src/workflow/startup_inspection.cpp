@@ -1,0 +1,74 @@
+#include "workflow/startup_inspection.hpp"
+
+#include "workflow/launchers.hpp"
+
+namespace lw {
+
+namespace {
+
+const Json* member(const Json& value, std::string_view name) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(name);
+    return it == value.end() ? nullptr : &*it;
+}
+
+bool is_seed(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= 0xFFFFFFFFull;
+    if (v.is_number_integer()) return v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 0xFFFFFFFFll;
+    return false;
+}
+
+}  // namespace
+
+InspectPlan validate_inspect_artifact(const Json& result, const std::optional<std::string>& artifact,
+                                      const std::optional<std::string>& arm_index) {
+    const std::string kind_error = "Startup inspection artifact must be proof, verdict or log";
+    if (!artifact) return arm_index ? InspectPlan(kind_error) : InspectPlan(InspectNothing{});
+    if (*artifact != "proof" && *artifact != "verdict" && *artifact != "log") return kind_error;
+    if (!arm_index || arm_index->size() != 1 || (*arm_index)[0] < '0' || (*arm_index)[0] > '9')
+        return std::string("Startup arm index must be 0..7");
+    const Json* attempts = member(result, "attempts");
+    if (!attempts || !attempts->is_array() || attempts->size() > 8)
+        return std::string("Selected job has no bounded attempt list");
+    const std::size_t index = static_cast<std::size_t>((*arm_index)[0] - '0');
+    if (index >= attempts->size()) return std::string("Startup arm index is outside selected job attempts");
+    const Json& attempt = (*attempts)[index];
+    const Json* control = member(attempt, "control");
+    const Json* seed = member(attempt, "seed");
+    if (!control || !control->is_string() || control->get_ref<const std::string&>().empty() || !seed || !is_seed(*seed))
+        return std::string("Selected attempt lacks a valid service control/seed");
+    return InspectAttempt{index, *artifact};
+}
+
+std::optional<Pane> inspect_pane(const std::string& name) {
+    if (name == "result") return Pane::ServiceResult;
+    if (name == "arms") return Pane::PairedArmInspector;
+    if (name == "recovery") return Pane::Recovery;
+    if (name == "artifacts") return Pane::ServiceArtifacts;
+    if (name == "gaps") return Pane::EvidenceGaps;
+    if (name == "diagnostic") return Pane::RetainedDiagnostic;
+    return std::nullopt;
+}
+
+void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result, Host& host) {
+    if (!wb.read_only || !wb.env) return;
+    if (const std::optional<std::string> name = wb.env("QUORVELIN_INSPECT_PANE"))
+        if (const std::optional<Pane> pane = inspect_pane(*name)) wb.pane = *pane;
+    if (wb.startup_inspection_done) return;
+    const std::optional<std::string> wanted = wb.env("QUORVELIN_INSPECT_JOB_ID");
+    if (!wanted || *wanted != job_id) return;
+    const InspectPlan plan =
+        validate_inspect_artifact(result, wb.env("QUORVELIN_INSPECT_ARTIFACT"), wb.env("QUORVELIN_INSPECT_ARM_INDEX"));
+    if (std::holds_alternative<InspectNothing>(plan)) return;
+    wb.startup_inspection_done = true;
+    if (const std::string* error = std::get_if<std::string>(&plan)) {
+        wb.status_line = *error;
+        return;
+    }
+    const InspectAttempt& attempt = std::get<InspectAttempt>(plan);
+    wb.selected_attempt = attempt.index;
+    wb.pane = Pane::PairedArmInspector;
+    read_attempt_artifact(wb, attempt.kind, 0, host);
+}
+
+}  // namespace lw

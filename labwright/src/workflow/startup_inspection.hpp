@@ -1,0 +1,37 @@
+// The start-up inspection of a read-only Workbench: after each result of the current job, the
+// pane named by QUORVELIN_INSPECT_PANE, and once per window the attempt artifact named by
+// QUORVELIN_INSPECT_JOB_ID, QUORVELIN_INSPECT_ARTIFACT and QUORVELIN_INSPECT_ARM_INDEX.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "main/workbench.hpp"
+#include "workflow/host.hpp"
+
+namespace lw {
+
+struct InspectNothing {
+    bool operator==(const InspectNothing&) const = default;
+};
+struct InspectAttempt {
+    std::size_t index = 0;
+    std::string kind;  // "proof", "verdict" or "log"
+    bool operator==(const InspectAttempt&) const = default;
+};
+// Nothing to do, the attempt to read, or the refusal text.
+using InspectPlan = std::variant<InspectNothing, InspectAttempt, std::string>;
+
+InspectPlan validate_inspect_artifact(const Json& result, const std::optional<std::string>& artifact,
+                                      const std::optional<std::string>& arm_index);
+
+// The pane of a QUORVELIN_INSPECT_PANE value ("result", "arms", "recovery", "artifacts",
+// "gaps", "diagnostic"); nothing for any other value.
+std::optional<Pane> inspect_pane(const std::string& name);
+
+// Runs after a JobResult of the current job was applied; does nothing outside read-only inspection.
+void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result, Host& host);
+
+}  // namespace lw

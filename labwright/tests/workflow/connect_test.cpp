@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "client/cache_files.hpp"
+#include "client/pending.hpp"
+#include "workflow/connect_workers.hpp"
+#include "workflow_test_util.hpp"
+
+namespace lw {
+namespace {
+
+using test::Reply;
+namespace fx = test::fixtures;
+
+// Every test of this program shares one private cache folder; each test starts without caches.
+struct CacheHome {
+    test::TempDir dir;
+    CacheHome() { ::setenv("XDG_CACHE_HOME", dir.path().c_str(), 1); }
+};
+CacheHome& cache_home() {
+    static CacheHome home;
+    return home;
+}
+
+void clear_caches() {
+    cache_home();
+    std::remove(pending_cache_path().value().c_str());
+    std::remove(workflow_cache_path().value().c_str());
+}
+
+void save_pending_record(Pending p) { ASSERT_TRUE(save_pending(pending_cache_path().value(), p)); }
+
+Pending pending_record(std::optional<std::string> job_id, std::string context = "slice", std::string source = "s1") {
+    return Pending{std::move(context), std::move(source), "e1", "appr", "ui-1-2", std::move(job_id), std::nullopt};
+}
+
+Json finished_job(const std::string& id) { return fx::job(id, "succeeded"); }
+
+class Connect : public ::testing::Test {
+protected:
+    test::ScriptedService svc;
+    test::RecordingHost host;
+    std::shared_ptr<Workbench> wb;
+
+    void SetUp() override {
+        clear_caches();
+        fx::answer_everything(svc);
+        svc.answer("job.get", Reply::ok(finished_job("0a1b")));
+        wb = test::workbench_for(svc);
+    }
+
+    // Launches and runs the connect to its end; returns what it posted.
+    std::vector<QueuedMessage> connect() {
+        connect_service(*wb, host);
+        EXPECT_EQ(host.bodies.size(), 1u);
+        host.run_workers();
+        return test::taken(*wb);
+    }
+};
+
+TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
+    wb->scene_a.run_job_id = "0r01";
+    wb->status_line = "old";
+    wb->service_log_lines = {"a"};
+    wb->evicted_line_count = 3;
+    wb->runs_list.push_back(JobSummary{});
+    wb->runs_next_cursor = "c9";
+    wb->history_loading = true;
+    wb->evidence_lines = {"e"};
+    wb->selected_artifact_ref = "ev1";
+    wb->pending_state = pending_record("0a1b");
+    wb->view_mode = Mode::Compare;
+    wb->current_job_id = "0a1b";
+    post_message_ungated(*wb->message_queue, msg::CachesLoaded{});
+    post_message_ungated(*wb->message_queue, msg::DemoStep{1, 2});
+    post_message_ungated(*wb->message_queue, msg::ScenePrepared{std::string("x"), 3, ArmSide::A});
+    const std::uint64_t diagnostic = wb->diagnostic_generation;
+    const std::uint64_t artifact = wb->artifact_generation;
+
+    connect_service(*wb, host);
+
+    EXPECT_EQ(wb->connection_label, "connecting to local service…");
+    EXPECT_TRUE(wb->mutation_busy->load());
+    EXPECT_EQ(wb->pending_run_id, "0r01");
+    EXPECT_FALSE(wb->scene_a.run_job_id);
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->status_line, "");
+    EXPECT_TRUE(wb->service_log_lines.empty());
+    EXPECT_EQ(wb->evicted_line_count, 0u);
+    EXPECT_TRUE(wb->runs_list.empty());
+    EXPECT_FALSE(wb->runs_next_cursor);
+    EXPECT_FALSE(wb->history_loading);
+    EXPECT_TRUE(wb->evidence_lines.empty());
+    EXPECT_EQ(wb->diagnostic_generation, diagnostic + 1);
+    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
+    EXPECT_FALSE(wb->selected_artifact_ref);
+    EXPECT_EQ(wb->artifact_generation, artifact + 1);
+    EXPECT_FALSE(wb->pending_state);
+    EXPECT_EQ(wb->current_job_id, "0a1b");  // kept: the connect follows it again
+    EXPECT_EQ(wb->generation->load(), 1u);
+    EXPECT_EQ(host.renders, 1);
+    EXPECT_EQ(test::kinds(test::taken(*wb)), std::vector<std::string>{"ScenePrepared"});
+    host.bodies.clear();  // dropping the worker unrun still frees the flag
+    EXPECT_FALSE(wb->mutation_busy->load());
+}
+
+TEST_F(Connect, RefusalsInOrder) {
+    struct Case {
+        std::string label;
+        bool busy;
+        std::string status;  // empty: silent
+    };
+    const std::vector<Case> cases{
+        {"connecting to local service…", true, ""},
+        {"connecting", false, ""},
+        {"connected · local service", true, "Wait for the current submission or reviewed attempt before reconnecting"},
+        {"connectin", true, "Wait for the current submission or reviewed attempt before reconnecting"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto w = test::workbench_for(svc);
+        w->connection_label = c.label;
+        w->mutation_busy->store(c.busy);
+        test::RecordingHost h;
+        connect_service(*w, h);
+        EXPECT_TRUE(h.bodies.empty());
+        EXPECT_EQ(w->status_line, c.status);
+        EXPECT_EQ(h.renders, c.status.empty() ? 0 : 1);
+        EXPECT_EQ(w->connection_label, c.label);
+        EXPECT_EQ(w->mutation_busy->load(), c.busy);  // another operation's flag is left alone
+        EXPECT_EQ(w->generation->load(), 0u);
+    }
+    EXPECT_TRUE(svc.requests().empty());  // a reconnect during a mutation sends nothing
+}
+
+TEST_F(Connect, WritableRoadInOrder) {
+    const auto batch = connect();
+    EXPECT_EQ(test::operations(svc),
+              (std::vector<std::string>{"workspace.open", "evidence.list", "job.list", "evidence.list"}));
+    const auto requests = svc.requests();
+    EXPECT_EQ(requests[1].value["payload"], (Json{{"offset", 0}, {"limit", 20}}));
+    EXPECT_EQ(requests[2].value["payload"], (Json{{"limit", 20}}));
+    EXPECT_EQ(test::texts(batch),
+              (std::vector<std::string>{"WorkspaceOpened", "EvidencePageText", "ConnectionLabel: connected · local service",
+                                        "HistoryPage", "EvidenceLines: ev1 · proof/run1 · verified · 10 bytes · SHA aa",
+                                        "CachesLoaded"}));
+    EXPECT_EQ(std::get<msg::EvidencePageText>(batch[1].message).text,
+              R"({"items":[{"id":"ev1","source_key":"proof/run1","sha256":"aa","size_bytes":10,"state":"verified"}],"next_offset":null})");
+    for (const auto& e : batch) EXPECT_EQ(e.generation, 1u);
+    EXPECT_FALSE(wb->mutation_busy->load());
+
+    LauncherApplyHooks hooks(host);
+    tick(*wb, batch, tick_time_now(), hooks);
+    EXPECT_EQ(wb->connection_label, "connected · local service");
+    EXPECT_EQ(wb->workspace, test::fixture_workspace());
+    ASSERT_EQ(wb->runs_list.size(), 1u);
+    EXPECT_EQ(wb->runs_next_cursor, "c2");
+}
+
+TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
+    struct Case {
+        std::string name;
+        std::function<void(test::ScriptedService&, Workbench&)> script;
+        std::vector<std::string> before;  // kinds posted before the label
+        std::string label;                // the whole label, or a prefix ending in "· "
+    };
+    const std::vector<Case> cases{
+        {"client",
+         [](test::ScriptedService&, Workbench& w) {
+             w.client_source = [] {
+                 return Result<ServiceClient>(
+                     ClientError::make(ErrorKind::not_found, "QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"));
+             };
+         },
+         {},
+         "offline · QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"},
+        {"workspace refused",
+         [](test::ScriptedService& s, Workbench&) { s.answer("workspace.open", Reply::refuse("stale_source", "moved")); },
+         {},
+         "offline · stale_source: moved"},
+        {"first evidence page reset",
+         [](test::ScriptedService& s, Workbench&) { s.answer_once("evidence.list", Reply::reset()); },
+         {"WorkspaceOpened"},
+         "offline · "},
+        {"first evidence page malformed",
+         [](test::ScriptedService& s, Workbench&) { s.answer_once("evidence.list", Reply::body("{not json")); },
+         {"WorkspaceOpened"},
+         "offline · "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedService s;
+        fx::answer_everything(s);
+        auto w = test::workbench_for(s);
+        c.script(s, *w);
+        test::RecordingHost h;
+        connect_service(*w, h);
+        h.run_workers();
+        auto batch = test::taken(*w);
+        ASSERT_EQ(batch.size(), c.before.size() + 1);
+        const std::string label = std::get<msg::ConnectionLabel>(batch.back().message).text;
+        EXPECT_EQ(label.substr(0, c.label.size()), c.label);
+        if (c.label.size() > 12) {
+            EXPECT_EQ(label, c.label);
+        }
+        EXPECT_FALSE(w->mutation_busy->load());
+        std::vector<QueuedMessage> before(batch.begin(), batch.end() - 1);
+        EXPECT_EQ(test::kinds(before), c.before);
+        LauncherApplyHooks hooks(h);
+        tick(*w, std::move(batch), tick_time_now(), hooks);
+        EXPECT_EQ(w->connection_label, label);
+        connect_service(*w, h);  // the next "r" connects again
+        EXPECT_EQ(h.bodies.size(), 1u);
+    }
+}
+
+TEST_F(Connect, ServiceDownFreesTheFlagAndTheNextConnectGoesOut) {
+    auto w = build_workbench(false, test::env_of({}));
+    w->client_source = test::client_of("/tmp/lw-no-such-dir/service.sock");
+    test::RecordingHost h;
+    LauncherApplyHooks hooks(h);
+    connect_service(*w, h);
+    h.run_workers();
+    test::pump_once(*w, hooks);
+    EXPECT_EQ(w->connection_label.rfind("offline · ", 0), 0u) << w->connection_label;
+    EXPECT_FALSE(w->mutation_busy->load());
+
+    w->client_source = test::client_of(svc.socket_path());
+    connect_service(*w, h);
+    ASSERT_EQ(h.bodies.size(), 1u);
+    h.run_workers();
+    test::pump_once(*w, hooks);
+    EXPECT_EQ(w->connection_label, "connected · local service");
+}
+
+TEST_F(Connect, LaterFailuresAreTextsAndTheRoadGoesOn) {
+    svc.answer("job.list", Reply::refuse("busy", "try later"));
+    svc.answer_once("evidence.list", Reply::ok(fx::evidence_page()));
+    svc.answer("evidence.list", Reply::refuse("gone", "catalog"));
+    EXPECT_EQ(test::texts(connect()),
+              (std::vector<std::string>{"WorkspaceOpened", "EvidencePageText", "ConnectionLabel: connected · local service",
+                                        "HistoryError: Service history unavailable: busy: try later",
+                                        "EvidenceLines: Service artifacts unavailable: gone: catalog", "CachesLoaded"}));
+    EXPECT_FALSE(wb->mutation_busy->load());
+}
+
+TEST_F(Connect, GenerationMovedAfterTheWorkspaceStopsTheRoad) {
+    auto generation = wb->generation;
+    svc.answer("workspace.open", Reply::respond_with([generation](const test::ReceivedRequest& r) {
+                   generation->fetch_add(1);
+                   return Json{{"protocol_version", 1}, {"request_id", r.request_id}, {"ok", true}, {"result", fx::workspace()}};
+               }));
+    EXPECT_TRUE(connect().empty());
+    EXPECT_EQ(test::operations(svc), std::vector<std::string>{"workspace.open"});
+    EXPECT_FALSE(wb->mutation_busy->load());
+}
+
+TEST_F(Connect, ReadOnlyInspectionIdIsCheckedAndFollowed) {
+    struct Case {
+        std::string id;
+        bool valid;
+    };
+    const std::vector<Case> cases{{"0a1b", true},
+                                  {std::string(128, 'F'), true},
+                                  {std::string(129, 'a'), false},
+                                  {"0a1g", false},
+                                  {"", false},
+                                  {"0a 1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        test::ScriptedService s;
+        fx::answer_everything(s);
+        s.answer("job.get", Reply::ok(finished_job(c.id)));
+        auto w = test::workbench_for(s, true, {{"QUORVELIN_INSPECT_JOB_ID", c.id}});
+        test::RecordingHost h;
+        connect_service(*w, h);
+        h.run_workers();
+        const auto lines = test::texts(test::taken(*w));
+        ASSERT_GE(lines.size(), 7u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+                  (std::vector<std::string>{"WorkspaceOpened", "EvidencePageText",
+                                            "ConnectionLabel: connected · local service", "HistoryPage",
+                                            "EvidenceLines: ev1 · proof/run1 · verified · 10 bytes · SHA aa",
+                                            "CachesLoaded"}));
+        if (c.valid) {
+            EXPECT_EQ(lines[6], "StatusLine: Read-only inspection of explicitly selected service job " + c.id);
+            const auto ops = test::operations(s);
+            EXPECT_EQ(ops[4], "job.get");
+            EXPECT_EQ(s.requests()[4].value["payload"]["job_id"], c.id);
+        } else {
+            EXPECT_EQ(lines.size(), 7u);
+            EXPECT_EQ(lines[6], "ConnectionLabel: offline · QUORVELIN_INSPECT_JOB_ID must be a bounded hex job ID");
+            EXPECT_EQ(test::operations(s).size(), 4u);
+        }
+        EXPECT_FALSE(w->mutation_busy->load());
+    }
+}
+
+TEST_F(Connect, InspectedJobOfASavedJobWinsOverTheEnvironment) {
+    wb = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_JOB_ID", "0e0e"}});
+    wb->inspected_job_id = "0a1b";
+    const auto lines = test::texts(connect());
+    EXPECT_EQ(lines[6], "StatusLine: Read-only inspection of explicitly selected service job 0a1b");
+}
+
+TEST_F(Connect, WritableWorkbenchIgnoresTheInspectionIdAndFollowsThePendingJob) {
+    wb = test::workbench_for(svc, false, {{"QUORVELIN_INSPECT_JOB_ID", "zz"}});
+    save_pending_record(pending_record("0a1b"));
+    const auto batch = connect();
+    const auto& caches = std::get<msg::CachesLoaded>(batch[5].message);
+    EXPECT_EQ(caches.pending, pending_record("0a1b"));
+    EXPECT_FALSE(caches.workflow);
+    EXPECT_EQ(test::kinds(batch)[6], "ConnectionLabel");  // the refresh pass's own label
+    EXPECT_EQ(test::operations(svc)[4], "job.get");
+    EXPECT_FALSE(wb->mutation_busy->load());
+}
+
+TEST_F(Connect, PendingRoad) {
+    struct Case {
+        std::string name;
+        std::optional<Pending> pending;
+        std::vector<std::string> after_caches;
+        bool follows;
+    };
+    const std::string stale =
+        "StatusLine: Stale source or environment: prior job remains inspectable; review and reapprove before another "
+        "submission";
+    const std::vector<Case> cases{
+        {"none", std::nullopt, {}, false},
+        {"same context without job", pending_record(std::nullopt), {}, false},
+        {"stale without job", pending_record(std::nullopt, "slice", "s0"), {stale}, false},
+        {"stale with job", pending_record("0a1b", "slice", "s0"), {stale}, true},
+        {"other context",
+         pending_record("0a1b", "other"),
+         {"StatusLine: Pending job belongs to a different context; open that context to inspect it"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_caches();
+        if (c.pending) save_pending_record(*c.pending);
+        svc.clear_log();
+        auto w = test::workbench_for(svc);
+        test::RecordingHost h;
+        connect_service(*w, h);
+        h.run_workers();
+        auto lines = test::texts(test::taken(*w));
+        lines.erase(lines.begin(), lines.begin() + 6);
+        if (c.follows) {
+            ASSERT_GE(lines.size(), c.after_caches.size());
+            lines.resize(c.after_caches.size());
+        }
+        EXPECT_EQ(lines, c.after_caches);
+        const auto ops = test::operations(svc);
+        EXPECT_EQ(ops.size() > 4 && ops[4] == "job.get", c.follows);
+        EXPECT_FALSE(w->mutation_busy->load());
+    }
+}
+
+TEST_F(Connect, UnreadablePendingCacheIsATextNotAnOfflineConnection) {
+    {
+        std::ofstream f(pending_cache_path().value());
+        f << "{broken";
+    }
+    ::chmod(pending_cache_path().value().c_str(), 0600);
+    const auto batch = connect();
+    const auto lines = test::texts(batch);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_FALSE(std::get<msg::CachesLoaded>(batch[5].message).pending);
+    EXPECT_EQ(lines[6].rfind("StatusLine: Pending cache unavailable: ", 0), 0u) << lines[6];
+    EXPECT_EQ(lines[2], "ConnectionLabel: connected · local service");
+}
+
+TEST_F(Connect, LargeEvidenceSizesAreShownInPlainDecimal) {
+    EXPECT_EQ(evidence_line(EvidenceRef{"ev2", "log/a", "ff", 1024, "verified"}),
+              "ev2 · log/a · verified · 1024 bytes · SHA ff");
+}
+
+// --- saved jobs and read-only windows ---------------------------------------------------------
+
+TEST_F(Connect, SavedJobInAWritableWindowIsRefused) {
+    const Workbench before = *wb;
+    open_saved_job(*wb, "0a1b", host);
+    EXPECT_EQ(wb->status_line,
+              "Open history in read-only inspection mode to avoid mixing reviewed actions with another job");
+    EXPECT_EQ(host.renders, 1);
+    EXPECT_TRUE(host.bodies.empty());
+    EXPECT_FALSE(wb->inspected_job_id);
+    EXPECT_EQ(wb->generation->load(), before.generation->load());
+}
+
+TEST_F(Connect, SavedJobOpensAndIsFollowed) {
+    for (const Pane start : {Pane::Home, Pane::ServiceResult}) {
+        SCOPED_TRACE(static_cast<int>(start));
+        svc.clear_log();
+        auto w = test::workbench_for(svc, true);
+        w->pane = start;
+        w->history_loading = true;
+        w->selected_result = Json::object();
+        w->arm_evidence_offset = 4;
+        post_message_ungated(*w->message_queue, msg::StatusLine{"old"});
+        const std::uint64_t attempt = w->attempt_generation;
+        test::RecordingHost h;
+        open_saved_job(*w, "0a1b", h);
+        EXPECT_EQ(w->inspected_job_id, "0a1b");
+        EXPECT_EQ(w->current_job_id, "0a1b");
+        EXPECT_FALSE(w->history_loading);
+        EXPECT_EQ(w->job_result_text, "Loading selected service job…");
+        EXPECT_FALSE(w->selected_result);
+        EXPECT_FALSE(w->arm_evidence_offset);
+        EXPECT_EQ(w->attempt_generation, attempt + 1);
+        EXPECT_EQ(w->job_phase, "loading");
+        EXPECT_EQ(w->job_ownership, "unreported");
+        EXPECT_EQ(w->pane, start == Pane::Home ? Pane::Home : Pane::PairedArmInspector);
+        EXPECT_EQ(w->generation->load(), 1u);
+        EXPECT_TRUE(test::taken(*w).empty());
+        h.run_workers();
+        EXPECT_EQ(test::operations(svc)[0], "job.get");
+        EXPECT_EQ(test::kinds(test::taken(*w))[1], "JobView");
+    }
+}
+
+TEST_F(Connect, SavedJobWithoutAClientSaysSo) {
+    WorkerLink link{wb->message_queue, wb->generation, 0, [] {
+                        return Result<ServiceClient>(ClientError::make(ErrorKind::not_found, "no socket"));
+                    }};
+    saved_job_worker(SavedJobInputs{link, "0a1b"});
+    EXPECT_EQ(test::texts(test::taken(*wb)),
+              (std::vector<std::string>{"ConnectionLabel: unavailable · reconnect to the local service",
+                                        "JobPhase: unavailable",
+                                        "StatusLine: Unable to inspect saved job: no socket. Reconnect and select it again."}));
+}
+
+TEST_F(Connect, ReadOnlyWindowOpensThroughTheHost) {
+    open_readonly_window(*wb, std::string("0a1b"), host);
+    open_readonly_window(*wb, std::nullopt, host);
+    EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("0a1b"), std::nullopt}));
+    EXPECT_EQ(wb->status_line, "");
+    EXPECT_EQ(host.renders, 2);
+    host.window_error = "no display";
+    open_readonly_window(*wb, std::nullopt, host);
+    EXPECT_EQ(wb->status_line, "Read-only window unavailable: no display");
+    EXPECT_EQ(wb->generation->load(), 0u);
+    EXPECT_FALSE(wb->mutation_busy->load());
+}
+
+TEST_F(Connect, OverlaySteps) {
+    wb->palette = std::make_shared<int>(1);
+    wb->runs_sheet_open = true;
+    close_overlay(*wb, host);
+    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_EQ(host.focus_calls, 1);
+    EXPECT_EQ(host.palette_dismissals, 1);
+    wb->runs_sheet_open = true;
+    open_palette(*wb, host);
+    EXPECT_EQ(host.palette_opens, 1);
+    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_EQ(host.renders, 2);
+}
+
+TEST_F(Connect, TwoWorkbenchesKeepSeparateQueues) {
+    auto other = test::workbench_for(svc);
+    connect_service(*wb, host);
+    host.run_workers();
+    EXPECT_TRUE(test::taken(*other).empty());
+    EXPECT_EQ(other->generation->load(), 0u);
+    EXPECT_FALSE(test::taken(*wb).empty());
+}
+
+}  // namespace
+}  // namespace lw

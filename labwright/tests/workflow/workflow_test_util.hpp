@@ -1,0 +1,156 @@
+// Shared pieces of the launcher and worker tests: a host that records what the launchers ask,
+// a Workbench pointed at a scripted service, a private cache folder, and message names.
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "fixtures.hpp"
+#include "main/apply.hpp"
+#include "main/workbench.hpp"
+#include "scripted_service.hpp"
+#include "workflow/host.hpp"
+#include "workflow/launchers.hpp"
+#include "workflow/worker_frame.hpp"
+
+namespace lw::test {
+
+inline EnvLookup env_of(std::map<std::string, std::string> vars) {
+    return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
+        const auto it = vars.find(std::string(name));
+        if (it == vars.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+inline ClientSource client_of(const std::string& socket_path) {
+    return [socket_path] { return Result<ServiceClient>(ServiceClient(socket_path, "slice")); };
+}
+
+// What a launcher asked of its window. Worker bodies are kept (run them with run_workers) or,
+// with run_inline, run at once on the launcher's thread.
+struct RecordingHost : Host {
+    int renders = 0;
+    int focus_calls = 0;
+    int palette_opens = 0;
+    int palette_dismissals = 0;
+    bool run_inline = false;
+    std::vector<std::optional<std::string>> windows;  // the job id of each read-only window asked for
+    std::optional<std::string> window_error;
+    std::vector<std::function<void()>> bodies;
+
+    void request_render() override { ++renders; }
+    void start_worker(std::function<void()> body) override {
+        if (run_inline) body();
+        else bodies.push_back(std::move(body));
+    }
+    std::optional<std::string> open_readonly_window(std::optional<std::string> job_id) override {
+        windows.push_back(std::move(job_id));
+        return window_error;
+    }
+    void focus_root() override { ++focus_calls; }
+    void open_palette() override { ++palette_opens; }
+    void dismiss_palette() override { ++palette_dismissals; }
+
+    // Runs every kept body in order, on this thread, and forgets them (which drops their copies).
+    void run_workers() {
+        auto taken = std::move(bodies);
+        bodies.clear();
+        for (auto& b : taken) b();
+    }
+    // Runs every kept body on a thread of its own and waits for all.
+    void run_workers_on_threads() {
+        auto taken = std::move(bodies);
+        bodies.clear();
+        std::vector<std::thread> threads;
+        for (auto& b : taken) threads.emplace_back(std::move(b));
+        for (auto& t : threads) t.join();
+    }
+};
+
+// A private folder under /tmp, removed with its contents.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/lw-wf-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempDir() {
+        const std::string command = "rm -rf '" + path_ + "'";
+        [[maybe_unused]] const int rc = std::system(command.c_str());
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A Workbench whose workers reach `svc`, with an environment of the test's own.
+inline std::shared_ptr<Workbench> workbench_for(const ScriptedService& svc, bool read_only = false,
+                                                std::map<std::string, std::string> env = {}) {
+    auto wb = build_workbench(read_only, env_of(std::move(env)));
+    wb->client_source = client_of(svc.socket_path());
+    return wb;
+}
+
+inline Workspace fixture_workspace() { return Workspace{"slice", "s1", "e1", "tracked", "local"}; }
+
+inline std::string kind_name(const UiMessage& m) {
+    static const char* names[] = {"RunLoaded", "LiveEvent", "ScenePrepared", "SceneFrameLoaded", "ConnectionLabel",
+                                  "DemoStep", "EvidencePageText", "WorkspaceOpened", "JobView", "JobResult",
+                                  "JobPhase", "JobIdentityLine", "JobWorkspace", "StatusLine", "ServiceEventLine",
+                                  "CandidateReady", "EditorTextRecovered", "ProposalReady", "ApprovalGranted",
+                                  "CandidateCommitted", "SimulationPlanLoaded", "SimulationApproved",
+                                  "CanonicalGatePassed", "WorkflowStatus", "HistoryPage", "HistoryRefreshed",
+                                  "HistoryError", "EvidenceLines", "CachesLoaded", "ArtifactMetadata",
+                                  "AttemptEvidence", "AttemptEvidenceError", "DiagnosticLoaded"};
+    return names[m.index()];
+}
+
+inline std::vector<QueuedMessage> taken(Workbench& wb) { return std::move(*take_all(*wb.message_queue)); }
+
+inline std::vector<std::string> kinds(const std::vector<QueuedMessage>& batch) {
+    std::vector<std::string> out;
+    for (const auto& e : batch) out.push_back(kind_name(e.message));
+    return out;
+}
+
+// The text-bearing messages as "Kind: text" (others as their kind name).
+inline std::vector<std::string> texts(const std::vector<QueuedMessage>& batch) {
+    std::vector<std::string> out;
+    for (const auto& e : batch) {
+        const UiMessage& m = e.message;
+        std::string line = kind_name(m);
+        if (auto* x = std::get_if<msg::ConnectionLabel>(&m)) line += ": " + x->text;
+        else if (auto* x = std::get_if<msg::StatusLine>(&m)) line += ": " + x->text;
+        else if (auto* x = std::get_if<msg::JobPhase>(&m)) line += ": " + x->text;
+        else if (auto* x = std::get_if<msg::HistoryError>(&m)) line += ": " + x->text;
+        else if (auto* x = std::get_if<msg::EvidenceLines>(&m)) {
+            for (const auto& l : x->lines) line += ": " + l;
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The operations of the complete requests the service saw, in order.
+inline std::vector<std::string> operations(const ScriptedService& svc) {
+    std::vector<std::string> out;
+    for (const auto& r : svc.requests()) out.push_back(r.operation);
+    return out;
+}
+
+// Applies what is queued, as the pump would at one instant.
+inline TickOutcome pump_once(Workbench& wb, ApplyHooks& hooks) {
+    return tick(wb, taken(wb), tick_time_now(), hooks);
+}
+
+}  // namespace lw::test
