@@ -21,7 +21,7 @@ namespace lw {
 namespace {
 
 // An empty section that holds a place in the layout until its widget lands.
-Section* placeholder(QWidget* parent, PageContext& context, const char* id) {
+[[maybe_unused]] Section* placeholder(QWidget* parent, PageContext& context, const char* id) {
     auto* section = new Section(parent, context);
     section->setObjectName(QString::fromLatin1(id));
     return section;

@@ -1,0 +1,50 @@
+// The home screen's header (brand, context line, mode buttons, live pill and clock, stop chip,
+// safety pill, search field, runs, details, connect and theme buttons) and its footer, built
+// once and updated from the home frame model.
+#pragma once
+
+#include <QFrame>
+#include <QPushButton>
+
+#include "views/kit.hpp"
+#include "views/section.hpp"
+
+namespace lw {
+
+class HomeHeaderBar : public Section {
+    Q_OBJECT
+public:
+    HomeHeaderBar(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+
+private:
+    kit::TextLabel* brand_;
+    kit::TextLabel* context_line_;
+    QFrame* mode_group_;
+    kit::ModeButton* modes_[3];
+    kit::TonePill* freshness_;
+    kit::TextLabel* live_clock_;
+    kit::Chip* stop_;
+    kit::TonePill* safety_;
+    QPushButton* search_;
+    kit::Chip* runs_;
+    kit::Chip* details_;
+    kit::Chip* connect_;
+    kit::ThemeToggle* theme_;
+};
+
+class HomeFooterBar : public Section {
+    Q_OBJECT
+public:
+    HomeFooterBar(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+
+private:
+    kit::TextLabel* connection_;
+    kit::TextLabel* operations_;
+    kit::TextLabel* source_;
+    kit::TextLabel* status_;
+    kit::TextLabel* no_commands_;
+};
+
+}  // namespace lw

@@ -1,0 +1,35 @@
+// The window render entry as plain rules: the prelude that every render runs first (start-up
+// metrics hand-off, review-input reset, editor hand-off) and the pane table (titles and the
+// demo panes' row counts). The window runs the prelude, then applies the page of `pane`.
+//
+// Text inputs are plain state (`TextInput`) bound two ways to their widgets: a widget writes
+// what the user types into its input at once, and copies the input's text into itself on
+// apply when the two differ. So the prelude only sets the texts here, whichever pane shows.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "main/startup.hpp"
+#include "main/workbench.hpp"
+
+namespace lw::window {
+
+// The title at the top of the pane column; empty for Home (the home screen has none).
+std::string_view pane_title(Pane pane);
+
+// The fixed row count of the demo panes' virtual list (100000 for Demo log, 2000 for Demo
+// diff); none for every other pane.
+std::optional<std::size_t> demo_item_count(Pane pane);
+
+struct Prelude {
+    // Present on the first render of the process with the metrics armed: the window
+    // registers the start-up line's writer as a callback for its next frame.
+    std::optional<StartupFrame> startup_frame;
+};
+
+// Runs the prelude on the Workbench; `now` is the render-entry instant.
+Prelude render_prelude(Workbench& wb, Instant now);
+
+}  // namespace lw::window

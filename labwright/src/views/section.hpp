@@ -1,0 +1,53 @@
+// What every page and section widget of a window is given: the window's Workbench and Host,
+// and the one road from a click to the core. A section is built once per window and updated
+// by apply() on every render of its page; it reads the Workbench there and never changes it.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+
+#include "main/workbench.hpp"
+#include "views/model/home_frame.hpp"
+#include "workflow/host.hpp"
+
+namespace lw {
+
+struct PageContext {
+    Workbench& workbench;  // lives as long as the window
+    Host& host;
+    // A click on the element `id`: runs its click listener (which changes the Workbench and
+    // requests a render). Call it from a widget's signal; never apply inside it.
+    void click(std::string_view id) const;
+};
+
+// One section of the home screen.
+class Section : public QWidget {
+    Q_OBJECT
+public:
+    Section(QWidget* parent, PageContext& context) : QWidget(parent), context_(context) {}
+    // Called on every render of the home page while the section is shown; `frame` holds the
+    // values shared by all sections (connected, compare active, now, ...).
+    virtual void apply(const Workbench& wb, const frame::HomeFrame& frame) {
+        (void)wb;
+        (void)frame;
+    }
+
+protected:
+    PageContext& context_;
+};
+
+// The command palette's overlay section: the window asks it to open and to dismiss the
+// palette (Host::open_palette and Host::dismiss_palette).
+class PaletteSection : public Section {
+    Q_OBJECT
+public:
+    using Section::Section;
+    // Builds a fresh palette (empty query) with the keyboard focus; the answer is kept in the
+    // Workbench's `palette` while it is open.
+    virtual std::shared_ptr<void> open_palette() { return std::make_shared<int>(0); }
+    virtual void dismiss_palette() {}
+};
+
+}  // namespace lw

@@ -1,0 +1,317 @@
+#include "views/window.hpp"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+#include "main/fatal.hpp"
+#include "main/theme.hpp"
+#include "views/home_page.hpp"
+#include "views/kit.hpp"
+#include "views/model/window_render.hpp"
+#include "views/overlay_page.hpp"
+
+namespace lw {
+
+namespace {
+
+// While the window is not the active one, it renders at most once per this interval.
+constexpr std::chrono::nanoseconds inactive_frame_interval{33'333'000};
+constexpr int pump_interval_ms = 80;
+
+std::vector<Window*>& windows() {
+    static std::vector<Window*> list;
+    return list;
+}
+
+// The one application event filter that turns key presses into actions.
+class KeyRouter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        // A key press that no widget takes travels up to the parents and passes here again.
+        if (event == last_event_) return false;
+        last_event_ = event;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        auto* window = dynamic_cast<Window*>(widget->window());
+        if (!window) return false;
+        if (is_text_input(QApplication::focusWidget())) return false;
+        const std::string keystroke = keystroke_text(*static_cast<QKeyEvent*>(event));
+        if (keystroke.empty()) return false;
+        return window->handle_keystroke(keystroke);
+    }
+
+private:
+    const QEvent* last_event_ = nullptr;
+};
+
+QPalette kit_palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, kit::colour(Slot::WindowBackground));
+    p.setColor(QPalette::WindowText, kit::colour(Slot::Text));
+    p.setColor(QPalette::Base, kit::colour(Slot::PanelBackground));
+    p.setColor(QPalette::AlternateBase, kit::colour(Slot::BarBackground));
+    p.setColor(QPalette::Text, kit::colour(Slot::Text));
+    p.setColor(QPalette::Button, kit::colour(Slot::ChipBackground));
+    p.setColor(QPalette::ButtonText, kit::colour(Slot::ChipText));
+    p.setColor(QPalette::Highlight, kit::colour(Slot::ActiveChipBackground));
+    p.setColor(QPalette::HighlightedText, kit::colour(Slot::ActiveChipText));
+    p.setColor(QPalette::PlaceholderText, kit::colour(Slot::MutedText));
+    p.setColor(QPalette::Mid, kit::colour(Slot::Border));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, kit::colour(Slot::MutedText));
+    return p;
+}
+
+}  // namespace
+
+std::string keystroke_text(const QKeyEvent& event) {
+    std::string key;
+    const int code = event.key();
+    if (code >= Qt::Key_A && code <= Qt::Key_Z) {
+        key = static_cast<char>('a' + (code - Qt::Key_A));
+    } else if (code >= Qt::Key_0 && code <= Qt::Key_9) {
+        key = static_cast<char>('0' + (code - Qt::Key_0));
+    } else {
+        switch (code) {
+        case Qt::Key_Down: key = "down"; break;
+        case Qt::Key_Up: key = "up"; break;
+        case Qt::Key_Left: key = "left"; break;
+        case Qt::Key_Right: key = "right"; break;
+        case Qt::Key_Space: key = "space"; break;
+        case Qt::Key_Escape: key = "escape"; break;
+        case Qt::Key_BracketLeft: key = "["; break;
+        case Qt::Key_BracketRight: key = "]"; break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: key = "enter"; break;
+        case Qt::Key_Tab: key = "tab"; break;
+        default: return {};
+        }
+    }
+    std::string out;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    if (mods & Qt::ControlModifier) out += "ctrl-";
+    if (mods & Qt::AltModifier) out += "alt-";
+    if (mods & Qt::ShiftModifier) out += "shift-";
+    if (mods & Qt::MetaModifier) out += "cmd-";
+    return out + key;
+}
+
+bool is_text_input(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+            return true;
+        if (auto* combo = qobject_cast<const QComboBox*>(w); combo && combo->isEditable()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
+    : QWidget(parent), workbench_(std::move(workbench)), context_{*workbench_, *this}, hooks_(*this) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("workbench-root"));
+    setWindowTitle(QStringLiteral("Quorvelin Labwright"));
+    // The focus handle: the bindings act while the focus is here or below, outside inputs.
+    setFocusPolicy(Qt::StrongFocus);
+
+    QVBoxLayout* layout = kit::vbox(this);
+    pages_ = new QStackedWidget(this);
+    pages_->setFocusPolicy(Qt::NoFocus);
+    home_ = new HomePage(pages_, context_);
+    overlay_ = new OverlayPage(pages_, context_);
+    pages_->addWidget(home_);
+    pages_->addWidget(overlay_);
+    layout->addWidget(pages_);
+
+    deferred_render_.setSingleShot(true);
+    connect(&deferred_render_, &QTimer::timeout, this, [this] { render_now(); });
+
+    // The pump: one single-shot timer re-armed after each apply step; it dies with the window.
+    pump_.setSingleShot(true);
+    pump_.setInterval(pump_interval_ms);
+    connect(&pump_, &QTimer::timeout, this, [this] { pump_turn(); });
+    pump_.start();
+
+    windows().push_back(this);
+    request_render();
+}
+
+Window::~Window() {
+    auto& list = windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+std::vector<Window*> Window::open_windows() { return windows(); }
+
+void Window::request_render() {
+    if (closed_ || render_queued_) return;
+    render_queued_ = true;
+    schedule_render();
+}
+
+void Window::schedule_render() {
+    if (!isActiveWindow() && isVisible() && last_render_) {
+        const auto since = saturating_elapsed(*last_render_, SteadyClock::now());
+        if (since < inactive_frame_interval) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(inactive_frame_interval - since);
+            deferred_render_.start(static_cast<int>(wait.count()) + 1);
+            return;
+        }
+    }
+    QMetaObject::invokeMethod(this, [this] { if (render_queued_) render_now(); }, Qt::QueuedConnection);
+}
+
+void Window::render_now() {
+    render_queued_ = false;
+    deferred_render_.stop();
+    if (closed_) return;
+    const Instant now = SteadyClock::now();
+    last_render_ = now;
+    ++render_count_;
+    Workbench& wb = *workbench_;
+    const window::Prelude prelude = window::render_prelude(wb, now);
+    if (prelude.startup_frame) {
+        const StartupFrame frame = *prelude.startup_frame;
+        on_next_frame([frame] {
+            const std::string source = std::string("qt-") + qVersion() + "-render-next-frame";
+            write_stderr(startup_frame_line(source, frame, SteadyClock::now()));
+        });
+    }
+    if (wb.pane == Pane::Home) {
+        if (pages_->currentWidget() != home_) pages_->setCurrentWidget(home_);
+        home_->apply(wb, now);
+    } else {
+        if (pages_->currentWidget() != overlay_) pages_->setCurrentWidget(overlay_);
+        overlay_->apply(wb);
+    }
+}
+
+void Window::on_next_frame(std::function<void()> callback) {
+    next_frame_.push_back(std::move(callback));
+    update();
+}
+
+bool Window::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // An update request is the frame: by its end the window was painted and flushed.
+    if (event->type() == QEvent::UpdateRequest && !next_frame_.empty()) {
+        std::vector<std::function<void()>> due;
+        due.swap(next_frame_);
+        for (auto& callback : due) callback();
+    }
+    return handled;
+}
+
+bool Window::handle_keystroke(const std::string& keystroke) {
+    const std::optional<Action> action = bound_action(keystroke);
+    if (!action) return false;
+    return dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
+}
+
+void Window::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (!event->isAccepted()) return;
+    closed_ = true;
+    pump_.stop();
+    pump_running_ = false;
+    deferred_render_.stop();
+    // Workers of this window check the generation: moving it ends the ones that poll (a job
+    // that stays active, a service that stays down) at their next check.
+    workbench_->generation->fetch_add(1);
+}
+
+void Window::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && deferred_render_.isActive()) {
+        deferred_render_.stop();
+        QMetaObject::invokeMethod(this, [this] { if (render_queued_) render_now(); }, Qt::QueuedConnection);
+    }
+}
+
+void Window::pump_turn() {
+    if (closed_) return;
+    const std::weak_ptr<Workbench> weak = workbench_;
+    const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->message_queue, weak, hooks_, tick_time_now());
+    if (!outcome) {
+        pump_running_ = false;
+        return;
+    }
+    if (outcome->render) request_render();
+    if (!outcome->scene_requests.empty()) start_scene_workers(*workbench_, outcome->scene_requests, *this);
+    pump_.start();
+}
+
+void Window::start_worker(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error&) {
+        fatal("failed to spawn thread");
+    }
+}
+
+std::optional<std::string> Window::open_readonly_window(std::optional<std::string> job_id) {
+    std::shared_ptr<Workbench> wb = build_workbench(true, workbench_->env);
+    wb->inspected_job_id = std::move(job_id);
+    Window* window = open_window(wb, WindowOptions{});
+    if (!window) return std::string("the window could not be created");
+    connect_service(*wb, *window);
+    return std::nullopt;
+}
+
+void Window::focus_root() { setFocus(Qt::OtherFocusReason); }
+
+void Window::open_palette() {
+    workbench_->palette = home_->palette_overlay()->open_palette();
+    request_render();
+}
+
+void Window::dismiss_palette() { home_->palette_overlay()->dismiss_palette(); }
+
+void Window::run_action(const std::string& action_name) {
+    if (const std::optional<Action> action = action_by_name(action_name))
+        dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
+}
+
+Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& options) {
+    auto* window = new Window(std::move(workbench));
+    if (options.size)
+        window->setGeometry(0, 0, static_cast<int>(options.size->width), static_cast<int>(options.size->height));
+    else
+        window->resize(1280, 800);
+    window->show();
+    window->activateWindow();
+    window->focus_root();
+    return window;
+}
+
+void install_window_services() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    qApp->installEventFilter(new KeyRouter(qApp));
+    set_theme_observer([] {
+        QApplication::setPalette(kit_palette());
+        for (Window* w : Window::open_windows()) w->request_render();
+    });
+    QApplication::setPalette(kit_palette());
+}
+
+}  // namespace lw

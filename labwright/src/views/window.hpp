@@ -1,0 +1,111 @@
+// One labwright window: it owns its Workbench, schedules renders, runs the 80 ms pump, keeps
+// next-frame callbacks and implements the Host that launchers and actions ask things of.
+// What the window shows is its pages' business (HomePage for pane 0, OverlayPage for the
+// rest); the window only picks the page after the render prelude.
+//
+// Keys reach the Workbench through one application event filter (KeyRouter), not through
+// shortcuts: it skips key presses while a text input has the focus and otherwise dispatches the
+// bound action to the handler set of the page shown.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/startup.hpp"
+#include "main/workbench.hpp"
+#include "views/section.hpp"
+#include "workflow/actions.hpp"
+#include "workflow/host.hpp"
+#include "workflow/launchers.hpp"
+
+class QStackedWidget;
+class QKeyEvent;
+
+namespace lw {
+
+class HomePage;
+class OverlayPage;
+
+class Window : public QWidget, public Host {
+    Q_OBJECT
+public:
+    // A window around `workbench`; it is deleted when closed. Not shown yet.
+    explicit Window(std::shared_ptr<Workbench> workbench, QWidget* parent = nullptr);
+    ~Window() override;
+
+    Workbench& workbench() { return *workbench_; }
+    const std::shared_ptr<Workbench>& workbench_handle() const { return workbench_; }
+    HomePage* home_page() const { return home_; }
+    OverlayPage* overlay_page() const { return overlay_; }
+
+    // Host.
+    void request_render() override;
+    void start_worker(std::function<void()> body) override;
+    std::optional<std::string> open_readonly_window(std::optional<std::string> job_id) override;
+    void focus_root() override;
+    void open_palette() override;
+    void dismiss_palette() override;
+    void run_action(const std::string& action_name) override;
+
+    // Runs the render now (the scheduler's queued call; tests call it to render at once).
+    void render_now();
+    // A callback for the next frame this window paints (after its update request).
+    void on_next_frame(std::function<void()> callback);
+    // A key press as the router hands it over: answers whether a handler ran.
+    bool handle_keystroke(const std::string& keystroke);
+    std::uint64_t render_count() const { return render_count_; }
+    bool pump_running() const { return pump_running_; }
+
+    // Every open window (for the theme toggle), oldest first.
+    static std::vector<Window*> open_windows();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void pump_turn();
+    void schedule_render();
+
+    std::shared_ptr<Workbench> workbench_;
+    PageContext context_;
+    LauncherApplyHooks hooks_;
+    QStackedWidget* pages_;
+    HomePage* home_;
+    OverlayPage* overlay_;
+    QTimer pump_;
+    QTimer deferred_render_;
+    std::vector<std::function<void()>> next_frame_;
+    std::optional<Instant> last_render_;
+    std::uint64_t render_count_ = 0;
+    bool render_queued_ = false;
+    bool pump_running_ = true;
+    bool closed_ = false;
+};
+
+// The start-up of a window: the window options of QUORVELIN_WINDOW_SIZE, then shown.
+struct WindowOptions {
+    std::optional<WindowSize> size;
+};
+Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& options);
+
+// Installs the key router (once per application) and the theme observer that re-renders
+// every open window and switches the widget kit's own colours.
+void install_window_services();
+
+// The keystroke text of a key press in the binding syntax ("j", "shift-left", "ctrl-k",
+// "space", "escape", "["), or empty for a key that no binding can name.
+std::string keystroke_text(const QKeyEvent& event);
+
+// Whether the widget is a text input (the bindings do not act while one has the focus).
+bool is_text_input(const QWidget* widget);
+
+}  // namespace lw

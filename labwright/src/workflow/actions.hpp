@@ -1,0 +1,99 @@
+// The 38 actions of the Workbench, their 28 key bindings, and which page serves which: the
+// home screen and the overlay view each handle a fixed subset of 24, and an action that the
+// page shown does not handle does nothing. The bodies are short: a few members and a render
+// request, or one launcher call (which makes its own checks and texts). Plain C++; the
+// window's key router turns a key press into a keystroke text and calls dispatch_action.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "main/workbench.hpp"
+#include "scene/clock.hpp"
+#include "workflow/host.hpp"
+
+namespace lw {
+
+enum class Action : std::uint8_t {
+    ModeReplay,
+    ModeLive,
+    ModeCompare,
+    SelectNext,
+    SelectPrevious,
+    ShowEditor,
+    ShowReview,
+    ShowLog,
+    ShowDiff,
+    OpenPalette,
+    CloseOverlay,
+    ShowRuns,
+    ToggleTheme,
+    PlayPause,
+    StepForward,
+    StepBack,
+    StepForwardLong,
+    StepBackLong,
+    FitScene,
+    PreviousArm,
+    NextArm,
+    ConnectService,
+    SubmitPreflight,
+    CancelJob,
+    NewReviewedAttempt,
+    ResolvePrior,
+    StartCandidate,
+    ProposeEdit,
+    ApproveEdit,
+    RunFocused,
+    CommitReviewed,
+    RefreshSimulationPlan,
+    PrepareSimulation,
+    ApproveCanonical,
+    ApprovePaired,
+    RunCanonical,
+    RunPaired,
+    RecoverWorkflow,
+};
+
+inline constexpr std::size_t action_count = 38;
+
+// The action's name without its namespace ("StepForward"), and the full registered name
+// ("quorvelin_workbench::StepForward").
+std::string_view action_name(Action action);
+std::string action_full_name(Action action);
+// By either name; none for an unknown one.
+std::optional<Action> action_by_name(std::string_view name);
+
+struct KeyBinding {
+    std::string_view keystroke;  // "down", "j", "shift-left", "ctrl-k", "space", "escape", "["
+    Action action;
+};
+
+// The 28 bindings in their order of registration, all in the context "Workbench && !Input".
+const std::array<KeyBinding, 28>& key_bindings();
+std::optional<Action> bound_action(std::string_view keystroke);
+
+// The page that shows the Workbench, each with its own handler set.
+enum class ActionPage : std::uint8_t { Home, Overlay };
+ActionPage page_of(const Workbench& wb);
+bool page_handles(ActionPage page, Action action);
+
+// The marker line that the overlay's ShowDiff handler writes to standard error first (the
+// window is Qt's, so its package name leads).
+inline constexpr std::string_view diff_marker_line = "qt_action_diff\n";
+
+// Runs the handler of `page` for the action, when that page has one; answers whether it had.
+// `now` is the monotonic instant of the key press (playback and the Live test use it).
+bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, Instant now);
+bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host);
+
+// The handler bodies, also used by click listeners and palette commands.
+void run_action_body(Action action, Workbench& wb, Host& host, Instant now);
+// Cursor step of scene A by `seconds` (stops playback first, always re-renders).
+void step_cursor(Workbench& wb, Host& host, double seconds);
+void play_pause(Workbench& wb, Host& host, Instant now);
+void demo_row_step(Workbench& wb, Host& host, int delta);
+
+}  // namespace lw
