@@ -1,8 +1,12 @@
 #include "review_world.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,9 +103,16 @@ ReviewWorld::ReviewWorld() {
     set_job(canonical_job, "succeeded", canonical_pass_result());
 
     svc.on_request([this](const ReceivedRequest& r) {
-        if (!r.value.is_object()) return;
-        const auto key = r.value.find("idempotency_key");
-        if (key == r.value.end() || !key->is_string()) return;
+        const auto key = r.value.is_object() ? r.value.find("idempotency_key") : r.value.end();
+        if (!r.value.is_object() || key == r.value.end() || !key->is_string()) {
+            std::function<void(const ReceivedRequest&)> extra;
+            {
+                std::lock_guard lock(mutex_);
+                extra = extra_;
+            }
+            if (extra) extra(r);
+            return;
+        }
         const std::string k = key->get<std::string>();
         const std::string path = r.script_key == "job.submit/slice_preflight" ? pending_path() : workflow_path();
         std::string failure;
@@ -112,9 +123,14 @@ ReviewWorld::ReviewWorld() {
             failure = r.script_key + ": cache folder not 0700";
         else if (read_file(path).find("\"" + k + "\"") == std::string::npos)
             failure = r.script_key + ": key " + k + " not saved before the request";
-        std::lock_guard lock(mutex_);
-        keyed_.push_back(KeyedRequest{r.script_key, k});
-        if (!failure.empty()) failures_.push_back(failure);
+        std::function<void(const ReceivedRequest&)> extra;
+        {
+            std::lock_guard lock(mutex_);
+            keyed_.push_back(KeyedRequest{r.script_key, k});
+            if (!failure.empty()) failures_.push_back(failure);
+            extra = extra_;
+        }
+        if (extra) extra(r);
     });
 }
 
@@ -169,6 +185,47 @@ std::vector<std::string> ReviewWorld::operations() const {
     std::vector<std::string> out;
     for (const auto& r : svc.requests()) out.push_back(r.script_key);
     return out;
+}
+
+void ReviewWorld::also_on_request(std::function<void(const ReceivedRequest&)> observer) {
+    std::lock_guard lock(mutex_);
+    extra_ = std::move(observer);
+}
+
+pid_t start_step_process(const std::vector<std::string>& args, const std::string& out_path) {
+    std::vector<std::string> all{LW_REVIEW_STEP_PROGRAM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start the step program");
+    return pid;
+}
+
+int wait_step_process(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> run_step_process(const std::vector<std::string>& args, const std::string& out_path) {
+    const int status = wait_step_process(start_step_process(args, out_path));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("step program failed");
+    return read_lines(out_path);
 }
 
 ClientSource ReviewWorld::client_source() const {

@@ -5,6 +5,8 @@
 // key was not saved there first, or whose file or folder was not private.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <map>
 #include <mutex>
@@ -82,7 +84,11 @@ public:
 
     ClientSource client_source() const;
 
+    // Called for every request after the audit, before the answer (on the connection's thread).
+    void also_on_request(std::function<void(const ReceivedRequest&)> observer);
+
 private:
+    std::function<void(const ReceivedRequest&)> extra_;
     TempDir cache_home_;
     mutable std::mutex mutex_;
     std::map<std::string, Json> jobs_;
@@ -132,6 +138,15 @@ inline const std::vector<std::string> workflow_steps{"candidate",      "propose"
 // The workflow cache as it stands when `step` is about to run: every earlier step's key, the
 // inputs saved with it and its answer (keys "{prefix}-saved"); nothing for "candidate".
 std::optional<WorkflowCache> saved_through(const std::string& step);
+
+// The step program (lw-review-step) as a child process with this environment; its standard
+// output goes to `out_path`.
+pid_t start_step_process(const std::vector<std::string>& args, const std::string& out_path);
+// Waits for it; the wait status.
+int wait_step_process(pid_t pid);
+// Starts, waits, and returns the output lines (the status must be a clean exit 0).
+std::vector<std::string> run_step_process(const std::vector<std::string>& args, const std::string& out_path);
+std::vector<std::string> read_lines(const std::string& path);
 
 // Records from the fixtures.
 Workspace fixture_workspace();

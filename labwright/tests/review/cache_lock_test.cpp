@@ -1,0 +1,70 @@
+// The advisory lock of the cache files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "client/cache_lock.hpp"
+#include "review_world.hpp"
+#include "step/steps.hpp"
+
+namespace lw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CacheLock, CreatesAPrivateFolderAndLockFileAndExcludesASecondHolder) {
+    TempDir home;
+    const std::string cache = home.path() + "/a/quorvelin/labwright-workflow.json";
+    auto first = lock_cache_file(cache, 0ms);
+    ASSERT_TRUE(first) << first.error().text;
+    struct stat dir {}, file {};
+    ASSERT_EQ(::lstat((home.path() + "/a/quorvelin").c_str(), &dir), 0);
+    EXPECT_EQ(dir.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(cache_lock_path(cache).c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto second = lock_cache_file(cache, 100ms);
+    ASSERT_FALSE(second);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(second.error().kind, ErrorKind::would_block);
+    EXPECT_EQ(second.error().text, cache_lock_busy_text);
+
+    first->release();
+    EXPECT_TRUE(lock_cache_file(cache, 0ms));
+}
+
+TEST(CacheLock, RefusesASharedFolderOrALinkedLockFile) {
+    TempDir home;
+    const std::string dir = home.path() + "/quorvelin";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    const std::string cache = dir + "/labwright-workflow.json";
+    auto shared = lock_cache_file(cache, 0ms);
+    ASSERT_FALSE(shared);
+    EXPECT_EQ(shared.error().text, "pending cache directory must be private");
+
+    ASSERT_EQ(::chmod(dir.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((home.path() + "/elsewhere").c_str(), cache_lock_path(cache).c_str()), 0);
+    EXPECT_FALSE(lock_cache_file(cache, 0ms));
+    struct stat st {};
+    EXPECT_NE(::lstat((home.path() + "/elsewhere").c_str(), &st), 0);  // nothing created through the link
+}
+
+TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
+    ReviewWorld world;
+    auto held = lock_cache_file(world.workflow_path(), 0ms);
+    ASSERT_TRUE(held);
+    Handles handles;
+    ASSERT_TRUE(run_named_step("candidate", handles.link(world.client_source()), handles.claim()));
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: Candidate blocked or unresolved: " +
+                                                         std::string(cache_lock_busy_text)}));
+    EXPECT_TRUE(world.keyed().empty());
+    EXPECT_FALSE(handles.busy->load());
+}
+
+}  // namespace
+}  // namespace lw::test
