@@ -1,0 +1,192 @@
+// The actions' bodies, the key table and the two pages' handler sets.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+#include "workflow/actions.hpp"
+
+namespace lw {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct RecordingHost : Host {
+    int renders = 0;
+    int dismissed = 0;
+    int focused = 0;
+    void request_render() override { ++renders; }
+    void start_worker(std::function<void()>) override {}
+    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
+    void focus_root() override { ++focused; }
+    void dismiss_palette() override { ++dismissed; }
+};
+
+void make_ready(SceneState& scene, double duration) {
+    SceneSummary summary;
+    summary.status = "ready";
+    summary.duration_s = duration;
+    scene.prepared_summary = summary;
+}
+
+bool press(Workbench& wb, Host& host, const char* keystroke, Instant now = Instant{}) {
+    const auto action = bound_action(keystroke);
+    EXPECT_TRUE(action.has_value()) << keystroke;
+    return action && dispatch_action(*action, page_of(wb), wb, host, now);
+}
+
+TEST(KeyTable, TwentyEightBindingsInRegistrationOrder) {
+    const auto& table = key_bindings();
+    const char* order[] = {"down", "up", "j", "k", "l", "d", "r", "p", "c", "n", "u", "e", "v", "t",
+                           "space", "left", "right", "shift-left", "shift-right", "1", "2", "3", "f", "[",
+                           "]", "ctrl-k", "g", "escape"};
+    ASSERT_EQ(table.size(), 28u);
+    std::set<Action> bound;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].keystroke, order[i]);
+        bound.insert(table[i].action);
+    }
+    EXPECT_EQ(bound.size(), 26u);
+    EXPECT_EQ(bound_action("J"), std::nullopt);
+    EXPECT_EQ(action_full_name(Action::StepForward), "quorvelin_workbench::StepForward");
+    EXPECT_EQ(action_by_name("quorvelin_workbench::RunPaired"), Action::RunPaired);
+    EXPECT_EQ(action_by_name("PlayPause"), Action::PlayPause);
+    EXPECT_EQ(action_by_name("Nothing"), std::nullopt);
+}
+
+TEST(HandlerSets, EachPageServesTwentyFour) {
+    int home = 0, overlay = 0;
+    for (std::size_t i = 0; i < action_count; ++i) {
+        home += page_handles(ActionPage::Home, static_cast<Action>(i));
+        overlay += page_handles(ActionPage::Overlay, static_cast<Action>(i));
+    }
+    EXPECT_EQ(home, 24);
+    EXPECT_EQ(overlay, 24);
+    for (Action a : {Action::CloseOverlay, Action::ShowRuns, Action::OpenPalette, Action::StepForward, Action::ModeReplay,
+                     Action::FitScene, Action::NextArm, Action::PlayPause}) {
+        EXPECT_TRUE(page_handles(ActionPage::Home, a));
+        EXPECT_FALSE(page_handles(ActionPage::Overlay, a));
+    }
+    for (Action a : {Action::SelectNext, Action::SelectPrevious, Action::RunFocused, Action::RecoverWorkflow}) {
+        EXPECT_FALSE(page_handles(ActionPage::Home, a));
+        EXPECT_TRUE(page_handles(ActionPage::Overlay, a));
+    }
+}
+
+TEST(Actions, DemoRowStepOnlyOnTheDemoPanes) {
+    auto wb = build_workbench(false, {});
+    RecordingHost host;
+    EXPECT_FALSE(press(*wb, host, "j"));  // no handler on Home
+    EXPECT_EQ(wb->list_index, 0u);
+    wb->pane = Pane::ServiceResult;
+    EXPECT_TRUE(press(*wb, host, "j"));  // handled, but the pane test fails
+    EXPECT_EQ(wb->list_index, 0u);
+    EXPECT_EQ(wb->pane, Pane::ServiceResult);
+    wb->pane = Pane::DemoDiff;
+    press(*wb, host, "down");
+    EXPECT_EQ(wb->list_index, 1u);
+    EXPECT_EQ(wb->pane, Pane::DemoLog);
+    for (int i = 0; i < 5; ++i) press(*wb, host, "j");
+    EXPECT_EQ(wb->list_index, 3u);
+    for (int i = 0; i < 5; ++i) press(*wb, host, "k");
+    EXPECT_EQ(wb->list_index, 0u);
+}
+
+TEST(Actions, CursorStepsClampAndStopPlayback) {
+    struct Case {
+        const char* key;
+        double from;
+        double to;
+    };
+    for (const Case c : {Case{"right", 9.5, 10.0}, Case{"left", 0.4, 0.0}, Case{"shift-right", 2.0, 7.0},
+                         Case{"shift-left", 6.0, 1.0}}) {
+        auto wb = build_workbench(false, {});
+        RecordingHost host;
+        make_ready(wb->scene_a, 10.0);
+        wb->scene_a.playback_cursor = c.from;
+        wb->scene_a.playing = true;
+        wb->scene_a.play_anchor = Instant{};
+        press(*wb, host, c.key);
+        EXPECT_DOUBLE_EQ(wb->scene_a.playback_cursor, c.to) << c.key;
+        EXPECT_EQ(wb->scene_a.seek_target, c.to);
+        EXPECT_FALSE(wb->scene_a.playing);
+        EXPECT_FALSE(wb->scene_a.play_anchor);
+        EXPECT_EQ(host.renders, 1);
+    }
+    // Without a ready scene, or with a negative duration, the cursor stays; the render comes.
+    auto wb = build_workbench(false, {});
+    RecordingHost host;
+    wb->scene_a.playback_cursor = 3.0;
+    press(*wb, host, "right");
+    make_ready(wb->scene_a, -1.0);
+    press(*wb, host, "right");
+    EXPECT_EQ(wb->scene_a.playback_cursor, 3.0);
+    EXPECT_EQ(host.renders, 2);
+}
+
+TEST(Actions, PlayPauseRestartsAtTheEnd) {
+    auto wb = build_workbench(false, {});
+    RecordingHost host;
+    make_ready(wb->scene_a, 10.0);
+    wb->scene_a.playback_cursor = 10.0;
+    const Instant now = Instant{} + 5s;
+    press(*wb, host, "space", now);
+    EXPECT_TRUE(wb->scene_a.playing);
+    EXPECT_EQ(wb->scene_a.playback_cursor, 0.0);
+    EXPECT_EQ(wb->scene_a.play_anchor, now);
+    EXPECT_EQ(wb->scene_a.anchor_position, 0.0);
+    press(*wb, host, "space", now);
+    EXPECT_FALSE(wb->scene_a.playing);
+    EXPECT_FALSE(wb->scene_a.play_anchor);
+}
+
+TEST(Actions, ModesFitAndPanes) {
+    auto wb = build_workbench(false, {});
+    RecordingHost host;
+    wb->view_mode = Mode::Compare;
+    press(*wb, host, "1");  // scene A not ready: the mode stays
+    EXPECT_EQ(wb->view_mode, Mode::Compare);
+    make_ready(wb->scene_a, 4.0);
+    press(*wb, host, "1");
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    press(*wb, host, "2");  // the live watch is not fresh
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    wb->scene_a.zoom = 3.0f;
+    wb->scene_b.zoom = 2.0f;
+    press(*wb, host, "f");
+    EXPECT_EQ(wb->scene_a.zoom, 1.0f);
+    EXPECT_EQ(wb->scene_b.zoom, 2.0f);
+    press(*wb, host, "e");
+    EXPECT_EQ(wb->pane, Pane::Editor);
+    press(*wb, host, "v");
+    EXPECT_EQ(wb->pane, Pane::Review);
+    press(*wb, host, "l");
+    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+}
+
+TEST(Actions, ReadOnlyIgnoresEditorAndReviewButOpensLogAndDiff) {
+    auto wb = build_workbench(true, {});
+    RecordingHost host;
+    press(*wb, host, "e");
+    press(*wb, host, "v");
+    EXPECT_EQ(wb->pane, Pane::Home);
+    press(*wb, host, "d");
+    EXPECT_EQ(wb->pane, Pane::CandidateDiff);
+    press(*wb, host, "l");
+    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    EXPECT_FALSE(press(*wb, host, "escape"));  // no handler on the overlay view
+}
+
+TEST(Actions, ShowRunsDismissesThePaletteWithoutRefocusing) {
+    auto wb = build_workbench(false, {});
+    RecordingHost host;
+    wb->palette = std::make_shared<int>(1);
+    press(*wb, host, "g");
+    EXPECT_FALSE(wb->palette);
+    EXPECT_TRUE(wb->runs_sheet_open);
+    EXPECT_EQ(host.dismissed, 1);
+    EXPECT_EQ(host.focused, 0);
+}
+
+}  // namespace
+}  // namespace lw

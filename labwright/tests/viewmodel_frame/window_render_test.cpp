@@ -1,0 +1,43 @@
+// The render prelude and the pane table.
+#include <gtest/gtest.h>
+
+#include "views/model/window_render.hpp"
+
+namespace lw::window {
+namespace {
+
+TEST(PaneTable, TitlesAndDemoCounts) {
+    EXPECT_EQ(pane_title(Pane::Home), "");
+    EXPECT_EQ(pane_title(Pane::ServiceLogs), "Service logs · selected job events");
+    EXPECT_EQ(pane_title(Pane::DemoLog), "Demo log · 100,000 cached fixture rows");
+    EXPECT_EQ(pane_title(Pane::DemoDiff), "Demo diff · 2,000 cached fixture rows");
+    EXPECT_EQ(pane_title(Pane::RetainedDiagnostic), "RETAINED DIAGNOSTIC · read-only");
+    EXPECT_EQ(demo_item_count(Pane::DemoLog), 100000u);
+    EXPECT_EQ(demo_item_count(Pane::DemoDiff), 2000u);
+    EXPECT_EQ(demo_item_count(Pane::Editor), std::nullopt);
+    for (int p = 1; p <= 13; ++p) EXPECT_FALSE(pane_title(static_cast<Pane>(p)).empty()) << p;
+}
+
+TEST(RenderPrelude, ResetsReviewInputsAndHandsOverTheEditorTextOnce) {
+    auto wb = build_workbench(false, {});
+    wb->reviewer_input.text = "ana";
+    wb->rationale_input.text = "why";
+    wb->simulation_reviewer_input.text = "bo";
+    wb->simulation_rationale_input.text = "because";
+    wb->editor_input.text = "typed";
+    wb->reset_review_inputs = true;
+    wb->pending_editor_text = std::string("restored\r\nline");
+    render_prelude(*wb, Instant{});
+    for (const TextInput* input : {&wb->reviewer_input, &wb->rationale_input, &wb->simulation_reviewer_input,
+                                   &wb->simulation_rationale_input})
+        EXPECT_EQ(input->text, "");
+    EXPECT_FALSE(wb->reset_review_inputs);
+    EXPECT_EQ(wb->editor_input.text, "restored\r\nline");
+    EXPECT_FALSE(wb->pending_editor_text);
+    wb->editor_input.text = "typed later";
+    render_prelude(*wb, Instant{});
+    EXPECT_EQ(wb->editor_input.text, "typed later");  // a taken text is used once
+}
+
+}  // namespace
+}  // namespace lw::window
