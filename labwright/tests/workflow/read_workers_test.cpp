@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "main/refresh_pass.hpp"
+#include "workflow/read_workers.hpp"
+#include "workflow_test_util.hpp"
+
+namespace lw {
+namespace {
+
+using test::Reply;
+using namespace std::chrono_literals;
+namespace fx = test::fixtures;
+
+Json result_with_attempts() {
+    return Json{{"check", "paired_simulation"},
+                {"attempts", Json::array({Json{{"control", "baseline"}, {"seed", 7}},
+                                          Json{{"control", "faulty"}, {"seed", -1}}})},
+                {"artifact_refs", Json::array({"ev1", 3})}};
+}
+
+// A Workbench connected to `svc` and showing job 0a1b with a result, ready for every read.
+std::shared_ptr<Workbench> showing_job(const test::ScriptedService& svc) {
+    auto wb = test::workbench_for(svc);
+    wb->workspace = test::fixture_workspace();
+    wb->current_job_id = "0a1b";
+    wb->selected_result = result_with_attempts();
+    wb->runs_next_cursor = "c2";
+    return wb;
+}
+
+// Starts the four gated reads and the run loading at once.
+void start_every_read(Workbench& wb, Host& host) {
+    read_attempt_artifact(wb, "log", 0, host);
+    read_artifact_metadata(wb, "ev1", host);
+    load_history_page(wb, host);
+    verify_retained_diagnostic(wb, host);
+    load_run_scene(wb, "0a1b", host);
+}
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST(ReadLaunchers, ProgressAndInputs) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    start_every_read(*wb, host);
+    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"Reading log for baseline/7…"});
+    EXPECT_EQ(wb->arm_artifact_kind, "log");
+    EXPECT_EQ(wb->artifact_metadata_text, "Reading metadata for ev1…");
+    EXPECT_EQ(wb->selected_artifact_ref, "ev1");
+    EXPECT_TRUE(wb->history_loading);
+    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Verifying pinned retained diagnostic…"});
+    EXPECT_EQ(wb->pane, Pane::RetainedDiagnostic);
+    EXPECT_EQ(wb->scene_a.status_text, "loading run");
+    EXPECT_EQ(wb->scene_a.run_label, "Loading run…");
+    EXPECT_EQ(host.bodies.size(), 5u);
+    EXPECT_EQ(host.renders, 4);  // load_run_scene renders nothing itself
+    EXPECT_FALSE(wb->mutation_busy->load());
+
+    host.run_workers_on_threads();
+    EXPECT_EQ(test::operations(svc).size(), 5u);
+    LauncherApplyHooks hooks(host);
+    test::pump_once(*wb, hooks);
+    EXPECT_EQ(wb->arm_evidence_lines.front(),
+              "baseline / 7 · log · integrity verified · bytes 0..5 of 5");
+    EXPECT_EQ(wb->artifact_metadata_text,
+              "ev1 · referenced by selected job 0a1b · state verified · SHA aa · 10 bytes · assurance local · path "
+              "/evidence/ev1");
+    EXPECT_FALSE(wb->history_loading);
+    EXPECT_EQ(wb->diagnostic_lines.front(),
+              "RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof");
+    EXPECT_EQ(wb->scene_a.run_job_id, "0a1b");
+}
+
+TEST(ReadLaunchers, SilentRefusals) {
+    test::ScriptedService svc;
+    struct Case {
+        std::string name;
+        std::function<void(Workbench&)> setup;
+        std::function<void(Workbench&, Host&)> launch;
+    };
+    const auto proof = [](Workbench& w, Host& h) { read_attempt_artifact(w, "proof", 0, h); };
+    const auto metadata = [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev1", h); };
+    const auto history = [](Workbench& w, Host& h) { load_history_page(w, h); };
+    const std::vector<Case> cases{
+        {"proof without job", [](Workbench& w) { w.current_job_id.reset(); }, proof},
+        {"proof without result", [](Workbench& w) { w.selected_result.reset(); }, proof},
+        {"proof without attempts", [](Workbench& w) { w.selected_result = Json{{"attempts", 3}}; }, proof},
+        {"proof past the attempts", [](Workbench& w) { w.selected_attempt = 2; }, proof},
+        {"proof with seed -1", [](Workbench& w) { w.selected_attempt = 1; }, proof},
+        {"proof with seed 2^32",
+         [](Workbench& w) { (*w.selected_result)["attempts"][0]["seed"] = 4294967296ull; }, proof},
+        {"proof with a control that is no text",
+         [](Workbench& w) { (*w.selected_result)["attempts"][0]["control"] = 1; }, proof},
+        {"metadata of an unlisted reference", [](Workbench&) {},
+         [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev9", h); }},
+        {"metadata of a number", [](Workbench&) {}, [](Workbench& w, Host& h) { read_artifact_metadata(w, "3", h); }},
+        {"metadata without job", [](Workbench& w) { w.current_job_id.reset(); }, metadata},
+        {"history while loading", [](Workbench& w) { w.history_loading = true; }, history},
+        {"history without cursor", [](Workbench& w) { w.runs_next_cursor.reset(); }, history},
+        {"demo still streaming",
+         [](Workbench& w) {
+             w.demo_started = true;
+             w.demo_stage = 2;
+             w.demo_running->store(4);
+         },
+         [](Workbench& w, Host& h) { start_demo_stream(w, h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto wb = showing_job(svc);
+        c.setup(*wb);
+        const auto lines = wb->arm_evidence_lines;
+        const auto text = wb->artifact_metadata_text;
+        const auto attempt = wb->attempt_generation;
+        const auto artifact = wb->artifact_generation;
+        test::RecordingHost host;
+        c.launch(*wb, host);
+        EXPECT_EQ(host.renders, 0);
+        EXPECT_TRUE(host.bodies.empty());
+        EXPECT_EQ(wb->arm_evidence_lines, lines);
+        EXPECT_EQ(wb->artifact_metadata_text, text);
+        EXPECT_EQ(wb->attempt_generation, attempt);
+        EXPECT_EQ(wb->artifact_generation, artifact);
+    }
+}
+
+TEST(ReadLaunchers, DiagnosticWithoutWorkspaceStillSwitchesThePane) {
+    test::ScriptedService svc;
+    auto wb = showing_job(svc);
+    wb->workspace.reset();
+    test::RecordingHost host;
+    verify_retained_diagnostic(*wb, host);
+    EXPECT_EQ(wb->pane, Pane::RetainedDiagnostic);
+    EXPECT_EQ(wb->diagnostic_lines,
+              std::vector<std::string>{"Connect to a configured workspace before reading its pinned diagnostic"});
+    EXPECT_EQ(wb->diagnostic_generation, 1u);
+    EXPECT_EQ(host.renders, 1);
+    EXPECT_TRUE(host.bodies.empty());
+}
+
+TEST(ReadLaunchers, ContinuationKeepsTheLinesAndReusesTheKind) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    auto wb = showing_job(svc);
+    wb->arm_evidence_lines = {"chunk one"};
+    wb->arm_evidence_offset = 8192;
+    wb->arm_artifact_kind = "verdict";
+    test::RecordingHost host;
+    read_attempt_artifact(*wb, "verdict", 8192, host);
+    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"chunk one"});
+    EXPECT_EQ(wb->arm_evidence_offset, 8192u);
+    host.run_workers();
+    const auto payload = svc.requests().at(0).value["payload"];
+    EXPECT_EQ(payload["artifact"], "verdict");
+    EXPECT_EQ(payload["offset"], 8192);
+    EXPECT_EQ(payload["limit"], 8192);
+}
+
+// Every read at once against a service that fails each request in the same way: each ends in
+// its own failure text and nothing stays loading.
+void expect_failures(const Reply& fault) {
+    test::ScriptedService svc;
+    for (const char* op : {"job.inspect", "evidence.open", "job.list", "diagnostic.summary", "job.get",
+                           "job.scene/summary"})
+        svc.answer(op, fault);
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    start_every_read(*wb, host);
+    host.start_worker([link = worker_link(*wb), generation = wb->scene_a.scene_generation] {
+        scene_worker(link, SideRequest{PrepareRequest{"0a1b", "baseline", generation, 7}, ArmSide::B});
+    });
+    host.run_workers_on_threads();
+    LauncherApplyHooks hooks(host);
+    auto batch = test::taken(*wb);
+    ASSERT_EQ(batch.size(), 6u);
+    for (const auto& e : batch) {
+        if (const auto* p = std::get_if<msg::ScenePrepared>(&e.message)) {
+            EXPECT_FALSE(std::get<std::string>(p->answer).empty());
+        }
+    }
+    tick(*wb, std::move(batch), tick_time_now(), hooks);
+
+    EXPECT_TRUE(starts_with(wb->status_line, "log read unavailable for baseline/7: ")) << wb->status_line;
+    EXPECT_GT(wb->status_line.size(), std::string("log read unavailable for baseline/7: ").size());
+    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{wb->status_line});
+    EXPECT_FALSE(wb->arm_evidence_offset);
+    EXPECT_TRUE(starts_with(wb->artifact_metadata_text, "Artifact ev1 unavailable: ")) << wb->artifact_metadata_text;
+    EXPECT_TRUE(starts_with(wb->history_status, "History page unavailable: ")) << wb->history_status;
+    EXPECT_FALSE(wb->history_loading);
+    ASSERT_EQ(wb->diagnostic_lines.size(), 1u);
+    EXPECT_TRUE(starts_with(wb->diagnostic_lines[0], "Pinned retained diagnostic unavailable: "));
+    EXPECT_TRUE(starts_with(wb->scene_a.status_text, "failed: ")) << wb->scene_a.status_text;
+}
+
+TEST(ReadWorkerFaults, Reset) { expect_failures(Reply::reset()); }
+TEST(ReadWorkerFaults, TimeOut) { expect_failures(Reply::silence(4000ms)); }
+TEST(ReadWorkerFaults, MalformedAnswer) { expect_failures(Reply::body("{\"protocol_version\":1,")); }
+TEST(ReadWorkerFaults, Refusal) { expect_failures(Reply::refuse("unavailable", "down")); }
+
+TEST(ReadWorkerFaults, ClientThatCannotBeBuilt) {
+    test::ScriptedService svc;
+    auto wb = showing_job(svc);
+    wb->client_source = [] {
+        return Result<ServiceClient>(ClientError::make(ErrorKind::not_found, "QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"));
+    };
+    test::RecordingHost host;
+    start_every_read(*wb, host);
+    host.run_workers();
+    LauncherApplyHooks hooks(host);
+    test::pump_once(*wb, hooks);
+    EXPECT_EQ(wb->artifact_metadata_text, "Artifact ev1 unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
+    EXPECT_EQ(wb->history_status, "History page unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
+    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{
+                                        "Pinned retained diagnostic unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"});
+    EXPECT_TRUE(svc.requests().empty());
+}
+
+// A submission moves the generation while every read is on its way: the answers are dropped,
+// and so is every loading state they left.
+TEST(DroppedReads, MovedGenerationTakesTheProgressBack) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    start_every_read(*wb, host);
+    wb->generation->fetch_add(1);  // a submitting worker takes the view over
+    host.run_workers();
+    LauncherApplyHooks hooks(host);
+    test::pump_once(*wb, hooks);
+    EXPECT_FALSE(wb->history_loading);
+    EXPECT_EQ(wb->artifact_metadata_text, "Select a current-job artifact reference to inspect service metadata");
+    EXPECT_FALSE(wb->selected_artifact_ref);
+    EXPECT_TRUE(wb->arm_evidence_lines.empty());
+    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
+    EXPECT_EQ(wb->scene_a.run_job_id, "0a1b");  // untagged run answers still arrive
+
+    // "Load more runs" works again.
+    load_history_page(*wb, host);
+    EXPECT_EQ(host.bodies.size(), 1u);
+}
+
+TEST(DroppedReads, AnswersAppliedBeforeTheMoveStay) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    start_every_read(*wb, host);
+    host.run_workers();
+    LauncherApplyHooks hooks(host);
+    test::pump_once(*wb, hooks);
+    const auto lines = wb->arm_evidence_lines;
+    const auto text = wb->artifact_metadata_text;
+    const auto diagnostic = wb->diagnostic_lines;
+    wb->generation->fetch_add(1);
+    test::pump_once(*wb, hooks);
+    EXPECT_EQ(wb->arm_evidence_lines, lines);
+    EXPECT_EQ(wb->artifact_metadata_text, text);
+    EXPECT_EQ(wb->diagnostic_lines, diagnostic);
+    EXPECT_EQ(wb->selected_artifact_ref, "ev1");
+}
+
+TEST(DroppedReads, ANewerReadOfTheSameKindIsNotDisturbed) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    LauncherApplyHooks hooks(host);
+    load_history_page(*wb, host);
+    wb->generation->fetch_add(1);
+    test::pump_once(*wb, hooks);
+    load_history_page(*wb, host);  // under the new generation
+    test::pump_once(*wb, hooks);
+    EXPECT_TRUE(wb->history_loading);
+    host.bodies.erase(host.bodies.begin());  // the old read's answer would be dropped anyway
+    host.run_workers();
+    test::pump_once(*wb, hooks);
+    EXPECT_FALSE(wb->history_loading);
+}
+
+// --- the demo stream ----------------------------------------------------------------------
+
+TEST(DemoStream, PostsFourStepsAndClearsItsRunningFlag) {
+    auto queue = std::make_shared<MessageQueue>();
+    auto demo = std::make_shared<GenerationCounter>(3);
+    auto running = std::make_shared<GenerationCounter>(3);
+    demo_stream_worker(DemoInputs{queue, demo, 3, running, 1ms});
+    std::vector<int> stages;
+    const std::vector<QueuedMessage> batch = std::move(*take_all(*queue));
+    for (const auto& e : batch) {
+        const auto& step = std::get<msg::DemoStep>(e.message);
+        EXPECT_FALSE(e.generation);
+        EXPECT_EQ(step.streaming, 1);
+        stages.push_back(step.stage);
+    }
+    EXPECT_EQ(stages, (std::vector<int>{1, 2, 1, 6}));
+    EXPECT_EQ(running->load(), 0u);
+}
+
+TEST(DemoStream, StopsWhenANewerStreamStartsAndLeavesItsFlag) {
+    auto queue = std::make_shared<MessageQueue>();
+    auto demo = std::make_shared<GenerationCounter>(4);
+    auto running = std::make_shared<GenerationCounter>(4);
+    demo_stream_worker(DemoInputs{queue, demo, 3, running, 1ms});
+    EXPECT_TRUE(take_all(*queue)->empty());
+    EXPECT_EQ(running->load(), 4u);  // the newer stream's value stays
+}
+
+TEST(DemoStream, RestartsWhenTheLastStepWasDropped) {
+    test::ScriptedService svc;
+    auto wb = test::workbench_for(svc);
+    test::RecordingHost host;
+    start_demo_stream(*wb, host);
+    EXPECT_TRUE(wb->demo_started);
+    EXPECT_TRUE(wb->demo_streaming);
+    EXPECT_EQ(wb->demo_stage, 0);
+    EXPECT_EQ(wb->demo_generation->load(), 1u);
+    EXPECT_EQ(wb->demo_running->load(), 1u);
+    EXPECT_EQ(host.renders, 1);
+    start_demo_stream(*wb, host);  // still running: refused
+    EXPECT_EQ(host.bodies.size(), 1u);
+
+    host.bodies.clear();  // the worker ends (here: never ran) ...
+    wb->demo_running->store(0);
+    purge_queue(*wb->message_queue, *wb->generation);  // ... and a connect dropped its steps
+    start_demo_stream(*wb, host);
+    EXPECT_EQ(host.bodies.size(), 1u);
+    EXPECT_EQ(wb->demo_generation->load(), 2u);
+}
+
+TEST(DemoStream, AcceptsANewStreamAtStageSix) {
+    test::ScriptedService svc;
+    auto wb = test::workbench_for(svc);
+    test::RecordingHost host;
+    wb->demo_started = true;
+    wb->demo_stage = 6;
+    wb->demo_running->store(9);
+    start_demo_stream(*wb, host);
+    EXPECT_EQ(host.bodies.size(), 1u);
+}
+
+// --- the worker frame ---------------------------------------------------------------------
+
+TEST(WorkerFrame, GenerationTakeOverIsOneCompareAndSwap) {
+    auto queue = std::make_shared<MessageQueue>();
+    auto generation = std::make_shared<GenerationCounter>(5);
+    WorkerLink link{queue, generation, 5, {}};
+    EXPECT_EQ(link.advance_generation(), 6u);
+    EXPECT_EQ(link.captured, 6u);
+    EXPECT_EQ(generation->load(), 6u);
+
+    WorkerLink stale{queue, generation, 5, {}};
+    EXPECT_FALSE(stale.advance_generation());
+    EXPECT_EQ(generation->load(), 6u);  // a moved generation is not moved again
+    EXPECT_EQ(stale.captured, 5u);
+}
+
+TEST(WorkerFrame, FlagClaimIsReleasedExactlyOnce) {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    {
+        auto claim = FlagClaim::claim(flag);
+        ASSERT_TRUE(claim);
+        EXPECT_TRUE(flag->load());
+        EXPECT_FALSE(FlagClaim::claim(flag));  // held: refused, untouched
+        EXPECT_TRUE(flag->load());
+        const FlagClaim copy = *claim;
+        copy.release();
+        EXPECT_FALSE(flag->load());
+        EXPECT_FALSE(claim->held());
+        flag->store(true);  // someone else's claim now
+        claim->release();
+        EXPECT_TRUE(flag->load());
+    }
+    EXPECT_TRUE(flag->load());  // the end of the old claim does not free the new one
+    flag->store(false);
+    {
+        std::function<void()> body = [c = *FlagClaim::claim(flag)] {};
+        auto copy = body;
+        body = nullptr;
+        EXPECT_TRUE(flag->load());
+    }
+    EXPECT_FALSE(flag->load());  // the last copy of a worker body that never ran frees it
+}
+
+TEST(WorkerFrame, FailureWording) {
+    const ClientError refusal = ClientError::refusal(ServiceError{"stale_source", "moved", false});
+    const ClientError reset = ClientError::make(ErrorKind::connection_reset, "Connection reset by peer");
+    EXPECT_EQ(error_text(refusal), "stale_source: moved");
+    EXPECT_EQ(error_text(reset), "Connection reset by peer");
+    EXPECT_TRUE(is_service_refusal(refusal));
+    EXPECT_FALSE(is_service_refusal(ClientError::make(ErrorKind::other, "stale_source: moved")));
+    EXPECT_EQ(acknowledgment_word(false, reset), "refused");
+    EXPECT_EQ(acknowledgment_word(true, refusal), "refused");
+    EXPECT_EQ(acknowledgment_word(true, reset), "acknowledgment unresolved");
+}
+
+// --- the refresh pass ---------------------------------------------------------------------
+
+TEST(RefreshPaging, APageThatDoesNotAdvanceEndsThePaging) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    svc.answer("job.get", Reply::ok(fx::job("0a1b", "succeeded")));
+    Json events = Json::array();
+    for (int i = 1; i <= 50; ++i)
+        events.push_back(Json{{"sequence", i}, {"job_id", "0a1b"}, {"kind", "k"}, {"payload", nullptr}});
+    svc.answer("job.subscribe", Reply::ok(Json{{"events", events}, {"next_sequence", 0}, {"replay_available", true}}));
+    auto queue = std::make_shared<MessageQueue>();
+    auto generation = std::make_shared<GenerationCounter>(1);
+    auto pass = std::async(std::launch::async, [&] {
+        refresh_job_view(ServiceClient(svc.socket_path(), "slice"), "0a1b", queue, generation, 1);
+    });
+    const bool ended = pass.wait_for(5s) == std::future_status::ready;
+    if (!ended) generation->fetch_add(1);  // let a spinning pass go
+    EXPECT_TRUE(ended);
+    pass.wait();
+    std::size_t subscribes = 0;
+    for (const auto& op : test::operations(svc)) subscribes += op == "job.subscribe";
+    EXPECT_EQ(subscribes, 1u);
+}
+
+}  // namespace
+}  // namespace lw
