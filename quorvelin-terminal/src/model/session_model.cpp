@@ -44,12 +44,41 @@ void index_side(SessionModel& m, CaptureSide side) {
     index_edges(m, json_path(doc, {capture_key, "graph", "edges"}));
     m.tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
     m.side = side;
+    m.facts.reset();
+}
+
+// Hands the document to the anchor, so that rows sharing its values keep them.
+void retire(SessionModel& m) {
+    if (m.anchor) m.anchor->retired = std::move(m.session);
 }
 
 }  // namespace
 
-SessionModel::SessionModel(const SessionModel& other) : session(other.session) {
+SessionModel::SessionModel(const SessionModel& other)
+    : session(other.session), anchor(std::make_shared<DocumentAnchor>()) {
     index_side(*this, other.side);
+}
+
+SessionModel::~SessionModel() { retire(*this); }
+
+SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
+    if (this == &other) return *this;
+    retire(*this);
+    entities = other.entities;
+    tf_tree = std::move(other.tf_tree);
+    session = std::move(other.session);
+    entity_index = std::move(other.entity_index);
+    edges_by_endpoint = std::move(other.edges_by_endpoint);
+    side = other.side;
+    facts = std::move(other.facts);
+    anchor = std::move(other.anchor);
+    other.entities = {};
+    return *this;
+}
+
+std::shared_ptr<const json> SessionModel::share(const json& inside) const {
+    if (!anchor) return std::make_shared<const json>(inside);
+    return std::shared_ptr<const json>(anchor, &inside);
 }
 
 SessionModel& SessionModel::operator=(const SessionModel& other) {
@@ -63,6 +92,7 @@ SessionModel& SessionModel::operator=(const SessionModel& other) {
 SessionModel build_entity_model(TerminalSession session) {
     SessionModel m;
     m.session = std::move(session);
+    m.anchor = std::make_shared<DocumentAnchor>();
     index_side(m, CaptureSide::Current);
     return m;
 }

@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,6 +70,15 @@ private:
 
 using EdgesByEndpoint = std::unordered_map<std::string, EdgeList, TextHash, std::equal_to<>>;
 
+// Values of the session computed once per document and side (problem list, row lists and
+// their lower-case texts, markers): see views/session_facts.hpp.
+struct SessionFacts;
+
+// Keeps a replaced document alive while rows still point into it.
+struct DocumentAnchor {
+    json retired;
+};
+
 struct SessionModel {
     // The viewed side's entity objects, in session order: a read-only view into `session`,
     // which nothing edits in place (a loaded session can hold 10,000s of entities).
@@ -79,11 +89,21 @@ struct SessionModel {
     EdgesByEndpoint edges_by_endpoint; // "node:{}" / "topic:{}" -> edges touching it
     CaptureSide side = CaptureSide::Current;
 
+    // Filled on first use by session_facts(); dropped whenever the indexes are rebuilt.
+    mutable std::shared_ptr<SessionFacts> facts;
+    // Owns the document's values once the model lets go of it (see `share`).
+    std::shared_ptr<DocumentAnchor> anchor;
+
     bool baseline() const { return side == CaptureSide::Baseline; }
+    // A handle to a value inside `session` that stays valid after the model is replaced or
+    // destroyed: moving a document keeps its inner values where they are, and the anchor
+    // takes the document over when the model lets go of it.
+    std::shared_ptr<const json> share(const json& inside) const;
 
     SessionModel() = default;
+    ~SessionModel();
     SessionModel(SessionModel&&) noexcept = default;
-    SessionModel& operator=(SessionModel&&) noexcept = default;
+    SessionModel& operator=(SessionModel&& other) noexcept;
     // A copy views its own document (the views are rebuilt over the copied document).
     SessionModel(const SessionModel& other);
     SessionModel& operator=(const SessionModel& other);

@@ -1,11 +1,14 @@
 #include "texts/problems.hpp"
 
 #include <algorithm>
+#include <array>
+#include <unordered_set>
 
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
 #include "model/value_text.hpp"
 #include "views/layout.hpp"
+#include "views/session_facts.hpp"
 
 namespace qv {
 
@@ -41,16 +44,49 @@ void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part
     list.push_back(std::move(p));
 }
 
-std::vector<std::string> collect_child_failure_texts(const json& child_failures,
-                                                     const std::vector<std::int64_t>& pids) {
+namespace {
+
+// Whether a text names one of the pids as "[pid {},": each "[pid " in the text is looked up
+// by the number text up to its comma, so the work grows with the texts, not texts × pids.
+class PidMentions {
+public:
+    explicit PidMentions(const std::vector<std::int64_t>& pids) {
+        forms_.reserve(pids.size());
+        for (const std::int64_t pid : pids) forms_.insert(int_text(pid));
+    }
+
+    bool in(std::string_view text) const {
+        if (forms_.empty()) return false;
+        constexpr std::string_view kOpen = "[pid ";
+        constexpr std::size_t kLongest = 20;  // "-9223372036854775808"
+        for (std::size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
+            const std::string_view rest = text.substr(at + kOpen.size(), kLongest + 1);
+            const std::size_t comma = rest.find(',');
+            if (comma != std::string_view::npos && forms_.find(rest.substr(0, comma)) != forms_.end()) return true;
+        }
+        return false;
+    }
+
+private:
+    std::unordered_set<std::string, TextHash, std::equal_to<>> forms_;
+};
+
+std::vector<std::string> child_failure_texts(const json& child_failures, const PidMentions& mentions) {
     std::vector<std::string> out;
     if (!child_failures.is_array()) return out;
     for (const auto& c : child_failures) {
         const std::string* t = json_string_member(c, "text");
         std::string text = sanitize_display_text(t ? std::string_view(*t) : std::string_view());
-        if (!mentions_any_pid(text, pids)) out.push_back(std::move(text));
+        if (!mentions.in(text)) out.push_back(std::move(text));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::string> collect_child_failure_texts(const json& child_failures,
+                                                     const std::vector<std::int64_t>& pids) {
+    return child_failure_texts(child_failures, PidMentions(pids));
 }
 
 unsigned severity_rank(const Problem& problem) {
@@ -63,9 +99,27 @@ unsigned severity_rank(const Problem& problem) {
     return 4;
 }
 
+namespace {
+
+// Stable by rank in one pass per rank: each problem's rank is read once.
+template <class T, class Rank>
+void stable_by_rank(std::vector<T>& list, Rank rank_of_element) {
+    std::vector<unsigned char> ranks(list.size());
+    std::array<std::size_t, 6> start{};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ranks[i] = static_cast<unsigned char>(rank_of_element(list[i]));
+        ++start[ranks[i] + 1u];
+    }
+    for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    std::vector<T> sorted(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) sorted[start[ranks[i]]++] = std::move(list[i]);
+    list = std::move(sorted);
+}
+
+}  // namespace
+
 void sort_problems(std::vector<Problem>& list) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Problem& a, const Problem& b) { return severity_rank(a) < severity_rank(b); });
+    stable_by_rank(list, [](const Problem& p) { return severity_rank(p); });
 }
 
 namespace {
@@ -139,11 +193,12 @@ std::vector<std::int64_t> add_process_problems(std::vector<Problem>& list, const
 
 void add_log_problems(std::vector<Problem>& list, const json& launch, const std::vector<std::int64_t>& pids) {
     const json& summary = json_at(launch, "log_summary");
-    const std::vector<std::string> children = collect_child_failure_texts(json_at(summary, "child_failures"), pids);
+    const PidMentions mentions(pids);
+    const std::vector<std::string> children = child_failure_texts(json_at(summary, "child_failures"), mentions);
     if (const std::string* first = json_string(json_path(summary, {"first_error", "text"}))) {
         std::string s = sanitize_display_text(*first);
         const bool duplicate = std::find(children.begin(), children.end(), s) != children.end();
-        if (!duplicate && !mentions_any_pid(s, pids)) {
+        if (!duplicate && !mentions.in(s)) {
             std::string title = "First error in launch log: " + fit_to_width(s, 80);
             launch_problem_entries(list, "first-error", "error", std::move(title), "log pattern", std::move(s));
         }
@@ -175,39 +230,49 @@ void add_declared_check_problems(std::vector<Problem>& list, const json& launch)
 
 }  // namespace
 
-std::vector<Problem> collect_problems(const TerminalApp& app) {
-    std::vector<Problem> list;
-    if (app.model.baseline()) return list;
-    const TerminalSession& s = app.model.session;
+ProblemList compute_problem_list(const SessionModel& model) {
+    ProblemList out;
+    if (model.baseline()) return out;
+    const TerminalSession& s = model.session;
     const json& launch = json_at(s, {"runtime", "launch"});
     if (launch.is_object()) {
-        add_parent_state_problem(list, launch);
-        const std::vector<std::int64_t> pids = add_process_problems(list, launch);
-        add_log_problems(list, launch, pids);
-        add_declared_check_problems(list, launch);
+        add_parent_state_problem(out.derived, launch);
+        const std::vector<std::int64_t> pids = add_process_problems(out.derived, launch);
+        add_log_problems(out.derived, launch, pids);
+        add_declared_check_problems(out.derived, launch);
     }
+    // The findings stay where they are in the document; the list refers to them.
     const json& findings = json_at(s, {"problems", "findings"});
+    out.order.reserve(out.derived.size() + (findings.is_array() ? findings.size() : 0));
+    for (const Problem& p : out.derived) out.order.push_back(&p);
     if (findings.is_array()) {
-        for (const auto& f : findings) list.push_back(f);
+        for (const auto& f : findings) out.order.push_back(&f);
     }
-    sort_problems(list);
+    stable_by_rank(out.order, [](const Problem* p) { return severity_rank(*p); });
+    for (const Problem* p : out.order) {
+        const std::string* sev = json_string_member(*p, "severity");
+        if (!sev) continue;
+        if (*sev == "error") {
+            ++out.counts.error;
+        } else if (*sev == "warning") {
+            ++out.counts.warning;
+        } else if (*sev == "unknown") {
+            ++out.counts.unknown;
+        }
+    }
+    return out;
+}
+
+const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).order; }
+
+std::vector<Problem> collect_problems(const TerminalApp& app) {
+    std::vector<Problem> list;
+    const auto& refs = problem_refs(app);
+    list.reserve(refs.size());
+    for (const Problem* p : refs) list.push_back(*p);
     return list;
 }
 
-ProblemCounts count_problems_by_severity(const TerminalApp& app) {
-    ProblemCounts counts;
-    for (const auto& p : collect_problems(app)) {
-        const std::string* s = json_string_member(p, "severity");
-        if (!s) continue;
-        if (*s == "error") {
-            ++counts.error;
-        } else if (*s == "warning") {
-            ++counts.warning;
-        } else if (*s == "unknown") {
-            ++counts.unknown;
-        }
-    }
-    return counts;
-}
+ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 
 }  // namespace qv

@@ -41,7 +41,20 @@ unsigned severity_rank(const Problem& problem);
 // Stable by severity rank.
 void sort_problems(std::vector<Problem>& list);
 
-// Recomputed from the session on every call; empty while the baseline capture is viewed.
+// The problem list of a model: the problems derived from the launch, and every problem
+// (those and the document's findings, which are referred to, not copied) worst first.
+// Empty while the baseline capture is viewed.
+struct ProblemList {
+    std::vector<Problem> derived;
+    std::vector<const Problem*> order;
+    ProblemCounts counts;
+};
+ProblemList compute_problem_list(const SessionModel& model);
+
+// The model's problem list, built once per document and side and kept with the model
+// (valid while the app's model is).
+const std::vector<const Problem*>& problem_refs(const TerminalApp& app);
+// A copy of the list.
 std::vector<Problem> collect_problems(const TerminalApp& app);
 ProblemCounts count_problems_by_severity(const TerminalApp& app);
 

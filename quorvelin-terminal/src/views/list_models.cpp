@@ -8,6 +8,7 @@
 #include "texts/problems.hpp"
 #include "texts/text_util.hpp"
 #include "views/layout.hpp"
+#include "views/session_facts.hpp"
 #include "app/actions.hpp"
 
 namespace qv {
@@ -18,34 +19,36 @@ void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavR
     for (const auto& e : app.model.entities) {
         const std::string* k = json_string_member(e, "kind");
         if (!k || *k != kind) continue;
-        out.push_back({value_text(json_member(e, "id")), value_text(json_member(e, "name")), e});
+        out.push_back({value_text(json_member(e, "id")), value_text(json_member(e, "name")),
+                       RowData::shared(app.model.share(e))});
     }
 }
 
-void result_rows(const json& runs, std::vector<NavRow>& out) {
+void result_rows(const SessionModel& m, const json& runs, std::vector<NavRow>& out) {
     if (!runs.is_array()) return;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const json& run = runs[i];
         const std::string key = run_retained_id(run, i);
         out.push_back({"run:" + key,
                        "[" + value_text(json_member(run, "status")) + "] " + value_text(json_member(run, "title")),
-                       run});
+                       RowData::shared(m.share(run))});
         const json* stages = json_member(run, "stages");
         if (!stages || !stages->is_array()) continue;
         for (std::size_t s = 0; s < stages->size(); ++s) {
             const json& st = (*stages)[s];
             out.push_back({"check:" + key + ":" + uint_text(s),
                            "  [" + value_text(json_member(st, "status")) + "] " + value_text(json_member(st, "label")),
-                           st});
+                           RowData::shared(m.share(st))});
         }
     }
 }
 
-void project_rows(const TerminalSession& session, std::vector<NavRow>& out) {
-    out.push_back({"project:summary", "Project / saved profile", json_at(session, "project")});
+void project_rows(const SessionModel& m, std::vector<NavRow>& out) {
+    const TerminalSession& session = m.session;
+    out.push_back({"project:summary", "Project / saved profile", RowData::shared(m.share(json_at(session, "project")))});
     const json* task = json_member(session, "task");
     if (!task || !task->is_object()) return;
-    out.push_back({"task:history", "Task history / evidence freshness", *task});
+    out.push_back({"task:history", "Task history / evidence freshness", RowData::shared(m.share(*task))});
     const json* experiments = json_member(*task, "experiments");
     if (!experiments || !experiments->is_array()) return;
     const json& active = json_at(session, "active_experiment_id");
@@ -57,16 +60,17 @@ void project_rows(const TerminalSession& session, std::vector<NavRow>& out) {
         label += result ? value_text(json_member(*result, "outcome")) : std::string("planned");
         label += "] ";
         label += value_text(json_member(ex, "hypothesis"));
-        out.push_back({"experiment:" + value_text(id), std::move(label), ex});
+        out.push_back({"experiment:" + value_text(id), std::move(label), RowData::shared(m.share(ex))});
     }
 }
 
-void change_rows(const json& changes, std::vector<NavRow>& out) {
+void change_rows(const SessionModel& m, const json& changes, std::vector<NavRow>& out) {
     if (!changes.is_array()) return;
     for (const auto& c : changes) {
         std::string status = value_text(json_member(c, "status"));
         status = pad_right(status, 7);
-        out.push_back({value_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")), c});
+        out.push_back({value_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")),
+                       RowData::shared(m.share(c))});
     }
 }
 
@@ -74,33 +78,53 @@ bool contains(const std::string& haystack, const std::string& needle) {
     return haystack.find(needle) != std::string::npos;
 }
 
-}  // namespace
 
-std::vector<NavRow> view_rows(const TerminalApp& app) {
+// The rows of `view`, whatever view the app shows.
+std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
     std::vector<NavRow> out;
-    const TerminalSession& session = app.model.session;
-    switch (app.view) {
-        case ViewId::Health:
+    const SessionModel& m = app.model;
+    const TerminalSession& session = m.session;
+    switch (view) {
+        case ViewId::Health: {
+            const std::vector<const Problem*>& problems = cached_problems(m).order;
+            const std::shared_ptr<SessionFacts>& owner = m.facts;  // keeps both kinds of problem alive
+            out.reserve(problems.size() + 1);
             out.push_back({"health:summary", "System at a glance", json()});
-            for (auto& p : collect_problems(app)) {
+            for (const Problem* pp : problems) {
+                const Problem& p = *pp;
                 const std::string* title = json_string_member(p, "title");
                 std::string label = title ? sanitize_display_text(*title) : std::string("problem");
                 std::string id = value_text(json_member(p, "id"));
-                out.push_back({std::move(id), std::move(label), std::move(p)});
+                out.push_back({std::move(id), std::move(label), RowData::shared(std::shared_ptr<const json>(owner, &p))});
             }
             break;
+        }
         case ViewId::Graph:
         case ViewId::Topics: entity_rows(app, "topic", out); break;
         case ViewId::Nodes: entity_rows(app, "node", out); break;
-        case ViewId::TF: out = app.model.tf_tree; break;
-        case ViewId::Changes: change_rows(json_at(session, {"comparison", "changes"}), out); break;
-        case ViewId::Results: result_rows(json_at(session, "runs"), out); break;
-        case ViewId::Project: project_rows(session, out); break;
+        case ViewId::TF: out = m.tf_tree; break;
+        case ViewId::Changes: change_rows(m, json_at(session, {"comparison", "changes"}), out); break;
+        case ViewId::Results: result_rows(m, json_at(session, "runs"), out); break;
+        case ViewId::Project: project_rows(m, out); break;
         case ViewId::Playback:
         case ViewId::Capture: break;
     }
     return out;
 }
+
+}  // namespace
+
+ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view) {
+    std::optional<ViewRowList>& slot = session_facts(app.model).views[view_index(view)];
+    if (!slot) {
+        std::vector<NavRow> rows = build_view_rows(app, view);
+        slot.emplace();  // after the build: the Health rows fill the same facts first
+        slot->rows = std::move(rows);
+    }
+    return *slot;
+}
+
+std::vector<NavRow> view_rows(const TerminalApp& app) { return cached_view_rows(app, app.view).rows; }
 
 void build_list_models(TerminalApp& app) {
     std::optional<std::string> previous;
@@ -109,17 +133,19 @@ void build_list_models(TerminalApp& app) {
     } else if (app.selected < app.rows.size()) {
         previous = app.rows[app.selected].id;
     }
-    std::vector<NavRow> rows = view_rows(app);
+    ViewRowList& list = cached_view_rows(app, app.view);
+    const std::vector<NavRow>& rows = list.rows;
     const std::string filter = unicode_lowercase(app.filter);
     const std::string_view status = result_filter_text(app.result_filter);
     const bool results = app.view == ViewId::Results;
+    const bool by_status = results && app.result_filter != ResultStatusFilter::All;
+    if (!filter.empty()) ensure_lower_texts(list);
     std::vector<char> keep(rows.size(), 0);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const NavRow& r = rows[i];
-        bool text_ok = filter.empty() || contains(unicode_lowercase(r.label), filter) ||
-                       contains(unicode_lowercase(r.id), filter);
-        bool status_ok = !results || app.result_filter == ResultStatusFilter::All ||
-                         value_text(json_member(r.data, "status")) == status;
+        bool text_ok = filter.empty() || contains((*list.lower_labels)[i], filter) ||
+                       contains((*list.lower_ids)[i], filter);
+        bool status_ok = !by_status || value_text(json_member(r.data, "status")) == status;
         keep[i] = text_ok && status_ok;
     }
     if (results) {
@@ -134,7 +160,7 @@ void build_list_models(TerminalApp& app) {
     }
     app.rows.clear();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (keep[i]) app.rows.push_back(std::move(rows[i]));
+        if (keep[i]) app.rows.push_back(rows[i]);
     app.selected = 0;
     if (previous) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });

@@ -94,7 +94,7 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
     for (std::size_t i = 0; i < kViewCount; ++i) matcher.offer(view_palette_entry(static_cast<ViewId>(i)));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
     if (!query.empty()) {
-        for (const Problem& problem : collect_problems(app)) matcher.offer(problem_palette_entry(problem));
+        for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
         for (const json& entity : app.model.entities) {
             const std::string* kind = json_string_member(entity, "kind");
             if (!kind || (*kind != "node" && *kind != "topic")) continue;

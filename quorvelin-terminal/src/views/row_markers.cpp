@@ -7,6 +7,7 @@
 #include "model/summaries.hpp"
 #include "views/collectors.hpp"
 #include "views/colours.hpp"
+#include "views/session_facts.hpp"
 
 namespace qv {
 
@@ -35,15 +36,39 @@ std::string_view strip(std::string_view id, std::string_view prefix) {
     return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
 }
 
+// The worst finding severity of each target, gathered once per model.
+const auto& worst_severity_by_target(const SessionModel& model) {
+    SessionFacts& facts = session_facts(model);
+    if (!facts.worst_by_target) {
+        facts.worst_by_target.emplace();
+        const json& findings = json_at(model.session, {"problems", "findings"});
+        if (findings.is_array()) {
+            for (const auto& p : findings) {
+                const std::string* t = json_string_member(p, "target");
+                const std::string* sev = json_string_member(p, "severity");
+                if (!t || !sev) continue;
+                const unsigned r = rank_of(*sev);
+                if (r >= 5) continue;
+                auto it = facts.worst_by_target->find(*t);
+                if (it == facts.worst_by_target->end()) {
+                    facts.worst_by_target->emplace(*t, std::make_pair(r, *sev));
+                } else if (r < it->second.first) {
+                    it->second = {r, *sev};
+                }
+            }
+        }
+    }
+    return *facts.worst_by_target;
+}
+
 void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
     const json& details = json_at(row.data, "details");
     const auto p = json_unsigned(json_member(details, "publisher_count"));
     const auto s = json_unsigned(json_member(details, "subscriber_count"));
     std::optional<SeverityResult> worst;
     if (!app.model.baseline()) {
-        SeverityResult r = worst_severity_for_target(json_at(app.model.session, {"problems", "findings"}), row.id,
-                                                     SeverityResult{5, {}});
-        if (r.rank < 5) worst = r;
+        const auto& by_target = worst_severity_by_target(app.model);
+        if (auto it = by_target.find(row.id); it != by_target.end()) worst = SeverityResult{it->second.first, it->second.second};
     }
     if (worst) {
         d = severity_marker(worst->severity);
@@ -83,7 +108,7 @@ void node_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d
 
 void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
     const std::string_view name = strip(row.id, "frame:");
-    const auto multi = collect_multi_parent_frames(json_at(viewed_capture(app.model), {"tf", "multi_parent_frames"}));
+    const auto& multi = cached_multi_parent_frames(app.model);
     if (std::find(multi.begin(), multi.end(), name) != multi.end()) {
         d.marker = "▲";
         d.marker_colour = WarnColour;

@@ -12,6 +12,7 @@
 #include "views/layout.hpp"
 #include "views/markup.hpp"
 #include "views/row_markers.hpp"
+#include "views/session_facts.hpp"
 
 namespace qv {
 
@@ -59,8 +60,7 @@ std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const Problem
         }
         case ViewId::Nodes: out.push_back({uint_text(count_nodes_excluding_observer(app)), MutedColour}); break;
         case ViewId::TF: {
-            auto multi =
-                collect_multi_parent_frames(json_at(viewed_capture(app.model), {"tf", "multi_parent_frames"}));
+            const auto& multi = cached_multi_parent_frames(app.model);
             if (!multi.empty()) {
                 out.push_back({uint_text(multi.size()) + "▲", WarnColour});
             } else {

@@ -239,3 +239,31 @@ TEST(SessionModel, PositionOfIdIsStrict) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SessionModel, SharedValuesOutliveTheModel) {
+    std::shared_ptr<const json> entity;
+    {
+        SessionModel m = build_entity_model(json::parse(R"({"entities":[{"id":"topic:/a","name":"/a"}]})"));
+        entity = m.share(m.entities[0]);
+        m = build_entity_model(json::parse(R"({"entities":[]})"));  // the first document is replaced
+    }
+    ASSERT_TRUE(entity);
+    EXPECT_EQ((*entity)["name"], "/a");
+}
+
+TEST(RowData, EditsCopyASharedValue) {
+    RowData a(json{{"k", 1}});
+    RowData b = a;
+    b["k"] = 2;
+    EXPECT_EQ(a["k"], 1);
+    EXPECT_EQ(b["k"], 2);
+    RowData moved = std::move(b);
+    EXPECT_TRUE(b->is_null());
+    EXPECT_EQ(moved["k"], 2);
+}
+
+}  // namespace
+}  // namespace qv

@@ -143,6 +143,40 @@ TEST(CollectProblems, LogSummaryFilters) {
     EXPECT_EQ(list[0]["id"], "problem:launch:child:cbf29ce484222325");
 }
 
+TEST(ChildFailureTexts, MatchThePidFormExactly) {
+    struct Case {
+        const char* text;
+        std::vector<std::int64_t> pids;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"[a] [pid 4711, 0.1] died", {17, 4711}, false},
+        {"[a] [pid 4711, 0.1] died", {471}, true},
+        {"[a] [pid 042, 0.1] died", {42}, true},
+        {"[a] [pid -5, 0.1] died", {-5}, false},
+        {"[pid 4711 [pid 17, x]", {17}, false},
+        {"[pid 17,", {}, true},
+        {"[pid 99999999999999999999999, x] [pid 8,", {8}, false},
+        {"", {0}, true},
+    };
+    for (const Case& c : cases) {
+        const json failures = json::array({{{"text", c.text}}});
+        EXPECT_EQ(collect_child_failure_texts(failures, c.pids).size(), c.kept ? 1u : 0u) << c.text;
+    }
+}
+
+TEST(CollectProblems, KeptWithTheModelAndRebuiltForANewOne) {
+    TerminalApp app = make_app(sample());
+    const std::size_t before = collect_problems(app).size();
+    EXPECT_EQ(problem_refs(app).size(), before);
+    EXPECT_EQ(&problem_refs(app), &problem_refs(app));
+    app.model = build_entity_model(patched(R"({"problems":{"findings":[]}})"));
+    EXPECT_EQ(collect_problems(app).size(), before - 1);
+    build_baseline_model(app.model, true);
+    EXPECT_TRUE(problem_refs(app).empty());
+    EXPECT_EQ(count_problems_by_severity(app).error, 0u);
+}
+
 TEST(CollectProblems, LongLogLinesAreFittedInTheTitleOnly) {
     const std::string line(100, 'a');
     json s = sample();

@@ -1,0 +1,43 @@
+#include "views/session_facts.hpp"
+
+#include "model/sanitize.hpp"
+#include "views/collectors.hpp"
+
+namespace qv {
+
+SessionFacts& session_facts(const SessionModel& model) {
+    if (!model.facts) model.facts = std::make_shared<SessionFacts>();
+    return *model.facts;
+}
+
+const ProblemList& cached_problems(const SessionModel& model) {
+    SessionFacts& facts = session_facts(model);
+    if (!facts.problems) {
+        facts.problems = compute_problem_list(model);
+        facts.anchor = model.anchor;
+    }
+    return *facts.problems;
+}
+
+void ensure_lower_texts(ViewRowList& list) {
+    if (list.lower_ids && list.lower_labels) return;
+    std::vector<std::string> ids, labels;
+    ids.reserve(list.rows.size());
+    labels.reserve(list.rows.size());
+    for (const NavRow& r : list.rows) {
+        ids.push_back(unicode_lowercase(r.id));
+        labels.push_back(unicode_lowercase(r.label));
+    }
+    list.lower_ids = std::move(ids);
+    list.lower_labels = std::move(labels);
+}
+
+const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& model) {
+    SessionFacts& facts = session_facts(model);
+    if (!facts.multi_parent_frames)
+        facts.multi_parent_frames =
+            collect_multi_parent_frames(json_at(viewed_capture(model), {"tf", "multi_parent_frames"}));
+    return *facts.multi_parent_frames;
+}
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+#pragma once
+// What the views derive from the session alone, computed on first use and kept until the
+// document or the viewed side changes (a reload or the key b builds a new model). Keys and
+// frames then cost the rows they show, not the size of the session.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/app_state.hpp"
+#include "model/session_model.hpp"
+#include "texts/problems.hpp"
+
+namespace qv {
+
+// The unfiltered rows of one view, with the lower-case texts that the filter compares.
+struct ViewRowList {
+    std::vector<NavRow> rows;
+    // Filled on the first non-empty filter: lower-case id and label of each row.
+    std::optional<std::vector<std::string>> lower_ids;
+    std::optional<std::vector<std::string>> lower_labels;
+};
+
+struct SessionFacts {
+    std::optional<ProblemList> problems;
+    // The document, kept alive for rows that share the findings the list refers to.
+    std::shared_ptr<DocumentAnchor> anchor;
+    std::array<std::optional<ViewRowList>, kViewCount> views;
+    // Worst severity rank (0 to 3) and its word among the findings, by "target".
+    std::optional<std::unordered_map<std::string, std::pair<unsigned, std::string>, TextHash, std::equal_to<>>>
+        worst_by_target;
+    std::optional<std::vector<std::string>> multi_parent_frames;  // of the viewed side, in order
+};
+
+// The facts of this model (created empty on first use).
+SessionFacts& session_facts(const SessionModel& model);
+
+// The problem list of the model, built on first use.
+const ProblemList& cached_problems(const SessionModel& model);
+// The rows of one view before any filter, built on first use.
+ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view);
+// The lower-case texts of a cached row list, made on first use.
+void ensure_lower_texts(ViewRowList& list);
+// The viewed side's multi-parent frame names.
+const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& model);
+
+}  // namespace qv
