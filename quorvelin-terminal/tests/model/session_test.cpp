@@ -100,6 +100,36 @@ TEST(AppErrorText, DebugFormQuotesTheMessage) {
               "Error { kind: Other, message: \"bad\", line: 2, column: 5 }");
 }
 
+TEST(AppErrorText, DebugFormEscapesControlsAndInvalidUtf8) {
+    struct Case {
+        std::string message;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"a\x9b" "1m", "a\\x9b1m"},              // a lone byte that 8-bit terminals read as CSI
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"\xc2\x9b" "2J", "\\u{9b}2J"},          // the same control as a UTF-8 character
+        {"\x1b[31m\x7f", "\\u{1b}[31m\\u{7f}"},
+        {"\xe2\x80\xae" "abc", "\\u{202e}abc"},
+        {"caf\xc3\xa9 \xe2\x9c\x95", "caf\xc3\xa9 \xe2\x9c\x95"},  // text stays text
+        {"\xe2\x80", "\\xe2\\x80"},            // a cut character
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppError::other(c.message).debug_text(), "Error { kind: Other, message: \"" + c.quoted + "\" }")
+            << c.quoted;
+    }
+}
+
+TEST(AppErrorText, ReaderErrorQuotingTheFileIsEscaped) {
+    auto r = session_from_bytes("{\"schema\": \x9b\xff\x1b}");
+    ASSERT_FALSE(r.ok());
+    const std::string text = r.error().debug_text();
+    for (unsigned char c : text) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7f) << text;
+    }
+    EXPECT_NE(text.find("\\x9b"), std::string::npos) << text;
+}
+
 TEST(JsonEqual, StrictTypes) {
     const struct {
         const char* a;
