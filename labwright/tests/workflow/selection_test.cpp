@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include "scene/scene_texts.hpp"
+#include "workflow/diagnostic_worker.hpp"
+#include "workflow/startup_inspection.hpp"
+#include "workflow_test_util.hpp"
+
+namespace lw {
+namespace {
+
+using test::Reply;
+namespace fx = test::fixtures;
+
+JobSummary row(std::string id, std::string context = "slice", std::string operation = "canonical_gate",
+               bool has_result = true) {
+    JobSummary r;
+    r.id = std::move(id);
+    r.context_id = std::move(context);
+    r.operation = std::move(operation);
+    r.has_result = has_result;
+    return r;
+}
+
+std::vector<std::string> ids(const std::vector<JobSummary>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.id);
+    return out;
+}
+
+std::vector<SceneArm> arms(std::size_t n) {
+    static const char* roles[] = {"healthy_known_good", "faulty", "healthy_known_good", "faulty"};
+    std::vector<SceneArm> out;
+    for (std::size_t i = 0; i < n; ++i) out.push_back(SceneArm{roles[i % 4], static_cast<std::uint32_t>(i / 2)});
+    return out;
+}
+
+class Selection : public ::testing::Test {
+protected:
+    test::ScriptedService svc;
+    test::RecordingHost host;
+    std::shared_ptr<Workbench> wb = test::workbench_for(svc);
+
+    void show_run(std::size_t arm_count, std::size_t a = 0) {
+        set_scene_selection(wb->scene_a, std::string("0r01"), "run", arms(arm_count), SteadyClock::now());
+        wb->scene_a.arm_index = a;
+    }
+};
+
+TEST_F(Selection, MergeRunsPage) {
+    wb->workspace = test::fixture_workspace();
+    wb->runs_list = {row("a"), row("b")};
+    wb->history_loading = true;
+    wb->history_status = "old";
+    merge_runs_page(*wb, JobPage{{row("x", "other"), row("c"), row("a")}, std::string("n2")}, false);
+    EXPECT_EQ(ids(wb->runs_list), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(wb->runs_next_cursor, "n2");
+    EXPECT_FALSE(wb->history_loading);
+    EXPECT_EQ(wb->history_status, "");
+
+    JobSummary moved = row("b");
+    moved.state = JobState::Succeeded;
+    merge_runs_page(*wb, JobPage{{moved}, std::nullopt}, true);
+    EXPECT_EQ(ids(wb->runs_list), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(wb->runs_list[0].state, JobState::Succeeded);
+    EXPECT_FALSE(wb->runs_next_cursor);
+
+    merge_runs_page(*wb, JobPage{{row("y", "other")}, std::string("n3")}, true);
+    EXPECT_EQ(ids(wb->runs_list), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(wb->runs_next_cursor, "n3");
+}
+
+TEST_F(Selection, MergeKeepsAtMost200Rows) {
+    wb->workspace = test::fixture_workspace();
+    for (int i = 0; i < 150; ++i) wb->runs_list.push_back(row("o" + std::to_string(i)));
+    JobPage page;
+    for (int i = 0; i < 100; ++i) page.jobs.push_back(row("n" + std::to_string(i)));
+    merge_runs_page(*wb, page, false);
+    ASSERT_EQ(wb->runs_list.size(), 200u);
+    EXPECT_EQ(wb->runs_list.back().id, "n49");
+}
+
+TEST_F(Selection, WithoutWorkspaceEveryRowIsDropped) {
+    merge_runs_page(*wb, JobPage{{row("a")}, std::nullopt}, false);
+    EXPECT_TRUE(wb->runs_list.empty());
+}
+
+TEST_F(Selection, AutoLoadRun) {
+    wb->runs_list = {row("p", "slice", "slice_preflight"), row("g0", "slice", "canonical_gate", false), row("g1"),
+                     row("r")};
+    wb->pending_run_id = "r";
+    auto_load_run(*wb, host);
+    EXPECT_EQ(wb->scene_a.run_job_id, "r");
+    EXPECT_FALSE(wb->pending_run_id);
+    EXPECT_EQ(host.bodies.size(), 1u);
+
+    set_scene_selection(wb->scene_a, std::nullopt, "", {}, SteadyClock::now());
+    wb->pending_run_id = "gone";
+    auto_load_run(*wb, host);
+    EXPECT_EQ(wb->scene_a.run_job_id, "g1");  // the first scene run with a result
+    EXPECT_FALSE(wb->pending_run_id);
+
+    wb->pending_run_id = "r";
+    auto_load_run(*wb, host);  // side A shows a run: nothing, the id waits
+    EXPECT_EQ(wb->pending_run_id, "r");
+    EXPECT_EQ(host.bodies.size(), 2u);
+}
+
+TEST_F(Selection, LoadRunSceneStartsTheRunWorkerWithSceneAsGeneration) {
+    fx::answer_everything(svc);
+    Json job = fx::job("0r01", "succeeded");
+    job["operation"] = "paired_simulation";
+    job["result"] = Json{{"attempts", Json::array({Json{{"control", "healthy_known_good"}, {"seed", 1}},
+                                                   Json{{"control", "faulty"}, {"seed", 1}}})}};
+    svc.answer("job.get", Reply::ok(job));
+    load_run_scene(*wb, "0r01", host);
+    EXPECT_EQ(host.renders, 0);
+    host.run_workers();
+    auto batch = test::taken(*wb);
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_FALSE(batch[0].generation);
+    EXPECT_EQ(std::get<msg::RunLoaded>(batch[0].message).scene_generation, wb->scene_a.scene_generation);
+    LauncherApplyHooks hooks(host);
+    tick(*wb, std::move(batch), tick_time_now(), hooks);
+    EXPECT_EQ(wb->scene_a.arms.size(), 2u);
+}
+
+TEST_F(Selection, SelectRowRoutesByOperationAndWindow) {
+    wb->runs_list = {row("g"), row("p", "slice", "slice_preflight")};
+    wb->palette = std::make_shared<int>(0);
+    wb->runs_sheet_open = true;
+    select_row(*wb, 3, 0, host);
+    EXPECT_EQ(wb->scene_a.run_job_id, "g");
+    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_EQ(host.focus_calls, 1);
+    select_row(*wb, 3, 1, host);
+    EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("p")}));
+    select_row(*wb, 3, 9, host);  // out of range: only the palette closes
+    select_row(*wb, 7, 0, host);
+    EXPECT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(host.renders, 5);
+
+    auto ro = test::workbench_for(svc, true);
+    ro->runs_list = wb->runs_list;
+    select_row(*ro, 3, 1, host);
+    EXPECT_EQ(ro->inspected_job_id, "p");
+    EXPECT_EQ(host.windows.size(), 1u);
+}
+
+TEST_F(Selection, ArmRule) {
+    show_run(3, 0);
+    const auto generation = wb->scene_a.scene_generation;
+    select_arm_row(*wb, 0);  // the shown arm: no reset
+    EXPECT_EQ(wb->scene_a.scene_generation, generation);
+    select_arm_row(*wb, 3);  // out of range
+    EXPECT_EQ(wb->scene_a.arm_index, 0u);
+    set_scene_selection(wb->scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
+    select_arm_row(*wb, 2);
+    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+    EXPECT_GT(wb->scene_a.scene_generation, generation);
+    EXPECT_FALSE(wb->scene_b.run_job_id);  // side B is cleared
+
+    wb->view_mode = Mode::Compare;
+    set_scene_selection(wb->scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
+    select_arm_row(*wb, 2);  // side A's arm
+    EXPECT_EQ(wb->scene_b.arm_index, 0u);
+    select_arm_row(*wb, 1);
+    EXPECT_EQ(wb->scene_b.arm_index, 1u);
+    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+}
+
+TEST_F(Selection, CycleArm) {
+    cycle_arm(*wb, true);  // no arms: nothing
+    show_run(1);
+    const auto generation = wb->scene_a.scene_generation;
+    cycle_arm(*wb, true);
+    EXPECT_EQ(wb->scene_a.scene_generation, generation);
+    show_run(3, 0);
+    cycle_arm(*wb, false);
+    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+    cycle_arm(*wb, true);
+    EXPECT_EQ(wb->scene_a.arm_index, 0u);
+
+    show_run(3, 1);
+    set_scene_selection(wb->scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
+    wb->view_mode = Mode::Compare;
+    cycle_arm(*wb, true);  // B on 0, A on 1: B skips A's arm
+    EXPECT_EQ(wb->scene_b.arm_index, 2u);
+    EXPECT_EQ(wb->scene_a.arm_index, 1u);
+}
+
+TEST_F(Selection, SetMode) {
+    set_mode(*wb, Mode::Replay, host);  // nothing prepared
+    set_mode(*wb, Mode::Live, host);    // no fresh live job
+    show_run(1);
+    set_mode(*wb, Mode::Compare, host);  // one arm
+    EXPECT_EQ(host.renders, 0);
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+
+    show_run(3, 0);
+    set_mode(*wb, Mode::Compare, host);
+    EXPECT_EQ(wb->view_mode, Mode::Compare);
+    EXPECT_EQ(wb->scene_b.run_job_id, "0r01");
+    EXPECT_EQ(wb->scene_b.arm_index, *partner_arm(wb->scene_a.arms, 0));
+    EXPECT_EQ(host.renders, 1);
+
+    wb->scene_b.arm_index = 2;
+    const auto generation = wb->scene_b.scene_generation;
+    set_mode(*wb, Mode::Compare, host);  // B already shows A's run on another arm
+    EXPECT_EQ(wb->scene_b.scene_generation, generation);
+    EXPECT_EQ(wb->scene_b.arm_index, 2u);
+
+    SceneSummary ready;
+    ready.status = "ready";
+    ready.scene_id = "sc1";
+    ready.duration_s = 12.5;
+    on_scene_prepared(wb->scene_a, wb->scene_a.scene_generation, ready, SteadyClock::now());
+    set_mode(*wb, Mode::Replay, host);
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+}
+
+TEST_F(Selection, SelectAttempt) {
+    Json attempts = Json::array();
+    for (int i = 0; i < 9; ++i) attempts.push_back(Json{{"control", "c"}, {"seed", i}});
+    wb->selected_result = Json{{"attempts", attempts}};
+    wb->arm_evidence_lines = {"x"};
+    wb->arm_evidence_offset = 3;
+    select_attempt(*wb, 8, host);
+    EXPECT_EQ(wb->selected_attempt, 0u);
+    EXPECT_EQ(host.renders, 0);
+    select_attempt(*wb, 7, host);
+    EXPECT_EQ(wb->selected_attempt, 7u);
+    EXPECT_TRUE(wb->arm_evidence_lines.empty());
+    EXPECT_FALSE(wb->arm_evidence_offset);
+    EXPECT_EQ(wb->attempt_generation, 1u);
+    EXPECT_EQ(host.renders, 1);
+}
+
+// --- shared guards ----------------------------------------------------------------------------
+
+TEST_F(Selection, GuardServiceOperation) {
+    auto ro = test::workbench_for(svc, true);
+    ro->mutation_busy->store(true);
+    EXPECT_FALSE(guard_service_operation(*ro, host));
+    EXPECT_EQ(ro->status_line, "Read-only inspection: service mutations are disabled");
+    EXPECT_TRUE(guard_service_operation(*wb, host));
+    EXPECT_TRUE(wb->mutation_busy->load());
+    EXPECT_EQ(host.renders, 1);
+    EXPECT_FALSE(guard_service_operation(*wb, host));
+    EXPECT_EQ(wb->workflow_status, "Another service/cache operation is in flight");
+    EXPECT_TRUE(wb->mutation_busy->load());
+    EXPECT_EQ(host.renders, 2);
+}
+
+TEST_F(Selection, IsOwnedActiveJob) {
+    wb->job_view_loaded = true;
+    wb->current_job_id = "0a1b";
+    wb->job_owned = true;
+    wb->job_ownership = "owned";
+    for (const char* phase : {"accepted", "preparing", "running", "collecting", "evaluating"}) {
+        wb->job_phase = phase;
+        EXPECT_TRUE(is_owned_active_job(*wb)) << phase;
+    }
+    for (const char* phase : {"submitting", "cancel requested", "Running", "succeeded"}) {
+        wb->job_phase = phase;
+        EXPECT_FALSE(is_owned_active_job(*wb)) << phase;
+    }
+    wb->job_phase = "running";
+    wb->job_view_loaded = false;
+    EXPECT_FALSE(is_owned_active_job(*wb));
+}
+
+TEST_F(Selection, ShowPendingSubmission) {
+    wb->selected_job_line = "kept";
+    show_pending_submission(*wb);
+    EXPECT_EQ(wb->selected_job_line, "kept");
+    wb->current_job_id = "0a1b";
+    wb->job_identity_line = "id";
+    wb->job_result_text = "res";
+    wb->selected_result = Json::object();
+    show_pending_submission(*wb);
+    EXPECT_EQ(wb->selected_job_line, "job 0a1b · id · res");
+    EXPECT_FALSE(wb->current_job_id);
+    EXPECT_EQ(wb->job_phase, "submitting");
+    EXPECT_EQ(wb->job_ownership, "awaiting service acknowledgment");
+    EXPECT_EQ(wb->job_identity_line, "new job identity pending service acknowledgment");
+    EXPECT_EQ(wb->job_result_text, "No result for this new attempt yet");
+    EXPECT_FALSE(wb->selected_result);
+    EXPECT_EQ(wb->attempt_generation, 2u);
+    EXPECT_EQ(wb->artifact_generation, 2u);
+}
+
+// --- retained diagnostic text -----------------------------------------------------------------
+
+TEST(WrapText, Cases) {
+    struct Case {
+        std::string text;
+        std::size_t width;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"   a   b  ", 3, {"a b"}},
+        {"   a   b  ", 1, {"a", "b"}},
+        {"   a   b  ", 0, {"a", "b"}},
+        {"", 5, {}},
+        {" \t\n\u00a0\u3000", 5, {}},
+        {"one\ntwo\u2028three", 20, {"one two three"}},
+        {"abcdefg", 3, {"abc", "def", "g"}},
+        {"ab abcdef", 3, {"ab", "abc", "def"}},
+        {"\u00e9\u00e9\u00e9\u00e9", 2, {"\u00e9\u00e9", "\u00e9\u00e9"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.width), c.lines) << c.text << " / " << c.width;
+    const std::string exact(112, 'x');
+    EXPECT_EQ(wrap_text(exact, 112), std::vector<std::string>{exact});
+    const std::string split = std::string(59, 'a') + " " + std::string(53, 'b');
+    EXPECT_EQ(wrap_text(split, 112).size(), 2u);
+}
+
+TEST(RetainedDiagnosticLines, LayoutAndWrapping) {
+    DiagnosticSummary s;
+    s.context_id = "slice";
+    s.source_hash = "s1";
+    s.environment_hash = "e1";
+    s.manifest_sha256 = "m1";
+    s.summary_sha256 = "d1";
+    s.manifest_file_count = 3;
+    s.manifest_total_bytes = 1234567;
+    s.diagnostic_ref = "diag1";
+    s.observation = std::string(300, 'o');
+    s.expected = "wanted";
+    s.actual = "got";
+    s.unverified_evidence = {"x", "y"};
+    s.next_safe_action = "rerun";
+    s.release_acceptance = true;
+    const std::vector<std::string> expected{
+        "RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof",
+        "Observation:",
+        std::string(112, 'o'),
+        std::string(112, 'o'),
+        std::string(76, 'o'),
+        "Expected: wanted",
+        "Actual: got",
+        "MISSING: none declared",
+        "CAPPED: none declared",
+        "UNVERIFIED: x",
+        "UNVERIFIED: y",
+        "Next safe action: rerun",
+        "Reference diag1 · 3 files / 1234567 bytes · release acceptance false",
+        "Manifest SHA-256 m1",
+        "Summary SHA-256 d1",
+        "Context slice · source s1 · environment e1",
+    };
+    EXPECT_EQ(retained_diagnostic_lines(s), expected);
+}
+
+// --- start-up inspection ----------------------------------------------------------------------
+
+Json attempts_result(std::size_t n) {
+    Json attempts = Json::array();
+    for (std::size_t i = 0; i < n; ++i) attempts.push_back(Json{{"control", "c" + std::to_string(i)}, {"seed", i}});
+    return Json{{"attempts", attempts}};
+}
+
+TEST(StartupInspection, Validation) {
+    using O = std::optional<std::string>;
+    const std::string kind = "Startup inspection artifact must be proof, verdict or log";
+    const std::string index = "Startup arm index must be 0..7";
+    const std::string bounded = "Selected job has no bounded attempt list";
+    const std::string outside = "Startup arm index is outside selected job attempts";
+    const std::string lacks = "Selected attempt lacks a valid service control/seed";
+    Json bad = attempts_result(2);
+    bad["attempts"][0]["seed"] = 4294967296ull;
+    bad["attempts"][1]["control"] = "";
+    struct Case {
+        Json result;
+        O artifact;
+        O arm;
+        InspectPlan plan;
+    };
+    const std::vector<Case> cases{
+        {attempts_result(2), std::nullopt, std::nullopt, InspectNothing{}},
+        {attempts_result(2), std::nullopt, O("1"), kind},
+        {attempts_result(2), O("Proof"), O("1"), kind},
+        {attempts_result(2), O("proof"), std::nullopt, index},
+        {attempts_result(2), O("proof"), O("10"), index},
+        {attempts_result(2), O("proof"), O("x"), index},
+        {attempts_result(9), O("proof"), O("0"), bounded},
+        {Json{{"attempts", 1}}, O("log"), O("0"), bounded},
+        {attempts_result(8), O("log"), O("8"), outside},
+        {attempts_result(2), O("log"), O("2"), outside},
+        {bad, O("log"), O("0"), lacks},
+        {bad, O("log"), O("1"), lacks},
+        {attempts_result(8), O("verdict"), O("7"), InspectAttempt{7, "verdict"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(validate_inspect_artifact(c.result, c.artifact, c.arm), c.plan);
+}
+
+TEST(StartupInspection, PaneAndOneTimeArtifactRead) {
+    test::ScriptedService svc;
+    auto wb = test::workbench_for(svc, true,
+                                  {{"QUORVELIN_INSPECT_PANE", "result"},
+                                   {"QUORVELIN_INSPECT_JOB_ID", "0a1b"},
+                                   {"QUORVELIN_INSPECT_ARTIFACT", "verdict"},
+                                   {"QUORVELIN_INSPECT_ARM_INDEX", "1"}});
+    test::RecordingHost host;
+    wb->current_job_id = "0a1b";
+    wb->selected_result = attempts_result(2);
+    apply_startup_inspection(*wb, "0e0e", *wb->selected_result, host);  // another job: the pane only
+    EXPECT_EQ(wb->pane, Pane::ServiceResult);
+    EXPECT_FALSE(wb->startup_inspection_done);
+    apply_startup_inspection(*wb, "0a1b", *wb->selected_result, host);
+    EXPECT_TRUE(wb->startup_inspection_done);
+    EXPECT_EQ(wb->selected_attempt, 1u);
+    EXPECT_EQ(wb->pane, Pane::PairedArmInspector);
+    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"Reading verdict for c1/1…"});
+    EXPECT_EQ(host.bodies.size(), 1u);
+    apply_startup_inspection(*wb, "0a1b", *wb->selected_result, host);  // once per window
+    EXPECT_EQ(host.bodies.size(), 1u);
+    EXPECT_EQ(wb->pane, Pane::ServiceResult);  // the pane setting is not bound by it
+}
+
+TEST(StartupInspection, RefusalEndsItAndWritableWindowsIgnoreIt) {
+    test::ScriptedService svc;
+    const std::map<std::string, std::string> env{{"QUORVELIN_INSPECT_PANE", "gaps"},
+                                                 {"QUORVELIN_INSPECT_JOB_ID", "0a1b"},
+                                                 {"QUORVELIN_INSPECT_ARTIFACT", "proof"},
+                                                 {"QUORVELIN_INSPECT_ARM_INDEX", "9"}};
+    auto wb = test::workbench_for(svc, true, env);
+    test::RecordingHost host;
+    apply_startup_inspection(*wb, "0a1b", attempts_result(2), host);
+    EXPECT_EQ(wb->status_line, "Startup arm index is outside selected job attempts");
+    EXPECT_TRUE(wb->startup_inspection_done);
+    EXPECT_EQ(wb->pane, Pane::EvidenceGaps);
+
+    auto writable = test::workbench_for(svc, false, env);
+    apply_startup_inspection(*writable, "0a1b", attempts_result(2), host);
+    EXPECT_EQ(writable->pane, Pane::Home);
+    EXPECT_EQ(writable->status_line, "");
+    EXPECT_TRUE(host.bodies.empty());
+
+    auto waiting = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_JOB_ID", "0a1b"}});
+    apply_startup_inspection(*waiting, "0a1b", attempts_result(2), host);
+    EXPECT_FALSE(waiting->startup_inspection_done);  // nothing asked: the next result is examined again
+}
+
+}  // namespace
+}  // namespace lw
