@@ -36,6 +36,11 @@ void TimelineCanvas::store_bounds() {
                             static_cast<float>(width()), static_cast<float>(height())};
 }
 
+float TimelineCanvas::window_x(QPointF local) const {
+    // Mapped here rather than read from the event: synthesized events carry no window position.
+    return static_cast<float>(mapTo(window(), local).x());
+}
+
 void TimelineCanvas::paintEvent(QPaintEvent*) {
     // The layout step: a parent may have moved without moving this widget inside it.
     store_bounds();
@@ -65,14 +70,14 @@ void TimelineCanvas::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (on_press) on_press(static_cast<float>(event->scenePosition().x()));
+    if (on_press) on_press(window_x(event->position()));
 }
 
 void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     // Moves reach a pressed widget also outside it; the scrub acts only over the lanes.
     if (!rect().contains(event->position().toPoint())) return;
-    if (on_drag) on_drag(static_cast<float>(event->scenePosition().x()), (event->buttons() & Qt::LeftButton) != 0);
+    if (on_drag) on_drag(window_x(event->position()), (event->buttons() & Qt::LeftButton) != 0);
 }
 
 }  // namespace lw::views

@@ -36,6 +36,7 @@ protected:
 
 private:
     void store_bounds();
+    float window_x(QPointF local) const;
 
     std::vector<SceneLane> lanes_;
     double span_ = 0.0;
