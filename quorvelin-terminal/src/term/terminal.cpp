@@ -84,20 +84,22 @@ void Terminal::leave() {
     if (!entered_) return;
     entered_ = false;
     ::sigaction(SIGWINCH, &g_old_winch, nullptr);
-    write_all(out_fd_, kLeaveModes);
-    g_screen_entered = 0;
+    // The cursor through the terminal first; then raw mode off and the screen modes back.
+    write_all(out_fd_, kShowCursor);
     if (g_modes_saved) ::tcsetattr(in_fd_, TCSAFLUSH, &g_saved_modes);
     g_modes_saved = 0;
+    write_all(out_fd_, kLeaveModes);
+    g_screen_entered = 0;
 }
 
 void Terminal::restore_from_signal() noexcept {
+    if (g_modes_saved) ::tcsetattr(g_restore_in_fd, TCSAFLUSH, &g_saved_modes);
+    g_modes_saved = 0;
     if (g_screen_entered) {
         std::string_view m = kLeaveModes;
         [[maybe_unused]] auto n = ::write(g_restore_out_fd, m.data(), m.size());
         g_screen_entered = 0;
     }
-    if (g_modes_saved) ::tcsetattr(g_restore_in_fd, TCSAFLUSH, &g_saved_modes);
-    g_modes_saved = 0;
 }
 
 ResizeEvent Terminal::size() const {

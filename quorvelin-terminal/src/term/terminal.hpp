@@ -70,6 +70,8 @@ private:
 
 // The screen modes the terminal is put in and taken out of.
 inline constexpr std::string_view kEnterModes = "\x1b[?1049h\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?25l";
-inline constexpr std::string_view kLeaveModes = "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?25h\x1b[?1049l";
+// Leave the alternate screen, disable the mouse, show the cursor: in this order.
+inline constexpr std::string_view kLeaveModes = "\x1b[0m\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?25h";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 }  // namespace qv::term

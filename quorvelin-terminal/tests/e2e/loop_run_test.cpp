@@ -191,6 +191,9 @@ TEST(LoopE2E, CopyWritesTheOsc52SequenceOfTheVerifyCommand) {
         const std::string osc = "\x1b]52;c;cm9zMiB0b3BpYyBpbmZvIC0tdmVyYm9zZSAvc2Nhbg==\x07";
         EXPECT_NE(run.read_until(osc).find(osc), std::string::npos);
         run.send("q");
+        // On quit: main screen back, mouse off, cursor shown, in this order.
+        const std::string leave = "\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?25h";
+        EXPECT_NE(run.read_until(leave).find(leave), std::string::npos);
         EXPECT_EQ(run.wait_exit(), 0);
     }
     std::filesystem::remove_all(dir);
@@ -239,7 +242,8 @@ TEST(LoopE2E, FatalSignalRestoresTheScreenModes) {
         PtyProgram run({"--session", dir + "/session.json", "--requests", dir + "/requests.jsonl"});
         run.read_until("/rosout");
         ::kill(run.pid(), SIGTERM);
-        const std::string leave = "\x1b[?25h\x1b[?1049l";  // cursor shown, main screen back
+        // Main screen back, mouse off, cursor shown, in this order.
+        const std::string leave = "\x1b[?1049l\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?25h";
         EXPECT_NE(run.read_until(leave).find(leave), std::string::npos);
         EXPECT_EQ(run.wait_exit(), -1);  // killed by the signal, not a normal exit
     }
