@@ -44,21 +44,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        // A key press that no widget takes travels up to the parents and passes here again.
-        if (event == last_event_) return false;
-        last_event_ = event;
+        // A key press that no widget takes travels up to the parents and passes here again;
+        // that is harmless, since a press that ran a handler is consumed here.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
         auto* window = dynamic_cast<Window*>(widget->window());
         if (!window) return false;
-        if (is_text_input(QApplication::focusWidget())) return false;
+        // The window's own focus widget: a key sent to one window is not the business of another
+        // window's input, and an input that is not shown holds no focus worth keeping.
+        const QWidget* focus = window->focusWidget();
+        if (focus && focus->isVisible() && is_text_input(focus)) return false;
         const std::string keystroke = keystroke_text(*static_cast<QKeyEvent*>(event));
         if (keystroke.empty()) return false;
         return window->handle_keystroke(keystroke);
     }
-
-private:
-    const QEvent* last_event_ = nullptr;
 };
 
 QPalette kit_palette() {
@@ -195,13 +194,14 @@ void Window::render_now() {
             write_stderr(startup_frame_line(source, frame, SteadyClock::now()));
         });
     }
-    if (wb.pane == Pane::Home) {
-        if (pages_->currentWidget() != home_) pages_->setCurrentWidget(home_);
-        home_->apply(wb, now);
-    } else {
-        if (pages_->currentWidget() != overlay_) pages_->setCurrentWidget(overlay_);
-        overlay_->apply(wb);
+    QWidget* page = wb.pane == Pane::Home ? static_cast<QWidget*>(home_) : static_cast<QWidget*>(overlay_);
+    if (pages_->currentWidget() != page) {
+        pages_->setCurrentWidget(page);
+        // A page switch leaves no focus inside the page that went: the bindings act at once.
+        focus_root();
     }
+    if (wb.pane == Pane::Home) home_->apply(wb, now);
+    else overlay_->apply(wb);
 }
 
 void Window::on_next_frame(std::function<void()> callback) {

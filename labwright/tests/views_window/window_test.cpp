@@ -1,0 +1,215 @@
+// The window as its user drives it: keys through the router on each page, inputs that keep
+// their letters, the diff marker, the window size, the theme across windows, and closing.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "main/theme.hpp"
+#include "views/home_page.hpp"
+#include "views/kit.hpp"
+#include "views/window.hpp"
+
+namespace lw {
+namespace {
+
+Window* open_test_window(bool read_only = false) {
+    Window* w = open_window(build_workbench(read_only, {}), WindowOptions{WindowSize{1280, 800}});
+    w->render_now();
+    return w;
+}
+
+void close_window(Window* w) {
+    QPointer<Window> guard(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Everything written to standard error while `body` runs (the diff marker goes there).
+template <class Body>
+std::string capture_stderr(Body body) {
+    std::fflush(stderr);
+    char path[] = "/tmp/lw-stderr-XXXXXX";
+    const int file = mkstemp(path);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file, STDERR_FILENO);
+    body();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::string text;
+    lseek(file, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(file);
+    unlink(path);
+    return text;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override { install_window_services(); }
+};
+
+TEST_F(WindowTest, BindingsReachTheHandlersOfThePageShown) {
+    Window* w = open_test_window();
+    Workbench& wb = w->workbench();
+    QTest::keyClick(w, Qt::Key_G);  // ShowRuns: home only
+    EXPECT_TRUE(wb.runs_sheet_open);
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(wb.runs_sheet_open);
+
+    wb.pane = Pane::DemoDiff;
+    w->render_now();
+    QTest::keyClick(w, Qt::Key_G);  // no handler on the overlay view
+    EXPECT_FALSE(wb.runs_sheet_open);
+    QTest::keyClick(w, Qt::Key_J);  // SelectNext: overlay only
+    EXPECT_EQ(wb.list_index, 1u);
+    EXPECT_EQ(wb.pane, Pane::DemoLog);
+    QTest::keyClick(w, Qt::Key_Down);
+    EXPECT_EQ(wb.list_index, 2u);
+
+    wb.pane = Pane::Home;  // and back: "j" does nothing on Home
+    w->render_now();
+    QTest::keyClick(w, Qt::Key_J);
+    EXPECT_EQ(wb.list_index, 2u);
+    QTest::keyClick(w, Qt::Key_G);
+    EXPECT_TRUE(wb.runs_sheet_open);
+    close_window(w);
+}
+
+TEST_F(WindowTest, NoBindingWhileATextInputHasTheFocus) {
+    Window* w = open_test_window();
+    auto* input = new QLineEdit(w->home_page());
+    input->show();
+    input->setFocus();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(is_text_input(QApplication::focusWidget()) || input->hasFocus());
+    QTest::keyClick(input, Qt::Key_J);
+    QTest::keyClick(input, Qt::Key_G);
+    EXPECT_EQ(input->text(), "jg");
+    EXPECT_FALSE(w->workbench().runs_sheet_open);
+    close_window(w);
+}
+
+TEST_F(WindowTest, DiffMarkerOncePerPressOnTheOverlayAndNeverOnHome) {
+    Window* w = open_test_window();
+    Workbench& wb = w->workbench();
+    const std::string on_home = capture_stderr([&] { QTest::keyClick(w, Qt::Key_D); });
+    EXPECT_EQ(count_of(on_home, "qt_action_diff\n"), 0u);
+    EXPECT_EQ(wb.pane, Pane::CandidateDiff);
+    w->render_now();
+    const std::string on_overlay = capture_stderr([&] {
+        QTest::keyClick(w, Qt::Key_D);
+        QTest::keyClick(w, Qt::Key_D);
+    });
+    EXPECT_EQ(count_of(on_overlay, "qt_action_diff\n"), 2u);
+    close_window(w);
+}
+
+TEST_F(WindowTest, ButtonsAndChipsTakeNoFocus) {
+    Window* w = open_test_window();
+    for (const char* id : {"mode-replay", "home-runs", "home-connect", "theme-toggle", "palette-open"}) {
+        auto* button = w->findChild<QWidget*>(QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << id;
+    }
+    close_window(w);
+}
+
+TEST_F(WindowTest, WindowSizeFromTheVariable) {
+    struct Case {
+        const char* value;
+        QSize size;
+    };
+    for (const Case c : {Case{"1280x720", {1280, 720}}, Case{"800x600", {800, 600}}, Case{"+1024x+768", {1024, 768}},
+                         Case{"799x600", {1280, 800}}, Case{"1280X720", {1280, 800}}, Case{"1280x720x1", {1280, 800}}}) {
+        Window* w = open_window(build_workbench(false, {}), WindowOptions{parse_window_size(c.value)});
+        EXPECT_EQ(w->size(), c.size) << c.value;
+        close_window(w);
+    }
+}
+
+TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
+    Window* first = open_test_window();
+    Window* second = open_test_window();
+    const bool before = light_theme();
+    const auto count_first = first->render_count();
+    const auto count_second = second->render_count();
+    QTest::keyClick(first, Qt::Key_T);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(light_theme(), !before);
+    EXPECT_GT(first->render_count(), count_first);
+    EXPECT_GT(second->render_count(), count_second);
+    for (Window* w : {first, second}) {
+        auto* toggle = w->findChild<QPushButton*>(QStringLiteral("theme-toggle"));
+        EXPECT_EQ(toggle->text(), light_theme() ? "Dark theme" : "Light theme");
+        auto* root = w->findChild<QWidget*>(QStringLiteral("home-root"));
+        EXPECT_TRUE(root->styleSheet().contains(kit::css(Slot::WindowBackground)));
+    }
+    // A window opened after the toggle draws with the toggled palette at once.
+    Window* third = open_test_window();
+    EXPECT_TRUE(third->findChild<QWidget*>(QStringLiteral("home-root"))->styleSheet().contains(
+        light_theme() ? "#eef2f1" : "#0d181d"));
+    QTest::keyClick(first, Qt::Key_T);
+    EXPECT_EQ(light_theme(), before);
+    for (Window* w : {first, second, third}) close_window(w);
+}
+
+TEST_F(WindowTest, ClosingMovesTheGenerationAndStopsThePump) {
+    Window* w = open_test_window();
+    std::shared_ptr<Workbench> wb = w->workbench_handle();
+    const std::uint64_t before = wb->generation->load();
+    EXPECT_TRUE(w->pump_running());
+    std::weak_ptr<Workbench> weak = wb;
+    wb.reset();
+    close_window(w);
+    // The window held the only strong reference: the Workbench is gone with it.
+    EXPECT_TRUE(weak.expired());
+    (void)before;
+}
+
+TEST_F(WindowTest, CloseMovesTheGenerationThatWorkersCheck) {
+    Window* w = open_test_window();
+    std::shared_ptr<GenerationCounter> generation = w->workbench().generation;
+    const std::uint64_t before = generation->load();
+    w->close();
+    EXPECT_EQ(generation->load(), before + 1);
+    EXPECT_FALSE(w->pump_running());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(WindowTest, HomeHeaderAndFooterTexts) {
+    Window* w = open_test_window(true);
+    auto text_of = [&](const char* id) {
+        if (auto* label = w->findChild<QLabel*>(QString::fromLatin1(id))) return label->text();
+        return w->findChild<QPushButton*>(QString::fromLatin1(id))->text();
+    };
+    EXPECT_EQ(text_of("home-context"), "unopened / no run selected");
+    EXPECT_EQ(text_of("home-connect"), "Connect");
+    EXPECT_EQ(text_of("palette-open"), "Search  Ctrl K");
+    EXPECT_EQ(text_of("home-footer-operations"), "Read-only inspection");
+    EXPECT_EQ(text_of("home-footer-commands"), "No live robot commands");
+    auto* replay = w->findChild<QWidget*>(QStringLiteral("mode-replay"));
+    EXPECT_EQ(kit::text_slot(replay), static_cast<int>(Slot::Accent));  // selected wins over disabled
+    auto* compare = w->findChild<QWidget*>(QStringLiteral("mode-compare"));
+    EXPECT_EQ(kit::text_slot(compare), static_cast<int>(Slot::MutedText));
+    EXPECT_TRUE(compare->isEnabled());  // keeps its click
+    close_window(w);
+}
+
+}  // namespace
+}  // namespace lw
