@@ -110,6 +110,24 @@ TEST(OverlayRenderTest, LaunchLogWaitsForItsPage) {
     EXPECT_EQ(buf.cell(117, 33)->symbol(), "╯");
 }
 
+// The launch log and the assistant stand on a clear column on both sides: nothing dimmed of
+// the panes beneath shows between their edge and the screen's last two columns.
+TEST(OverlayRenderTest, InsetOverlaysClearTheColumnOnBothSides) {
+    for (const bool assistant : {false, true}) {
+        TerminalApp app = make_app(sample());
+        build_list_models(app);
+        app.log_open = !assistant;
+        app.assistant_open = assistant;
+        const term::Buffer buf = draw(app);
+        for (std::uint16_t y = 2; y < 34; ++y) {
+            for (const std::uint16_t x : {std::uint16_t{1}, std::uint16_t{118}}) {
+                EXPECT_EQ(buf.cell(x, y)->symbol(), " ") << x << "," << y << (assistant ? " assistant" : " log");
+                EXPECT_FALSE(buf.cell(x, y)->style.bg.has_value()) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(OverlayRenderTest, LaunchLogShowsTheCurrentPage) {
     TerminalApp app = make_app(current_page());
     app.log_open = true;
