@@ -191,6 +191,18 @@ GridLines grid_lines(const WorldBounds& bounds, const SceneTransform& t) {
     return out;
 }
 
+std::vector<GridBand> grid_bands(const std::vector<float>& lines) {
+    std::vector<GridBand> out;
+    for (float p : lines) {
+        if (!out.empty() && p <= out.back().end) {
+            out.back().end = std::max(out.back().end, p + 1.0f);
+        } else {
+            out.push_back({p, p + 1.0f});
+        }
+    }
+    return out;
+}
+
 std::optional<std::pair<ScreenPoint, ScreenPoint>> clip_segment(ScreenPoint a, ScreenPoint b, const PixelRect& r) {
     if (!finite(a) || !finite(b)) return std::nullopt;
     const double x0 = a.x, y0 = a.y;
@@ -228,8 +240,8 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
     Planner draw(plan);
 
     const GridLines grid = grid_lines(*bounds, *t);
-    for (float x : grid.xs) draw.rect({x, canvas.y, 1.0f, canvas.height}, 0.0f, {slot_grid});
-    for (float y : grid.ys) draw.rect({canvas.x, y, canvas.width, 1.0f}, 0.0f, {slot_grid});
+    for (GridBand b : grid_bands(grid.xs)) draw.rect({b.start, canvas.y, b.end - b.start, canvas.height}, 0.0f, {slot_grid});
+    for (GridBand b : grid_bands(grid.ys)) draw.rect({canvas.x, b.start, canvas.width, b.end - b.start}, 0.0f, {slot_grid});
 
     const std::optional<RobotPose>& pose = frame->robot_pose;
     const std::optional<ScanFrame>& scan = frame->scan;

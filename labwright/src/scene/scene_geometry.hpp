@@ -129,6 +129,15 @@ struct GridLines {
 };
 GridLines grid_lines(const WorldBounds& bounds, const SceneTransform& transform);
 
+// Grid lines as bands to fill: lines whose 1-px bands touch or overlap (1 px per metre or
+// float rounding far from the origin) become one band, so that they are filled once.
+struct GridBand {
+    float start = 0.0f;
+    float end = 0.0f;
+    bool operator==(const GridBand&) const = default;
+};
+std::vector<GridBand> grid_bands(const std::vector<float>& lines);
+
 // The segment from `a` to `b` cut to `rect` (Liang–Barsky, in doubles); none when no part of
 // it is inside or an end is not finite.
 std::optional<std::pair<ScreenPoint, ScreenPoint>> clip_segment(ScreenPoint a, ScreenPoint b, const PixelRect& rect);

@@ -180,6 +180,12 @@ TEST(GridLines, OneMetreApartOnWholePixels) {
     EXPECT_EQ(g.ys, (std::vector<float>{28, 128, 228, 328, 428}));
 }
 
+TEST(GridLines, TouchingLinesBecomeOneBand) {
+    EXPECT_EQ(grid_bands({}), std::vector<GridBand>{});
+    EXPECT_EQ(grid_bands({28, 128, 228}), (std::vector<GridBand>{{28, 29}, {128, 129}, {228, 229}}));
+    EXPECT_EQ(grid_bands({3, 4, 5, 9, 9.5f, 20}), (std::vector<GridBand>{{3, 6}, {9, 10.5f}, {20, 21}}));
+}
+
 TEST(GridLines, AFarPointCostsNoMoreThanTheCanvasHasPixels) {
     for (double far : {1.0e6, 1.0e9, -1.0e9, 1.0e12, 3.0e38}) {
         std::vector<Point> pts = ring();
@@ -192,7 +198,7 @@ TEST(GridLines, AFarPointCostsNoMoreThanTheCanvasHasPixels) {
         EXPECT_LE(g.xs.size(), 1282u) << far;
         EXPECT_LE(g.ys.size(), 802u) << far;
         const CanvasPlan plan = scene_canvas_plan(f, 1.0f, true, false, {0, 0, 1280, 800});
-        EXPECT_LE(plan.items.size(), 1282u + 802u + 2 * 362u + 8u) << far;
+        EXPECT_LE(plan.items.size(), 2u + 2 * 362u + 8u) << far;
     }
 }
 
