@@ -4,7 +4,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include <algorithm>
+
 namespace lw {
+
+namespace {
+
+constexpr int row_height = 36;  // 0.5 rem above and below a 0.875 rem line, and the border
+
+}  // namespace
 
 // One job: six fixed-width cells; a click on it runs the row's listener.
 class RunsRowWidget : public QWidget {
@@ -14,9 +22,10 @@ public:
         setAttribute(Qt::WA_StyledBackground);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
+        setFixedHeight(row_height);
         QHBoxLayout* row = kit::hbox(this, 8, QMargins(16, 8, 16, 9));
         for (std::size_t i = 0; i < cells_.size(); ++i) {
-            cells_[i] = new kit::TextLabel(this, objectName() + QStringLiteral("-%1").arg(i), true);
+            cells_[i] = new kit::TextLabel(this, objectName() + QStringLiteral("-%1").arg(i));
             cells_[i]->setFixedWidth(home::runs_columns[i].width_px);
             row->addWidget(cells_[i]);
         }
@@ -120,6 +129,9 @@ void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
     close_->apply("Close", false, false);
     for (std::size_t i = 0; i < column_labels_.size(); ++i)
         column_labels_[i]->apply(home::runs_columns[i].header, Slot::SecondaryText, kit::small_px);
+    // The list shows every row up to the panel's 560 px; beyond that it scrolls.
+    const int wanted = m.rows.empty() ? 56 : static_cast<int>(std::min<std::size_t>(m.rows.size(), 12)) * row_height + 2;
+    if (scroll_->minimumHeight() != wanted) scroll_->setMinimumHeight(wanted);
     kit::set_visible(empty_, m.rows.empty());
     empty_->apply(home::runs_sheet_empty, Slot::SecondaryText);
     std::vector<std::string> keys;
