@@ -116,7 +116,9 @@ AppError depth_error(std::string_view bytes) {
 
 // The whole file's bytes. Taken from an anonymous mapping rather than the heap: a
 // multi-megabyte heap block right after a previous document was freed makes the
-// allocator consolidate every freed node first, which costs more than the read.
+// allocator consolidate every freed node first, which costs more than the read. The
+// mapping is kept for the next load (reloads come again and again): touching fresh
+// pages costs more than the read itself.
 class ReadBuffer {
 public:
     ReadBuffer() = default;
@@ -135,6 +137,7 @@ public:
         capacity_ = capacity;
         return true;
     }
+    void clear() { used_ = 0; }
     char* free_space() { return data_ + used_; }
     std::size_t free_size() const { return capacity_ - used_; }
     void commit(std::size_t n) { used_ += n; }
@@ -194,11 +197,12 @@ Result<TerminalSession> load_session(const std::string& path) {
     // Non-blocking so that a path swapped for a pipe after the check cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AppError::from_errno(errno);
-    ReadBuffer bytes;
+    static thread_local ReadBuffer bytes;
+    bytes.clear();
     // One byte more than the size, so that the end of the file is seen without growing.
     std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
     for (;;) {
-        if (bytes.free_size() == 0 && !bytes.reserve(want)) {
+        if (!bytes.reserve(want)) {
             ::close(fd);
             return AppError::from_errno(ENOMEM);
         }

@@ -60,19 +60,24 @@ std::uint8_t rgb_to_ansi256(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 void apply_256_colour_fallback(term::Buffer& buf) {
-    // Neighbouring cells mostly share colours: remember the last conversion.
-    Color last_in = Color::indexed(0), last_out = Color::indexed(0);
-    auto convert = [&](std::optional<Color>& c) {
-        if (!c || !c->is_rgb()) return;
-        if (*c != last_in) {
-            last_in = *c;
-            last_out = Color::indexed(rgb_to_ansi256(c->r, c->g, c->b));
-        }
-        c = last_out;
+    // Neighbouring cells mostly share colours: remember the last conversion, one for the
+    // foregrounds and one for the backgrounds (they alternate from cell to cell).
+    struct Last {
+        Color in = Color::indexed(0);
+        Color out = Color::indexed(0);
     };
+    auto convert = [](std::optional<Color>& c, Last& last) {
+        if (!c || !c->is_rgb()) return;
+        if (*c != last.in) {
+            last.in = *c;
+            last.out = Color::indexed(rgb_to_ansi256(c->r, c->g, c->b));
+        }
+        c = last.out;
+    };
+    Last fg, bg;
     for (auto& cell : buf.cells()) {
-        convert(cell.style.fg);
-        convert(cell.style.bg);
+        convert(cell.style.fg, fg);
+        convert(cell.style.bg, bg);
     }
 }
 
