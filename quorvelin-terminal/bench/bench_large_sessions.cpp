@@ -7,6 +7,7 @@
 // a selection move and a filter keystroke. Keys run without a request channel.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -156,17 +157,28 @@ void load(benchmark::State& state, const SessionFile& file) {
     state.counters["MB"] = static_cast<double>(file.bytes.size()) / 1e6;
 }
 
+// The whole start, with the load inside it timed apart: "load_share" is the load's part of
+// the time to the first frame (the first frame costs 1 / load_share times the load).
 void first_frame(benchmark::State& state, const SessionFile& file) {
+    using clock = std::chrono::steady_clock;
     std::string out;
+    clock::duration loading{}, total{};
     for (auto _ : state) {
+        const auto t0 = clock::now();
         qv::TerminalApp app(load_model(file, state), std::nullopt);
+        const auto t1 = clock::now();
         qv::apply_startup_selection(app);
         qv::term::Buffer buf(kArea);
         qv::render_frame(buf, app, qv::draw_overlays);
         out.clear();
         qv::term::write_full(buf, out);
         benchmark::DoNotOptimize(out.data());
+        const auto t2 = clock::now();
+        loading += t1 - t0;
+        total += t2 - t0;
     }
+    state.counters["frame_over_load"] =
+        loading.count() > 0 ? static_cast<double>(total.count()) / static_cast<double>(loading.count()) : 0.0;
 }
 
 // One key and the frame after it, per iteration; `keys` are pressed in turn.
