@@ -1,9 +1,10 @@
-// The overlay view of a window: one detail pane (panes 1 to 13) with its title.
+// The overlay view of a window: one detail pane (panes 1 to 13) inside the overlay frame.
 #pragma once
 
 #include <QWidget>
 
 #include "views/kit.hpp"
+#include "views/overlay_frame_view.hpp"
 #include "views/section.hpp"
 
 namespace lw {
@@ -14,10 +15,12 @@ public:
     OverlayPage(QWidget* parent, PageContext& context);
     // The whole overlay view from the Workbench (its pane is 1 to 13).
     void apply(const Workbench& wb);
+    // Absent until a pane was first shown.
+    OverlayFrameView* frame() const { return frame_; }
 
 private:
     PageContext& context_;
-    kit::TextLabel* title_;
+    OverlayFrameView* frame_ = nullptr;
 };
 
 }  // namespace lw
