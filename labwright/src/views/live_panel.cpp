@@ -58,6 +58,9 @@ void LivePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame)
 }
 
 void LivePanelSection::apply_model(const home::LivePanelModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
     kit::set_style(this, panel_style(objectName()));
     pill_->apply(m.pill_text, static_cast<kit::PillTone>(m.pill_tone));
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
@@ -131,6 +134,9 @@ void LiveEventsSection::apply(const Workbench& wb, const frame::HomeFrame& frame
 }
 
 void LiveEventsSection::apply_model(const home::LivePanelModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
     kit::set_style(scroll_, QStringLiteral("QScrollArea#live-events-scroll { background: %1; border: 1px solid %2;"
                                            " border-radius: 8px; }")
                                 .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "views/kit.hpp"
 #include "views/model/live_panel.hpp"
@@ -21,6 +22,8 @@ public:
     void apply_model(const home::LivePanelModel& model);
 
 private:
+    std::optional<home::LivePanelModel> last_;  // unchanged frames touch no widget
+    bool last_light_ = false;
     kit::TonePill* pill_;
     kit::TextLabel* headline_;
     std::array<kit::TextLabel*, 4> fact_labels_{};
@@ -40,6 +43,8 @@ public:
     void apply_model(const home::LivePanelModel& model);
 
 private:
+    std::optional<home::LivePanelModel> last_;  // unchanged frames touch no widget
+    bool last_light_ = false;
     QScrollArea* scroll_;
     QWidget* content_;
     kit::TextLabel* title_;

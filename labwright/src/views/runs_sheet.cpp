@@ -117,6 +117,9 @@ void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
 }
 
 void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
     kit::set_style(panel_, QStringLiteral("#runs-sheet-panel { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
     const QString bottom = QStringLiteral("background: transparent; border: none; border-bottom: 1px solid %1;").arg(kit::css(Slot::Border));

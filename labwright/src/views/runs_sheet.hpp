@@ -3,6 +3,8 @@
 // the row's own event but only requests a render, so the row is never deleted under itself.
 #pragma once
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,9 @@ public:
     void set_wall_clock(std::function<double()> clock) { wall_clock_ = std::move(clock); }
 
 private:
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::RunsSheetModel> last_;
+    bool last_light_ = false;
     QWidget* panel_;
     QWidget* header_;
     QWidget* columns_;

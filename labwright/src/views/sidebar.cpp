@@ -111,6 +111,9 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
 void SidebarSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::sidebar_model(wb)); }
 
 void SidebarSection::apply_model(const home::SidebarModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
     kit::set_style(this, QStringLiteral("#home-sidebar { background: %1; border: 1px solid %2; border-radius: 8px; }")
                              .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
     layers_header_->apply("SCENE LAYERS", Slot::SecondaryText);

@@ -2,6 +2,8 @@
 // and runs are keyed row pools (the row with the same element id is reused).
 #pragma once
 
+#include <optional>
+
 #include <memory>
 
 #include "views/kit.hpp"
@@ -20,6 +22,9 @@ public:
     void apply_model(const home::SidebarModel& model);
 
 private:
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::SidebarModel> last_;
+    bool last_light_ = false;
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
 
     kit::SectionHeader* layers_header_;

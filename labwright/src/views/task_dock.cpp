@@ -69,6 +69,9 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
 void TaskDockSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::task_dock_model(wb)); }
 
 void TaskDockSection::apply_model(const home::TaskDockModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
     kit::set_style(this, QStringLiteral("#home-task-dock { background: %1; border: 1px solid %2; }")
                              .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
     kit::set_style(tab_bar_, QStringLiteral("#home-dock-tabs { background: transparent; border: none;"

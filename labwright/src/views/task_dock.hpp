@@ -2,6 +2,8 @@
 // buttons and the results block.
 #pragma once
 
+#include <optional>
+
 #include <array>
 #include <memory>
 
@@ -21,6 +23,9 @@ public:
     void apply_model(const home::TaskDockModel& model);
 
 private:
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::TaskDockModel> last_;
+    bool last_light_ = false;
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
 
     QWidget* tab_bar_;

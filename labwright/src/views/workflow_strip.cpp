@@ -25,6 +25,9 @@ WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context
 void WorkflowStripSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::workflow_strip_model(wb)); }
 
 void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
     kit::set_style(this, QStringLiteral("#home-task-strip { background: transparent; border: none;"
                                         " border-bottom: 1px solid %1; }")
                              .arg(kit::css(Slot::Border)));

@@ -2,6 +2,8 @@
 // end, the recording of scene A or its status.
 #pragma once
 
+#include <optional>
+
 #include <array>
 
 #include "views/kit.hpp"
@@ -18,6 +20,9 @@ public:
     void apply_model(const home::WorkflowStripModel& model);
 
 private:
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::WorkflowStripModel> last_;
+    bool last_light_ = false;
     kit::TextLabel* title_;
     std::array<kit::TextLabel*, 8> separators_{};
     std::array<kit::TextLabel*, 8> steps_{};

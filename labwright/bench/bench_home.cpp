@@ -1,0 +1,141 @@
+// The home screen's cost per frame on a full Workbench (200 runs, 16 arms, 50 live events,
+// both scenes ready): the pure view models, the update of this screen's section widgets, and
+// a whole window render, with the palette and the runs sheet closed and open.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+#include "main/workbench.hpp"
+#include "views/command_palette.hpp"
+#include "views/live_panel.hpp"
+#include "views/model/live_panel.hpp"
+#include "views/model/palette_items.hpp"
+#include "views/model/runs_sheet.hpp"
+#include "views/model/sidebar.hpp"
+#include "views/model/task_dock.hpp"
+#include "views/model/workflow_strip.hpp"
+#include "views/runs_sheet.hpp"
+#include "views/sidebar.hpp"
+#include "views/task_dock.hpp"
+#include "views/window.hpp"
+#include "views/workflow_strip.hpp"
+#include "workflow/launchers.hpp"
+
+namespace {
+
+using namespace lw;
+
+std::shared_ptr<Workbench> full_workbench(Mode mode) {
+    auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    wb->connection_label = "connected · local service";
+    wb->workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
+    const char* ops[] = {"canonical_gate", "paired_simulation", "slice_preflight", "focused_check"};
+    for (int i = 0; i < 200; ++i) {
+        JobSummary j;
+        j.id = "job-" + std::to_string(100000 + i) + "-aaaa-bbbb";
+        j.operation = ops[i % 4];
+        j.state = static_cast<JobState>(i % 10);
+        j.created_at = 1.7e9 - i * 600.0;
+        wb->runs_list.push_back(j);
+    }
+    wb->runs_next_cursor = "next";
+    SceneSummary s;
+    s.status = "ready";
+    s.duration_s = 120.0;
+    s.recording = SceneRecording{"p", "h", 50'000'000, "ok"};
+    SceneTopic scan;
+    scan.topic = "/scan";
+    scan.count = 1200;
+    scan.bins = std::vector<std::uint64_t>(120, 10);
+    s.topics = {scan};
+    s.not_recorded = {"/odom"};
+    for (SceneState* side : {&wb->scene_a, &wb->scene_b}) {
+        side->prepared_summary = s;
+        side->run_job_id = wb->runs_list[0].id;
+        side->run_label = "Canonical gate · job-1000";
+        for (std::uint32_t a = 0; a < 16; ++a) side->arms.push_back({a % 2 ? "healthy_known_good" : "frozen_failing_baseline", a});
+    }
+    wb->scene_b.arm_index = 1;
+    for (std::uint64_t e = 1; e <= 50; ++e) wb->live_watch.events.push_back({1000.0 + static_cast<double>(e), "running", e});
+    wb->live_watch.status = "running";
+    wb->view_mode = mode;
+    return wb;
+}
+
+void BM_HomeViewModels(benchmark::State& state) {
+    auto wb = full_workbench(Mode::Compare);
+    const Instant now = SteadyClock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(home::workflow_strip_model(*wb));
+        benchmark::DoNotOptimize(home::task_dock_model(*wb));
+        benchmark::DoNotOptimize(home::sidebar_model(*wb));
+        benchmark::DoNotOptimize(home::live_panel_model(*wb, now));
+        benchmark::DoNotOptimize(home::palette_groups(*wb));
+        benchmark::DoNotOptimize(home::runs_sheet_model(*wb, 1.7e9));
+    }
+}
+BENCHMARK(BM_HomeViewModels)->Unit(benchmark::kMicrosecond);
+
+struct NullHost : Host {
+    void request_render() override {}
+    void start_worker(std::function<void()>) override {}
+    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
+    void focus_root() override {}
+};
+
+// This screen's sections, updated from a Workbench that does not change between frames.
+void BM_HomeSectionsUpdate(benchmark::State& state) {
+    auto wb = full_workbench(state.range(0) == 0 ? Mode::Replay : Mode::Live);
+    NullHost host;
+    PageContext context{*wb, host};
+    QWidget root;
+    WorkflowStripSection strip(&root, context);
+    SidebarSection sidebar(&root, context);
+    TaskDockSection dock(&root, context);
+    LivePanelSection live(&root, context);
+    LiveEventsSection events(&root, context);
+    RunsSheetSection sheet(&root, context);
+    CommandPaletteSection palette(&root, context);
+    frame::HomeFrame frame = frame::home_frame(*wb, SteadyClock::now());
+    auto frame_once = [&] {
+        strip.apply(*wb, frame);
+        sidebar.apply(*wb, frame);
+        dock.apply(*wb, frame);
+        if (wb->view_mode == Mode::Live) {
+            live.apply(*wb, frame);
+            events.apply(*wb, frame);
+        }
+        sheet.apply(*wb, frame);
+        palette.apply(*wb, frame);
+    };
+    frame_once();
+    for (auto _ : state) frame_once();
+}
+BENCHMARK(BM_HomeSectionsUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A whole window render of the home page (every section of the screen, header and footer).
+void BM_HomeWindowRender(benchmark::State& state) {
+    auto wb = full_workbench(Mode::Compare);
+    Window* window = open_window(wb, WindowOptions{WindowSize{1400, 900}});
+    if (state.range(0) == 1) wb->runs_sheet_open = true;
+    window->render_now();
+    QApplication::processEvents();
+    for (auto _ : state) window->render_now();
+    window->close();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_HomeWindowRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::_Exit(0);
+}
