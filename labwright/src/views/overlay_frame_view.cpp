@@ -137,16 +137,26 @@ OverlayFrameView::OverlayFrameView(QWidget* parent, PageContext& context) : QWid
     };
     tools_header_ = small_label(history_, "workspace-tools-header");
     hist->addWidget(tools_header_);
+    // Each pooled group has a layout of its own, so that its rows never shift another's.
+    auto group = [this, hist](QWidget*& box) {
+        box = new QWidget(history_);
+        QVBoxLayout* layout = kit::vbox(box, 6);
+        hist->addWidget(box);
+        return layout;
+    };
+    QWidget* tools_box = nullptr;
+    QVBoxLayout* tools_layout = group(tools_box);
     tools_ = std::make_unique<kit::RowPool<kit::Chip>>(
-        hist, [this](const std::string& key) { return chip(history_, key); }, 1);
+        tools_layout, [this, tools_box](const std::string& key) { return chip(tools_box, key); }, 0);
     hist->addWidget(divider(history_));
     jobs_header_ = small_label(history_, "saved-jobs-header");
     hist->addWidget(jobs_header_);
     history_status_ = small_label(history_, "history-status");
     hist->addWidget(history_status_);
-    const int jobs_first = hist->count();
+    QWidget* jobs_box = nullptr;
+    QVBoxLayout* jobs_layout = group(jobs_box);
     jobs_ = std::make_unique<kit::RowPool<kit::Chip>>(
-        hist, [this](const std::string& key) { return chip(history_, key); }, jobs_first);
+        jobs_layout, [this, jobs_box](const std::string& key) { return chip(jobs_box, key); }, 0);
     more_history_ = chip(history_, "more-history");
     hist->addWidget(more_history_);
     detail_readonly_ = chip(history_, "detail-readonly");
@@ -171,6 +181,7 @@ OverlayFrameView::OverlayFrameView(QWidget* parent, PageContext& context) : QWid
     history_scroll->setWidgetResizable(true);
     history_scroll->setFrameShape(QFrame::NoFrame);
     history_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    history_scroll->viewport()->setAutoFillBackground(false);
     history_scroll->setFixedWidth(232);
     body_row->addWidget(history_scroll);
 

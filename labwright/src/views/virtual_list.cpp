@@ -24,9 +24,9 @@ int row_height(RowKind kind) { return kind == RowKind::Inspection ? 24 : 22; }
 
 LineListModel::LineListModel(QObject* parent, RowKind kind) : QAbstractListModel(parent), kind_(kind) {}
 
-void LineListModel::set_lines(const std::vector<std::string>& lines, std::size_t width_row) {
-    if (!generator_ && lines == lines_ && width_row == width_row_) return;
-    const bool append_only = !generator_ && lines.size() > lines_.size() &&
+void LineListModel::set_lines(const std::vector<std::string>& lines, std::size_t width_row, QSize row_size) {
+    if (!generator_ && lines == lines_ && width_row == width_row_ && row_size == row_size_) return;
+    const bool append_only = !generator_ && row_size == row_size_ && lines.size() > lines_.size() &&
                              std::equal(lines_.begin(), lines_.end(), lines.begin());
     if (append_only) {
         beginInsertRows(QModelIndex(), static_cast<int>(lines_.size()), static_cast<int>(lines.size()) - 1);
@@ -42,17 +42,19 @@ void LineListModel::set_lines(const std::vector<std::string>& lines, std::size_t
     lines_ = lines;
     count_ = lines_.size();
     width_row_ = width_row;
+    row_size_ = row_size;
     endResetModel();
 }
 
-void LineListModel::set_generated(std::size_t count, int key, Generator generator) {
-    if (generator_ && key == generator_key_ && count == count_) return;
+void LineListModel::set_generated(std::size_t count, int key, Generator generator, QSize row_size) {
+    if (generator_ && key == generator_key_ && count == count_ && row_size == row_size_) return;
     beginResetModel();
     lines_.clear();
     generator_ = std::move(generator);
     generator_key_ = key;
     count_ = count;
     width_row_ = 0;
+    row_size_ = row_size;
     endResetModel();
 }
 
@@ -63,14 +65,6 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
 std::string LineListModel::line(std::size_t row) const {
     if (row >= count_) return {};
     return generator_ ? generator_(row) : lines_[row];
-}
-
-void LineListModel::set_row_size(QSize size) {
-    if (size == row_size_) return;
-    // The view caches the uniform row size; a reset makes it measure the row again.
-    beginResetModel();
-    row_size_ = size;
-    endResetModel();
 }
 
 QVariant LineListModel::data(const QModelIndex& index, int role) const {
@@ -165,22 +159,22 @@ void VirtualList::apply_theme() {
     viewport()->update();
 }
 
-void VirtualList::update_row_size() {
-    const std::string widest = model_->line(model_->width_row());
+QSize VirtualList::row_size_for(const std::string& widest) const {
     const QString shown = kit::qstr(show_hidden_ ? visible_text(widest) : widest);
     const int width = QFontMetrics(row_font()).horizontalAdvance(shown) + 16;
-    model_->set_row_size(QSize(width, row_height(model_->kind())));
+    return QSize(width, row_height(model_->kind()));
 }
 
 void VirtualList::set_lines(const std::vector<std::string>& lines, std::size_t width_row) {
-    model_->set_lines(lines, width_row);
-    update_row_size();
+    // The content width is measured on the width row alone.
+    const std::string widest = width_row < lines.size() ? lines[width_row] : std::string();
+    model_->set_lines(lines, width_row, row_size_for(widest));
     apply_theme();
 }
 
 void VirtualList::set_generated(std::size_t count, int key, LineListModel::Generator generator) {
-    model_->set_generated(count, key, std::move(generator));
-    update_row_size();
+    const std::string widest = count > 0 ? generator(0) : std::string();
+    model_->set_generated(count, key, std::move(generator), row_size_for(widest));
     apply_theme();
 }
 

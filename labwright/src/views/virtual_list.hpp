@@ -32,9 +32,10 @@ public:
     LineListModel(QObject* parent, RowKind kind);
 
     // Held lines; unchanged lines keep the model (and the view's scroll position) as it is.
-    void set_lines(const std::vector<std::string>& lines, std::size_t width_row);
+    // `row_size` is the laid-out size of the width row; one change resets the model once.
+    void set_lines(const std::vector<std::string>& lines, std::size_t width_row, QSize row_size);
     // Generated lines: `count` rows, row i is generator(i); `key` tells generators apart.
-    void set_generated(std::size_t count, int key, Generator generator);
+    void set_generated(std::size_t count, int key, Generator generator, QSize row_size);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -47,9 +48,6 @@ public:
     // How many rows the view asked the text of, since the last reset (a paint's cost).
     std::uint64_t rows_asked() const { return rows_asked_; }
     void reset_rows_asked() { rows_asked_ = 0; }
-
-    // The row size: the laid-out width of the width row, the kind's fixed height.
-    void set_row_size(QSize size);
 
 private:
     RowKind kind_;
@@ -95,7 +93,7 @@ public:
     static QFont row_font();
 
 private:
-    void update_row_size();
+    QSize row_size_for(const std::string& widest) const;
 
     LineListModel* model_;
     bool show_hidden_;
