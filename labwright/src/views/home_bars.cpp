@@ -27,6 +27,8 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
     brand_ = new kit::TextLabel(this, QStringLiteral("home-brand"));
     context_line_ = new kit::TextLabel(this, QStringLiteral("home-context"), true);
+    // Its whole text when there is room, else cut with "…" down to 80 px; the spacer takes the rest.
+    context_line_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     context_line_->setMinimumWidth(80);
 
     mode_group_ = new QFrame(this);
@@ -64,7 +66,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     on_click(theme_, context_, "theme-toggle");
 
     row->addWidget(brand_);
-    row->addWidget(context_line_, 1);
+    row->addWidget(context_line_);
     row->addWidget(mode_group_);
     row->addWidget(freshness_);
     row->addWidget(live_clock_);

@@ -187,6 +187,10 @@ void ModeButton::apply(bool selected, bool enabled) {
     set_slots(this, selected ? slot_number(Slot::ActiveChipBackground) : -1, slot_number(text));
 }
 
+QSize ModeButton::sizeHint() const { return layout()->sizeHint(); }
+
+QSize ModeButton::minimumSizeHint() const { return layout()->minimumSize(); }
+
 Slot pill_border_slot(PillTone tone) {
     switch (tone) {
     case PillTone::Neutral:

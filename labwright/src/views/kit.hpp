@@ -100,6 +100,9 @@ class ModeButton : public QPushButton {
 public:
     ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label);
     void apply(bool selected, bool enabled);
+    // The size of the two labels' row (a push button would measure its own empty text).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     QLabel* key_label() const { return key_; }
     QLabel* name_label() const { return name_; }
 

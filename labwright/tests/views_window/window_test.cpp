@@ -123,7 +123,7 @@ TEST_F(WindowTest, DiffMarkerOncePerPressOnTheOverlayAndNeverOnHome) {
 TEST_F(WindowTest, ButtonsAndChipsTakeNoFocus) {
     Window* w = open_test_window();
     for (const char* id : {"mode-replay", "home-runs", "home-connect", "theme-toggle", "palette-open"}) {
-        auto* button = w->findChild<QWidget*>(QString::fromLatin1(id));
+        auto* button = w->home_page()->findChild<QWidget*>(QString::fromLatin1(id));
         ASSERT_NE(button, nullptr) << id;
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << id;
     }
@@ -155,7 +155,7 @@ TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
     EXPECT_GT(first->render_count(), count_first);
     EXPECT_GT(second->render_count(), count_second);
     for (Window* w : {first, second}) {
-        auto* toggle = w->findChild<QPushButton*>(QStringLiteral("theme-toggle"));
+        auto* toggle = w->home_page()->findChild<QPushButton*>(QStringLiteral("theme-toggle"));
         EXPECT_EQ(toggle->text(), light_theme() ? "Dark theme" : "Light theme");
         auto* root = w->findChild<QWidget*>(QStringLiteral("home-root"));
         EXPECT_TRUE(root->styleSheet().contains(kit::css(Slot::WindowBackground)));
