@@ -7,6 +7,7 @@
 
 #include "client/review_operations.hpp"
 #include "main/result_texts.hpp"
+#include "protocol/utf8.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/recovery_worker.hpp"
 #include "workflow/review_workers.hpp"
@@ -19,20 +20,6 @@ bool is_white_space(std::uint32_t cp) {
     return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 || cp == 0x1680 ||
            (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 || cp == 0x202f || cp == 0x205f ||
            cp == 0x3000;
-}
-
-// The length of the valid UTF-8 sequence at s[i] and its code point; 0 for an invalid one.
-std::size_t decode_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xe ? 3 : (b >> 3) == 0x1e ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? b : b & (0x7fu >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3f);
-    }
-    return len;
 }
 
 void refuse(Workbench& wb, Host& host, std::string text) {
@@ -52,10 +39,9 @@ std::string trim_white_space(std::string_view text) {
     std::size_t end = 0;  // one past the last character that is not white space
     bool seen = false;
     for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t cp = 0;
-        std::size_t len = decode_at(text, i, cp);
-        const bool white = len != 0 && is_white_space(cp);
-        if (len == 0) len = 1;
+        char32_t cp = 0;
+        std::size_t len = 1;
+        const bool white = utf8::decode(text, i, cp, len) && is_white_space(static_cast<std::uint32_t>(cp));
         if (!white) {
             if (!seen) begin = i;
             seen = true;
