@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "protocol/number_text.hpp"
+
 namespace lw {
 
 // One scene layer: a round dot and the label.
@@ -119,7 +121,7 @@ void SidebarSection::apply_model(const home::SidebarModel& m) {
     layers_header_->apply("SCENE LAYERS", Slot::SecondaryText);
     std::vector<std::string> keys;
     keys.reserve(m.layers.size());
-    for (std::size_t i = 0; i < m.layers.size(); ++i) keys.push_back("scene-layer-" + std::to_string(i));
+    for (std::size_t i = 0; i < m.layers.size(); ++i) keys.push_back("scene-layer-" + num::uint_text(i));
     const auto& layer_rows = layers_->sync(keys);
     for (std::size_t i = 0; i < layer_rows.size(); ++i) layer_rows[i]->apply(m.layers[i]);
     kit::set_visible(layers_box_, !m.layers.empty());

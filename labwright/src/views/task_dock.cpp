@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "protocol/number_text.hpp"
 #include "views/results_block.hpp"
 
 namespace lw {
@@ -30,7 +31,7 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     }
     tabs->addStretch(1);
     for (std::size_t i = 0; i < lanes_.size(); ++i) {
-        lanes_[i] = make_chip(tab_bar_, "home-task-" + std::to_string(i));
+        lanes_[i] = make_chip(tab_bar_, "home-task-" + num::uint_text(i));
         tabs->addWidget(lanes_[i]);
     }
     column->addWidget(tab_bar_);
