@@ -16,4 +16,13 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
     return build_workbench(read_only, std::move(env));
 }
 
+void clear_arm_and_artifact_selection(Workbench& wb) {
+    wb.selected_attempt = 0;
+    wb.arm_evidence_lines.clear();
+    wb.arm_evidence_offset.reset();
+    ++wb.attempt_generation;
+    wb.selected_artifact_ref.reset();
+    ++wb.artifact_generation;
+}
+
 }  // namespace lw

@@ -168,4 +168,8 @@ std::shared_ptr<Workbench> build_workbench(bool read_only, EnvLookup env = proce
 // As build_workbench, read-only exactly when QUORVELIN_READONLY_INSPECT is "1".
 std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 
+// Back to attempt 0 with no arm evidence and no artifact selected; both request counters move,
+// so answers still on their way for the old selection are not applied.
+void clear_arm_and_artifact_selection(Workbench& wb);
+
 }  // namespace lw

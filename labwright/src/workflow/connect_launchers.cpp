@@ -57,12 +57,7 @@ void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
     wb.selected_result.reset();
     wb.result_json_lines.clear();
     wb.service_log_lines.clear();
-    wb.selected_attempt = 0;
-    wb.arm_evidence_lines.clear();
-    wb.arm_evidence_offset.reset();
-    ++wb.attempt_generation;
-    wb.selected_artifact_ref.reset();
-    ++wb.artifact_generation;
+    clear_arm_and_artifact_selection(wb);
     wb.job_owned = false;
     wb.job_phase = "loading";
     wb.job_ownership = "unreported";

@@ -33,12 +33,7 @@ void show_pending_submission(Workbench& wb) {
     wb.paired_notice.reset();
     wb.result_json_lines.clear();
     wb.selected_result.reset();
-    wb.selected_attempt = 0;
-    wb.arm_evidence_lines.clear();
-    wb.arm_evidence_offset.reset();
-    ++wb.attempt_generation;
-    wb.selected_artifact_ref.reset();
-    ++wb.artifact_generation;
+    clear_arm_and_artifact_selection(wb);
     wb.focused_check_passed = false;
 }
 
