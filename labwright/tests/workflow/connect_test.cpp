@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "client/cache_files.hpp"
 #include "client/pending.hpp"
@@ -360,7 +361,10 @@ TEST_F(Connect, PendingRoad) {
 
 TEST_F(Connect, UnreadablePendingCacheIsATextNotAnOfflineConnection) {
     {
-        std::ofstream f(pending_cache_path().value());
+        // The cache folder may not exist yet when this test runs on its own.
+        const std::string path = pending_cache_path().value();
+        ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+        std::ofstream f(path);
         f << "{broken";
     }
     ::chmod(pending_cache_path().value().c_str(), 0600);
