@@ -4,39 +4,13 @@
 #include <cstring>
 
 #include "model/number_text.hpp"
+#include "model/sanitize.hpp"
 
 namespace qv {
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Length of the valid UTF-8 character at s[i] and its code point, or 0 for an invalid byte.
-std::size_t utf8_char_at(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    char32_t min;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2; cp = b0 & 0x1F; min = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3; cp = b0 & 0x0F; min = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4; cp = b0 & 0x07; min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
 
 // Characters a terminal could act on: C0 and C1 controls, DEL, and the bidirectional
 // overrides and isolates that reorder what follows them.
@@ -63,7 +37,7 @@ void append_quoted(std::string& out, std::string_view s) {
     out += '"';
     for (std::size_t i = 0; i < s.size();) {
         char32_t c = 0;
-        const std::size_t len = utf8_char_at(s, i, c);
+        const std::size_t len = decode_utf8(s, i, c);
         if (len == 0) {
             const auto b = static_cast<unsigned char>(s[i]);
             out += "\\x";

@@ -13,6 +13,10 @@ inline constexpr std::size_t kDisplayTextLimit = 200000;
 // A byte that does not start a valid UTF-8 sequence counts as one character and becomes U+FFFD.
 std::string sanitize_display_text(std::string_view text);
 
+// The length of the valid UTF-8 sequence at byte `i` with its code point in `cp`, or 0 when
+// the byte starts none (overlong forms, surrogates and values past U+10FFFF are not valid).
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp);
+
 // Full Unicode lower-casing of a UTF-8 text (invalid bytes are kept as they are).
 std::string unicode_lowercase(std::string_view text);
 // Lower-cases the ASCII letters A to Z only.
