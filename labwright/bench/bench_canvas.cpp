@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "views/canvas_paint.hpp"
 
 namespace {

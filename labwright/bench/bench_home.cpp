@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/command_palette.hpp"
 #include "views/live_panel.hpp"
 #include "views/model/live_panel.hpp"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/model/window_render.hpp"
 #include "views/overlay_frame_view.hpp"
 #include "views/virtual_list.hpp"

@@ -2,7 +2,7 @@
 // nothing above U+10FFFF). Service texts are valid UTF-8 (the JSON reader checks them), but
 // environment values and anything else taken as raw bytes may not be, so every step here
 // treats a byte that starts no valid sequence as one character of its own.
-// Case mapping needs Unicode tables and lives above, in main/case_mapping.hpp.
+// Case mapping needs Unicode tables and lives above, in core/case_mapping.hpp.
 #pragma once
 
 #include <cstddef>

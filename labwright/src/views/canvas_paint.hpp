@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "scene/scene_geometry.hpp"
 #include "scene/scene_texts.hpp"
 

@@ -3,7 +3,7 @@
 // setting over the session bus with a short time-out. No bus, no portal or no answer: light.
 #pragma once
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 
 namespace lw {
 

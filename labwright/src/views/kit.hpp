@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 
 namespace lw::kit {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/kit.hpp"
 #include "views/pane_inputs.hpp"
 #include "views/section.hpp"

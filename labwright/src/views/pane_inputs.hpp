@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "main/theme.hpp"
-#include "main/workbench.hpp"
+#include "core/theme.hpp"
+#include "core/workbench.hpp"
 #include "views/model/visible_text.hpp"
 
 namespace lw {

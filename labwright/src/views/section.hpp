@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/model/home_frame.hpp"
 #include "workflow/host.hpp"
 

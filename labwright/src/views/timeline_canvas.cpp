@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "views/canvas_paint.hpp"
 
 namespace lw::views {

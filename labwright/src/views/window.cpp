@@ -16,8 +16,8 @@
 #include <system_error>
 #include <thread>
 
-#include "main/fatal.hpp"
-#include "main/theme.hpp"
+#include "core/fatal.hpp"
+#include "core/theme.hpp"
 #include "views/home_page.hpp"
 #include "views/kit.hpp"
 #include "views/model/window_render.hpp"

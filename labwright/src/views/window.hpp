@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "main/startup.hpp"
-#include "main/workbench.hpp"
+#include "core/startup.hpp"
+#include "core/workbench.hpp"
 #include "views/section.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/host.hpp"

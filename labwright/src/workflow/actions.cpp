@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "scene/live_watch.hpp"
 #include "workflow/launchers.hpp"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "scene/clock.hpp"
 #include "workflow/host.hpp"
 

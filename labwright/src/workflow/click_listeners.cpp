@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "protocol/number_text.hpp"
 #include "workflow/launchers.hpp"
 

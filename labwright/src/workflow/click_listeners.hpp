@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {

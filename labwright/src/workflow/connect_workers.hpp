@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "main/environment.hpp"
+#include "core/environment.hpp"
 #include "records/records.hpp"
 #include "workflow/worker_frame.hpp"
 

@@ -1,6 +1,6 @@
 // The launchers that act on service jobs: cancellation, the reviewed preflight submission,
 // resolving a prior submission and preparing a new reviewed attempt.
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "workflow/cancel_worker.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/preflight_workers.hpp"

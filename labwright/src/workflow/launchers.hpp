@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "main/apply.hpp"
-#include "main/workbench.hpp"
+#include "core/apply.hpp"
+#include "core/workbench.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {

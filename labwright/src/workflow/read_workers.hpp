@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "main/apply.hpp"
+#include "core/apply.hpp"
 #include "workflow/worker_frame.hpp"
 
 namespace lw {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "client/review_operations.hpp"
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/recovery_worker.hpp"

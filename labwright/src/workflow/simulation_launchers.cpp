@@ -2,7 +2,7 @@
 // run the granted action. Each checks that the records on screen belong together before
 // anything is sent; the workers check them again against the service and the cache.
 #include "client/review_operations.hpp"
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/review_launchers.hpp"
 #include "workflow/simulation_workers.hpp"

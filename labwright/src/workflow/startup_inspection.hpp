@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {

@@ -3,8 +3,8 @@
 #include <system_error>
 #include <thread>
 
-#include "main/fatal.hpp"
-#include "main/refresh_pass.hpp"
+#include "core/fatal.hpp"
+#include "core/refresh_pass.hpp"
 
 namespace lw {
 

@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "client/service_client.hpp"
-#include "main/message_queue.hpp"
-#include "main/workbench.hpp"
+#include "core/message_queue.hpp"
+#include "core/workbench.hpp"
 #include "protocol/error.hpp"
 
 namespace lw {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/case_mapping.hpp"
+#include "core/case_mapping.hpp"
 
 namespace lw {
 namespace {

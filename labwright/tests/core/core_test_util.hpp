@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "main/apply.hpp"
-#include "main/workbench.hpp"
+#include "core/apply.hpp"
+#include "core/workbench.hpp"
 
 namespace lw::test {
 

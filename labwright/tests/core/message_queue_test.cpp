@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "main/message_queue.hpp"
+#include "core/message_queue.hpp"
 
 namespace lw {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fixtures.hpp"
 #include "core_test_util.hpp"
-#include "main/refresh_pass.hpp"
+#include "core/refresh_pass.hpp"
 #include "scripted_service.hpp"
 
 namespace lw {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 
 namespace lw {
 namespace {

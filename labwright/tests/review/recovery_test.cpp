@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/core_test_util.hpp"
-#include "main/apply.hpp"
+#include "core/apply.hpp"
 #include "review_world.hpp"
 #include "step/describe.hpp"
 #include "step/steps.hpp"

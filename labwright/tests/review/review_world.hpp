@@ -18,7 +18,7 @@
 #include "client/workflow_cache.hpp"
 #include "client/pending.hpp"
 #include "fixtures.hpp"
-#include "main/message_queue.hpp"
+#include "core/message_queue.hpp"
 #include "scripted_service.hpp"
 #include "workflow/host.hpp"
 #include "workflow/worker_frame.hpp"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/core_test_util.hpp"
-#include "main/apply.hpp"
+#include "core/apply.hpp"
 #include "review_world.hpp"
 #include "workflow/launchers.hpp"
 

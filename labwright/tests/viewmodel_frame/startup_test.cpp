@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "main/startup.hpp"
-#include "main/theme.hpp"
+#include "core/startup.hpp"
+#include "core/theme.hpp"
 
 namespace lw {
 namespace {

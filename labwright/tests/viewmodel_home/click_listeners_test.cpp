@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "home_fixture.hpp"
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "workflow/click_listeners.hpp"
 
 namespace lw::test {

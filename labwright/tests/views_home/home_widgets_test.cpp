@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "fixtures.hpp"
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "scripted_service.hpp"
 #include "views/command_palette.hpp"
 #include "views/home_page.hpp"

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/command_palette.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/window_render.hpp"
 #include "views/overlay_frame_view.hpp"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "scene_fixture.hpp"
 #include "views/window.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "views/window.hpp"
 
 namespace lw {

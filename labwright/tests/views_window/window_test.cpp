@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 #include "views/home_page.hpp"
 #include "views/kit.hpp"
 #include "views/window.hpp"

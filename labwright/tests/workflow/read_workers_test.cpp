@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "main/refresh_pass.hpp"
+#include "core/refresh_pass.hpp"
 #include "workflow/read_workers.hpp"
 #include "workflow_test_util.hpp"
 

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "fixtures.hpp"
-#include "main/apply.hpp"
-#include "main/workbench.hpp"
+#include "core/apply.hpp"
+#include "core/workbench.hpp"
 #include "scripted_service.hpp"
 #include "workflow/host.hpp"
 #include "workflow/launchers.hpp"

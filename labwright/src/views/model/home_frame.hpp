@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "main/theme.hpp"
-#include "main/workbench.hpp"
+#include "core/theme.hpp"
+#include "core/workbench.hpp"
 #include "scene/clock.hpp"
 
 namespace lw::frame {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/theme.hpp"
-#include "main/workbench.hpp"
+#include "core/theme.hpp"
+#include "core/workbench.hpp"
 #include "records/records.hpp"
 #include "scene/scene_state.hpp"
 

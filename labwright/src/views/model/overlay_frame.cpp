@@ -1,6 +1,6 @@
 #include "views/model/overlay_frame.hpp"
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "views/model/demo_lines.hpp"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/model/home_rows.hpp"
 #include "views/model/status_lines.hpp"
 

@@ -1,7 +1,7 @@
 #include "views/model/palette_items.hpp"
 
-#include "main/case_mapping.hpp"
-#include "main/result_texts.hpp"
+#include "core/case_mapping.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "views/model/home_rows.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 
 namespace lw::home {
 

@@ -8,7 +8,7 @@
 
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "records/records.hpp"
 
 namespace lw {

@@ -1,6 +1,6 @@
 #include "views/model/results.hpp"
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 
 namespace lw::home {
 

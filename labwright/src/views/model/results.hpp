@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/model/home_rows.hpp"
 
 namespace lw::home {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 #include "views/model/home_rows.hpp"
 
 namespace lw {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw::home {

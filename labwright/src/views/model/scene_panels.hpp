@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "main/message_queue.hpp"
-#include "main/workbench.hpp"
+#include "core/message_queue.hpp"
+#include "core/workbench.hpp"
 #include "views/model/home_rows.hpp"
 
 namespace lw::home {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 
 namespace lw {
 

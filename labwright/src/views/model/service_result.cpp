@@ -1,7 +1,7 @@
 #include "views/model/service_result.hpp"
 
-#include "main/message_queue.hpp"
-#include "main/result_texts.hpp"
+#include "core/message_queue.hpp"
+#include "core/result_texts.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/status_lines.hpp"
 #include "workflow/launchers.hpp"

@@ -1,6 +1,6 @@
 #include "views/model/sidebar.hpp"
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "scene/scene_state.hpp"
 

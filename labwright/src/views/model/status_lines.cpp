@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "main/message_queue.hpp"
-#include "main/result_texts.hpp"
+#include "core/message_queue.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/json_text.hpp"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "workflow/launchers.hpp"
 

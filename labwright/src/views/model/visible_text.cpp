@@ -142,4 +142,6 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
     return out;
 }
 
+std::string display_text(std::string_view text) { return visible_text(text); }
+
 }  // namespace lw

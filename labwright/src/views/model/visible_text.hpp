@@ -32,6 +32,11 @@ std::vector<TextSegment> visible_segments(std::string_view line);
 // The segments joined, markers included: what the row shows, as one text.
 std::string visible_text(std::string_view line);
 
+// The one display step for any text that came from the service or a cache file, before a
+// widget shows it: hidden characters and invalid bytes become their markers, so that no
+// control, override or stray isolate reaches a label. Display only, like the rest here.
+std::string display_text(std::string_view text);
+
 // Whether the line holds any hidden character or invalid byte.
 bool has_hidden_characters(std::string_view line);
 

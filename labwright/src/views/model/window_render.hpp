@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "main/startup.hpp"
-#include "main/workbench.hpp"
+#include "core/startup.hpp"
+#include "core/workbench.hpp"
 
 namespace lw::window {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "main/message_queue.hpp"
+#include "core/message_queue.hpp"
 
 namespace lw::test {
 

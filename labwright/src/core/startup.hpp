@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/environment.hpp"
+#include "core/environment.hpp"
 #include "scene/clock.hpp"
 
 namespace lw {

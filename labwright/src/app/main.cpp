@@ -10,10 +10,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "main/environment.hpp"
-#include "main/startup.hpp"
-#include "main/theme.hpp"
-#include "main/workbench.hpp"
+#include "core/environment.hpp"
+#include "core/startup.hpp"
+#include "core/theme.hpp"
+#include "core/workbench.hpp"
 #include "views/desktop_appearance.hpp"
 #include "views/window.hpp"
 #include "workflow/launchers.hpp"

@@ -1,4 +1,4 @@
-#include "main/case_mapping.hpp"
+#include "core/case_mapping.hpp"
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>

@@ -1,4 +1,4 @@
-#include "main/environment.hpp"
+#include "core/environment.hpp"
 
 #include <cstdlib>
 

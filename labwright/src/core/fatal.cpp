@@ -1,4 +1,4 @@
-#include "main/fatal.hpp"
+#include "core/fatal.hpp"
 
 #include <cstdlib>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "main/environment.hpp"
+#include "core/environment.hpp"
 
 namespace lw {
 

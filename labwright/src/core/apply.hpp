@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "main/message_queue.hpp"
-#include "main/workbench.hpp"
+#include "core/message_queue.hpp"
+#include "core/workbench.hpp"
 #include "scene/clock.hpp"
 
 namespace lw {

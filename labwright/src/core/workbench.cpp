@@ -1,4 +1,4 @@
-#include "main/workbench.hpp"
+#include "core/workbench.hpp"
 
 namespace lw {
 

@@ -1,8 +1,8 @@
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 
 #include <array>
 
-#include "main/case_mapping.hpp"
+#include "core/case_mapping.hpp"
 #include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
 

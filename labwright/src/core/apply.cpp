@@ -1,11 +1,11 @@
-#include "main/apply.hpp"
+#include "core/apply.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <type_traits>
 
-#include "main/result_texts.hpp"
+#include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"

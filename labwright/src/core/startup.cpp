@@ -1,4 +1,4 @@
-#include "main/startup.hpp"
+#include "core/startup.hpp"
 
 #include <atomic>
 #include <chrono>

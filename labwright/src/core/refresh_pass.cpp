@@ -1,4 +1,4 @@
-#include "main/refresh_pass.hpp"
+#include "core/refresh_pass.hpp"
 
 #include <thread>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/service_client.hpp"
-#include "main/message_queue.hpp"
+#include "core/message_queue.hpp"
 #include "records/records.hpp"
 
 namespace lw {

@@ -1,8 +1,8 @@
-#include "main/message_queue.hpp"
+#include "core/message_queue.hpp"
 
 #include <algorithm>
 
-#include "main/fatal.hpp"
+#include "core/fatal.hpp"
 
 namespace lw {
 

@@ -1,4 +1,4 @@
-#include "main/theme.hpp"
+#include "core/theme.hpp"
 
 #include <utility>
 
