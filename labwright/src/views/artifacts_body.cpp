@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "views/model/demo_lines.hpp"
 #include "views/model/service_logs.hpp"
 #include "views/row_keys.hpp"
 
@@ -38,7 +37,7 @@ void ArtifactsBody::apply(const Workbench& wb) {
     }
     metadata_->apply(m.metadata_text, Slot::Text, kit::normal_px);
     catalog_heading_->apply(m.catalog_heading, Slot::Text, kit::normal_px);
-    list_->set_lines(m.lines, widest_line_index(m.lines));
+    list_->set_lines(m.lines);
 }
 
 }  // namespace lw

@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "views/model/demo_lines.hpp"
 #include "views/model/diagnostic_pane.hpp"
 #include "views/model/evidence_gaps.hpp"
 #include "views/model/recovery_lines.hpp"
@@ -22,7 +21,7 @@ void InspectionBody::apply(const Workbench& wb) {
     case Pane::EvidenceGaps: lines = evidence_gap_lines(wb.selected_result); break;
     default: lines = diagnostic_pane_lines(wb); break;
     }
-    list_->set_lines(lines, widest_line_index(lines));
+    list_->set_lines(lines);
 }
 
 }  // namespace lw

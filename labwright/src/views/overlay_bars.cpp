@@ -20,22 +20,9 @@ std::vector<std::string> chip_keys(const std::vector<home::Chip>& chips) {
     return keys;
 }
 
-QString region_style(const QWidget* region, Slot background) {
-    return QStringLiteral("#%1 { background: %2; }").arg(region->objectName(), kit::css(background));
-}
-
-namespace {
-
-void make_region(QWidget* region, const char* id, int height) {
-    region->setObjectName(QString::fromLatin1(id));
-    region->setAttribute(Qt::WA_StyledBackground);
-    region->setFixedHeight(height);
-}
-
-}  // namespace
-
-OverlayHeader::OverlayHeader(QWidget* parent, PageContext& context) : QWidget(parent) {
-    make_region(this, "overlay-header", 60);
+OverlayHeader::OverlayHeader(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("overlay-header"), Slot::BarBackground) {
+    setFixedHeight(60);
     QHBoxLayout* row = kit::hbox(this, 10, QMargins(16, 0, 16, 0));
     brand_ = new kit::TextLabel(this, QStringLiteral("overlay-brand"));
     workspace_ = new kit::TextLabel(this, QStringLiteral("overlay-workspace"), true);
@@ -51,7 +38,7 @@ OverlayHeader::OverlayHeader(QWidget* parent, PageContext& context) : QWidget(pa
 }
 
 void OverlayHeader::apply(const OverlayFrameModel& m) {
-    kit::set_style(this, region_style(this, Slot::BarBackground));
+    apply_fill();
     brand_->apply("◇  QUORVELIN", Slot::Text, kit::heading_px, 600);
     workspace_->apply(m.workspace_line, Slot::SecondaryText, kit::normal_px);
     home_->apply("Home", false, false);
@@ -59,8 +46,9 @@ void OverlayHeader::apply(const OverlayFrameModel& m) {
     theme_->apply();
 }
 
-OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context) : QWidget(parent) {
-    make_region(this, "overlay-tabs", 42);
+OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("overlay-tabs"), Slot::BarBackground) {
+    setFixedHeight(42);
     QHBoxLayout* row = kit::hbox(this, 6, QMargins(16, 0, 16, 0));
     for (const PaneTab& tab : pane_tabs) tabs_.push_back(click_chip(this, std::string(tab.id), context));
     tabs_.push_back(click_chip(this, "retained-diagnostic", context));
@@ -69,12 +57,12 @@ OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context) : QWidget(pa
 }
 
 void OverlayTabBar::apply(const OverlayFrameModel& m) {
-    kit::set_style(this, region_style(this, Slot::BarBackground));
+    apply_fill();
     for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->apply(m.tabs[i].label, m.tabs[i].active, m.tabs[i].muted);
 }
 
-OverlayFooter::OverlayFooter(QWidget* parent) : QWidget(parent) {
-    make_region(this, "overlay-footer", 28);
+OverlayFooter::OverlayFooter(QWidget* parent) : SlotFill(parent, QStringLiteral("overlay-footer"), Slot::BarBackground) {
+    setFixedHeight(28);
     QHBoxLayout* row = kit::hbox(this, 12, QMargins(16, 0, 16, 0));
     connection_ = new kit::TextLabel(this, QStringLiteral("overlay-connection"));
     mode_ = new kit::TextLabel(this, QStringLiteral("overlay-footer-mode"));
@@ -86,7 +74,7 @@ OverlayFooter::OverlayFooter(QWidget* parent) : QWidget(parent) {
 }
 
 void OverlayFooter::apply(const OverlayFrameModel& m) {
-    kit::set_style(this, region_style(this, Slot::BarBackground));
+    apply_fill();
     connection_->apply(m.connection_label, Slot::Accent, kit::normal_px);
     mode_->apply(m.footer_mode, Slot::Text, kit::normal_px);
     status_->apply(m.status_line, Slot::Warning, kit::normal_px);

@@ -11,6 +11,7 @@
 #include "views/kit.hpp"
 #include "views/model/overlay_frame.hpp"
 #include "views/section.hpp"
+#include "views/slot_fill.hpp"
 
 namespace lw {
 
@@ -20,10 +21,7 @@ kit::Chip* click_chip(QWidget* parent, const std::string& key, PageContext& cont
 // The element ids of a list of chips, as pool keys.
 std::vector<std::string> chip_keys(const std::vector<home::Chip>& chips);
 
-// "#{id} { background: {slot}; }" for a styled region.
-QString region_style(const QWidget* region, Slot background);
-
-class OverlayHeader : public QWidget {
+class OverlayHeader : public SlotFill {
     Q_OBJECT
 public:
     OverlayHeader(QWidget* parent, PageContext& context);
@@ -37,7 +35,7 @@ private:
     kit::ThemeToggle* theme_;
 };
 
-class OverlayTabBar : public QWidget {
+class OverlayTabBar : public SlotFill {
     Q_OBJECT
 public:
     OverlayTabBar(QWidget* parent, PageContext& context);
@@ -47,7 +45,7 @@ private:
     std::vector<kit::Chip*> tabs_;
 };
 
-class OverlayFooter : public QWidget {
+class OverlayFooter : public SlotFill {
     Q_OBJECT
 public:
     explicit OverlayFooter(QWidget* parent);

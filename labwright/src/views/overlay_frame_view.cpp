@@ -11,9 +11,8 @@
 
 namespace lw {
 
-OverlayFrameView::OverlayFrameView(QWidget* parent, PageContext& context) : QWidget(parent) {
-    setObjectName(QStringLiteral("overlay-frame"));
-    setAttribute(Qt::WA_StyledBackground);
+OverlayFrameView::OverlayFrameView(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("overlay-frame"), Slot::WindowBackground) {
     QVBoxLayout* root = kit::vbox(this);
     header_ = new OverlayHeader(this, context);
     tabs_ = new OverlayTabBar(this, context);
@@ -37,8 +36,7 @@ PaneBody* OverlayFrameView::body(Pane pane) { return pane_column_->body(pane); }
 
 void OverlayFrameView::apply(const Workbench& wb, std::string_view title) {
     const OverlayFrameModel m = overlay_frame_model(wb);
-    kit::set_style(this, QStringLiteral("#overlay-frame { background: %1; color: %2; }")
-                             .arg(kit::css(Slot::WindowBackground), kit::css(Slot::Text)));
+    apply_fill();
     header_->apply(m);
     tabs_->apply(m);
     status_->apply(m);

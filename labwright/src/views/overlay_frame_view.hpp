@@ -11,6 +11,7 @@
 #include "core/workbench.hpp"
 #include "views/pane_body.hpp"
 #include "views/section.hpp"
+#include "views/slot_fill.hpp"
 
 namespace lw {
 
@@ -21,7 +22,7 @@ class OverlayHistoryColumn;
 class OverlayPaneColumn;
 class OverlayFooter;
 
-class OverlayFrameView : public QWidget {
+class OverlayFrameView : public SlotFill {
     Q_OBJECT
 public:
     OverlayFrameView(QWidget* parent, PageContext& context);

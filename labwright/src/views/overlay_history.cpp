@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "views/overlay_bars.hpp"
-#include "views/row_keys.hpp"
 #include "views/scroll_area.hpp"
 
 namespace lw {
@@ -38,9 +37,7 @@ void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width
 OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context) : QWidget(parent) {
     setObjectName(QStringLiteral("investigation-history-column"));
     setFixedWidth(width_px);
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("investigation-history"));
-    content_->setAttribute(Qt::WA_StyledBackground);
+    content_ = new SlotFill(nullptr, QStringLiteral("investigation-history"), Slot::PanelBackground);
     QVBoxLayout* column = kit::vbox(content_, 6, QMargins(margin_px, margin_px, margin_px, margin_px));
     auto label = [this](const char* id) {
         auto* l = new kit::TextLabel(content_, QString::fromLatin1(id));
@@ -48,9 +45,8 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
         return l;
     };
     auto divider = [this] {
-        auto* d = new QWidget(content_);
+        auto* d = new SlotFill(content_, QString(), Slot::Border);
         d->setFixedHeight(1);
-        d->setAttribute(Qt::WA_StyledBackground);
         dividers_.push_back(d);
         return d;
     };
@@ -71,7 +67,8 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(jobs_header_);
     history_status_ = label("history-status");
     column->addWidget(history_status_);
-    jobs_ = pool(column);
+    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), context);
+    column->addWidget(jobs_);
     more_history_ = chip("more-history");
     column->addWidget(more_history_);
     detail_readonly_ = chip("detail-readonly");
@@ -91,20 +88,20 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(stream_);
     column->addStretch(1);
     QVBoxLayout* outer = kit::vbox(this);
-    outer->addWidget(vertical_scroll_area(this, content_, QStringLiteral("investigation-history-scroll")));
+    scroll_ = vertical_scroll_area(this, content_, QStringLiteral("investigation-history-scroll"));
+    outer->addWidget(scroll_);
 }
 
 void OverlayHistoryColumn::apply(const OverlayFrameModel& m) {
-    kit::set_style(this, scroll_bar_style());
-    kit::set_style(content_, region_style(content_, Slot::PanelBackground));
-    for (QWidget* d : dividers_) kit::set_style(d, QStringLiteral("background: %1;").arg(kit::css(Slot::Border)));
+    style_scroll_bars(scroll_);
+    content_->apply_fill();
+    for (SlotFill* d : dividers_) d->apply_fill();
     tools_header_->apply("WORKSPACE TOOLS", Slot::SecondaryText, kit::normal_px);
     const auto& tools = tools_->sync(chip_keys(m.tools));
     for (std::size_t i = 0; i < tools.size(); ++i) apply_elided_chip(tools[i], m.tools[i], chip_text_px);
     jobs_header_->apply("SAVED SERVICE JOBS", Slot::SecondaryText, kit::normal_px);
     history_status_->apply(m.history_status, Slot::Text, kit::normal_px);
-    const auto& jobs = jobs_->sync(distinct_keys(chip_keys(m.saved_jobs)));
-    for (std::size_t i = 0; i < jobs.size(); ++i) apply_elided_chip(jobs[i], m.saved_jobs[i], chip_text_px);
+    jobs_->apply(m.saved_jobs);
     apply_elided_chip(more_history_, m.more_history, chip_text_px);
     kit::set_visible(detail_readonly_, m.detail_readonly.has_value());
     if (m.detail_readonly) apply_elided_chip(detail_readonly_, {m.detail_readonly->id, m.detail_readonly->label}, chip_text_px);

@@ -1,18 +1,21 @@
-// The overlay view's history column: workspace tools, saved service jobs (with the history
-// status and "more"), the read-only detail chip, and the demo fixtures, in a vertical scroll
+// The overlay view's history column: workspace tools, saved service jobs (a painted chip
+// list, since a workspace may hold hundreds; with the history status and "more"), the read-only detail chip, and the demo fixtures, in a vertical scroll
 // area of fixed width. A chip label too long for the column ends in "…" and shows the whole
 // label in its tooltip.
 #pragma once
 
+#include <QScrollArea>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "views/chip_list.hpp"
 #include "views/kit.hpp"
 #include "views/model/overlay_frame.hpp"
 #include "views/section.hpp"
+#include "views/slot_fill.hpp"
 
 namespace lw {
 
@@ -25,13 +28,14 @@ public:
     void apply(const OverlayFrameModel& m);
 
 private:
-    QWidget* content_;
-    std::vector<QWidget*> dividers_;
+    SlotFill* content_;
+    std::vector<SlotFill*> dividers_;
+    QScrollArea* scroll_;
     kit::TextLabel* tools_header_;
     std::unique_ptr<kit::RowPool<kit::Chip>> tools_;
     kit::TextLabel* jobs_header_;
     kit::TextLabel* history_status_;
-    std::unique_ptr<kit::RowPool<kit::Chip>> jobs_;
+    ChipList* jobs_;
     kit::Chip* more_history_;
     kit::Chip* detail_readonly_;
     kit::Chip* demo_view_;

@@ -9,15 +9,16 @@
 
 namespace lw {
 
-OverlayPaneColumn::OverlayPaneColumn(QWidget* parent, PageContext& context) : QWidget(parent), context_(context) {
-    setObjectName(QStringLiteral("pane-column"));
-    setAttribute(Qt::WA_StyledBackground);
+OverlayPaneColumn::OverlayPaneColumn(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("pane-column"), Slot::PanelBackground), context_(context) {
     QVBoxLayout* column = kit::vbox(this, 8, QMargins(14, 12, 14, 12));
     title_ = new kit::TextLabel(this, QStringLiteral("pane-title"), true);
     column->addWidget(title_);
     for (std::size_t r = 0; r < action_rows_.size(); ++r) {
         QWidget* holder = new QWidget(this);
         holder->setObjectName(QStringLiteral("pane-actions-%1").arg(r + 1));
+        // A row of more chips than the column holds is cut at its right end.
+        holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QHBoxLayout* row = kit::hbox(holder, 6);
         row->addStretch(1);
         actions_[r] = std::make_unique<kit::RowPool<kit::Chip>>(
@@ -47,7 +48,7 @@ PaneBody* OverlayPaneColumn::body(Pane pane) {
 }
 
 void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
-    kit::set_style(this, region_style(this, Slot::PanelBackground));
+    apply_fill();
     title_->apply(title, Slot::Text, kit::heading_px, 600);
     const std::vector<ActionRow> rows = pane_action_rows(wb);
     for (std::size_t r = 0; r < action_rows_.size(); ++r) {

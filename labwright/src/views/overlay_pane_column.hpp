@@ -13,10 +13,11 @@
 #include "views/kit.hpp"
 #include "views/pane_body.hpp"
 #include "views/section.hpp"
+#include "views/slot_fill.hpp"
 
 namespace lw {
 
-class OverlayPaneColumn : public QWidget {
+class OverlayPaneColumn : public SlotFill {
     Q_OBJECT
 public:
     OverlayPaneColumn(QWidget* parent, PageContext& context);

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "views/model/demo_lines.hpp"
 #include "views/model/paired_arm.hpp"
 
 namespace lw {
@@ -44,7 +43,7 @@ void PairedArmBody::apply(const Workbench& wb) {
     set(next_, m.next);
     position_->apply(m.position, Slot::Text, kit::normal_px);
     for (std::size_t i = 0; i < artifacts_.size(); ++i) set(artifacts_[i], m.artifacts[i]);
-    list_->set_lines(m.lines, widest_line_index(m.lines));
+    list_->set_lines(m.lines);
 }
 
 }  // namespace lw

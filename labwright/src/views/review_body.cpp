@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "views/model/demo_lines.hpp"
 #include "views/model/review_panes.hpp"
 #include "views/scroll_area.hpp"
 
@@ -59,12 +58,13 @@ void ReviewBody::apply(const Workbench& wb) {
     patch_->apply(m.patch_line, Slot::Text, kit::normal_px);
     bindings_chip_->apply(m.bindings_chip.label, m.bindings_chip.active, m.bindings_chip.muted);
     kit::set_visible(bindings_scroll_, m.bindings_open);
+    style_scroll_bars(bindings_scroll_);
     for (std::size_t i = 0; i < binding_rows_.size(); ++i) {
         const bool shown = i < m.binding_lines.size();
         kit::set_visible(binding_rows_[i], shown);
         if (shown) binding_rows_[i]->apply(m.binding_lines[i], Slot::Text, kit::normal_px);
     }
-    diff_->set_lines(m.diff_lines, widest_line_index(m.diff_lines));
+    diff_->set_lines(m.diff_lines);
     kit::set_visible(inputs_, m.show_inputs);
     reviewer_->apply();
     rationale_->apply();

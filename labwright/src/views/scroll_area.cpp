@@ -1,5 +1,7 @@
 #include "views/scroll_area.hpp"
 
+#include <QScrollBar>
+
 #include "views/kit.hpp"
 
 namespace lw {
@@ -26,9 +28,16 @@ QString scroll_bar_style() {
                "QScrollBar::handle:vertical { min-height: 24px; }"
                "QScrollBar::handle:horizontal { min-width: 24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-               "QAbstractScrollArea::corner { background: %1; border: none; }")
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
         .arg(kit::css(Slot::BarBackground), kit::css(Slot::Border), kit::css(Slot::SecondaryText));
+}
+
+void style_scroll_bars(QAbstractScrollArea* area) {
+    const QString style = scroll_bar_style();
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        kit::set_style(bar, style);
+        kit::set_slots(bar, static_cast<int>(Slot::BarBackground), -1);
+    }
 }
 
 }  // namespace lw

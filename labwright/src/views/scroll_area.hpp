@@ -14,5 +14,8 @@ QScrollArea* vertical_scroll_area(QWidget* parent, QWidget* content, const QStri
 // track in slot 2, the handle in slot 3 (slot 5 while pressed). Qt's own scroll bars would
 // keep the light style in the dark theme.
 QString scroll_bar_style();
+// Gives the scroll bars of `area` that style (on the bars themselves, so that nothing else
+// below the area is restyled); does nothing while the palette is unchanged.
+void style_scroll_bars(QAbstractScrollArea* area);
 
 }  // namespace lw

@@ -1,9 +1,9 @@
-// The Service logs pane (1): a description line above the job's event lines.
+// The Service logs pane (1): a description line above the job's event lines, one row each
+// in the "service-log-scroll" virtual list; a line wider than the list scrolls horizontally.
 #pragma once
 
-#include <memory>
-
 #include "views/pane_body.hpp"
+#include "views/virtual_list.hpp"
 
 namespace lw {
 
@@ -12,12 +12,12 @@ class ServiceLogsBody : public PaneBody {
 public:
     ServiceLogsBody(QWidget* parent, PageContext& context);
     void apply(const Workbench& wb) override;
+    VirtualList* list() const { return list_; }
 
 private:
     kit::TextLabel* description_;
-    QWidget* column_;
     kit::TextLabel* empty_;
-    std::unique_ptr<kit::RowPool<kit::TextLabel>> rows_;
+    VirtualList* list_;
 };
 
 }  // namespace lw

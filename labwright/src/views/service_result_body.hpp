@@ -2,11 +2,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "views/pane_body.hpp"
 #include "views/virtual_list.hpp"
 
 namespace lw {
+
+class ExplanationBox;
 
 class ServiceResultBody : public PaneBody {
     Q_OBJECT
@@ -15,6 +19,8 @@ public:
     void apply(const Workbench& wb) override;
 
 private:
+    ExplanationBox* explanation_;
+    std::vector<std::string> shown_;  // the explanation texts last applied
     kit::TextLabel* headline_;
     kit::TextLabel* summary_;
     std::unique_ptr<kit::RowPool<kit::TextLabel>> rows_;

@@ -27,7 +27,9 @@ namespace lw {
 
 namespace {
 
-// While the window is not the active one, it renders at most once per this interval.
+// A window renders at most once per frame (60 per second); while it is not the active one,
+// at most once per two frames.
+constexpr std::chrono::nanoseconds frame_interval{16'666'667};
 constexpr std::chrono::nanoseconds inactive_frame_interval{33'333'000};
 constexpr int pump_interval_ms = 80;
 
@@ -167,11 +169,18 @@ void Window::request_render() {
 }
 
 void Window::schedule_render() {
-    if (!isActiveWindow() && isVisible() && last_render_) {
+    // One render per frame: a request that comes within a frame of the last render (a burst
+    // of keys, each applied as it comes) waits for the next frame, and the requests made
+    // meanwhile join it. A window that is not the active one waits two frames.
+    const bool active = isActiveWindow() || !isVisible();
+    const std::chrono::nanoseconds interval = active ? frame_interval : inactive_frame_interval;
+    if (last_render_) {
         const auto since = saturating_elapsed(*last_render_, SteadyClock::now());
-        if (since < inactive_frame_interval) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(inactive_frame_interval - since);
-            deferred_render_.start(static_cast<int>(wait.count()) + 1);
+        if (since < interval) {
+            if (!deferred_render_.isActive()) {
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(interval - since);
+                deferred_render_.start(static_cast<int>(wait.count()) + 1);
+            }
             return;
         }
     }

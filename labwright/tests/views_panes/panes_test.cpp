@@ -8,6 +8,7 @@
 #include "core/theme.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/window_render.hpp"
+#include "views/chip_list.hpp"
 #include "views/overlay_frame_view.hpp"
 #include "views/pane_inputs.hpp"
 #include "views/virtual_list.hpp"
@@ -125,8 +126,12 @@ TEST_F(Panes, HistoryColumnOpensSavedJobsInAReadOnlyWindow) {
     connect();
     show(Pane::ServiceResult);
     ASSERT_FALSE(wb->runs_list.empty());
-    const std::string id = "history-" + wb->runs_list[0].id;
-    click(id.c_str());
+    // Saved jobs are painted rows of one list: a click on a row runs its element id.
+    auto* jobs = find<ChipList>("saved-jobs");
+    ASSERT_NE(jobs, nullptr);
+    ASSERT_EQ(jobs->chips().size(), wb->runs_list.size());
+    EXPECT_EQ(jobs->chips()[0].id, "history-" + wb->runs_list[0].id);
+    QTest::mouseClick(jobs, Qt::LeftButton, {}, jobs->row_rect(0).center());
     ASSERT_EQ(host.windows.size(), 1u);
     EXPECT_EQ(host.windows[0], wb->runs_list[0].id);
     click("detail-readonly");
@@ -380,7 +385,11 @@ TEST_F(Panes, EvidenceGapsAndLogRows) {
     show(Pane::EvidenceGaps);
     EXPECT_EQ(find<VirtualList>("inspection-detail")->row_text(2), "Missing configured files: none reported");
     show(Pane::ServiceLogs);
-    EXPECT_EQ(text_of("service-event-1"), "2 #2 collecting · done");
+    auto* log = find<VirtualList>("service-log-scroll");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->model()->rowCount(), 2);
+    EXPECT_EQ(log->row_text(1), "2 #2 collecting · done");
+    EXPECT_EQ(log->row_element_id(1), "service-event-1");
     EXPECT_EQ(find<QLabel>("service-log-empty"), nullptr);
 }
 
