@@ -1,5 +1,6 @@
 #include "views/service_result_body.hpp"
 
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -24,8 +25,8 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        // No layout of its own: a layout would answer the height for a width in its place.
         scroll_ = vertical_scroll_area(this, column, QStringLiteral("result-explanation-scroll"));
-        kit::vbox(this)->addWidget(scroll_);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
@@ -34,6 +35,12 @@ public:
     QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), heightForWidth(width())); }
     QSize minimumSizeHint() const override { return QSize(0, heightForWidth(width())); }
     QScrollArea* scroll() const { return scroll_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        scroll_->setGeometry(rect());
+    }
 
 private:
     QWidget* column_;

@@ -1,6 +1,7 @@
 // The window as its user drives it: keys through the router on each page, inputs that keep
 // their letters, the diff marker, the window size, the theme across windows, and closing.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -141,6 +142,23 @@ TEST_F(WindowTest, WindowSizeFromTheVariable) {
         EXPECT_EQ(w->size(), c.size) << c.value;
         close_window(w);
     }
+}
+
+// A burst of keys that arrives at once is applied key by key, and the window renders once
+// for all of them rather than once per key.
+TEST_F(WindowTest, AKeyBurstIsAppliedKeyByKeyWithOneRenderPerFrame) {
+    Window* w = open_test_window();
+    QTest::qWait(40);
+    const bool before = light_theme();
+    const auto renders = w->render_count();
+    for (int i = 0; i < 41; ++i)
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, QStringLiteral("t")));
+    QTest::qWait(60);
+    EXPECT_EQ(light_theme(), !before);  // 41 toggles, each applied
+    EXPECT_GE(w->render_count(), renders + 1);
+    EXPECT_LE(w->render_count(), renders + 2);
+    set_light_theme(before);
+    close_window(w);
 }
 
 TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
