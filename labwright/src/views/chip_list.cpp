@@ -17,14 +17,14 @@ namespace {
 
 constexpr int padding_px = 8;
 
-QFont chip_font() {
+}  // namespace
+
+QFont ChipList::chip_font() {
     QFont font;
     font.setPixelSize(kit::small_px);
     font.setWeight(QFont::Medium);
     return font;
 }
-
-}  // namespace
 
 ChipList::ChipList(QWidget* parent, const QString& id, PageContext& context) : QWidget(parent), context_(context) {
     setObjectName(id);

@@ -21,6 +21,8 @@ public:
     static constexpr int gap_px = 6;
 
     ChipList(QWidget* parent, const QString& id, PageContext& context);
+    // The font of the kit's chips (0.75 rem, weight 500), for measuring chip labels.
+    static QFont chip_font();
     // Repaints and resizes only when the chips or the palette changed.
     void apply(const std::vector<home::Chip>& chips);
 

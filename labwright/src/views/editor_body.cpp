@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "views/model/review_panes.hpp"
+#include "views/scroll_area.hpp"
 
 namespace lw {
 
@@ -21,6 +22,7 @@ EditorBody::EditorBody(QWidget* parent, PageContext& context) : PaneBody(parent,
 
 void EditorBody::apply(const Workbench& wb) {
     editor_->apply();
+    style_scroll_bars(editor_);
     const EditorPaneModel m = editor_pane_model(wb);
     file_line_->apply(m.file_line, Slot::Text, kit::normal_px);
     kit::set_visible(hidden_notice_, m.hidden_notice.has_value());

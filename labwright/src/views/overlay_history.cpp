@@ -16,18 +16,11 @@ constexpr int chip_padding_px = 16;
 // What a chip's label may take: the column less its margins, the scroll bar and the padding.
 constexpr int chip_text_px = OverlayHistoryColumn::width_px - 2 * margin_px - scroll_bar_px - chip_padding_px;
 
-QFont chip_font() {
-    QFont font;
-    font.setPixelSize(kit::small_px);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-
 }  // namespace
 
 void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width) {
     const QString full = kit::qstr(chip.label);
-    const QString shown = QFontMetrics(chip_font()).elidedText(full, Qt::ElideRight, text_width);
+    const QString shown = QFontMetrics(ChipList::chip_font()).elidedText(full, Qt::ElideRight, text_width);
     const std::string label = shown == full ? chip.label : shown.toStdString();
     widget->apply(label, chip.active, chip.muted);
     const QString tip = shown == full ? QString() : full;
