@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "views/kit.hpp"
+#include "views/model/visible_text.hpp"
 
 namespace lw {
 namespace {
@@ -56,10 +57,14 @@ QRect ChipList::row_rect(int row) const {
     return QRect(0, row * (row_height_px + gap_px), std::min(width, this->width()), row_height_px);
 }
 
+QString ChipList::full_label(int row) const {
+    if (row < 0 || row >= static_cast<int>(chips_.size())) return {};
+    return kit::qstr(display_text(chips_[static_cast<std::size_t>(row)].label));
+}
+
 QString ChipList::shown_label(int row) const {
     if (row < 0 || row >= static_cast<int>(chips_.size())) return {};
-    return QFontMetricsF(font()).elidedText(kit::qstr(chips_[static_cast<std::size_t>(row)].label), Qt::ElideRight,
-                                            width() - 2 * padding_px);
+    return QFontMetricsF(font()).elidedText(full_label(row), Qt::ElideRight, width() - 2 * padding_px);
 }
 
 int ChipList::row_at(QPoint point) const {
@@ -121,7 +126,7 @@ bool ChipList::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = row_at(help->pos());
-        const QString full = row >= 0 ? kit::qstr(chips_[static_cast<std::size_t>(row)].label) : QString();
+        const QString full = full_label(row);
         if (row >= 0 && shown_label(row) != full) QToolTip::showText(help->globalPos(), full, this);
         else QToolTip::hideText();
         return true;

@@ -27,9 +27,11 @@ public:
     void apply(const std::vector<home::Chip>& chips);
 
     const std::vector<home::Chip>& chips() const { return chips_; }
-    // Row i's rectangle in this widget, and the label it shows (cut or whole).
+    // Row i's rectangle in this widget, its label as shown (cut or whole) and whole; labels
+    // are service text, shown through display_text().
     QRect row_rect(int row) const;
     QString shown_label(int row) const;
+    QString full_label(int row) const;
     // Rows painted since the last reset (a paint's cost).
     int rows_painted() const { return rows_painted_; }
     void reset_rows_painted() { rows_painted_ = 0; }
