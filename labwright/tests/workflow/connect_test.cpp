@@ -450,10 +450,10 @@ TEST_F(Connect, ReadOnlyWindowOpensThroughTheHost) {
 }
 
 TEST_F(Connect, OverlaySteps) {
-    wb->palette = std::make_shared<int>(1);
+    wb->palette_open = true;
     wb->runs_sheet_open = true;
     close_overlay(*wb, host);
-    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->palette_open);
     EXPECT_FALSE(wb->runs_sheet_open);
     EXPECT_EQ(host.focus_calls, 1);
     EXPECT_EQ(host.palette_dismissals, 1);
