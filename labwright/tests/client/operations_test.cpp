@@ -416,8 +416,12 @@ TEST_F(Operations, EveryOperationReadsTheFixtureAnswers) {
     EXPECT_EQ(*ws, a_workspace());
     auto page = list_jobs(client, std::nullopt, 20);
     ASSERT_TRUE(page.ok());
-    ASSERT_EQ(page->jobs.size(), 1u);
+    ASSERT_EQ(page->jobs.size(), 4u);
     EXPECT_EQ(page->next_cursor, "c2");
+    auto last = list_jobs(client, std::string("c2"), 20);
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last->jobs.size(), 2u);
+    EXPECT_EQ(last->next_cursor, std::nullopt);
     const std::string k = "key-" + H;
     const std::string results[] = {
         outcome(get_job(client, "0a1b")),
