@@ -401,12 +401,12 @@ Json scene_summary_of(const StandingJob& j, const Arm& a) {
     return s;
 }
 
-// The room: walls at x 0 and 12, y 0 and 8, and a box from (5, 3) to (7, 5) in its middle.
+// The room: walls at x 0 and 10, y 0 and 7, and a box from (4, 2.75) to (6, 4.25) in its middle.
 struct Segment {
     double x0, y0, x1, y1;
 };
-const Segment room[] = {{0, 0, 12, 0}, {12, 0, 12, 8}, {12, 8, 0, 8}, {0, 8, 0, 0},
-                        {5, 3, 7, 3},  {7, 3, 7, 5},   {7, 5, 5, 5},  {5, 5, 5, 3}};
+const Segment room[] = {{0, 0, 10, 0},       {10, 0, 10, 7},    {10, 7, 0, 7},       {0, 7, 0, 0},
+                        {4, 2.75, 6, 2.75}, {6, 2.75, 6, 4.25}, {6, 4.25, 4, 4.25}, {4, 4.25, 4, 2.75}};
 
 struct Pose {
     double x, y, yaw;
@@ -415,8 +415,8 @@ struct Pose {
 // The robot drives a loop around the box, one lap per recording; the seed turns the start.
 Pose pose_at(double t, const Arm& a) {
     const double phase = 2.0 * kPi * t / 24.0 + 0.3 * static_cast<double>(a.seed % 5);
-    const double x = 6.0 + 4.0 * std::cos(phase), y = 4.0 + 2.5 * std::sin(phase);
-    return {x, y, std::atan2(2.5 * std::cos(phase), -4.0 * std::sin(phase))};
+    const double x = 5.0 + 3.4 * std::cos(phase), y = 3.5 + 2.3 * std::sin(phase);
+    return {x, y, std::atan2(2.3 * std::cos(phase), -3.4 * std::sin(phase))};
 }
 
 // The nearest wall along one ray from (x, y), or none within the lidar's 15 m.
