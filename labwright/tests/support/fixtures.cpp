@@ -517,6 +517,8 @@ Json inspection_answer(const ReceivedRequest& r) {
     const std::string job_id = text_member(payload, "job_id"), control = text_member(payload, "control"),
                       kind = text_member(payload, "artifact");
     const std::uint64_t seed = uint_member(payload, "seed"), offset = uint_member(payload, "offset");
+    const StandingJob* j = find_standing(job_id);
+    if (!j || !find_arm(*j, control, seed)) return ok_envelope(r, attempt_inspection());
     std::uint64_t limit = uint_member(payload, "limit");
     if (limit == 0) limit = 8192;
     const std::string text = artifact_text(job_id, control, seed, kind);

@@ -42,13 +42,14 @@ inline constexpr const char* failed_job_id = "0e0e5a5a";        // second runs p
 //   "c2" a last page of two older jobs without one;
 // - job.get: the standing job of that id (a job it does not know is answered as a running
 //   slice preflight of that id); job.cancel ends a running job as canceled;
-// - job.subscribe: a running job gains two live events per poll; a finished one has a short
-//   fixed history;
+// - job.subscribe: a job's states up to "running", then one live event a second while it
+//   runs (with wall times), or its final state once finished;
 // - job.scene: the arms of the paired and canonical runs are "preparing" on the first ask,
 //   then "ready" with a duration, scan topics and the map → odom edge (the failing baseline
 //   arm never publishes it and its scan stalls); frames put the robot on a loop through a
 //   walled room with the scan points of that spot; any other job has the ready "sc1";
-// - job.inspect: a log, proof or verdict per job, control and seed, in chunks.
+// - job.inspect: a log, proof or verdict per arm of those runs, in chunks (attempt_inspection()
+//   for any other arm);
 // Later answer()/answer_once() calls override them.
 void answer_everything(ScriptedService& service);
 
