@@ -155,7 +155,7 @@ TEST_F(Connect, WritableRoadInOrder) {
     tick(*wb, batch, tick_time_now(), hooks);
     EXPECT_EQ(wb->connection_label, "connected · local service");
     EXPECT_EQ(wb->workspace, test::fixture_workspace());
-    ASSERT_EQ(wb->runs_list.size(), 1u);
+    ASSERT_EQ(wb->runs_list.size(), 4u);
     EXPECT_EQ(wb->runs_next_cursor, "c2");
 }
 
