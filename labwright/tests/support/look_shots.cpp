@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+#include <QListView>
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "core/workbench.hpp"
 #include "scene/live_watch.hpp"
 #include "views/desktop_appearance.hpp"
+#include "views/runs_sheet.hpp"
 #include "views/window.hpp"
 
 namespace {
@@ -75,6 +77,20 @@ public:
             return false;
         }
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        settle(w);
+        return true;
+    }
+
+    // A click on the runs sheet's row of that element id: the rows are painted, not widgets.
+    bool click_run(Window* w, const std::string& step, const QString& row_id) {
+        auto* sheet = w->findChild<lw::RunsSheetSection*>(QStringLiteral("runs-sheet"));
+        const QModelIndex row = sheet && sheet->isVisible() ? sheet->model()->find(row_id) : QModelIndex();
+        if (!row.isValid()) {
+            fail(step + ": no runs sheet row \"" + row_id.toStdString() + "\"");
+            return false;
+        }
+        sheet->list()->scrollTo(row);
+        QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, Qt::NoModifier, sheet->list()->visualRect(row).center());
         settle(w);
         return true;
     }
@@ -226,7 +242,7 @@ int main(int argc, char** argv) {
             paired = run.id;
             break;
         }
-    if (tour.click(w, "pick the paired run", QString::fromStdString("runs-row-" + paired)))
+    if (tour.click_run(w, "pick the paired run", QString::fromStdString("runs-row-" + paired)))
         tour.wait(w, "pick the paired run", [&] { return wb.scene_a.run_job_id == paired && ready_with_frame(wb.scene_a); });
 
     // Replay, ten seconds in (back to the start first: the scene may have played meanwhile).
