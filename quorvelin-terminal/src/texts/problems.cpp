@@ -232,6 +232,7 @@ void add_declared_check_problems(std::vector<Problem>& list, const json& launch)
 
 ProblemList compute_problem_list(const SessionModel& model) {
     ProblemList out;
+    out.anchor = model.anchor;
     if (model.baseline()) return out;
     const TerminalSession& s = model.session;
     const json& launch = json_at(s, {"runtime", "launch"});

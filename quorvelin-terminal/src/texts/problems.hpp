@@ -3,6 +3,7 @@
 // the owned launch, worst first.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ struct ProblemList {
     std::vector<Problem> derived;
     std::vector<const Problem*> order;
     ProblemCounts counts;
+    // Keeps the document alive for the findings `order` refers to.
+    std::shared_ptr<DocumentAnchor> anchor;
 };
 ProblemList compute_problem_list(const SessionModel& model);
 

@@ -86,8 +86,8 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
     const TerminalSession& session = m.session;
     switch (view) {
         case ViewId::Health: {
-            const std::vector<const Problem*>& problems = cached_problems(m).order;
-            const std::shared_ptr<SessionFacts>& owner = m.facts;  // keeps both kinds of problem alive
+            const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
+            const std::vector<const Problem*>& problems = owner->order;
             out.reserve(problems.size() + 1);
             out.push_back({"health:summary", "System at a glance", json()});
             for (const Problem* pp : problems) {

@@ -10,14 +10,13 @@ SessionFacts& session_facts(const SessionModel& model) {
     return *model.facts;
 }
 
-const ProblemList& cached_problems(const SessionModel& model) {
+const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
-    if (!facts.problems) {
-        facts.problems = compute_problem_list(model);
-        facts.anchor = model.anchor;
-    }
-    return *facts.problems;
+    if (!facts.problems) facts.problems = std::make_shared<const ProblemList>(compute_problem_list(model));
+    return facts.problems;
 }
+
+const ProblemList& cached_problems(const SessionModel& model) { return *shared_problems(model); }
 
 void ensure_lower_texts(ViewRowList& list) {
     if (list.lower_ids && list.lower_labels) return;
