@@ -7,8 +7,7 @@
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
 #include "model/value_text.hpp"
-#include "views/layout.hpp"
-#include "views/session_facts.hpp"
+#include "texts/text_util.hpp"
 
 namespace qv {
 
@@ -263,17 +262,5 @@ ProblemList compute_problem_list(const SessionModel& model) {
     }
     return out;
 }
-
-const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).order; }
-
-std::vector<Problem> collect_problems(const TerminalApp& app) {
-    std::vector<Problem> list;
-    const auto& refs = problem_refs(app);
-    list.reserve(refs.size());
-    for (const Problem* p : refs) list.push_back(*p);
-    return list;
-}
-
-ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 
 }  // namespace qv

@@ -41,4 +41,7 @@ std::uint16_t palette_width(std::uint16_t screen_width);
 // One palette entry line at inner width `width`.
 term::Line palette_entry_line(const PaletteEntry& entry, bool selected, std::size_t width);
 
+// Whether runtime.launch_log_page answers the viewer's current query.
+bool launch_log_page_current(const TerminalApp& app);
+
 }  // namespace qv

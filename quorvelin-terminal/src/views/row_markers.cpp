@@ -5,9 +5,9 @@
 #include "model/number_text.hpp"
 #include "model/session_model.hpp"
 #include "model/summaries.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 #include "views/colours.hpp"
-#include "views/session_facts.hpp"
+#include "texts/session_facts.hpp"
 
 namespace qv {
 

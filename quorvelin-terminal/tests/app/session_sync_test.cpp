@@ -7,7 +7,7 @@
 #include "views/frame.hpp"
 #include "views/layout.hpp"
 #include "views/overlay.hpp"
-#include "views/session_facts.hpp"
+#include "texts/session_facts.hpp"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include "app_fixture.hpp"

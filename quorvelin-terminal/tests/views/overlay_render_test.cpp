@@ -6,7 +6,7 @@
 #include "texts/fixture.hpp"
 #include "views/colours.hpp"
 #include "views/frame.hpp"
-#include "views/list_models.hpp"
+#include "app/list_models.hpp"
 #include "views/overlay.hpp"
 
 namespace qv {

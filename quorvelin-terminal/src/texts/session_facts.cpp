@@ -1,7 +1,7 @@
-#include "views/session_facts.hpp"
+#include "texts/session_facts.hpp"
 
 #include "model/sanitize.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 
 namespace qv {
 
@@ -38,5 +38,17 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
             collect_multi_parent_frames(json_at(viewed_capture(model), {"tf", "multi_parent_frames"}));
     return *facts.multi_parent_frames;
 }
+
+const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).order; }
+
+std::vector<Problem> collect_problems(const TerminalApp& app) {
+    std::vector<Problem> list;
+    const auto& refs = problem_refs(app);
+    list.reserve(refs.size());
+    for (const Problem* p : refs) list.push_back(*p);
+    return list;
+}
+
+ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 
 }  // namespace qv
