@@ -117,10 +117,6 @@ void stable_by_rank(std::vector<T>& list, Rank rank_of_element) {
 
 }  // namespace
 
-void sort_problems(std::vector<Problem>& list) {
-    stable_by_rank(list, [](const Problem& p) { return severity_rank(p); });
-}
-
 namespace {
 
 bool is_string_value(const json* v, std::string_view word) {

@@ -39,8 +39,6 @@ std::vector<std::string> collect_child_failure_texts(const json& child_failures,
 
 // "error" 0, "warning" 1, "unknown" 2, "info" 3, anything else 4.
 unsigned severity_rank(const Problem& problem);
-// Stable by severity rank.
-void sort_problems(std::vector<Problem>& list);
 
 // The problem list of a model: the problems derived from the launch, and every problem
 // (those and the document's findings, which are referred to, not copied) worst first.

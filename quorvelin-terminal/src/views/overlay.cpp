@@ -198,7 +198,6 @@ std::string page_value(const json& page, bool current, std::string_view key) {
 
 }  // namespace
 
-std::string_view help_text() { return kHelpText; }
 
 bool any_overlay_open(const TerminalApp& app) {
     return app.help_open || app.log_open || app.form_kind.has_value() || app.assistant_open || app.palette.has_value();

@@ -21,9 +21,6 @@ void draw_overlays(term::Buffer& buf, const TerminalApp& app, const ScreenLayout
 // True while any overlay is open (help, launch log, experiment form, assistant, palette).
 bool any_overlay_open(const TerminalApp& app);
 
-// The fixed text of the help overlay.
-std::string_view help_text();
-
 // The launch-log viewer's lines: summary, page (or its loading / failure line) and the
 // declared readiness checks.
 std::vector<term::Line> launch_log_lines(const TerminalApp& app);
