@@ -39,7 +39,7 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
     return *facts.multi_parent_frames;
 }
 
-const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).order; }
+const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).objects(); }
 
 std::vector<Problem> collect_problems(const TerminalApp& app) {
     std::vector<Problem> list;

@@ -80,11 +80,16 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
     switch (view) {
         case ViewId::Health: {
             const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
-            const std::vector<const Problem*>& problems = owner->order;
-            out.reserve(problems.size() + 1);
+            out.reserve(owner->order.size() + 1);
             out.push_back({"health:summary", "System at a glance", json()});
-            for (const Problem* pp : problems) {
-                const Problem& p = *pp;
+            for (const ProblemRef& r : owner->order) {
+                if (const DerivedProblem* d = r.derived) {
+                    // The object is made when the row is first read.
+                    out.push_back({value_text(json(d->id)), sanitize_display_text(d->title),
+                                   RowData::deferred(std::shared_ptr<const DeferredValue>(owner, d))});
+                    continue;
+                }
+                const Problem& p = *r.finding;
                 const std::string* title = json_string_member(p, "title");
                 std::string label = title ? sanitize_display_text(*title) : std::string("problem");
                 std::string id = value_text(json_member(p, "id"));

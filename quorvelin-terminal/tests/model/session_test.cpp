@@ -312,6 +312,33 @@ TEST(SessionModel, SharedValuesOutliveTheModel) {
     EXPECT_EQ((*entity)["name"], "/a");
 }
 
+// A deferred value is made once, on the first read through any copy of the row, and an
+// edit copies it as it would a shared value.
+TEST(RowData, DeferredValueIsMadeOnceOnFirstRead) {
+    struct Counted final : DeferredValue {
+        int* made;
+        explicit Counted(int* m) : made(m) {}
+        json make() const override {
+            ++*made;
+            return json{{"k", 1}};
+        }
+    };
+    int made = 0;
+    RowData a = RowData::deferred(std::make_shared<const Counted>(&made));
+    RowData b = a;
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(b["k"], 1);
+    EXPECT_EQ(a["k"], 1);
+    EXPECT_EQ(made, 1);
+    b["k"] = 2;
+    EXPECT_EQ(a["k"], 1);
+    EXPECT_EQ(b["k"], 2);
+    RowData moved = std::move(a);
+    EXPECT_TRUE(a->is_null());
+    EXPECT_EQ(moved["k"], 1);
+    EXPECT_EQ(made, 1);
+}
+
 TEST(RowData, EditsCopyASharedValue) {
     RowData a(json{{"k", 1}});
     RowData b = a;
