@@ -9,7 +9,7 @@
 #include "term/buffer.hpp"
 #include "term/output.hpp"
 #include "views/frame.hpp"
-#include "views/list_models.hpp"
+#include "app/list_models.hpp"
 
 namespace {
 

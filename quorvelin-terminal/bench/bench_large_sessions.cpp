@@ -3,8 +3,9 @@
 //    lines (half of them name a listed process), about 2 MB;
 //  - findings: 40,000 problem findings, about 22 MB.
 // For each: load plus model build, the first frame from the file (load, model, start-up
-// selection, a full 200x60 frame), and a key with the frame that follows it: a view switch,
-// a selection move and a filter keystroke. Keys run without a request channel.
+// selection, a full 200x60 frame), a key with the frame that follows it: a view switch,
+// a selection move and a filter keystroke, and resident memory across eight reloads of the
+// file with every view shown. Keys run without a request channel.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -207,16 +208,52 @@ void filter_keystroke(benchmark::State& s, const SessionFile& f, char32_t first,
     keys_with_frames(s, f, {ch('/'), ch(first)}, {ch(second), qv::term::KeyEvent{qv::term::KeyCode::Backspace, 0}});
 }
 
+std::size_t resident_bytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Resident memory after the first and the eighth reload, each reload followed by a frame of
+// every view and ending in Health: a reload replaces the model whole, so the eighth must
+// not hold more than the first ("eighth_over_first", goal at most 1.3).
+void reload_memory(benchmark::State& state, const SessionFile& file) {
+    double first = 0, eighth = 0;
+    for (auto _ : state) {
+        qv::TerminalApp app(load_model(file, state), std::nullopt);
+        qv::apply_startup_selection(app);
+        qv::term::Buffer previous(kArea), current(kArea);
+        std::string out;
+        for (int reload = 1; reload <= 8; ++reload) {
+            if (!qv::reload_session(app, file.path)) state.SkipWithError("reload refused");
+            for (const char32_t key : {U'2', U'3', U'4', U'5', U'6', U'7', U'0', U'1'}) {
+                qv::handle_key(app, ch(key));
+                frame(app, previous, current, out);
+            }
+            if (reload == 1) first = static_cast<double>(resident_bytes());
+            if (reload == 8) eighth = static_cast<double>(resident_bytes());
+        }
+    }
+    state.counters["first_MB"] = first / 1e6;
+    state.counters["eighth_MB"] = eighth / 1e6;
+    state.counters["eighth_over_first"] = first > 0 ? eighth / first : 0.0;
+}
+
 void BM_LaunchLoad(benchmark::State& s) { load(s, launch_file()); }
 void BM_LaunchFirstFrame(benchmark::State& s) { first_frame(s, launch_file()); }
 void BM_LaunchViewSwitch(benchmark::State& s) { view_switch(s, launch_file()); }
 void BM_LaunchSelectionMove(benchmark::State& s) { selection_move(s, launch_file()); }
 void BM_LaunchFilterKeystroke(benchmark::State& s) { filter_keystroke(s, launch_file(), 'w', 'o'); }
+void BM_LaunchReloadMemory(benchmark::State& s) { reload_memory(s, launch_file()); }
 void BM_FindingsLoad(benchmark::State& s) { load(s, findings_file()); }
 void BM_FindingsFirstFrame(benchmark::State& s) { first_frame(s, findings_file()); }
 void BM_FindingsViewSwitch(benchmark::State& s) { view_switch(s, findings_file()); }
 void BM_FindingsSelectionMove(benchmark::State& s) { selection_move(s, findings_file()); }
 void BM_FindingsFilterKeystroke(benchmark::State& s) { filter_keystroke(s, findings_file(), 't', 'o'); }
+void BM_FindingsReloadMemory(benchmark::State& s) { reload_memory(s, findings_file()); }
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchFirstFrame)->Unit(benchmark::kMillisecond);
@@ -228,6 +265,9 @@ BENCHMARK(BM_FindingsFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsViewSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsSelectionMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsFilterKeystroke)->Unit(benchmark::kMillisecond);
+// Once each, and last: what earlier runs left on the heap is part of both figures alike.
+BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

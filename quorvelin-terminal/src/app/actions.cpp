@@ -10,17 +10,13 @@
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
-#include "term/width.hpp"
+#include "texts/text_util.hpp"
 #include "views/layout.hpp"
-#include "views/list_models.hpp"
+#include "app/list_models.hpp"
 
 namespace qv {
 
 namespace {
-
-const NavRow* selected_row(const TerminalApp& app) {
-    return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
-}
 
 // The selected row's id, or the remembered one when no row is selected.
 const std::string& current_place_id(const TerminalApp& app) {
@@ -49,27 +45,7 @@ std::uint16_t terminal_rows() {
     return 24;
 }
 
-void write_stdout(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n <= 0) return;  // a clipboard copy that cannot be written is dropped
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 }  // namespace
-
-std::size_t utf8_char_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t pos = 0, len = 0; pos < text.size(); pos += len, ++count) term::decode_char(text, pos, len);
-    return count;
-}
-
-std::string utf8_prefix(std::string_view text, std::size_t chars) {
-    std::size_t pos = 0;
-    for (std::size_t len = 0; pos < text.size() && chars > 0; pos += len, --chars) term::decode_char(text, pos, len);
-    return std::string(text.substr(0, pos));
-}
 
 void rebuild_rows(TerminalApp& app) { build_list_models(app); }
 
@@ -174,16 +150,6 @@ void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t row
 
 void open_launch_log_page(TerminalApp& app, std::uint64_t start) { launch_log_request(app, start, terminal_rows()); }
 
-bool launch_log_page_current(const TerminalApp& app) {
-    const json& page = json_at(app.model.session, {"runtime", "launch_log_page"});
-    if (!json_equal(json_at(page, "path"), json_at(app.model.session, {"runtime", "launch", "log"}))) return false;
-    const std::string* query = json_string_member(page, "query");
-    const std::string* severity = json_string_member(page, "severity");
-    const std::optional<std::uint64_t> context = json_unsigned(json_member(page, "context"));
-    return query && *query == app.log_query && severity && *severity == app.log_severity && context &&
-           *context == app.log_context;
-}
-
 void open_launch_log(TerminalApp& app) {
     const std::string* log = json_string(json_path(app.model.session, {"runtime", "launch", "log"}));
     if (!log || log->empty()) {
@@ -285,60 +251,6 @@ void activate_selection(TerminalApp& app) {
     const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);
     if (app.selected_connection >= connections.size()) return;
     follow_id(app, connections[app.selected_connection].id);
-}
-
-std::string base64_encode(std::string_view bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
-                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += kAlphabet[v >> 6 & 63];
-        out += kAlphabet[v & 63];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (rest == 2) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        out += kAlphabet[v >> 18 & 63];
-        out += kAlphabet[v >> 12 & 63];
-        out += rest == 2 ? kAlphabet[v >> 6 & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::string osc52_sequence(std::string_view text) { return "\x1b]52;c;" + base64_encode(text) + "\x07"; }
-
-void copy_to_terminal_clipboard(TerminalApp& app, const std::function<void(std::string_view)>& write_out) {
-    const NavRow* row = selected_row(app);
-    const std::string* verify = row ? json_string_member(row->data, "verify") : nullptr;
-    if (!verify) {
-        app.notice = "Select a problem to copy its check command";
-        return;
-    }
-    const std::string command = sanitize_display_text(*verify);
-    const std::string* detector = json_string_member(row->data, "detector");
-    if (detector && *detector == "launch") {
-        app.notice = "Press L to open the retained launch log";
-        return;
-    }
-    if (!app.osc52_enabled) {
-        app.notice = "Check command: " + command;
-        return;
-    }
-    const std::string sequence = osc52_sequence(command);
-    if (write_out) {
-        write_out(sequence);
-    } else {
-        write_stdout(sequence);
-    }
-    app.notice = "Copied to the terminal clipboard: " + command +
-                 " (if your terminal blocks OSC 52, copy it from the inspector)";
 }
 
 void seek_playback(TerminalApp& app, SeekKey key) {

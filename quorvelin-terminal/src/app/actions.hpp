@@ -1,10 +1,9 @@
 #pragma once
 // The operations that start-up, the event loop, the key map and the overlays share: the
 // selection kept in step with the rows, the saved view, back navigation, launch-log pages,
-// the assistant context, the experiment form, Enter, the clipboard copy and playback seek.
+// the assistant context, the experiment form, Enter and playback seek.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,11 +16,6 @@ namespace qv {
 // Saved view ids and filters are bounded in characters (UTF-8 code points).
 inline constexpr std::size_t kViewStateIdChars = 512;
 inline constexpr std::size_t kViewStateFilterChars = 256;
-
-// Number of UTF-8 characters (an invalid byte counts as one).
-std::size_t utf8_char_count(std::string_view text);
-// The first `chars` characters of a text.
-std::string utf8_prefix(std::string_view text, std::size_t chars);
 
 // Rebuilds the rows of the current view keeping the selected row by id; build_list_models
 // ends in select_result_sync.
@@ -57,8 +51,6 @@ std::optional<std::size_t> run_index_of_selection(const TerminalApp& app);
 void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t rows);
 // launch_log_request with the terminal's height (24 when it cannot be read).
 void open_launch_log_page(TerminalApp& app, std::uint64_t start);
-// Whether runtime.launch_log_page answers the viewer's current query.
-bool launch_log_page_current(const TerminalApp& app);
 // Key L: opens the launch-log viewer at its first page, or says there is no log.
 void open_launch_log(TerminalApp& app);
 
@@ -71,15 +63,6 @@ void submit_experiment_form(TerminalApp& app);
 
 // Enter in the main key map.
 void activate_selection(TerminalApp& app);
-
-// Standard Base64 with "=" padding.
-std::string base64_encode(std::string_view bytes);
-// ESC "]52;c;" base64 BEL: sets the terminal's clipboard.
-std::string osc52_sequence(std::string_view text);
-// Key y in Health: copies the selected problem's check command through OSC 52, written by
-// `write_out` (standard output by default) between frames.
-void copy_to_terminal_clipboard(TerminalApp& app,
-                                const std::function<void(std::string_view)>& write_out = {});
 
 enum class SeekKey : std::uint8_t { Left, Right, Home };
 // Playback: asks the backend to seek 5 s back, 5 s on, or to the start.

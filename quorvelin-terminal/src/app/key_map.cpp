@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/actions.hpp"
+#include "app/clipboard.hpp"
 #include "app/overlay_keys.hpp"
 #include "app/request_channel.hpp"
 #include "model/json_util.hpp"

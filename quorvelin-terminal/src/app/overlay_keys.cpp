@@ -4,7 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include <utf8proc.h>
+
 #include "app/actions.hpp"
+#include "model/sanitize.hpp"
+#include "views/overlay.hpp"
 #include "app/key_map.hpp"
 #include "app/request_channel.hpp"
 #include "model/json_util.hpp"
@@ -27,30 +31,13 @@ constexpr std::size_t kLogSearchBytes = 128;
 bool is_char(const KeyEvent& key) { return key.code == KeyCode::Char && !key.ctrl(); }
 
 // A typed character the input lines take: no Control, no C0 or C1 control.
-bool is_printable(const KeyEvent& key) {
-    return is_char(key) && key.ch >= 0x20 && !(key.ch >= 0x7F && key.ch <= 0x9F);
-}
+bool is_printable(const KeyEvent& key) { return is_char(key) && !term::is_control_char(key.ch); }
 
-bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
-
+// The UTF-8 form of a typed character (keys carry valid code points only).
 std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
+    utf8proc_uint8_t bytes[4];
+    const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
 }
 
 // Removes the last character, a whole UTF-8 sequence.
@@ -256,7 +243,7 @@ void filter_key(TerminalApp& app, const KeyEvent& key) {
                 rebuild_rows(app);
                 break;
             default:
-                if (!is_printable(key) || is_bidi_control(key.ch)) break;
+                if (!is_printable(key) || term::is_refused_char(key.ch)) break;
                 if (utf8_char_count(app.filter) < kFilterChars) app.filter += utf8(key.ch);
                 rebuild_rows(app);
                 break;

@@ -5,6 +5,7 @@
 
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
+#include "term/width.hpp"
 
 namespace qv {
 
@@ -12,11 +13,8 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Characters a terminal could act on: C0 and C1 controls, DEL, and the bidirectional
-// overrides and isolates that reorder what follows them.
-constexpr bool needs_escape(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
+// Characters a terminal could act on.
+constexpr bool needs_escape(char32_t c) { return term::is_refused_char(c); }
 
 void append_code_point_escape(std::string& out, char32_t c) {
     out += "\\u{";

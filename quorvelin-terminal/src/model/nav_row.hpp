@@ -8,6 +8,31 @@
 
 namespace qv {
 
+// A value made on first read and kept: a derived list of thousands of entries makes each
+// entry's object only for the rows that are opened.
+class DeferredValue {
+public:
+    DeferredValue() = default;
+    DeferredValue(DeferredValue&&) noexcept = default;
+    DeferredValue& operator=(DeferredValue&&) noexcept = default;
+    virtual ~DeferredValue() = default;
+
+    const nlohmann::json& value() const {
+        if (!made_) {
+            value_ = make();
+            made_ = true;
+        }
+        return value_;
+    }
+
+private:
+    friend class RowData;
+    virtual nlohmann::json make() const = 0;
+
+    mutable nlohmann::json value_;
+    mutable bool made_ = false;
+};
+
 // The session value a row stands for. Rows built from a loaded session share the value
 // (a row list of a large session is rebuilt on every view switch and filter keystroke);
 // an edit through the non-const accessors copies it first, so a row never changes what
@@ -24,40 +49,58 @@ public:
         if (v) d.value_ = std::move(v);
         return d;
     }
+    // A value made on its first read, shared with whoever keeps `v` alive.
+    static RowData deferred(std::shared_ptr<const DeferredValue> v) {
+        RowData d;
+        if (!v) return d;
+        d.deferred_ = v.get();
+        d.value_ = std::shared_ptr<const nlohmann::json>(std::move(v), &d.deferred_->value_);
+        return d;
+    }
 
     RowData(const RowData&) = default;
     RowData& operator=(const RowData&) = default;
     // A moved-from row reads as null, as a moved-from value would.
-    RowData(RowData&& o) noexcept : value_(std::exchange(o.value_, null_value())), owned_(std::exchange(o.owned_, false)) {}
+    RowData(RowData&& o) noexcept
+        : value_(std::exchange(o.value_, null_value())),
+          deferred_(std::exchange(o.deferred_, nullptr)),
+          owned_(std::exchange(o.owned_, false)) {}
     RowData& operator=(RowData&& o) noexcept {
         value_.swap(o.value_);
+        std::swap(deferred_, o.deferred_);
         std::swap(owned_, o.owned_);
         return *this;
     }
     RowData& operator=(nlohmann::json v) { return *this = RowData(std::move(v)); }
 
-    const nlohmann::json& get() const { return *value_; }
-    operator const nlohmann::json&() const { return *value_; }
-    const nlohmann::json* operator->() const { return value_.get(); }
-    const nlohmann::json& operator*() const { return *value_; }
+    const nlohmann::json& get() const {
+        if (deferred_) {
+            deferred_->value();
+            deferred_ = nullptr;
+        }
+        return *value_;
+    }
+    operator const nlohmann::json&() const { return get(); }
+    const nlohmann::json* operator->() const { return &get(); }
+    const nlohmann::json& operator*() const { return get(); }
 
     template <class Key>
-    const nlohmann::json& operator[](const Key& key) const { return (*value_)[key]; }
+    const nlohmann::json& operator[](const Key& key) const { return get()[key]; }
     template <class Key>
     nlohmann::json& operator[](const Key& key) { return edit()[key]; }
-    std::size_t size() const { return value_->size(); }
+    std::size_t size() const { return get().size(); }
 
     // The value for changing in place; copied first unless this row alone owns it.
     nlohmann::json& edit() {
         if (!owned_ || value_.use_count() != 1) {
-            value_ = std::make_shared<const nlohmann::json>(*value_);
+            value_ = std::make_shared<const nlohmann::json>(get());
             owned_ = true;
         }
         return const_cast<nlohmann::json&>(*value_);
     }
 
-    friend bool operator==(const RowData& a, const RowData& b) { return *a.value_ == *b.value_; }
-    friend bool operator==(const RowData& a, const nlohmann::json& b) { return *a.value_ == b; }
+    friend bool operator==(const RowData& a, const RowData& b) { return a.get() == b.get(); }
+    friend bool operator==(const RowData& a, const nlohmann::json& b) { return a.get() == b; }
 
 private:
     static const std::shared_ptr<const nlohmann::json>& null_value() {
@@ -66,6 +109,7 @@ private:
     }
 
     std::shared_ptr<const nlohmann::json> value_;
+    mutable const DeferredValue* deferred_ = nullptr;  // made on the first read, then null
     bool owned_ = false;  // made by this row (or copied for an edit), so editable when not shared
 };
 

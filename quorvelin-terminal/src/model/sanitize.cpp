@@ -4,18 +4,16 @@
 
 #include <utf8proc.h>
 
+#include "term/width.hpp"
+
 namespace qv {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// Decodes one UTF-8 character at `s[i]`; returns its length and sets `cp`,
-// or returns 0 when the bytes there do not form a valid character.
-constexpr bool unsafe(char32_t c) {
-    return (c < 0x20 && c != 0x09 && c != 0x0A) || (c >= 0x7F && c <= 0x9F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
+// Tab and line feed stay: the texts lay themselves out with them.
+constexpr bool unsafe(char32_t c) { return c != 0x09 && c != 0x0A && term::is_refused_char(c); }
 
 }  // namespace
 
@@ -115,6 +113,18 @@ std::string ascii_lowercase(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
     return out;
+}
+
+std::size_t utf8_char_count(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0, len = 0; pos < text.size(); pos += len, ++count) term::decode_char(text, pos, len);
+    return count;
+}
+
+std::string utf8_prefix(std::string_view text, std::size_t chars) {
+    std::size_t pos = 0;
+    for (std::size_t len = 0; pos < text.size() && chars > 0; pos += len, --chars) term::decode_char(text, pos, len);
+    return std::string(text.substr(0, pos));
 }
 
 }  // namespace qv

@@ -17,6 +17,11 @@ std::string sanitize_display_text(std::string_view text);
 // the byte starts none (overlong forms, surrogates and values past U+10FFFF are not valid).
 std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp);
 
+// Number of UTF-8 characters (an invalid byte counts as one).
+std::size_t utf8_char_count(std::string_view text);
+// The first `chars` characters of a text.
+std::string utf8_prefix(std::string_view text, std::size_t chars);
+
 // Full Unicode lower-casing of a UTF-8 text (invalid bytes are kept as they are).
 std::string unicode_lowercase(std::string_view text);
 // Lower-cases the ASCII letters A to Z only.

@@ -188,6 +188,25 @@ Result<TerminalSession> session_from_bytes(std::string_view bytes) {
     return std::move(doc);
 }
 
+Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size) {
+    static thread_local ReadBuffer bytes;
+    bytes.clear();
+    // One byte more than the size, so that the end of the file is seen without growing.
+    if (!bytes.reserve(static_cast<std::size_t>(checked_size) + 1)) return AppError::from_errno(ENOMEM);
+    for (;;) {
+        // The file grew since its size was taken: double what is held, whatever the kept
+        // buffer's capacity, so that the next read has room and only end of file stops.
+        if (bytes.free_size() == 0 && !bytes.reserve(bytes.view().size() * 2)) return AppError::from_errno(ENOMEM);
+        const ssize_t n = ::read(fd, bytes.free_space(), bytes.free_size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return AppError::from_errno(errno);
+        }
+        if (n == 0) return bytes.view();
+        bytes.commit(static_cast<std::size_t>(n));
+    }
+}
+
 Result<TerminalSession> load_session(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return AppError::from_errno(errno);
@@ -197,28 +216,10 @@ Result<TerminalSession> load_session(const std::string& path) {
     // Non-blocking so that a path swapped for a pipe after the check cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return AppError::from_errno(errno);
-    static thread_local ReadBuffer bytes;
-    bytes.clear();
-    // One byte more than the size, so that the end of the file is seen without growing.
-    std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
-    for (;;) {
-        if (!bytes.reserve(want)) {
-            ::close(fd);
-            return AppError::from_errno(ENOMEM);
-        }
-        const ssize_t n = ::read(fd, bytes.free_space(), bytes.free_size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return AppError::from_errno(err);
-        }
-        if (n == 0) break;
-        bytes.commit(static_cast<std::size_t>(n));
-        if (bytes.free_size() == 0) want *= 2;  // the file grew since its size was taken
-    }
+    auto bytes = read_to_end(fd, static_cast<std::uint64_t>(st.st_size));
     ::close(fd);
-    return session_from_bytes(bytes.view());
+    if (!bytes) return bytes.error();
+    return session_from_bytes(bytes.value());
 }
 
 }  // namespace qv

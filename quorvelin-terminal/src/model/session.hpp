@@ -29,6 +29,10 @@ Result<nlohmann::json> parse_session_json(std::string_view bytes);
 // Parses bytes and checks the schema (everything load_session does after reading the file).
 Result<TerminalSession> session_from_bytes(std::string_view bytes);
 
+// The bytes of an open file up to its end, `checked_size` being what its size check saw
+// (the file may have grown since). Valid until the next read on this thread.
+Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size);
+
 // Metadata (links followed), regular file of at most 32 MiB, whole read, parse, schema.
 Result<TerminalSession> load_session(const std::string& path);
 

@@ -71,7 +71,7 @@ private:
 using EdgesByEndpoint = std::unordered_map<std::string, EdgeList, TextHash, std::equal_to<>>;
 
 // Values of the session computed once per document and side (problem list, row lists and
-// their lower-case texts, markers): see views/session_facts.hpp.
+// their lower-case texts, markers): see texts/session_facts.hpp.
 struct SessionFacts;
 
 // Keeps a replaced document alive while rows still point into it.

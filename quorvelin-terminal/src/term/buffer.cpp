@@ -36,15 +36,6 @@ void Cell::set_symbol(std::string_view cluster) {
     symbol_.assign(cluster);
 }
 
-void Cell::set_char(char c) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b >= 0x7F) {
-        symbol_ = kReplacement;
-    } else {
-        symbol_.assign(1, c);
-    }
-}
-
 void Cell::reset() {
     symbol_ = " ";
     style = Style{};

@@ -19,7 +19,6 @@ public:
     // Stores the cluster, or U+FFFD when it holds a control character or invalid UTF-8:
     // whatever a caller passes, no escape sequence can reach the terminal through a cell.
     void set_symbol(std::string_view cluster);
-    void set_char(char c);  // an ASCII character; controls become U+FFFD too
     bool is_continuation() const { return symbol_.empty(); }
     void set_continuation() { symbol_.clear(); }
     void reset();

@@ -111,121 +111,109 @@ std::optional<MouseEvent> sgr_mouse(std::string_view params, char final) {
 
 std::optional<Event> InputDecoder::next() {
     while (!buf_.empty()) {
-        const auto b0 = static_cast<unsigned char>(buf_[0]);
-        if (b0 == 0x1B) {
-            if (buf_.size() == 1) {
-                if (!flushing_) return std::nullopt;
-                buf_.erase(0, 1);
-                return key(KeyCode::Esc);
-            }
-            const char b1 = buf_[1];
-            if (b1 == '[') {
-                // CSI: parameter bytes 0x30-0x3F, intermediates 0x20-0x2F, final 0x40-0x7E.
-                std::size_t i = 2;
-                while (i < buf_.size() && static_cast<unsigned char>(buf_[i]) >= 0x20 &&
-                       static_cast<unsigned char>(buf_[i]) <= 0x3F)
-                    ++i;
-                if (i >= buf_.size()) {
-                    if (!flushing_) return std::nullopt;
-                    buf_.erase(0, 1);
-                    return key(KeyCode::Esc);
-                }
-                const char final = buf_[i];
-                std::string params = buf_.substr(2, i - 2);
-                buf_.erase(0, i + 1);
-                if (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E) continue;
-                if (!params.empty() && params[0] == '<') {
-                    if (final != 'M' && final != 'm') continue;
-                    if (auto m = sgr_mouse(std::string_view(params).substr(1), final)) return *m;
-                    continue;
-                }
-                if (params.empty() && final == 'I') return FocusEvent{true};
-                if (params.empty() && final == 'O') return FocusEvent{false};
-                auto p = parse_params(params);
-                if (final == '~') {
-                    if (p[0] == 200) {
-                        // Bracketed paste: everything up to ESC [ 201 ~ is the pasted text.
-                        std::size_t end = buf_.find("\x1b[201~");
-                        if (end == std::string::npos) {
-                            if (!flushing_) {
-                                buf_.insert(0, "\x1b[200~");
-                                return std::nullopt;
-                            }
-                            PasteEvent paste{buf_};
-                            buf_.clear();
-                            return paste;
-                        }
-                        PasteEvent paste{buf_.substr(0, end)};
-                        buf_.erase(0, end + 6);
-                        return paste;
-                    }
-                    if (p[0] == 201) continue;
-                    auto mods = modifiers_from_param(p.size() > 1 ? p[1] : 0);
-                    if (auto k = tilde_key(p[0], mods)) return *k;
-                    continue;
-                }
-                auto mods = modifiers_from_param(p.size() > 1 ? p[1] : 0);
-                if (auto k = letter_key(final, mods)) return *k;
-                continue;
-            }
-            if (b1 == 'O') {
-                if (buf_.size() < 3) {
-                    if (!flushing_) return std::nullopt;
-                    buf_.erase(0, 1);
-                    return key(KeyCode::Esc);
-                }
-                const char final = buf_[2];
-                buf_.erase(0, 3);
-                if (auto k = letter_key(final, ModNone)) return *k;
-                continue;
-            }
-            // ESC + key: the key with Alt.
-            buf_.erase(0, 1);
-            bool was_flushing = flushing_;
-            flushing_ = true;  // the rest cannot be the start of a sequence of ours
-            auto ev = next();
-            flushing_ = was_flushing;
-            if (ev) {
-                if (auto* k = std::get_if<KeyEvent>(&*ev)) k->modifiers |= ModAlt;
-            }
-            return ev;
-        }
-        if (b0 == '\r' || b0 == '\n') {
-            buf_.erase(0, 1);
-            return key(KeyCode::Enter);
-        }
-        if (b0 == '\t') {
-            buf_.erase(0, 1);
-            return key(KeyCode::Tab);
-        }
-        if (b0 == 0x7F || b0 == 0x08) {
-            buf_.erase(0, 1);
-            return key(KeyCode::Backspace);
-        }
-        if (b0 == 0) {
-            buf_.erase(0, 1);
-            KeyEvent k = key(KeyCode::Char, ModCtrl);
-            k.ch = U' ';
-            return k;
-        }
-        if (b0 < 0x20) {
-            buf_.erase(0, 1);
-            KeyEvent k = key(KeyCode::Char, ModCtrl);
-            k.ch = b0 <= 0x1A ? static_cast<char32_t>('a' + b0 - 1) : static_cast<char32_t>('\\' + (b0 - 0x1C));
-            return k;
-        }
-        // A UTF-8 character; wait for the rest of an unfinished sequence.
-        std::size_t need = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 1;
-        if (buf_.size() < need && !flushing_) return std::nullopt;
-        std::size_t len = 0;
-        char32_t c = decode_char(buf_, 0, len);
-        buf_.erase(0, len);
-        KeyEvent k = key(KeyCode::Char);
-        k.ch = c;
-        if (c >= 'A' && c <= 'Z') k.modifiers |= ModShift;
-        return k;
+        const Step step = static_cast<unsigned char>(buf_[0]) == 0x1B ? escape_sequence() : plain_key();
+        if (step.done) return step.event;
     }
     return std::nullopt;
+}
+
+InputDecoder::Step InputDecoder::lone_escape() {
+    if (!flushing_) return Step{};
+    buf_.erase(0, 1);
+    return Step{true, key(KeyCode::Esc)};
+}
+
+InputDecoder::Step InputDecoder::escape_sequence() {
+    if (buf_.size() == 1) return lone_escape();
+    const char b1 = buf_[1];
+    if (b1 == '[') return csi_sequence();
+    if (b1 == 'O') {
+        if (buf_.size() < 3) return lone_escape();
+        const char final = buf_[2];
+        buf_.erase(0, 3);
+        if (auto k = letter_key(final, ModNone)) return Step{true, *k};
+        return dropped();
+    }
+    // ESC + key: the key with Alt.
+    buf_.erase(0, 1);
+    bool was_flushing = flushing_;
+    flushing_ = true;  // the rest cannot be the start of a sequence of ours
+    auto ev = next();
+    flushing_ = was_flushing;
+    if (ev) {
+        if (auto* k = std::get_if<KeyEvent>(&*ev)) k->modifiers |= ModAlt;
+    }
+    return Step{true, std::move(ev)};
+}
+
+InputDecoder::Step InputDecoder::csi_sequence() {
+    // CSI: parameter bytes 0x30-0x3F, intermediates 0x20-0x2F, final 0x40-0x7E.
+    std::size_t i = 2;
+    while (i < buf_.size() && static_cast<unsigned char>(buf_[i]) >= 0x20 && static_cast<unsigned char>(buf_[i]) <= 0x3F)
+        ++i;
+    if (i >= buf_.size()) return lone_escape();
+    const char final = buf_[i];
+    std::string params = buf_.substr(2, i - 2);
+    buf_.erase(0, i + 1);
+    if (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E) return dropped();
+    if (!params.empty() && params[0] == '<') {
+        if (final != 'M' && final != 'm') return dropped();
+        if (auto m = sgr_mouse(std::string_view(params).substr(1), final)) return Step{true, *m};
+        return dropped();
+    }
+    if (params.empty() && final == 'I') return Step{true, FocusEvent{true}};
+    if (params.empty() && final == 'O') return Step{true, FocusEvent{false}};
+    auto p = parse_params(params);
+    auto mods = modifiers_from_param(p.size() > 1 ? p[1] : 0);
+    if (final == '~') {
+        if (p[0] == 200) return bracketed_paste();
+        if (p[0] == 201) return dropped();
+        if (auto k = tilde_key(p[0], mods)) return Step{true, *k};
+        return dropped();
+    }
+    if (auto k = letter_key(final, mods)) return Step{true, *k};
+    return dropped();
+}
+
+// Everything up to ESC [ 201 ~ is the pasted text.
+InputDecoder::Step InputDecoder::bracketed_paste() {
+    std::size_t end = buf_.find("\x1b[201~");
+    if (end == std::string::npos) {
+        if (!flushing_) {
+            buf_.insert(0, "\x1b[200~");
+            return Step{};
+        }
+        PasteEvent paste{buf_};
+        buf_.clear();
+        return Step{true, std::move(paste)};
+    }
+    PasteEvent paste{buf_.substr(0, end)};
+    buf_.erase(0, end + 6);
+    return Step{true, std::move(paste)};
+}
+
+InputDecoder::Step InputDecoder::plain_key() {
+    const auto b0 = static_cast<unsigned char>(buf_[0]);
+    if (b0 == '\r' || b0 == '\n' || b0 == '\t' || b0 == 0x7F || b0 == 0x08) {
+        buf_.erase(0, 1);
+        return Step{true, key(b0 == '\t' ? KeyCode::Tab : b0 == 0x7F || b0 == 0x08 ? KeyCode::Backspace : KeyCode::Enter)};
+    }
+    if (b0 < 0x20) {
+        buf_.erase(0, 1);
+        KeyEvent k = key(KeyCode::Char, ModCtrl);
+        k.ch = b0 == 0 ? U' ' : b0 <= 0x1A ? static_cast<char32_t>('a' + b0 - 1) : static_cast<char32_t>('\\' + (b0 - 0x1C));
+        return Step{true, k};
+    }
+    // A UTF-8 character; wait for the rest of an unfinished sequence.
+    std::size_t need = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 1;
+    if (buf_.size() < need && !flushing_) return Step{};
+    std::size_t len = 0;
+    char32_t c = decode_char(buf_, 0, len);
+    buf_.erase(0, len);
+    KeyEvent k = key(KeyCode::Char);
+    k.ch = c;
+    if (c >= 'A' && c <= 'Z') k.modifiers |= ModShift;
+    return Step{true, k};
 }
 
 std::optional<Event> InputDecoder::flush_pending() {

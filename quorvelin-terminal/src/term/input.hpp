@@ -88,6 +88,21 @@ public:
     std::optional<Event> flush_pending();
 
 private:
+    // What the bytes at the front gave: an event, a wait for more bytes (done, no event),
+    // or a dropped sequence (not done: decoding goes on with the bytes after it).
+    struct Step {
+        bool done = true;
+        std::optional<Event> event;
+    };
+    static Step dropped() { return Step{false, std::nullopt}; }
+
+    Step escape_sequence();
+    Step csi_sequence();
+    Step bracketed_paste();
+    Step plain_key();
+    // A lone ESC once the input is quiet, else a wait for the rest of the sequence.
+    Step lone_escape();
+
     std::string buf_;
     bool flushing_ = false;
 };

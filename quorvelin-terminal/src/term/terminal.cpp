@@ -179,6 +179,4 @@ bool Terminal::draw(const std::function<void(Buffer&)>& fill) {
     return out_.empty() || write_all(out_fd_, out_);
 }
 
-bool Terminal::write_raw(std::string_view bytes) { return write_all(out_fd_, bytes); }
-
 }  // namespace qv::term

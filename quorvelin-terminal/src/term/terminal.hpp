@@ -50,9 +50,6 @@ public:
     bool draw(const std::function<void(Buffer&)>& fill);
     void force_redraw() { full_redraw_ = true; }
 
-    // Writes raw bytes (e.g. an OSC sequence) between frames; false on failure.
-    bool write_raw(std::string_view bytes);
-
     // The last frame drawn, for hit tests and overlays.
     const Buffer& last_frame() const { return previous_; }
 

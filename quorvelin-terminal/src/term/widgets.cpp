@@ -175,8 +175,22 @@ void Paragraph::render(Buffer& buf, Rect area) const {
 
 void clear_area(Buffer& buf, Rect area) {
     area = area.intersection(buf.area());
-    for (std::uint16_t y = area.y; y < area.bottom(); ++y)
+    if (area.empty()) return;
+    for (std::uint16_t y = area.y; y < area.bottom(); ++y) {
+        // A wide character that the edge cuts loses its outer half too: a half left behind
+        // would make the terminal shift the rest of the row by a column.
+        if (buf.at(area.x, y).is_continuation()) {
+            for (std::uint16_t x = area.x; x > buf.area().x;) {
+                Cell& c = buf.at(--x, y);
+                const bool lead = !c.is_continuation();
+                c.set_symbol(" ");
+                if (lead) break;
+            }
+        }
+        for (std::uint16_t x = area.right(); x < buf.area().right() && buf.at(x, y).is_continuation(); ++x)
+            buf.at(x, y).set_symbol(" ");
         for (std::uint16_t x = area.x; x < area.right(); ++x) buf.at(x, y).reset();
+    }
 }
 
 }  // namespace qv::term

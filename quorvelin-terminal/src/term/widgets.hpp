@@ -33,7 +33,9 @@ struct Paragraph {
     void render(Buffer& buf, Rect area) const;
 };
 
-// Resets every cell of the rectangle (overlays clear what lies beneath them).
+// Resets every cell of the rectangle (overlays clear what lies beneath them). A wide
+// character cut by its left or right edge becomes spaces whole, in its own style, so the
+// cells after it keep their columns.
 void clear_area(Buffer& buf, Rect area);
 
 // Word wrapping of one line to `width` columns (exposed for tests): words move whole to the

@@ -5,15 +5,10 @@
 namespace qv::term {
 
 unsigned char_width(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return 0;
+    if (is_control_char(c)) return 0;
     if (c < 0xA0) return 1;
     int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
     return w < 0 ? 0 : static_cast<unsigned>(w);
-}
-
-bool is_refused_char(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
 }
 
 char32_t decode_char(std::string_view text, std::size_t pos, std::size_t& length) {

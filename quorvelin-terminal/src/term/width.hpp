@@ -9,9 +9,14 @@ namespace qv::term {
 // rest below U+00A0, else the East Asian width (0 for combining marks, 2 for wide ones).
 unsigned char_width(char32_t c);
 
-// True for the characters that must never reach the terminal: C0 and C1 controls, DEL,
-// and the bidirectional embedding, override and isolate controls.
-bool is_refused_char(char32_t c);
+// C0 and C1 controls and DEL.
+constexpr bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// The one rule for code points that must never reach the terminal as they are: the
+// controls, and the bidirectional embedding, override and isolate controls that reorder
+// what follows them.
+constexpr bool is_refused_char(char32_t c) {
+    return is_control_char(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
 
 // Decodes one character at `pos`; invalid bytes read as U+FFFD of length 1.
 char32_t decode_char(std::string_view text, std::size_t pos, std::size_t& length);

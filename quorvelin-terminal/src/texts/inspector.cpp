@@ -8,13 +8,12 @@
 #include "model/sanitize.hpp"
 #include "model/summaries.hpp"
 #include "model/value_text.hpp"
-#include "views/layout.hpp"
 #include "texts/overview.hpp"
 #include "texts/playback_project.hpp"
 #include "texts/problem_detail.hpp"
 #include "texts/text_util.hpp"
 #include "texts/topic_node.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 
 namespace qv {
 

@@ -8,8 +8,9 @@
 #include "model/summaries.hpp"
 #include "model/value_text.hpp"
 #include "texts/problems.hpp"
+#include "texts/session_facts.hpp"
 #include "texts/text_util.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 
 namespace qv {
 

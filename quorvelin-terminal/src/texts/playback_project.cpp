@@ -6,7 +6,6 @@
 
 #include "model/number_text.hpp"
 #include "model/value_text.hpp"
-#include "views/layout.hpp"
 #include "texts/text_util.hpp"
 
 namespace qv {

@@ -5,8 +5,7 @@
 
 #include "model/sanitize.hpp"
 #include "model/value_text.hpp"
-#include "views/collectors.hpp"
-#include "views/layout.hpp"
+#include "model/collectors.hpp"
 #include "texts/text_util.hpp"
 
 namespace qv {

@@ -7,8 +7,7 @@
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
 #include "model/value_text.hpp"
-#include "views/layout.hpp"
-#include "views/session_facts.hpp"
+#include "texts/text_util.hpp"
 
 namespace qv {
 
@@ -27,21 +26,47 @@ std::string fnv1a64_hex(std::string_view bytes) {
     return out;
 }
 
-void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
-                            std::string title, std::string_view detector_label, std::string evidence_text) {
-    std::string id = "problem:launch:";
-    id += id_part;
-    id += ':';
-    id += fnv1a64_hex(evidence_text);
+namespace {
+
+DerivedProblem launch_problem(std::string_view id_part, std::string_view severity, std::string title,
+                              std::string_view detector_label, std::string evidence_text) {
+    DerivedProblem p;
+    p.id = "problem:launch:";
+    p.id += id_part;
+    p.id += ':';
+    p.id += fnv1a64_hex(evidence_text);
+    p.severity = severity;
+    p.title = std::move(title);
+    p.evidence = detector_label;
+    p.text = std::move(evidence_text);
+    return p;
+}
+
+std::string process_problem_text(const std::string& name, const json& process) {
+    const json& last = json_at(process, "failures").back();
+    return name + ": " + value_text(json_member(process, "failure_count")) + " failed attempts; last exit code " +
+           value_text(json_member(last, "exit_code")) + " (attempt " + value_text(json_member(last, "attempt")) +
+           ", pid " + value_text(json_member(last, "pid")) + "). Current state: " +
+           value_text(json_member(process, "state")) + ".";
+}
+
+}  // namespace
+
+json DerivedProblem::make() const {
     json p = json::object();
-    p["id"] = std::move(id);
+    p["id"] = id;
     p["detector"] = "launch";
     p["severity"] = std::string(severity);
-    p["title"] = std::move(title);
-    p["evidence"] = std::string(detector_label);
-    p["text"] = std::move(evidence_text);
+    p["title"] = title;
+    p["evidence"] = std::string(evidence);
+    p["text"] = process ? process_problem_text(text, *process) : text;
     p["verify"] = std::string(kLaunchVerifyText);
-    list.push_back(std::move(p));
+    return p;
+}
+
+void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
+                            std::string title, std::string_view detector_label, std::string evidence_text) {
+    list.push_back(launch_problem(id_part, severity, std::move(title), detector_label, std::move(evidence_text)).value());
 }
 
 namespace {
@@ -89,14 +114,17 @@ std::vector<std::string> collect_child_failure_texts(const json& child_failures,
     return child_failure_texts(child_failures, PidMentions(pids));
 }
 
+unsigned severity_word_rank(std::string_view s) {
+    if (s == "error") return 0;
+    if (s == "warning") return 1;
+    if (s == "unknown") return 2;
+    if (s == "info") return 3;
+    return 4;
+}
+
 unsigned severity_rank(const Problem& problem) {
     const std::string* s = json_string_member(problem, "severity");
-    if (!s) return 4;
-    if (*s == "error") return 0;
-    if (*s == "warning") return 1;
-    if (*s == "unknown") return 2;
-    if (*s == "info") return 3;
-    return 4;
+    return s ? severity_word_rank(*s) : 4;
 }
 
 namespace {
@@ -118,10 +146,6 @@ void stable_by_rank(std::vector<T>& list, Rank rank_of_element) {
 
 }  // namespace
 
-void sort_problems(std::vector<Problem>& list) {
-    stable_by_rank(list, [](const Problem& p) { return severity_rank(p); });
-}
-
 namespace {
 
 bool is_string_value(const json* v, std::string_view word) {
@@ -129,26 +153,26 @@ bool is_string_value(const json* v, std::string_view word) {
     return s && *s == word;
 }
 
-void add_parent_state_problem(std::vector<Problem>& list, const json& launch) {
+void add_parent_state_problem(std::vector<DerivedProblem>& list, const json& launch) {
     const json* rc_value = json_member(launch, "returncode");
     const std::optional<std::int64_t> rc = json_signed(rc_value);
     const json* st = json_member(launch, "state");
     if (is_string_value(st, "failed")) {
         std::string title = "Launch failed";
         if (rc) title += " with exit code " + int_text(*rc);
-        launch_problem_entries(list, "state", "error", std::move(title), "process state",
-                               "Parent launch state: failed; return code: " + value_text(rc_value));
+        list.push_back(launch_problem("state", "error", std::move(title), "process state",
+                                      "Parent launch state: failed; return code: " + value_text(rc_value)));
     } else if (is_string_value(st, "exited") && rc && *rc != 0) {
-        launch_problem_entries(list, "state", "error", "Launch exited with code " + int_text(*rc), "process state",
-                               "Parent launch exited with return code " + int_text(*rc));
+        list.push_back(launch_problem("state", "error", "Launch exited with code " + int_text(*rc), "process state",
+                                      "Parent launch exited with return code " + int_text(*rc)));
     } else if (is_string_value(st, "exited")) {
-        launch_problem_entries(list, "state", "info", "Launch exited with code 0", "process state",
-                               "The parent launch process exited normally; nodes it started are no longer owned.");
+        list.push_back(launch_problem("state", "info", "Launch exited with code 0", "process state",
+                                      "The parent launch process exited normally; nodes it started are no longer owned."));
     }
 }
 
 // Adds one problem per process with failures; returns the pids of all those failures.
-std::vector<std::int64_t> add_process_problems(std::vector<Problem>& list, const json& launch) {
+std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list, const json& launch) {
     std::vector<std::int64_t> pids;
     const json& procs = json_at(launch, "processes");
     const bool retained = json_bool(json_member(procs, "retained")) == true;
@@ -173,25 +197,21 @@ std::vector<std::int64_t> add_process_problems(std::vector<Problem>& list, const
         } else if (is_string_value(state, "running")) {
             suffix = ", respawned and running";
         }
-        const std::string exit_code = value_text(json_member(last, "exit_code"));
-        json problem = json::object();
-        problem["id"] = "problem:launch:process:" + name;
-        problem["detector"] = "launch";
-        problem["severity"] = "error";
-        problem["title"] = "Process " + name + " exited with code " + exit_code + std::string(suffix) +
-                           std::string(prev);
-        problem["evidence"] = std::string(label);
-        problem["text"] = name + ": " + value_text(json_member(p, "failure_count")) +
-                          " failed attempts; last exit code " + exit_code + " (attempt " +
-                          value_text(json_member(last, "attempt")) + ", pid " + value_text(json_member(last, "pid")) +
-                          "). Current state: " + value_text(state) + ".";
-        problem["verify"] = std::string(kLaunchVerifyText);
+        DerivedProblem problem;
+        problem.id = "problem:launch:process:" + name;
+        problem.severity = "error";
+        problem.title = "Process " + name + " exited with code " + value_text(json_member(last, "exit_code"));
+        problem.title += suffix;
+        problem.title += prev;
+        problem.evidence = label;
+        problem.text = name;
+        problem.process = &p;
         list.push_back(std::move(problem));
     }
     return pids;
 }
 
-void add_log_problems(std::vector<Problem>& list, const json& launch, const std::vector<std::int64_t>& pids) {
+void add_log_problems(std::vector<DerivedProblem>& list, const json& launch, const std::vector<std::int64_t>& pids) {
     const json& summary = json_at(launch, "log_summary");
     const PidMentions mentions(pids);
     const std::vector<std::string> children = child_failure_texts(json_at(summary, "child_failures"), mentions);
@@ -200,16 +220,16 @@ void add_log_problems(std::vector<Problem>& list, const json& launch, const std:
         const bool duplicate = std::find(children.begin(), children.end(), s) != children.end();
         if (!duplicate && !mentions.in(s)) {
             std::string title = "First error in launch log: " + fit_to_width(s, 80);
-            launch_problem_entries(list, "first-error", "error", std::move(title), "log pattern", std::move(s));
+            list.push_back(launch_problem("first-error", "error", std::move(title), "log pattern", std::move(s)));
         }
     }
     for (const auto& t : children) {
-        launch_problem_entries(list, "child", "error", "Launch child failure: " + fit_to_width(t, 80), "log pattern",
-                               t);
+        list.push_back(launch_problem("child", "error", "Launch child failure: " + fit_to_width(t, 80), "log pattern",
+                               t));
     }
 }
 
-void add_declared_check_problems(std::vector<Problem>& list, const json& launch) {
+void add_declared_check_problems(std::vector<DerivedProblem>& list, const json& launch) {
     const json& observations = json_at(launch, {"readiness_checks", "observations"});
     if (!observations.is_array()) return;
     for (const auto& o : observations) {
@@ -221,10 +241,10 @@ void add_declared_check_problems(std::vector<Problem>& list, const json& launch)
         const std::string* raw = json_string_member(o, "topic");
         if (!raw) raw = json_string_member(o, "node");
         const std::string name = sanitize_display_text(raw ? std::string_view(*raw) : "declared check");
-        launch_problem_entries(list, "check", "error", "Declared check " + value_text(status) + ": " + name,
+        list.push_back(launch_problem("check", "error", "Declared check " + value_text(status) + ": " + name,
                                "declared check",
                                name + " · attempts: " + value_text(json_member(o, "attempts")) +
-                                   " · last error: " + value_text(json_member(o, "last_error")));
+                                   " · last error: " + value_text(json_member(o, "last_error"))));
     }
 }
 
@@ -232,6 +252,7 @@ void add_declared_check_problems(std::vector<Problem>& list, const json& launch)
 
 ProblemList compute_problem_list(const SessionModel& model) {
     ProblemList out;
+    out.anchor = model.anchor;
     if (model.baseline()) return out;
     const TerminalSession& s = model.session;
     const json& launch = json_at(s, {"runtime", "launch"});
@@ -244,35 +265,34 @@ ProblemList compute_problem_list(const SessionModel& model) {
     // The findings stay where they are in the document; the list refers to them.
     const json& findings = json_at(s, {"problems", "findings"});
     out.order.reserve(out.derived.size() + (findings.is_array() ? findings.size() : 0));
-    for (const Problem& p : out.derived) out.order.push_back(&p);
+    for (const DerivedProblem& p : out.derived) out.order.push_back({&p, nullptr});
     if (findings.is_array()) {
-        for (const auto& f : findings) out.order.push_back(&f);
+        for (const auto& f : findings) out.order.push_back({nullptr, &f});
     }
-    stable_by_rank(out.order, [](const Problem* p) { return severity_rank(*p); });
-    for (const Problem* p : out.order) {
-        const std::string* sev = json_string_member(*p, "severity");
-        if (!sev) continue;
-        if (*sev == "error") {
+    stable_by_rank(out.order, [](const ProblemRef& r) {
+        return r.derived ? severity_word_rank(r.derived->severity) : severity_rank(*r.finding);
+    });
+    for (const ProblemRef& r : out.order) {
+        const unsigned rank = r.derived ? severity_word_rank(r.derived->severity) : severity_rank(*r.finding);
+        if (rank == 0) {
             ++out.counts.error;
-        } else if (*sev == "warning") {
+        } else if (rank == 1) {
             ++out.counts.warning;
-        } else if (*sev == "unknown") {
+        } else if (rank == 2) {
             ++out.counts.unknown;
         }
     }
     return out;
 }
 
-const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).order; }
-
-std::vector<Problem> collect_problems(const TerminalApp& app) {
-    std::vector<Problem> list;
-    const auto& refs = problem_refs(app);
-    list.reserve(refs.size());
-    for (const Problem* p : refs) list.push_back(*p);
-    return list;
+const std::vector<const Problem*>& ProblemList::objects() const {
+    if (!objects_) {
+        std::vector<const Problem*> list;
+        list.reserve(order.size());
+        for (const ProblemRef& r : order) list.push_back(&r.object());
+        objects_ = std::move(list);
+    }
+    return *objects_;
 }
-
-ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 // the owned launch, worst first.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,24 +40,46 @@ std::vector<std::string> collect_child_failure_texts(const json& child_failures,
 
 // "error" 0, "warning" 1, "unknown" 2, "info" 3, anything else 4.
 unsigned severity_rank(const Problem& problem);
-// Stable by severity rank.
-void sort_problems(std::vector<Problem>& list);
+unsigned severity_word_rank(std::string_view severity);
+
+// A problem derived from the launch. Its row needs only the id and the title; the object
+// is made when first read (a session of 10,000 failed processes opens few of them).
+class DerivedProblem final : public DeferredValue {
+public:
+    std::string id;
+    std::string title;
+    std::string_view severity;  // a literal: "error" or "info"
+    std::string_view evidence;  // a literal: the detector label
+    std::string text;           // the evidence text, or the process name when `process` is set
+    const json* process = nullptr;  // the failed process (inside the document) the text describes
+
+private:
+    json make() const override;
+};
+
+// One entry of the ordered list: a derived problem or a finding of the document.
+struct ProblemRef {
+    const DerivedProblem* derived = nullptr;
+    const Problem* finding = nullptr;
+    const Problem& object() const { return derived ? derived->value() : *finding; }
+};
 
 // The problem list of a model: the problems derived from the launch, and every problem
 // (those and the document's findings, which are referred to, not copied) worst first.
 // Empty while the baseline capture is viewed.
 struct ProblemList {
-    std::vector<Problem> derived;
-    std::vector<const Problem*> order;
+    std::vector<DerivedProblem> derived;
+    std::vector<ProblemRef> order;
     ProblemCounts counts;
+    // Keeps the document alive for the findings and processes the list refers to.
+    std::shared_ptr<DocumentAnchor> anchor;
+
+    // The object of each entry of `order`, the derived ones made on the first call.
+    const std::vector<const Problem*>& objects() const;
+
+private:
+    mutable std::optional<std::vector<const Problem*>> objects_;
 };
 ProblemList compute_problem_list(const SessionModel& model);
-
-// The model's problem list, built once per document and side and kept with the model
-// (valid while the app's model is).
-const std::vector<const Problem*>& problem_refs(const TerminalApp& app);
-// A copy of the list.
-std::vector<Problem> collect_problems(const TerminalApp& app);
-ProblemCounts count_problems_by_severity(const TerminalApp& app);
 
 }  // namespace qv

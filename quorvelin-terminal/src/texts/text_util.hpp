@@ -31,4 +31,12 @@ const auto* selected_row(const App& app) {
     return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
 }
 
+// Shortens in the middle: a head, "…" and a tail of at most 24 columns.
+std::string fit_to_width(std::string_view text, std::size_t max_width);
+// Shortens at the end: the longest head that leaves room for "…", then "…".
+std::string truncate_end(std::string_view text, std::size_t max_width);
+
+// A run's "retained_id" string, or its index in decimal.
+std::string run_retained_id(const json& run, std::size_t index);
+
 }  // namespace qv

@@ -8,7 +8,7 @@
 #include "model/summaries.hpp"
 #include "model/value_text.hpp"
 #include "texts/text_util.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 
 namespace qv {
 

@@ -10,6 +10,8 @@
 #include "term/width.hpp"
 #include "texts/inspector.hpp"
 #include "texts/problems.hpp"
+#include "texts/session_facts.hpp"
+#include "texts/text_util.hpp"
 #include "views/colours.hpp"
 #include "views/markup.hpp"
 #include "views/rows.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "model/number_text.hpp"
 #include "term/width.hpp"
 
 namespace qv {
@@ -85,73 +84,6 @@ TabStripHits tab_strip_hits(std::size_t selected, std::uint16_t strip_width) {
         }
         --start;
     }
-}
-
-namespace {
-
-struct CharSpan {
-    std::size_t pos;
-    std::size_t len;
-    unsigned width;
-};
-
-std::vector<CharSpan> chars_of(std::string_view text) {
-    std::vector<CharSpan> out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t len = 0;
-        char32_t c = term::decode_char(text, pos, len);
-        out.push_back({pos, len, term::char_width(c)});
-        pos += len;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::string fit_to_width(std::string_view text, std::size_t max_width) {
-    if (term::display_width(text) <= max_width) return std::string(text);
-    if (max_width <= 1) return "…";
-    const std::size_t tail_budget = std::min<std::size_t>(max_width - 1, 24);
-    const std::size_t head_budget = max_width - tail_budget - 1;
-    const auto chars = chars_of(text);
-    std::size_t tail_start = text.size(), w = 0;
-    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
-        if (w + it->width > tail_budget) break;
-        w += it->width;
-        tail_start = it->pos;
-    }
-    std::size_t head_end = 0;
-    w = 0;
-    for (const auto& c : chars) {
-        if (w + c.width > head_budget) break;
-        w += c.width;
-        head_end = c.pos + c.len;
-    }
-    if (head_end + (text.size() - tail_start) < text.size()) {
-        std::string out(text.substr(0, head_end));
-        out += "…";
-        out += text.substr(tail_start);
-        return out;
-    }
-    return std::string(text);
-}
-
-std::string truncate_end(std::string_view text, std::size_t max_width) {
-    if (term::display_width(text) <= max_width) return std::string(text);
-    std::size_t kept = 0, end = 0;
-    for (const auto& c : chars_of(text)) {
-        if (kept + c.width + 1 > max_width) break;
-        kept += c.width;
-        end = c.pos + c.len;
-    }
-    std::string out(text.substr(0, end));
-    out += "…";
-    return out;
-}
-
-std::string run_retained_id(const json& run, std::size_t index) {
-    if (const std::string* s = json_string_member(run, "retained_id")) return *s;
-    return uint_text(index);
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
 #pragma once
-// The screen's rectangles, the narrow tab strip, and fitting texts to widths.
+// The screen's rectangles and the narrow tab strip.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "model/app_state.hpp"
-#include "model/json_util.hpp"
 #include "term/geometry.hpp"
 
 namespace qv {
@@ -46,13 +45,5 @@ TabStripHits tab_strip_hits(std::size_t selected, std::uint16_t strip_width);
 
 // " {digit} {name} " of every view, in view order.
 std::vector<std::string> tab_labels();
-
-// Shortens in the middle: a head, "…" and a tail of at most 24 columns.
-std::string fit_to_width(std::string_view text, std::size_t max_width);
-// Shortens at the end: the longest head that leaves room for "…", then "…".
-std::string truncate_end(std::string_view text, std::size_t max_width);
-
-// A run's "retained_id" string, or its index in decimal.
-std::string run_retained_id(const json& run, std::size_t index);
 
 }  // namespace qv

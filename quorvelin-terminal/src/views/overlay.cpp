@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/actions.hpp"
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
 #include "model/summaries.hpp"
@@ -15,6 +14,17 @@
 #include "views/markup.hpp"
 
 namespace qv {
+
+bool launch_log_page_current(const TerminalApp& app) {
+    const json& page = json_at(app.model.session, {"runtime", "launch_log_page"});
+    if (!json_equal(json_at(page, "path"), json_at(app.model.session, {"runtime", "launch", "log"}))) return false;
+    const std::string* query = json_string_member(page, "query");
+    const std::string* severity = json_string_member(page, "severity");
+    const std::optional<std::uint64_t> context = json_unsigned(json_member(page, "context"));
+    return query && *query == app.log_query && severity && *severity == app.log_severity && context &&
+           *context == app.log_context;
+}
+
 
 using namespace ScreenColours;
 using term::Buffer;
@@ -188,7 +198,6 @@ std::string page_value(const json& page, bool current, std::string_view key) {
 
 }  // namespace
 
-std::string_view help_text() { return kHelpText; }
 
 bool any_overlay_open(const TerminalApp& app) {
     return app.help_open || app.log_open || app.form_kind.has_value() || app.assistant_open || app.palette.has_value();

@@ -21,9 +21,6 @@ void draw_overlays(term::Buffer& buf, const TerminalApp& app, const ScreenLayout
 // True while any overlay is open (help, launch log, experiment form, assistant, palette).
 bool any_overlay_open(const TerminalApp& app);
 
-// The fixed text of the help overlay.
-std::string_view help_text();
-
 // The launch-log viewer's lines: summary, page (or its loading / failure line) and the
 // declared readiness checks.
 std::vector<term::Line> launch_log_lines(const TerminalApp& app);
@@ -40,5 +37,8 @@ std::string assistant_prompt_text(const TerminalApp& app);
 std::uint16_t palette_width(std::uint16_t screen_width);
 // One palette entry line at inner width `width`.
 term::Line palette_entry_line(const PaletteEntry& entry, bool selected, std::size_t width);
+
+// Whether runtime.launch_log_page answers the viewer's current query.
+bool launch_log_page_current(const TerminalApp& app);
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 #include "model/value_text.hpp"
 #include "term/width.hpp"
 #include "texts/problems.hpp"
+#include "texts/session_facts.hpp"
 
 namespace qv {
 

@@ -5,9 +5,10 @@
 #include "model/number_text.hpp"
 #include "model/session_model.hpp"
 #include "model/summaries.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 #include "views/colours.hpp"
-#include "views/session_facts.hpp"
+#include "texts/problems.hpp"
+#include "texts/session_facts.hpp"
 
 namespace qv {
 
@@ -15,16 +16,8 @@ using namespace ScreenColours;
 
 namespace {
 
-unsigned rank_of(std::string_view severity) {
-    if (severity == "error") return 0;
-    if (severity == "warning") return 1;
-    if (severity == "unknown") return 2;
-    if (severity == "info") return 3;
-    return 4;
-}
-
 RowDecoration severity_marker(std::string_view severity) {
-    switch (rank_of(severity)) {
+    switch (severity_word_rank(severity)) {
         case 0: return {"✕", BadColour, {}};
         case 1: return {"▲", WarnColour, {}};
         case 2: return {"?", MutedColour, {}};
@@ -47,7 +40,7 @@ const auto& worst_severity_by_target(const SessionModel& model) {
                 const std::string* t = json_string_member(p, "target");
                 const std::string* sev = json_string_member(p, "severity");
                 if (!t || !sev) continue;
-                const unsigned r = rank_of(*sev);
+                const unsigned r = severity_word_rank(*sev);
                 if (r >= 5) continue;
                 auto it = facts.worst_by_target->find(*t);
                 if (it == facts.worst_by_target->end()) {
@@ -136,7 +129,7 @@ SeverityResult worst_severity_for_target(const json& problems, std::string_view 
         if (!t || *t != target) continue;
         const std::string* sev = json_string_member(p, "severity");
         if (!sev) continue;
-        unsigned r = rank_of(*sev);
+        unsigned r = severity_word_rank(*sev);
         if (r < start.rank) start = {r, *sev};
     }
     return start;

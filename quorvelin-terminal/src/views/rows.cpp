@@ -7,12 +7,13 @@
 #include "model/summaries.hpp"
 #include "term/width.hpp"
 #include "texts/problems.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 #include "views/colours.hpp"
+#include "texts/text_util.hpp"
 #include "views/layout.hpp"
 #include "views/markup.hpp"
 #include "views/row_markers.hpp"
-#include "views/session_facts.hpp"
+#include "texts/session_facts.hpp"
 
 namespace qv {
 

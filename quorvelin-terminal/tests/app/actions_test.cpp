@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "app/clipboard.hpp"
+#include "model/sanitize.hpp"
+#include "term/clipboard.hpp"
+#include "views/overlay.hpp"
 #include "app/request_channel.hpp"
 #include "app_fixture.hpp"
 
@@ -216,7 +220,7 @@ TEST(ActionsTest, Base64MatchesTheStandardVectors) {
     const std::pair<const char*, const char*> cases[] = {
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(base64_encode(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(term::base64_encode(in), out) << in;
 }
 
 TEST(ActionsTest, CopyWritesOsc52OfTheVerifyCommand) {
@@ -228,7 +232,7 @@ TEST(ActionsTest, CopyWritesOsc52OfTheVerifyCommand) {
     EXPECT_EQ(app.notice, "Select a problem to copy its check command");
     ASSERT_TRUE(select_row_with_id(app, "problem:qos:/scan"));
     copy_to_terminal_clipboard(app, sink);
-    EXPECT_EQ(written, "\x1b]52;c;" + base64_encode("ros2 topic info --verbose /scan") + "\x07");
+    EXPECT_EQ(written, "\x1b]52;c;" + term::base64_encode("ros2 topic info --verbose /scan") + "\x07");
     EXPECT_EQ(app.notice, "Copied to the terminal clipboard: ros2 topic info --verbose /scan (if your terminal "
                           "blocks OSC 52, copy it from the inspector)");
     app.osc52_enabled = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "model/sanitize.hpp"
 #include "app/key_map.hpp"
 #include "app/overlay_keys.hpp"
 #include "app_fixture.hpp"

@@ -3,7 +3,11 @@
 #include "app/actions.hpp"
 #include "app/event_loop.hpp"
 #include "app/session_sync.hpp"
+#include "term/buffer.hpp"
+#include "views/frame.hpp"
 #include "views/layout.hpp"
+#include "views/overlay.hpp"
+#include "texts/session_facts.hpp"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include "app_fixture.hpp"
@@ -146,6 +150,26 @@ TEST_F(ReloadTest, ProblemNoLongerReported) {
     write_text(path, doc.dump());
     ASSERT_TRUE(reload_session(app, path));
     EXPECT_EQ(app.notice, "The selected problem is no longer reported; showing the summary");
+}
+
+// Rows, caches and views of the old session must not keep it alive: a backend that
+// rewrites its session every few seconds would otherwise exhaust memory.
+TEST_F(ReloadTest, ReloadFreesTheReplacedSessionWhole) {
+    TerminalApp app = start(sample());
+    term::Buffer buf(term::Rect{0, 0, 120, 36});
+    for (std::size_t v = 0; v < kViewCount; ++v) {
+        switch_view(app, *view_from_index(v));
+        render_frame(buf, app, draw_overlays);
+    }
+    switch_view(app, ViewId::Health);
+    ASSERT_GT(app.rows.size(), 1u);
+    const std::weak_ptr<SessionFacts> facts = app.model.facts;
+    const std::weak_ptr<DocumentAnchor> anchor = app.model.anchor;
+    ASSERT_FALSE(facts.expired());
+    ASSERT_TRUE(reload_session(app, path));
+    render_frame(buf, app, draw_overlays);
+    EXPECT_TRUE(facts.expired());
+    EXPECT_TRUE(anchor.expired());
 }
 
 TEST_F(ReloadTest, FileTimeChangeTriggersOneReload) {

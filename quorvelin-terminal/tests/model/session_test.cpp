@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -91,6 +94,31 @@ TEST(LoadSession, SampleSessionLoads) {
     auto r = load_session(std::string(src) + "/quorvelin-terminal/samples/session.json");
     ASSERT_TRUE(r.ok()) << r.error().debug_text();
     EXPECT_TRUE(r.value().is_object());
+}
+
+// A file that grew between its size check and its read, past what the kept buffer holds,
+// is read up to its end: a cut read would refuse a good session as malformed.
+TEST(LoadSession, FileThatGrewSinceItsSizeCheckIsReadWhole) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("qv-grow-" + std::to_string(::getpid()) + ".json")).string();
+    auto read_all = [&](const std::string& bytes, std::uint64_t checked_size) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        auto r = read_to_end(fd, checked_size);
+        ::close(fd);
+        EXPECT_TRUE(r.ok());
+        return r.ok() ? std::string(r.value()) : std::string();
+    };
+    const std::string first(64 * 1024, 'a');
+    EXPECT_EQ(read_all(first, first.size()), first);  // the kept buffer now holds 64 KiB
+    for (const std::uint64_t checked : {std::uint64_t{0}, std::uint64_t{10}, std::uint64_t{first.size()}}) {
+        SCOPED_TRACE(checked);
+        std::string grown(300 * 1024, 'b');
+        grown.back() = 'z';
+        EXPECT_EQ(read_all(grown, checked), grown);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(AppErrorText, DebugFormQuotesTheMessage) {
@@ -282,6 +310,33 @@ TEST(SessionModel, SharedValuesOutliveTheModel) {
     }
     ASSERT_TRUE(entity);
     EXPECT_EQ((*entity)["name"], "/a");
+}
+
+// A deferred value is made once, on the first read through any copy of the row, and an
+// edit copies it as it would a shared value.
+TEST(RowData, DeferredValueIsMadeOnceOnFirstRead) {
+    struct Counted final : DeferredValue {
+        int* made;
+        explicit Counted(int* m) : made(m) {}
+        json make() const override {
+            ++*made;
+            return json{{"k", 1}};
+        }
+    };
+    int made = 0;
+    RowData a = RowData::deferred(std::make_shared<const Counted>(&made));
+    RowData b = a;
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(b["k"], 1);
+    EXPECT_EQ(a["k"], 1);
+    EXPECT_EQ(made, 1);
+    b["k"] = 2;
+    EXPECT_EQ(a["k"], 1);
+    EXPECT_EQ(b["k"], 2);
+    RowData moved = std::move(a);
+    EXPECT_TRUE(a->is_null());
+    EXPECT_EQ(moved["k"], 1);
+    EXPECT_EQ(made, 1);
 }
 
 TEST(RowData, EditsCopyASharedValue) {

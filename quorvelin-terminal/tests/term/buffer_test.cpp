@@ -147,6 +147,55 @@ TEST(Clear, ResetsCells) {
     EXPECT_FALSE(b.at(1, 0).style.fg.has_value());
 }
 
+// Where a cleared area's edge falls on half of a wide character, the whole character becomes
+// spaces in its own style and the cells after it keep their columns, in the cells and in the
+// bytes sent: a half left behind makes the terminal shift the rest of the row.
+TEST(Clear, AWideCharacterCutByAnEdgeBecomesSpacesWhole) {
+    struct Case {
+        Rect cleared;
+        const char* row;
+        std::vector<std::uint16_t> kept_style;  // columns of cut halves, which keep their style
+        const char* diff;                        // the bytes that bring the screen from before
+    };
+    // "a日本b": a at 0, 日 at 1-2, 本 at 3-4, b at 5.
+    const Case cases[] = {
+        {Rect{4, 0, 1, 1}, "a日  b  ", {3}, "\x1b[1;4H\x1b[0m  \x1b[0m"},     // left edge on 本's second half
+        {Rect{0, 0, 2, 1}, "   本b  ", {2}, "\x1b[1;1H\x1b[0m   \x1b[0m"},    // right edge on 日's first half
+        {Rect{2, 0, 2, 1}, "a    b  ", {1, 4}, "\x1b[1;2H\x1b[0m    \x1b[0m"}, // both edges
+        {Rect{1, 0, 4, 1}, "a    b  ", {}, "\x1b[1;2H\x1b[0m    \x1b[0m"},     // whole characters only
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        Buffer b(Rect{0, 0, 8, 1});
+        b.set_string(0, 0, "a日本b", fg(kRed));
+        const Buffer before = b;
+        clear_area(b, k.cleared);
+        EXPECT_EQ(b.row_text(0), k.row);
+        EXPECT_EQ(b.at(5, 0).symbol(), "b");
+        for (std::uint16_t x = 0; x < 8; ++x) {
+            const Cell& c = b.at(x, 0);
+            if (c.is_continuation()) {
+                EXPECT_EQ(display_width(b.at(x - 1, 0).symbol()), 2u) << x;
+            }
+        }
+        for (const std::uint16_t x : k.kept_style) EXPECT_EQ(b.at(x, 0).style.fg, kRed) << x;
+
+        Buffer expected(Rect{0, 0, 8, 1});
+        expected.set_string(0, 0, k.row, {});
+        Buffer cleared_plain = b;
+        for (Cell& c : cleared_plain.cells()) c.style = Style{};
+        std::string got, want;
+        write_full(cleared_plain, got);
+        write_full(expected, want);
+        EXPECT_EQ(got, want);
+        Buffer prev = before;
+        for (Cell& c : prev.cells()) c.style = Style{};
+        got.clear();
+        write_diff(prev, cleared_plain, got);
+        EXPECT_EQ(got, k.diff);
+    }
+}
+
 TEST(Output, IdenticalFramesWriteNothingAndChangesWriteOnlyTheirCells) {
     Buffer a(Rect{0, 0, 10, 3});
     a.set_string(0, 0, "hello", fg(kRed));

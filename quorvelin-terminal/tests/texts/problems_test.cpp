@@ -1,4 +1,5 @@
 #include "texts/problems.hpp"
+#include "texts/session_facts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,8 @@
 #include "model/session.hpp"
 #include "texts/inspector.hpp"
 #include "texts/problems.hpp"
-#include "views/list_models.hpp"
+#include "texts/session_facts.hpp"
+#include "app/list_models.hpp"
 
 namespace qv {
 namespace {

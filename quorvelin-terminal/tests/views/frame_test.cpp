@@ -3,7 +3,7 @@
 #include "term/buffer.hpp"
 #include "views/colours.hpp"
 #include "views/frame.hpp"
-#include "views/list_models.hpp"
+#include "app/list_models.hpp"
 
 namespace qv {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "views/colours.hpp"
+#include "texts/text_util.hpp"
 #include "views/layout.hpp"
 
 namespace qv {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "term/buffer.hpp"
+#include "term/output.hpp"
+#include "term/width.hpp"
 #include "texts/fixture.hpp"
 #include "views/colours.hpp"
 #include "views/frame.hpp"
-#include "views/list_models.hpp"
+#include "app/list_models.hpp"
 #include "views/overlay.hpp"
 
 namespace qv {
@@ -124,6 +126,74 @@ TEST(OverlayRenderTest, InsetOverlaysClearTheColumnOnBothSides) {
                 EXPECT_EQ(buf.cell(x, y)->symbol(), " ") << x << "," << y << (assistant ? " assistant" : " log");
                 EXPECT_FALSE(buf.cell(x, y)->style.bg.has_value()) << x << "," << y;
             }
+        }
+    }
+}
+
+// The screen a terminal shows for the bytes of a full frame: each symbol where the cursor
+// stands, the cursor moving on by the symbol's width (2 for a wide character).
+std::vector<std::string> terminal_screen(const std::string& bytes, std::uint16_t w, std::uint16_t h) {
+    std::vector<std::string> cells(std::size_t{w} * h, " ");
+    std::size_t x = 0, y = 0, pos = 0;
+    while (pos < bytes.size()) {
+        if (bytes[pos] == '\x1b') {
+            const std::size_t end = bytes.find_first_of("HmJ", pos);
+            if (bytes[end] == 'H') {
+                const std::string args = bytes.substr(pos + 2, end - pos - 2);
+                const std::size_t semi = args.find(';');
+                y = std::stoul(args.substr(0, semi)) - 1;
+                x = std::stoul(args.substr(semi + 1)) - 1;
+            }
+            pos = end + 1;
+            continue;
+        }
+        const std::size_t len = term::next_grapheme_length(bytes, pos);
+        const std::string symbol = bytes.substr(pos, len);
+        const std::size_t width = std::max<std::size_t>(1, term::display_width(symbol));
+        if (x < w && y < h) cells[y * w + x] = symbol;
+        for (std::size_t k = 1; k < width && x + k < w; ++k) cells[y * w + x + k] = "";
+        x += width;
+        pos += len;
+    }
+    return cells;
+}
+
+// An overlay over rows of wide characters, at widths that put either of its edges and the
+// cleared columns beside them on each half: no character is split, and what the terminal
+// shows from the frame's bytes is the cell buffer, column for column.
+TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
+    std::string title;
+    for (int i = 0; i < 50; ++i) title += "任务 ";
+    json s = sample();
+    s["task"]["title"] = title;
+    s["task"]["experiments"][0]["hypothesis"] = title;
+    for (const char* overlay : {"help", "form", "palette"}) {
+        for (std::uint16_t w = 136; w <= 143; ++w) {
+            SCOPED_TRACE(std::string(overlay) + " at width " + std::to_string(w));
+            TerminalApp app = make_app(s, ViewId::Project);
+            build_list_models(app);
+            for (std::size_t i = 0; i < app.rows.size(); ++i) {
+                if (app.rows[i].id != "task:history") continue;
+                app.selected = i;
+                app.selected_id = app.rows[i].id;
+            }
+            if (overlay == std::string_view("help")) app.help_open = true;
+            if (overlay == std::string_view("form")) app.form_kind = "plan_experiment";
+            if (overlay == std::string_view("palette")) app.palette = CommandPalette{};
+            const term::Buffer buf = draw(app, w, 40);
+            for (std::uint16_t y = 0; y < 40; ++y) {
+                for (std::uint16_t x = 0; x < w; ++x) {
+                    const bool wide = term::display_width(buf.cell(x, y)->symbol()) == 2;
+                    const bool next_is_half = x + 1 < w && buf.cell(x + 1, y)->is_continuation();
+                    ASSERT_EQ(wide, next_is_half) << x << "," << y << ": " << buf.row_text(y);
+                }
+            }
+            std::string bytes;
+            term::write_full(buf, bytes);
+            const std::vector<std::string> shown = terminal_screen(bytes, w, 40);
+            for (std::uint16_t y = 0; y < 40; ++y)
+                for (std::uint16_t x = 0; x < w; ++x)
+                    ASSERT_EQ(shown[std::size_t{y} * w + x], buf.cell(x, y)->symbol()) << x << "," << y;
         }
     }
 }

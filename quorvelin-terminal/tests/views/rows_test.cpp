@@ -3,7 +3,7 @@
 
 #include "term/width.hpp"
 #include "views/colours.hpp"
-#include "views/list_models.hpp"
+#include "app/list_models.hpp"
 #include "views/row_markers.hpp"
 #include "views/rows.hpp"
 

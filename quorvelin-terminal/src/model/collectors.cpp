@@ -1,4 +1,4 @@
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "views/session_facts.hpp"
+#include "texts/session_facts.hpp"
 
 #include "model/sanitize.hpp"
-#include "views/collectors.hpp"
+#include "model/collectors.hpp"
 
 namespace qv {
 
@@ -10,14 +10,13 @@ SessionFacts& session_facts(const SessionModel& model) {
     return *model.facts;
 }
 
-const ProblemList& cached_problems(const SessionModel& model) {
+const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
-    if (!facts.problems) {
-        facts.problems = compute_problem_list(model);
-        facts.anchor = model.anchor;
-    }
-    return *facts.problems;
+    if (!facts.problems) facts.problems = std::make_shared<const ProblemList>(compute_problem_list(model));
+    return facts.problems;
 }
+
+const ProblemList& cached_problems(const SessionModel& model) { return *shared_problems(model); }
 
 void ensure_lower_texts(ViewRowList& list) {
     if (list.lower_ids && list.lower_labels) return;
@@ -39,5 +38,17 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
             collect_multi_parent_frames(json_at(viewed_capture(model), {"tf", "multi_parent_frames"}));
     return *facts.multi_parent_frames;
 }
+
+const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).objects(); }
+
+std::vector<Problem> collect_problems(const TerminalApp& app) {
+    std::vector<Problem> list;
+    const auto& refs = problem_refs(app);
+    list.reserve(refs.size());
+    for (const Problem* p : refs) list.push_back(*p);
+    return list;
+}
+
+ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 
 }  // namespace qv

@@ -1,15 +1,9 @@
 #pragma once
 // The navigator's rows for the current view, thinned by the filter text and, in Results,
 // the status filter, with the selection kept by row id across rebuilds.
-#include <string>
-#include <vector>
-
 #include "model/app_state.hpp"
 
 namespace qv {
-
-// The rows of the current view before any filter, in session order.
-std::vector<NavRow> view_rows(const TerminalApp& app);
 
 // Rebuilds `rows` and re-selects the previously selected id (0 when it is gone), then
 // runs select_result_sync (selected id, result id and its request, connection pager).

@@ -1,15 +1,12 @@
-#include "views/list_models.hpp"
-
+// The unfiltered rows of each view, built once per document and side.
 #include <algorithm>
 
-#include "model/sanitize.hpp"
 #include "model/number_text.hpp"
+#include "model/sanitize.hpp"
 #include "model/value_text.hpp"
 #include "texts/problems.hpp"
+#include "texts/session_facts.hpp"
 #include "texts/text_util.hpp"
-#include "views/layout.hpp"
-#include "views/session_facts.hpp"
-#include "app/actions.hpp"
 
 namespace qv {
 
@@ -74,10 +71,6 @@ void change_rows(const SessionModel& m, const json& changes, std::vector<NavRow>
     }
 }
 
-bool contains(const std::string& haystack, const std::string& needle) {
-    return haystack.find(needle) != std::string::npos;
-}
-
 
 // The rows of `view`, whatever view the app shows.
 std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
@@ -86,12 +79,17 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
     const TerminalSession& session = m.session;
     switch (view) {
         case ViewId::Health: {
-            const std::vector<const Problem*>& problems = cached_problems(m).order;
-            const std::shared_ptr<SessionFacts>& owner = m.facts;  // keeps both kinds of problem alive
-            out.reserve(problems.size() + 1);
+            const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
+            out.reserve(owner->order.size() + 1);
             out.push_back({"health:summary", "System at a glance", json()});
-            for (const Problem* pp : problems) {
-                const Problem& p = *pp;
+            for (const ProblemRef& r : owner->order) {
+                if (const DerivedProblem* d = r.derived) {
+                    // The object is made when the row is first read.
+                    out.push_back({value_text(json(d->id)), sanitize_display_text(d->title),
+                                   RowData::deferred(std::shared_ptr<const DeferredValue>(owner, d))});
+                    continue;
+                }
+                const Problem& p = *r.finding;
                 const std::string* title = json_string_member(p, "title");
                 std::string label = title ? sanitize_display_text(*title) : std::string("problem");
                 std::string id = value_text(json_member(p, "id"));
@@ -122,51 +120,6 @@ ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view) {
         slot->rows = std::move(rows);
     }
     return *slot;
-}
-
-std::vector<NavRow> view_rows(const TerminalApp& app) { return cached_view_rows(app, app.view).rows; }
-
-void build_list_models(TerminalApp& app) {
-    std::optional<std::string> previous;
-    if (app.view == ViewId::Results) {
-        previous = app.last_result_id;
-    } else if (app.selected < app.rows.size()) {
-        previous = app.rows[app.selected].id;
-    }
-    ViewRowList& list = cached_view_rows(app, app.view);
-    const std::vector<NavRow>& rows = list.rows;
-    const std::string filter = unicode_lowercase(app.filter);
-    const std::string_view status = result_filter_text(app.result_filter);
-    const bool results = app.view == ViewId::Results;
-    const bool by_status = results && app.result_filter != ResultStatusFilter::All;
-    if (!filter.empty()) ensure_lower_texts(list);
-    std::vector<char> keep(rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const NavRow& r = rows[i];
-        bool text_ok = filter.empty() || contains((*list.lower_labels)[i], filter) ||
-                       contains((*list.lower_ids)[i], filter);
-        bool status_ok = !by_status || value_text(json_member(r.data, "status")) == status;
-        keep[i] = text_ok && status_ok;
-    }
-    if (results) {
-        std::optional<std::size_t> last_run;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].id.starts_with("run:")) {
-                last_run = i;
-            } else if (keep[i] && last_run) {
-                keep[*last_run] = 1;
-            }
-        }
-    }
-    app.rows.clear();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (keep[i]) app.rows.push_back(rows[i]);
-    app.selected = 0;
-    if (previous) {
-        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });
-        if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
-    }
-    select_result_sync(app);
 }
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 // frames then cost the rows they show, not the size of the session.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,10 +24,10 @@ struct ViewRowList {
     std::optional<std::vector<std::string>> lower_labels;
 };
 
+// Rows share the problem list (and through it the document), never the facts that hold
+// the rows: a row owning its own holder would keep every replaced session alive.
 struct SessionFacts {
-    std::optional<ProblemList> problems;
-    // The document, kept alive for rows that share the findings the list refers to.
-    std::shared_ptr<DocumentAnchor> anchor;
+    std::shared_ptr<const ProblemList> problems;
     std::array<std::optional<ViewRowList>, kViewCount> views;
     // Worst severity rank (0 to 3) and its word among the findings, by "target".
     std::optional<std::unordered_map<std::string, std::pair<unsigned, std::string>, TextHash, std::equal_to<>>>
@@ -39,11 +40,20 @@ SessionFacts& session_facts(const SessionModel& model);
 
 // The problem list of the model, built on first use.
 const ProblemList& cached_problems(const SessionModel& model);
+// The same list as a handle that rows may keep.
+const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& model);
 // The rows of one view before any filter, built on first use.
 ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view);
 // The lower-case texts of a cached row list, made on first use.
 void ensure_lower_texts(ViewRowList& list);
 // The viewed side's multi-parent frame names.
 const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& model);
+
+// The model's problem list, built once per document and side and kept with the model
+// (valid while the app's model is).
+const std::vector<const Problem*>& problem_refs(const TerminalApp& app);
+// A copy of the list.
+std::vector<Problem> collect_problems(const TerminalApp& app);
+ProblemCounts count_problems_by_severity(const TerminalApp& app);
 
 }  // namespace qv

@@ -1,0 +1,63 @@
+#include "app/list_models.hpp"
+
+#include <algorithm>
+
+#include "app/actions.hpp"
+#include "model/sanitize.hpp"
+#include "model/value_text.hpp"
+#include "texts/session_facts.hpp"
+
+namespace qv {
+
+namespace {
+
+bool contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+void build_list_models(TerminalApp& app) {
+    std::optional<std::string> previous;
+    if (app.view == ViewId::Results) {
+        previous = app.last_result_id;
+    } else if (app.selected < app.rows.size()) {
+        previous = app.rows[app.selected].id;
+    }
+    ViewRowList& list = cached_view_rows(app, app.view);
+    const std::vector<NavRow>& rows = list.rows;
+    const std::string filter = unicode_lowercase(app.filter);
+    const std::string_view status = result_filter_text(app.result_filter);
+    const bool results = app.view == ViewId::Results;
+    const bool by_status = results && app.result_filter != ResultStatusFilter::All;
+    if (!filter.empty()) ensure_lower_texts(list);
+    std::vector<char> keep(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const NavRow& r = rows[i];
+        bool text_ok = filter.empty() || contains((*list.lower_labels)[i], filter) ||
+                       contains((*list.lower_ids)[i], filter);
+        bool status_ok = !by_status || value_text(json_member(r.data, "status")) == status;
+        keep[i] = text_ok && status_ok;
+    }
+    if (results) {
+        std::optional<std::size_t> last_run;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id.starts_with("run:")) {
+                last_run = i;
+            } else if (keep[i] && last_run) {
+                keep[*last_run] = 1;
+            }
+        }
+    }
+    app.rows.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (keep[i]) app.rows.push_back(rows[i]);
+    app.selected = 0;
+    if (previous) {
+        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });
+        if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
+    }
+    select_result_sync(app);
+}
+
+}  // namespace qv
