@@ -3,6 +3,8 @@
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 
+#include <utility>
+
 namespace lw {
 namespace {
 
@@ -142,6 +144,113 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
     return out;
 }
 
-std::string display_text(std::string_view text) { return visible_text(text); }
+bool is_right_to_left(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+namespace {
+
+constexpr char32_t first_strong_isolate = 0x2068;
+constexpr char32_t pop_isolate = 0x2069;
+constexpr std::size_t deepest_kept_isolate = 16;
+
+// The outermost isolates of the line that are kept: each opens with U+2068, closes with its
+// U+2069 on the same line and holds nothing but shown characters and kept isolates. One
+// pass: a hidden character or invalid byte drops every isolate still open around it.
+std::vector<std::pair<std::size_t, std::size_t>> kept_isolates(std::string_view line) {
+    std::vector<std::pair<std::size_t, std::size_t>> kept;  // begin, end past the pop
+    std::vector<std::size_t> open;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(line, i, cp, length);
+        if (valid && cp == first_strong_isolate && open.size() < deepest_kept_isolate) {
+            open.push_back(i);
+        } else if (valid && cp == pop_isolate && !open.empty()) {
+            const std::size_t begin = open.back();
+            open.pop_back();
+            if (open.empty()) kept.emplace_back(begin, i + length);
+        } else if (!valid || is_hidden_character(cp)) {
+            open.clear();
+        }
+        i += length;
+    }
+    return kept;
+}
+
+// One line: no line feed in it unless `shape` is OneLine.
+void append_display_line(std::string& out, std::string_view line, TextShape shape) {
+    std::string shown;
+    shown.reserve(line.size());
+    bool right_to_left = false;
+    const auto kept = kept_isolates(line);
+    auto next_kept = kept.begin();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (next_kept != kept.end() && next_kept->first == i) {
+            shown.append(line.substr(i, next_kept->second - i));
+            i = next_kept->second;
+            ++next_kept;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(line, i, cp, length);
+        if (!valid) {
+            shown += byte_marker(byte);
+        } else if (shape == TextShape::OneLine && (cp == U'\n' || cp == U'\r')) {
+            shown += ' ';
+        } else if (is_hidden_character(cp)) {
+            shown += marker_for(cp);
+        } else {
+            shown.append(line.substr(i, length));
+            right_to_left = right_to_left || is_right_to_left(cp);
+        }
+        i += length;
+    }
+    if (!right_to_left) {
+        out += shown;
+        return;
+    }
+    utf8::append(out, first_strong_isolate);
+    out += shown;
+    utf8::append(out, pop_isolate);
+}
+
+}  // namespace
+
+std::string display_text(std::string_view text, TextShape shape) {
+    std::string out;
+    out.reserve(text.size());
+    if (shape == TextShape::OneLine) {
+        append_display_line(out, text, shape);
+        return out;
+    }
+    // Isolates end with their paragraph, so each line is isolated on its own.
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        append_display_line(out, line, shape);
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
 
 }  // namespace lw
