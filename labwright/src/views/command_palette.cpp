@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "views/kit.hpp"
+#include "views/model/visible_text.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
 
@@ -103,7 +104,7 @@ void CommandPaletteSection::refilter() {
     QListWidgetItem* select = nullptr;
     QListWidgetItem* first = nullptr;
     for (const home::PaletteGroup& group : shown_) {
-        auto* heading = new QListWidgetItem(kit::qstr(group.name), list_);
+        auto* heading = new QListWidgetItem(kit::qstr(display_text(group.name)), list_);
         heading->setFlags(Qt::NoItemFlags);
         heading->setForeground(kit::colour(Slot::SecondaryText));
         QFont font = heading->font();
@@ -111,7 +112,7 @@ void CommandPaletteSection::refilter() {
         font.setWeight(QFont::DemiBold);
         heading->setFont(font);
         for (const home::PaletteItem& item : group.items) {
-            auto* row = new QListWidgetItem(kit::qstr(item.label), list_);
+            auto* row = new QListWidgetItem(kit::qstr(display_text(item.label)), list_);
             row->setData(key_role, QString::fromStdString(item.key));
             row->setForeground(kit::colour(Slot::Text));
             if (!first) first = row;

@@ -73,7 +73,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole: {
         ++rows_asked_;
-        return kit::qstr(line(row));
+        return kit::qstr(display_text(line(row)));
     }
     case Qt::SizeHintRole: return row_size_;
     case element_id_role: {
@@ -160,7 +160,7 @@ void VirtualList::apply_theme() {
 }
 
 QSize VirtualList::row_size_for(const std::string& widest) const {
-    const QString shown = kit::qstr(show_hidden_ ? visible_text(widest) : widest);
+    const QString shown = kit::qstr(show_hidden_ ? visible_text(widest) : display_text(widest));
     const int width = QFontMetrics(row_font()).horizontalAdvance(shown) + 16;
     return QSize(width, row_height(model_->kind()));
 }
@@ -180,7 +180,7 @@ void VirtualList::set_generated(std::size_t count, int key, LineListModel::Gener
 
 QString VirtualList::row_text(int row) const {
     const std::string line = model_->line(static_cast<std::size_t>(row));
-    return kit::qstr(show_hidden_ ? visible_text(line) : line);
+    return kit::qstr(show_hidden_ ? visible_text(line) : display_text(line));
 }
 
 QString VirtualList::row_element_id(int row) const {

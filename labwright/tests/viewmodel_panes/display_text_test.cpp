@@ -22,7 +22,9 @@ void expect_safe(const std::string& shown, const std::string& from) {
         EXPECT_TRUE(byte >= 0x20 || byte == '\t') << from;
         EXPECT_NE(byte, 0x7F) << from;
         // A C1 control is U+0080 to U+009F: 0xC2 then 0x80 to 0x9F.
-        if (byte == 0xC2 && i + 1 < shown.size()) EXPECT_GE(static_cast<unsigned char>(shown[i + 1]), 0xA0) << from;
+        if (byte == 0xC2 && i + 1 < shown.size()) {
+            EXPECT_GE(static_cast<unsigned char>(shown[i + 1]), 0xA0) << from;
+        }
     }
     for (std::size_t at = 0; (at = shown.find('\xe2', at)) != std::string::npos; ++at) {
         const std::string three = shown.substr(at, 3);
