@@ -13,12 +13,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "core/theme.hpp"
+#include "client/cache_files.hpp"
+#include "client/pending.hpp"
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
 #include "views/command_palette.hpp"
@@ -126,6 +129,10 @@ protected:
                         }));
         ::setenv("QUORVELIN_SOCKET", service_.socket_path().c_str(), 1);
         ::setenv("XDG_CACHE_HOME", service_.dir().c_str(), 1);
+        // A pending submission of another context, saved by an earlier run: shown, not resumed.
+        const std::string path = pending_cache_path().value();
+        ::mkdir(parent_path(path).value().c_str(), 0700);
+        ASSERT_TRUE(save_pending(path, cached));
     }
     void TearDown() override {
         for (Window* w : Window::open_windows()) w->close();
@@ -140,6 +147,8 @@ protected:
             if (!fault.empty()) out.push_back(w->objectName().toStdString() + ": " + fault + " in " + text.toStdString());
         };
         for (Window* window : Window::open_windows()) {
+            window->render_now();
+            QApplication::processEvents();
             window->render_now();
             check(window, window->windowTitle(), false);
             for (const QWidget* w : window->findChildren<QWidget*>()) {
@@ -164,13 +173,18 @@ protected:
         }
         return out;
     }
-    // Whether some visible label or button of a window shows this text.
+    // Whether some visible label, button or list row of a window shows this text.
     static bool shows(Window* window, const QString& part) {
+        window->render_now();
+        QApplication::processEvents();
         window->render_now();
         for (const QWidget* w : window->findChildren<QWidget*>()) {
             if (!w->isVisible()) continue;
             if (const auto* label = qobject_cast<const QLabel*>(w); label && label->text().contains(part)) return true;
             if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->text().contains(part)) return true;
+            if (const auto* view = qobject_cast<const QListView*>(w); view && view->model())
+                for (int i = 0; i < view->model()->rowCount(); ++i)
+                    if (view->model()->index(i, 0).data(Qt::DisplayRole).toString().contains(part)) return true;
         }
         return false;
     }
@@ -209,6 +223,7 @@ protected:
     }
 
     ScriptedService service_;
+    const Pending cached{"old\x1b[7m" + rlo + "ctx", "s0", "e0", "ref\x07", "ui-1-2" + rlo, "0c0c", std::nullopt};
 };
 
 TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
@@ -226,6 +241,12 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         EXPECT_EQ(wb().runs_list[1].operation, operation);
         w->render_now();
         for (const auto& f : faults()) found.push_back("connected: " + f);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().pending_state.has_value(); }, 5000));
+        EXPECT_EQ(*wb().pending_state, cached);
+        wb().pane = Pane::Recovery;
+        for (const auto& f : faults()) found.push_back("recovery: " + f);
+        EXPECT_TRUE(shows(w, QStringLiteral("old⟨U+001B⟩[7m⟨U+202E⟩ctx")));
+        wb().pane = Pane::Home;
 
         // The scene run: its title, the header, the arm chips and the scene panels.
         auto* row = find<QAbstractButton>(("home-history-" + scene_job).c_str());
@@ -271,6 +292,11 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         for (const auto& f : faults()) found.push_back("read-only: " + f);
         EXPECT_TRUE(shows(Window::open_windows().back(), QStringLiteral("⟨U+009B⟩31m")));
         screenshots(Window::open_windows().back(), "read-only");
+        // The detail panes that show the job's result, arms and recovery state.
+        for (const Pane pane : {Pane::ServiceResult, Pane::PairedArmInspector, Pane::EvidenceGaps, Pane::Recovery}) {
+            read_only.pane = pane;
+            for (const auto& f : faults()) found.push_back("pane " + std::to_string(static_cast<int>(pane)) + ": " + f);
+        }
     });
     EXPECT_TRUE(found.empty()) << [&] {
         std::string all;
