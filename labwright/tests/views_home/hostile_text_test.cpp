@@ -11,12 +11,9 @@
 #include <QListWidget>
 #include <QTest>
 
-#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/theme.hpp"
@@ -24,6 +21,7 @@
 #include "client/pending.hpp"
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
+#include "stderr_capture.hpp"
 #include "views/command_palette.hpp"
 #include "views/home_page.hpp"
 #include "views/window.hpp"
@@ -70,26 +68,6 @@ Json hostile_job(const std::string& id) {
     return job;
 }
 
-// Everything written to standard error while `body` runs.
-template <class Body>
-std::string capture_stderr(Body body) {
-    std::fflush(stderr);
-    char path[] = "/tmp/lw-stderr-XXXXXX";
-    const int file = mkstemp(path);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file, STDERR_FILENO);
-    body();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text;
-    lseek(file, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(file);
-    unlink(path);
-    return text;
-}
 
 // What is wrong with one shown text, or nothing. Line feeds are allowed where a widget may
 // wrap (`lines`); a tab shows as space.

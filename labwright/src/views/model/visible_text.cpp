@@ -26,6 +26,24 @@ std::string code_point_name(char32_t cp) {
     return out;
 }
 
+// Calls `visit(at, code_point, length, valid)` for each character of the text that is not
+// printable ASCII (those are passed over at once); it answers where the walk goes on.
+template <class Visit>
+void walk_special(std::string_view text, Visit visit) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, cp, length);
+        i = visit(i, cp, length, valid);
+    }
+}
+
 std::string marker_for(char32_t cp) { return "⟨" + code_point_name(cp) + "⟩"; }
 
 std::string byte_marker(unsigned char byte) {
@@ -64,25 +82,13 @@ std::vector<TextSegment> visible_segments(std::string_view line) {
     auto flush_plain = [&](std::size_t end) {
         if (end > plain_start) out.push_back({std::string(line.substr(plain_start, end - plain_start)), false});
     };
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(line, i, cp, length);
-        if (valid && !is_hidden_character(cp)) {
-            i += length;
-            continue;
-        }
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && !is_hidden_character(cp)) return i + length;
         flush_plain(i);
-        out.push_back({valid ? marker_for(cp) : byte_marker(byte), true});
-        i += length;
-        plain_start = i;
-    }
+        out.push_back({valid ? marker_for(cp) : byte_marker(static_cast<unsigned char>(line[i])), true});
+        plain_start = i + length;
+        return plain_start;
+    });
     flush_plain(line.size());
     return out;
 }
@@ -104,35 +110,25 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
     std::string list;
     std::size_t found = 0;
     std::uint64_t line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n') {
+    walk_special(text, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && cp == U'\n') {
             ++line;
-            ++i;
-            continue;
+            return i + length;
         }
-        if (byte >= 0x20 && byte < 0x7F) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(text, i, cp, length);
         // A carriage return that ends a line is a line ending, not a hidden character.
         const bool line_end_cr = valid && cp == U'\r' && i + 1 < text.size() && text[i + 1] == '\n';
         if ((!valid || is_hidden_character(cp)) && !line_end_cr) {
             if (found < limit) {
                 if (found > 0) list += ", ";
-                list += valid ? code_point_name(cp) : byte_marker(byte).substr(3, 4);
+                list += valid ? code_point_name(cp) : byte_marker(static_cast<unsigned char>(text[i])).substr(3, 4);
                 list += " (line ";
                 num::append_uint(list, line);
                 list += ')';
             }
             ++found;
         }
-        i += length;
-    }
+        return i + length;
+    });
     if (found == 0) return std::nullopt;
     std::string out = "Hidden characters in this text: ";
     out += list;
@@ -161,16 +157,7 @@ constexpr std::size_t deepest_kept_isolate = 16;
 std::vector<std::pair<std::size_t, std::size_t>> kept_isolates(std::string_view line) {
     std::vector<std::pair<std::size_t, std::size_t>> kept;  // begin, end past the pop
     std::vector<std::size_t> open;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(line, i, cp, length);
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
         if (valid && cp == first_strong_isolate && open.size() < deepest_kept_isolate) {
             open.push_back(i);
         } else if (valid && cp == pop_isolate && !open.empty()) {
@@ -180,8 +167,8 @@ std::vector<std::pair<std::size_t, std::size_t>> kept_isolates(std::string_view 
         } else if (!valid || is_hidden_character(cp)) {
             open.clear();
         }
-        i += length;
-    }
+        return i + length;
+    });
     return kept;
 }
 
@@ -192,25 +179,16 @@ void append_display_line(std::string& out, std::string_view line, TextShape shap
     bool right_to_left = false;
     const auto kept = kept_isolates(line);
     auto next_kept = kept.begin();
-    std::size_t i = 0;
-    while (i < line.size()) {
+    std::size_t copied = 0;  // printable ASCII up to the next special character is copied at once
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        shown.append(line.substr(copied, i - copied));
+        copied = i + length;
         if (next_kept != kept.end() && next_kept->first == i) {
             shown.append(line.substr(i, next_kept->second - i));
-            i = next_kept->second;
+            copied = next_kept->second;
             ++next_kept;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += static_cast<char>(byte);
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(line, i, cp, length);
-        if (!valid) {
-            shown += byte_marker(byte);
+        } else if (!valid) {
+            shown += byte_marker(static_cast<unsigned char>(line[i]));
         } else if (shape == TextShape::OneLine && (cp == U'\n' || cp == U'\r')) {
             shown += ' ';
         } else if (is_hidden_character(cp)) {
@@ -219,8 +197,9 @@ void append_display_line(std::string& out, std::string_view line, TextShape shap
             shown.append(line.substr(i, length));
             right_to_left = right_to_left || is_right_to_left(cp);
         }
-        i += length;
-    }
+        return copied;
+    });
+    shown.append(line.substr(copied));
     if (!right_to_left) {
         out += shown;
         return;
