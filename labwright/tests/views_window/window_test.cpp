@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,8 +119,11 @@ TEST_F(WindowTest, WindowSizeFromTheVariable) {
         const char* value;
         QSize size;
     };
+    // Without a valid size: the default, within the screen's available area.
+    const QSize fallback = QSize(1280, 800).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
     for (const Case c : {Case{"1280x720", {1280, 720}}, Case{"800x600", {800, 600}}, Case{"+1024x+768", {1024, 768}},
-                         Case{"799x600", {1280, 800}}, Case{"1280X720", {1280, 800}}, Case{"1280x720x1", {1280, 800}}}) {
+                         Case{"4096x2160", {4096, 2160}}, Case{"799x600", fallback}, Case{"1280X720", fallback},
+                         Case{"1280x720x1", fallback}}) {
         Window* w = open_window(build_workbench(false, {}), WindowOptions{parse_window_size(c.value)});
         EXPECT_EQ(w->size(), c.size) << c.value;
         close_window(w);
