@@ -5,6 +5,7 @@
 #include <QPolygonF>
 
 #include "scene/timeline_geometry.hpp"
+#include "views/model/visible_text.hpp"
 
 namespace lw::views {
 namespace {
@@ -92,8 +93,9 @@ void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, co
             if (c->stroke) stroke = slot_colour(palette, *c->stroke);
             paint_circle(painter, qpoint(c->centre), c->radius, fill, stroke, c->dashed);
         } else if (const auto* t = std::get_if<PlanLabel>(&item)) {
-            paint_canvas_label(painter, base, QString::fromStdString(t->text), slot_colour(palette, t->colour),
-                               qpoint(t->at), t->size);
+            // Plan labels may hold run and topic names from the service.
+            paint_canvas_label(painter, base, QString::fromStdString(display_text(t->text)),
+                               slot_colour(palette, t->colour), qpoint(t->at), t->size);
         }
     }
     painter.restore();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "views/model/visible_text.hpp"
+
 
 namespace lw::kit {
 
@@ -27,13 +29,13 @@ QString css(Slot slot) {
 QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString button_text(std::string_view text) {
-    QString out = qstr(text);
+    QString out = qstr(display_text(text));
     out.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return out;
 }
 
 void set_text(QLabel* label, std::string_view text) {
-    const QString value = qstr(text);
+    const QString value = qstr(display_text(text, TextShape::Paragraph));
     if (label->text() != value) label->setText(value);
 }
 

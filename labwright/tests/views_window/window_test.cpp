@@ -18,9 +18,12 @@
 #include "views/home_page.hpp"
 #include "views/kit.hpp"
 #include "views/window.hpp"
+#include "stderr_capture.hpp"
 
 namespace lw {
 namespace {
+
+using test::capture_stderr;
 
 Window* open_test_window(bool read_only = false) {
     Window* w = open_window(build_workbench(read_only, {}), WindowOptions{WindowSize{1280, 800}});
@@ -34,26 +37,6 @@ void close_window(Window* w) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// Everything written to standard error while `body` runs (the diff marker goes there).
-template <class Body>
-std::string capture_stderr(Body body) {
-    std::fflush(stderr);
-    char path[] = "/tmp/lw-stderr-XXXXXX";
-    const int file = mkstemp(path);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file, STDERR_FILENO);
-    body();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    std::string text;
-    lseek(file, 0, SEEK_SET);
-    char buffer[4096];
-    for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(file);
-    unlink(path);
-    return text;
-}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
     std::size_t n = 0;

@@ -1,4 +1,5 @@
 #include "views/model/home_frame.hpp"
+#include "views/model/visible_text.hpp"
 
 #include <chrono>
 
@@ -43,8 +44,8 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
 
     HomeHeader& h = f.header;
     h.brand = "◇ QUORVELIN";
-    h.context_line = (v.connected ? wb.workspace->context_id : std::string("unopened")) + " / " +
-                     (wb.scene_a.run_job_id ? wb.scene_a.run_label : std::string("no run selected"));
+    h.context_line = (v.connected ? display_text(wb.workspace->context_id) : std::string("unopened")) + " / " +
+                     (wb.scene_a.run_job_id ? display_text(wb.scene_a.run_label) : std::string("no run selected"));
     h.modes = {{
         {"mode-replay", "1", "Replay", wb.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
         {"mode-live", "2", "Live", live, v.live_fresh},

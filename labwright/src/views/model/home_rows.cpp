@@ -1,12 +1,13 @@
 #include "views/model/home_rows.hpp"
+#include "views/model/visible_text.hpp"
 
 #include "protocol/utf8.hpp"
 
 namespace lw::home {
 
 std::string short_job_id(std::string_view id) {
-    if (id.size() > 8 && utf8::is_char_boundary(id, 8)) return std::string(id.substr(0, 8));
-    return std::string(id);
+    if (id.size() > 8 && utf8::is_char_boundary(id, 8)) return display_text(id.substr(0, 8));
+    return display_text(id);
 }
 
 bool is_scene_job(std::string_view operation) {
@@ -18,7 +19,7 @@ std::string arm_short_caption(std::string_view control) {
     if (control == "healthy_known_good") return "Healthy";
     if (control == "frozen_failing_baseline") return "Frozen fault";
     if (control == "unchanged_failing_baseline_rerun") return "Unchanged rerun";
-    return std::string(control);
+    return display_text(control);
 }
 
 std::string arm_role_caption(std::string_view control) {
@@ -26,7 +27,7 @@ std::string arm_role_caption(std::string_view control) {
     if (control == "healthy_known_good") return "Healthy known-good";
     if (control == "frozen_failing_baseline") return "Frozen failing baseline";
     if (control == "unchanged_failing_baseline_rerun") return "Unchanged failing rerun";
-    return std::string(control);
+    return display_text(control);
 }
 
 bool home_connected(const Workbench& wb) {

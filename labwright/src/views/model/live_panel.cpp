@@ -1,4 +1,5 @@
 #include "views/model/live_panel.hpp"
+#include "views/model/visible_text.hpp"
 
 #include <chrono>
 
@@ -22,8 +23,8 @@ std::optional<double> live_clock(const LiveJobWatch& watch, Instant now) {
 std::string live_job_value(const std::optional<std::string>& job_id) {
     if (!job_id) return "none";
     const std::string& id = *job_id;
-    if (id.size() > 12 && utf8::is_char_boundary(id, 12)) return id.substr(0, 12);
-    return id;
+    if (id.size() > 12 && utf8::is_char_boundary(id, 12)) return display_text(id.substr(0, 12));
+    return display_text(id);
 }
 
 namespace {
@@ -47,7 +48,7 @@ LivePanelModel live_panel_model(const Workbench& wb, Instant now) {
         m.pill_text = "● LIVE · SIM";
         m.pill_tone = PillTone::Success;
     }
-    m.headline = "Run in progress · " + watch.status;
+    m.headline = "Run in progress · " + display_text(watch.status);
     m.facts.reserve(4);
     m.facts.push_back({"Job", live_job_value(wb.current_job_id)});
     m.facts.push_back({"Ownership", watch.owned ? "owned by this service" : "not owned"});
@@ -73,7 +74,7 @@ LivePanelModel live_panel_model(const Workbench& wb, Instant now) {
         } else {
             row.time_text = "—";
         }
-        row.text = it->kind + " · #" + num::uint_text(it->sequence);
+        row.text = display_text(it->kind) + " · #" + num::uint_text(it->sequence);
         row.slot = is_warning_kind(it->kind) ? Slot::Warning : Slot::Text;
         m.events.push_back(std::move(row));
     }

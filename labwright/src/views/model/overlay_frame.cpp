@@ -1,4 +1,5 @@
 #include "views/model/overlay_frame.hpp"
+#include "views/model/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
@@ -11,7 +12,7 @@ home::Chip pane_tab_row(const PaneTab& tab, Pane pane) {
 }
 
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {
-    return {"history-" + job.id, home::short_job_id(job.id) + " · " + humanize(job.operation),
+    return {"history-" + job.id, home::short_job_id(job.id) + " · " + display_text(humanize(job.operation)),
             current_job_id && *current_job_id == job.id, false};
 }
 
@@ -24,7 +25,7 @@ home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
 OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     OverlayFrameModel m;
     const Pane pane = wb.pane;
-    m.workspace_line = wb.workspace ? wb.workspace->context_id : "Workspace unopened";
+    m.workspace_line = wb.workspace ? display_text(wb.workspace->context_id) : "Workspace unopened";
 
     for (const PaneTab& tab : pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
     m.tabs.push_back({"retained-diagnostic", "Diagnostics", pane == Pane::RetainedDiagnostic, false});

@@ -1,4 +1,5 @@
 #include "views/model/palette_items.hpp"
+#include "views/model/visible_text.hpp"
 
 #include "core/case_mapping.hpp"
 #include "core/result_texts.hpp"
@@ -54,7 +55,7 @@ std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
     for (const JobSummary& run : wb.runs_list) {
         PaletteItem item;
         item.key = "run:" + run.id;
-        item.label = short_job_id(run.id) + " · " + humanize(run.operation) + " · " + std::string(job_state_name(run.state));
+        item.label = short_job_id(run.id) + " · " + display_text(humanize(run.operation)) + " · " + std::string(job_state_name(run.state));
         item.terms = {run.id, run.operation};
         item.job_id = run.id;
         runs.push_back(std::move(item));

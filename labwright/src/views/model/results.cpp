@@ -1,4 +1,5 @@
 #include "views/model/results.hpp"
+#include "views/model/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 
@@ -13,10 +14,10 @@ ResultsModel results_model(const Workbench& wb) {
     const Json* result = selected_job_result(wb);
     const ResultSummary summary = result_summary(result ? std::optional<Json>(*result) : std::nullopt);
     ResultsModel m;
-    m.headline = summary.title;
-    m.detail = summary.line;
+    m.headline = display_text(summary.title);
+    m.detail = display_text(summary.line);
     const std::optional<std::string> assurance = result ? member_text(*result, "assurance") : std::nullopt;
-    m.assurance = "Assurance · " + assurance.value_or("unreported");
+    m.assurance = "Assurance · " + display_text(assurance.value_or("unreported"));
     return m;
 }
 

@@ -1,4 +1,5 @@
 #include "views/model/runs_sheet.hpp"
+#include "views/model/visible_text.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -38,7 +39,7 @@ RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
         row.current = shown && *shown == run.id;
         row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
         row.cells[1] = {short_job_id(run.id), Slot::Text};
-        row.cells[2] = {humanize(run.operation), Slot::Text};
+        row.cells[2] = {display_text(humanize(run.operation)), Slot::Text};
         row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
         row.cells[4] = {run.operation == "paired_simulation" ? "Replay · Compare"
                         : run.operation == "canonical_gate"  ? "Replay"

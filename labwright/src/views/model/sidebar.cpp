@@ -1,4 +1,5 @@
 #include "views/model/sidebar.hpp"
+#include "views/model/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
@@ -54,7 +55,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
         m.history.reserve(wb.runs_list.size());
         for (const JobSummary& run : wb.runs_list) {
             HistoryRow row;
-            row.chip = {"home-history-" + run.id, short_job_id(run.id) + " · " + humanize(run.operation),
+            row.chip = {"home-history-" + run.id, short_job_id(run.id) + " · " + display_text(humanize(run.operation)),
                         a.run_job_id && *a.run_job_id == run.id, false};
             row.job_id = run.id;
             row.loadable = is_scene_job(run.operation);
@@ -74,7 +75,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
     }
 
     if (connected) {
-        m.workspace_context = wb.workspace->context_id;
+        m.workspace_context = display_text(wb.workspace->context_id);
         m.workspace_scope = "Source scope · " + wb.workspace->source_scope;
     } else {
         m.workspace_context = "unopened";

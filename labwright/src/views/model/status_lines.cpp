@@ -8,6 +8,7 @@
 #include "protocol/number_text.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/json_text.hpp"
+#include "views/model/visible_text.hpp"
 #include "workflow/launchers.hpp"
 
 namespace lw {
@@ -17,10 +18,11 @@ std::string overlay_status_line_1(const Workbench& wb) {
         return "DEMO FIXTURE " + std::string(demo_fixture_at(wb.list_index).id) +
                " · cached data · unrelated to service jobs";
     }
-    return "SELECTED JOB " + wb.current_job_id.value_or("none") + " · " + wb.job_phase + " · " + wb.job_ownership;
+    return "SELECTED JOB " + (wb.current_job_id ? display_text(*wb.current_job_id) : std::string("none")) + " · " +
+           display_text(wb.job_phase) + " · " + display_text(wb.job_ownership);
 }
 
-std::string overlay_status_line_2(const Workbench& wb) { return compact_text(wb.workflow_status, 150); }
+std::string overlay_status_line_2(const Workbench& wb) { return display_text(compact_text(wb.workflow_status, 150)); }
 
 StatusLine3 overlay_status_line_3(const Workbench& wb) {
     if (wb.scene_a.run_job_id && !wb.current_job_id) {

@@ -3,6 +3,8 @@
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 
+#include <utility>
+
 namespace lw {
 namespace {
 
@@ -22,6 +24,24 @@ std::string code_point_name(char32_t cp) {
     std::string out = "U+";
     append_hex(out, static_cast<std::uint32_t>(cp), 4);
     return out;
+}
+
+// Calls `visit(at, code_point, length, valid)` for each character of the text that is not
+// printable ASCII (those are passed over at once); it answers where the walk goes on.
+template <class Visit>
+void walk_special(std::string_view text, Visit visit) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, cp, length);
+        i = visit(i, cp, length, valid);
+    }
 }
 
 std::string marker_for(char32_t cp) { return "⟨" + code_point_name(cp) + "⟩"; }
@@ -62,25 +82,13 @@ std::vector<TextSegment> visible_segments(std::string_view line) {
     auto flush_plain = [&](std::size_t end) {
         if (end > plain_start) out.push_back({std::string(line.substr(plain_start, end - plain_start)), false});
     };
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(line, i, cp, length);
-        if (valid && !is_hidden_character(cp)) {
-            i += length;
-            continue;
-        }
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && !is_hidden_character(cp)) return i + length;
         flush_plain(i);
-        out.push_back({valid ? marker_for(cp) : byte_marker(byte), true});
-        i += length;
-        plain_start = i;
-    }
+        out.push_back({valid ? marker_for(cp) : byte_marker(static_cast<unsigned char>(line[i])), true});
+        plain_start = i + length;
+        return plain_start;
+    });
     flush_plain(line.size());
     return out;
 }
@@ -102,35 +110,25 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
     std::string list;
     std::size_t found = 0;
     std::uint64_t line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '\n') {
+    walk_special(text, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && cp == U'\n') {
             ++line;
-            ++i;
-            continue;
+            return i + length;
         }
-        if (byte >= 0x20 && byte < 0x7F) {
-            ++i;
-            continue;
-        }
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(text, i, cp, length);
         // A carriage return that ends a line is a line ending, not a hidden character.
         const bool line_end_cr = valid && cp == U'\r' && i + 1 < text.size() && text[i + 1] == '\n';
         if ((!valid || is_hidden_character(cp)) && !line_end_cr) {
             if (found < limit) {
                 if (found > 0) list += ", ";
-                list += valid ? code_point_name(cp) : byte_marker(byte).substr(3, 4);
+                list += valid ? code_point_name(cp) : byte_marker(static_cast<unsigned char>(text[i])).substr(3, 4);
                 list += " (line ";
                 num::append_uint(list, line);
                 list += ')';
             }
             ++found;
         }
-        i += length;
-    }
+        return i + length;
+    });
     if (found == 0) return std::nullopt;
     std::string out = "Hidden characters in this text: ";
     out += list;
@@ -142,6 +140,96 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
     return out;
 }
 
-std::string display_text(std::string_view text) { return visible_text(text); }
+bool is_right_to_left(char32_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+namespace {
+
+constexpr char32_t first_strong_isolate = 0x2068;
+constexpr char32_t pop_isolate = 0x2069;
+constexpr std::size_t deepest_kept_isolate = 16;
+
+// The outermost isolates of the line that are kept: each opens with U+2068, closes with its
+// U+2069 on the same line and holds nothing but shown characters and kept isolates. One
+// pass: a hidden character or invalid byte drops every isolate still open around it.
+std::vector<std::pair<std::size_t, std::size_t>> kept_isolates(std::string_view line) {
+    std::vector<std::pair<std::size_t, std::size_t>> kept;  // begin, end past the pop
+    std::vector<std::size_t> open;
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && cp == first_strong_isolate && open.size() < deepest_kept_isolate) {
+            open.push_back(i);
+        } else if (valid && cp == pop_isolate && !open.empty()) {
+            const std::size_t begin = open.back();
+            open.pop_back();
+            if (open.empty()) kept.emplace_back(begin, i + length);
+        } else if (!valid || is_hidden_character(cp)) {
+            open.clear();
+        }
+        return i + length;
+    });
+    return kept;
+}
+
+// One line: no line feed in it unless `shape` is OneLine.
+void append_display_line(std::string& out, std::string_view line, TextShape shape) {
+    std::string shown;
+    shown.reserve(line.size());
+    bool right_to_left = false;
+    const auto kept = kept_isolates(line);
+    auto next_kept = kept.begin();
+    std::size_t copied = 0;  // printable ASCII up to the next special character is copied at once
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        shown.append(line.substr(copied, i - copied));
+        copied = i + length;
+        if (next_kept != kept.end() && next_kept->first == i) {
+            shown.append(line.substr(i, next_kept->second - i));
+            copied = next_kept->second;
+            ++next_kept;
+        } else if (!valid) {
+            shown += byte_marker(static_cast<unsigned char>(line[i]));
+        } else if (shape == TextShape::OneLine && (cp == U'\n' || cp == U'\r')) {
+            shown += ' ';
+        } else if (is_hidden_character(cp)) {
+            shown += marker_for(cp);
+        } else {
+            shown.append(line.substr(i, length));
+            right_to_left = right_to_left || is_right_to_left(cp);
+        }
+        return copied;
+    });
+    shown.append(line.substr(copied));
+    if (!right_to_left) {
+        out += shown;
+        return;
+    }
+    utf8::append(out, first_strong_isolate);
+    out += shown;
+    utf8::append(out, pop_isolate);
+}
+
+}  // namespace
+
+std::string display_text(std::string_view text, TextShape shape) {
+    std::string out;
+    out.reserve(text.size());
+    if (shape == TextShape::OneLine) {
+        append_display_line(out, text, shape);
+        return out;
+    }
+    // Isolates end with their paragraph, so each line is isolated on its own.
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        append_display_line(out, line, shape);
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
 
 }  // namespace lw

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,25 @@ std::vector<TextSegment> visible_segments(std::string_view line);
 // The segments joined, markers included: what the row shows, as one text.
 std::string visible_text(std::string_view line);
 
+// How a shown text treats its line breaks. A one-line text (a label, chip, title or list row
+// that is cut with an ellipsis) shows each line feed and carriage return as one space, as the
+// status lines do; a paragraph keeps its line feeds, drops a carriage return just before
+// one, and each of its lines is displayed (and isolated) on its own.
+enum class TextShape : std::uint8_t { OneLine, Paragraph };
+
 // The one display step for any text that came from the service or a cache file, before a
-// widget shows it: hidden characters and invalid bytes become their markers, so that no
-// control, override or stray isolate reaches a label. Display only, like the rest here.
-std::string display_text(std::string_view text);
+// widget shows it. Hidden characters and invalid bytes become their markers, so that no
+// control, override or embedding reaches a widget; a tab stays, as in the diff panes. A
+// first-strong isolate closed by its pop (U+2068 ... U+2069) around marker-free text is
+// kept, so the step may run twice; any other isolate is a marker. When right-to-left text
+// is left outside such a pair, the whole line is put in one, so that it cannot reorder
+// the program's own text around it. Display only: the bytes kept, compared and sent back
+// are never these.
+std::string display_text(std::string_view text, TextShape shape = TextShape::OneLine);
+
+// Whether a code point belongs to a right-to-left script (Hebrew, Arabic, Syriac, Thaana,
+// N'Ko and the others of the right-to-left blocks).
+bool is_right_to_left(char32_t code_point);
 
 // Whether the line holds any hidden character or invalid byte.
 bool has_hidden_characters(std::string_view line);
