@@ -65,7 +65,7 @@ void candidate_worker(CandidateInputs in) {
             const Workspace& ws = *opened;
             if (!same_identity(ws, in.identity))
                 return step_refusal("workspace changed; reconnect and review before candidate creation");
-            auto file = open_workflow_cache();
+            auto file = open_workflow_cache(WhenMissing::create);
             if (!file) return std::move(file).error();
             if (!file->record) {
                 auto key = new_operation_key("candidate");
