@@ -2,7 +2,8 @@
 # Builds labwright and its tests with ThreadSanitizer in build-tsan/ and runs the labwright
 # suite there. Not part of scripts/test.sh: the instrumented tree is slow to build and run.
 # Reports from inside Qt's own libraries (its threads are not instrumented) are suppressed;
-# any other report fails the test that caused it, and so the run.
+# any other report fails the test that caused it, and so the run. gcc's -fsanitize=thread is
+# used: clang-14 rejects a lambda capture of a structured binding that C++20 allows.
 #
 #   bash scripts/tsan.sh            # build, then every labwright test
 #   bash scripts/tsan.sh -R Review  # extra arguments go to ctest
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 tree=build-tsan
 jobs=${QV_TSAN_JOBS:-$(nproc)}
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=gcc CXX=g++ cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DQV_BUILD_BENCHMARKS=OFF -DQV_BUILD_FUZZERS=OFF >/dev/null
 

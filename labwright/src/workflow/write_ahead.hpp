@@ -87,6 +87,12 @@ inline Result<PendingCacheFile> open_pending_cache(const std::string& path, When
     return PendingCacheFile::open(Result<std::string>(path), &load_pending, &save_pending, missing);
 }
 
+// A check of a step's input against the cache: true when nothing is stored yet or another
+// value is (the step refuses either way).
+inline bool differs(const std::optional<std::string>& stored, const std::string& value) {
+    return !stored || *stored != value;
+}
+
 // An error of kind other with a fixed text: the refusals of the steps' own checks.
 inline ClientError step_refusal(std::string text) { return ClientError::make(ErrorKind::other, std::move(text)); }
 
