@@ -1,68 +1,305 @@
-// Opening the Demo log pane (100,000 generated rows) and scrolling to its end, against opening
-// the Demo diff pane (2,000 rows), side by side: the lists build only the rows in view, so the
-// two should cost about the same. Counters report how many rows one paint asked the model for
-// and how many rows fit in the view.
+// The overlay panes on their largest inputs, in a 1280 × 800 window:
+//   - opening every pane (a fresh overlay frame, its body built, laid out and painted once),
+//     with a 10 MB service log, 100,000 demo rows, 20,000-line result, plan and diff lists;
+//     the home screen with a 4,096-point scan and the runs sheet with 200 runs;
+//   - one key (select next / previous) and the frame after it, with each pane open;
+//   - a theme toggle and the frame after it, with each pane open;
+//   - the peak memory of a window with 200 runs, the runs sheet and a 3,000-event log open,
+//     against a bare Qt window (each measured in a process of its own).
+// Counters report how many rows one paint of a list asked its model for, against the rows
+// in view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QProcess>
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 
+#include "core/theme.hpp"
 #include "core/workbench.hpp"
 #include "views/model/window_render.hpp"
 #include "views/overlay_frame_view.hpp"
 #include "views/virtual_list.hpp"
+#include "views/window.hpp"
 #include "workflow/host.hpp"
 
 namespace {
 
-struct NullHost : lw::Host {
+using namespace lw;
+using Clock = std::chrono::steady_clock;
+
+struct NullHost : Host {
     void request_render() override {}
     void start_worker(std::function<void()>) override {}
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override {}
 };
 
-// Builds a fresh overlay in `pane`, shows it at 1280×800, optionally scrolls its list to the
-// end, and paints the list once.
-void open_pane(benchmark::State& state, lw::Pane pane, bool scroll_to_end) {
+// `count` lines of about `bytes` bytes each.
+std::vector<std::string> long_lines(std::size_t count, std::size_t bytes, const char* head) {
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string line = std::to_string(i + 1) + " #" + std::to_string(i + 1) + " " + head;
+        while (line.size() < bytes) line += " sensor_relay seq=" + std::to_string(line.size()) + " observed=true";
+        line.resize(bytes);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void add_runs(Workbench& wb, int count) {
+    const char* ops[] = {"canonical_gate", "paired_simulation", "slice_preflight", "focused_check"};
+    for (int i = 0; i < count; ++i) {
+        JobSummary j;
+        j.id = "job-" + std::to_string(100000 + i) + "-aaaa-bbbb";
+        j.operation = ops[i % 4];
+        j.state = static_cast<JobState>(i % 10);
+        j.created_at = 1.7e9 - i * 600.0;
+        wb.runs_list.push_back(j);
+    }
+}
+
+SceneFrame scan_frame(int points) {
+    SceneFrame f;
+    f.scene_id = "sc1";
+    RobotPose pose;
+    pose.frame = "map";
+    pose.base_frame = "base_link";
+    f.robot_pose = pose;
+    ScanFrame scan;
+    scan.frame = "map";
+    scan.sensor_frame = "laser";
+    for (int k = 0; k < points; ++k) {
+        const double a = k * 6.28318530717958 / points;
+        const double r = 2.5 + 0.8 * std::sin(5 * a);
+        scan.points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    f.scan = scan;
+    return f;
+}
+
+// The Workbench with every pane's largest input.
+std::shared_ptr<Workbench> largest_workbench() {
+    auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    wb->connection_label = "connected · local service";
+    wb->workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
+    add_runs(*wb, 200);
+    wb->current_job_id = wb->runs_list[0].id;
+    wb->service_log_lines = long_lines(1000, 10'000, "running · event");  // 10 MB
+    wb->result_json_lines = long_lines(20'000, 120, "\"observation\":");
+    wb->plan_json_lines = long_lines(20'000, 120, "\"binding\":");
+    wb->evidence_lines = long_lines(20, 200, "evidence");
+    wb->arm_evidence_lines = long_lines(2'000, 200, "arm evidence");
+    Proposal p;
+    p.proposal_id = "p1";
+    p.patch_sha256 = std::string(64, 'a');
+    for (int i = 0; i < 20'000; ++i) p.diff += (i % 3 ? "+  rate_hz: " : "-  rate_hz: ") + std::to_string(i) + "\n";
+    wb->current_proposal = p;
+    wb->scene_a.current_frame = scan_frame(4096);
+    return wb;
+}
+
+VirtualList* shown_list(QWidget* root) {
+    for (VirtualList* list : root->findChildren<VirtualList*>())
+        if (list->isVisibleTo(root)) return list;
+    return nullptr;
+}
+
+// Opening `pane` for the first time: a fresh overlay frame (built once per window) with the
+// pane's body, applied, laid out and painted.
+void BM_FirstOpenPane(benchmark::State& state) {
+    const auto pane = static_cast<Pane>(state.range(0));
+    auto wb = largest_workbench();
+    wb->pane = pane;
+    NullHost host;
+    PageContext context{*wb, host};
     std::uint64_t asked = 0;
     int in_view = 0;
     for (auto _ : state) {
-        auto wb = std::make_shared<lw::Workbench>();
-        NullHost host;
-        lw::PageContext context{*wb, host};
-        wb->pane = pane;
-        lw::OverlayFrameView view(nullptr, context);
-        view.resize(1280, 800);
-        view.apply(*wb, lw::window::pane_title(pane));
-        view.show();
-        QApplication::processEvents();
-        auto* list = view.findChild<lw::VirtualList*>(QStringLiteral("virtual-evidence"));
-        if (scroll_to_end) list->scrollToBottom();
-        list->line_model()->reset_rows_asked();
-        list->viewport()->repaint();
-        asked = list->line_model()->rows_asked();
-        in_view = list->viewport()->height() / lw::row_height(lw::RowKind::Demo) + 1;
-        benchmark::DoNotOptimize(asked);
+        const auto start = Clock::now();
+        {
+            OverlayFrameView view(nullptr, context);
+            view.resize(1280, 800);
+            view.apply(*wb, window::pane_title(pane));
+            view.show();
+            QApplication::processEvents();
+            view.repaint();
+            const auto opened = Clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
+            if (VirtualList* list = shown_list(&view)) {
+                if (pane == Pane::DemoLog) list->scrollToBottom();
+                list->line_model()->reset_rows_asked();
+                list->viewport()->repaint();
+                asked = list->line_model()->rows_asked();
+                in_view = list->viewport()->height() / row_height(list->line_model()->kind()) + 1;
+            }
+        }
     }
     state.counters["rows_asked_per_paint"] = static_cast<double>(asked);
     state.counters["rows_in_view"] = in_view;
 }
+BENCHMARK(BM_FirstOpenPane)->DenseRange(1, 13)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_OpenDemoLogAndScrollToEnd(benchmark::State& state) { open_pane(state, lw::Pane::DemoLog, true); }
-void BM_OpenDemoDiff(benchmark::State& state) { open_pane(state, lw::Pane::DemoDiff, false); }
+// One window over the largest inputs, rendered in `pane` (0: Home with the scan).
+struct OpenWindow {
+    std::shared_ptr<Workbench> wb = largest_workbench();
+    Window* window = nullptr;
+    explicit OpenWindow(Pane pane) {
+        window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        wb->pane = pane;
+        frame();
+    }
+    ~OpenWindow() {
+        window->close();
+        QApplication::processEvents();
+    }
+    // A render and the paint of the frame after it.
+    void frame() {
+        window->render_now();
+        QApplication::processEvents();
+        window->repaint();
+    }
+};
 
-BENCHMARK(BM_OpenDemoLogAndScrollToEnd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenDemoDiff)->Unit(benchmark::kMillisecond);
+// Opening `pane` in a window from another pane (the Retained diagnostic, or the Service
+// result for that pane itself): the render and the frame after it.
+void BM_OpenPane(benchmark::State& state) {
+    const auto pane = static_cast<Pane>(state.range(0));
+    const Pane other = pane == Pane::RetainedDiagnostic ? Pane::ServiceResult : Pane::RetainedDiagnostic;
+    OpenWindow w(other);
+    for (auto _ : state) {
+        w.wb->pane = pane;
+        const auto start = Clock::now();
+        w.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        w.wb->pane = other;
+        w.frame();
+    }
+}
+BENCHMARK(BM_OpenPane)->DenseRange(1, 13)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Home with the 4,096-point scan and the runs sheet with 200 runs, opened from a pane.
+void BM_OpenHome(benchmark::State& state) {
+    OpenWindow w(Pane::ServiceLogs);
+    const bool sheet = state.range(0) == 1;
+    for (auto _ : state) {
+        w.wb->pane = Pane::Home;
+        w.wb->runs_sheet_open = sheet;
+        const auto start = Clock::now();
+        w.frame();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        w.wb->pane = Pane::ServiceLogs;
+        w.wb->runs_sheet_open = false;
+        w.frame();
+    }
+    state.SetLabel(sheet ? "runs sheet, 200 runs" : "home, 4096-point scan");
+}
+BENCHMARK(BM_OpenHome)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One key (select next, then previous) and the frame after it, with `pane` open.
+void BM_KeyWithPaneOpen(benchmark::State& state) {
+    OpenWindow w(static_cast<Pane>(state.range(0)));
+    bool down = true;
+    for (auto _ : state) {
+        w.window->handle_keystroke(down ? "down" : "up");
+        down = !down;
+        w.frame();
+    }
+}
+BENCHMARK(BM_KeyWithPaneOpen)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// A theme toggle and the frame after it, with `pane` open.
+void BM_ThemeToggleWithPaneOpen(benchmark::State& state) {
+    OpenWindow w(static_cast<Pane>(state.range(0)));
+    for (auto _ : state) {
+        w.window->handle_keystroke("t");
+        w.frame();
+    }
+    set_light_theme(false);
+}
+BENCHMARK(BM_ThemeToggleWithPaneOpen)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- peak memory
+
+long peak_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// Run in a process of its own: "bare" shows one empty window, "full" the window with 200
+// runs, the runs sheet and a 3,000-event log. Prints the peak resident size in kB.
+int memory_probe(const std::string& kind) {
+    if (kind == "bare") {
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        window.repaint();
+    } else {
+        install_window_services();
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        add_runs(*wb, 200);
+        wb->current_job_id = wb->runs_list[0].id;
+        wb->service_log_lines = long_lines(3'000, 160, "running · event");
+        Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        wb->runs_sheet_open = true;
+        window->render_now();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        window->repaint();
+        wb->pane = Pane::ServiceLogs;
+        window->render_now();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        window->repaint();
+    }
+    std::printf("%ld\n", peak_kb());
+    std::fflush(stdout);
+    return 0;
+}
+
+long probe(const char* kind) {
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory-probe=") + QLatin1String(kind)});
+    process.waitForFinished(60'000);
+    return process.readAllStandardOutput().trimmed().toLong();
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    long bare = 0, full = 0;
+    for (auto _ : state) {
+        bare = probe("bare");
+        full = probe("full");
+    }
+    state.counters["bare_window_kb"] = static_cast<double>(bare);
+    state.counters["full_window_kb"] = static_cast<double>(full);
+    state.counters["ratio"] = bare > 0 ? static_cast<double>(full) / static_cast<double>(bare) : 0.0;
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--memory-probe=", 0) == 0) {
+            memory_probe(arg.substr(15));
+            std::_Exit(0);
+        }
+    }
+    install_window_services();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    std::_Exit(0);
 }

@@ -140,8 +140,8 @@ struct Workbench {
     std::size_t selected_attempt = 0;
     std::uint64_t attempt_generation = 0;
     std::uint64_t diagnostic_generation = 0;
-    // The open command palette, owned by the window (absent: none is open).
-    std::shared_ptr<void> palette;
+    // Whether the command palette is open (the window owns its widgets and query).
+    bool palette_open = false;
 
     bool read_only = false;
     bool job_view_loaded = false;

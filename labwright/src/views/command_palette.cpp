@@ -4,9 +4,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 #include "views/kit.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
 
@@ -15,6 +18,35 @@ namespace lw {
 namespace {
 
 constexpr int key_role = Qt::UserRole + 1;
+constexpr int text_indent = 12;
+
+// Headings and rows alike start 12 px in from the panel's border; the selected row is filled
+// with the active chip colours. Painted here rather than by item style rules, which indent
+// only some of the items.
+class PaletteRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool heading = !(index.flags() & Qt::ItemIsSelectable);
+        if (selected) painter->fillRect(option.rect, kit::colour(Slot::ActiveChipBackground));
+        const QVariant font = index.data(Qt::FontRole);
+        painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
+        // Colours of the theme shown now, not of the one the items were made in.
+        painter->setPen(kit::colour(selected ? Slot::ActiveChipText : heading ? Slot::SecondaryText : Slot::Text));
+        const QRect text = option.rect.adjusted(text_indent, 0, -text_indent, 0);
+        const QString shown = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        painter->drawText(text, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool heading = !(index.flags() & Qt::ItemIsSelectable);
+        return QSize(option.rect.width(), heading ? 26 : 30);
+    }
+};
 
 }  // namespace
 
@@ -42,7 +74,9 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
     list_ = new QListWidget(panel_);
     list_->setObjectName(QStringLiteral("palette-list"));
     list_->setFocusPolicy(Qt::NoFocus);
-    list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new PaletteRowDelegate(list_));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(list_, 1);
     QObject::connect(query_, &QLineEdit::textChanged, this, [this] { refilter(); });
@@ -52,13 +86,12 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
     });
 }
 
-std::shared_ptr<void> CommandPaletteSection::open_palette() {
+void CommandPaletteSection::open_palette() {
     // Every opening starts with an empty query.
     query_->clear();
     shown_.clear();
     choosing_ = false;
     focus_pending_ = true;
-    return std::make_shared<int>(0);
 }
 
 void CommandPaletteSection::dismiss_palette() {
@@ -71,11 +104,8 @@ void CommandPaletteSection::apply(const Workbench& wb, const frame::HomeFrame&) 
                                           " QLineEdit#palette-query { background: %1; color: %3; border: none;"
                                           " border-bottom: 1px solid %2; padding: 10px 12px; font-size: 14px; }"
                                           " QListWidget#palette-list { background: %1; color: %3; border: none;"
-                                          " font-size: 14px; outline: none; }"
-                                          " QListWidget#palette-list::item { padding: 4px 12px; }"
-                                          " QListWidget#palette-list::item:selected { background: %4; color: %5; }")
-                               .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border), kit::css(Slot::Text),
-                                    kit::css(Slot::ActiveChipBackground), kit::css(Slot::ActiveChipText)));
+                                          " font-size: 14px; outline: none; }")
+                               .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border), kit::css(Slot::Text)));
     std::vector<home::PaletteGroup> groups = home::palette_groups(wb);
     if (groups != groups_) {
         groups_ = std::move(groups);
@@ -105,7 +135,6 @@ void CommandPaletteSection::refilter() {
     for (const home::PaletteGroup& group : shown_) {
         auto* heading = new QListWidgetItem(kit::qstr(group.name), list_);
         heading->setFlags(Qt::NoItemFlags);
-        heading->setForeground(kit::colour(Slot::SecondaryText));
         QFont font = heading->font();
         font.setPixelSize(kit::small_px);
         font.setWeight(QFont::DemiBold);
@@ -113,7 +142,6 @@ void CommandPaletteSection::refilter() {
         for (const home::PaletteItem& item : group.items) {
             auto* row = new QListWidgetItem(kit::qstr(item.label), list_);
             row->setData(key_role, QString::fromStdString(item.key));
-            row->setForeground(kit::colour(Slot::Text));
             if (!first) first = row;
             if (!keep.empty() && item.key == keep) select = row;
         }
@@ -179,12 +207,13 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
     choosing_ = false;
     Workbench& wb = context_.workbench;
     Host& host = context_.host;
-    if (!wb.palette) return;  // closed meanwhile
-    if (!item.action.empty()) {
+    if (!wb.palette_open) return;  // closed meanwhile
+    if (item.action) {
         choose_palette_command(wb, host);
-        const std::string action = item.action;
-        Host* target = &host;
-        QTimer::singleShot(0, this, [target, action] { target->run_action(action); });
+        // After the close has taken effect, so that an action that opens something finds the
+        // palette gone.
+        const Action action = *item.action;
+        QTimer::singleShot(0, this, [&wb, &host, action] { dispatch_action(action, page_of(wb), wb, host); });
     } else if (!item.job_id.empty()) {
         choose_palette_run(wb, host, item.job_id);
     } else {
@@ -193,7 +222,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
 }
 
 void CommandPaletteSection::close_overlay_from_palette() {
-    if (context_.workbench.palette) close_overlay(context_.workbench, context_.host);
+    if (context_.workbench.palette_open) close_overlay(context_.workbench, context_.host);
 }
 
 }  // namespace lw

@@ -21,7 +21,7 @@ class CommandPaletteSection : public PaletteSection {
 public:
     CommandPaletteSection(QWidget* parent, PageContext& context);
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
-    std::shared_ptr<void> open_palette() override;
+    void open_palette() override;
     void dismiss_palette() override;
 
     QLineEdit* query() const { return query_; }

@@ -23,7 +23,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     setObjectName(QStringLiteral("home-header"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(46);
-    QHBoxLayout* row = kit::hbox(this, 12, QMargins(12, 0, 12, 1));
+    QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 12, QMargins(12, 0, 12, 1));
 
     brand_ = new kit::TextLabel(this, QStringLiteral("home-brand"));
     context_line_ = new kit::TextLabel(this, QStringLiteral("home-context"), true);
@@ -112,7 +112,7 @@ HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(pa
     setObjectName(QStringLiteral("home-footer"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(28);
-    QHBoxLayout* row = kit::hbox(this, 20, QMargins(16, 1, 16, 0));
+    QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 20, QMargins(16, 1, 16, 0));
     connection_ = new kit::TextLabel(this, QStringLiteral("home-footer-connection"));
     operations_ = new kit::TextLabel(this, QStringLiteral("home-footer-operations"));
     source_ = new kit::TextLabel(this, QStringLiteral("home-footer-source"));

@@ -18,17 +18,6 @@
 
 namespace lw {
 
-namespace {
-
-// An empty section that holds a place in the layout until its widget lands.
-[[maybe_unused]] Section* placeholder(QWidget* parent, PageContext& context, const char* id) {
-    auto* section = new Section(parent, context);
-    section->setObjectName(QString::fromLatin1(id));
-    return section;
-}
-
-}  // namespace
-
 // The sections. Each make_*() is the only place its section is made.
 
 Section* HomePage::make_task_strip(QWidget* parent) {

@@ -8,9 +8,7 @@
 //     PageContext& context); it reads the Workbench in apply(const Workbench&, const
 //     frame::HomeFrame&) and reaches the core only through context.click(element_id) (or
 //     context.host / launchers for what a click listener cannot express).
-//   - Each section is made in exactly one place, the matching make_*() in home_page.cpp; today
-//     those return an empty placeholder. Replace the body of that one function with
-//     `return new YourSection(parent, context_);` and include your header there.
+//   - Each section is made in exactly one place, the matching make_*() in home_page.cpp.
 //   - The page decides presence and size (the layout of the home frame model) and calls
 //     apply() only on sections that are shown; the section decides its own content.
 //   - The palette overlay is a `PaletteSection` (open_palette / dismiss_palette), which the

@@ -1,8 +1,12 @@
 #include "views/kit.hpp"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
+
+#include <algorithm>
 
 
 namespace lw::kit {
@@ -51,10 +55,6 @@ void set_enabled(QWidget* widget, bool enabled) {
     if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
 }
 
-void set_fixed_width(QWidget* widget, int width) {
-    if (widget->minimumWidth() != width || widget->maximumWidth() != width) widget->setFixedWidth(width);
-}
-
 void set_fixed_height(QWidget* widget, int height) {
     if (widget->minimumHeight() != height || widget->maximumHeight() != height) widget->setFixedHeight(height);
 }
@@ -97,7 +97,9 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
     setTextInteractionFlags(Qt::NoTextInteraction);
     if (elide_) {
         setWordWrap(false);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Its whole text when there is room; below that it shrinks to nothing, cut with "…".
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setProperty("elide", true);
     }
 }
 
@@ -150,6 +152,56 @@ void Chip::apply(std::string_view label, bool active, bool muted) {
                                    " QPushButton:disabled { background: %1; color: %2; }")
                         .arg(css(background), css(text), font_css(small_px, 500), css(Slot::Border)));
     set_slots(this, slot_number(background), slot_number(text));
+    update_tip();
+}
+
+void Chip::set_elide(bool elide) {
+    elide_ = elide;
+    setProperty("elide", elide);
+    setSizePolicy(elide ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+QSize Chip::minimumSizeHint() const {
+    const QSize hint = QPushButton::minimumSizeHint();
+    if (!elide_) return hint;
+    return QSize(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * rem_px), hint.height());
+}
+
+QString Chip::shown_text() const {
+    if (!elide_) return text();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    QString plain = text();
+    plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (fontMetrics().horizontalAdvance(plain) <= room) return text();
+    return button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+}
+
+void Chip::update_tip() {
+    if (!elide_) return;
+    QString plain = text();
+    plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString tip = shown_text() == text() ? QString() : plain;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void Chip::paintEvent(QPaintEvent* event) {
+    if (!elide_) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shown_text();
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+void Chip::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    update_tip();
 }
 
 ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QStringLiteral("theme-toggle")) {}
@@ -241,6 +293,29 @@ void SectionHeader::apply(std::string_view text, Slot colour) {
     set_style(this, QStringLiteral("QLabel { color: %1; background: transparent; padding: 12px 8px 4px 8px; %2 }")
                         .arg(css(colour), font_css(small_px, 600)));
     set_slots(this, -1, slot_number(colour));
+}
+
+OverflowRow::OverflowRow(QWidget* bar) : QWidget(bar) {
+    setObjectName(bar->objectName() + QStringLiteral("-row"));
+    bar->installEventFilter(this);
+}
+
+bool OverflowRow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) place();
+    return handled;
+}
+
+bool OverflowRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return false;
+}
+
+void OverflowRow::place() {
+    const QWidget* bar = parentWidget();
+    const int least = layout() ? layout()->minimumSize().width() : 0;
+    const QRect wanted(0, 0, std::max(bar->width(), least), bar->height());
+    if (geometry() != wanted) setGeometry(wanted);
 }
 
 QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins) {

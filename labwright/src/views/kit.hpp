@@ -47,7 +47,6 @@ void set_button_text(QPushButton* button, std::string_view text);
 void set_style(QWidget* widget, const QString& style_sheet);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
-void set_fixed_width(QWidget* widget, int width);
 void set_fixed_height(QWidget* widget, int height);
 // Records the slots a widget is drawn with (for tests; -1 for none).
 void set_slots(QWidget* widget, int background_slot, int text_slot);
@@ -55,8 +54,8 @@ int background_slot(const QWidget* widget);
 int text_slot(const QWidget* widget);
 
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
-// With `elide` it keeps to one line and cuts with "…" where the text does not fit; text()
-// still answers the whole text.
+// With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
+// "elide" true); text() still answers the whole text.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -76,11 +75,26 @@ private:
 // A compact button of the chip look: background slot 17 when active else 16; text slot 20
 // when muted, else 19 when active, else 18. A muted chip is disabled (takes no clicks).
 // The property "active" tells whether it is marked selected.
+//
+// An eliding chip (set_elide) shrinks below its label's width in a narrow column: it paints the
+// label cut with "…" and carries the whole label in its tooltip while it is cut.
 class Chip : public QPushButton {
     Q_OBJECT
 public:
     Chip(QWidget* parent, const QString& id);
     void apply(std::string_view label, bool active, bool muted);
+    void set_elide(bool elide);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The label as painted at the current width (the whole label when it fits).
+    QString shown_text() const;
+    void update_tip();
+    bool elide_ = false;
 };
 
 // The "theme-toggle" chip: "Dark theme" while the light theme is on, else "Light theme".
@@ -130,6 +144,22 @@ class SectionHeader : public QLabel {
 public:
     SectionHeader(QWidget* parent, const QString& id);
     void apply(std::string_view text, Slot colour);
+};
+
+// The one row of a bar (header, footer, strip) whose items keep their minimum widths: when the
+// bar is narrower than their sum, the row runs on past the bar's right edge and is cut there,
+// instead of squeezing its texts or widening the window. It fills its bar otherwise.
+class OverflowRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverflowRow(QWidget* bar);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
 };
 
 // A horizontal or vertical box layout without margins or spacing of its own.

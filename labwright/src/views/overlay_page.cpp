@@ -6,15 +6,16 @@
 
 namespace lw {
 
-OverlayPage::OverlayPage(QWidget* parent, PageContext& context) : QWidget(parent), context_(context) {
-    setObjectName(QStringLiteral("overlay-root"));
-    setAttribute(Qt::WA_StyledBackground);
+OverlayPage::OverlayPage(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("overlay-root"), Slot::WindowBackground), context_(context) {
     kit::vbox(this);
+    // The window keeps the size it was given whatever pane opens: what does not fit is cut
+    // inside the overlay, never fitted by growing the window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
 void OverlayPage::apply(const Workbench& wb) {
-    kit::set_style(this, QStringLiteral("#overlay-root { background: %1; color: %2; }")
-                             .arg(kit::css(Slot::WindowBackground), kit::css(Slot::Text)));
+    apply_fill();
     // Built when a pane is first shown: a window that stays on Home never holds the overlay's
     // widgets (and their ids, some of which the home screen also uses).
     if (frame_ == nullptr) {

@@ -6,10 +6,11 @@
 #include "views/kit.hpp"
 #include "views/overlay_frame_view.hpp"
 #include "views/section.hpp"
+#include "views/slot_fill.hpp"
 
 namespace lw {
 
-class OverlayPage : public QWidget {
+class OverlayPage : public SlotFill {
     Q_OBJECT
 public:
     OverlayPage(QWidget* parent, PageContext& context);

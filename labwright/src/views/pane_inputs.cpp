@@ -1,6 +1,7 @@
 #include "views/pane_inputs.hpp"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -170,6 +171,7 @@ void SegmentLabel::apply(std::string_view text, Slot colour, int pixel_size, boo
     kit::set_slots(this, -1, static_cast<int>(colour));
     setAccessibleName(shown_);
     if (relayout) updateGeometry();
+    update_tooltip();
     update();
 }
 
@@ -180,19 +182,44 @@ QSize SegmentLabel::sizeHint() const {
 
 QSize SegmentLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
 
+void SegmentLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    update_tooltip();
+}
+
+void SegmentLabel::update_tooltip() {
+    const QString tip = sizeHint().width() > width() ? shown_ : QString();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
 void SegmentLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
-    const QFontMetrics metrics(font());
+    const QFontMetricsF metrics(font());
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    int x = 0;
+    // A line wider than the label ends in "…"; the whole line is in the tooltip.
+    const QString ellipsis = QStringLiteral("…");
+    const bool cut = sizeHint().width() > width();
+    const double limit = cut ? width() - metrics.horizontalAdvance(ellipsis) : width();
+    double x = 0;
     for (const TextSegment& segment : segments_) {
-        const QString piece = kit::qstr(segment.text);
+        QString piece = kit::qstr(segment.text);
+        double piece_width = metrics.horizontalAdvance(piece);
+        const bool last = x + piece_width > limit;
+        if (last) {
+            // The part of the piece that fits before the ellipsis.
+            piece = metrics.elidedText(piece, Qt::ElideRight, limit - x + metrics.horizontalAdvance(ellipsis));
+            if (piece.endsWith(ellipsis)) piece.chop(1);
+            piece_width = metrics.horizontalAdvance(piece);
+        }
         painter.setPen(kit::colour(segment.marker ? Slot::MutedText : colour_));
-        const int width = metrics.horizontalAdvance(piece);
-        painter.drawText(QRect(x, 0, width + 1, height()), flags, piece);
-        x += width;
-        if (x > width + this->width()) break;
+        painter.drawText(QRectF(x, 0, piece_width + 1, height()), flags, piece);
+        x += piece_width;
+        if (last) break;
+    }
+    if (cut) {
+        painter.setPen(kit::colour(colour_));
+        painter.drawText(QRectF(x, 0, width() - x, height()), flags, ellipsis);
     }
 }
 

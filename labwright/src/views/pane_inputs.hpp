@@ -52,7 +52,8 @@ private:
 };
 
 // One line of service text in one colour, with hidden characters drawn as muted markers
-// (see visible_text.hpp). text() answers what it shows, markers included.
+// (see visible_text.hpp). text() answers what it shows, markers included. A line wider than
+// the label ends in "…" and the whole line is the label's tooltip.
 class SegmentLabel : public QWidget {
     Q_OBJECT
 public:
@@ -64,8 +65,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void update_tooltip();
+
     std::string raw_;
     QString shown_;
     std::vector<TextSegment> segments_;

@@ -1,8 +1,10 @@
 #include "views/runs_sheet.hpp"
 
-#include <QMouseEvent>
+#include <QListView>
+#include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -11,47 +13,124 @@ namespace lw {
 namespace {
 
 constexpr int row_height = 36;  // 0.5 rem above and below a 0.875 rem line, and the border
+constexpr int columns_height = 33;
+constexpr int side_margin = 16;
+constexpr int column_gap = 8;
+constexpr int panel_width = 860;
+constexpr int panel_inset = 16;  // the panel keeps this much of the page on either side
 
-}  // namespace
+// Where a column sits in a row or in the header, `left` being the row's left edge: the same
+// offsets for both, so that a cell is under its header. The last column is cut at `right`.
+QRect column_rect(std::size_t column, int left, int right, int top, int height) {
+    int x = left + side_margin;
+    for (std::size_t i = 0; i < column; ++i) x += home::runs_columns[i].width_px + column_gap;
+    const int width = std::min(home::runs_columns[column].width_px, right - x);
+    return QRect(x, top, std::max(0, width), height);
+}
 
-// One job: six fixed-width cells; a click on it runs the row's listener.
-class RunsRowWidget : public QWidget {
+void draw_cell(QPainter& painter, const QRect& rect, const QString& text) {
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
+}
+
+QFont pixel_font(QFont font, int pixel_size) {
+    font.setPixelSize(pixel_size);
+    return font;
+}
+
+void draw_bottom_border(QPainter& painter, const QRect& rect) {
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kit::colour(Slot::Border));
+}
+
+// The header row: the six column names at the rows' offsets.
+class RunsColumnsHeader : public QWidget {
 public:
-    RunsRowWidget(QWidget* parent, PageContext& context, const std::string& key) : QWidget(parent), context_(context), id_(key) {
-        setObjectName(QString::fromStdString(key));
-        setAttribute(Qt::WA_StyledBackground);
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(row_height);
-        QHBoxLayout* row = kit::hbox(this, 8, QMargins(16, 8, 16, 9));
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
-            cells_[i] = new kit::TextLabel(this, objectName() + QStringLiteral("-%1").arg(i));
-            cells_[i]->setFixedWidth(home::runs_columns[i].width_px);
-            row->addWidget(cells_[i]);
-        }
-        row->addStretch(1);
-    }
-    void apply(const home::RunsRow& r) {
-        kit::set_style(this, QStringLiteral("#%1 { background: %2; border: none; border-bottom: 1px solid %3; }"
-                                            " #%1:hover { background: %4; }")
-                                 .arg(objectName(), r.current ? kit::css(Slot::ActiveChipBackground) : QStringLiteral("transparent"),
-                                      kit::css(Slot::Border), kit::css(Slot::ChipBackground)));
-        kit::set_slots(this, r.current ? static_cast<int>(Slot::ActiveChipBackground) : -1, -1);
-        for (std::size_t i = 0; i < cells_.size(); ++i) cells_[i]->apply(r.cells[i].text, r.cells[i].slot);
+    RunsColumnsHeader(QWidget* parent, QListView* list) : QWidget(parent), list_(list) {
+        setObjectName(QStringLiteral("runs-columns"));
+        setFixedHeight(columns_height);
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) context_.click(id_);
-        QWidget::mouseReleaseEvent(event);
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        draw_bottom_border(painter, rect());
+        painter.setFont(pixel_font(font(), kit::small_px));
+        painter.setPen(kit::colour(Slot::SecondaryText));
+        // The rows end where the list's viewport ends (left of its scroll bar).
+        const int right = list_->viewport()->width();
+        for (std::size_t i = 0; i < home::runs_columns.size(); ++i)
+            draw_cell(painter, column_rect(i, 0, right, 0, height() - 1), QString::fromUtf8(home::runs_columns[i].header));
     }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 
 private:
-    PageContext& context_;
-    std::string id_;
-    std::array<kit::TextLabel*, 6> cells_{};
+    QListView* list_;
 };
+
+// One job per row: its six cells, the current run's background, the hover background.
+class RunsRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        const QRect r = option.rect;
+        if (index.data(RunsListModel::current_role).toBool()) painter->fillRect(r, kit::colour(Slot::ActiveChipBackground));
+        else if (option.state & QStyle::State_MouseOver) painter->fillRect(r, kit::colour(Slot::ChipBackground));
+        draw_bottom_border(*painter, r);
+        painter->setFont(pixel_font(option.font, kit::normal_px));
+        for (std::size_t i = 0; i < home::runs_columns.size(); ++i) {
+            const int column = static_cast<int>(i);
+            painter->setPen(kit::colour(static_cast<Slot>(index.data(RunsListModel::cell_slot_role + column).toInt())));
+            draw_cell(*painter, column_rect(i, r.left(), r.right(), r.top(), r.height() - 1),
+                      index.data(RunsListModel::cell_text_role + column).toString());
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return QSize(option.rect.width(), row_height);
+    }
+};
+
+}  // namespace
+
+int RunsListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant RunsListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
+    const home::RunsRow& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == row_id_role) return kit::qstr(row.id);
+    if (role == current_role) return row.current;
+    const int cells = static_cast<int>(row.cells.size());
+    if (role >= cell_text_role && role < cell_text_role + cells)
+        return kit::qstr(row.cells[static_cast<std::size_t>(role - cell_text_role)].text);
+    if (role >= cell_slot_role && role < cell_slot_role + cells)
+        return static_cast<int>(row.cells[static_cast<std::size_t>(role - cell_slot_role)].slot);
+    return {};
+}
+
+void RunsListModel::set_rows(const std::vector<home::RunsRow>& rows) {
+    const bool same_jobs = rows.size() == rows_.size() &&
+                           std::equal(rows.begin(), rows.end(), rows_.begin(),
+                                      [](const home::RunsRow& a, const home::RunsRow& b) { return a.id == b.id; });
+    if (!same_jobs) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return;
+    }
+    // The same jobs (ages and states move on): the view keeps its scroll and hover.
+    rows_ = rows;
+    if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+}
+
+QModelIndex RunsListModel::find(const QString& row_id) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (kit::qstr(rows_[i].id) == row_id) return index(static_cast<int>(i));
+    return {};
+}
 
 RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("runs-sheet"));
@@ -59,7 +138,7 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("runs-sheet-panel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
-    panel_->setFixedWidth(860);
+    panel_->setFixedWidth(panel_width);
     panel_->setMaximumHeight(560);
     outer->addWidget(panel_, 0, Qt::AlignHCenter | Qt::AlignTop);
     outer->addStretch(1);
@@ -70,46 +149,46 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     header_->setAttribute(Qt::WA_StyledBackground);
     QHBoxLayout* head = kit::hbox(header_, 12, QMargins(16, 12, 16, 13));
     title_ = new kit::TextLabel(header_, QStringLiteral("runs-title"));
-    subtitle_ = new kit::TextLabel(header_, QStringLiteral("runs-subtitle"));
+    subtitle_ = new kit::TextLabel(header_, QStringLiteral("runs-subtitle"), true);
     close_ = new kit::Chip(header_, QStringLiteral("runs-close"));
     QObject::connect(close_, &QPushButton::clicked, close_, [this] { context_.click("runs-close"); });
     head->addWidget(title_);
-    head->addWidget(subtitle_);
-    head->addStretch(1);
+    head->addWidget(subtitle_, 1);
     head->addWidget(close_);
     column->addWidget(header_);
 
-    columns_ = new QWidget(panel_);
-    columns_->setObjectName(QStringLiteral("runs-columns"));
-    columns_->setAttribute(Qt::WA_StyledBackground);
-    QHBoxLayout* cols = kit::hbox(columns_, 8, QMargins(16, 8, 16, 9));
-    for (std::size_t i = 0; i < home::runs_columns.size(); ++i) {
-        auto* label = new kit::TextLabel(columns_, QStringLiteral("runs-column-%1").arg(i));
-        label->setFixedWidth(home::runs_columns[i].width_px);
-        cols->addWidget(label);
-        column_labels_.push_back(label);
-    }
-    cols->addStretch(1);
-    column->addWidget(columns_);
+    list_ = new QListView(panel_);
+    list_->setObjectName(QStringLiteral("runs-rows"));
+    model_ = new RunsListModel(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new RunsRowDelegate(list_));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setMouseTracking(true);
+    list_->viewport()->setAttribute(Qt::WA_Hover);
+    list_->viewport()->setCursor(Qt::PointingHandCursor);
+    QObject::connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        context_.click(index.data(RunsListModel::row_id_role).toString().toStdString());
+    });
 
-    scroll_ = new QScrollArea(panel_);
-    scroll_->setObjectName(QStringLiteral("runs-rows"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rows_box_ = new QWidget(scroll_);
-    rows_box_->setObjectName(QStringLiteral("runs-rows-content"));
-    rows_box_->setAttribute(Qt::WA_StyledBackground);
-    QVBoxLayout* rows = kit::vbox(rows_box_);
-    empty_ = new kit::TextLabel(rows_box_, QStringLiteral("runs-empty"));
+    columns_ = new RunsColumnsHeader(panel_, list_);
+    column->addWidget(columns_);
+    empty_ = new kit::TextLabel(panel_, QStringLiteral("runs-empty"));
     empty_->setContentsMargins(16, 16, 16, 16);
-    rows->addWidget(empty_);
-    rows->addStretch(1);
-    rows_ = std::make_unique<kit::RowPool<RunsRowWidget>>(
-        rows, [this](const std::string& key) { return new RunsRowWidget(rows_box_, context_, key); }, 1);
-    scroll_->setWidget(rows_box_);
-    column->addWidget(scroll_, 1);
+    column->addWidget(empty_);
+    column->addWidget(list_, 1);
+}
+
+void RunsSheetSection::resizeEvent(QResizeEvent* event) {
+    Section::resizeEvent(event);
+    // A page narrower than the sheet cuts its columns, never the page.
+    const int width = std::max(0, std::min(panel_width, event->size().width() - 2 * panel_inset));
+    if (panel_->width() != width || panel_->minimumWidth() != width) panel_->setFixedWidth(width);
 }
 
 void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
@@ -118,30 +197,31 @@ void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
 
 void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    const bool theme_changed = last_light_ != light_theme();
     last_ = m;
     last_light_ = light_theme();
     kit::set_style(panel_, QStringLiteral("#runs-sheet-panel { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
-    const QString bottom = QStringLiteral("background: transparent; border: none; border-bottom: 1px solid %1;").arg(kit::css(Slot::Border));
-    kit::set_style(header_, QStringLiteral("#runs-header { %1 }").arg(bottom));
-    kit::set_style(columns_, QStringLiteral("#runs-columns { %1 }").arg(bottom));
-    kit::set_style(scroll_, QStringLiteral("QScrollArea#runs-rows { background: transparent; border: none; }"));
-    kit::set_style(rows_box_, QStringLiteral("#runs-rows-content { background: %1; }").arg(kit::css(Slot::PanelBackground)));
+    kit::set_style(header_, QStringLiteral("#runs-header { background: transparent; border: none; border-bottom: 1px solid %1; }")
+                                .arg(kit::css(Slot::Border)));
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Base, kit::colour(Slot::PanelBackground));
+    palette.setColor(QPalette::Window, kit::colour(Slot::PanelBackground));
+    if (palette != list_->palette()) list_->setPalette(palette);
     title_->apply(home::runs_sheet_title, Slot::Text, kit::normal_px + 2, 600);
     subtitle_->apply(home::runs_sheet_subtitle, Slot::SecondaryText);
     close_->apply("Close", false, false);
-    for (std::size_t i = 0; i < column_labels_.size(); ++i)
-        column_labels_[i]->apply(home::runs_columns[i].header, Slot::SecondaryText, kit::small_px);
     // The list shows every row up to the panel's 560 px; beyond that it scrolls.
-    const int wanted = m.rows.empty() ? 56 : static_cast<int>(std::min<std::size_t>(m.rows.size(), 12)) * row_height + 2;
-    if (scroll_->minimumHeight() != wanted) scroll_->setMinimumHeight(wanted);
+    const int wanted = static_cast<int>(std::min<std::size_t>(m.rows.size(), 12)) * row_height + 2;
+    if (list_->minimumHeight() != wanted || list_->maximumHeight() != wanted) list_->setFixedHeight(wanted);
     kit::set_visible(empty_, m.rows.empty());
+    kit::set_visible(list_, !m.rows.empty());
     empty_->apply(home::runs_sheet_empty, Slot::SecondaryText);
-    std::vector<std::string> keys;
-    keys.reserve(m.rows.size());
-    for (const auto& r : m.rows) keys.push_back(r.id);
-    const auto& rows = rows_->sync(keys);
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->apply(m.rows[i]);
+    model_->set_rows(m.rows);
+    if (theme_changed) {
+        columns_->update();
+        list_->viewport()->update();
+    }
 }
 
 }  // namespace lw

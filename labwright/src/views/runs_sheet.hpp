@@ -1,22 +1,44 @@
-// The runs sheet "runs-sheet" over the home screen: one row per job of the runs list. A row
-// click loads or opens its job (found again by id) and closes the sheet; the click runs from
-// the row's own event but only requests a render, so the row is never deleted under itself.
+// The runs sheet "runs-sheet" over the home screen: one row per job of the runs list. The rows
+// are one list model painted at a uniform height (no widget per row); the column headers are
+// painted at the same offsets, so cells and headers line up. A row click loads or opens its job
+// (found again by id) and closes the sheet; the click only requests a render, so the list is
+// never reset under its own event.
 #pragma once
 
-#include <optional>
+#include <QAbstractListModel>
 
 #include <functional>
-#include <memory>
+#include <optional>
+#include <vector>
 
 #include "views/kit.hpp"
 #include "views/model/runs_sheet.hpp"
 #include "views/section.hpp"
 
-class QScrollArea;
+class QListView;
 
 namespace lw {
 
-class RunsRowWidget;
+// The rows of the sheet. Roles: row_id_role (element id "runs-row-{job id}"), current_role,
+// and cell_text_role + column / cell_slot_role + column for the six cells.
+class RunsListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int row_id_role = Qt::UserRole + 1;
+    static constexpr int current_role = Qt::UserRole + 2;
+    static constexpr int cell_text_role = Qt::UserRole + 16;
+    static constexpr int cell_slot_role = Qt::UserRole + 32;
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void set_rows(const std::vector<home::RunsRow>& rows);
+    // The row with this element id, invalid when none.
+    QModelIndex find(const QString& row_id) const;
+
+private:
+    std::vector<home::RunsRow> rows_;
+};
 
 class RunsSheetSection : public Section {
     Q_OBJECT
@@ -27,6 +49,12 @@ public:
     // The wall clock of the ages (seconds since the Unix epoch); tests set their own.
     void set_wall_clock(std::function<double()> clock) { wall_clock_ = std::move(clock); }
 
+    QListView* list() const { return list_; }
+    const RunsListModel* model() const { return model_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::RunsSheetModel> last_;
@@ -34,14 +62,12 @@ private:
     QWidget* panel_;
     QWidget* header_;
     QWidget* columns_;
-    QScrollArea* scroll_;
-    QWidget* rows_box_;
+    QListView* list_;
+    RunsListModel* model_;
     kit::TextLabel* title_;
     kit::TextLabel* subtitle_;
     kit::Chip* close_;
-    std::vector<kit::TextLabel*> column_labels_;
     kit::TextLabel* empty_;
-    std::unique_ptr<kit::RowPool<RunsRowWidget>> rows_;
     std::function<double()> wall_clock_ = home::unix_now_seconds;
 };
 

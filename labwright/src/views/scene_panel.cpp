@@ -1,10 +1,16 @@
 #include "views/scene_panel.hpp"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lw::views {
 namespace {
+
+constexpr int card_margin = 24;
+constexpr int body_max_width = 420;
 
 kit::PillTone kit_tone(home::PillTone tone) { return static_cast<kit::PillTone>(static_cast<std::uint8_t>(tone)); }
 
@@ -12,19 +18,29 @@ kit::PillTone kit_tone(home::PillTone tone) { return static_cast<kit::PillTone>(
 
 SceneStateCard::SceneStateCard(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("scene-state"));
-    QVBoxLayout* column = kit::vbox(this, kit::rem_px / 2, QMargins(24, 24, 24, 24));
+    QVBoxLayout* column = kit::vbox(this, kit::rem_px / 2, QMargins(card_margin, card_margin, card_margin, card_margin));
     column->addStretch(1);
     badge_ = new kit::TonePill(this, QStringLiteral("scene-state-badge"));
     title_ = new kit::TextLabel(this, QStringLiteral("scene-state-title"));
     body_ = new kit::TextLabel(this, QStringLiteral("scene-state-body"));
-    title_->setAlignment(Qt::AlignCenter);
-    body_->setAlignment(Qt::AlignCenter);
-    body_->setWordWrap(true);
-    body_->setMaximumWidth(420);
+    // Title and body take the card's width (the body at most 420 px, through the margins) and
+    // wrap there, so that the whole message shows whatever the panel's size.
+    for (kit::TextLabel* label : {title_, body_}) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        label->setMinimumWidth(0);
+    }
     column->addWidget(badge_, 0, Qt::AlignHCenter);
-    column->addWidget(title_, 0, Qt::AlignHCenter);
-    column->addWidget(body_, 0, Qt::AlignHCenter);
+    column->addWidget(title_);
+    column->addWidget(body_);
     column->addStretch(1);
+}
+
+void SceneStateCard::resizeEvent(QResizeEvent* event) {
+    const int side = std::max(card_margin, (event->size().width() - body_max_width) / 2);
+    const QMargins margins(side, card_margin, side, card_margin);
+    if (layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
+    QWidget::resizeEvent(event);
 }
 
 void SceneStateCard::apply(const home::SceneCard& card) {

@@ -25,6 +25,9 @@ public:
     kit::TextLabel* title() const { return title_; }
     kit::TextLabel* body() const { return body_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     kit::TonePill* badge_;
     kit::TextLabel* title_;

@@ -44,9 +44,8 @@ class PaletteSection : public Section {
     Q_OBJECT
 public:
     using Section::Section;
-    // Builds a fresh palette (empty query) with the keyboard focus; the answer is kept in the
-    // Workbench's `palette` while it is open.
-    virtual std::shared_ptr<void> open_palette() { return std::make_shared<int>(0); }
+    // Makes the palette fresh (empty query) and gives it the keyboard focus once it shows.
+    virtual void open_palette() {}
     virtual void dismiss_palette() {}
 };
 

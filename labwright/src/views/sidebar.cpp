@@ -47,6 +47,8 @@ QBoxLayout* box_layout(QWidget* box) { return static_cast<QBoxLayout*>(box->layo
 
 kit::Chip* SidebarSection::make_chip(QWidget* parent, const std::string& id) {
     auto* chip = new kit::Chip(parent, QString::fromStdString(id));
+    // A long run or arm label is cut with "…" inside the 232 px column.
+    chip->set_elide(true);
     QObject::connect(chip, &QPushButton::clicked, chip, [this, id] { context_.click(id); });
     return chip;
 }

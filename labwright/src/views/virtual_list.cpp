@@ -1,13 +1,30 @@
 #include "views/virtual_list.hpp"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cmath>
+
 #include "views/kit.hpp"
+#include "views/model/demo_lines.hpp"
 #include "views/model/visible_text.hpp"
+#include "views/scroll_area.hpp"
 
 namespace lw {
+namespace {
+
+constexpr int text_inset_px = 8;
+// Lines longer than this many UTF-16 units are drawn only where they are in view, placed by
+// the font's fixed advance: laying out a line of thousands of characters on every paint would
+// cost more than the frame. Their width is the same advance times their length.
+constexpr qsizetype long_line_units = 512;
+
+double fixed_advance() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
+
+}  // namespace
 
 const char* row_id_prefix(RowKind kind) {
     switch (kind) {
@@ -16,6 +33,7 @@ const char* row_id_prefix(RowKind kind) {
     case RowKind::Diff: return "diff-row-";
     case RowKind::Plan: return "";
     case RowKind::Inspection: return "inspection-row-";
+    case RowKind::ServiceEvent: return "service-event-";
     }
     return "";
 }
@@ -71,10 +89,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= count_) return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
-    case Qt::DisplayRole: {
-        ++rows_asked_;
-        return kit::qstr(line(row));
-    }
+    case Qt::DisplayRole: return kit::qstr(display_text(line(row)));
     case Qt::SizeHintRole: return row_size_;
     case element_id_role: {
         const char* prefix = row_id_prefix(kind_);
@@ -85,41 +100,6 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-LineDelegate::LineDelegate(QObject* parent, RowKind kind, bool show_hidden)
-    : QStyledItemDelegate(parent), kind_(kind), show_hidden_(show_hidden) {}
-
-QSize LineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
-    const QSize size = index.data(Qt::SizeHintRole).toSize();
-    return size.isValid() ? size : QSize(1, row_height(kind_));
-}
-
-void LineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const auto* model = static_cast<const LineListModel*>(index.model());
-    const QString text = index.data(Qt::DisplayRole).toString();
-    painter->save();
-    painter->setFont(VirtualList::row_font());
-    const QRect area = option.rect.adjusted(8, 0, 0, 0);
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    const std::string raw = show_hidden_ ? model->line(static_cast<std::size_t>(index.row())) : std::string();
-    if (show_hidden_ && has_hidden_characters(raw)) {
-        // Each piece is drawn left to right in its own run, so no bidirectional control can
-        // reorder what the reviewer reads.
-        int x = area.left();
-        const QFontMetrics metrics(painter->font());
-        for (const TextSegment& segment : visible_segments(raw)) {
-            const QString piece = kit::qstr(segment.text);
-            painter->setPen(kit::colour(segment.marker ? Slot::MutedText : Slot::Text));
-            const int width = metrics.horizontalAdvance(piece);
-            painter->drawText(QRect(x, area.top(), width + 1, area.height()), flags, piece);
-            x += width;
-        }
-    } else {
-        painter->setPen(kit::colour(Slot::Text));
-        painter->drawText(area, flags, text);
-    }
-    painter->restore();
-}
-
 QFont VirtualList::row_font() {
     QFont font(QStringLiteral("monospace"));
     font.setStyleHint(QFont::Monospace);
@@ -128,24 +108,25 @@ QFont VirtualList::row_font() {
 }
 
 VirtualList::VirtualList(QWidget* parent, const QString& id, RowKind kind, bool show_hidden)
-    : QListView(parent), model_(new LineListModel(this, kind)), show_hidden_(show_hidden) {
+    : QAbstractScrollArea(parent), model_(new LineListModel(this, kind)), show_hidden_(show_hidden) {
     setObjectName(id);
-    setUniformItemSizes(true);
-    setLayoutMode(QListView::SinglePass);
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);
-    setFont(row_font());
-    setItemDelegate(new LineDelegate(this, kind, show_hidden));
-    setModel(model_);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(0);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFont(row_font());
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(24);
+    auto changed = [this] {
+        update_scroll_ranges();
+        viewport()->update();
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, changed);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, changed);
     apply_theme();
 }
 
@@ -153,16 +134,18 @@ void VirtualList::apply_theme() {
     const QString key = kit::css(Slot::BarBackground) + kit::css(Slot::Text);
     if (key == theme_key_) return;
     theme_key_ = key;
-    kit::set_style(this, QStringLiteral("QListView { background: %1; color: %2; border: none; }")
-                             .arg(kit::css(Slot::BarBackground), kit::css(Slot::Text)));
+    style_scroll_bars(this);
     kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     viewport()->update();
 }
 
+QString VirtualList::shown_text(const std::string& line) const { return kit::qstr(display_text(line)); }
+
 QSize VirtualList::row_size_for(const std::string& widest) const {
-    const QString shown = kit::qstr(show_hidden_ ? visible_text(widest) : widest);
-    const int width = QFontMetrics(row_font()).horizontalAdvance(shown) + 16;
-    return QSize(width, row_height(model_->kind()));
+    const QString shown = shown_text(widest);
+    const double width = shown.size() > long_line_units ? fixed_advance() * static_cast<double>(shown.size())
+                                                         : QFontMetricsF(row_font()).horizontalAdvance(shown);
+    return QSize(static_cast<int>(std::ceil(width)) + 2 * text_inset_px, row_height(model_->kind()));
 }
 
 void VirtualList::set_lines(const std::vector<std::string>& lines, std::size_t width_row) {
@@ -172,19 +155,110 @@ void VirtualList::set_lines(const std::vector<std::string>& lines, std::size_t w
     apply_theme();
 }
 
+void VirtualList::set_lines(const std::vector<std::string>& lines) {
+    if (model_->holds(lines)) {
+        apply_theme();
+        return;
+    }
+    set_lines(lines, widest_line_index(lines));
+}
+
 void VirtualList::set_generated(std::size_t count, int key, LineListModel::Generator generator) {
     const std::string widest = count > 0 ? generator(0) : std::string();
     model_->set_generated(count, key, std::move(generator), row_size_for(widest));
     apply_theme();
 }
 
-QString VirtualList::row_text(int row) const {
-    const std::string line = model_->line(static_cast<std::size_t>(row));
-    return kit::qstr(show_hidden_ ? visible_text(line) : line);
-}
+QString VirtualList::row_text(int row) const { return shown_text(model_->line(static_cast<std::size_t>(row))); }
 
 QString VirtualList::row_element_id(int row) const {
     return model_->data(model_->index(row), element_id_role).toString();
+}
+
+int VirtualList::first_row() const { return verticalScrollBar()->value(); }
+
+QModelIndex VirtualList::indexAt(const QPoint& point) const {
+    if (point.y() < 0) return {};
+    const int row = first_row() + point.y() / row_height(model_->kind());
+    return row < model_->rowCount() ? model_->index(row) : QModelIndex();
+}
+
+void VirtualList::scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+void VirtualList::scrollToTop() { verticalScrollBar()->setValue(0); }
+
+void VirtualList::update_scroll_ranges() {
+    const int height = row_height(model_->kind());
+    const int full_rows = std::max(1, viewport()->height() / height);
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setPageStep(full_rows);
+    vertical->setRange(0, std::max(0, model_->rowCount() - full_rows));
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int view_width = viewport()->width();
+    horizontal->setPageStep(std::max(1, view_width));
+    horizontal->setRange(0, std::max(0, model_->row_size().width() - view_width));
+}
+
+void VirtualList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    update_scroll_ranges();
+}
+
+void VirtualList::scrollContentsBy(int, int) { viewport()->update(); }
+
+void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const {
+    model_->count_asked();
+    const std::string raw = model_->line(static_cast<std::size_t>(row));
+    const QRectF area = QRectF(rect).adjusted(text_inset_px, 0, 0, 0);
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    const double view_width = viewport()->width();
+    if (show_hidden_ && has_hidden_characters(raw)) {
+        // Each piece is drawn left to right in its own run, so no bidirectional control can
+        // reorder what the reviewer reads.
+        const QFontMetricsF metrics(painter.font());
+        double x = area.left();
+        for (const TextSegment& segment : visible_segments(raw)) {
+            if (x > view_width) break;
+            const QString piece = kit::qstr(segment.text);
+            const double width = metrics.horizontalAdvance(piece);
+            if (x + width >= 0) {
+                painter.setPen(kit::colour(segment.marker ? Slot::MutedText : Slot::Text));
+                painter.drawText(QRectF(x, area.top(), width + 1, area.height()), flags, piece);
+            }
+            x += width;
+        }
+        return;
+    }
+    const QString text = shown_text(raw);
+    painter.setPen(kit::colour(Slot::Text));
+    if (text.size() <= long_line_units) {
+        painter.drawText(area, flags, text);
+        return;
+    }
+    const double advance = fixed_advance();
+    qsizetype first = std::max<qsizetype>(0, static_cast<qsizetype>(std::floor(-area.left() / advance)) - 2);
+    qsizetype last = std::min<qsizetype>(text.size(),
+                                         static_cast<qsizetype>(std::ceil((view_width - area.left()) / advance)) + 2);
+    if (first >= last) return;
+    if (first > 0 && text[first].isLowSurrogate()) --first;
+    if (last < text.size() && text[last].isLowSurrogate()) ++last;
+    const double x = area.left() + advance * static_cast<double>(first);
+    painter.drawText(QRectF(x, area.top(), advance * static_cast<double>(last - first + 1), area.height()), flags,
+                     text.mid(first, last - first));
+}
+
+void VirtualList::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), kit::colour(Slot::BarBackground));
+    painter.setFont(row_font());
+    const int height = row_height(model_->kind());
+    const int first = first_row();
+    const int count = model_->rowCount();
+    const int x = -horizontalScrollBar()->value();
+    const int width = std::max(model_->row_size().width(), viewport()->width());
+    // Only the rows the paint's rectangle meets.
+    const int top = std::max(0, event->rect().top() / height);
+    const int bottom = event->rect().bottom() / height;
+    for (int i = top; i <= bottom && first + i < count; ++i) paint_row(painter, QRect(x, i * height, width, height), first + i);
 }
 
 }  // namespace lw

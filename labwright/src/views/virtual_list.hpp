@@ -1,12 +1,14 @@
-// The uniform virtual lists of the overlay panes: a QListView with uniform item sizes over a
-// model that makes row i only when the view asks for it. The lines are either one copy held
-// for the frame or, for the demo panes, made from the row number alone. The content width
-// comes from one row (the width row), never from measuring every row.
+// The virtual lists of the overlay panes: a painted list over a model that makes row i only
+// when a paint asks for it. Every row has the same height, so nothing ever walks all rows:
+// the scroll range is the row count, and a paint reads only the rows in view. The lines are
+// either one copy held for the frame or, for the demo panes, made from the row number alone.
+// The content width comes from one row (the width row), never from measuring every row;
+// lines wider than the view scroll horizontally, and a long line is drawn only where it is
+// in view.
 #pragma once
 
 #include <QAbstractListModel>
-#include <QListView>
-#include <QStyledItemDelegate>
+#include <QAbstractScrollArea>
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +20,7 @@ namespace lw {
 // The element id of row i ("{prefix}{i}", the absolute index), for tests and accessibility.
 inline constexpr int element_id_role = Qt::UserRole + 1;
 
-enum class RowKind : std::uint8_t { Evidence, Diff, Plan, Inspection, Demo };
+enum class RowKind : std::uint8_t { Evidence, Diff, Plan, Inspection, Demo, ServiceEvent };
 
 // Row id prefix ("" for plan rows, which carry no id) and height in pixels.
 const char* row_id_prefix(RowKind kind);
@@ -31,6 +33,8 @@ public:
 
     LineListModel(QObject* parent, RowKind kind);
 
+    // Whether the model holds exactly these lines already.
+    bool holds(const std::vector<std::string>& lines) const { return !generator_ && lines == lines_; }
     // Held lines; unchanged lines keep the model (and the view's scroll position) as it is.
     // `row_size` is the laid-out size of the width row; one change resets the model once.
     void set_lines(const std::vector<std::string>& lines, std::size_t width_row, QSize row_size);
@@ -43,11 +47,13 @@ public:
     // The text of row i as held or generated.
     std::string line(std::size_t row) const;
     std::size_t width_row() const { return width_row_; }
+    QSize row_size() const { return row_size_; }
     RowKind kind() const { return kind_; }
 
     // How many rows the view asked the text of, since the last reset (a paint's cost).
     std::uint64_t rows_asked() const { return rows_asked_; }
     void reset_rows_asked() { rows_asked_ = 0; }
+    void count_asked() const { ++rows_asked_; }
 
 private:
     RowKind kind_;
@@ -60,40 +66,47 @@ private:
     mutable std::uint64_t rows_asked_ = 0;
 };
 
-// Paints one row: monospace 0.875 rem, one line, no wrapping; with `show_hidden`, invisible
-// format and control characters are drawn as muted code-point markers.
-class LineDelegate : public QStyledItemDelegate {
+// The list: monospace 0.875 rem, one line per row, no wrapping, background slot 2 and text
+// slot 4. Service text is shown through display_text(); with `show_hidden` (the review diff)
+// the markers of invisible characters are drawn muted.
+class VirtualList : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    LineDelegate(QObject* parent, RowKind kind, bool show_hidden);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    RowKind kind_;
-    bool show_hidden_;
-};
-
-class VirtualList : public QListView {
-    Q_OBJECT
-public:
-    // `id`: the list's element id; `show_hidden`: the review diff's markers.
+    // `id`: the list's element id.
     VirtualList(QWidget* parent, const QString& id, RowKind kind, bool show_hidden = false);
 
+    // Lines with the width row the caller measured.
     void set_lines(const std::vector<std::string>& lines, std::size_t width_row);
+    // Lines whose width row is measured here, and only when they changed.
+    void set_lines(const std::vector<std::string>& lines);
     void set_generated(std::size_t count, int key, LineListModel::Generator generator);
-    // Re-reads the palette (background slot 2, text slot 4).
+    // Re-reads the palette.
     void apply_theme();
 
+    LineListModel* model() const { return model_; }
     LineListModel* line_model() const { return model_; }
-    // The text a row shows (markers included) and its element id.
+    // The text a row shows and its element id.
     QString row_text(int row) const;
     QString row_element_id(int row) const;
+    // The row at a point of the viewport (invalid below the last row).
+    QModelIndex indexAt(const QPoint& point) const;
+    // The first row in view.
+    int first_row() const;
+    void scrollToBottom();
+    void scrollToTop();
 
     static QFont row_font();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
 private:
     QSize row_size_for(const std::string& widest) const;
+    QString shown_text(const std::string& line) const;
+    void update_scroll_ranges();
+    void paint_row(QPainter& painter, const QRect& rect, int row) const;
 
     LineListModel* model_;
     bool show_hidden_;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -25,7 +26,9 @@ namespace lw {
 
 namespace {
 
-// While the window is not the active one, it renders at most once per this interval.
+// A window renders at most once per frame (60 per second); while it is not the active one,
+// at most once per two frames.
+constexpr std::chrono::nanoseconds frame_interval{16'666'667};
 constexpr std::chrono::nanoseconds inactive_frame_interval{33'333'000};
 constexpr int pump_interval_ms = 80;
 
@@ -70,10 +73,24 @@ QPalette kit_palette() {
     p.setColor(QPalette::Highlight, kit::colour(Slot::ActiveChipBackground));
     p.setColor(QPalette::HighlightedText, kit::colour(Slot::ActiveChipText));
     p.setColor(QPalette::PlaceholderText, kit::colour(Slot::MutedText));
+    // The roles the style draws scroll bars, frames and bevels with: every one from a slot, so
+    // nothing keeps the style's own light default in the dark theme.
+    p.setColor(QPalette::Light, kit::colour(Slot::ChipBackground));
+    p.setColor(QPalette::Midlight, kit::colour(Slot::ChipBackground));
     p.setColor(QPalette::Mid, kit::colour(Slot::Border));
+    p.setColor(QPalette::Dark, kit::colour(Slot::Border));
+    p.setColor(QPalette::Shadow, kit::colour(Slot::Border));
+    p.setColor(QPalette::ToolTipBase, kit::colour(Slot::PanelBackground));
+    p.setColor(QPalette::ToolTipText, kit::colour(Slot::Text));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, kit::colour(Slot::MutedText));
     return p;
+}
+
+// The framework's default, within the screen's available area.
+QSize default_window_size(const QScreen* screen) {
+    const QSize preferred(1280, 800);
+    return screen ? preferred.boundedTo(screen->availableGeometry().size()) : preferred;
 }
 
 }  // namespace
@@ -130,6 +147,9 @@ Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
 
     QVBoxLayout* layout = kit::vbox(this);
+    // The window keeps the size it is given: what does not fit is cut inside its section, so
+    // the minimum sizes of the rows never become the window's own.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     pages_ = new QStackedWidget(this);
     pages_->setFocusPolicy(Qt::NoFocus);
     home_ = new HomePage(pages_, context_);
@@ -165,11 +185,18 @@ void Window::request_render() {
 }
 
 void Window::schedule_render() {
-    if (!isActiveWindow() && isVisible() && last_render_) {
+    // One render per frame: a request that comes within a frame of the last render (a burst
+    // of keys, each applied as it comes) waits for the next frame, and the requests made
+    // meanwhile join it. A window that is not the active one waits two frames.
+    const bool active = isActiveWindow() || !isVisible();
+    const std::chrono::nanoseconds interval = active ? frame_interval : inactive_frame_interval;
+    if (last_render_) {
         const auto since = saturating_elapsed(*last_render_, SteadyClock::now());
-        if (since < inactive_frame_interval) {
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(inactive_frame_interval - since);
-            deferred_render_.start(static_cast<int>(wait.count()) + 1);
+        if (since < interval) {
+            if (!deferred_render_.isActive()) {
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(interval - since);
+                deferred_render_.start(static_cast<int>(wait.count()) + 1);
+            }
             return;
         }
     }
@@ -271,23 +298,20 @@ std::optional<std::string> Window::open_readonly_window(std::optional<std::strin
 void Window::focus_root() { setFocus(Qt::OtherFocusReason); }
 
 void Window::open_palette() {
-    workbench_->palette = home_->palette_overlay()->open_palette();
+    home_->palette_overlay()->open_palette();
     request_render();
 }
 
 void Window::dismiss_palette() { home_->palette_overlay()->dismiss_palette(); }
 
-void Window::run_action(const std::string& action_name) {
-    if (const std::optional<Action> action = action_by_name(action_name))
-        dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
-}
+void Window::run_action(Action action) { dispatch_action(action, page_of(*workbench_), *workbench_, *this); }
 
 Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& options) {
     auto* window = new Window(std::move(workbench));
     if (options.size)
         window->setGeometry(0, 0, static_cast<int>(options.size->width), static_cast<int>(options.size->height));
     else
-        window->resize(1280, 800);
+        window->resize(default_window_size(window->screen()));
     window->show();
     window->activateWindow();
     window->focus_root();

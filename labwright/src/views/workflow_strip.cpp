@@ -6,7 +6,7 @@ WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context
     setObjectName(QStringLiteral("home-task-strip"));
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(38);
-    QHBoxLayout* row = kit::hbox(this, 8, QMargins(12, 0, 12, 1));
+    QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 8, QMargins(12, 0, 12, 1));
     title_ = new kit::TextLabel(this, QStringLiteral("workflow-title"));
     row->addWidget(title_);
     for (std::size_t i = 0; i < steps_.size(); ++i) {

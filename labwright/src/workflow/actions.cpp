@@ -179,10 +179,7 @@ void run_action_body(Action action, Workbench& wb, Host& host, Instant now) {
     case Action::CloseOverlay: return close_overlay(wb, host);
     case Action::ShowRuns:
         // The palette goes as in close overlays, but the focus stays where it is.
-        if (wb.palette) {
-            host.dismiss_palette();
-            wb.palette.reset();
-        }
+        close_palette(wb, host);
         wb.runs_sheet_open = true;
         host.request_render();
         return;

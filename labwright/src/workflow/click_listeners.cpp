@@ -7,6 +7,7 @@
 
 #include "core/theme.hpp"
 #include "protocol/number_text.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/launchers.hpp"
 
 namespace lw {
@@ -18,14 +19,18 @@ void show(Workbench& wb, Host& host, Pane pane) {
     host.request_render();
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+// The value an element id carries after its fixed prefix ("runs-row-" then a job id); none
+// for an id of another kind. Every id with a value is read through here.
+std::optional<std::string_view> value_after(std::string_view id, std::string_view prefix) {
+    if (!id.starts_with(prefix)) return std::nullopt;
+    return id.substr(prefix.size());
 }
 
 // An index that follows a fixed prefix: plain decimal digits only.
 std::optional<std::size_t> index_after(std::string_view id, std::string_view prefix) {
-    if (!starts_with(id, prefix)) return std::nullopt;
-    const std::optional<std::uint64_t> n = num::parse_uint(id.substr(prefix.size()));
+    const std::optional<std::string_view> value = value_after(id, prefix);
+    if (!value) return std::nullopt;
+    const std::optional<std::uint64_t> n = num::parse_uint(*value);
     if (!n) return std::nullopt;
     return static_cast<std::size_t>(*n);
 }
@@ -40,8 +45,8 @@ std::string chunk_kind(const std::string& kind) {
 // Fixed ids of both views whose listener takes no value.
 bool fixed_click(Workbench& wb, Host& host, std::string_view id) {
     // Home screen.
-    if (id == "mode-replay") return host.run_action("ModeReplay"), true;
-    if (id == "mode-live") return host.run_action("ModeLive"), true;
+    if (id == "mode-replay") return dispatch_action(Action::ModeReplay, page_of(wb), wb, host), true;
+    if (id == "mode-live") return dispatch_action(Action::ModeLive, page_of(wb), wb, host), true;
     if (id == "mode-compare") return set_mode(wb, Mode::Compare, host), true;
     if (id == "palette-open") return open_palette(wb, host), true;
     if (id == "theme-toggle") return toggle_theme(), true;
@@ -50,7 +55,7 @@ bool fixed_click(Workbench& wb, Host& host, std::string_view id) {
         host.request_render();
         return true;
     }
-    if (id == "scene-play") return host.run_action("PlayPause"), true;
+    if (id == "scene-play") return dispatch_action(Action::PlayPause, page_of(wb), wb, host), true;
     if (id == "home-readonly" || id == "detail-readonly") return open_readonly_window(wb, std::nullopt, host), true;
     if (id == "home-more-history" || id == "more-history") return load_history_page(wb, host), true;
     if (id == "home-dock-task" || id == "back-home") return show(wb, host, Pane::Home), true;
@@ -68,10 +73,7 @@ bool fixed_click(Workbench& wb, Host& host, std::string_view id) {
     if (id == "home-plan-view" || id == "plan-view") return show(wb, host, Pane::SimulationPlan), true;
     if (id == "runs-close") return close_overlay(wb, host), true;
     if (id == "home-runs") {
-        if (wb.palette) {
-            host.dismiss_palette();
-            wb.palette.reset();
-        }
+        close_palette(wb, host);
         wb.runs_sheet_open = !wb.runs_sheet_open;
         host.request_render();
         return true;
@@ -166,20 +168,20 @@ void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb, host)
 
 bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
     if (fixed_click(wb, host, id)) return true;
-    if (starts_with(id, "home-history-")) {
-        open_home_run(wb, host, id.substr(13));
+    if (const auto job_id = value_after(id, "home-history-")) {
+        open_home_run(wb, host, *job_id);
         return true;
     }
-    if (starts_with(id, "runs-row-")) {
-        job_row_click(wb, host, id.substr(9));
+    if (const auto job_id = value_after(id, "runs-row-")) {
+        job_row_click(wb, host, *job_id);
         return true;
     }
-    if (starts_with(id, "history-")) {
-        open_history_job(wb, host, id.substr(8));
+    if (const auto job_id = value_after(id, "history-")) {
+        open_history_job(wb, host, *job_id);
         return true;
     }
-    if (starts_with(id, "artifact-")) {
-        read_artifact_metadata(wb, std::string(id.substr(9)), host);
+    if (const auto artifact_id = value_after(id, "artifact-")) {
+        read_artifact_metadata(wb, std::string(*artifact_id), host);
         return true;
     }
     if (const auto i = index_after(id, "scene-arm-")) {

@@ -76,17 +76,22 @@ void open_readonly_window(Workbench& wb, std::optional<std::string> job_id, Host
     host.request_render();
 }
 
-void close_overlay(Workbench& wb, Host& host) {
+void close_palette(Workbench& wb, Host& host) {
     host.dismiss_palette();
-    wb.palette.reset();
+    wb.palette_open = false;
+}
+
+void close_overlay(Workbench& wb, Host& host) {
+    close_palette(wb, host);
     wb.runs_sheet_open = false;
     host.focus_root();
     host.request_render();
 }
 
 void open_palette(Workbench& wb, Host& host) {
-    // The window builds the palette, gives it the focus and keeps it in `palette`.
+    // The window builds the palette and gives it the focus.
     host.open_palette();
+    wb.palette_open = true;
     wb.runs_sheet_open = false;
     host.request_render();
 }

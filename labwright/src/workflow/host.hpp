@@ -3,11 +3,14 @@
 // workers inline or on real threads. Nothing here touches Qt.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace lw {
+
+enum class Action : std::uint8_t;
 
 class Host {
 public:
@@ -23,13 +26,11 @@ public:
     // Gives the keyboard focus back to the window's root (the bindings act again).
     virtual void focus_root() = 0;
     // The window's command palette: open it (built from the Workbench by the view) or
-    // dismiss it. The Workbench's `palette` member tells whether one is open.
+    // dismiss it. The Workbench's `palette_open` tells whether one is open.
     virtual void open_palette() {}
     virtual void dismiss_palette() {}
-    // Runs the body of a named action ("ModeReplay", "PlayPause", ... : the action's name
-    // without its namespace) as its key binding would on the page shown. Click listeners and
-    // palette commands whose effect is an action body reach it through here.
-    virtual void run_action(const std::string& /*action_name*/) {}
+    // Runs an action as its key binding would on the page shown (the window dispatches it).
+    virtual void run_action(Action /*action*/) {}
 };
 
 }  // namespace lw

@@ -25,6 +25,8 @@ void connect_service(Workbench& wb, Host& host);
 void open_saved_job(Workbench& wb, const std::string& job_id, Host& host);
 void open_readonly_window(Workbench& wb, std::optional<std::string> job_id, Host& host);
 void close_overlay(Workbench& wb, Host& host);
+// Drops the command palette, if any (the focus stays where it is).
+void close_palette(Workbench& wb, Host& host);
 void open_palette(Workbench& wb, Host& host);
 
 // Run selection and modes.

@@ -44,8 +44,7 @@ void select_row(Workbench& wb, std::uint32_t group, std::uint32_t index, Host& h
     } else if (group == 4) {
         select_arm(wb, index);
     }
-    host.dismiss_palette();
-    wb.palette.reset();
+    close_palette(wb, host);
     wb.runs_sheet_open = false;
     host.focus_root();
     host.request_render();

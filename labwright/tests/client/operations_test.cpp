@@ -416,8 +416,12 @@ TEST_F(Operations, EveryOperationReadsTheFixtureAnswers) {
     EXPECT_EQ(*ws, a_workspace());
     auto page = list_jobs(client, std::nullopt, 20);
     ASSERT_TRUE(page.ok());
-    ASSERT_EQ(page->jobs.size(), 1u);
+    ASSERT_EQ(page->jobs.size(), 4u);
     EXPECT_EQ(page->next_cursor, "c2");
+    auto last = list_jobs(client, std::string("c2"), 20);
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last->jobs.size(), 2u);
+    EXPECT_EQ(last->next_cursor, std::nullopt);
     const std::string k = "key-" + H;
     const std::string results[] = {
         outcome(get_job(client, "0a1b")),
@@ -441,6 +445,49 @@ TEST_F(Operations, EveryOperationReadsTheFixtureAnswers) {
         outcome(submit_simulation(client, k, a_candidate(), "plan1", a_simulation_approval())),
     };
     for (const auto& r : results) EXPECT_EQ(r, "ok");
+}
+
+// The standing fixtures answer per job: what the look script shows of each mode rests on it.
+TEST_F(Operations, StandingFixturesAnswerPerJob) {
+    fixtures::answer_everything(svc);
+    auto paired = get_job(client, fixtures::paired_job_id);
+    ASSERT_TRUE(paired.ok());
+    EXPECT_EQ(paired->operation, "paired_simulation");
+    ASSERT_TRUE(paired->result);
+    EXPECT_EQ((*paired->result)["attempts"].size(), 4u);
+    auto other = get_job(client, "77");
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(other->id, "77");
+    EXPECT_EQ(other->state, JobState::Running);
+
+    // A scene is prepared first, then ready; its frames echo the scene and hold scan points.
+    auto first = scene_summary(client, fixtures::paired_job_id, "frozen_failing_baseline", 7);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(first->status, "preparing");
+    auto ready = scene_summary(client, fixtures::paired_job_id, "frozen_failing_baseline", 7);
+    ASSERT_TRUE(ready.ok());
+    EXPECT_EQ(ready->status, "ready");
+    EXPECT_EQ(ready->duration_s, 20.0);
+    ASSERT_TRUE(ready->tf);
+    EXPECT_FALSE(ready->tf->map_odom);
+    auto frame = scene_frame(client, fixtures::paired_job_id, "frozen_failing_baseline", 7, 12.0, *ready->scene_id);
+    ASSERT_TRUE(frame.ok());
+    EXPECT_EQ(frame->scene_id, *ready->scene_id);
+    ASSERT_TRUE(frame->scan);
+    EXPECT_TRUE(frame->scan->stale);  // the baseline's lidar stalls at 9 s
+    EXPECT_GT(frame->scan->points.size(), 100u);
+
+    // A running job gains events as it runs, and a cancel ends it.
+    auto events = subscribe_job(client, fixtures::running_job_id, 0);
+    ASSERT_TRUE(events.ok());
+    EXPECT_GE(events->events.size(), 3u);
+    ASSERT_TRUE(cancel_service_job(client, fixtures::running_job_id).ok());
+    EXPECT_EQ(get_job(client, fixtures::running_job_id)->state, JobState::Canceled);
+
+    // A script entry for one job overrides the standing answer for that job only.
+    svc.answer("job.get/" + std::string(fixtures::canonical_job_id), Reply::refuse("gone", "job pruned"));
+    EXPECT_EQ(outcome(get_job(client, fixtures::canonical_job_id)), "other: gone: job pruned");
+    EXPECT_TRUE(get_job(client, fixtures::paired_job_id).ok());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <regex>
 #include <string>
@@ -90,9 +91,13 @@ TEST(Process, WindowOpenLineWithoutMetrics) {
     for (const char* value : {"", "01", "true"}) {
         std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", "offscreen"}};
         if (*value) env["QUORVELIN_STARTUP_METRICS"] = value;
-        // Give the first frame time to pass: no metrics line may follow it.
-        const auto started = std::chrono::steady_clock::now();
-        const ProgramRun run = run_program(env, [&](const std::string&) { return std::chrono::steady_clock::now() - started > 1500ms; });
+        // Give the first frame time to pass after the window opened (a loaded machine may take
+        // seconds to get there): no metrics line may follow it.
+        std::optional<std::chrono::steady_clock::time_point> opened;
+        const ProgramRun run = run_program(env, [&](const std::string& err) {
+            if (!opened && std::regex_search(err, open_line)) opened = std::chrono::steady_clock::now();
+            return opened && std::chrono::steady_clock::now() - *opened > 1500ms;
+        });
         EXPECT_EQ(count_of(run.err, open_line), 1u) << value << run.err;
         EXPECT_EQ(run.err.find("quorvelin_startup_frame"), std::string::npos) << value;
     }

@@ -361,16 +361,25 @@ void ScriptedService::record(const ReceivedRequest& request) {
 }
 
 Reply ScriptedService::pick_reply(const ReceivedRequest& request, std::string& key) {
-    std::vector<std::string> keys;
+    // Most specific first: operation/sub/job, operation/job, operation/sub, operation.
+    std::vector<std::string> subs, jobs;
     if (request.value.is_object()) {
         auto payload = request.value.find("payload");
         if (payload != request.value.end() && payload->is_object()) {
             for (const char* member : {"check", "part"}) {
                 auto it = payload->find(member);
-                if (it != payload->end() && it->is_string()) keys.push_back(request.operation + "/" + it->get<std::string>());
+                if (it != payload->end() && it->is_string()) subs.push_back("/" + it->get<std::string>());
             }
+            auto job = payload->find("job_id");
+            if (job != payload->end() && job->is_string()) jobs.push_back("/" + job->get<std::string>());
         }
     }
+    std::vector<std::string> keys;
+    for (const auto& j : jobs) {
+        for (const auto& s : subs) keys.push_back(request.operation + s + j);
+        keys.push_back(request.operation + j);
+    }
+    for (const auto& s : subs) keys.push_back(request.operation + s);
     keys.push_back(request.operation);
     std::lock_guard lock(mutex_);
     for (const auto& k : keys) {

@@ -17,7 +17,8 @@
 //
 // Script keys: an operation name ("job.get"), or an operation with its
 // payload's "check" or "part" member ("job.submit/focused_check",
-// "job.scene/frame"); the longer key wins. For one key, replies queued with
+// "job.scene/frame"), and either of those with the payload's "job_id" after
+// them ("job.get/0a1b", "job.scene/frame/0a1b"); the longer key wins. For one key, replies queued with
 // answer_once are used first, in order, then the reply set with answer. A
 // request without any scripted reply is refused with the code "unscripted".
 //

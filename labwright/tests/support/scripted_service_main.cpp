@@ -11,7 +11,8 @@
 // --runtime-dir-layout). It runs until SIGTERM or SIGINT, then removes the
 // directory.
 //
-// The script file is a JSON object from script keys (see scripted_service.hpp)
+// The script file is a JSON object from script keys (see scripted_service.hpp; a key may
+// name one job, as "job.get/5e1f0a2b")
 // to a reply or to an array of replies, in the form of Reply::from_json; of an
 // array, every reply but the last is used once, in order, and the last for
 // every later request.

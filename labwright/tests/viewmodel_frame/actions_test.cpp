@@ -180,9 +180,9 @@ TEST(Actions, ReadOnlyIgnoresEditorAndReviewButOpensLogAndDiff) {
 TEST(Actions, ShowRunsDismissesThePaletteWithoutRefocusing) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->palette = std::make_shared<int>(1);
+    wb->palette_open = true;
     press(*wb, host, "g");
-    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->palette_open);
     EXPECT_TRUE(wb->runs_sheet_open);
     EXPECT_EQ(host.dismissed, 1);
     EXPECT_EQ(host.focused, 0);

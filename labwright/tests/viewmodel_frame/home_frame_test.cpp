@@ -141,7 +141,7 @@ TEST(HomeFrame, PaletteWinsOverTheRunsSheet) {
     HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_EQ(f.layout.overlay, HomeOverlay::RunsSheet);
     EXPECT_TRUE(f.header.runs.active);
-    wb->palette = std::make_shared<int>(0);
+    wb->palette_open = true;
     EXPECT_EQ(home_frame(*wb, Instant{}).layout.overlay, HomeOverlay::Palette);
 }
 

@@ -55,22 +55,30 @@ TEST(Clicks, FlagsAndIndexedRows) {
 TEST(Clicks, RunsChipTogglesAndDropsThePalette) {
     auto wb = home_workbench();
     RecordingHost host;
-    wb->palette = std::make_shared<int>(1);
+    wb->palette_open = true;
     dispatch_click(*wb, host, "home-runs");
-    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->palette_open);
     EXPECT_TRUE(wb->runs_sheet_open);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss"}));
     dispatch_click(*wb, host, "home-runs");
     EXPECT_FALSE(wb->runs_sheet_open);
 }
 
-TEST(Clicks, ActionBodiesGoThroughTheHost) {
+TEST(Clicks, ModeAndPlayChipsRunTheActionBodies) {
     auto wb = home_workbench();
     RecordingHost host;
+    SceneSummary ready;
+    ready.status = "ready";
+    ready.duration_s = 12.5;
+    wb->scene_a.prepared_summary = ready;
+    wb->view_mode = Mode::Compare;
     dispatch_click(*wb, host, "mode-replay");
-    dispatch_click(*wb, host, "mode-live");
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    dispatch_click(*wb, host, "mode-live");  // no fresh live job: the body leaves the mode
+    EXPECT_EQ(wb->view_mode, Mode::Replay);
     dispatch_click(*wb, host, "scene-play");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"action ModeReplay", "action ModeLive", "action PlayPause"}));
+    EXPECT_TRUE(wb->scene_a.playing);
+    EXPECT_EQ(host.renders, 2);
 }
 
 TEST(Clicks, StatusLineThreeOpensTheSceneRunOnlyWithoutACurrentJob) {

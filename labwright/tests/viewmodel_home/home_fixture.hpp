@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/host.hpp"
 
 namespace lw::test {
@@ -51,7 +52,7 @@ struct RecordingHost : Host {
     void focus_root() override { calls.push_back("focus"); }
     void dismiss_palette() override { calls.push_back("dismiss"); }
     void open_palette() override { calls.push_back("palette"); }
-    void run_action(const std::string& name) override { calls.push_back("action " + name); }
+    void run_action(Action action) override { calls.push_back("action " + std::string(action_name(action))); }
 };
 
 }  // namespace lw::test

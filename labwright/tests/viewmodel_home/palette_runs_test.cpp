@@ -24,7 +24,7 @@ TEST(Palette, GroupsWithoutServiceOrRun) {
     EXPECT_TRUE(groups[3].items.empty());
     EXPECT_TRUE(groups[4].items.empty());
     EXPECT_EQ(groups[2].items[2].label, "Runs");
-    EXPECT_EQ(groups[2].items[2].action, "ShowRuns");
+    EXPECT_EQ(groups[2].items[2].action, Action::ShowRuns);
     EXPECT_EQ(home::filter_palette(groups, "").size(), 5u);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "views/command_palette.hpp"
 #include "views/home_page.hpp"
 #include "views/kit.hpp"
+#include "views/runs_sheet.hpp"
 #include "views/window.hpp"
 
 namespace lw::test {
@@ -114,7 +116,7 @@ TEST_F(HomeWidgets, PaletteRunsACommandAfterItCloses) {
     connected_with_runs();
     click("palette-open");
     window_->render_now();
-    ASSERT_TRUE(wb().palette);
+    ASSERT_TRUE(wb().palette_open);
     auto* palette = find<CommandPaletteSection>("palette-overlay");
     ASSERT_NE(palette, nullptr);
     ASSERT_TRUE(palette->isVisible());
@@ -126,7 +128,7 @@ TEST_F(HomeWidgets, PaletteRunsACommandAfterItCloses) {
     QTest::keyClick(palette->query(), Qt::Key_Return);
     // The choice closes the palette, then ShowRuns opens the sheet (the other order would
     // close the sheet again at once).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette && wb().runs_sheet_open; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open && wb().runs_sheet_open; }, 2000));
     window_->render_now();
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(find("runs-sheet")->isVisible());
@@ -139,21 +141,23 @@ TEST_F(HomeWidgets, PaletteEscapeClearsTheQueryThenCloses) {
     QTest::keyClicks(palette->query(), "zz");
     QTest::keyClick(palette->query(), Qt::Key_Escape);
     EXPECT_EQ(palette->query()->text(), "");
-    EXPECT_TRUE(wb().palette);
+    EXPECT_TRUE(wb().palette_open);
     QTest::keyClick(palette->query(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open; }, 2000));
 }
 
 TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     connected_with_runs();
     wb().runs_sheet_open = true;
     window_->render_now();
-    auto* row = find("runs-row-pre00001");
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(find<QLabel>("runs-row-pre00001-0")->text(), "succeeded");
-    EXPECT_EQ(find<QLabel>("runs-row-pre00001-4")->text(), "Result only");
+    auto* sheet = find<RunsSheetSection>("runs-sheet");
+    ASSERT_NE(sheet, nullptr);
+    const QModelIndex row = sheet->model()->find(QStringLiteral("runs-row-pre00001"));
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(RunsListModel::cell_text_role + 0).toString(), "succeeded");
+    EXPECT_EQ(row.data(RunsListModel::cell_text_role + 4).toString(), "Result only");
     const std::size_t before = Window::open_windows().size();
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->list()->visualRect(row).center());
     EXPECT_FALSE(wb().runs_sheet_open);
     EXPECT_EQ(Window::open_windows().size(), before + 1);
     QApplication::processEvents();

@@ -2,15 +2,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/theme.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/window_render.hpp"
+#include "views/chip_list.hpp"
 #include "views/overlay_frame_view.hpp"
+#include "views/overlay_history.hpp"
 #include "views/pane_inputs.hpp"
 #include "views/virtual_list.hpp"
+#include "views/window.hpp"
 #include "workflow/workflow_test_util.hpp"
 
 namespace lw {
@@ -125,8 +131,12 @@ TEST_F(Panes, HistoryColumnOpensSavedJobsInAReadOnlyWindow) {
     connect();
     show(Pane::ServiceResult);
     ASSERT_FALSE(wb->runs_list.empty());
-    const std::string id = "history-" + wb->runs_list[0].id;
-    click(id.c_str());
+    // Saved jobs are painted rows of one list: a click on a row runs its element id.
+    auto* jobs = find<ChipList>("saved-jobs");
+    ASSERT_NE(jobs, nullptr);
+    ASSERT_EQ(jobs->chips().size(), wb->runs_list.size());
+    EXPECT_EQ(jobs->chips()[0].id, "history-" + wb->runs_list[0].id);
+    QTest::mouseClick(jobs, Qt::LeftButton, {}, jobs->row_rect(0).center());
     ASSERT_EQ(host.windows.size(), 1u);
     EXPECT_EQ(host.windows[0], wb->runs_list[0].id);
     click("detail-readonly");
@@ -380,14 +390,105 @@ TEST_F(Panes, EvidenceGapsAndLogRows) {
     show(Pane::EvidenceGaps);
     EXPECT_EQ(find<VirtualList>("inspection-detail")->row_text(2), "Missing configured files: none reported");
     show(Pane::ServiceLogs);
-    EXPECT_EQ(text_of("service-event-1"), "2 #2 collecting · done");
+    auto* log = find<VirtualList>("service-log-scroll");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->model()->rowCount(), 2);
+    EXPECT_EQ(log->row_text(1), "2 #2 collecting · done");
+    EXPECT_EQ(log->row_element_id(1), "service-event-1");
     EXPECT_EQ(find<QLabel>("service-log-empty"), nullptr);
 }
 
-// Saves a PNG of every pane in QV_SCREENSHOT_DIR, when that is set.
-TEST_F(Panes, Screenshots) {
+// Event lines of 10 kB are rows of the one log list: each row holds its whole line, the list
+// is as wide as the widest, and scrolled to its right end a paint still reads only the rows
+// in view.
+TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
+    wb->current_job_id = "j";
+    for (int i = 0; i < 1000; ++i)
+        wb->service_log_lines.push_back(std::to_string(i) + " #" + std::string(10'000, 'x') + " end of " + std::to_string(i));
+    show(Pane::ServiceLogs);
+    auto* log = find<VirtualList>("service-log-scroll");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->model()->rowCount(), 1000);
+    EXPECT_EQ(log->row_text(500).toStdString(), wb->service_log_lines[500]);
+    const double advance = QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M'));
+    const int width = log->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width();
+    EXPECT_GE(width, static_cast<int>(advance * static_cast<double>(wb->service_log_lines[999].size())));
+    QScrollBar* across = log->horizontalScrollBar();
+    EXPECT_EQ(across->maximum(), width - log->viewport()->width());
+    across->setValue(across->maximum());
+    log->scrollToBottom();
+    log->line_model()->reset_rows_asked();
+    log->viewport()->repaint();
+    EXPECT_GT(log->line_model()->rows_asked(), 0u);
+    EXPECT_LE(log->line_model()->rows_asked(),
+              static_cast<std::uint64_t>(log->viewport()->height() / row_height(RowKind::ServiceEvent) + 1));
+    const int full_rows = log->viewport()->height() / row_height(RowKind::ServiceEvent);
+    EXPECT_EQ(log->indexAt(QPoint(4, full_rows * row_height(RowKind::ServiceEvent) - 4)).row(), 999);
+}
+
+// The explanation box is as high as its wrapped lines need (up to 220 px): the reason, the
+// phase and the next action are read whole, not behind a scroll bar.
+TEST_F(Panes, ExplanationBoxShowsReasonPhaseAndNextActionWhole) {
+    wb->selected_result = Json::parse(R"({"outcome":"failed","phase":"collecting_evidence",
+        "reason":"the frozen baseline arm did not reach its goal within the time limit; the candidate arm reached it twice and the comparison is therefore inconclusive",
+        "next_action":"inspect the retained worker evidence of both arms, then run the paired simulation again with the same seeds"})");
+    for (int width : {1280, 760}) {
+        view->resize(width, 800);
+        show(Pane::ServiceResult);
+        QApplication::processEvents();
+        auto* box = find("result-explanation");
+        auto* scroll = find<QScrollArea>("result-explanation-scroll");
+        ASSERT_NE(box, nullptr);
+        for (const char* id : {"result-headline", "result-summary", "result-explanation-0", "result-explanation-1",
+                               "result-explanation-2"}) {
+            auto* label = find<QLabel>(id);
+            ASSERT_NE(label, nullptr) << id;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << id << " at " << width;
+            const QRect in_view(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(in_view))
+                << id << " at " << width << ": " << in_view.y() << "+" << in_view.height() << " in "
+                << scroll->viewport()->height() << ", box " << box->height() << " hfw " << box->heightForWidth(box->width());
+        }
+        EXPECT_TRUE(text_of("result-explanation-0").startsWith("Reason: the frozen baseline"));
+        EXPECT_EQ(text_of("result-explanation-1"), "Phase: Collecting evidence");
+        EXPECT_LE(box->height(), 220);
+    }
+}
+
+// A one-line text too long for its place ends in "…" and the tooltip holds it whole.
+TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
+    JobSummary job;
+    job.id = "job-with-a-long-operation";
+    job.operation = "paired_simulation_with_a_very_long_operation_name_that_never_fits";
+    wb->runs_list = {job};
+    Candidate candidate;
+    candidate.editable_file = "robot/src/navigation/config/" + std::string(120, 'n') + "/sensor_relay.yaml";
+    wb->current_candidate = candidate;
+    show(Pane::Editor);
+    auto* jobs = find<ChipList>("saved-jobs");
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_TRUE(jobs->shown_label(0).endsWith(QStringLiteral("…")));
+    EXPECT_LE(jobs->row_rect(0).right(), jobs->width());
+    auto* file_line = find<SegmentLabel>("editor-file-line");
+    ASSERT_NE(file_line, nullptr);
+    EXPECT_LT(file_line->width(), file_line->sizeHint().width());
+    EXPECT_EQ(file_line->toolTip(), file_line->text());
+    EXPECT_TRUE(file_line->text().contains(QStringLiteral("sensor_relay.yaml")));
+
+    kit::Chip chip(nullptr, QStringLiteral("c"));
+    apply_elided_chip(&chip, {"c", std::string(80, 'w'), false, false}, 120);
+    EXPECT_TRUE(chip.text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(chip.toolTip(), QString(80, 'w'));
+    apply_elided_chip(&chip, {"c", "short", false, false}, 120);
+    EXPECT_EQ(chip.text(), "short");
+    EXPECT_TRUE(chip.toolTip().isEmpty());
+}
+
+// Every pane in a window of 1024 × 768 and of 1920 × 1080, in both themes: the window keeps
+// its size, and no word-wrapped label of the overlay is shorter than its text needs. With
+// QV_SCREENSHOT_DIR set, each state is saved there as a PNG.
+TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
     const QByteArray dir = qgetenv("QV_SCREENSHOT_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "QV_SCREENSHOT_DIR not set";
     connect();
     show(Pane::Editor);
     click("candidate-create");
@@ -399,6 +500,8 @@ TEST_F(Panes, Screenshots) {
     wb->current_proposal = p;
     wb->show_review_bindings = true;
     wb->selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail","plan_ref":"plan1",
+        "reason":"the frozen baseline arm did not reach its goal within the time limit; the candidate arm reached it twice",
+        "phase":"collecting_evidence","next_action":"inspect the retained worker evidence of both arms, then run again",
         "frozen_comparison":null,"cleanup_verified":true,
         "attempts":[{"control":"candidate","seed":7,"outcome":"fail","attempt":{"source_commit":"8a17e2aa01","canonical":{"valid":true,"reason":""}}},
                     {"control":"healthy_known_good","seed":7,"outcome":"pass"}],
@@ -406,17 +509,42 @@ TEST_F(Panes, Screenshots) {
         "artifact_refs":["proof/candidate-7.json","logs/candidate-7.log"]})");
     wb->result_json_lines = {"{", "  \"check\": \"paired_simulation\",", "  \"outcome\": \"fail\"", "}"};
     wb->current_job_id = "0a1b";
-    for (bool light : {false, true}) {
-        set_light_theme(light);
-        for (std::uint8_t n = 1; n <= 13; ++n) {
-            show(static_cast<Pane>(n));
-            view->show();
-            QApplication::processEvents();
-            const QString path = QString::fromUtf8(dir) + QStringLiteral("/pane-%1-%2.png")
-                                                              .arg(n, 2, 10, QLatin1Char('0'))
-                                                              .arg(light ? "light" : "dark");
-            EXPECT_TRUE(view->grab().save(path));
+    wb->service_log_lines = {"1 #1 running · started", "2 #2 collecting · " + std::string(300, 'e') + " · done"};
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1920, 1080}}) {
+        Window* window = open_window(wb, WindowOptions{WindowSize{static_cast<unsigned>(size.width), static_cast<unsigned>(size.height)}});
+        const QSize asked(size.width, size.height);
+        for (bool light : {false, true}) {
+            set_light_theme(light);
+            for (std::uint8_t n = 1; n <= 13; ++n) {
+                wb->pane = static_cast<Pane>(n);
+                window->render_now();
+                // Rows made by this render are laid out by the events it posted.
+                QApplication::processEvents();
+                QApplication::processEvents();
+                EXPECT_EQ(window->size(), asked) << "pane " << int(n);
+                auto* overlay = window->findChild<QWidget*>(QStringLiteral("overlay-root"));
+                ASSERT_NE(overlay, nullptr);
+                for (QLabel* label : overlay->findChildren<QLabel*>()) {
+                    if (!label->isVisibleTo(overlay) || !label->wordWrap() || label->text().isEmpty()) continue;
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                        << label->objectName().toStdString() << " in pane " << int(n) << " at " << size.width;
+                }
+                if (dir.isEmpty()) continue;
+                const QString path = QString::fromUtf8(dir) + QStringLiteral("/pane-%1-%2x%3-%4.png")
+                                                                  .arg(n, 2, 10, QLatin1Char('0'))
+                                                                  .arg(size.width)
+                                                                  .arg(size.height)
+                                                                  .arg(light ? "light" : "dark");
+                EXPECT_TRUE(window->grab().save(path));
+            }
         }
+        wb->pane = Pane::Home;
+        QPointer<Window> guard(window);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     set_light_theme(false);
 }

@@ -32,9 +32,7 @@ public:
     void start_worker(std::function<void()> body) override { body(); }
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override {}
-    void run_action(const std::string& name) override { actions.push_back(name); }
     int renders = 0;
-    std::vector<std::string> actions;
 };
 
 // The scene sections of one side in a plain window, driven by hand: the test plays the part
@@ -151,8 +149,9 @@ TEST_F(SceneSections, PreparedSceneGoesFromPreparingThroughLoadingToTheView) {
     EXPECT_EQ(host.renders, renders + 4);
 
     // The play chip goes through the click listeners to the PlayPause action.
+    ASSERT_FALSE(wb.scene_a.playing);
     QTest::mouseClick(timeline->strip()->play(), Qt::LeftButton);
-    EXPECT_EQ(host.actions, std::vector<std::string>{"PlayPause"});
+    EXPECT_TRUE(wb.scene_a.playing);
 }
 
 TEST_F(SceneSections, PressAndDragOnTheLanesMoveTheCursorAndRequestThatFrame) {

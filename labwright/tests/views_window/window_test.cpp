@@ -1,8 +1,10 @@
 // The window as its user drives it: keys through the router on each page, inputs that keep
 // their letters, the diff marker, the window size, the theme across windows, and closing.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,12 +137,32 @@ TEST_F(WindowTest, WindowSizeFromTheVariable) {
         const char* value;
         QSize size;
     };
+    // Without a valid size: the default, within the screen's available area.
+    const QSize fallback = QSize(1280, 800).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
     for (const Case c : {Case{"1280x720", {1280, 720}}, Case{"800x600", {800, 600}}, Case{"+1024x+768", {1024, 768}},
-                         Case{"799x600", {1280, 800}}, Case{"1280X720", {1280, 800}}, Case{"1280x720x1", {1280, 800}}}) {
+                         Case{"4096x2160", {4096, 2160}}, Case{"799x600", fallback}, Case{"1280X720", fallback},
+                         Case{"1280x720x1", fallback}}) {
         Window* w = open_window(build_workbench(false, {}), WindowOptions{parse_window_size(c.value)});
         EXPECT_EQ(w->size(), c.size) << c.value;
         close_window(w);
     }
+}
+
+// A burst of keys that arrives at once is applied key by key, and the window renders once
+// for all of them rather than once per key.
+TEST_F(WindowTest, AKeyBurstIsAppliedKeyByKeyWithOneRenderPerFrame) {
+    Window* w = open_test_window();
+    QTest::qWait(40);
+    const bool before = light_theme();
+    const auto renders = w->render_count();
+    for (int i = 0; i < 41; ++i)
+        QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, QStringLiteral("t")));
+    QTest::qWait(60);
+    EXPECT_EQ(light_theme(), !before);  // 41 toggles, each applied
+    EXPECT_GE(w->render_count(), renders + 1);
+    EXPECT_LE(w->render_count(), renders + 2);
+    set_light_theme(before);
+    close_window(w);
 }
 
 TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {

@@ -155,7 +155,7 @@ TEST_F(Connect, WritableRoadInOrder) {
     tick(*wb, batch, tick_time_now(), hooks);
     EXPECT_EQ(wb->connection_label, "connected · local service");
     EXPECT_EQ(wb->workspace, test::fixture_workspace());
-    ASSERT_EQ(wb->runs_list.size(), 1u);
+    ASSERT_EQ(wb->runs_list.size(), 4u);
     EXPECT_EQ(wb->runs_next_cursor, "c2");
 }
 
@@ -448,10 +448,10 @@ TEST_F(Connect, ReadOnlyWindowThatCannotOpenSaysWhy) {
 }
 
 TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheSheet) {
-    wb->palette = std::make_shared<int>(1);
+    wb->palette_open = true;
     wb->runs_sheet_open = true;
     close_overlay(*wb, host);
-    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->palette_open);
     EXPECT_FALSE(wb->runs_sheet_open);
     wb->runs_sheet_open = true;
     open_palette(*wb, host);

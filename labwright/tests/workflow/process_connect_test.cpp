@@ -97,9 +97,28 @@ protected:
 
 const std::vector<std::string> connect_road{"workspace.open", "evidence.list", "job.list", "evidence.list"};
 
+std::string job_of(const test::ReceivedRequest& r) {
+    const auto payload = r.value.find("payload");
+    if (payload == r.value.end() || !payload->contains("job_id")) return {};
+    return (*payload)["job_id"].get<std::string>();
+}
+
+// The road, and besides it only the home screen's load of the newest scene run of the runs
+// page (which the UI thread starts once the page is in, so it may come before the road's end).
+void expect_road_then_scene_run(const test::ScriptedService& svc) {
+    std::vector<std::string> road, others;
+    for (const auto& r : svc.requests()) {
+        if (r.operation == "job.get" && job_of(r) == fx::paired_job_id) others.push_back(r.operation);
+        else road.push_back(r.operation);
+    }
+    EXPECT_EQ(road, connect_road);
+    EXPECT_EQ(others, std::vector<std::string>{"job.get"});
+}
+
 TEST_F(ProcessConnect, ReadOnlyWindowConnectsAtOnceInTheRoadsOrder) {
     Program p(program, env({}));
-    EXPECT_EQ(requests_after_start(4), connect_road);
+    requests_after_start(5);
+    expect_road_then_scene_run(svc);
     const auto r = svc.requests();
     ASSERT_GE(r.size(), 2u);
     EXPECT_EQ(r[1].value["payload"], (Json{{"offset", 0}, {"limit", 20}}));
@@ -107,17 +126,25 @@ TEST_F(ProcessConnect, ReadOnlyWindowConnectsAtOnceInTheRoadsOrder) {
 
 TEST_F(ProcessConnect, InspectedJobIsFollowed) {
     Program p(program, env({{"QUORVELIN_INSPECT_JOB_ID", "0a1b"}}));
-    auto ops = requests_after_start(6);
-    ASSERT_GE(ops.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 4), connect_road);
-    EXPECT_EQ(ops[4], "job.get");
-    EXPECT_EQ(svc.requests()[4].value["payload"]["job_id"], "0a1b");
-    EXPECT_EQ(ops[5], "job.subscribe");
+    ASSERT_GE(requests_after_start(6).size(), 6u);
+    // The road, then the followed job is read and subscribed to (the home screen may load its
+    // scene run in between).
+    std::vector<std::string> road, followed;
+    for (const auto& r : svc.requests()) {
+        if (job_of(r).empty()) road.push_back(r.operation);
+        if (job_of(r) == "0a1b") followed.push_back(r.operation);
+    }
+    ASSERT_GE(road.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(road.begin(), road.begin() + 4), connect_road);
+    ASSERT_GE(followed.size(), 2u);
+    EXPECT_EQ(followed[0], "job.get");
+    EXPECT_EQ(followed[1], "job.subscribe");
 }
 
 TEST_F(ProcessConnect, NonHexInspectionIdIsRefusedAndNothingIsFollowed) {
     Program p(program, env({{"QUORVELIN_INSPECT_JOB_ID", "not-hex"}}));
-    EXPECT_EQ(requests_after_start(4), connect_road);
+    requests_after_start(5);
+    expect_road_then_scene_run(svc);
 }
 
 TEST_F(ProcessConnect, DiagnosticPaneReadsTheRetainedDiagnostic) {

@@ -126,11 +126,11 @@ TEST_F(Selection, LoadRunSceneStartsTheRunWorkerWithSceneAsGeneration) {
 
 TEST_F(Selection, SelectRowRoutesByOperationAndWindow) {
     wb->runs_list = {row("g"), row("p", "slice", "slice_preflight")};
-    wb->palette = std::make_shared<int>(0);
+    wb->palette_open = true;
     wb->runs_sheet_open = true;
     select_row(*wb, 3, 0, host);
     EXPECT_EQ(wb->scene_a.run_job_id, "g");
-    EXPECT_FALSE(wb->palette);
+    EXPECT_FALSE(wb->palette_open);
     EXPECT_FALSE(wb->runs_sheet_open);
     EXPECT_EQ(host.focus_calls, 1);
     select_row(*wb, 3, 1, host);

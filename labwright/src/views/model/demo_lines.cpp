@@ -1,5 +1,7 @@
 #include "views/model/demo_lines.hpp"
 
+#include <algorithm>
+
 #include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
 
@@ -54,7 +56,10 @@ std::size_t widest_line_index(const std::vector<std::string>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // A line with no more bytes than the best one's characters cannot have more characters.
         if (i > 0 && lines[i].size() < best_count) continue;
-        const std::size_t count = utf8::char_count(lines[i]);
+        // Most lines are ASCII: their characters are their bytes, with nothing to decode.
+        const bool ascii = std::all_of(lines[i].begin(), lines[i].end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::size_t count = ascii ? lines[i].size() : utf8::char_count(lines[i]);
         if (i == 0 || count >= best_count) {
             best = i;
             best_count = count;

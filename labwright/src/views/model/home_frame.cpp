@@ -78,7 +78,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     else if (v.compare_active && v.a_ready && v.b_taken) l.side = SidePanel::Differences;
     else l.side = SidePanel::Inspector;
     l.dock_height = wb.view_mode == Mode::Replay ? 212 : 42;
-    if (wb.palette) l.overlay = HomeOverlay::Palette;
+    if (wb.palette_open) l.overlay = HomeOverlay::Palette;
     else if (wb.runs_sheet_open) l.overlay = HomeOverlay::RunsSheet;
     return f;
 }

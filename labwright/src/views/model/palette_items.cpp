@@ -4,6 +4,7 @@
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "views/model/home_rows.hpp"
+#include "workflow/actions.hpp"
 
 namespace lw::home {
 
@@ -12,24 +13,24 @@ namespace {
 struct Command {
     PaletteGroupIndex group;
     const char* label;
-    const char* action;
+    Action action;
 };
 
 constexpr Command commands[] = {
-    {PaletteGroupIndex::Modes, "Replay", "ModeReplay"},
-    {PaletteGroupIndex::Modes, "Live", "ModeLive"},
-    {PaletteGroupIndex::Modes, "Compare", "ModeCompare"},
-    {PaletteGroupIndex::Scene, "Play or pause", "PlayPause"},
-    {PaletteGroupIndex::Scene, "Step back 1 s", "StepBack"},
-    {PaletteGroupIndex::Scene, "Step forward 1 s", "StepForward"},
-    {PaletteGroupIndex::Scene, "Fit the scene", "FitScene"},
-    {PaletteGroupIndex::Scene, "Previous arm", "PreviousArm"},
-    {PaletteGroupIndex::Scene, "Next arm", "NextArm"},
-    {PaletteGroupIndex::ServiceAndView, "Connect or reconnect", "ConnectService"},
-    {PaletteGroupIndex::ServiceAndView, "Theme: switch dark and light", "ToggleTheme"},
-    {PaletteGroupIndex::ServiceAndView, "Runs", "ShowRuns"},
-    {PaletteGroupIndex::ServiceAndView, "Service logs", "ShowLog"},
-    {PaletteGroupIndex::ServiceAndView, "Candidate diff", "ShowDiff"},
+    {PaletteGroupIndex::Modes, "Replay", Action::ModeReplay},
+    {PaletteGroupIndex::Modes, "Live", Action::ModeLive},
+    {PaletteGroupIndex::Modes, "Compare", Action::ModeCompare},
+    {PaletteGroupIndex::Scene, "Play or pause", Action::PlayPause},
+    {PaletteGroupIndex::Scene, "Step back 1 s", Action::StepBack},
+    {PaletteGroupIndex::Scene, "Step forward 1 s", Action::StepForward},
+    {PaletteGroupIndex::Scene, "Fit the scene", Action::FitScene},
+    {PaletteGroupIndex::Scene, "Previous arm", Action::PreviousArm},
+    {PaletteGroupIndex::Scene, "Next arm", Action::NextArm},
+    {PaletteGroupIndex::ServiceAndView, "Connect or reconnect", Action::ConnectService},
+    {PaletteGroupIndex::ServiceAndView, "Theme: switch dark and light", Action::ToggleTheme},
+    {PaletteGroupIndex::ServiceAndView, "Runs", Action::ShowRuns},
+    {PaletteGroupIndex::ServiceAndView, "Service logs", Action::ShowLog},
+    {PaletteGroupIndex::ServiceAndView, "Candidate diff", Action::ShowDiff},
 };
 
 }  // namespace
@@ -43,7 +44,7 @@ std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
     }
     for (const Command& c : commands) {
         PaletteItem item;
-        item.key = std::string("command:") + c.action;
+        item.key = "command:" + std::string(action_name(c.action));
         item.label = c.label;
         item.action = c.action;
         groups[static_cast<std::size_t>(c.group)].items.push_back(std::move(item));

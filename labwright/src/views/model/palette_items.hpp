@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "workflow/actions.hpp"
 
 namespace lw::home {
 
@@ -21,7 +22,7 @@ struct PaletteItem {
     std::string key;                    // unique within the palette
     std::string label;
     std::vector<std::string> terms;     // extra search terms
-    std::string action;                 // the action's name for command items ("ModeReplay"), else empty
+    std::optional<Action> action;       // command items
     std::string job_id;                 // Runs items
     std::string control;                // Arms items
     std::uint32_t seed = 0;             // Arms items

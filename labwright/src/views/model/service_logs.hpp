@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/workbench.hpp"
@@ -14,6 +15,8 @@ struct ServiceLogsModel {
     bool operator==(const ServiceLogsModel&) const = default;
 };
 ServiceLogsModel service_logs_model(const Workbench& wb);
+// The description line alone: the pane reads the lines from the Workbench without a copy.
+std::string_view service_log_description(const Workbench& wb);
 
 // The string elements of the selected result's "artifact_refs" when it is an array of at
 // most 20 elements, in order; otherwise none.

@@ -1,0 +1,26 @@
+// The Paired arm inspector pane (9): the attempt controls, the artifact buttons and the
+// inspection list.
+#pragma once
+
+#include <vector>
+
+#include "views/pane_body.hpp"
+#include "views/virtual_list.hpp"
+
+namespace lw {
+
+class PairedArmBody : public PaneBody {
+    Q_OBJECT
+public:
+    PairedArmBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    QPushButton* previous_;
+    kit::TextLabel* position_;
+    QPushButton* next_;
+    std::vector<QPushButton*> artifacts_;
+    VirtualList* list_;
+};
+
+}  // namespace lw

@@ -1,0 +1,21 @@
+// The one set-up of a scroll area in the window, and the scroll bars' colours.
+#pragma once
+
+#include <QScrollArea>
+#include <QString>
+
+namespace lw {
+
+// A vertical scroll area around `content` (a column that follows the area's width): no frame,
+// no horizontal scroll bar, no focus, and transparent, so that the owner's background shows.
+QScrollArea* vertical_scroll_area(QWidget* parent, QWidget* content, const QString& id);
+
+// Style-sheet rules for the scroll bars of a scrolling widget, in the current palette: the
+// track in slot 2, the handle in slot 3 (slot 5 while pressed). Qt's own scroll bars would
+// keep the light style in the dark theme.
+QString scroll_bar_style();
+// Gives the scroll bars of `area` that style (on the bars themselves, so that nothing else
+// below the area is restyled); does nothing while the palette is unchanged.
+void style_scroll_bars(QAbstractScrollArea* area);
+
+}  // namespace lw
