@@ -26,7 +26,9 @@ for f in "${fuzzers[@]}"; do
   done
   echo "fuzzing $name for ${fuzz_seconds}s"
   # -timeout catches hangs; any crash, sanitizer report or hang makes the run fail.
-  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 \
+  # -max_len lifts libFuzzer's 4 KiB default to a whole frame (64 KiB body and its 4-byte
+  # header) and a whole cache file (64 KiB), with a few bytes over either limit.
+  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 -max_len=65548 \
     "$corpus" "${seeds[@]}" 2> "build-fuzz/$name.log" || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
 done
 echo "fuzz targets: ${#fuzzers[@]} run, none failed"

@@ -140,6 +140,11 @@ Result<void> check_private_file(const struct stat& meta) {
     return {};
 }
 
+bool cache_file_absent(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 Result<std::optional<std::string>> load_cache_text(const std::string& path) {
     struct stat before {};
     if (::lstat(path.c_str(), &before) != 0) {

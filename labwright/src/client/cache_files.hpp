@@ -40,6 +40,10 @@ Result<void> check_private_dir(const std::string& dir);
 // permission_denied "unsafe pending cache file".
 Result<void> check_private_file(const struct stat& meta);
 
+// Whether nothing (not even a link) is at the path, or its folder is missing. Any other
+// failure to look counts as present, so that the guarded load reports it.
+bool cache_file_absent(const std::string& path);
+
 // The guarded load: the file's bytes, or nothing when the file does not exist.
 Result<std::optional<std::string>> load_cache_text(const std::string& path);
 // The atomic private save; `write` makes the record's compact text and runs only once the

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -15,8 +14,6 @@
 namespace lw {
 
 namespace {
-
-std::atomic<bool> lock_disabled{false};
 
 bool is_directory(const std::string& path) {
     struct stat st {};
@@ -64,7 +61,6 @@ void CacheLock::release() {
 std::string cache_lock_path(const std::string& cache_path) { return cache_path + ".lock"; }
 
 Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait) {
-    if (lock_disabled.load()) return CacheLock();
     auto parent = parent_path(cache_path);
     if (!parent) return invalid_input("cache path has no parent");
     if (auto made = make_private_dirs(*parent); !made) return std::move(made).error();
@@ -90,9 +86,5 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
-
-namespace cache_lock_testing {
-void set_disabled(bool disabled) { lock_disabled.store(disabled); }
-}  // namespace cache_lock_testing
 
 }  // namespace lw

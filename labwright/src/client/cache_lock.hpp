@@ -50,9 +50,4 @@ std::string cache_lock_path(const std::string& cache_path);
 // exclude each other as well, so two windows of one process are covered too.
 Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait = cache_lock_wait);
 
-namespace cache_lock_testing {
-// Makes lock_cache_file succeed without locking anything, to show what the lock prevents.
-void set_disabled(bool disabled);
-}  // namespace cache_lock_testing
-
 }  // namespace lw

@@ -66,7 +66,7 @@ void apply(Workbench& wb, msg::RunLoaded m, TickTime time, ApplyHooks&) {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
         if (run.result)
-            if (const Json* attempts = object_member(*run.result, "attempts"); attempts && attempts->is_array())
+            if (const Json* attempts = json_member(*run.result, "attempts"); attempts && attempts->is_array())
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
         std::string label = humanize(run.operation) + " · " + short_job_id(run.job_id);
@@ -198,12 +198,12 @@ void apply(Workbench& wb, msg::CachesLoaded m, TickTime, ApplyHooks&) {
 // --- job results ----------------------------------------------------------------------------
 
 std::string count_or_unreported(const Json& result, std::string_view name) {
-    const Json* v = object_member(result, name);
+    const Json* v = json_member(result, name);
     return v && v->is_array() ? num::uint_text(v->size()) : std::string("unreported");
 }
 
 std::string bool_or_unreported(const Json& result, std::string_view name) {
-    const Json* v = object_member(result, name);
+    const Json* v = json_member(result, name);
     if (!v || !v->is_boolean()) return "unreported";
     return v->get<bool>() ? "true" : "false";
 }
@@ -212,14 +212,9 @@ std::string text_or(const Json& result, std::string_view name, std::string_view 
     return member_text(result, name).value_or(std::string(absent));
 }
 
-bool is_true(const Json& result, std::string_view name) {
-    const Json* v = object_member(result, name);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
 std::string result_line(const Json& r) {
     std::string sensor = "unreported";
-    if (const Json* slice = object_member(r, "sensor_slice"))
+    if (const Json* slice = json_member(r, "sensor_slice"))
         if (auto status = member_text(*slice, "status")) sensor = *status;
     return text_or(r, "check", "unknown check") + " · outcome: " + text_or(r, "outcome", "unknown") +
            " · behavior: " + text_or(r, "behavioral_result", "unreported") +
@@ -234,11 +229,11 @@ std::string result_line(const Json& r) {
 
 std::pair<std::string, std::string> paired_lines(const Json& r) {
     std::string observations = "unreported";
-    if (const Json* obs = object_member(r, "observations"); obs && obs->is_array() && obs->size() <= 8) {
+    if (const Json* obs = json_member(r, "observations"); obs && obs->is_array() && obs->size() <= 8) {
         std::size_t established = 0;
         bool well_formed = true;
         for (const Json& o : *obs) {
-            const Json* e = object_member(o, "established");
+            const Json* e = json_member(o, "established");
             if (!e || !e->is_boolean()) {
                 well_formed = false;
                 break;
@@ -248,7 +243,7 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
         if (well_formed) observations = num::uint_text(established) + "/" + num::uint_text(obs->size()) + " established";
     }
     std::string frozen = "unreported";
-    if (const Json* f = object_member(r, "frozen_comparison")) {
+    if (const Json* f = json_member(r, "frozen_comparison")) {
         if (f->is_object()) frozen = "computed";
         else if (f->is_null()) frozen = "null (no computed comparison)";
     }
@@ -263,7 +258,7 @@ void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
     const std::optional<std::string> check = member_text(r, "check");
     const std::optional<std::string> outcome = member_text(r, "outcome");
     const bool succeeded = wb.job_phase == "succeeded";
-    const bool cleaned = is_true(r, "cleanup_verified");
+    const bool cleaned = json_member_true(r, "cleanup_verified");
 
     if (const auto lane = check_of(r)) wb.result_lane = *lane;
     wb.focused_check_passed = check == "focused_check" && outcome == "pass" &&
@@ -382,7 +377,7 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
     if (!wb.current_job_id || request_generation != wb.attempt_generation || job_id != *wb.current_job_id ||
         artifact_kind != wb.arm_artifact_kind || !wb.selected_result)
         return false;
-    const Json* attempts = object_member(*wb.selected_result, "attempts");
+    const Json* attempts = json_member(*wb.selected_result, "attempts");
     if (!attempts || !attempts->is_array() || attempts->size() <= wb.selected_attempt) return false;
     return attempt_matches(control, seed, (*attempts)[wb.selected_attempt]);
 }
@@ -489,7 +484,7 @@ std::optional<TickOutcome> pump_cycle(MessageQueue& queue, const std::weak_ptr<W
 bool attempt_matches(const std::string& control, std::uint32_t seed, const Json& attempt) {
     const auto c = member_text(attempt, "control");
     if (!c || *c != control) return false;
-    const Json* s = object_member(attempt, "seed");
+    const Json* s = json_member(attempt, "seed");
     if (!s) return false;
     const auto value = json_uint(*s);
     return value && *value == seed;
@@ -502,7 +497,7 @@ std::vector<SceneArm> collect_arms(const Json& attempts) {
     for (std::size_t i = 0; i < n; ++i) {
         const Json& a = attempts[i];
         const auto control = member_text(a, "control");
-        const Json* seed = object_member(a, "seed");
+        const Json* seed = json_member(a, "seed");
         if (!control || control->empty() || control->size() > 64 || !seed) continue;
         const auto value = json_uint(*seed);
         if (!value || *value > 0xFFFFFFFFull) continue;
@@ -536,7 +531,7 @@ std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
     if (in.artifact == "verdict") {
         std::optional<std::uint64_t> gap_ns;
         if (in.summary)
-            if (const Json* g = object_member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);
+            if (const Json* g = json_member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);
         if (gap_ns) {
             rows.push_back("UNVERIFIED scenario clock gap " + num::fixed_text(static_cast<double>(*gap_ns) / 1e6, 2) +
                            "ms · criterion unreported for this job · no acceptance inference");

@@ -38,14 +38,8 @@ bool is_active_status(std::string_view word) {
     return false;
 }
 
-const Json* object_member(const Json& value, std::string_view name) {
-    if (!value.is_object()) return nullptr;
-    const auto it = value.find(name);
-    return it == value.end() ? nullptr : &*it;
-}
-
 std::optional<std::string> member_text(const Json& result, std::string_view name) {
-    const Json* value = object_member(result, name);
+    const Json* value = json_member(result, name);
     if (!value || !value->is_string()) return std::nullopt;
     return value->get<std::string>();
 }
@@ -69,7 +63,7 @@ std::optional<std::string> behavior_of(const Json& result) {
 }
 
 void missing_files_gap(const Json& result, std::vector<std::string>& gaps) {
-    const Json* files = object_member(result, "missing_files");
+    const Json* files = json_member(result, "missing_files");
     bool well_formed = files && files->is_array() && files->size() <= 128;
     if (well_formed)
         for (const Json& f : *files)
@@ -82,7 +76,7 @@ void missing_files_gap(const Json& result, std::vector<std::string>& gaps) {
 }
 
 void paired_gaps(const Json& result, std::vector<std::string>& gaps) {
-    const Json* obs = object_member(result, "observations");
+    const Json* obs = json_member(result, "observations");
     if (!obs || !obs->is_array()) {
         gaps.emplace_back("Paired observations were not reported or malformed.");
     } else if (obs->empty() || obs->size() > 8) {
@@ -95,7 +89,7 @@ void paired_gaps(const Json& result, std::vector<std::string>& gaps) {
             }
         }
     }
-    const Json* frozen = object_member(result, "frozen_comparison");
+    const Json* frozen = json_member(result, "frozen_comparison");
     if (!frozen || !frozen->is_object()) gaps.emplace_back("Computed frozen comparison is missing or malformed.");
 }
 
@@ -132,7 +126,7 @@ ResultSummary result_summary(const std::optional<Json>& result) {
         s.gaps.emplace_back("Behavior was explicitly not tested.");
     }
     if (check == "slice_preflight") missing_files_gap(r, s.gaps);
-    const Json* cleanup = object_member(r, "cleanup_verified");
+    const Json* cleanup = json_member(r, "cleanup_verified");
     if (cleanup && cleanup->is_boolean()) {
         if (!cleanup->get<bool>()) s.gaps.emplace_back("Cleanup was not verified.");
     } else if (focused) {
@@ -159,8 +153,8 @@ std::string job_outcome_label(const Json& result, std::string_view fallback) {
     std::string label = humanize(check ? std::string_view(*check) : std::string_view("service job"));
     label += " · ";
     label += humanize(outcome ? std::string_view(*outcome) : fallback);
-    const Json* reason = object_member(result, "worker_reason");
-    if (!reason) reason = object_member(result, "reason");
+    const Json* reason = json_member(result, "worker_reason");
+    if (!reason) reason = json_member(result, "reason");
     if (reason && reason->is_string()) {
         label += " · ";
         label += compact_text(reason->get_ref<const std::string&>(), 180);

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/json_reader.hpp"
+
 namespace lw {
 
 using Json = nlohmann::ordered_json;
@@ -40,9 +42,6 @@ std::optional<std::size_t> check_of(const Json& result);
 
 // "{check} · {outcome}" with the worker's reason, if any, shortened to one line.
 std::string job_outcome_label(const Json& result, std::string_view fallback);
-
-// The member `name` of an object, or null when the value is no object or lacks it.
-const Json* object_member(const Json& value, std::string_view name);
 
 // A member of an object result as text, else nothing.
 std::optional<std::string> member_text(const Json& result, std::string_view name);

@@ -499,4 +499,20 @@ Result<Json> read_json_body(std::string_view body) {
     return v;
 }
 
+const Json* json_member(const Json& value, std::string_view name) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(name);
+    return it == value.end() ? nullptr : &*it;
+}
+
+bool json_member_is(const Json& value, std::string_view name, std::string_view text) {
+    const Json* v = json_member(value, name);
+    return v && v->is_string() && v->get_ref<const std::string&>() == text;
+}
+
+bool json_member_true(const Json& value, std::string_view name) {
+    const Json* v = json_member(value, name);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
 }  // namespace lw

@@ -26,6 +26,13 @@ Result<Json> read_strict_json(std::string_view body, std::size_t& pos, int depth
 // any other byte fails with "trailing characters at line {} column {}".
 Result<Json> read_json_body(std::string_view body);
 
+// The member of an object, or nothing (also for a value that is not an object).
+const Json* json_member(const Json& value, std::string_view name);
+// Whether the member is the string `text`.
+bool json_member_is(const Json& value, std::string_view name, std::string_view text);
+// Whether the member is the boolean true.
+bool json_member_true(const Json& value, std::string_view name);
+
 // " at line {} column {}" for a byte offset into body: lines count LF bytes before the
 // offset, columns count bytes since the last LF.
 std::string json_position_suffix(std::string_view body, std::size_t offset);

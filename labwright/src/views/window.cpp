@@ -14,10 +14,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
-#include "core/fatal.hpp"
+#include "workflow/worker_frame.hpp"
 #include "core/theme.hpp"
 #include "views/home_page.hpp"
 #include "views/kit.hpp"
@@ -286,13 +284,7 @@ void Window::pump_turn() {
     pump_.start();
 }
 
-void Window::start_worker(std::function<void()> body) {
-    try {
-        std::thread(std::move(body)).detach();
-    } catch (const std::system_error&) {
-        fatal("failed to spawn thread");
-    }
-}
+void Window::start_worker(std::function<void()> body) { spawn_detached(std::move(body)); }
 
 std::optional<std::string> Window::open_readonly_window(std::optional<std::string> job_id) {
     std::shared_ptr<Workbench> wb = build_workbench(true, workbench_->env);

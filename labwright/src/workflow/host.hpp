@@ -17,8 +17,8 @@ public:
     virtual ~Host() = default;
     // Marks the window's view dirty; the render runs on a later turn of the event loop.
     virtual void request_render() = 0;
-    // Runs one worker body on a new detached thread; a thread that cannot be started is
-    // fatal ("failed to spawn thread"). The body gets copies only, never the Workbench.
+    // Runs one worker body on a new detached thread (spawn_detached: a thread that cannot be
+    // started is fatal). The body gets copies only, never the Workbench.
     virtual void start_worker(std::function<void()> body) = 0;
     // Opens a new window whose read-only Workbench connects at once and, when an id is given,
     // refreshes that job. An error text when the window cannot be opened.

@@ -45,7 +45,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client) {
     if (!same_identity(ws, in.identity))
         return step_refusal("workspace changed since connect; reconnect, review identity and approval, then submit");
 
-    auto file = open_pending_cache(*path);
+    auto file = open_pending_cache(*path, WhenMissing::create);
     if (!file) return std::move(file).error();
     std::optional<Pending> loaded = std::move(file->record);
     if (loaded && (!same_identity_of(*loaded, ws) || loaded->approval_ref != in.approval_ref))
@@ -142,7 +142,7 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
         return step_refusal("workspace changed; reconnect and review before a new attempt");
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
-    auto file = open_pending_cache(*path);
+    auto file = open_pending_cache(*path, WhenMissing::create);
     if (!file) return std::move(file).error();
     if (file->record) {
         const Pending& loaded = *file->record;

@@ -13,12 +13,6 @@ namespace lw {
 
 namespace {
 
-const Json* member(const Json& value, std::string_view name) {
-    if (!value.is_object()) return nullptr;
-    const auto it = value.find(name);
-    return it == value.end() ? nullptr : &*it;
-}
-
 // A JSON integer from 0 to 2^32 - 1.
 std::optional<std::uint32_t> seed_of(const Json& value) {
     if (value.is_number_unsigned()) {
@@ -50,11 +44,11 @@ void start_demo_stream(Workbench& wb, Host& host) {
 
 void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t offset, Host& host) {
     if (!wb.current_job_id || !wb.selected_result) return;
-    const Json* attempts = member(*wb.selected_result, "attempts");
+    const Json* attempts = json_member(*wb.selected_result, "attempts");
     if (!attempts || !attempts->is_array() || wb.selected_attempt >= attempts->size()) return;
     const Json& attempt = (*attempts)[wb.selected_attempt];
-    const Json* control = member(attempt, "control");
-    const Json* seed_value = member(attempt, "seed");
+    const Json* control = json_member(attempt, "control");
+    const Json* seed_value = json_member(attempt, "seed");
     if (!control || !control->is_string() || !seed_value) return;
     const std::optional<std::uint32_t> seed = seed_of(*seed_value);
     if (!seed) return;
@@ -92,7 +86,7 @@ void verify_retained_diagnostic(Workbench& wb, Host& host) {
 
 void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host) {
     if (!wb.current_job_id || !wb.selected_result) return;
-    const Json* refs = member(*wb.selected_result, "artifact_refs");
+    const Json* refs = json_member(*wb.selected_result, "artifact_refs");
     if (!refs || !refs->is_array()) return;
     bool listed = false;
     for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);

@@ -1,5 +1,6 @@
 #include "workflow/recovery_worker.hpp"
 
+#include <initializer_list>
 #include <vector>
 
 #include "client/job_operations.hpp"
@@ -11,10 +12,27 @@ namespace lw {
 
 namespace {
 
-// An answer that contradicts an id stored from an earlier answer stops the replay.
-Result<void> store_answer(std::optional<std::string>& stored, const std::string& answer, const char* mismatch) {
-    if (stored && *stored != answer) return step_refusal(mismatch);
-    stored = answer;
+// One value of an answer beside the cache member that holds it, and the text that stops the
+// replay when the two differ.
+struct Held {
+    std::optional<std::string>& stored;
+    const std::string& answer;
+    const char* mismatch;
+};
+
+// Recovery only fills the cache: every value of the answer is compared before any is stored,
+// so a differing one stops the replay with the record exactly as it was loaded.
+Result<void> fill(std::initializer_list<Held> values) {
+    for (const Held& v : values)
+        if (v.stored && *v.stored != v.answer) return step_refusal(v.mismatch);
+    for (const Held& v : values)
+        if (!v.stored) v.stored = v.answer;
+    return {};
+}
+
+// A value the cache always holds (the identity it was saved under).
+Result<void> same(const std::string& stored, const std::string& answer, const char* mismatch) {
+    if (stored != answer) return step_refusal(mismatch);
     return {};
 }
 
@@ -39,7 +57,13 @@ struct Replay {
 
         auto candidate = create_candidate(client, cache.create_key, cache.source_hash, cache.environment_hash);
         if (!candidate) return std::move(candidate).error();
-        if (auto ok = store_answer(cache.candidate_id, candidate->candidate_id, "candidate replay identity mismatch"); !ok)
+        if (auto ok = same(cache.source_hash, candidate->source_hash, "candidate replay source_hash mismatch"); !ok)
+            return ok;
+        if (auto ok = same(cache.environment_hash, candidate->environment_hash,
+                           "candidate replay environment_hash mismatch");
+            !ok)
+            return ok;
+        if (auto ok = fill({{cache.candidate_id, candidate->candidate_id, "candidate replay identity mismatch"}}); !ok)
             return ok;
         if (auto ok = save(); !ok) return ok;
         restored.push_back(msg::CandidateReady{*candidate});
@@ -50,9 +74,11 @@ struct Replay {
             if (!cache.proposed_text) return step_refusal("proposal replay text missing");
             auto answer = propose_edit(client, *cache.propose_key, *candidate, *cache.proposed_text);
             if (!answer) return std::move(answer).error();
-            if (auto ok = store_answer(cache.proposal_id, answer->proposal_id, "proposal replay identity mismatch"); !ok)
+            if (auto ok = fill({{cache.proposal_id, answer->proposal_id, "proposal replay identity mismatch"},
+                                {cache.patch_sha256, answer->patch_sha256, "proposal replay patch_sha256 mismatch"},
+                                {cache.candidate_id, answer->candidate_id, "proposal replay candidate_id mismatch"}});
+                !ok)
                 return ok;
-            cache.patch_sha256 = answer->patch_sha256;
             if (auto ok = save(); !ok) return ok;
             proposal = std::move(answer).value();
             restored.push_back(msg::ProposalReady{*proposal});
@@ -65,7 +91,10 @@ struct Replay {
             if (!cache.rationale) return step_refusal("approval rationale missing");
             auto answer = approve_proposal(client, *cache.approve_key, *proposal, *cache.reviewer, *cache.rationale);
             if (!answer) return std::move(answer).error();
-            if (auto ok = store_answer(cache.approval_ref, answer->approval_ref, "approval replay identity mismatch"); !ok)
+            if (auto ok = fill({{cache.approval_ref, answer->approval_ref, "approval replay identity mismatch"},
+                                {cache.proposal_id, answer->proposal_id, "approval replay proposal_id mismatch"},
+                                {cache.patch_sha256, answer->patch_sha256, "approval replay patch_sha256 mismatch"}});
+                !ok)
                 return ok;
             if (auto ok = save(); !ok) return ok;
             approval = std::move(answer).value();
@@ -78,7 +107,7 @@ struct Replay {
             if (!approval) return step_refusal("focused replay approval missing");
             auto job_id = submit_focused_check(client, *cache.submit_key, *proposal, *approval);
             if (!job_id) return std::move(job_id).error();
-            if (auto ok = store_answer(cache.job_id, *job_id, "focused replay job mismatch"); !ok) return ok;
+            if (auto ok = fill({{cache.job_id, *job_id, "focused replay job mismatch"}}); !ok) return ok;
             if (auto ok = save(); !ok) return ok;
             focused_job_id = *job_id;
             latest_job_id = *job_id;
@@ -90,8 +119,11 @@ struct Replay {
             if (!job) return step_refusal("commit replay job missing");
             auto commit = commit_candidate(client, *cache.commit_key, *candidate, *proposal, *job);
             if (!commit) return std::move(commit).error();
-            if (auto ok = store_answer(cache.candidate_commit, commit->candidate_commit,
-                                       "candidate commit replay identity mismatch");
+            if (auto ok = fill({{cache.candidate_commit, commit->candidate_commit,
+                                 "candidate commit replay identity mismatch"},
+                                {cache.candidate_id, commit->candidate_id,
+                                 "candidate commit replay candidate_id mismatch"},
+                                {cache.proposal_id, commit->proposal_id, "candidate commit replay proposal_id mismatch"}});
                 !ok)
                 return ok;
             if (auto ok = save(); !ok) return ok;
@@ -101,7 +133,7 @@ struct Replay {
         if (cache.prepare_key) {
             auto job_id = prepare_simulation(client, *cache.prepare_key, *candidate);
             if (!job_id) return std::move(job_id).error();
-            if (auto ok = store_answer(cache.prepare_job_id, *job_id, "simulation preparation replay mismatch"); !ok)
+            if (auto ok = fill({{cache.prepare_job_id, *job_id, "simulation preparation replay mismatch"}}); !ok)
                 return ok;
             if (auto ok = save(); !ok) return ok;
             latest_job_id = *job_id;
@@ -128,14 +160,20 @@ struct Replay {
             auto grant = approve_simulation(client, *slot.approve_key, *candidate, *cache.plan_ref, action,
                                             *slot.reviewer, *slot.rationale, slot.canonical_job_id);
             if (!grant) return std::move(grant).error();
-            if (auto ok = store_answer(slot.approval_ref, grant->approval_ref, "simulation grant replay mismatch"); !ok)
+            if (grant->canonical_job_id != slot.canonical_job_id)
+                return step_refusal("simulation grant replay canonical_job_id mismatch");
+            if (auto ok = same(action, grant->action, "simulation grant replay action mismatch"); !ok) return ok;
+            if (auto ok = fill({{slot.approval_ref, grant->approval_ref, "simulation grant replay mismatch"},
+                                {cache.candidate_id, grant->candidate_id, "simulation grant replay candidate_id mismatch"},
+                                {cache.plan_ref, grant->plan_ref, "simulation grant replay plan_ref mismatch"}});
+                !ok)
                 return ok;
             if (auto ok = save(); !ok) return ok;
             restored.push_back(msg::SimulationApproved{*grant});
             if (slot.submit_key) {
                 auto job_id = submit_simulation(client, *slot.submit_key, *candidate, *cache.plan_ref, *grant);
                 if (!job_id) return std::move(job_id).error();
-                if (auto ok = store_answer(slot.job_id, *job_id, "simulation job replay mismatch"); !ok) return ok;
+                if (auto ok = fill({{slot.job_id, *job_id, "simulation job replay mismatch"}}); !ok) return ok;
                 if (auto ok = save(); !ok) return ok;
                 latest_job_id = *job_id;
             }

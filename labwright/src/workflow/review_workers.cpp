@@ -8,13 +8,6 @@ namespace lw {
 
 namespace {
 
-bool is_string(const Json& object, const char* name, const char* value) {
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == value;
-}
-
-bool differs(const std::optional<std::string>& stored, const std::string& value) { return !stored || *stored != value; }
-
 // The frame of the steps without a job hand-over: the body's result is posted while the
 // generation is current, then the flag is released.
 template <class Record, class Body>
@@ -49,11 +42,9 @@ std::string focused_check_ack_text(const ClientError& error, bool key_saved) {
 }
 
 bool focused_commit_gates_pass(const Job& job) {
-    if (job.state != JobState::Succeeded || !job.result || !job.result->is_object()) return false;
-    const Json& r = *job.result;
-    const auto cleanup = r.find("cleanup_verified");
-    return is_string(r, "check", "focused_check") && is_string(r, "outcome", "pass") &&
-           is_string(r, "mutation", "applied") && cleanup != r.end() && cleanup->is_boolean() && cleanup->get<bool>();
+    if (job.state != JobState::Succeeded || !job.result) return false;
+    return passed_with_verified_cleanup(*job.result, "focused_check") &&
+           json_member_is(*job.result, "mutation", "applied");
 }
 
 void candidate_worker(CandidateInputs in) {
@@ -65,7 +56,7 @@ void candidate_worker(CandidateInputs in) {
             const Workspace& ws = *opened;
             if (!same_identity(ws, in.identity))
                 return step_refusal("workspace changed; reconnect and review before candidate creation");
-            auto file = open_workflow_cache();
+            auto file = open_workflow_cache(WhenMissing::create);
             if (!file) return std::move(file).error();
             if (!file->record) {
                 auto key = new_operation_key("candidate");

@@ -8,13 +8,6 @@ namespace lw {
 
 namespace {
 
-bool is_string(const Json& object, const char* name, const std::string& value) {
-    const auto it = object.find(name);
-    return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == value;
-}
-
-bool differs(const std::optional<std::string>& stored, const std::string& value) { return !stored || *stored != value; }
-
 // The canonical gate job of the cache has passed with verified cleanup for this plan; the
 // fixed text when it has not (a failed job.get keeps its own error).
 Result<void> canonical_prerequisite(const ServiceClient& client, const std::string& job_id, const std::string& plan_ref,
@@ -41,11 +34,7 @@ void keyed_submission_failed(const WorkerLink& link, const FlagClaim& busy, cons
 }  // namespace
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
-    if (!result.is_object()) return false;
-    const auto cleanup = result.find("cleanup_verified");
-    return is_string(result, "check", "canonical_gate") && is_string(result, "outcome", "pass") &&
-           cleanup != result.end() && cleanup->is_boolean() && cleanup->get<bool>() &&
-           is_string(result, "plan_ref", plan_ref);
+    return passed_with_verified_cleanup(result, "canonical_gate") && json_member_is(result, "plan_ref", plan_ref);
 }
 
 bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {

@@ -6,12 +6,6 @@ namespace lw {
 
 namespace {
 
-const Json* member(const Json& value, std::string_view name) {
-    if (!value.is_object()) return nullptr;
-    const auto it = value.find(name);
-    return it == value.end() ? nullptr : &*it;
-}
-
 bool is_seed(const Json& v) {
     if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= 0xFFFFFFFFull;
     if (v.is_number_integer()) return v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 0xFFFFFFFFll;
@@ -27,14 +21,14 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
     if (*artifact != "proof" && *artifact != "verdict" && *artifact != "log") return kind_error;
     if (!arm_index || arm_index->size() != 1 || (*arm_index)[0] < '0' || (*arm_index)[0] > '9')
         return std::string("Startup arm index must be 0..7");
-    const Json* attempts = member(result, "attempts");
+    const Json* attempts = json_member(result, "attempts");
     if (!attempts || !attempts->is_array() || attempts->size() > 8)
         return std::string("Selected job has no bounded attempt list");
     const std::size_t index = static_cast<std::size_t>((*arm_index)[0] - '0');
     if (index >= attempts->size()) return std::string("Startup arm index is outside selected job attempts");
     const Json& attempt = (*attempts)[index];
-    const Json* control = member(attempt, "control");
-    const Json* seed = member(attempt, "seed");
+    const Json* control = json_member(attempt, "control");
+    const Json* seed = json_member(attempt, "seed");
     if (!control || !control->is_string() || control->get_ref<const std::string&>().empty() || !seed || !is_seed(*seed))
         return std::string("Selected attempt lacks a valid service control/seed");
     return InspectAttempt{index, *artifact};

@@ -74,6 +74,11 @@ std::string_view acknowledgment_word(bool key_saved, const ClientError& error) {
     return "acknowledgment unresolved";
 }
 
+bool passed_with_verified_cleanup(const Json& result, std::string_view check) {
+    return json_member_is(result, "check", check) && json_member_is(result, "outcome", "pass") &&
+           json_member_true(result, "cleanup_verified");
+}
+
 void spawn_detached(std::function<void()> body) {
     try {
         std::thread(std::move(body)).detach();

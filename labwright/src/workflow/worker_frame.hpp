@@ -97,6 +97,10 @@ bool is_service_refusal(const ClientError& error);
 // request may have reached the service).
 std::string_view acknowledgment_word(bool key_saved, const ClientError& error);
 
+// A job result of the check `check` whose outcome is "pass" with cleanup_verified true: the
+// gate every reviewed step after a check asks for.
+bool passed_with_verified_cleanup(const Json& result, std::string_view check);
+
 // One detached operating-system thread running `body`; a thread that cannot be started ends
 // the program with "failed to spawn thread: {the system's error}". For Host implementations.
 void spawn_detached(std::function<void()> body);

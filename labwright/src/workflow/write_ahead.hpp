@@ -21,6 +21,12 @@
 
 namespace lw {
 
+// What a step does when the cache file does not exist yet.
+enum class WhenMissing {
+    refuse,  // the step needs a saved record and refuses without one
+    create,  // the step starts a new record
+};
+
 // One locked load-to-save sequence on one cache file holding a Record.
 template <class Record>
 class LockedCache {
@@ -28,9 +34,18 @@ public:
     using Loader = Result<std::optional<Record>> (*)(const std::string&);
     using Saver = Result<void> (*)(const std::string&, const Record&);
 
-    // Takes the lock, then loads; the lock is held until release() or destruction.
-    static Result<LockedCache> open(Result<std::string> path, Loader load, Saver save) {
+    // Takes the lock, then loads; the lock is held until release() or destruction. A step
+    // that refuses without a record gets an absent one, and no lock, when the file does not
+    // exist: taking the lock would leave a new cache folder and lock file behind for a step
+    // that changes nothing.
+    static Result<LockedCache> open(Result<std::string> path, Loader load, Saver save, WhenMissing missing) {
         if (!path) return std::move(path).error();
+        if (missing == WhenMissing::refuse && cache_file_absent(*path)) {
+            LockedCache none;
+            none.path_ = std::move(path).value();
+            none.save_ = save;
+            return none;
+        }
         auto lock = lock_cache_file(*path);
         if (!lock) return std::move(lock).error();
         auto loaded = load(*path);
@@ -63,13 +78,19 @@ using WorkflowCacheFile = LockedCache<WorkflowCache>;
 using PendingCacheFile = LockedCache<Pending>;
 
 // workflow_cache_path, the lock, load_workflow_cache.
-inline Result<WorkflowCacheFile> open_workflow_cache() {
-    return WorkflowCacheFile::open(workflow_cache_path(), &load_workflow_cache, &save_workflow_cache);
+inline Result<WorkflowCacheFile> open_workflow_cache(WhenMissing missing = WhenMissing::refuse) {
+    return WorkflowCacheFile::open(workflow_cache_path(), &load_workflow_cache, &save_workflow_cache, missing);
 }
 
 // The same for the pending cache, with a path the caller already has.
-inline Result<PendingCacheFile> open_pending_cache(const std::string& path) {
-    return PendingCacheFile::open(Result<std::string>(path), &load_pending, &save_pending);
+inline Result<PendingCacheFile> open_pending_cache(const std::string& path, WhenMissing missing = WhenMissing::refuse) {
+    return PendingCacheFile::open(Result<std::string>(path), &load_pending, &save_pending, missing);
+}
+
+// A check of a step's input against the cache: true when nothing is stored yet or another
+// value is (the step refuses either way).
+inline bool differs(const std::optional<std::string>& stored, const std::string& value) {
+    return !stored || *stored != value;
 }
 
 // An error of kind other with a fixed text: the refusals of the steps' own checks.

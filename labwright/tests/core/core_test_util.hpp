@@ -4,6 +4,9 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "core/apply.hpp"
@@ -17,6 +20,20 @@ inline EnvLookup env_of(std::map<std::string, std::string> vars) {
         if (it == vars.end()) return std::nullopt;
         return it->second;
     };
+}
+
+// The unqualified name of a type as the compiler spells it ("RunLoaded" for msg::RunLoaded).
+template <class T>
+std::string_view type_name() {
+    std::string_view f = __PRETTY_FUNCTION__;  // "... [with T = lw::msg::RunLoaded; ...]" or "[T = ...]"
+    f.remove_prefix(f.find("T = ") + 4);
+    f = f.substr(0, f.find_first_of(";]"));
+    return f.substr(f.rfind("::") + 2);
+}
+
+// The name of a message's kind, from its type.
+inline std::string kind_name(const UiMessage& m) {
+    return std::visit([](const auto& v) { return std::string(type_name<std::decay_t<decltype(v)>>()); }, m);
 }
 
 struct RecordingHooks : ApplyHooks {

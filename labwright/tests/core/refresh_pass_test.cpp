@@ -13,6 +13,7 @@
 namespace lw {
 namespace {
 
+using test::kind_name;
 using test::Reply;
 using namespace std::chrono_literals;
 namespace fx = test::fixtures;
@@ -34,17 +35,6 @@ Json finished_job(Json result = Json{{"check", "slice_preflight"}}) {
     return j;
 }
 
-std::string kind_name(const UiMessage& m) {
-    static const char* names[] = {"RunLoaded", "LiveEvent", "ScenePrepared", "SceneFrameLoaded", "ConnectionLabel",
-                                  "DemoStep", "EvidencePageText", "WorkspaceOpened", "JobView", "JobResult",
-                                  "JobPhase", "JobIdentityLine", "JobWorkspace", "StatusLine", "ServiceEventLine",
-                                  "CandidateReady", "EditorTextRecovered", "ProposalReady", "ApprovalGranted",
-                                  "CandidateCommitted", "SimulationPlanLoaded", "SimulationApproved",
-                                  "CanonicalGatePassed", "WorkflowStatus", "HistoryPage", "HistoryRefreshed",
-                                  "HistoryError", "EvidenceLines", "CachesLoaded", "ArtifactMetadata",
-                                  "AttemptEvidence", "AttemptEvidenceError", "DiagnosticLoaded"};
-    return names[m.index()];
-}
 
 class RefreshPass : public ::testing::Test {
 protected:

@@ -66,5 +66,21 @@ TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
     EXPECT_FALSE(handles.busy->load());
 }
 
+// A load has no side effect: a step that needs a saved record and finds no cache file
+// leaves no cache folder or lock file behind.
+TEST(CacheLock, AStepRefusingForWantOfACacheFileCreatesNothing) {
+    for (const char* step : {"propose", "approve", "focused", "commit", "prepare", "approve-canonical", "run-canonical",
+                             "recover", "resolve"}) {
+        SCOPED_TRACE(step);
+        ReviewWorld world;
+        Handles handles;
+        ASSERT_TRUE(run_named_step(step, handles.link(world.client_source()), handles.claim()));
+        EXPECT_FALSE(handles.lines().empty());
+        struct stat st {};
+        EXPECT_NE(::lstat(world.cache_dir().c_str(), &st), 0);
+        EXPECT_TRUE(world.keyed().empty());
+    }
+}
+
 }  // namespace
 }  // namespace lw::test

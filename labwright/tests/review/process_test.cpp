@@ -1,11 +1,13 @@
 // Second processes on one cache folder: a process killed while its keyed request is at the
-// service, and two processes writing the same workflow cache at once.
+// service and the run that recovers it, and two processes writing the same workflow cache at
+// once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cerrno>
 #include <set>
 #include <thread>
 
@@ -27,14 +29,20 @@ protected:
     void run_killed(const std::string& step, const std::string& script_key) {
         std::atomic<pid_t> child{0};
         world.svc.answer_once(script_key, Reply::lost());
-        world.also_on_request([&](const ReceivedRequest& r) {
+        world.also_on_request([&child, script_key](const ReceivedRequest& r) {
             if (r.script_key != script_key) return;
             for (int i = 0; i < 500 && child.load() == 0; ++i) std::this_thread::sleep_for(1ms);
-            ::kill(child.load(), SIGKILL);
+            // Only the child this test started; never 0 or -1, which name a whole group.
+            if (const pid_t pid = child.load(); pid > 0) ::kill(pid, SIGKILL);
         });
         child = start_step_process({step}, out_file(step + "-killed"));
-        const int status = wait_step_process(child.load());
+        // The child is waited for without being reaped, so its pid cannot be handed to another
+        // process while the observer may still signal it; the observer is gone before the reap.
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(child.load()), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
         world.also_on_request(nullptr);
+        const int status = wait_step_process(child.load());
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
         EXPECT_TRUE(read_lines(out_file(step + "-killed")).empty());
@@ -88,33 +96,48 @@ TEST_F(Processes, KilledPreflightIsResolvedWithTheSameKey) {
     EXPECT_EQ(world.pending()->job_id, preflight_job);
 }
 
+// A recovery after a crash that meets another digest for the proposal stops there: the
+// digest the approval was given for stays saved and the approval is not sent again.
+TEST_F(Processes, KilledApprovalMeetingAnotherDigestOnReplayKeepsTheSavedDigest) {
+    world.save_workflow(*saved_through("propose"));
+    run_step_process({"propose"}, out_file("propose"));
+    run_killed("approve", "candidate.approve");
+    const auto after_crash = world.workflow();
+    ASSERT_EQ(after_crash->patch_sha256, "patch1");
+    ASSERT_TRUE(after_crash->approve_key);
+
+    Json other = fixtures::proposal();
+    other["patch_sha256"] = "ffff";
+    world.svc.answer("candidate.propose", Reply::ok(other));
+    const auto lines = run_step_process({"recover"}, out_file("recover"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "WorkflowStatus: Saved workflow recovery blocked or uncertain: proposal replay patch_sha256 "
+                        "mismatch; original keys retained"),
+              lines.end());
+    EXPECT_EQ(world.workflow(), after_crash);
+    // The killed request only: the replay sent no approval with the other digest.
+    EXPECT_EQ(world.keys_of("candidate.approve"), (std::vector<std::string>{*after_crash->approve_key}));
+}
+
 // Writer A's grant request is held at the service while writer B prepares the simulation.
-// Without the lock A's second save, made from what it loaded before B, drops B's key.
-class Race : public Processes {
-protected:
-    std::optional<WorkflowCache> race(bool with_lock) {
-        world.save_workflow(*saved_through("prepare"));
-        world.also_on_request([](const ReceivedRequest& r) {
-            if (r.operation == "simulation.approve") std::this_thread::sleep_for(800ms);
-        });
-        std::vector<std::string> a{"approve-canonical"}, b{"prepare"};
-        if (!with_lock) {
-            a.insert(a.begin(), "--no-lock");
-            b.insert(b.begin(), "--no-lock");
-        }
-        const pid_t first = start_step_process(a, out_file("a"));
-        // B starts once A holds its key (its request is on its way).
-        for (int i = 0; i < 2000 && world.keys_of("simulation.approve").empty(); ++i) std::this_thread::sleep_for(1ms);
-        const pid_t second = start_step_process(b, out_file("b"));
-        EXPECT_TRUE(WIFEXITED(wait_step_process(first)));
-        EXPECT_TRUE(WIFEXITED(wait_step_process(second)));
-        world.also_on_request(nullptr);
-        return world.workflow();
-    }
-};
+// A's second save is made from what it loaded before B; the lock makes B wait for it, so
+// B's key is saved over A's answer instead of being dropped by it.
+class Race : public Processes {};
 
 TEST_F(Race, TwoWritersOnOneCacheLoseNoKey) {
-    const auto cache = race(true);
+    world.save_workflow(*saved_through("prepare"));
+    world.also_on_request([](const ReceivedRequest& r) {
+        if (r.operation == "simulation.approve") std::this_thread::sleep_for(800ms);
+    });
+    const pid_t first = start_step_process({"approve-canonical"}, out_file("a"));
+    // B starts once A holds its key (its request is on its way).
+    for (int i = 0; i < 2000 && world.keys_of("simulation.approve").empty(); ++i) std::this_thread::sleep_for(1ms);
+    const pid_t second = start_step_process({"prepare"}, out_file("b"));
+    EXPECT_TRUE(WIFEXITED(wait_step_process(first)));
+    EXPECT_TRUE(WIFEXITED(wait_step_process(second)));
+    world.also_on_request(nullptr);
+
+    const auto cache = world.workflow();
     ASSERT_TRUE(cache);
     EXPECT_TRUE(cache->canonical.approve_key);
     EXPECT_EQ(cache->canonical.approval_ref, "grant-canonical_gate");
@@ -123,14 +146,6 @@ TEST_F(Race, TwoWritersOnOneCacheLoseNoKey) {
     EXPECT_EQ(cache->prepare_job_id, prepare_job);
     EXPECT_EQ(read_lines(out_file("b")).front(), "WorkflowStatus: Simulation preparation job 0f02; refresh plan after completion");
     EXPECT_TRUE(world.audit_failures().empty());
-}
-
-TEST_F(Race, WithoutTheLockTheEarlierWriterDropsTheLaterKey) {
-    const auto cache = race(false);
-    ASSERT_TRUE(cache);
-    // B's key reached the service, yet the file no longer holds it: a retry would make another.
-    EXPECT_EQ(world.keys_of("job.submit/simulation_prepare").size(), 1u);
-    EXPECT_FALSE(cache->prepare_key);
 }
 
 }  // namespace

@@ -121,19 +121,93 @@ TEST_F(Recovery, SlotWithoutApprovalKeyIsSkippedWhole) {
     EXPECT_TRUE(world.keys_of("job.submit/canonical_gate").empty());
 }
 
-TEST_F(Recovery, ADifferingAnswerStopsAndKeepsTheCache) {
+// One answer of the replay that differs from what the cache holds for its stage.
+struct Difference {
+    const char* script_key;  // the request whose answer differs
+    Json answer;
+    const char* text;        // the stop, naming the field
+    const char* next;        // the later request that must not be sent
+};
+
+Json with(Json record, const char* member, const char* value) {
+    record[member] = value;
+    return record;
+}
+
+Json canonical_grant() {
+    Json grant = fixtures::simulation_approval("canonical_gate");
+    grant["approval_ref"] = "grant-canonical_gate";
+    return grant;
+}
+
+TEST(RecoveryFaults, ADifferingAnswerStopsBeforeTheNextStageAndKeepsTheCache) {
+    namespace fx = fixtures;
+    const std::vector<Difference> table{
+        {"candidate.create", with(fx::candidate(), "candidate_id", "c9"), "candidate replay identity mismatch",
+         "candidate.propose"},
+        {"candidate.create", with(fx::candidate(), "source_hash", "s9"), "candidate replay source_hash mismatch",
+         "candidate.propose"},
+        {"candidate.create", with(fx::candidate(), "environment_hash", "e9"),
+         "candidate replay environment_hash mismatch", "candidate.propose"},
+        {"candidate.propose", with(fx::proposal(), "proposal_id", "p9"), "proposal replay identity mismatch",
+         "candidate.approve"},
+        {"candidate.propose", with(fx::proposal(), "patch_sha256", "ffff"), "proposal replay patch_sha256 mismatch",
+         "candidate.approve"},
+        {"candidate.propose", with(fx::proposal(), "candidate_id", "c9"), "proposal replay candidate_id mismatch",
+         "candidate.approve"},
+        {"candidate.approve", with(fx::approval(), "approval_ref", "a9"), "approval replay identity mismatch",
+         "job.submit/focused_check"},
+        {"candidate.approve", with(fx::approval(), "patch_sha256", "ffff"), "approval replay patch_sha256 mismatch",
+         "job.submit/focused_check"},
+        {"candidate.approve", with(fx::approval(), "proposal_id", "p9"), "approval replay proposal_id mismatch",
+         "job.submit/focused_check"},
+        {"job.submit/focused_check", fx::submitted("0f99"), "focused replay job mismatch", "candidate.commit"},
+        {"candidate.commit", with(fx::candidate_commit(), "candidate_commit", "cc9"),
+         "candidate commit replay identity mismatch", "job.submit/simulation_prepare"},
+        {"candidate.commit", with(fx::candidate_commit(), "proposal_id", "p9"),
+         "candidate commit replay proposal_id mismatch", "job.submit/simulation_prepare"},
+        {"job.submit/simulation_prepare", fx::submitted("0f99"), "simulation preparation replay mismatch",
+         "simulation.approve"},
+        {"simulation.approve", with(canonical_grant(), "approval_ref", "grant-9"), "simulation grant replay mismatch",
+         "job.submit/canonical_gate"},
+        {"simulation.approve", with(canonical_grant(), "plan_ref", "plan9"),
+         "simulation grant replay plan_ref mismatch", "job.submit/canonical_gate"},
+        {"simulation.approve", with(canonical_grant(), "candidate_id", "c9"),
+         "simulation grant replay candidate_id mismatch", "job.submit/canonical_gate"},
+        {"simulation.approve", with(canonical_grant(), "canonical_job_id", "0f03"),
+         "simulation grant replay canonical_job_id mismatch", "job.submit/canonical_gate"},
+        {"job.submit/canonical_gate", fx::submitted("0f99"), "simulation job replay mismatch", "simulation.approve"},
+    };
     const WorkflowCache saved = *saved_through("done");
-    world.save_workflow(saved);
-    Json other = fixtures::proposal();
-    other["proposal_id"] = "p9";
-    world.svc.answer("candidate.propose", Reply::ok(other));
+    for (const Difference& row : table) {
+        SCOPED_TRACE(std::string(row.script_key) + ": " + row.text);
+        ReviewWorld world;
+        Handles handles;
+        world.save_workflow(saved);
+        world.svc.answer(row.script_key, Reply::ok(row.answer));
+        ASSERT_TRUE(run_named_step("recover", handles.link(world.client_source()), handles.claim()));
+        const auto lines = handles.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::string("WorkflowStatus: Saved workflow recovery blocked or uncertain: ") +
+                                    row.text + "; original keys retained");
+        EXPECT_EQ(*world.workflow(), saved);
+        EXPECT_EQ(handles.generation->load(), 5u);
+        // The stop comes at the differing answer: nothing of a later stage goes out.
+        const auto ops = world.operations();
+        const auto differing = std::find(ops.begin(), ops.end(), row.script_key);
+        ASSERT_NE(differing, ops.end());
+        EXPECT_EQ(std::find(differing + 1, ops.end(), row.next), ops.end());
+    }
+}
+
+TEST_F(Recovery, AMissingValueIsFilledFromTheAnswer) {
+    WorkflowCache c = *saved_through("focused");
+    c.patch_sha256.reset();
+    c.approval_ref.reset();
+    world.save_workflow(c);
     run();
-    const auto lines = handles.lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "WorkflowStatus: Saved workflow recovery blocked or uncertain: proposal replay identity "
-                            "mismatch; original keys retained");
-    EXPECT_EQ(*world.workflow(), saved);
-    EXPECT_EQ(handles.generation->load(), 5u);
+    EXPECT_EQ(world.workflow()->patch_sha256, "patch1");
+    EXPECT_EQ(world.workflow()->approval_ref, "a1");
 }
 
 TEST_F(Recovery, NoCacheSendsNothing) {

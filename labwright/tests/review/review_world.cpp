@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "step/describe.hpp"
 #include "step/steps.hpp"
@@ -104,15 +105,7 @@ ReviewWorld::ReviewWorld() {
 
     svc.on_request([this](const ReceivedRequest& r) {
         const auto key = r.value.is_object() ? r.value.find("idempotency_key") : r.value.end();
-        if (!r.value.is_object() || key == r.value.end() || !key->is_string()) {
-            std::function<void(const ReceivedRequest&)> extra;
-            {
-                std::lock_guard lock(mutex_);
-                extra = extra_;
-            }
-            if (extra) extra(r);
-            return;
-        }
+        if (!r.value.is_object() || key == r.value.end() || !key->is_string()) return call_observer(r);
         const std::string k = key->get<std::string>();
         const std::string path = r.script_key == "job.submit/slice_preflight" ? pending_path() : workflow_path();
         std::string failure;
@@ -123,14 +116,12 @@ ReviewWorld::ReviewWorld() {
             failure = r.script_key + ": cache folder not 0700";
         else if (read_file(path).find("\"" + k + "\"") == std::string::npos)
             failure = r.script_key + ": key " + k + " not saved before the request";
-        std::function<void(const ReceivedRequest&)> extra;
         {
             std::lock_guard lock(mutex_);
             keyed_.push_back(KeyedRequest{r.script_key, k});
             if (!failure.empty()) failures_.push_back(failure);
-            extra = extra_;
         }
-        if (extra) extra(r);
+        call_observer(r);
     });
 }
 
@@ -187,9 +178,26 @@ std::vector<std::string> ReviewWorld::operations() const {
     return out;
 }
 
-void ReviewWorld::also_on_request(std::function<void(const ReceivedRequest&)> observer) {
+void ReviewWorld::call_observer(const ReceivedRequest& r) {
+    std::function<void(const ReceivedRequest&)> extra;
+    {
+        std::lock_guard lock(mutex_);
+        if (!extra_) return;
+        extra = extra_;
+        ++observer_calls_;
+    }
+    extra(r);
+    // The copy, and what it captured, goes before the count says the call has ended.
+    extra = nullptr;
     std::lock_guard lock(mutex_);
-    extra_ = std::move(observer);
+    if (--observer_calls_ == 0) observer_done_.notify_all();
+}
+
+void ReviewWorld::also_on_request(std::function<void(const ReceivedRequest&)> observer) {
+    std::function<void(const ReceivedRequest&)> replaced;
+    std::unique_lock lock(mutex_);
+    replaced = std::exchange(extra_, std::move(observer));
+    observer_done_.wait(lock, [this] { return observer_calls_ == 0; });
 }
 
 pid_t start_step_process(const std::vector<std::string>& args, const std::string& out_path) {

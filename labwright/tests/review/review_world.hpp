@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -85,10 +86,16 @@ public:
     ClientSource client_source() const;
 
     // Called for every request after the audit, before the answer (on the connection's thread).
+    // Returns once no call of the observer it replaces is still running, so an observer that
+    // refers to the caller's stack frame may be replaced (by nullptr) before that frame ends.
     void also_on_request(std::function<void(const ReceivedRequest&)> observer);
 
 private:
+    void call_observer(const ReceivedRequest& r);
+
     std::function<void(const ReceivedRequest&)> extra_;
+    int observer_calls_ = 0;  // calls of extra_ running now; guarded by mutex_
+    std::condition_variable observer_done_;
     TempDir cache_home_;
     mutable std::mutex mutex_;
     std::map<std::string, Json> jobs_;

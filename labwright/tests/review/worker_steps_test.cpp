@@ -95,9 +95,10 @@ TEST_P(Steps, RefusalCodeGivesThePhaseAndTextAndKeepsTheKey) {
     EXPECT_FALSE(handles.busy->load());
     const auto keys = world.keys_of(c.script_key);
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_NE(world.workflow()->create_key.size(), 0u);
-    // The refused key stays saved: the file still names it.
     EXPECT_TRUE(world.audit_failures().empty());
+    // The refused key stays saved: the file still names it, and the retry below sends it.
+    const std::string saved = *write_workflow_cache_json(*world.workflow());
+    EXPECT_NE(saved.find("\"" + keys[0] + "\""), std::string::npos);
     run();
     EXPECT_EQ(world.keys_of(c.script_key), (std::vector<std::string>{keys[0], keys[0]}));
 }

@@ -1,5 +1,6 @@
 #include "scene/scene_geometry.hpp"
 #include "scene/timeline_geometry.hpp"
+#include "scene/scene_test_util.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 namespace lw {
 namespace {
 
-RobotPose pose_at(double x, double y, std::string frame = "map", double yaw = 0.0) {
-    RobotPose p;
-    p.frame = std::move(frame);
-    p.base_frame = "base_link";
-    p.x = x;
-    p.y = y;
-    p.yaw = yaw;
-    return p;
-}
+using test::pose_at;
 
 ScanFrame scan_of(std::vector<Point> points, std::string frame = "map") {
     ScanFrame s;

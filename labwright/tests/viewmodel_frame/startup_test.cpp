@@ -5,19 +5,14 @@
 #include <map>
 #include <string>
 
+#include "core/core_test_util.hpp"
 #include "core/startup.hpp"
 #include "core/theme.hpp"
 
 namespace lw {
 namespace {
 
-EnvLookup env_of(std::map<std::string, std::string> vars) {
-    return [vars](std::string_view name) -> std::optional<std::string> {
-        auto it = vars.find(std::string(name));
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
-}
+using test::env_of;
 
 TEST(WindowSize, AcceptedAndRejectedForms) {
     struct Case {

@@ -7,18 +7,9 @@
 
 #include "core/workbench.hpp"
 #include "scene/scene_state.hpp"
+#include "scene/scene_test_util.hpp"
 
 namespace lw::test {
-
-inline RobotPose pose_at(double x, double y, std::string frame = "map", double yaw = 0.0) {
-    RobotPose p;
-    p.frame = std::move(frame);
-    p.base_frame = "base_link";
-    p.x = x;
-    p.y = y;
-    p.yaw = yaw;
-    return p;
-}
 
 inline ScanFrame scan_of(std::vector<Point> points, std::string frame = "map") {
     ScanFrame s;

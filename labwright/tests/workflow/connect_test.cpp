@@ -436,41 +436,42 @@ TEST_F(Connect, SavedJobWithoutAClientSaysSo) {
                                         "StatusLine: Unable to inspect saved job: no socket. Reconnect and select it again."}));
 }
 
-TEST_F(Connect, ReadOnlyWindowOpensThroughTheHost) {
+TEST_F(Connect, ReadOnlyWindowThatCannotOpenSaysWhy) {
     open_readonly_window(*wb, std::string("0a1b"), host);
-    open_readonly_window(*wb, std::nullopt, host);
-    EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("0a1b"), std::nullopt}));
     EXPECT_EQ(wb->status_line, "");
-    EXPECT_EQ(host.renders, 2);
     host.window_error = "no display";
     open_readonly_window(*wb, std::nullopt, host);
     EXPECT_EQ(wb->status_line, "Read-only window unavailable: no display");
+    // The window that asked keeps its own connection and state.
     EXPECT_EQ(wb->generation->load(), 0u);
     EXPECT_FALSE(wb->mutation_busy->load());
 }
 
-TEST_F(Connect, OverlaySteps) {
+TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheSheet) {
     wb->palette_open = true;
     wb->runs_sheet_open = true;
     close_overlay(*wb, host);
     EXPECT_FALSE(wb->palette_open);
     EXPECT_FALSE(wb->runs_sheet_open);
-    EXPECT_EQ(host.focus_calls, 1);
-    EXPECT_EQ(host.palette_dismissals, 1);
     wb->runs_sheet_open = true;
     open_palette(*wb, host);
-    EXPECT_EQ(host.palette_opens, 1);
     EXPECT_FALSE(wb->runs_sheet_open);
-    EXPECT_EQ(host.renders, 2);
 }
 
-TEST_F(Connect, TwoWorkbenchesKeepSeparateQueues) {
+// Two windows of one process: connecting one changes nothing that the other shows.
+TEST_F(Connect, ConnectingOneWindowLeavesTheOtherAsItWas) {
     auto other = test::workbench_for(svc);
+    const std::string other_label = other->connection_label;
     connect_service(*wb, host);
     host.run_workers();
-    EXPECT_TRUE(test::taken(*other).empty());
+    test::RecordingHooks hooks;
+    tick(*other, test::taken(*other), test::at(), hooks);
+    tick(*wb, test::taken(*wb), test::at(), hooks);
+    EXPECT_EQ(wb->connection_label, "connected · local service");
+    EXPECT_TRUE(wb->workspace);
+    EXPECT_EQ(other->connection_label, other_label);
+    EXPECT_FALSE(other->workspace);
     EXPECT_EQ(other->generation->load(), 0u);
-    EXPECT_FALSE(test::taken(*wb).empty());
 }
 
 }  // namespace

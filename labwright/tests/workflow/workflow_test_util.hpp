@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "core/core_test_util.hpp"
 #include "fixtures.hpp"
 #include "core/apply.hpp"
 #include "core/workbench.hpp"
@@ -20,14 +21,6 @@
 #include "workflow/worker_frame.hpp"
 
 namespace lw::test {
-
-inline EnvLookup env_of(std::map<std::string, std::string> vars) {
-    return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
-        const auto it = vars.find(std::string(name));
-        if (it == vars.end()) return std::nullopt;
-        return it->second;
-    };
-}
 
 inline ClientSource client_of(const std::string& socket_path) {
     return [socket_path] { return Result<ServiceClient>(ServiceClient(socket_path, "slice")); };
@@ -103,17 +96,6 @@ inline std::shared_ptr<Workbench> workbench_for(const ScriptedService& svc, bool
 
 inline Workspace fixture_workspace() { return Workspace{"slice", "s1", "e1", "tracked", "local"}; }
 
-inline std::string kind_name(const UiMessage& m) {
-    static const char* names[] = {"RunLoaded", "LiveEvent", "ScenePrepared", "SceneFrameLoaded", "ConnectionLabel",
-                                  "DemoStep", "EvidencePageText", "WorkspaceOpened", "JobView", "JobResult",
-                                  "JobPhase", "JobIdentityLine", "JobWorkspace", "StatusLine", "ServiceEventLine",
-                                  "CandidateReady", "EditorTextRecovered", "ProposalReady", "ApprovalGranted",
-                                  "CandidateCommitted", "SimulationPlanLoaded", "SimulationApproved",
-                                  "CanonicalGatePassed", "WorkflowStatus", "HistoryPage", "HistoryRefreshed",
-                                  "HistoryError", "EvidenceLines", "CachesLoaded", "ArtifactMetadata",
-                                  "AttemptEvidence", "AttemptEvidenceError", "DiagnosticLoaded"};
-    return names[m.index()];
-}
 
 inline std::vector<QueuedMessage> taken(Workbench& wb) { return std::move(*take_all(*wb.message_queue)); }
 

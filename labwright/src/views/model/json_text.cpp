@@ -24,12 +24,6 @@ std::string value_text(const Json* v, std::string_view empty_string) {
 
 }  // namespace
 
-const Json* json_member(const Json& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    auto it = value.find(key);
-    return it == value.end() ? nullptr : &*it;
-}
-
 std::string json_member_text(const Json& value, std::string_view key) {
     return value_text(json_member(value, key), "malformed");
 }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/json_reader.hpp"
+
 namespace lw {
 
 using Json = nlohmann::ordered_json;
@@ -25,8 +27,5 @@ std::string reference_text(const Json& value, std::string_view key);
 
 // The first 12 characters of the text (the whole text when shorter); never pads.
 std::string fixed_width_cell(std::string_view text);
-
-// The member of an object, or nothing (also for a value that is not an object).
-const Json* json_member(const Json& value, std::string_view key);
 
 }  // namespace lw

@@ -2,29 +2,22 @@
 // QUORVELIN_SOCKET, with the caches under XDG_CACHE_HOME, and prints what it posted, one line
 // per message. The records it acts on are those of the scripted service's fixtures.
 //
-//   lw-review-step [--no-lock] STEP
+//   lw-review-step STEP
 //
 // STEP: candidate, propose, approve, focused, commit, prepare, approve-canonical,
-// approve-paired, run-canonical, run-paired, recover, preflight, resolve. --no-lock runs
-// without the cache-file lock, to show what the lock prevents.
+// approve-paired, run-canonical, run-paired, recover, preflight, resolve.
 #include <iostream>
 #include <string>
 
-#include "client/cache_lock.hpp"
 #include "describe.hpp"
 #include "steps.hpp"
 
 int main(int argc, char** argv) {
-    int i = 1;
-    if (i < argc && std::string(argv[i]) == "--no-lock") {
-        lw::cache_lock_testing::set_disabled(true);
-        ++i;
-    }
-    if (i + 1 != argc) {
-        std::cerr << "usage: lw-review-step [--no-lock] STEP\n";
+    if (argc != 2) {
+        std::cerr << "usage: lw-review-step STEP\n";
         return 2;
     }
-    const std::string step = argv[i];
+    const std::string step = argv[1];
 
     auto queue = std::make_shared<lw::MessageQueue>();
     auto generation = std::make_shared<lw::GenerationCounter>(1);

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds labwright and its tests with ThreadSanitizer in build-tsan/ and runs the labwright
+# suite there. Not part of scripts/test.sh: the instrumented tree is slow to build and run.
+# Reports from inside Qt's own libraries (its threads are not instrumented) are suppressed;
+# any other report fails the test that caused it, and so the run. gcc's -fsanitize=thread is
+# used: clang-14 rejects a lambda capture of a structured binding that C++20 allows.
+#
+#   bash scripts/tsan.sh            # build, then every labwright test
+#   bash scripts/tsan.sh -R Review  # extra arguments go to ctest
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree=build-tsan
+jobs=${QV_TSAN_JOBS:-$(nproc)}
+
+CC=gcc CXX=g++ cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DQV_BUILD_BENCHMARKS=OFF -DQV_BUILD_FUZZERS=OFF >/dev/null
+
+# Only labwright's test programs and the programs they start.
+mapfile -t targets < <(cmake --build "$tree" --target help | sed -n 's/^\(lw[-_][A-Za-z0-9_-]*\|labwright\): .*/\1/p' |
+  grep -E '^(lw_.*_tests|lw-.*|labwright)$' | grep -v '_autogen' | sort -u)
+cmake --build "$tree" -j "$jobs" --target "${targets[@]}"
+
+cat > "$tree/tsan.supp" <<'EOF'
+# Qt's own threads (the offscreen platform, D-Bus, the glib loop) are not instrumented.
+race:libQt6Core.so
+race:libQt6Gui.so
+race:libQt6Widgets.so
+race:libQt6DBus.so
+race:libglib-2.0.so
+thread:libQt6Core.so
+called_from_lib:libQt6Core.so
+called_from_lib:libQt6Gui.so
+called_from_lib:libQt6DBus.so
+EOF
+
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/$tree/tsan.supp"
+export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR="$PWD" QV_BINARY_DIR="$PWD/$tree"
+cd "$tree"
+# The terminal program's tests are not built here; ctest lists them as not built.
+ctest --output-on-failure -j "$jobs" --timeout 900 -E '_NOT_BUILT$' "$@"
