@@ -24,6 +24,8 @@
 #include "stderr_capture.hpp"
 #include "views/command_palette.hpp"
 #include "views/home_page.hpp"
+#include "views/runs_sheet.hpp"
+#include "views/virtual_list.hpp"
 #include "views/window.hpp"
 
 namespace lw::test {
@@ -117,6 +119,24 @@ protected:
         QApplication::processEvents();
     }
 
+    // The texts a list shows: list widget items, item view rows (the runs sheet's cells
+    // included) and the rows of a painted list.
+    static std::vector<QString> list_rows(const QWidget* w) {
+        std::vector<QString> out;
+        if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text());
+        } else if (const auto* painted = qobject_cast<const VirtualList*>(w)) {
+            for (int i = 0; i < painted->model()->rowCount(); ++i) out.push_back(painted->row_text(i));
+        } else if (const auto* view = qobject_cast<const QListView*>(w); view && view->model()) {
+            for (int i = 0; i < view->model()->rowCount(); ++i) {
+                const QModelIndex row = view->model()->index(i, 0);
+                out.push_back(row.data(Qt::DisplayRole).toString());
+                for (int cell = 0; cell < 6; ++cell) out.push_back(row.data(RunsListModel::cell_text_role + cell).toString());
+            }
+        }
+        return out;
+    }
+
     // Every visible text of every open window that holds a fault, with the widget's name.
     std::vector<std::string> faults() {
         std::vector<std::string> out;
@@ -141,11 +161,8 @@ protected:
                     if (label->textFormat() != Qt::PlainText) out.push_back(w->objectName().toStdString() + ": not plain text");
                 } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
                     check(w, button->text(), false);
-                } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
-                    for (int i = 0; i < list->count(); ++i) check(w, list->item(i)->text(), false);
-                } else if (const auto* view = qobject_cast<const QListView*>(w); view && view->model()) {
-                    for (int i = 0; i < view->model()->rowCount(); ++i)
-                        check(w, view->model()->index(i, 0).data(Qt::DisplayRole).toString(), false);
+                } else {
+                    for (const QString& row : list_rows(w)) check(w, row, false);
                 }
             }
         }
@@ -160,9 +177,8 @@ protected:
             if (!w->isVisible()) continue;
             if (const auto* label = qobject_cast<const QLabel*>(w); label && label->text().contains(part)) return true;
             if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->text().contains(part)) return true;
-            if (const auto* view = qobject_cast<const QListView*>(w); view && view->model())
-                for (int i = 0; i < view->model()->rowCount(); ++i)
-                    if (view->model()->index(i, 0).data(Qt::DisplayRole).toString().contains(part)) return true;
+            for (const QString& row : list_rows(w))
+                if (row.contains(part)) return true;
         }
         return false;
     }
