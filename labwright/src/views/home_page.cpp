@@ -1,10 +1,10 @@
 #include "views/home_page.hpp"
 
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "views/home_bars.hpp"
+#include "views/scroll_area.hpp"
 #include "views/kit.hpp"
 #include "views/scene_inspector.hpp"
 #include "views/scene_panel.hpp"
@@ -70,15 +70,9 @@ HomePage::HomePage(QWidget* parent, PageContext& context) : QWidget(parent), con
     main_row->setObjectName(QStringLiteral("home-main-row"));
     QHBoxLayout* row = kit::hbox(main_row, 8, QMargins(8, 8, 8, 8));
 
-    sidebar_scroll_ = new QScrollArea(main_row);
-    sidebar_scroll_->setObjectName(QStringLiteral("home-sidebar-scroll"));
+    sidebar_ = make_sidebar(main_row);
+    sidebar_scroll_ = vertical_scroll_area(main_row, sidebar_, QStringLiteral("home-sidebar-scroll"));
     sidebar_scroll_->setFixedWidth(232);
-    sidebar_scroll_->setWidgetResizable(true);
-    sidebar_scroll_->setFrameShape(QFrame::NoFrame);
-    sidebar_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sidebar_scroll_->setFocusPolicy(Qt::NoFocus);
-    sidebar_ = make_sidebar(sidebar_scroll_);
-    sidebar_scroll_->setWidget(sidebar_);
 
     auto* centre = new QWidget(main_row);
     centre->setObjectName(QStringLiteral("home-centre"));

@@ -1,6 +1,6 @@
 #include "views/live_panel.hpp"
 
-#include <QScrollArea>
+#include "views/scroll_area.hpp"
 
 #include "protocol/number_text.hpp"
 
@@ -101,13 +101,7 @@ private:
 LiveEventsSection::LiveEventsSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("live-events"));
     QVBoxLayout* outer = kit::vbox(this);
-    scroll_ = new QScrollArea(this);
-    scroll_->setObjectName(QStringLiteral("live-events-scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_ = new QWidget(scroll_);
+    content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("live-events-content"));
     content_->setAttribute(Qt::WA_StyledBackground);
     QVBoxLayout* column = kit::vbox(content_, 4, QMargins(12, 12, 12, 12));
@@ -125,7 +119,7 @@ LiveEventsSection::LiveEventsSection(QWidget* parent, PageContext& context) : Se
     // Rows go between the empty text and the stretch.
     rows_ = std::make_unique<kit::RowPool<LiveEventRowWidget>>(
         column, [this](const std::string& key) { return new LiveEventRowWidget(content_, key); }, 2);
-    scroll_->setWidget(content_);
+    scroll_ = vertical_scroll_area(this, content_, QStringLiteral("live-events-scroll"));
     outer->addWidget(scroll_);
 }
 

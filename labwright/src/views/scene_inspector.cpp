@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include "views/scroll_area.hpp"
+
 namespace lw::views {
 namespace {
 
@@ -11,16 +13,11 @@ kit::PillTone kit_tone(home::PillTone tone) { return static_cast<kit::PillTone>(
 // 1 px border, radius 0.5 rem.
 QScrollArea* scrolling_body(QFrame* owner, const QString& id, QVBoxLayout*& body) {
     QVBoxLayout* outer = kit::vbox(owner);
-    auto* scroll = new QScrollArea(owner);
-    scroll->setObjectName(id);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget(owner);
     content->setObjectName(id + QStringLiteral("-content"));
     body = kit::vbox(content, kit::rem_px / 2, QMargins(12, 12, 12, 12));
     body->setAlignment(Qt::AlignTop);
-    scroll->setWidget(content);
+    QScrollArea* scroll = vertical_scroll_area(owner, content, id);
     outer->addWidget(scroll);
     return scroll;
 }

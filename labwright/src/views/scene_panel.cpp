@@ -123,7 +123,9 @@ namespace lw {
 ScenePanelSection::ScenePanelSection(QWidget* parent, PageContext& context, ArmSide side)
     : Section(parent, context), side_(side) {
     setObjectName(side == ArmSide::A ? QStringLiteral("scene-panel-section") : QStringLiteral("scene-panel-b-section"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Width from the stage row's share alone (flex basis 0): with the content's width hint, a
+    // long title on one side would take the other side's share in Compare.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     setMinimumWidth(0);
     kit::vbox(this)->addWidget(panel_ = new views::ScenePanel(this, side));
     panel_->on_wheel = [this](float delta) {

@@ -89,8 +89,17 @@ public:
             fail(step + ": no runs sheet row \"" + row_id.toStdString() + "\"");
             return false;
         }
-        sheet->list()->scrollTo(row);
-        QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, Qt::NoModifier, sheet->list()->visualRect(row).center());
+        // The list lays its rows out later than it shows: a rectangle asked for before that is
+        // empty, and a click at its centre misses the row (the sheet then stays open).
+        QListView* list = sheet->list();
+        list->scrollTo(row);
+        const auto placed = [&] { return list->viewport()->rect().contains(list->visualRect(row).center()) &&
+                                         !list->visualRect(row).isEmpty(); };
+        if (!QTest::qWaitFor(placed, step_limit_ms)) {
+            fail(step + ": the runs sheet row \"" + row_id.toStdString() + "\" was never laid out");
+            return false;
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
         settle(w);
         return true;
     }
@@ -243,7 +252,8 @@ int main(int argc, char** argv) {
             break;
         }
     if (tour.click_run(w, "pick the paired run", QString::fromStdString("runs-row-" + paired)))
-        tour.wait(w, "pick the paired run", [&] { return wb.scene_a.run_job_id == paired && ready_with_frame(wb.scene_a); });
+        tour.wait(w, "pick the paired run",
+                  [&] { return !wb.runs_sheet_open && wb.scene_a.run_job_id == paired && ready_with_frame(wb.scene_a); });
 
     // Replay, ten seconds in (back to the start first: the scene may have played meanwhile).
     tour.press(w, Qt::Key_1);
