@@ -184,6 +184,14 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     wb->pane = c.row.pane;
     settle(w);
 
+    if (c.row.mode == Mode::Compare && c.row.pane == Pane::Home) {
+        // A and B share the stage row evenly, whatever their titles' lengths.
+        const QWidget* a = w->findChild<QWidget*>(QStringLiteral("scene-panel-section"));
+        const QWidget* b = w->findChild<QWidget*>(QStringLiteral("scene-panel-b-section"));
+        ASSERT_TRUE(a && b && a->isVisible() && b->isVisible());
+        EXPECT_LE(std::abs(a->width() - b->width()), 1) << a->width() << " against " << b->width();
+    }
+
     const char* dir = std::getenv("LW_SCREENSHOT_DIR");
     for (bool light : {false, true}) {
         if (light_theme() != light) toggle_theme();
