@@ -107,7 +107,19 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
 
 void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
     set_text(this, text);
-    set_style(this, QStringLiteral("color: %1; background: transparent; %2").arg(css(colour), font_css(pixel_size, weight)));
+    // Font and palette rather than a style sheet of its own: a theme toggle then restyles a
+    // label with a palette change instead of a style sheet parse and polish per label.
+    QFont f = font();
+    f.setPixelSize(pixel_size);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    if (f != font() || !testAttribute(Qt::WA_SetFont)) setFont(f);
+    const QColor text_colour = kit::colour(colour);
+    if (palette().color(QPalette::WindowText) != text_colour || !testAttribute(Qt::WA_SetPalette)) {
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, text_colour);
+        p.setColor(QPalette::Text, text_colour);
+        setPalette(p);
+    }
     set_slots(this, -1, slot_number(colour));
 }
 
