@@ -151,6 +151,13 @@ Chip::Chip(QWidget* parent, const QString& id) : QPushButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Painted from the palette slots (paintEvent), not by a style sheet of its own: a theme
+    // toggle then costs a repaint per chip rather than a style sheet parse and polish.
+    setAttribute(Qt::WA_Hover);
+    QFont f = font();
+    f.setPixelSize(small_px);
+    f.setWeight(QFont::Medium);
+    setFont(f);
 }
 
 void Chip::apply(std::string_view label, bool active, bool muted) {
@@ -160,11 +167,13 @@ void Chip::apply(std::string_view label, bool active, bool muted) {
     set_enabled(this, !muted);
     mark_active(this, active);
     // The disabled state keeps the same colours: the slots already say it is muted.
-    set_style(this, QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
-                                   " padding: 3px 8px; %3 }"
-                                   " QPushButton:hover { border: 1px solid %4; padding: 2px 7px; }"
-                                   " QPushButton:disabled { background: %1; color: %2; }")
-                        .arg(css(background), css(text), font_css(small_px, 500), css(Slot::Border)));
+    const QColor fill = colour(background), ink = colour(text), edge = colour(Slot::Border);
+    if (fill != fill_ || ink != ink_ || edge != edge_) {
+        fill_ = fill;
+        ink_ = ink;
+        edge_ = edge;
+        update();
+    }
     set_slots(this, slot_number(background), slot_number(text));
     update_tip();
 }
@@ -176,17 +185,20 @@ void Chip::set_elide(bool elide) {
     updateGeometry();
 }
 
+QSize Chip::sizeHint() const {
+    const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
+    return QSize(label.width() + 2 * pad_x, label.height() + 2 * pad_y);
+}
+
 QSize Chip::minimumSizeHint() const {
-    const QSize hint = QPushButton::minimumSizeHint();
+    const QSize hint = sizeHint();
     if (!elide_) return hint;
     return QSize(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * rem_px), hint.height());
 }
 
 QString Chip::shown_text() const {
     if (!elide_) return text();
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    const int room = width() - 2 * pad_x;
     QString plain = text();
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (fontMetrics().horizontalAdvance(plain) <= room) return text();
@@ -201,16 +213,16 @@ void Chip::update_tip() {
     if (toolTip() != tip) setToolTip(tip);
 }
 
-void Chip::paintEvent(QPaintEvent* event) {
-    if (!elide_) {
-        QPushButton::paintEvent(event);
-        return;
-    }
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text = shown_text();
-    painter.drawControl(QStyle::CE_PushButton, option);
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool hover = isEnabled() && underMouse();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(hover ? QPen(edge_, 1.0) : Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(ink_);
+    painter.drawText(rect().adjusted(pad_x, pad_y, -pad_x, -pad_y), Qt::AlignCenter | Qt::TextShowMnemonic, shown_text());
 }
 
 void Chip::resizeEvent(QResizeEvent* event) {

@@ -87,6 +87,7 @@ public:
     Chip(QWidget* parent, const QString& id);
     void apply(std::string_view label, bool active, bool muted);
     void set_elide(bool elide);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -97,7 +98,9 @@ private:
     // The label as painted at the current width (the whole label when it fits).
     QString shown_text() const;
     void update_tip();
+    static constexpr int pad_x = 8, pad_y = 3;
     bool elide_ = false;
+    QColor fill_, ink_, edge_;
 };
 
 // The "theme-toggle" chip: "Dark theme" while the light theme is on, else "Light theme".
