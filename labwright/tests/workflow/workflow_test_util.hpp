@@ -21,6 +21,9 @@
 #include "workflow/worker_frame.hpp"
 
 namespace lw::test {
+// Test folders share one program: each helper header keeps its names apart, so that
+// two hosts or folders of the same name never meet at link time.
+inline namespace workflow_util {
 
 inline ClientSource client_of(const std::string& socket_path) {
     return [socket_path] { return Result<ServiceClient>(ServiceClient(socket_path, "slice")); };
@@ -135,4 +138,5 @@ inline TickOutcome pump_once(Workbench& wb, ApplyHooks& hooks) {
     return tick(wb, taken(wb), tick_time_now(), hooks);
 }
 
+}  // namespace workflow_util
 }  // namespace lw::test

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "workflow_test_util.hpp"
+#include "workflow/workflow_test_util.hpp"
 
 namespace lw {
 namespace {
@@ -22,14 +22,7 @@ using test::Reply;
 using namespace std::chrono_literals;
 namespace fx = test::fixtures;
 
-std::string labwright_path() {
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    // <build>/labwright/tests/workflow/lw_workflow_tests -> <build>/labwright/labwright
-    const auto path = self.parent_path().parent_path().parent_path() / "labwright";
-    return std::filesystem::exists(path) ? path.string() : std::string();
-}
+std::string labwright_path() { return std::filesystem::exists(LW_PROGRAM) ? std::string(LW_PROGRAM) : std::string(); }
 
 // One labwright process on the offscreen platform, ended (SIGTERM, then SIGKILL) with the test.
 class Program {

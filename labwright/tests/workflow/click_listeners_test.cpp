@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "home_fixture.hpp"
+#include "views/model/home_fixture.hpp"
 #include "core/theme.hpp"
 #include "workflow/click_listeners.hpp"
 

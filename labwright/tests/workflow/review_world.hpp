@@ -25,6 +25,9 @@
 #include "workflow/worker_frame.hpp"
 
 namespace lw::test {
+// Test folders share one program: each helper header keeps its names apart, so that
+// two hosts or folders of the same name never meet at link time.
+inline namespace review_world {
 
 // A private temporary folder, removed with everything in it.
 class TempDir {
@@ -161,4 +164,5 @@ Candidate fixture_candidate();
 Proposal fixture_proposal();
 Approval fixture_approval();
 
+}  // namespace review_world
 }  // namespace lw::test

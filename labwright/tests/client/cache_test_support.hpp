@@ -20,6 +20,9 @@
 #include "client/cache_files.hpp"
 
 namespace lw::test {
+// Test folders share one program: each helper header keeps its names apart, so that
+// two hosts or folders of the same name never meet at link time.
+inline namespace cache_support {
 
 class TempDir {
 public:
@@ -116,4 +119,5 @@ inline void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+}  // namespace cache_support
 }  // namespace lw::test

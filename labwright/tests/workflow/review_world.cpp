@@ -18,6 +18,7 @@
 #include "step/steps.hpp"
 
 namespace lw::test {
+inline namespace review_world {
 
 namespace fx = fixtures;
 
@@ -301,4 +302,5 @@ Candidate fixture_candidate() { return fixture_record<Candidate>(candidate_from_
 Proposal fixture_proposal() { return fixture_record<Proposal>(proposal_from_json, fx::proposal()); }
 Approval fixture_approval() { return fixture_record<Approval>(approval_from_json, fx::approval()); }
 
+}  // namespace review_world
 }  // namespace lw::test

@@ -11,6 +11,9 @@
 #include "workflow/host.hpp"
 
 namespace lw::test {
+// Test folders share one program: each helper header keeps its names apart, so that
+// two hosts or folders of the same name never meet at link time.
+inline namespace home_fixture {
 
 inline Instant t0() { return Instant(std::chrono::seconds(1000)); }
 inline Instant after(double seconds) {
@@ -55,4 +58,5 @@ struct RecordingHost : Host {
     void run_action(Action action) override { calls.push_back("action " + std::string(action_name(action))); }
 };
 
+}  // namespace home_fixture
 }  // namespace lw::test
