@@ -89,7 +89,10 @@ void apply(Workbench& wb, msg::SceneFrameLoaded m, TickTime time, ApplyHooks&) {
     on_scene_frame(scene_of(wb, m.side), m.scene_generation, m.scene_id, std::move(m.answer), m.t, time.now);
 }
 
-void apply(Workbench& wb, msg::ConnectionLabel m, TickTime, ApplyHooks&) { wb.connection_label = std::move(m.text); }
+void apply(Workbench& wb, msg::ConnectionLabel m, TickTime, ApplyHooks&) {
+    wb.connection_label = std::move(m.text);
+    wb.connecting = false;
+}
 
 void apply(Workbench& wb, msg::DemoStep m, TickTime, ApplyHooks&) {
     wb.demo_streaming = m.streaming != 0;

@@ -5,6 +5,7 @@
 #include "core/case_mapping.hpp"
 #include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
+#include "records/records.hpp"
 
 namespace lw {
 
@@ -28,11 +29,9 @@ std::string compact_text(std::string_view text, std::size_t max_chars) {
 }
 
 bool is_active_status(std::string_view word) {
-    static constexpr std::array<std::string_view, 9> active = {
-        "running",    "accepted",     "preparing",        "collecting",
-        "evaluating", "submitting",   "reconnecting",     "cancel requested",
-        "acknowledgment unresolved",
-    };
+    if (is_active_job_word(word)) return true;
+    static constexpr std::array<std::string_view, 4> active = {
+        "submitting", "reconnecting", "cancel requested", "acknowledgment unresolved"};
     for (std::string_view a : active)
         if (word == a) return true;
     return false;

@@ -25,4 +25,9 @@ void clear_arm_and_artifact_selection(Workbench& wb) {
     ++wb.artifact_generation;
 }
 
+bool is_owned_active_job(const Workbench& wb) {
+    if (!wb.job_view_loaded || !wb.current_job_id || !wb.job_owned || wb.job_ownership != "owned") return false;
+    return is_active_job_word(wb.job_phase);
+}
+
 }  // namespace lw

@@ -84,6 +84,9 @@ struct Workbench {
     SceneState scene_a;
     SceneState scene_b;
     std::string connection_label = "offline · cached fixture";
+    // A connect is under way: set when it starts, cleared by the first connection label it
+    // (or anything else) reports.
+    bool connecting = false;
     std::string evidence_page_text = "Evidence list unavailable until service connection";
     std::string job_phase = "none";
     std::string job_ownership = "unknown";
@@ -171,5 +174,8 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 // Back to attempt 0 with no arm evidence and no artifact selected; both request counters move,
 // so answers still on their way for the old selection are not applied.
 void clear_arm_and_artifact_selection(Workbench& wb);
+
+// The job on view is loaded, owned by this window and not finished.
+bool is_owned_active_job(const Workbench& wb);
 
 }  // namespace lw

@@ -375,6 +375,12 @@ std::string unknown_job_state(std::string_view name) { return unknown_variant(na
 // ---------------------------------------------------------------------------------------------
 // Job states
 
+bool is_active_job_word(std::string_view word) {
+    for (std::size_t i = 0; i < job_state_count; ++i)
+        if (wire_names[i] == word) return !job_state_finished(static_cast<JobState>(i));
+    return false;
+}
+
 std::string_view job_state_wire_name(JobState state) { return wire_names[job_state_to_index(state)]; }
 
 std::string_view job_state_name(JobState state) { return state_names[job_state_to_index(state)]; }

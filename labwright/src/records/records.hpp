@@ -53,6 +53,8 @@ constexpr std::size_t job_state_to_index(JobState state) { return static_cast<st
 // Nothing for an index of 10 or more.
 std::optional<JobState> job_state_from_index(std::size_t index);
 constexpr bool job_state_finished(JobState state) { return job_state_to_index(state) >= 5; }
+// True when `word` is the wire name of a state that has not finished.
+bool is_active_job_word(std::string_view word);
 // Whether a wire name ("succeeded", "failed", ...) names a finished state; any other text,
 // an unfinished state's name included, is not one.
 bool job_state_name_finished(std::string_view wire_name);

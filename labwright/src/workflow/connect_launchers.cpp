@@ -7,8 +7,7 @@
 namespace lw {
 
 void connect_service(Workbench& wb, Host& host) {
-    // A connect under way says so in its label until its first answer arrives.
-    if (wb.connection_label.size() >= 10 && wb.connection_label.compare(0, 10, "connecting") == 0) return;
+    if (wb.connecting) return;
     std::optional<FlagClaim> busy = FlagClaim::claim(wb.mutation_busy);
     if (!busy) {
         wb.status_line = "Wait for the current submission or reviewed attempt before reconnecting";
@@ -16,6 +15,7 @@ void connect_service(Workbench& wb, Host& host) {
         return;
     }
     wb.connection_label = "connecting to local service…";
+    wb.connecting = true;
     wb.job_view_loaded = false;
     wb.live_watch = LiveJobWatch{};
     if (wb.scene_a.run_job_id) wb.pending_run_id = wb.scene_a.run_job_id;

@@ -37,10 +37,5 @@ void show_pending_submission(Workbench& wb) {
     wb.focused_check_passed = false;
 }
 
-bool is_owned_active_job(const Workbench& wb) {
-    if (!wb.job_view_loaded || !wb.current_job_id || !wb.job_owned || wb.job_ownership != "owned") return false;
-    const std::string& p = wb.job_phase;
-    return p == "accepted" || p == "preparing" || p == "running" || p == "collecting" || p == "evaluating";
-}
 
 }  // namespace lw

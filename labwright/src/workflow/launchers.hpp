@@ -18,7 +18,6 @@ namespace lw {
 // Shared guards.
 bool guard_service_operation(Workbench& wb, Host& host);
 void show_pending_submission(Workbench& wb);
-bool is_owned_active_job(const Workbench& wb);
 
 // Connection, saved jobs, read-only windows, palette and overlays.
 void connect_service(Workbench& wb, Host& host);

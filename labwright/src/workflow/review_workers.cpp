@@ -90,13 +90,9 @@ void propose_worker(ProposeInputs in) {
             if (cache.proposed_text && *cache.proposed_text != in.new_text)
                 return step_refusal(
                     "a different proposal is already pending; recover its exact request before a fresh candidate");
-            if (!cache.propose_key) {
-                auto key = new_operation_key("proposal");
-                if (!key) return std::move(key).error();
-                cache.propose_key = *key;
-                cache.proposed_text = in.new_text;
-            }
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            if (auto saved = file->save_with_key(cache.propose_key, "proposal", [&] { cache.proposed_text = in.new_text; });
+                !saved)
+                return std::move(saved).error();
             auto proposal = propose_edit(client, *cache.propose_key, in.candidate, in.new_text);
             if (!proposal) return proposal;
             cache.proposal_id = proposal->proposal_id;
@@ -122,14 +118,12 @@ void approve_worker(ApproveInputs in) {
             // saved with; before the first request there is nothing to compare.
             if (cache.approve_key && (differs(cache.reviewer, in.reviewer) || differs(cache.rationale, in.rationale)))
                 return step_refusal("prior approval request has different reviewer or rationale; recover exact request");
-            if (!cache.approve_key) {
-                auto key = new_operation_key("approval");
-                if (!key) return std::move(key).error();
-                cache.approve_key = *key;
+            auto bind = [&] {
                 cache.reviewer = in.reviewer;
                 cache.rationale = in.rationale;
-            }
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            };
+            if (auto saved = file->save_with_key(cache.approve_key, "approval", bind); !saved)
+                return std::move(saved).error();
             auto approval = approve_proposal(client, *cache.approve_key, in.proposal, in.reviewer, in.rationale);
             if (!approval) return approval;
             cache.approval_ref = approval->approval_ref;
@@ -150,12 +144,7 @@ void focused_check_worker(FocusedCheckInputs in) {
         WorkflowCache& cache = *file->record;
         if (differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.approval_ref, in.approval.approval_ref))
             return step_refusal("approved proposal differs from persisted identities");
-        if (!cache.submit_key) {
-            auto key = new_operation_key("focused");
-            if (!key) return std::move(key).error();
-            cache.submit_key = *key;
-        }
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        if (auto saved = file->save_with_key(cache.submit_key, "focused"); !saved) return std::move(saved).error();
         key_saved = true;
         auto job_id = submit_focused_check(*client, *cache.submit_key, in.proposal, in.approval);
         if (!job_id) return job_id;
@@ -192,12 +181,7 @@ void commit_worker(CommitInputs in) {
             if (differs(cache.candidate_id, in.candidate.candidate_id) ||
                 differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))
                 return step_refusal("persisted candidate/proposal/job differs");
-            if (!cache.commit_key) {
-                auto key = new_operation_key("commit");
-                if (!key) return std::move(key).error();
-                cache.commit_key = *key;
-            }
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
+            if (auto saved = file->save_with_key(cache.commit_key, "commit"); !saved) return std::move(saved).error();
             auto commit = commit_candidate(client, *cache.commit_key, in.candidate, in.proposal, in.focused_job_id);
             if (!commit) return commit;
             cache.candidate_commit = commit->candidate_commit;

@@ -70,12 +70,8 @@ void prepare_worker(PrepareInputs in) {
         WorkflowCache& cache = *file->record;
         if (differs(cache.candidate_id, in.candidate.candidate_id) || differs(cache.candidate_commit, in.candidate_commit))
             return step_refusal("persisted candidate commit differs");
-        if (!cache.prepare_key) {
-            auto key = new_operation_key("simulation-prepare");
-            if (!key) return std::move(key).error();
-            cache.prepare_key = *key;
-        }
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        if (auto saved = file->save_with_key(cache.prepare_key, "simulation-prepare"); !saved)
+            return std::move(saved).error();
         key_saved = true;
         auto job_id = prepare_simulation(*client, *cache.prepare_key, in.candidate);
         if (!job_id) return job_id;
@@ -123,16 +119,16 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         SimulationActionCache& slot = action_slot(cache, in.action);
         if ((slot.reviewer && *slot.reviewer != in.reviewer) || (slot.rationale && *slot.rationale != in.rationale))
             return step_refusal("prior approval must be replayed with its exact reviewer and rationale");
-        if (!slot.approve_key) {
-            auto key = new_operation_key("simulation-approval");
-            if (!key) return std::move(key).error();
-            slot.approve_key = *key;
+        // A fresh key binds the canonical job below, so only a saved one can differ.
+        if (slot.approve_key && slot.canonical_job_id != canonical_job_id)
+            return step_refusal("paired approval canonical job binding changed");
+        auto bind = [&] {
             slot.reviewer = in.reviewer;
             slot.rationale = in.rationale;
             slot.canonical_job_id = canonical_job_id;
-        }
-        if (slot.canonical_job_id != canonical_job_id) return step_refusal("paired approval canonical job binding changed");
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        };
+        if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
+            return std::move(saved).error();
         auto approval = approve_simulation(*client, *slot.approve_key, in.candidate, in.plan_ref, in.action, in.reviewer,
                                            in.rationale, canonical_job_id);
         if (!approval) return approval;
@@ -171,12 +167,7 @@ void simulation_run_worker(SimulationRunInputs in) {
         }
         SimulationActionCache& slot = action_slot(cache, in.action);
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
-        if (!slot.submit_key) {
-            auto key = new_operation_key("simulation-job");
-            if (!key) return std::move(key).error();
-            slot.submit_key = *key;
-        }
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
+        if (auto saved = file->save_with_key(slot.submit_key, "simulation-job"); !saved) return std::move(saved).error();
         key_saved = true;
         auto job_id = submit_simulation(*client, *slot.submit_key, in.candidate, in.plan_ref, in.approval);
         if (!job_id) return job_id;

@@ -11,11 +11,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "client/cache_files.hpp"
 #include "client/cache_lock.hpp"
 #include "client/pending.hpp"
+#include "client/review_operations.hpp"
 #include "client/workflow_cache.hpp"
 #include "protocol/error.hpp"
 
@@ -25,6 +27,11 @@ namespace lw {
 enum class WhenMissing {
     refuse,  // the step needs a saved record and refuses without one
     create,  // the step starts a new record
+};
+
+// The bind of a key that is stored alone.
+struct NothingToBind {
+    void operator()() const {}
 };
 
 // One locked load-to-save sequence on one cache file holding a Record.
@@ -63,6 +70,20 @@ public:
 
     // Saves `record` (which must be present) to the path it was loaded from.
     Result<void> save() const { return save_(path_, *record); }
+
+    // The write-ahead step: when `key` holds none, stores a fresh one minted with `prefix` and
+    // runs `bind` (which stores the request's other fields beside it, so a replay sends the same
+    // request); then saves, so the key is on disk before anything is sent.
+    template <class Bind = NothingToBind>
+    Result<void> save_with_key(std::optional<std::string>& key, std::string_view prefix, Bind bind = {}) {
+        if (!key) {
+            auto minted = new_operation_key(prefix);
+            if (!minted) return std::move(minted).error();
+            key = std::move(minted).value();
+            bind();
+        }
+        return save();
+    }
     const std::string& path() const { return path_; }
     // Lets the next writer in; the record stays readable.
     void release() { lock_.release(); }

@@ -109,19 +109,23 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
 TEST_F(Connect, RefusalsInOrder) {
     struct Case {
         std::string label;
+        bool connecting;
         bool busy;
         std::string status;  // empty: silent
     };
     const std::vector<Case> cases{
-        {"connecting to local service…", true, ""},
-        {"connecting", false, ""},
-        {"connected · local service", true, "Wait for the current submission or reviewed attempt before reconnecting"},
-        {"connectin", true, "Wait for the current submission or reviewed attempt before reconnecting"},
+        {"connecting to local service…", true, true, ""},
+        {"connecting to local service…", true, false, ""},
+        {"connected · local service", false, true, "Wait for the current submission or reviewed attempt before reconnecting"},
+        // The label alone does not say a connect is under way.
+        {"connecting to local service…", false, true,
+         "Wait for the current submission or reviewed attempt before reconnecting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto w = test::workbench_for(svc);
         w->connection_label = c.label;
+        w->connecting = c.connecting;
         w->mutation_busy->store(c.busy);
         test::RecordingHost h;
         connect_service(*w, h);

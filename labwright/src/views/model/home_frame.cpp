@@ -1,11 +1,11 @@
 #include "views/model/home_frame.hpp"
+#include "views/model/home_rows.hpp"
 #include "views/model/visible_text.hpp"
 
 #include <chrono>
 
 #include "protocol/number_text.hpp"
 #include "scene/live_watch.hpp"
-#include "workflow/launchers.hpp"
 
 namespace lw::frame {
 
@@ -20,7 +20,7 @@ bool summary_ready(const SceneState& scene) {
 HomeValues home_values(const Workbench& wb, Instant now) {
     HomeValues v;
     v.now = now;
-    v.connected = wb.connection_label == connected_label && wb.workspace.has_value();
+    v.connected = home::home_connected(wb);
     v.compare_active = wb.view_mode == Mode::Compare && wb.scene_b.run_job_id.has_value();
     v.live_fresh = is_live_fresh(wb.live_watch, now);
     if (wb.live_watch.last_report) {

@@ -15,9 +15,6 @@
 
 namespace lw::frame {
 
-// The connection label that, with a workspace held, means connected (26 bytes).
-inline constexpr std::string_view connected_label = "connected · local service";
-
 // Computed once per home render and read by several sections.
 struct HomeValues {
     Instant now{};

@@ -1,6 +1,5 @@
 #include "views/model/pane_actions.hpp"
 
-#include "workflow/launchers.hpp"
 
 namespace lw {
 namespace {

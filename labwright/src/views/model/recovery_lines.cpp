@@ -1,6 +1,5 @@
 #include "views/model/recovery_lines.hpp"
 
-#include "workflow/launchers.hpp"
 
 namespace lw {
 namespace {

@@ -4,7 +4,6 @@
 #include "core/result_texts.hpp"
 #include "views/model/demo_lines.hpp"
 #include "views/model/status_lines.hpp"
-#include "workflow/launchers.hpp"
 
 namespace lw {
 

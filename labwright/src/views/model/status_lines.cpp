@@ -9,7 +9,6 @@
 #include "views/model/demo_lines.hpp"
 #include "views/model/json_text.hpp"
 #include "views/model/visible_text.hpp"
-#include "workflow/launchers.hpp"
 
 namespace lw {
 

@@ -4,7 +4,6 @@
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
-#include "workflow/launchers.hpp"
 
 namespace lw::home {
 
