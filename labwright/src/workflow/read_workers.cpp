@@ -6,17 +6,11 @@
 #include "client/job_operations.hpp"
 #include "client/scene_operations.hpp"
 #include "protocol/number_text.hpp"
+#include "protocol/overload.hpp"
 
 namespace lw {
 
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 // The worker's one service call with its client built first: a build failure is the call's failure.
 template <class Call>
