@@ -15,15 +15,6 @@ namespace lw {
 
 namespace {
 
-std::optional<std::uint64_t> json_uint(const Json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
-    if (v.is_number_integer()) {
-        const auto i = v.get<std::int64_t>();
-        if (i >= 0) return static_cast<std::uint64_t>(i);
-    }
-    return std::nullopt;
-}
-
 bool is_current_job(const Workbench& wb, const std::string& job_id) {
     return wb.current_job_id && *wb.current_job_id == job_id;
 }
@@ -482,7 +473,7 @@ bool attempt_matches(const std::string& control, std::uint32_t seed, const Json&
     if (!c || *c != control) return false;
     const Json* s = json_member(attempt, "seed");
     if (!s) return false;
-    const auto value = json_uint(*s);
+    const auto value = json_u32(*s);
     return value && *value == seed;
 }
 
@@ -495,9 +486,9 @@ std::vector<SceneArm> collect_arms(const Json& attempts) {
         const auto control = member_text(a, "control");
         const Json* seed = json_member(a, "seed");
         if (!control || control->empty() || control->size() > 64 || !seed) continue;
-        const auto value = json_uint(*seed);
-        if (!value || *value > 0xFFFFFFFFull) continue;
-        arms.push_back(SceneArm{*control, static_cast<std::uint32_t>(*value)});
+        const auto value = json_u32(*seed);
+        if (!value) continue;
+        arms.push_back(SceneArm{*control, *value});
     }
     return arms;
 }

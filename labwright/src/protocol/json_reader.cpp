@@ -515,4 +515,19 @@ bool json_member_true(const Json& value, std::string_view name) {
     return v && v->is_boolean() && v->get<bool>();
 }
 
+std::optional<std::uint64_t> json_uint(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer()) {
+        const auto i = value.get<std::int64_t>();
+        if (i >= 0) return static_cast<std::uint64_t>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> json_u32(const Json& value) {
+    const auto v = json_uint(value);
+    if (!v || *v > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<std::uint32_t>(*v);
+}
+
 }  // namespace lw

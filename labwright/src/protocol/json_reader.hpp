@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,10 @@ const Json* json_member(const Json& value, std::string_view name);
 bool json_member_is(const Json& value, std::string_view name, std::string_view text);
 // Whether the member is the boolean true.
 bool json_member_true(const Json& value, std::string_view name);
+// A JSON integer that is not negative, or nothing (also for a float or any other value).
+std::optional<std::uint64_t> json_uint(const Json& value);
+// A JSON integer from 0 to 2^32 - 1 (an arm's seed), or nothing.
+std::optional<std::uint32_t> json_u32(const Json& value);
 
 // " at line {} column {}" for a byte offset into body: lines count LF bytes before the
 // offset, columns count bytes since the last LF.

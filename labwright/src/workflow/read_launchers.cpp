@@ -11,22 +11,6 @@
 
 namespace lw {
 
-namespace {
-
-// A JSON integer from 0 to 2^32 - 1.
-std::optional<std::uint32_t> seed_of(const Json& value) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        if (v <= 0xFFFFFFFFull) return static_cast<std::uint32_t>(v);
-    } else if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        if (v >= 0 && v <= 0xFFFFFFFFll) return static_cast<std::uint32_t>(v);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 void start_demo_stream(Workbench& wb, Host& host) {
     // Refused only while the stream's worker still runs toward stage 6: a stream whose last
     // step never arrived (purged by a connect, trimmed by the bound) can be started again.
@@ -50,7 +34,7 @@ void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t
     const Json* control = json_member(attempt, "control");
     const Json* seed_value = json_member(attempt, "seed");
     if (!control || !control->is_string() || !seed_value) return;
-    const std::optional<std::uint32_t> seed = seed_of(*seed_value);
+    const std::optional<std::uint32_t> seed = json_u32(*seed_value);
     if (!seed) return;
 
     AttemptReadInputs in{worker_link(wb), *wb.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};

@@ -4,16 +4,6 @@
 
 namespace lw {
 
-namespace {
-
-bool is_seed(const Json& v) {
-    if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= 0xFFFFFFFFull;
-    if (v.is_number_integer()) return v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() <= 0xFFFFFFFFll;
-    return false;
-}
-
-}  // namespace
-
 InspectPlan validate_inspect_artifact(const Json& result, const std::optional<std::string>& artifact,
                                       const std::optional<std::string>& arm_index) {
     const std::string kind_error = "Startup inspection artifact must be proof, verdict or log";
@@ -29,7 +19,7 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
     const Json& attempt = (*attempts)[index];
     const Json* control = json_member(attempt, "control");
     const Json* seed = json_member(attempt, "seed");
-    if (!control || !control->is_string() || control->get_ref<const std::string&>().empty() || !seed || !is_seed(*seed))
+    if (!control || !control->is_string() || control->get_ref<const std::string&>().empty() || !seed || !json_u32(*seed))
         return std::string("Selected attempt lacks a valid service control/seed");
     return InspectAttempt{index, *artifact};
 }

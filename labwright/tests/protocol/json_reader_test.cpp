@@ -268,4 +268,21 @@ TEST(StrictJsonReader, BodyAllowsOnlyWhitespaceAfterTheValue) {
     }
 }
 
+// Seeds are u32: the ends are kept, one past either end, floats and strings are not.
+TEST(JsonNumbers, U32KeepsOnlyWholeNumbersInRange) {
+    const struct {
+        const char* text;
+        std::optional<std::uint32_t> u32;
+    } rows[] = {
+        {"0", 0u},           {"4294967295", 4294967295u}, {"4294967296", std::nullopt},
+        {"-1", std::nullopt}, {"7.0", std::nullopt},       {"\"7\"", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        auto value = lw::read_json_body(row.text);
+        ASSERT_TRUE(value) << row.text;
+        EXPECT_EQ(lw::json_u32(*value), row.u32) << row.text;
+    }
+}
+
 }  // namespace
