@@ -8,35 +8,9 @@
 #include <functional>
 
 #include "core/environment.hpp"
+#include "scene/slot.hpp"
 
 namespace lw {
-
-// The 21 slots, by their roles (the same roles in both palettes).
-enum class Slot : std::uint8_t {
-    WindowBackground = 0,
-    PanelBackground = 1,
-    BarBackground = 2,        // header, footer, tab bar and list background
-    Border = 3,               // borders, dividers, lane separators
-    Text = 4,
-    SecondaryText = 5,
-    DescriptionText = 6,
-    Accent = 7,
-    Success = 8,
-    Error = 9,
-    Warning = 10,
-    Recorded = 11,            // a present scene layer, a recorded source, scan points
-    Grid = 12,
-    SideA = 13,
-    SideB = 14,
-    SuccessPill = 15,         // the same colour as Success in both palettes
-    ChipBackground = 16,
-    ActiveChipBackground = 17,
-    ChipText = 18,
-    ActiveChipText = 19,
-    MutedText = 20,           // disabled buttons and chips
-};
-
-inline constexpr std::size_t slot_count = 21;
 
 // 0xRRGGBB, always fully opaque where it is used.
 using Rgb = std::uint32_t;

@@ -11,16 +11,6 @@
 namespace lw {
 namespace {
 
-// Palette slots of the scene canvas.
-constexpr std::uint8_t slot_secondary = 5;
-constexpr std::uint8_t slot_accent = 7;
-constexpr std::uint8_t slot_success = 8;
-constexpr std::uint8_t slot_error = 9;
-constexpr std::uint8_t slot_warning = 10;
-constexpr std::uint8_t slot_recorded = 11;
-constexpr std::uint8_t slot_grid = 12;
-constexpr std::uint8_t slot_text = 4;
-
 // Grid lines are checked one by one, so the candidate range may be wider than the canvas;
 // this bounds how much wider (the float rounding of huge coordinates is the only reason).
 constexpr double grid_slack_limit = 4096.0;
@@ -240,8 +230,8 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
     Planner draw(plan);
 
     const GridLines grid = grid_lines(*bounds, *t);
-    for (GridBand b : grid_bands(grid.xs)) draw.rect({b.start, canvas.y, b.end - b.start, canvas.height}, 0.0f, {slot_grid});
-    for (GridBand b : grid_bands(grid.ys)) draw.rect({canvas.x, b.start, canvas.width, b.end - b.start}, 0.0f, {slot_grid});
+    for (GridBand b : grid_bands(grid.xs)) draw.rect({b.start, canvas.y, b.end - b.start, canvas.height}, 0.0f, {Slot::Grid});
+    for (GridBand b : grid_bands(grid.ys)) draw.rect({canvas.x, b.start, canvas.width, b.end - b.start}, 0.0f, {Slot::Grid});
 
     const std::optional<RobotPose>& pose = frame->robot_pose;
     const std::optional<ScanFrame>& scan = frame->scan;
@@ -251,7 +241,7 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
     auto dots = [&] {
         for (const Point& p : scan->points) {
             const ScreenPoint s = screen(p.x, p.y);
-            draw.rect({s.x - 1.6f, s.y - 1.6f, 3.2f, 3.2f}, 1.6f, {slot_recorded});
+            draw.rect({s.x - 1.6f, s.y - 1.6f, 3.2f, 3.2f}, 1.6f, {Slot::Recorded});
         }
     };
     auto robot = [&] {
@@ -259,26 +249,26 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
         const float radius = std::fmax(0.105f * t->scale, 7.0f);
         const bool on_map = pose->frame == "map";
         if (on_map) {
-            draw.circle(r, radius, SlotColour{slot_accent, 0.25f}, SlotColour{slot_accent}, false);
+            draw.circle(r, radius, SlotColour{Slot::Accent, 0.25f}, SlotColour{Slot::Accent}, false);
         } else {
-            draw.circle(r, radius, std::nullopt, SlotColour{slot_warning}, true);
+            draw.circle(r, radius, std::nullopt, SlotColour{Slot::Warning}, true);
         }
         const float length = 0.35f * t->scale;
         const float yaw = static_cast<float>(pose->yaw);
         const float c = std::cos(yaw), s = std::sin(yaw);
-        draw.line(r, {r.x + c * length, r.y - s * length}, 2.0f, 0.0f, {slot_error});
-        draw.line(r, {r.x - s * length, r.y - c * length}, 2.0f, 0.0f, {slot_success});
+        draw.line(r, {r.x + c * length, r.y - s * length}, 2.0f, 0.0f, {Slot::Error});
+        draw.line(r, {r.x - s * length, r.y - c * length}, 2.0f, 0.0f, {Slot::Success});
         draw.label(pose->base_frame + " · " + pose->frame + " frame", {r.x + radius + 8.0f, r.y - 18.0f}, 12.0f,
-                   {on_map ? slot_text : slot_warning});
+                   {on_map ? Slot::Text : Slot::Warning});
         std::string second = on_map ? "pose " + num::fixed_text(pose->x, 2) + ", " + num::fixed_text(pose->y, 2) + " m"
                                     : std::string("map pose unknown: no map → odom");
-        draw.label(std::move(second), {r.x + radius + 8.0f, r.y - 2.0f}, 11.0f, {slot_secondary});
+        draw.label(std::move(second), {r.x + radius + 8.0f, r.y - 2.0f}, 11.0f, {Slot::SecondaryText});
     };
 
     if (same_frame) {
         if (show_rays) {
             const ScreenPoint r = screen(pose->x, pose->y);
-            const SlotColour ray{slot_recorded, light ? 0.30f : 0.16f};
+            const SlotColour ray{Slot::Recorded, light ? 0.30f : 0.16f};
             for (const Point& p : scan->points) draw.line(r, screen(p.x, p.y), 1.0f, 0.0f, ray);
         }
         dots();
@@ -288,13 +278,13 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
     } else if (scan) {
         dots();
         const ScreenPoint o = screen(0.0, 0.0);
-        draw.circle(o, 5.0f, std::nullopt, SlotColour{slot_secondary}, true);
-        draw.label(scan->sensor_frame + " (sensor frame)", {o.x + 9.0f, o.y - 8.0f}, 11.0f, {slot_secondary});
+        draw.circle(o, 5.0f, std::nullopt, SlotColour{Slot::SecondaryText}, true);
+        draw.label(scan->sensor_frame + " (sensor frame)", {o.x + 9.0f, o.y - 8.0f}, 11.0f, {Slot::SecondaryText});
     }
 
     const float bar_y = canvas.bottom() - 14.0f;
-    draw.line({canvas.x + 14.0f, bar_y}, {canvas.x + 14.0f + t->scale, bar_y}, 2.0f, 0.0f, {slot_secondary});
-    draw.label("1 m", {canvas.x + 14.0f + t->scale + 6.0f, canvas.bottom() - 23.0f}, 11.0f, {slot_secondary});
+    draw.line({canvas.x + 14.0f, bar_y}, {canvas.x + 14.0f + t->scale, bar_y}, 2.0f, 0.0f, {Slot::SecondaryText});
+    draw.label("1 m", {canvas.x + 14.0f + t->scale + 6.0f, canvas.bottom() - 23.0f}, 11.0f, {Slot::SecondaryText});
     return plan;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/records.hpp"
+#include "scene/slot.hpp"
 
 namespace lw {
 
@@ -44,9 +45,9 @@ struct ScreenPoint {
     bool operator==(const ScreenPoint&) const = default;
 };
 
-// A palette slot (0 to 20) with the alpha that replaces its own.
+// A palette slot with the alpha that replaces its own.
 struct SlotColour {
-    std::uint8_t slot = 0;
+    Slot slot = Slot::WindowBackground;
     float alpha = 1.0f;
     bool operator==(const SlotColour&) const = default;
 };

@@ -9,19 +9,11 @@
 namespace lw {
 namespace {
 
-constexpr std::uint8_t slot_border = 3;
-constexpr std::uint8_t slot_secondary = 5;
-constexpr std::uint8_t slot_accent = 7;
-constexpr std::uint8_t slot_warning = 10;
-constexpr std::uint8_t slot_recorded = 11;
-constexpr std::uint8_t slot_side_a = 13;
-constexpr std::uint8_t slot_side_b = 14;
-
 constexpr float rate_floor = 0.000001f;
 
 bool usable_bin(double bin_s) { return std::isfinite(bin_s) && bin_s > 0.0; }
 
-void add_rect(CanvasPlan& plan, PixelRect r, float radius, std::uint8_t slot) {
+void add_rect(CanvasPlan& plan, PixelRect r, float radius, Slot slot) {
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height)) return;
     if (r.width <= 0.0f || r.height <= 0.0f) return;
     plan.items.emplace_back(PlanRect{r, radius, SlotColour{slot}});
@@ -103,17 +95,17 @@ std::vector<PixelRect> lane_bars(const SceneLane& lane, const PixelRect& b, floa
     return out;
 }
 
-std::uint8_t lane_bar_slot(std::uint8_t side) {
-    return side == 1 ? slot_side_a : side == 2 ? slot_side_b : slot_recorded;
+Slot lane_bar_slot(std::uint8_t side) {
+    return side == 1 ? Slot::SideA : side == 2 ? Slot::SideB : Slot::Recorded;
 }
 
-std::uint8_t lane_first_seen_slot(std::uint8_t side) {
-    return side == 1 ? slot_side_a : side == 2 ? slot_side_b : slot_accent;
+Slot lane_first_seen_slot(std::uint8_t side) {
+    return side == 1 ? Slot::SideA : side == 2 ? Slot::SideB : Slot::Accent;
 }
 
-std::uint8_t lane_label_slot(const SceneLane& lane) {
-    if (lane.warn) return slot_warning;
-    return lane.side == 1 ? slot_side_a : lane.side == 2 ? slot_side_b : slot_secondary;
+Slot lane_label_slot(const SceneLane& lane) {
+    if (lane.warn) return Slot::Warning;
+    return lane.side == 1 ? Slot::SideA : lane.side == 2 ? Slot::SideB : Slot::SecondaryText;
 }
 
 CanvasPlan timeline_canvas_plan(const std::vector<SceneLane>& lanes, double span_s, double cursor_s,
@@ -131,9 +123,9 @@ CanvasPlan timeline_canvas_plan(const std::vector<SceneLane>& lanes, double span
     for (std::size_t i = 0; i < lanes.size(); ++i) {
         const SceneLane& lane = lanes[i];
         const float top = rows.top + static_cast<float>(i) * h;
-        add_rect(plan, {x0, top + h - 1.0f, w, 1.0f}, 0.0f, slot_border);
+        add_rect(plan, {x0, top + h - 1.0f, w, 1.0f}, 0.0f, Slot::Border);
         if (std::holds_alternative<SceneLane::Bins>(lane.marks)) {
-            const std::uint8_t slot = lane_bar_slot(lane.side);
+            const Slot slot = lane_bar_slot(lane.side);
             for (const PixelRect& bar : lane_bars(lane, b, span, rate, top, h)) add_rect(plan, bar, 0.0f, slot);
         } else if (const auto* seen = std::get_if<SceneLane::FirstSeen>(&lane.marks)) {
             const float x = timeline_x(b, span, static_cast<float>(seen->t_s));
@@ -141,7 +133,7 @@ CanvasPlan timeline_canvas_plan(const std::vector<SceneLane>& lanes, double span
         } else {
             const float y = top + h / 2.0f + 4.0f;
             if (auto cut = clip_segment({x0, y}, {b.right() - 8.0f, y}, b)) {
-                plan.items.emplace_back(PlanLine{cut->first, cut->second, 2.0f, 6.0f, SlotColour{slot_warning}});
+                plan.items.emplace_back(PlanLine{cut->first, cut->second, 2.0f, 6.0f, SlotColour{Slot::Warning}});
             }
         }
         plan.items.emplace_back(PlanLabel{lane.label, {x0 + 4.0f, top + 1.0f}, 11.0f, SlotColour{lane_label_slot(lane)}});
@@ -150,11 +142,11 @@ CanvasPlan timeline_canvas_plan(const std::vector<SceneLane>& lanes, double span
     for (float t : tick_times(span)) {
         plan.items.emplace_back(
             PlanLabel{num::fixed_text(t, 0) + "s", {timeline_x(b, span, t) - 4.0f, b.bottom() - 14.0f}, 10.0f,
-                      SlotColour{slot_secondary}});
+                      SlotColour{Slot::SecondaryText}});
     }
     add_rect(plan, {timeline_x(b, span, static_cast<float>(cursor_s)) - 1.0f, b.y + 2.0f, 2.0f,
                     std::fmax(b.height - 16.0f, 0.0f)},
-             0.0f, slot_warning);
+             0.0f, Slot::Warning);
     return plan;
 }
 

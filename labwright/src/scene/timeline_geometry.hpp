@@ -55,9 +55,9 @@ std::vector<PixelRect> lane_bars(const SceneLane& lane, const PixelRect& bounds,
                                  float lane_top, float lane_height);
 
 // The palette slots of a lane by side (0 single, 1 A, 2 B; anything else as 0).
-std::uint8_t lane_bar_slot(std::uint8_t side);
-std::uint8_t lane_first_seen_slot(std::uint8_t side);
-std::uint8_t lane_label_slot(const SceneLane& lane);
+Slot lane_bar_slot(std::uint8_t side);
+Slot lane_first_seen_slot(std::uint8_t side);
+Slot lane_label_slot(const SceneLane& lane);
 
 // The whole strip: separators, bars or first-seen bar or dashed line, labels, then the tick
 // labels and the cursor, clipped to `bounds`.

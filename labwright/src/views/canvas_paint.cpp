@@ -22,7 +22,7 @@ QPen stroke_pen(const QColor& colour, qreal width, bool dashed, qreal on, qreal 
 }  // namespace
 
 QColor slot_colour(const Palette& palette, SlotColour colour) {
-    const Rgb rgb = palette.colours[colour.slot < slot_count ? colour.slot : 0];
+    const Rgb rgb = palette[colour.slot];
     QColor c((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
     c.setAlphaF(colour.alpha);
     return c;

@@ -224,13 +224,13 @@ TEST(ScenePlan, SameFrameWithRaysInPaintingOrder) {
     // Skip the grid, then: 3 rays, 3 dots, the disc, 2 axes, 2 labels, scale bar and its label.
     auto it = std::find_if(plan.items.begin(), plan.items.end(), [](const PlanItem& i) {
         const auto* r = std::get_if<PlanRect>(&i);
-        return !r || r->colour.slot != 12;
+        return !r || r->colour.slot != Slot::Grid;
     });
     const std::vector<PlanItem> rest(it, plan.items.end());
     ASSERT_EQ(rest.size(), 13u);
     for (int k = 0; k < 3; ++k) {
         const auto& ray = std::get<PlanLine>(rest[k]);
-        EXPECT_EQ(ray.colour, (SlotColour{11, 0.30f}));
+        EXPECT_EQ(ray.colour, (SlotColour{Slot::Recorded, 0.30f}));
         EXPECT_FLOAT_EQ(ray.width, 1.0f);
         EXPECT_EQ(ray.dash, 0.0f);
     }
@@ -238,37 +238,37 @@ TEST(ScenePlan, SameFrameWithRaysInPaintingOrder) {
         const auto& dot = std::get<PlanRect>(rest[k]);
         EXPECT_FLOAT_EQ(dot.rect.width, 3.2f);
         EXPECT_FLOAT_EQ(dot.radius, 1.6f);
-        EXPECT_EQ(dot.colour.slot, 11);
+        EXPECT_EQ(dot.colour.slot, Slot::Recorded);
     }
     const auto& disc = std::get<PlanCircle>(rest[6]);
-    EXPECT_EQ(disc.fill, (SlotColour{7, 0.25f}));
-    EXPECT_EQ(disc.stroke, (SlotColour{7, 1.0f}));
+    EXPECT_EQ(disc.fill, (SlotColour{Slot::Accent, 0.25f}));
+    EXPECT_EQ(disc.stroke, (SlotColour{Slot::Accent, 1.0f}));
     EXPECT_FALSE(disc.dashed);
     // Content 3 m wide on 400 px of room: 133.33 px/m, so the disc is 14 px across.
     EXPECT_FLOAT_EQ(disc.radius, std::max(0.105f * (400.0f / 3.0f), 7.0f));
-    // Yaw 0: the x axis (slot 9) points right, the y axis (slot 8) up.
+    // Yaw 0: the x axis (Error) points right, the y axis (Success) up.
     const auto& x_axis = std::get<PlanLine>(rest[7]);
     const auto& y_axis = std::get<PlanLine>(rest[8]);
-    EXPECT_EQ(x_axis.colour.slot, 9);
+    EXPECT_EQ(x_axis.colour.slot, Slot::Error);
     EXPECT_GT(x_axis.to.x, x_axis.from.x);
     EXPECT_FLOAT_EQ(x_axis.to.y, x_axis.from.y);
-    EXPECT_EQ(y_axis.colour.slot, 8);
+    EXPECT_EQ(y_axis.colour.slot, Slot::Success);
     EXPECT_LT(y_axis.to.y, y_axis.from.y);
     EXPECT_FLOAT_EQ(y_axis.to.x, y_axis.from.x);
     EXPECT_EQ(std::get<PlanLabel>(rest[9]).text, "base_link · map frame");
-    EXPECT_EQ(std::get<PlanLabel>(rest[9]).colour.slot, 4);
+    EXPECT_EQ(std::get<PlanLabel>(rest[9]).colour.slot, Slot::Text);
     EXPECT_EQ(std::get<PlanLabel>(rest[10]).text, "pose 0.00, 0.00 m");
     const auto& bar = std::get<PlanLine>(rest[11]);
     EXPECT_EQ(bar.from, (ScreenPoint{14, 456 - 14}));
     EXPECT_FLOAT_EQ(bar.to.x - bar.from.x, 400.0f / 3.0f);
     EXPECT_EQ(std::get<PlanLabel>(rest[12]).text, "1 m");
-    EXPECT_EQ(std::get<PlanLabel>(rest[12]).colour.slot, 5);
+    EXPECT_EQ(std::get<PlanLabel>(rest[12]).colour.slot, Slot::SecondaryText);
 }
 
 TEST(ScenePlan, RaysOnlyWhenAskedAndWithTheRobotInTheScansFrame) {
     const auto lines_of = [](const CanvasPlan& p) {
         std::size_t n = 0;
-        for (const PlanLine& l : items_of<PlanLine>(p)) n += l.colour.slot == 11 ? 1 : 0;
+        for (const PlanLine& l : items_of<PlanLine>(p)) n += l.colour.slot == Slot::Recorded ? 1 : 0;
         return n;
     };
     const PixelRect canvas{0, 0, 500, 400};
@@ -288,12 +288,12 @@ TEST(ScenePlan, OdomPoseIsDashedInTheWarningColour) {
     const auto circles = items_of<PlanCircle>(plan);
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_FALSE(circles[0].fill);
-    EXPECT_EQ(circles[0].stroke, (SlotColour{10, 1.0f}));
+    EXPECT_EQ(circles[0].stroke, (SlotColour{Slot::Warning, 1.0f}));
     EXPECT_TRUE(circles[0].dashed);
     const auto labels = items_of<PlanLabel>(plan);
     ASSERT_EQ(labels.size(), 3u);
     EXPECT_EQ(labels[0].text, "base_link · odom frame");
-    EXPECT_EQ(labels[0].colour.slot, 10);
+    EXPECT_EQ(labels[0].colour.slot, Slot::Warning);
     EXPECT_EQ(labels[1].text, "map pose unknown: no map → odom");
 }
 
@@ -305,7 +305,7 @@ TEST(ScenePlan, ScanInAnotherFrameShowsTheSensorOriginInsteadOfTheRobot) {
     ASSERT_EQ(circles.size(), 1u);
     EXPECT_FLOAT_EQ(circles[0].radius, 5.0f);
     EXPECT_TRUE(circles[0].dashed);
-    EXPECT_EQ(circles[0].stroke, (SlotColour{5, 1.0f}));
+    EXPECT_EQ(circles[0].stroke, (SlotColour{Slot::SecondaryText, 1.0f}));
     const auto t = scene_transform(*fit_bounds(f), canvas, 1.0f);
     EXPECT_EQ(circles[0].centre, t->to_screen(0, 0));
     const auto labels = items_of<PlanLabel>(plan);
@@ -322,7 +322,7 @@ TEST(ScenePlan, FarPointLeavesOnlyWhatShowsInTheCanvas) {
     const CanvasPlan plan = scene_canvas_plan(frame_with(pose_at(0, 0), scan_of(pts)), 1.0f, true, false, {0, 0, 1280, 800});
     // At 1 px/m the ring and robot are 5e8 px left of the canvas: no ray, dot or disc shows.
     EXPECT_TRUE(items_of<PlanCircle>(plan).empty());
-    for (const PlanRect& r : items_of<PlanRect>(plan)) EXPECT_EQ(r.colour.slot, 12);
+    for (const PlanRect& r : items_of<PlanRect>(plan)) EXPECT_EQ(r.colour.slot, Slot::Grid);
     for (const PlanLine& l : items_of<PlanLine>(plan)) {
         EXPECT_GE(std::min(l.from.x, l.to.x), -3.0f);
         EXPECT_LE(std::max(l.from.x, l.to.x), 1283.0f);
@@ -432,25 +432,25 @@ TEST(Timeline, PlanOrderColoursAndClip) {
     // separator, dashed line, label; 11 ticks; the cursor.
     ASSERT_EQ(plan.items.size(), 3u + 3u + 3u + 11u + 1u);
     const float h = (104 - 22) / 3.0f;
-    EXPECT_EQ(std::get<PlanRect>(plan.items[0]), (PlanRect{{108, 56 + h - 1, 200, 1}, 0, {3}}));
-    EXPECT_EQ(std::get<PlanRect>(plan.items[1]).colour.slot, 14);
-    EXPECT_EQ(std::get<PlanLabel>(plan.items[2]).colour.slot, 14);
+    EXPECT_EQ(std::get<PlanRect>(plan.items[0]), (PlanRect{{108, 56 + h - 1, 200, 1}, 0, {Slot::Border}}));
+    EXPECT_EQ(std::get<PlanRect>(plan.items[1]).colour.slot, Slot::SideB);
+    EXPECT_EQ(std::get<PlanLabel>(plan.items[2]).colour.slot, Slot::SideB);
     EXPECT_EQ(std::get<PlanLabel>(plan.items[2]).at, (ScreenPoint{112, 57}));
     const auto& seen = std::get<PlanRect>(plan.items[4]);
-    EXPECT_EQ(seen, (PlanRect{{128, 56 + h + h / 2, 180, 7}, 3, {13}}));
-    EXPECT_EQ(std::get<PlanLabel>(plan.items[5]).colour.slot, 13);
+    EXPECT_EQ(seen, (PlanRect{{128, 56 + h + h / 2, 180, 7}, 3, {Slot::SideA}}));
+    EXPECT_EQ(std::get<PlanLabel>(plan.items[5]).colour.slot, Slot::SideA);
     const auto& dashed = std::get<PlanLine>(plan.items[7]);
     EXPECT_EQ(dashed.dash, 6.0f);
     EXPECT_EQ(dashed.width, 2.0f);
-    EXPECT_EQ(dashed.colour.slot, 10);
+    EXPECT_EQ(dashed.colour.slot, Slot::Warning);
     EXPECT_EQ(dashed.from, (ScreenPoint{108, 56 + 2 * h + h / 2 + 4}));
     EXPECT_EQ(dashed.to.x, 308);
-    EXPECT_EQ(std::get<PlanLabel>(plan.items[8]).colour.slot, 10);
+    EXPECT_EQ(std::get<PlanLabel>(plan.items[8]).colour.slot, Slot::Warning);
     const auto& tick0 = std::get<PlanLabel>(plan.items[9]);
     EXPECT_EQ(tick0.text, "0s");
     EXPECT_EQ(tick0.at, (ScreenPoint{104, 50 + 104 - 14}));
     EXPECT_EQ(std::get<PlanLabel>(plan.items[19]).text, "20s");
-    EXPECT_EQ(std::get<PlanRect>(plan.items[20]), (PlanRect{{207, 52, 2, 88}, 0, {10}}));
+    EXPECT_EQ(std::get<PlanRect>(plan.items[20]), (PlanRect{{207, 52, 2, 88}, 0, {Slot::Warning}}));
 }
 
 TEST(Timeline, NoLanesAndAZeroSpanLeaveOneTickAndTheCursorAtTheStart) {

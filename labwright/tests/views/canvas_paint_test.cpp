@@ -18,7 +18,7 @@ using test::frame_with;
 using test::pose_at;
 using test::scan_of;
 
-QColor rgb(const Palette& p, std::uint8_t slot) { return slot_colour(p, SlotColour{slot}); }
+QColor rgb(const Palette& p, Slot slot) { return slot_colour(p, SlotColour{slot}); }
 
 int distance(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
@@ -34,7 +34,7 @@ QColor blend(QColor under, QColor over, double alpha) {
 template <class Paint>
 QImage painted(int w, int h, const Palette& palette, Paint paint) {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(rgb(palette, 1));
+    image.fill(rgb(palette, Slot::PanelBackground));
     QPainter painter(&image);
     paint(painter);
     painter.end();
@@ -52,10 +52,10 @@ TEST(SceneCanvasPixels, GridLinesOneMetreApart) {
     // Content −2..2 m on 456 px: 100 px per metre, lines at x = 28, 128, 228, …
     const QImage image = scene(frame_with(std::nullopt, scan_of({{-1.5, -1.5}, {1.5, 1.5}})));
     for (const Palette* palette : {&dark_palette}) {
-        EXPECT_EQ(QColor(image.pixel(28, 4)), rgb(*palette, 12));
-        EXPECT_EQ(QColor(image.pixel(128, 4)), rgb(*palette, 12));
-        EXPECT_EQ(QColor(image.pixel(78, 4)), rgb(*palette, 1));
-        EXPECT_EQ(QColor(image.pixel(4, 328)), rgb(*palette, 12));
+        EXPECT_EQ(QColor(image.pixel(28, 4)), rgb(*palette, Slot::Grid));
+        EXPECT_EQ(QColor(image.pixel(128, 4)), rgb(*palette, Slot::Grid));
+        EXPECT_EQ(QColor(image.pixel(78, 4)), rgb(*palette, Slot::PanelBackground));
+        EXPECT_EQ(QColor(image.pixel(4, 328)), rgb(*palette, Slot::Grid));
     }
 }
 
@@ -64,21 +64,21 @@ TEST(SceneCanvasPixels, RobotDiscByFrame) {
     for (const Palette* palette : {&dark_palette, &light_palette}) {
         const QImage on_map = scene(frame_with(pose_at(0, 0, "map"), std::nullopt), *palette);
         const QColor inside = on_map.pixel(210, 250);
-        EXPECT_LT(distance(inside, blend(rgb(*palette, 1), rgb(*palette, 7), 0.25)), 12);
-        EXPECT_LT(distance(QColor(on_map.pixel(269, 229)), rgb(*palette, 7)), 40);
+        EXPECT_LT(distance(inside, blend(rgb(*palette, Slot::PanelBackground), rgb(*palette, Slot::Accent), 0.25)), 12);
+        EXPECT_LT(distance(QColor(on_map.pixel(269, 229)), rgb(*palette, Slot::Accent)), 40);
 
         const QImage on_odom = scene(frame_with(pose_at(0, 0, "odom"), std::nullopt), *palette);
-        EXPECT_EQ(QColor(on_odom.pixel(210, 250)), rgb(*palette, 1));
+        EXPECT_EQ(QColor(on_odom.pixel(210, 250)), rgb(*palette, Slot::PanelBackground));
         // The dashed outline starts with a dash at angle 0.
-        EXPECT_LT(distance(QColor(on_odom.pixel(269, 229)), rgb(*palette, 10)), 40);
+        EXPECT_LT(distance(QColor(on_odom.pixel(269, 229)), rgb(*palette, Slot::Warning)), 40);
     }
 }
 
 TEST(SceneCanvasPixels, HeadingAxesAtYawZero) {
     const QImage image = scene(frame_with(pose_at(0, 0, "map", 0.0), std::nullopt));
     // 0.35 m = 140 px: the x axis (slot 9) to the right, the y axis (slot 8) upwards.
-    EXPECT_LT(distance(QColor(image.pixel(228 + 100, 228)), rgb(dark_palette, 9)), 30);
-    EXPECT_LT(distance(QColor(image.pixel(228, 228 - 100)), rgb(dark_palette, 8)), 30);
+    EXPECT_LT(distance(QColor(image.pixel(228 + 100, 228)), rgb(dark_palette, Slot::Error)), 30);
+    EXPECT_LT(distance(QColor(image.pixel(228, 228 - 100)), rgb(dark_palette, Slot::Success)), 30);
 }
 
 TEST(SceneCanvasPixels, DashedSensorFrameMarker) {
@@ -92,8 +92,8 @@ TEST(SceneCanvasPixels, DashedSensorFrameMarker) {
         const double a = k * 2 * M_PI / 64;
         const QColor c = image.pixel(static_cast<int>(std::floor(o.x + 5 * std::cos(a))),
                                      static_cast<int>(std::floor(o.y + 5 * std::sin(a))));
-        if (distance(c, rgb(dark_palette, 5)) < 90) ++on;
-        if (distance(c, rgb(dark_palette, 1)) < 40 || distance(c, rgb(dark_palette, 12)) < 40) ++off;
+        if (distance(c, rgb(dark_palette, Slot::SecondaryText)) < 90) ++on;
+        if (distance(c, rgb(dark_palette, Slot::PanelBackground)) < 40 || distance(c, rgb(dark_palette, Slot::Grid)) < 40) ++off;
     }
     EXPECT_GT(on, 8);
     EXPECT_GT(off, 4);  // the gaps
@@ -102,7 +102,7 @@ TEST(SceneCanvasPixels, DashedSensorFrameMarker) {
 TEST(SceneCanvasPixels, NothingFromAFrameOfInfiniteExtent) {
     std::vector<Point> pts{{0, 0}, {1.0e39, 0}};
     const QImage image = scene(frame_with(pose_at(0, 0), scan_of(pts)));
-    for (int x : {0, 100, 228, 455}) EXPECT_EQ(QColor(image.pixel(x, 228)), rgb(dark_palette, 1));
+    for (int x : {0, 100, 228, 455}) EXPECT_EQ(QColor(image.pixel(x, 228)), rgb(dark_palette, Slot::PanelBackground));
 }
 
 SceneLane bins(std::uint8_t side) {
@@ -122,12 +122,12 @@ TEST(TimelineCanvasPixels, CursorColumnAndBarColoursBySide) {
             paint_timeline_lanes(p, QApplication::font(), *palette, lanes, 10.0, 5.0, QRectF(0, 0, 300, 172));
         });
         // x(5) = 8 + 0.5 × 284 = 150: a 2 px column from y 2 to 172 − 14.
-        EXPECT_EQ(QColor(image.pixel(149, 40)), rgb(*palette, 10));
-        EXPECT_EQ(QColor(image.pixel(150, 150)), rgb(*palette, 10));
-        EXPECT_NE(QColor(image.pixel(152, 40)), rgb(*palette, 10));
+        EXPECT_EQ(QColor(image.pixel(149, 40)), rgb(*palette, Slot::Warning));
+        EXPECT_EQ(QColor(image.pixel(150, 150)), rgb(*palette, Slot::Warning));
+        EXPECT_NE(QColor(image.pixel(152, 40)), rgb(*palette, Slot::Warning));
         const LaneRows rows = lane_rows(b, lanes.size());
         const float rate = lane_rate_scale(lanes);
-        const std::uint8_t side_slots[3] = {11, 13, 14};
+        const Slot side_slots[3] = {Slot::Recorded, Slot::SideA, Slot::SideB};
         for (std::size_t i = 0; i < 3; ++i) {
             const float top = rows.top + static_cast<float>(i) * rows.height;
             const auto bars = lane_bars(lanes[i], b, timeline_span(10.0), rate, top, rows.height);
@@ -150,7 +150,7 @@ TEST(TimelineCanvasPixels, ClippedToItsBounds) {
         paint_timeline_lanes(p, QApplication::font(), dark_palette, {early}, 10.0, -3.0, QRectF(200, 0, 200, 120));
     });
     for (int x = 0; x < 200; x += 5)
-        for (int y = 0; y < 120; y += 5) ASSERT_EQ(QColor(image.pixel(x, y)), rgb(dark_palette, 1)) << x << "," << y;
+        for (int y = 0; y < 120; y += 5) ASSERT_EQ(QColor(image.pixel(x, y)), rgb(dark_palette, Slot::PanelBackground)) << x << "," << y;
 }
 
 }  // namespace
