@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <utility>
 
 #include "protocol/fd.hpp"
@@ -26,60 +25,12 @@ ClientError last_os_error() { return os_error(errno); }
 
 ClientError unsafe_file() { return ClientError::make(ErrorKind::permission_denied, "unsafe pending cache file"); }
 
-struct Seams {
-    std::mutex mutex;
-    std::function<int(const char*, const char*)> rename_fn;
-    std::function<void()> before_open;
-};
-
-Seams& seams() {
-    static Seams s;
-    return s;
-}
-
-int do_rename(const char* from, const char* to) {
-    std::function<int(const char*, const char*)> fn;
-    {
-        std::lock_guard<std::mutex> lock(seams().mutex);
-        fn = seams().rename_fn;
-    }
-    return fn ? fn(from, to) : ::rename(from, to);
-}
-
-void run_before_open() {
-    std::function<void()> fn;
-    {
-        std::lock_guard<std::mutex> lock(seams().mutex);
-        fn = seams().before_open;
-    }
-    if (fn) fn();
-}
-
 // A bare file name lives in the working directory.
 std::string dir_or_dot(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
 
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Creates dir and every missing ancestor with mode 0700 (less the umask); existing
-// directories are left as they are.
-Result<void> create_private_dirs(const std::string& dir) {
-    if (dir.empty()) return {};
-    if (::mkdir(dir.c_str(), 0700) == 0) return {};
-    int err = errno;
-    if (err != ENOENT) {
-        if (is_directory(dir)) return {};
-        return os_error(err);
-    }
-    auto parent = parent_path(dir);
-    if (!parent) return os_error(err);
-    if (auto made = create_private_dirs(*parent); !made) return made;
-    if (::mkdir(dir.c_str(), 0700) == 0) return {};
-    err = errno;
-    if (is_directory(dir)) return {};
-    return os_error(err);
 }
 
 }  // namespace
@@ -101,6 +52,23 @@ std::optional<std::string> parent_path(std::string_view path) {
     while (parent_end > 0 && path[parent_end - 1] == '/') --parent_end;
     if (parent_end == 0) return std::string("/");
     return std::string(path.substr(0, parent_end));
+}
+
+Result<void> create_private_dirs(const std::string& dir) {
+    if (dir.empty() || is_directory(dir)) return {};
+    if (::mkdir(dir.c_str(), 0700) == 0) return {};
+    int err = errno;
+    if (err == ENOENT) {
+        auto parent = parent_path(dir);
+        if (!parent) return os_error(err);
+        if (auto made = create_private_dirs(*parent); !made) return made;
+        if (::mkdir(dir.c_str(), 0700) == 0) return {};
+        err = errno;
+    }
+    // Lost a race with another creator, or a link to a directory: the privacy check that
+    // follows judges the folder itself.
+    if (is_directory(dir)) return {};
+    return os_error(err);
 }
 
 Result<std::string> pending_cache_path() {
@@ -157,7 +125,6 @@ Result<std::optional<std::string>> load_cache_text(const std::string& path) {
     if (auto ok = check_private_file(before); !ok) return std::move(ok).error();
     if (static_cast<std::uint64_t>(before.st_size) > max_cache_file_bytes) return invalid_data("pending cache too large");
 
-    run_before_open();
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.fd() < 0) return last_os_error();
     struct stat opened {};
@@ -203,7 +170,7 @@ Result<void> save_cache_text(const std::string& path, const std::function<Result
     if (fd.fd() < 0) return last_os_error();
     if (auto ok = write_all(fd.fd(), *text); !ok) return ok;
     if (::fsync(fd.fd()) != 0) return last_os_error();
-    if (do_rename(temporary.c_str(), path.c_str()) != 0) return last_os_error();
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return last_os_error();
 
     Fd dir(::open(dir_or_dot(*parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd() < 0) return last_os_error();
@@ -235,19 +202,5 @@ std::string temporary_sibling_path(const std::string& path) {
     if (dot != std::string::npos && dot > name_start) return path.substr(0, dot + 1) + extension;
     return path + "." + extension;
 }
-
-namespace cache_testing {
-
-void set_rename(std::function<int(const char*, const char*)> rename_fn) {
-    std::lock_guard<std::mutex> lock(seams().mutex);
-    seams().rename_fn = std::move(rename_fn);
-}
-
-void set_before_open(std::function<void()> hook) {
-    std::lock_guard<std::mutex> lock(seams().mutex);
-    seams().before_open = std::move(hook);
-}
-
-}  // namespace cache_testing
 
 }  // namespace lw

@@ -33,6 +33,11 @@ std::string join_path(std::string_view left, std::string_view right);
 // The parent directory ("" for a bare file name), or nothing for "/" and the empty path.
 std::optional<std::string> parent_path(std::string_view path);
 
+// Creates dir and every missing ancestor, each new one 0700 (less the umask); folders that
+// exist already are left as they are, for check_private_dir to judge. The empty path (the
+// working directory) needs nothing.
+Result<void> create_private_dirs(const std::string& dir);
+
 // The path itself (never a link target) must be a directory of ours granting nothing to
 // group or others: permission_denied "pending cache directory must be private".
 Result<void> check_private_dir(const std::string& dir);
@@ -66,12 +71,5 @@ std::string unix_time_nanos_text();
 
 // "{stem}.{pid}-{nanos}.tmp": the path with its file name's extension replaced.
 std::string temporary_sibling_path(const std::string& path);
-
-// Test seams: stand-ins for rename(2) during a save and a step run between a load's
-// metadata read and its open. Empty functions restore the normal behaviour.
-namespace cache_testing {
-void set_rename(std::function<int(const char* from, const char* to)> rename_fn);
-void set_before_open(std::function<void()> hook);
-}  // namespace cache_testing
 
 }  // namespace lw

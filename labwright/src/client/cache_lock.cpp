@@ -13,32 +13,6 @@
 
 namespace lw {
 
-namespace {
-
-bool is_directory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The folder and its missing ancestors, 0700 each; existing ones are left as they are (the
-// privacy check that follows judges the folder itself).
-Result<void> make_private_dirs(const std::string& dir) {
-    if (dir.empty() || is_directory(dir)) return {};
-    if (::mkdir(dir.c_str(), 0700) == 0) return {};
-    int err = errno;
-    if (err == ENOENT) {
-        auto parent = parent_path(dir);
-        if (!parent) return os_error(err);
-        if (auto made = make_private_dirs(*parent); !made) return made;
-        if (::mkdir(dir.c_str(), 0700) == 0) return {};
-        err = errno;
-    }
-    if (is_directory(dir)) return {};
-    return os_error(err);
-}
-
-}  // namespace
-
 CacheLock::~CacheLock() { release(); }
 
 CacheLock& CacheLock::operator=(CacheLock&& other) noexcept {
@@ -63,7 +37,7 @@ std::string cache_lock_path(const std::string& cache_path) { return cache_path +
 Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait) {
     auto parent = parent_path(cache_path);
     if (!parent) return invalid_input("cache path has no parent");
-    if (auto made = make_private_dirs(*parent); !made) return std::move(made).error();
+    if (auto made = create_private_dirs(*parent); !made) return std::move(made).error();
     if (auto ok = check_private_dir(*parent); !ok) return std::move(ok).error();
 
     const std::string path = cache_lock_path(cache_path);

@@ -180,7 +180,7 @@ TEST_F(CacheFiles, OversizedFileIsRefusedBeforeOpening) {
     ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());
     test::write_file(file, std::string(max_cache_file_bytes + 1, ' '));
     int opened = 0;
-    test::BeforeOpenSeam seam([&] { ++opened; });
+    test::BeforeOpenSeam seam(file, [&] { ++opened; });
     auto loaded = load_cache_text(file);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().kind, ErrorKind::invalid_data);
@@ -190,7 +190,7 @@ TEST_F(CacheFiles, OversizedFileIsRefusedBeforeOpening) {
 
 TEST_F(CacheFiles, FileThatGrowsAfterItsMetadataIsRefusedByBytesRead) {
     ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());
-    test::BeforeOpenSeam seam([&] {
+    test::BeforeOpenSeam seam(file, [&] {
         std::ofstream(file, std::ios::binary | std::ios::app) << std::string(max_cache_file_bytes, ' ');
     });
     auto loaded = load_cache_text(file);
@@ -267,7 +267,7 @@ TEST_F(CacheFiles, FileSwappedBetweenMetadataAndOpenIsRefused) {
     ASSERT_TRUE(save_cache_text(file, text_writer("original")).ok());
     const std::string intruder = dir + "/intruder";
     {
-        test::BeforeOpenSeam seam([&] {
+        test::BeforeOpenSeam seam(file, [&] {
             test::write_file(intruder, "swapped");
             ::chmod(intruder.c_str(), 0600);
             ::rename(intruder.c_str(), file.c_str());
@@ -281,7 +281,7 @@ TEST_F(CacheFiles, FileSwappedBetweenMetadataAndOpenIsRefused) {
         const std::string target = dir + "/target";
         test::write_file(target, "{}");
         ::chmod(target.c_str(), 0600);
-        test::BeforeOpenSeam seam([&] {
+        test::BeforeOpenSeam seam(file, [&] {
             ::unlink(file.c_str());
             ::symlink(target.c_str(), file.c_str());
         });

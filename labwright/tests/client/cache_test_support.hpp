@@ -1,5 +1,5 @@
-// Small helpers for the cache tests: a private temporary directory, environment and seam
-// guards, and plain file access.
+// Small helpers for the cache tests: a private temporary directory, environment guards,
+// scoped libc faults, and plain file access.
 #pragma once
 
 #include <dirent.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/cache_files.hpp"
+#include "libc_faults.hpp"
 
 namespace lw::test {
 // Test folders share one program: each helper header keeps its names apart, so that
@@ -72,18 +73,21 @@ private:
     std::optional<std::string> old_;
 };
 
+// rename(2) is `fn` for a scope (see libc_faults.hpp).
 class RenameSeam {
 public:
-    explicit RenameSeam(std::function<int(const char*, const char*)> fn) { cache_testing::set_rename(std::move(fn)); }
-    ~RenameSeam() { cache_testing::set_rename({}); }
+    explicit RenameSeam(std::function<int(const char*, const char*)> fn) { set_rename_stand_in(std::move(fn)); }
+    ~RenameSeam() { set_rename_stand_in({}); }
     RenameSeam(const RenameSeam&) = delete;
     RenameSeam& operator=(const RenameSeam&) = delete;
 };
 
+// `fn` runs before each open(2) of `path` for a scope: after a load's checks of the file's
+// metadata and before its open.
 class BeforeOpenSeam {
 public:
-    explicit BeforeOpenSeam(std::function<void()> fn) { cache_testing::set_before_open(std::move(fn)); }
-    ~BeforeOpenSeam() { cache_testing::set_before_open({}); }
+    BeforeOpenSeam(std::string path, std::function<void()> fn) { set_before_open(std::move(path), std::move(fn)); }
+    ~BeforeOpenSeam() { set_before_open({}, {}); }
     BeforeOpenSeam(const BeforeOpenSeam&) = delete;
     BeforeOpenSeam& operator=(const BeforeOpenSeam&) = delete;
 };
