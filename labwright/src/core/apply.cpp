@@ -21,13 +21,6 @@ bool is_current_job(const Workbench& wb, const std::string& job_id) {
 
 SceneState& scene_of(Workbench& wb, ArmSide side) { return side == ArmSide::A ? wb.scene_a : wb.scene_b; }
 
-// The first 8 bytes of a job id for a run label; the whole id when it is shorter or when
-// byte 8 falls inside a character.
-std::string short_job_id(const std::string& id) {
-    if (id.size() < 8 || !utf8::is_char_boundary(id, 8)) return id;
-    return id.substr(0, 8);
-}
-
 void forget_review_authority(Workbench& wb) {
     wb.current_proposal.reset();
     wb.current_approval.reset();

@@ -30,4 +30,17 @@ bool is_owned_active_job(const Workbench& wb) {
     return is_active_job_word(wb.job_phase);
 }
 
+std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed) {
+    const auto& arms = wb.scene_a.arms;
+    for (std::size_t i = 0; i < arms.size(); ++i)
+        if (arms[i].control == control && arms[i].seed == seed) return i;
+    return std::nullopt;
+}
+
+const JobSummary* find_run(const Workbench& wb, std::string_view job_id) {
+    for (const JobSummary& run : wb.runs_list)
+        if (run.id == job_id) return &run;
+    return nullptr;
+}
+
 }  // namespace lw

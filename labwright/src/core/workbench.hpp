@@ -178,4 +178,10 @@ void clear_arm_and_artifact_selection(Workbench& wb);
 // The job on view is loaded, owned by this window and not finished.
 bool is_owned_active_job(const Workbench& wb);
 
+// Where a palette arm item points now: the index of the first arm of scene A with its control
+// and seed, none when the arm is gone.
+std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed);
+// The run with this id in the runs list now, none when it is gone.
+const JobSummary* find_run(const Workbench& wb, std::string_view job_id);
+
 }  // namespace lw

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "protocol/json_writer.hpp"
+#include "protocol/utf8.hpp"
 #include "records/mapping.hpp"
 
 namespace lw {
@@ -379,6 +380,15 @@ bool is_active_job_word(std::string_view word) {
     for (std::size_t i = 0; i < job_state_count; ++i)
         if (wire_names[i] == word) return !job_state_finished(static_cast<JobState>(i));
     return false;
+}
+
+bool is_scene_operation(std::string_view operation) {
+    return operation == "canonical_gate" || operation == "paired_simulation";
+}
+
+std::string short_job_id(std::string_view id) {
+    if (id.size() > 8 && utf8::is_char_boundary(id, 8)) return std::string(id.substr(0, 8));
+    return std::string(id);
 }
 
 std::string_view job_state_wire_name(JobState state) { return wire_names[job_state_to_index(state)]; }

@@ -55,6 +55,11 @@ std::optional<JobState> job_state_from_index(std::size_t index);
 constexpr bool job_state_finished(JobState state) { return job_state_to_index(state) >= 5; }
 // True when `word` is the wire name of a state that has not finished.
 bool is_active_job_word(std::string_view word);
+// "canonical_gate" or "paired_simulation": a run whose result loads into the scenes.
+bool is_scene_operation(std::string_view operation);
+// The first 8 bytes of a job id when it is longer and its ninth byte starts a character, else
+// the whole id.
+std::string short_job_id(std::string_view id);
 // Whether a wire name ("succeeded", "failed", ...) names a finished state; any other text,
 // an unfinished state's name included, is not one.
 bool job_state_name_finished(std::string_view wire_name);

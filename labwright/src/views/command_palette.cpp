@@ -216,7 +216,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
         const Action action = *item.action;
         QTimer::singleShot(0, this, [&wb, &host, action] { dispatch_action(action, page_of(wb), wb, host); });
     } else if (!item.job_id.empty()) {
-        choose_palette_run(wb, host, item.job_id);
+        choose_run(wb, host, item.job_id);
     } else {
         choose_palette_arm(wb, host, item.control, item.seed);
     }

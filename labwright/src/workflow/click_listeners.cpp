@@ -127,11 +127,10 @@ bool fixed_click(Workbench& wb, Host& host, std::string_view id) {
 }  // namespace
 
 void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
-    const auto it = std::find_if(wb.runs_list.begin(), wb.runs_list.end(),
-                                 [&](const JobSummary& run) { return run.id == job_id; });
-    if (it == wb.runs_list.end()) return;
-    const std::string id = it->id;
-    if (it->operation == "canonical_gate" || it->operation == "paired_simulation") {
+    const JobSummary* run = find_run(wb, job_id);
+    if (!run) return;
+    const std::string id = run->id;
+    if (is_scene_operation(run->operation)) {
         load_run_scene(wb, id, host);
         host.request_render();
     } else {
@@ -139,7 +138,7 @@ void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
     }
 }
 
-void job_row_click(Workbench& wb, Host& host, std::string_view job_id) {
+void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
     open_home_run(wb, host, job_id);
     close_overlay(wb, host);
 }
@@ -149,18 +148,8 @@ void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
     else open_readonly_window(wb, std::string(job_id), host);
 }
 
-void choose_palette_run(Workbench& wb, Host& host, std::string_view job_id) {
-    open_home_run(wb, host, job_id);
-    close_overlay(wb, host);
-}
-
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
-    const auto& arms = wb.scene_a.arms;
-    for (std::size_t i = 0; i < arms.size(); ++i)
-        if (arms[i].control == control && arms[i].seed == seed) {
-            select_arm_row(wb, i);
-            break;
-        }
+    if (const auto i = find_arm(wb, control, seed)) select_arm_row(wb, *i);
     close_overlay(wb, host);
 }
 
@@ -173,7 +162,7 @@ bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
         return true;
     }
     if (const auto job_id = value_after(id, "runs-row-")) {
-        job_row_click(wb, host, *job_id);
+        choose_run(wb, host, *job_id);
         return true;
     }
     if (const auto job_id = value_after(id, "history-")) {

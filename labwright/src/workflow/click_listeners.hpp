@@ -21,16 +21,16 @@ bool dispatch_click(Workbench& wb, Host& host, std::string_view element_id);
 // longer in the runs list does nothing. Closes nothing.
 void open_home_run(Workbench& wb, Host& host, std::string_view job_id);
 
-// A runs sheet row: open_home_run, then the overlay closes.
-void job_row_click(Workbench& wb, Host& host, std::string_view job_id);
+// A runs sheet row or the palette's run item, found again by its id: open_home_run, then the
+// overlay closes in every case.
+void choose_run(Workbench& wb, Host& host, std::string_view job_id);
 
 // A saved job of the overlay's history column: in a read-only window it opens there, else in
 // a new read-only window.
 void open_history_job(Workbench& wb, Host& host, std::string_view job_id);
 
-// The palette's choice of a run or an arm item, found again by what it stands for; the
-// overlay closes in every case, and a run or arm that is gone loads nothing.
-void choose_palette_run(Workbench& wb, Host& host, std::string_view job_id);
+// The palette's choice of an arm item, found again by its control and seed; the overlay
+// closes in every case, and an arm that is gone loads nothing.
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed);
 // The palette's choice of a command item: the overlay closes now; the caller queues the
 // item's action to run after the current event.

@@ -29,7 +29,6 @@ void close_palette(Workbench& wb, Host& host);
 void open_palette(Workbench& wb, Host& host);
 
 // Run selection and modes.
-void select_row(Workbench& wb, std::uint32_t group, std::uint32_t index, Host& host);
 void select_arm_row(Workbench& wb, std::size_t arm_index);
 void cycle_arm(Workbench& wb, bool forward);
 void set_mode(Workbench& wb, Mode mode, Host& host);

@@ -11,10 +11,6 @@ namespace lw {
 
 namespace {
 
-bool is_scene_run(const std::string& operation) {
-    return operation == "canonical_gate" || operation == "paired_simulation";
-}
-
 void clear_side_b(Workbench& wb, Instant now) { set_scene_selection(wb.scene_b, std::nullopt, std::string(), {}, now); }
 
 // Side B takes arm i unless side A or side B already shows it, or B's run has no such arm.
@@ -34,21 +30,6 @@ void select_arm(Workbench& wb, std::size_t i) {
 }
 
 }  // namespace
-
-void select_row(Workbench& wb, std::uint32_t group, std::uint32_t index, Host& host) {
-    if (group == 3 && index < wb.runs_list.size()) {
-        const std::string id = wb.runs_list[index].id;
-        if (is_scene_run(wb.runs_list[index].operation)) load_run_scene(wb, id, host);
-        else if (wb.read_only) open_saved_job(wb, id, host);
-        else open_readonly_window(wb, id, host);
-    } else if (group == 4) {
-        select_arm(wb, index);
-    }
-    close_palette(wb, host);
-    wb.runs_sheet_open = false;
-    host.focus_root();
-    host.request_render();
-}
 
 void select_arm_row(Workbench& wb, std::size_t arm_index) { select_arm(wb, arm_index); }
 
@@ -133,7 +114,7 @@ void auto_load_run(Workbench& wb, Host& host) {
         for (const JobSummary& row : wb.runs_list)
             if (row.id == *wanted) return load_run_scene(wb, row.id, host);
     for (const JobSummary& row : wb.runs_list)
-        if (row.has_result && is_scene_run(row.operation)) return load_run_scene(wb, row.id, host);
+        if (row.has_result && is_scene_operation(row.operation)) return load_run_scene(wb, row.id, host);
 }
 
 void select_attempt(Workbench& wb, std::size_t attempt_index, Host& host) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene_texts.hpp"
+#include "workflow/click_listeners.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/startup_inspection.hpp"
 #include "workflow_test_util.hpp"
@@ -124,27 +125,40 @@ TEST_F(Selection, LoadRunSceneStartsTheRunWorkerWithSceneAsGeneration) {
     EXPECT_EQ(wb->scene_a.arms.size(), 2u);
 }
 
-TEST_F(Selection, SelectRowRoutesByOperationAndWindow) {
+TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
     wb->runs_list = {row("g"), row("p", "slice", "slice_preflight")};
     wb->palette_open = true;
     wb->runs_sheet_open = true;
-    select_row(*wb, 3, 0, host);
+    choose_run(*wb, host, "g");
     EXPECT_EQ(wb->scene_a.run_job_id, "g");
     EXPECT_FALSE(wb->palette_open);
     EXPECT_FALSE(wb->runs_sheet_open);
     EXPECT_EQ(host.focus_calls, 1);
-    select_row(*wb, 3, 1, host);
+    choose_run(*wb, host, "p");
     EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("p")}));
-    select_row(*wb, 3, 9, host);  // out of range: only the palette closes
-    select_row(*wb, 7, 0, host);
+    wb->palette_open = true;
+    choose_run(*wb, host, "gone");  // no longer listed: only the overlay closes
+    EXPECT_FALSE(wb->palette_open);
     EXPECT_EQ(host.windows.size(), 1u);
-    EXPECT_EQ(host.renders, 5);
+    EXPECT_EQ(wb->scene_a.run_job_id, "g");
 
     auto ro = test::workbench_for(svc, true);
     ro->runs_list = wb->runs_list;
-    select_row(*ro, 3, 1, host);
+    choose_run(*ro, host, "p");
     EXPECT_EQ(ro->inspected_job_id, "p");
     EXPECT_EQ(host.windows.size(), 1u);
+}
+
+TEST_F(Selection, ChosenArmIsFoundByControlAndSeed) {
+    show_run(4, 0);  // healthy 0, faulty 0, healthy 1, faulty 1
+    wb->palette_open = true;
+    choose_palette_arm(*wb, host, "healthy_known_good", 1);
+    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+    EXPECT_FALSE(wb->palette_open);
+    wb->palette_open = true;
+    choose_palette_arm(*wb, host, "faulty", 7);  // gone: the arm stays, the overlay closes
+    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+    EXPECT_FALSE(wb->palette_open);
 }
 
 TEST_F(Selection, ArmRule) {

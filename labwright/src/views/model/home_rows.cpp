@@ -5,15 +5,6 @@
 
 namespace lw::home {
 
-std::string short_job_id(std::string_view id) {
-    if (id.size() > 8 && utf8::is_char_boundary(id, 8)) return display_text(id.substr(0, 8));
-    return display_text(id);
-}
-
-bool is_scene_job(std::string_view operation) {
-    return operation == "canonical_gate" || operation == "paired_simulation";
-}
-
 std::string arm_short_caption(std::string_view control) {
     if (control == "candidate") return "Candidate";
     if (control == "healthy_known_good") return "Healthy";

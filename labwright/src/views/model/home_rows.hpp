@@ -51,13 +51,6 @@ struct Chip {
 // The tone of a small badge: 0 neutral, 1 muted, 2 accent, 3 warning, 4 success.
 enum class PillTone : std::uint8_t { Neutral = 0, Muted = 1, Accent = 2, Warning = 3, Success = 4 };
 
-// The first 8 bytes of a job id when it is longer and its ninth byte starts a character,
-// else the whole id.
-std::string short_job_id(std::string_view id);
-
-// "canonical_gate" or "paired_simulation": a run that loads into the scenes.
-bool is_scene_job(std::string_view operation);
-
 // The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...).
 std::string arm_short_caption(std::string_view control);
 // The full role caption of the scene panels and the palette ("Healthy known-good", ...).

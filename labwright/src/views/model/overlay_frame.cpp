@@ -12,7 +12,7 @@ home::Chip pane_tab_row(const PaneTab& tab, Pane pane) {
 }
 
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {
-    return {"history-" + job.id, home::short_job_id(job.id) + " · " + display_text(humanize(job.operation)),
+    return {"history-" + job.id, display_text(short_job_id(job.id)) + " · " + display_text(humanize(job.operation)),
             current_job_id && *current_job_id == job.id, false};
 }
 

@@ -55,7 +55,7 @@ std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
     for (const JobSummary& run : wb.runs_list) {
         PaletteItem item;
         item.key = "run:" + run.id;
-        item.label = short_job_id(run.id) + " · " + display_text(humanize(run.operation)) + " · " + std::string(job_state_name(run.state));
+        item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " + std::string(job_state_name(run.state));
         item.terms = {run.id, run.operation};
         item.job_id = run.id;
         runs.push_back(std::move(item));
@@ -95,19 +95,6 @@ std::vector<PaletteGroup> filter_palette(const std::vector<PaletteGroup>& groups
         if (!kept.items.empty()) out.push_back(std::move(kept));
     }
     return out;
-}
-
-std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed) {
-    const auto& arms = wb.scene_a.arms;
-    for (std::size_t i = 0; i < arms.size(); ++i)
-        if (arms[i].control == control && arms[i].seed == seed) return i;
-    return std::nullopt;
-}
-
-const JobSummary* find_run(const Workbench& wb, std::string_view job_id) {
-    for (const JobSummary& run : wb.runs_list)
-        if (run.id == job_id) return &run;
-    return nullptr;
 }
 
 }  // namespace lw::home

@@ -47,10 +47,4 @@ std::vector<PaletteGroup> palette_groups(const Workbench& wb);
 std::vector<PaletteGroup> filter_palette(const std::vector<PaletteGroup>& groups, std::string_view query);
 bool palette_item_matches(const PaletteItem& item, std::string_view lowered_query);
 
-// Where an arm item points now: the index of the first arm of scene A with its control and
-// seed, none when the arm is gone.
-std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed);
-// The run with this id in the runs list now, none when it is gone.
-const JobSummary* find_run(const Workbench& wb, std::string_view job_id);
-
 }  // namespace lw::home

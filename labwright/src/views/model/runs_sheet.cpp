@@ -30,7 +30,7 @@ RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
     m.rows.reserve(wb.runs_list.size());
     const auto& shown = wb.scene_a.run_job_id;
     for (const JobSummary& run : wb.runs_list) {
-        const bool scene = is_scene_job(run.operation);
+        const bool scene = is_scene_operation(run.operation);
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;
         RunsRow row;
@@ -38,7 +38,7 @@ RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
         row.job_id = run.id;
         row.current = shown && *shown == run.id;
         row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
-        row.cells[1] = {short_job_id(run.id), Slot::Text};
+        row.cells[1] = {display_text(short_job_id(run.id)), Slot::Text};
         row.cells[2] = {display_text(humanize(run.operation)), Slot::Text};
         row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
         row.cells[4] = {run.operation == "paired_simulation" ? "Replay · Compare"

@@ -55,10 +55,10 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
         m.history.reserve(wb.runs_list.size());
         for (const JobSummary& run : wb.runs_list) {
             HistoryRow row;
-            row.chip = {"home-history-" + run.id, short_job_id(run.id) + " · " + display_text(humanize(run.operation)),
+            row.chip = {"home-history-" + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
                         a.run_job_id && *a.run_job_id == run.id, false};
             row.job_id = run.id;
-            row.loadable = is_scene_job(run.operation);
+            row.loadable = is_scene_operation(run.operation);
             m.history.push_back(std::move(row));
         }
     }

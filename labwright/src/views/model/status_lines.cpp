@@ -25,7 +25,7 @@ std::string overlay_status_line_2(const Workbench& wb) { return display_text(com
 
 StatusLine3 overlay_status_line_3(const Workbench& wb) {
     if (wb.scene_a.run_job_id && !wb.current_job_id) {
-        return {"Scene run " + home::short_job_id(*wb.scene_a.run_job_id) +
+        return {"Scene run " + display_text(short_job_id(*wb.scene_a.run_job_id)) +
                     " is shown read-only on Home · click to open its result, logs and arms in the read-only inspector ↗",
                 home::slot_accent, *wb.scene_a.run_job_id};
     }

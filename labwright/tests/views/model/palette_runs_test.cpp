@@ -71,17 +71,6 @@ TEST(Palette, MatchingTable) {
     EXPECT_EQ(e.front(), "Modes/Replay");
 }
 
-TEST(Palette, FindRunAndArmByWhatTheyStandFor) {
-    auto wb = home_workbench();
-    wb->runs_list = {run("a", "canonical_gate"), run("b", "focused_check")};
-    wb->scene_a.arms = {{"candidate", 1}, {"candidate", 2}};
-    ASSERT_NE(home::find_run(*wb, "b"), nullptr);
-    EXPECT_EQ(home::find_run(*wb, "b")->operation, "focused_check");
-    EXPECT_EQ(home::find_run(*wb, "c"), nullptr);
-    EXPECT_EQ(home::find_arm(*wb, "candidate", 2), 1u);
-    EXPECT_FALSE(home::find_arm(*wb, "candidate", 3));
-}
-
 TEST(RunsSheet, AgeAtItsBoundaries) {
     const double now = 2'000'000'000.0;
     struct Case {
