@@ -84,6 +84,9 @@ struct NullHost : Host {
     void start_worker(std::function<void()>) override {}
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override {}
+    void open_palette() override {}
+    void dismiss_palette() override {}
+    void run_action(Action) override {}
 };
 
 // This screen's sections, updated from a Workbench that does not change between frames.

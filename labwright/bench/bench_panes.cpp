@@ -39,6 +39,9 @@ struct NullHost : Host {
     void start_worker(std::function<void()>) override {}
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override {}
+    void open_palette() override {}
+    void dismiss_palette() override {}
+    void run_action(Action) override {}
 };
 
 // `count` lines of about `bytes` bytes each.

@@ -27,10 +27,10 @@ public:
     virtual void focus_root() = 0;
     // The window's command palette: open it (built from the Workbench by the view) or
     // dismiss it. The Workbench's `palette_open` tells whether one is open.
-    virtual void open_palette() {}
-    virtual void dismiss_palette() {}
+    virtual void open_palette() = 0;
+    virtual void dismiss_palette() = 0;
     // Runs an action as its key binding would on the page shown (the window dispatches it).
-    virtual void run_action(Action /*action*/) {}
+    virtual void run_action(Action action) = 0;
 };
 
 }  // namespace lw

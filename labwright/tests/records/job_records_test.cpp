@@ -209,5 +209,19 @@ TEST(JobRecords, WorkspaceOtherNames) {
     EXPECT_FALSE(same_identity(want, Workspace{"c", "s", "E", "job_snapshot", "none"}));
 }
 
+// Run labels show 8 bytes of a job id, never half a character.
+TEST(JobRecords, ShortJobIdCutsOnlyAtACharacter) {
+    const struct {
+        std::string id, shown;
+    } rows[] = {
+        {"deadbeef0001", "deadbeef"},
+        {"deadbeef", "deadbeef"},
+        {"abc", "abc"},
+        {"abcdefg\xC3\xA9xyz", "abcdefg\xC3\xA9xyz"},  // byte 8 is inside "é": whole id
+        {"abcdefgh\xC3\xA9", "abcdefgh"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(short_job_id(row.id), row.shown) << row.id;
+}
+
 }  // namespace
 }  // namespace lw

@@ -32,6 +32,9 @@ public:
     void start_worker(std::function<void()> body) override { body(); }
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override {}
+    void open_palette() override {}
+    void dismiss_palette() override {}
+    void run_action(Action) override {}
     int renders = 0;
 };
 

@@ -20,6 +20,8 @@ struct RecordingHost : Host {
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override { ++focused; }
     void dismiss_palette() override { ++dismissed; }
+    void open_palette() override {}
+    void run_action(Action) override {}
 };
 
 void make_ready(SceneState& scene, double duration) {

@@ -115,5 +115,21 @@ TEST(Clicks, JobRowsFindTheirJobAgain) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "focus"}));
 }
 
+// "More bytes" continues the artifact on view; a kind it does not know continues as proof.
+TEST(Clicks, NextChunkContinuesTheArtifactKind) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"log", "log"}, {"verdict", "verdict"}, {"proof", "proof"}, {"Log", "proof"}};
+    for (const auto& [shown, read] : cases) {
+        auto wb = home_workbench();
+        RecordingHost host;
+        wb->current_job_id = "job-9";
+        wb->selected_result = Json{{"attempts", Json::array({Json{{"control", "candidate"}, {"seed", 3}}})}};
+        wb->arm_artifact_kind = shown;
+        wb->arm_evidence_offset = 4096;
+        EXPECT_TRUE(dispatch_click(*wb, host, "arm-next-chunk"));
+        EXPECT_EQ(wb->arm_artifact_kind, read) << shown;
+    }
+}
+
 }  // namespace
 }  // namespace lw::test

@@ -137,6 +137,9 @@ struct RecordingHost : Host {
     }
     std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
     void focus_root() override {}
+    void open_palette() override {}
+    void dismiss_palette() override {}
+    void run_action(Action) override {}
 };
 
 // The steps of the whole workflow, in order.

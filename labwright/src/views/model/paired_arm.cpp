@@ -104,11 +104,6 @@ std::vector<std::string> paired_arm_lines(const Workbench& wb) {
     return lines;
 }
 
-std::string next_chunk_kind(const std::string& kind) {
-    if (kind == "log" || kind == "verdict") return kind;
-    return "proof";
-}
-
 PairedArmModel paired_arm_model(const Workbench& wb) {
     PairedArmModel m;
     const std::size_t count = attempt_count(wb.selected_result);

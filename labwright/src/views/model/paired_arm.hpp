@@ -37,7 +37,4 @@ struct PairedArmModel {
 };
 PairedArmModel paired_arm_model(const Workbench& wb);
 
-// The kind that "More bytes" reads next: "log" or "verdict" as they are, "proof" for anything else.
-std::string next_chunk_kind(const std::string& arm_artifact_kind);
-
 }  // namespace lw

@@ -31,12 +31,6 @@ std::string_view pane_title(Pane pane) {
     return index < titles.size() ? titles[index] : std::string_view();
 }
 
-std::optional<std::size_t> demo_item_count(Pane pane) {
-    if (pane == Pane::DemoLog) return 100000;
-    if (pane == Pane::DemoDiff) return 2000;
-    return std::nullopt;
-}
-
 Prelude render_prelude(Workbench& wb, Instant now) {
     Prelude prelude;
     prelude.startup_frame = take_startup_frame(now);

@@ -19,10 +19,6 @@ namespace lw::window {
 // The title at the top of the pane column; empty for Home (the home screen has none).
 std::string_view pane_title(Pane pane);
 
-// The fixed row count of the demo panes' virtual list (100000 for Demo log, 2000 for Demo
-// diff); none for every other pane.
-std::optional<std::size_t> demo_item_count(Pane pane);
-
 struct Prelude {
     // Present on the first render of the process with the metrics armed: the window
     // registers the start-up line's writer as a callback for its next frame.

@@ -149,12 +149,5 @@ TEST(PairedArm, EvidenceLinesComeFirst) {
     EXPECT_EQ(paired_arm_lines(wb)[0], "SELECTED ARM 1 · log evidence · service job job-9");
 }
 
-TEST(PairedArm, NextChunkKind) {
-    EXPECT_EQ(next_chunk_kind("log"), "log");
-    EXPECT_EQ(next_chunk_kind("verdict"), "verdict");
-    EXPECT_EQ(next_chunk_kind("proof"), "proof");
-    EXPECT_EQ(next_chunk_kind("Log"), "proof");
-}
-
 }  // namespace
 }  // namespace lw

@@ -6,15 +6,12 @@
 namespace lw::window {
 namespace {
 
-TEST(PaneTable, TitlesAndDemoCounts) {
+TEST(PaneTable, Titles) {
     EXPECT_EQ(pane_title(Pane::Home), "");
     EXPECT_EQ(pane_title(Pane::ServiceLogs), "Service logs · selected job events");
     EXPECT_EQ(pane_title(Pane::DemoLog), "Demo log · 100,000 cached fixture rows");
     EXPECT_EQ(pane_title(Pane::DemoDiff), "Demo diff · 2,000 cached fixture rows");
     EXPECT_EQ(pane_title(Pane::RetainedDiagnostic), "RETAINED DIAGNOSTIC · read-only");
-    EXPECT_EQ(demo_item_count(Pane::DemoLog), 100000u);
-    EXPECT_EQ(demo_item_count(Pane::DemoDiff), 2000u);
-    EXPECT_EQ(demo_item_count(Pane::Editor), std::nullopt);
     for (int p = 1; p <= 13; ++p) EXPECT_FALSE(pane_title(static_cast<Pane>(p)).empty()) << p;
 }
 
