@@ -12,13 +12,18 @@ namespace lw {
 
 namespace {
 
-// Either cache as the connect shows it: a path or load failure counts as no cache.
+// A cache file read once per connect: a path that cannot be found fails like the load.
 template <class Record>
-std::optional<Record> cache_or_none(Result<std::string> path, Result<std::optional<Record>> (*load)(const std::string&)) {
-    if (!path) return std::nullopt;
-    Result<std::optional<Record>> loaded = load(path.value());
-    if (!loaded) return std::nullopt;
-    return std::move(loaded.value());
+Result<std::optional<Record>> load_cache(Result<std::string> path,
+                                         Result<std::optional<Record>> (*load)(const std::string&)) {
+    if (!path) return path.error();
+    return load(path.value());
+}
+
+// Either cache as the window holds it: a failure counts as no cache.
+template <class Record>
+std::optional<Record> cache_or_none(const Result<std::optional<Record>>& loaded) {
+    return loaded ? loaded.value() : std::nullopt;
 }
 
 // The end of a connect that could not be made: the flag first, then the label.
@@ -73,8 +78,9 @@ void connect_worker(ConnectInputs in) {
         in.link.post(msg::EvidenceLines{{"Service artifacts unavailable: " + error_text(evidence.error())}});
     }
 
-    in.link.post(msg::CachesLoaded{cache_or_none<Pending>(pending_cache_path(), load_pending),
-                                   cache_or_none<WorkflowCache>(workflow_cache_path(), load_workflow_cache)});
+    const Result<std::optional<Pending>> pending = load_cache(pending_cache_path(), load_pending);
+    in.link.post(msg::CachesLoaded{cache_or_none(pending),
+                                   cache_or_none(load_cache(workflow_cache_path(), load_workflow_cache))});
 
     std::optional<std::string> job_id = in.inspected_job_id;
     if (!job_id && in.env) job_id = in.env("QUORVELIN_INSPECT_JOB_ID");
@@ -89,9 +95,6 @@ void connect_worker(ConnectInputs in) {
     }
 
     // The pending road: a preflight submission of this context is followed again.
-    Result<std::string> path = pending_cache_path();
-    Result<std::optional<Pending>> pending =
-        path ? load_pending(path.value()) : Result<std::optional<Pending>>(path.error());
     if (!pending) {
         in.link.post(msg::StatusLine{"Pending cache unavailable: " + error_text(pending.error())});
     } else if (const std::optional<Pending>& p = pending.value(); p && p->context_id == ws.context_id) {
