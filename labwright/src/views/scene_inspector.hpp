@@ -53,10 +53,6 @@ public:
 
     kit::TextLabel* cursor_label() const { return cursor_; }
     kit::TonePill* badge() const { return badge_; }
-    kit::TextLabel* title() const { return title_; }
-    kit::TextLabel* placeholder() const { return placeholder_; }
-    const std::vector<InspectorFactRowWidget*>& rows() const { return rows_; }
-    const std::vector<kit::TextLabel*>& notes() const { return notes_; }
 
 private:
     QScrollArea* scroll_;

@@ -43,9 +43,8 @@ struct Replay {
     std::optional<std::string> latest_job_id;
 
     Result<void> run() {
-        auto file = open_workflow_cache();
+        auto file = open_stored_workflow_cache("no workflow cache to recover");
         if (!file) return std::move(file).error();
-        if (!file->record) return step_refusal("no workflow cache to recover");
         WorkflowCache& cache = *file->record;
         auto opened = open_workspace(client);
         if (!opened) return std::move(opened).error();

@@ -81,9 +81,8 @@ void propose_worker(ProposeInputs in) {
     run_step<Proposal>(
         in.link, in.mutation_busy, "Proposal blocked or unresolved: ", "",
         [&](ServiceClient& client) -> Result<Proposal> {
-            auto file = open_workflow_cache();
+            auto file = open_stored_workflow_cache("candidate cache missing");
             if (!file) return std::move(file).error();
-            if (!file->record) return step_refusal("candidate cache missing");
             WorkflowCache& cache = *file->record;
             if (differs(cache.candidate_id, in.candidate.candidate_id))
                 return step_refusal("candidate identity differs from persisted lease");
@@ -107,9 +106,8 @@ void approve_worker(ApproveInputs in) {
     run_step<Approval>(
         in.link, in.mutation_busy, "Approval blocked or unresolved: ", "",
         [&](ServiceClient& client) -> Result<Approval> {
-            auto file = open_workflow_cache();
+            auto file = open_stored_workflow_cache("proposal cache missing");
             if (!file) return std::move(file).error();
-            if (!file->record) return step_refusal("proposal cache missing");
             WorkflowCache& cache = *file->record;
             if (differs(cache.proposal_id, in.proposal.proposal_id) ||
                 differs(cache.patch_sha256, in.proposal.patch_sha256))
@@ -138,9 +136,8 @@ void focused_check_worker(FocusedCheckInputs in) {
     auto client = in.link.client();
     auto steps = [&]() -> Result<std::string> {
         if (!client) return client.error();
-        auto file = open_workflow_cache();
+        auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
-        if (!file->record) return step_refusal("workflow cache missing");
         WorkflowCache& cache = *file->record;
         if (differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.approval_ref, in.approval.approval_ref))
             return step_refusal("approved proposal differs from persisted identities");
@@ -174,9 +171,8 @@ void commit_worker(CommitInputs in) {
             if (!job) return std::move(job).error();
             if (!focused_commit_gates_pass(*job))
                 return step_refusal("fresh backend focused result no longer meets commit gates");
-            auto file = open_workflow_cache();
+            auto file = open_stored_workflow_cache("workflow cache missing");
             if (!file) return std::move(file).error();
-            if (!file->record) return step_refusal("workflow cache missing");
             WorkflowCache& cache = *file->record;
             if (differs(cache.candidate_id, in.candidate.candidate_id) ||
                 differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))

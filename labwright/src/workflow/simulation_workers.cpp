@@ -64,9 +64,8 @@ void prepare_worker(PrepareInputs in) {
     auto client = in.link.client();
     auto steps = [&]() -> Result<std::string> {
         if (!client) return client.error();
-        auto file = open_workflow_cache();
+        auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
-        if (!file->record) return step_refusal("workflow cache missing");
         WorkflowCache& cache = *file->record;
         if (differs(cache.candidate_id, in.candidate.candidate_id) || differs(cache.candidate_commit, in.candidate_commit))
             return step_refusal("persisted candidate commit differs");
@@ -98,9 +97,8 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
         if (!plan) return std::move(plan).error();
         if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen simulation plan changed");
-        auto file = open_workflow_cache();
+        auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
-        if (!file->record) return step_refusal("workflow cache missing");
         WorkflowCache& cache = *file->record;
         if (differs(cache.candidate_id, in.candidate.candidate_id)) return step_refusal("candidate identity differs");
         if (cache.plan_ref && *cache.plan_ref != in.plan_ref)
@@ -153,9 +151,8 @@ void simulation_run_worker(SimulationRunInputs in) {
         auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
         if (!plan) return std::move(plan).error();
         if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen plan changed before submission");
-        auto file = open_workflow_cache();
+        auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
-        if (!file->record) return step_refusal("workflow cache missing");
         WorkflowCache& cache = *file->record;
         if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
         if (in.action == paired_simulation_action) {
