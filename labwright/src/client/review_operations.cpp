@@ -17,29 +17,6 @@ constexpr std::size_t key_bytes = 16;
 const char* const review_text_message = "reviewer and rationale are required and limited to 128/1024 UTF-8 bytes";
 const char* const action_message = "paired approval requires exact canonical job ID; gate approval must omit it";
 
-bool is_white_space(std::uint32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 || cp == 0x202f || cp == 0x205f ||
-           cp == 0x3000;
-}
-
-// The character at s[i], advancing i; a byte that starts no valid sequence is taken alone
-// and reported as a value outside Unicode (so it never counts as white space).
-std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
-    char32_t cp = 0;
-    std::size_t n = 1;
-    const bool valid = utf8::decode(s, i, cp, n);
-    i += n;
-    return valid ? static_cast<std::uint32_t>(cp) : 0x110000;
-}
-
-// Whether the text trimmed of White_Space at both ends would still hold something.
-bool has_non_white_space(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();)
-        if (!is_white_space(next_code_point(s, i))) return true;
-    return false;
-}
-
 Json check_payload(const char* check) {
     Json payload = Json::object();
     payload["check"] = check;
@@ -74,8 +51,8 @@ Result<std::string> new_operation_key_from(const char* random_source, std::strin
 Result<std::string> new_operation_key(std::string_view prefix) { return new_operation_key_from("/dev/urandom", prefix); }
 
 Result<void> validate_review_text(std::string_view reviewer, std::string_view rationale) {
-    if (!has_non_white_space(reviewer) || !has_non_white_space(rationale) || rationale.size() > max_rationale_bytes ||
-        reviewer.size() > max_reviewer_bytes)
+    if (utf8::trim_white_space(reviewer).empty() || utf8::trim_white_space(rationale).empty() ||
+        rationale.size() > max_rationale_bytes || reviewer.size() > max_reviewer_bytes)
         return invalid_input(review_text_message);
     return {};
 }

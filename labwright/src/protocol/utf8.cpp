@@ -54,4 +54,27 @@ std::string_view first_chars(std::string_view text, std::size_t n) {
     return text.substr(0, i);
 }
 
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // one past the last character that is not white space
+    bool seen = false;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        std::size_t length = 1;
+        const bool white = decode(text, i, c, length) && is_white_space(c);
+        if (!white) {
+            if (!seen) begin = i;
+            seen = true;
+            end = i + length;
+        }
+        i += length;
+    }
+    return seen ? text.substr(begin, end - begin) : std::string_view();
+}
+
 }  // namespace lw::utf8

@@ -71,4 +71,10 @@ std::size_t char_count(std::string_view text);
 // The first `n` characters of the text (the whole text when it has fewer).
 std::string_view first_chars(std::string_view text, std::size_t n);
 
+// Unicode's White_Space property.
+bool is_white_space(char32_t code_point);
+
+// The text without White_Space characters at either end; an invalid byte is never white space.
+std::string_view trim_white_space(std::string_view text);
+
 }  // namespace lw::utf8

@@ -8,11 +8,6 @@ namespace lw {
 
 namespace {
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // A word as its characters (byte slices), so that it can be measured and cut by characters.
 using Word = std::vector<std::string_view>;
 
@@ -23,7 +18,7 @@ std::vector<Word> words_of(std::string_view text) {
         char32_t c = 0;
         std::size_t length = 1;
         const bool valid = utf8::decode(text, i, c, length);
-        if (valid && is_white_space(c)) {
+        if (valid && utf8::is_white_space(c)) {
             if (!current.empty()) words.push_back(std::move(current));
             current.clear();
         } else {

@@ -1,7 +1,6 @@
 // The launchers of the reviewed-change workflow: candidate, proposal, approval, focused check,
 // commit and recovery. Refusals and progress go to workflow_status; the guard's read-only
 // refusal goes to status_line.
-#include "workflow/review_launchers.hpp"
 
 #include <cstdint>
 
@@ -16,12 +15,6 @@ namespace lw {
 
 namespace {
 
-bool is_white_space(std::uint32_t cp) {
-    return (cp >= 0x09 && cp <= 0x0d) || cp == 0x20 || cp == 0x85 || cp == 0xa0 || cp == 0x1680 ||
-           (cp >= 0x2000 && cp <= 0x200a) || cp == 0x2028 || cp == 0x2029 || cp == 0x202f || cp == 0x205f ||
-           cp == 0x3000;
-}
-
 void refuse(Workbench& wb, Host& host, std::string text) {
     wb.workflow_status = std::move(text);
     host.request_render();
@@ -33,24 +26,6 @@ void progress(Workbench& wb, Host& host, std::string text) {
 }
 
 }  // namespace
-
-std::string trim_white_space(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // one past the last character that is not white space
-    bool seen = false;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        std::size_t len = 1;
-        const bool white = utf8::decode(text, i, cp, len) && is_white_space(static_cast<std::uint32_t>(cp));
-        if (!white) {
-            if (!seen) begin = i;
-            seen = true;
-            end = i + len;
-        }
-        i += len;
-    }
-    return seen ? std::string(text.substr(begin, end - begin)) : std::string();
-}
 
 void start_candidate(Workbench& wb, Host& host) {
     if (!wb.workspace) return refuse(wb, host, "Connect and inspect workspace identity first");
@@ -75,8 +50,8 @@ void on_propose_edit(Workbench& wb, Host& host) {
 void approve_edit(Workbench& wb, Host& host) {
     if (!wb.current_proposal) return refuse(wb, host, "Propose and inspect the diff first");
     if (wb.pane != Pane::Review) return refuse(wb, host, "Open the Review pane and inspect the exact diff first");
-    std::string reviewer = trim_white_space(wb.reviewer_input.text);
-    std::string rationale = trim_white_space(wb.rationale_input.text);
+    std::string reviewer = std::string(utf8::trim_white_space(wb.reviewer_input.text));
+    std::string rationale = std::string(utf8::trim_white_space(wb.rationale_input.text));
     if (auto valid = validate_review_text(reviewer, rationale); !valid)
         return refuse(wb, host, "Patch review input blocked before saving a key: " + valid.error().display());
     if (!guard_service_operation(wb, host)) return;

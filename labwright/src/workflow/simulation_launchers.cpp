@@ -3,8 +3,8 @@
 // anything is sent; the workers check them again against the service and the cache.
 #include "client/review_operations.hpp"
 #include "core/result_texts.hpp"
+#include "protocol/utf8.hpp"
 #include "workflow/launchers.hpp"
-#include "workflow/review_launchers.hpp"
 #include "workflow/simulation_workers.hpp"
 
 namespace lw {
@@ -60,8 +60,8 @@ void on_approve_simulation(Workbench& wb, const std::string& action, Host& host)
     if (wb.pane != Pane::SimulationPlan || plan.status != "frozen" || !plan.blockers.empty() ||
         plan.candidate_id != wb.current_candidate->candidate_id)
         return refuse(wb, host, "Open and review a blocker-free frozen plan before granting this action");
-    std::string reviewer = trim_white_space(wb.simulation_reviewer_input.text);
-    std::string rationale = trim_white_space(wb.simulation_rationale_input.text);
+    std::string reviewer = std::string(utf8::trim_white_space(wb.simulation_reviewer_input.text));
+    std::string rationale = std::string(utf8::trim_white_space(wb.simulation_rationale_input.text));
     if (reviewer.empty() || reviewer.size() > max_reviewer_bytes || rationale.empty() ||
         rationale.size() > max_rationale_bytes)
         return refuse(wb, host, "Bounded simulation reviewer and rationale are required");

@@ -57,5 +57,13 @@ TEST(Utf8, CountsAndCutsAtCharacters) {
     EXPECT_FALSE(utf8::is_char_boundary(text, text.size() + 1));
 }
 
+TEST(Utf8, TrimsUnicodeWhiteSpaceButNeverAnInvalidByte) {
+    EXPECT_EQ(utf8::trim_white_space("  alice  "), "alice");
+    EXPECT_EQ(utf8::trim_white_space("\u3000\u00a0bob carol\u2029\n"), "bob carol");
+    EXPECT_EQ(utf8::trim_white_space(" \t\u2003 "), "");
+    EXPECT_EQ(utf8::trim_white_space("\xff x \xfe"), "\xff x \xfe");
+    EXPECT_EQ(utf8::trim_white_space("\u200b"), "\u200b");  // zero width space is not White_Space
+}
+
 }  // namespace
 }  // namespace lw

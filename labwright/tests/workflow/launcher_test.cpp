@@ -7,7 +7,6 @@
 #include "core/core_test_util.hpp"
 #include "review_world.hpp"
 #include "workflow/launchers.hpp"
-#include "workflow/review_launchers.hpp"
 
 namespace lw::test {
 namespace {
@@ -268,13 +267,6 @@ TEST(LauncherEffects, CancelAndSubmissionsChangeTheJobView) {
     run_simulation(*wb, "canonical_gate", host);
     EXPECT_EQ(wb->job_phase, "submitting");
     EXPECT_FALSE(wb->current_job_id);
-}
-
-TEST(LauncherEffects, ReviewTextsAreTrimmedOfUnicodeWhiteSpace) {
-    EXPECT_EQ(trim_white_space("  alice  "), "alice");
-    EXPECT_EQ(trim_white_space("\u3000\u00a0bob carol\u2029\n"), "bob carol");
-    EXPECT_EQ(trim_white_space(" \t\u2003 "), "");
-    EXPECT_EQ(trim_white_space("\xff x \xfe"), "\xff x \xfe");
 }
 
 TEST(LauncherEffects, ApprovalWorkerGetsTheTrimmedReviewer) {

@@ -55,7 +55,8 @@ std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
     for (const JobSummary& run : wb.runs_list) {
         PaletteItem item;
         item.key = "run:" + run.id;
-        item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " + std::string(job_state_name(run.state));
+        item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " +
+                     std::string(job_state_name(run.state));
         item.terms = {run.id, run.operation};
         item.job_id = run.id;
         runs.push_back(std::move(item));
