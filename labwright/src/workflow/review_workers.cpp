@@ -32,12 +32,12 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
            cache.environment_hash == environment_hash;
 }
 
-std::string focused_check_ack_text(const ClientError& error, bool key_saved) {
+std::string focused_check_ack_text(std::string_view word, const ClientError& error) {
     if (error.service && error.service->code == "worker_image_unavailable")
         return "Focused check refused: " + error_text(error) +
                ". No job was created, candidate edit applied, or approval consumed. Restore the exact reviewed image "
                "locally, then submit again while the grant remains available; an expired grant needs a new review.";
-    return "Focused check " + std::string(acknowledgment_word(key_saved, error)) + ": " + error_text(error) +
+    return "Focused check " + std::string(word) + ": " + error_text(error) +
            "; inspect or recover the saved key before another submission";
 }
 
@@ -149,18 +149,9 @@ void focused_check_worker(FocusedCheckInputs in) {
         if (auto saved = file->save(); !saved) return std::move(saved).error();
         return job_id;
     };
-    auto job_id = steps();
-    if (!job_id) {
-        if (in.link.current()) {
-            in.link.post(msg::JobPhase{std::string(acknowledgment_word(key_saved, job_id.error()))});
-            in.link.post(msg::WorkflowStatus{focused_check_ack_text(job_id.error(), key_saved)});
-        }
-        return in.mutation_busy.release();
-    }
-    if (!in.link.advance_generation()) return in.mutation_busy.release();
-    in.mutation_busy.release();
-    in.link.post(msg::WorkflowStatus{"Focused check job " + *job_id + " · awaiting backend result"});
-    in.link.follow_job(*client, *job_id);
+    const Result<std::string> job_id = steps();
+    finish_job_submission(in.link, in.mutation_busy, client, job_id, key_saved, focused_check_ack_text,
+                          [](const std::string& id) { return "Focused check job " + id + " · awaiting backend result"; });
 }
 
 void commit_worker(CommitInputs in) {

@@ -51,8 +51,8 @@ struct CommitInputs {
 bool identity_matches(const WorkflowCache& cache, const std::string& context_id, const std::string& source_hash,
                       const std::string& environment_hash);
 
-// The workflow status of a failed focused check.
-std::string focused_check_ack_text(const ClientError& error, bool key_saved);
+// The workflow status of a failed focused check whose phase became `word`.
+std::string focused_check_ack_text(std::string_view word, const ClientError& error);
 
 // Whether a fresh focused-check result allows the commit: "check" "focused_check", "outcome"
 // "pass", "mutation" "applied" (strings) and "cleanup_verified" the boolean true.

@@ -21,14 +21,11 @@ Result<void> canonical_prerequisite(const ServiceClient& client, const std::stri
 
 // The end of a failed preparation or run: the acknowledgment word as the job phase and the
 // status, while the generation is current; then the release.
-void keyed_submission_failed(const WorkerLink& link, const FlagClaim& busy, const ClientError& error, bool key_saved,
-                             const std::string& status_head, const std::string& status_tail) {
-    if (link.current()) {
-        const std::string word(acknowledgment_word(key_saved, error));
-        link.post(msg::JobPhase{word});
-        link.post(msg::WorkflowStatus{status_head + word + ": " + error_text(error) + status_tail});
-    }
-    busy.release();
+// "{head}{word}: {error}; inspect or recover the saved key".
+auto submission_failure(std::string head) {
+    return [head = std::move(head)](std::string_view word, const ClientError& error) {
+        return head + std::string(word) + ": " + error_text(error) + "; inspect or recover the saved key";
+    };
 }
 
 }  // namespace
@@ -80,14 +77,11 @@ void prepare_worker(PrepareInputs in) {
         if (auto saved = file->save(); !saved) return std::move(saved).error();
         return job_id;
     };
-    auto job_id = steps();
-    if (!job_id)
-        return keyed_submission_failed(in.link, in.mutation_busy, job_id.error(), key_saved, "Simulation preparation ",
-                                       "; inspect or recover the saved key");
-    if (!in.link.advance_generation()) return in.mutation_busy.release();
-    in.mutation_busy.release();
-    in.link.post(msg::WorkflowStatus{"Simulation preparation job " + *job_id + "; refresh plan after completion"});
-    in.link.follow_job(*client, *job_id);
+    const Result<std::string> job_id = steps();
+    finish_job_submission(in.link, in.mutation_busy, client, job_id, key_saved,
+                          submission_failure("Simulation preparation "), [](const std::string& id) {
+                              return "Simulation preparation job " + id + "; refresh plan after completion";
+                          });
 }
 
 void simulation_approve_worker(SimulationApproveInputs in) {
@@ -173,14 +167,9 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (auto saved = file->save(); !saved) return std::move(saved).error();
         return job_id;
     };
-    auto job_id = steps();
-    if (!job_id)
-        return keyed_submission_failed(in.link, in.mutation_busy, job_id.error(), key_saved, in.action + " ",
-                                       "; inspect or recover the saved key");
-    if (!in.link.advance_generation()) return in.mutation_busy.release();
-    in.mutation_busy.release();
-    in.link.post(msg::WorkflowStatus{in.action + " job " + *job_id + "; service result will decide its scope"});
-    in.link.follow_job(*client, *job_id);
+    const Result<std::string> job_id = steps();
+    finish_job_submission(in.link, in.mutation_busy, client, job_id, key_saved, submission_failure(in.action + " "),
+                          [&](const std::string& id) { return in.action + " job " + id + "; service result will decide its scope"; });
 }
 
 }  // namespace lw

@@ -74,6 +74,24 @@ std::string_view acknowledgment_word(bool key_saved, const ClientError& error) {
     return "acknowledgment unresolved";
 }
 
+void finish_job_submission(WorkerLink& link, const FlagClaim& busy, const Result<ServiceClient>& client,
+                           const Result<std::string>& job_id, bool key_saved,
+                           const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
+                           const std::function<std::string(const std::string& job_id)>& started_text) {
+    if (!job_id) {
+        if (link.current()) {
+            const std::string_view word = acknowledgment_word(key_saved, job_id.error());
+            link.post(msg::JobPhase{std::string(word)});
+            link.post(msg::WorkflowStatus{failure_text(word, job_id.error())});
+        }
+        return busy.release();
+    }
+    if (!link.advance_generation()) return busy.release();
+    busy.release();
+    link.post(msg::WorkflowStatus{started_text(job_id.value())});
+    link.follow_job(client.value(), job_id.value());
+}
+
 bool passed_with_verified_cleanup(const Json& result, std::string_view check) {
     return json_member_is(result, "check", check) && json_member_is(result, "outcome", "pass") &&
            json_member_true(result, "cleanup_verified");
