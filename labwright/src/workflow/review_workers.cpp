@@ -132,10 +132,7 @@ void approve_worker(ApproveInputs in) {
 }
 
 void focused_check_worker(FocusedCheckInputs in) {
-    bool key_saved = false;
-    auto client = in.link.client();
-    auto steps = [&]() -> Result<std::string> {
-        if (!client) return client.error();
+    auto steps = [&](ServiceClient& client, bool& key_saved) -> Result<std::string> {
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
@@ -143,15 +140,14 @@ void focused_check_worker(FocusedCheckInputs in) {
             return step_refusal("approved proposal differs from persisted identities");
         if (auto saved = file->save_with_key(cache.submit_key, "focused"); !saved) return std::move(saved).error();
         key_saved = true;
-        auto job_id = submit_focused_check(*client, *cache.submit_key, in.proposal, in.approval);
+        auto job_id = submit_focused_check(client, *cache.submit_key, in.proposal, in.approval);
         if (!job_id) return job_id;
         cache.job_id = *job_id;
         if (auto saved = file->save(); !saved) return std::move(saved).error();
         return job_id;
     };
-    const Result<std::string> job_id = steps();
-    finish_job_submission(in.link, in.mutation_busy, client, job_id, key_saved, focused_check_ack_text,
-                          [](const std::string& id) { return "Focused check job " + id + " · awaiting backend result"; });
+    run_job_submission(in.link, in.mutation_busy, steps, focused_check_ack_text,
+                       [](const std::string& id) { return "Focused check job " + id + " · awaiting backend result"; });
 }
 
 void commit_worker(CommitInputs in) {

@@ -57,10 +57,7 @@ void plan_worker(PlanInputs in) {
 }
 
 void prepare_worker(PrepareInputs in) {
-    bool key_saved = false;
-    auto client = in.link.client();
-    auto steps = [&]() -> Result<std::string> {
-        if (!client) return client.error();
+    auto steps = [&](ServiceClient& client, bool& key_saved) -> Result<std::string> {
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
@@ -69,7 +66,7 @@ void prepare_worker(PrepareInputs in) {
         if (auto saved = file->save_with_key(cache.prepare_key, "simulation-prepare"); !saved)
             return std::move(saved).error();
         key_saved = true;
-        auto job_id = prepare_simulation(*client, *cache.prepare_key, in.candidate);
+        auto job_id = prepare_simulation(client, *cache.prepare_key, in.candidate);
         if (!job_id) return job_id;
         if (cache.prepare_job_id && *cache.prepare_job_id != *job_id)
             return step_refusal("preparation replay job mismatch");
@@ -77,11 +74,10 @@ void prepare_worker(PrepareInputs in) {
         if (auto saved = file->save(); !saved) return std::move(saved).error();
         return job_id;
     };
-    const Result<std::string> job_id = steps();
-    finish_job_submission(in.link, in.mutation_busy, client, job_id, key_saved,
-                          submission_failure("Simulation preparation "), [](const std::string& id) {
-                              return "Simulation preparation job " + id + "; refresh plan after completion";
-                          });
+    run_job_submission(in.link, in.mutation_busy, steps,
+                       submission_failure("Simulation preparation "), [](const std::string& id) {
+                           return "Simulation preparation job " + id + "; refresh plan after completion";
+                       });
 }
 
 void simulation_approve_worker(SimulationApproveInputs in) {
@@ -138,11 +134,8 @@ void simulation_approve_worker(SimulationApproveInputs in) {
 }
 
 void simulation_run_worker(SimulationRunInputs in) {
-    bool key_saved = false;
-    auto client = in.link.client();
-    auto steps = [&]() -> Result<std::string> {
-        if (!client) return client.error();
-        auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
+    auto steps = [&](ServiceClient& client, bool& key_saved) -> Result<std::string> {
+        auto plan = get_simulation_plan(client, in.candidate.candidate_id);
         if (!plan) return std::move(plan).error();
         if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen plan changed before submission");
         auto file = open_stored_workflow_cache("workflow cache missing");
@@ -151,7 +144,7 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
         if (in.action == paired_simulation_action) {
             if (!cache.canonical.job_id) return step_refusal("canonical gate job missing");
-            if (auto passed = canonical_prerequisite(*client, *cache.canonical.job_id, in.plan_ref,
+            if (auto passed = canonical_prerequisite(client, *cache.canonical.job_id, in.plan_ref,
                                                      "canonical gate no longer passes for this plan");
                 !passed)
                 return std::move(passed).error();
@@ -160,16 +153,15 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
         if (auto saved = file->save_with_key(slot.submit_key, "simulation-job"); !saved) return std::move(saved).error();
         key_saved = true;
-        auto job_id = submit_simulation(*client, *slot.submit_key, in.candidate, in.plan_ref, in.approval);
+        auto job_id = submit_simulation(client, *slot.submit_key, in.candidate, in.plan_ref, in.approval);
         if (!job_id) return job_id;
         if (slot.job_id && *slot.job_id != *job_id) return step_refusal("simulation replay job mismatch");
         slot.job_id = *job_id;
         if (auto saved = file->save(); !saved) return std::move(saved).error();
         return job_id;
     };
-    const Result<std::string> job_id = steps();
-    finish_job_submission(in.link, in.mutation_busy, client, job_id, key_saved, submission_failure(in.action + " "),
-                          [&](const std::string& id) { return in.action + " job " + id + "; service result will decide its scope"; });
+    run_job_submission(in.link, in.mutation_busy, steps, submission_failure(in.action + " "),
+                       [&](const std::string& id) { return in.action + " job " + id + "; service result will decide its scope"; });
 }
 
 }  // namespace lw

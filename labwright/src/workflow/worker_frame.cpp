@@ -74,10 +74,13 @@ std::string_view acknowledgment_word(bool key_saved, const ClientError& error) {
     return "acknowledgment unresolved";
 }
 
-void finish_job_submission(WorkerLink& link, const FlagClaim& busy, const Result<ServiceClient>& client,
-                           const Result<std::string>& job_id, bool key_saved,
-                           const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
-                           const std::function<std::string(const std::string& job_id)>& started_text) {
+void run_job_submission(WorkerLink& link, const FlagClaim& busy,
+                        const std::function<Result<std::string>(ServiceClient& client, bool& key_saved)>& steps,
+                        const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
+                        const std::function<std::string(const std::string& job_id)>& started_text) {
+    bool key_saved = false;
+    Result<ServiceClient> client = link.client();
+    const Result<std::string> job_id = client ? steps(client.value(), key_saved) : Result<std::string>(client.error());
     if (!job_id) {
         if (link.current()) {
             const std::string_view word = acknowledgment_word(key_saved, job_id.error());

@@ -97,15 +97,15 @@ bool is_service_refusal(const ClientError& error);
 // request may have reached the service).
 std::string_view acknowledgment_word(bool key_saved, const ClientError& error);
 
-// The end of a step that submits a job under a write-ahead key; the flag is let go either way.
+// A step that submits a job under a write-ahead key. `steps` gets the worker's client and sets
+// `key_saved` once the key is on disk; it returns the job id. The flag is let go either way.
 // On failure (while the view still follows this worker) the phase becomes the acknowledgment
 // word and the status `failure_text(word, error)`. On success the view takes the job over, the
-// status reads `started_text(job_id)` and the job is followed on this thread. Run the steps
-// before the call: their result decides `key_saved`.
-void finish_job_submission(WorkerLink& link, const FlagClaim& busy, const Result<ServiceClient>& client,
-                           const Result<std::string>& job_id, bool key_saved,
-                           const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
-                           const std::function<std::string(const std::string& job_id)>& started_text);
+// status reads `started_text(job_id)` and the job is followed on this thread.
+void run_job_submission(WorkerLink& link, const FlagClaim& busy,
+                        const std::function<Result<std::string>(ServiceClient& client, bool& key_saved)>& steps,
+                        const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
+                        const std::function<std::string(const std::string& job_id)>& started_text);
 
 // A job result of the check `check` whose outcome is "pass" with cleanup_verified true: the
 // gate every reviewed step after a check asks for.
