@@ -88,12 +88,12 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     for (std::size_t i = 0; i < 3; ++i) modes_[i]->apply(h.modes[i].selected, h.modes[i].enabled);
 
     kit::set_visible(freshness_, h.freshness.has_value());
-    if (h.freshness) freshness_->apply(h.freshness->text, static_cast<kit::PillTone>(h.freshness->tone));
+    if (h.freshness) freshness_->apply(h.freshness->text, h.freshness->tone);
     kit::set_visible(live_clock_, h.live_clock.has_value());
     if (h.live_clock) live_clock_->apply(*h.live_clock, Slot::Text, kit::normal_px, 600);
     kit::set_visible(stop_, h.stop.has_value());
     if (h.stop) stop_->apply(h.stop->label, h.stop->active, h.stop->muted);
-    safety_->apply(h.safety.text, static_cast<kit::PillTone>(h.safety.tone));
+    safety_->apply(h.safety.text, h.safety.tone);
 
     kit::set_button_text(search_, h.search_text);
     kit::set_style(search_, QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"

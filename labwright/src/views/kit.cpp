@@ -197,7 +197,8 @@ QSize Chip::minimumSizeHint() const {
 }
 
 QString Chip::shown_text() const {
-    if (!elide_) return text();
+    // A chip that its row squeezed below its label (a fixed one too) still never shows half a
+    // word: it is cut with "…".
     const int room = width() - 2 * pad_x;
     QString plain = text();
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
@@ -206,7 +207,6 @@ QString Chip::shown_text() const {
 }
 
 void Chip::update_tip() {
-    if (!elide_) return;
     QString plain = text();
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     const QString tip = shown_text() == text() ? QString() : plain;
@@ -299,7 +299,11 @@ TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
 }
 
 void TonePill::apply(std::string_view text, PillTone tone) {
-    set_text(this, text);
+    const QString value = qstr(display_text(text, TextShape::Paragraph));
+    if (value != full_) {
+        full_ = value;
+        updateGeometry();
+    }
     set_style(this, QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
                                    " padding: 2px 8px; %4 }")
                         .arg(css(Slot::PanelBackground), css(pill_text_slot(tone)), css(pill_border_slot(tone)),
@@ -307,6 +311,36 @@ void TonePill::apply(std::string_view text, PillTone tone) {
     set_slots(this, slot_number(Slot::PanelBackground), slot_number(pill_text_slot(tone)));
     if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
         setProperty("tone", static_cast<int>(tone));
+    fit_text();
+}
+
+QSize TonePill::sizeHint() const {
+    // QLabel measures the text it shows; the pill asks for its whole text.
+    QSize size = QLabel::sizeHint();
+    size.rwidth() += fontMetrics().horizontalAdvance(full_) - fontMetrics().horizontalAdvance(text());
+    return size;
+}
+
+QSize TonePill::minimumSizeHint() const { return sizeHint(); }
+
+void TonePill::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit_text();
+}
+
+void TonePill::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    fit_text();
+}
+
+void TonePill::fit_text() {
+    // Until its row has laid it out the pill has no width of its own to fit.
+    const bool fits = !isVisible() || fontMetrics().horizontalAdvance(full_) <= contentsRect().width();
+    const int room = contentsRect().width();
+    const QString shown = fits ? full_ : fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    if (text() != shown) setText(shown);
+    const QString tip = fits ? QString() : full_;
+    if (toolTip() != tip) setToolTip(tip);
 }
 
 SectionHeader::SectionHeader(QWidget* parent, const QString& id) : QLabel(parent) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/theme.hpp"
+#include "views/model/home_rows.hpp"
 
 namespace lw::kit {
 
@@ -79,8 +80,8 @@ private:
 // when muted, else 19 when active, else 18. A muted chip is disabled (takes no clicks).
 // The property "active" tells whether it is marked selected.
 //
-// An eliding chip (set_elide) shrinks below its label's width in a narrow column: it paints the
-// label cut with "…" and carries the whole label in its tooltip while it is cut.
+// An eliding chip (set_elide) shrinks below its label's width in a narrow column. Any chip
+// narrower than its label paints it cut with "…" and carries the whole label in its tooltip.
 class Chip : public QPushButton {
     Q_OBJECT
 public:
@@ -131,17 +132,30 @@ private:
     QLabel* name_;
 };
 
-// The tone of a pill: border slot and text slot.
-enum class PillTone : std::uint8_t { Neutral = 0, Muted = 1, Accent = 2, Warning = 3, Success = 4 };
+// The tone of a pill, as the view models give it: border slot and text slot.
+using home::PillTone;
 Slot pill_border_slot(PillTone tone);
 Slot pill_text_slot(PillTone tone);
 
 // A small non-interactive badge: 1 px border, background slot 1, 0.75 rem, weight 600.
+// Squeezed below its text by its row, a pill shows the text cut with "…" and the whole text
+// in its tooltip; it still asks for the whole text's width.
 class TonePill : public QLabel {
     Q_OBJECT
 public:
     TonePill(QWidget* parent, const QString& id);
     void apply(std::string_view text, PillTone tone);
+    QString full_text() const { return full_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fit_text();
+    QString full_;
 };
 
 // A section header: 0.75 rem, weight 600, in the given colour.

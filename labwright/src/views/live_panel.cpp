@@ -62,7 +62,7 @@ void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     last_ = m;
     last_light_ = light_theme();
     kit::set_style(this, panel_style(objectName()));
-    pill_->apply(m.pill_text, static_cast<kit::PillTone>(m.pill_tone));
+    pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
     for (std::size_t i = 0; i < fact_labels_.size() && i < m.facts.size(); ++i) {
         fact_labels_[i]->apply(m.facts[i].label, Slot::SecondaryText);

@@ -7,7 +7,6 @@
 namespace lw::views {
 namespace {
 
-kit::PillTone kit_tone(home::PillTone tone) { return static_cast<kit::PillTone>(static_cast<std::uint8_t>(tone)); }
 
 // The scrolling body shared by both boxes: padding 0.75 rem, gap 0.5 rem, panel background,
 // 1 px border, radius 0.5 rem.
@@ -129,7 +128,7 @@ void SceneInspector::apply(const home::SceneInspectorModel& m) {
     kit::set_visible(placeholder_, !m.has_facts);
     if (!m.has_facts) placeholder_->apply(home::inspector_placeholder, Slot::SecondaryText, kit::normal_px);
     if (m.has_facts) {
-        badge_->apply(m.badge, kit_tone(m.badge_tone));
+        badge_->apply(m.badge, m.badge_tone);
         title_->apply(m.title, Slot::Text, kit::heading_px, 600);
     }
     QWidget* content = scroll_->widget();

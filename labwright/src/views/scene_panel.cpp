@@ -12,7 +12,6 @@ namespace {
 constexpr int card_margin = 24;
 constexpr int body_max_width = 420;
 
-kit::PillTone kit_tone(home::PillTone tone) { return static_cast<kit::PillTone>(static_cast<std::uint8_t>(tone)); }
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void SceneStateCard::resizeEvent(QResizeEvent* event) {
 }
 
 void SceneStateCard::apply(const home::SceneCard& card) {
-    badge_->apply(card.badge, kit_tone(card.pill_tone()));
+    badge_->apply(card.badge, card.pill_tone());
     title_->apply(card.title, Slot::Text, kit::large_px, 600);
     body_->apply(card.body, Slot::DescriptionText, kit::normal_px, 400);
 }

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "core/theme.hpp"
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
+#include "views/kit.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
@@ -243,6 +245,36 @@ INSTANTIATE_TEST_SUITE_P(HomeAndPanes, LayoutTable, testing::ValuesIn(cases()), 
         if (ch == '-') ch = '_';
     return name + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
+
+// A row narrower than its items squeezes fixed chips and pills below their texts: they show
+// "…" and the whole text in a tooltip, never half a word; given room again they show it whole.
+TEST(SqueezedTexts, ChipsAndPillsCutWithAnEllipsis) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* chip = new kit::Chip(&row, QStringLiteral("chip"));
+    auto* pill = new kit::TonePill(&row, QStringLiteral("pill"));
+    layout->addWidget(chip);
+    layout->addWidget(pill);
+    chip->apply("Simulation evidence", false, false);
+    pill->apply("REPLAY PAUSED", kit::PillTone::Accent);
+    row.resize(900, 40);
+    row.show();
+    QApplication::processEvents();
+    EXPECT_EQ(chip->toolTip(), "");
+    EXPECT_EQ(pill->text(), "REPLAY PAUSED");
+    EXPECT_EQ(pill->toolTip(), "");
+
+    chip->resize(chip->sizeHint().width() / 2, chip->height());
+    pill->resize(pill->sizeHint().width() / 2, pill->height());
+    EXPECT_EQ(chip->toolTip(), "Simulation evidence");
+    EXPECT_TRUE(pill->text().endsWith(QStringLiteral("…"))) << pill->text().toStdString();
+    EXPECT_EQ(pill->toolTip(), "REPLAY PAUSED");
+    EXPECT_EQ(pill->full_text(), "REPLAY PAUSED");
+
+    pill->resize(pill->sizeHint());
+    EXPECT_EQ(pill->text(), "REPLAY PAUSED");
+    EXPECT_EQ(pill->toolTip(), "");
+}
 
 }  // namespace
 }  // namespace lw::test

@@ -53,13 +53,13 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     }};
     if (live) {
         if (v.stale_age)
-            h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", 3};
+            h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
         else
-            h.freshness = PillModel{"● LIVE · SIM", 4};
+            h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
         h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string("elapsed unreported");
         if (!wb.read_only) h.stop = ChipModel{"live-stop", "■ Stop owned run", false, !is_owned_active_job(wb)};
     }
-    h.safety = PillModel{"SIM ONLY · HARDWARE OFF", 0};
+    h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
     h.search_text = "Search  Ctrl K";
     h.runs = ChipModel{"home-runs", "Runs", wb.runs_sheet_open, false};
     h.details = ChipModel{"home-open-inspector", "Details", false, false};

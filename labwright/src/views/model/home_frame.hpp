@@ -12,6 +12,7 @@
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
 #include "scene/clock.hpp"
+#include "views/model/home_rows.hpp"
 
 namespace lw::frame {
 
@@ -30,7 +31,7 @@ struct HomeValues {
 
 HomeValues home_values(const Workbench& wb, Instant now);
 
-// Colours are slots; pill tones are those of the kit (0 neutral to 4 success).
+// Colours are slots; pills have tones.
 struct ChipModel {
     std::string id;
     std::string label;
@@ -50,7 +51,7 @@ struct ModeButtonModel {
 
 struct PillModel {
     std::string text;
-    std::uint8_t tone = 0;
+    home::PillTone tone = home::PillTone::Neutral;
     bool operator==(const PillModel&) const = default;
 };
 

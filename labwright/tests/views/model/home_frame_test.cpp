@@ -32,7 +32,7 @@ TEST(HomeFrame, FreshWorkbench) {
     EXPECT_EQ(f.header.modes[1], (ModeButtonModel{"mode-live", "2", "Live", false, false}));
     EXPECT_EQ(f.header.modes[2], (ModeButtonModel{"mode-compare", "3", "Compare", false, false}));
     EXPECT_FALSE(f.header.freshness || f.header.live_clock || f.header.stop);
-    EXPECT_EQ(f.header.safety, (PillModel{"SIM ONLY · HARDWARE OFF", 0}));
+    EXPECT_EQ(f.header.safety, (PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral}));
     EXPECT_EQ(f.header.search_text, "Search  Ctrl K");
     EXPECT_EQ(f.header.runs, (ChipModel{"home-runs", "Runs", false, false}));
     EXPECT_EQ(f.header.details, (ChipModel{"home-open-inspector", "Details", false, false}));
@@ -114,7 +114,7 @@ TEST(HomeFrame, LiveHeaderPillClockAndStopChip) {
     EXPECT_TRUE(f.layout.live);
     EXPECT_EQ(f.layout.side, SidePanel::None);
     EXPECT_EQ(f.layout.dock_height, 42);
-    EXPECT_EQ(*f.header.freshness, (PillModel{"● LIVE · SIM", 4}));  // never reported
+    EXPECT_EQ(*f.header.freshness, (PillModel{"● LIVE · SIM", home::PillTone::Success}));  // never reported
     EXPECT_EQ(*f.header.live_clock, "elapsed unreported");
     ASSERT_TRUE(f.header.stop);
     EXPECT_EQ(*f.header.stop, (ChipModel{"live-stop", "■ Stop owned run", false, true}));
@@ -126,7 +126,7 @@ TEST(HomeFrame, LiveHeaderPillClockAndStopChip) {
     EXPECT_EQ(f.header.freshness->text, "● LIVE · SIM");  // exactly 3 s is fresh
     EXPECT_EQ(*f.header.live_clock, "T+5.0 s");
     f = home_frame(*wb, report + 3s + 1ns);
-    EXPECT_EQ(*f.header.freshness, (PillModel{"STALE · last update 3 s ago", 3}));
+    EXPECT_EQ(*f.header.freshness, (PillModel{"STALE · last update 3 s ago", home::PillTone::Warning}));
     f = home_frame(*wb, report + 12'460ms);
     EXPECT_EQ(f.header.freshness->text, "STALE · last update 12 s ago");
     EXPECT_EQ(*f.header.live_clock, "T+14.5 s");
