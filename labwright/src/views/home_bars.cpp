@@ -6,12 +6,6 @@ namespace lw {
 
 namespace {
 
-QString bar_style(const QString& id, bool border_bottom) {
-    return QStringLiteral("#%1 { background: %2; border: none; %3: 1px solid %4; }")
-        .arg(id, kit::css(Slot::BarBackground), border_bottom ? QStringLiteral("border-bottom") : QStringLiteral("border-top"),
-             kit::css(Slot::Border));
-}
-
 template <class Button>
 void on_click(Button* button, PageContext& context, const char* id) {
     QObject::connect(button, &QPushButton::clicked, button, [&context, id] { context.click(id); });
@@ -21,7 +15,7 @@ void on_click(Button* button, PageContext& context, const char* id) {
 
 HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-header"));
-    setAttribute(Qt::WA_StyledBackground);
+    set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Bottom);
     setFixedHeight(46);
     QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 12, QMargins(12, 0, 12, 1));
 
@@ -79,7 +73,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
 void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeHeader& h = frame.header;
-    kit::set_style(this, bar_style(objectName(), true));
+    repaint_panel();
     kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     brand_->apply(h.brand, Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
@@ -110,7 +104,7 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
 
 HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-footer"));
-    setAttribute(Qt::WA_StyledBackground);
+    set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Top);
     setFixedHeight(28);
     QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 20, QMargins(16, 1, 16, 0));
     connection_ = new kit::TextLabel(this, QStringLiteral("home-footer-connection"));
@@ -127,7 +121,7 @@ HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(pa
 
 void HomeFooterBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeFooter& f = frame.footer;
-    kit::set_style(this, bar_style(objectName(), false));
+    repaint_panel();
     kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     connection_->apply(f.connection.text, f.connection.slot);
     operations_->apply(f.operations.text, f.operations.slot);

@@ -57,9 +57,8 @@ Section* HomePage::make_runs_sheet(QWidget* parent) {
     return new RunsSheetSection(parent, context_);
 }
 
-HomePage::HomePage(QWidget* parent, PageContext& context) : QWidget(parent), context_(context) {
-    setObjectName(QStringLiteral("home-root"));
-    setAttribute(Qt::WA_StyledBackground);
+HomePage::HomePage(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("home-root"), Slot::WindowBackground), context_(context) {
     QVBoxLayout* root = kit::vbox(this);
 
     header_ = new HomeHeaderBar(this, context_);
@@ -131,8 +130,9 @@ void HomePage::show_section(Section* section, bool shown, const Workbench& wb) {
 void HomePage::apply(const Workbench& wb, Instant now) {
     frame_ = frame::home_frame(wb, now);
     const frame::HomeLayout& layout = frame_.layout;
-    kit::set_style(this, QStringLiteral("#home-root { background: %1; color: %2; }")
-                             .arg(kit::css(Slot::WindowBackground), kit::css(Slot::Text)));
+    // Painted, not a style sheet: a sheet on the root would re-polish every widget below it
+    // on a theme toggle.
+    apply_fill();
     kit::set_slots(this, static_cast<int>(Slot::WindowBackground), static_cast<int>(Slot::Text));
     kit::set_style(sidebar_scroll_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
 

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include "views/section.hpp"
+#include "views/slot_fill.hpp"
 
 class QScrollArea;
 class QBoxLayout;
@@ -27,7 +28,7 @@ namespace lw {
 class HomeHeaderBar;
 class HomeFooterBar;
 
-class HomePage : public QWidget {
+class HomePage : public SlotFill {
     Q_OBJECT
 public:
     HomePage(QWidget* parent, PageContext& context);

@@ -130,6 +130,33 @@ QSize TextLabel::minimumSizeHint() const {
 
 QSize TextLabel::sizeHint() const { return QLabel::sizeHint(); }
 
+PanelLook::PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge)
+    : background_(background), border_(border), radius_(radius), edge_(edge), painted_(colour(background).rgb()) {}
+
+void PanelLook::refresh(QWidget* widget) {
+    const unsigned now = colour(background_).rgb();
+    if (now == painted_) return;
+    painted_ = now;
+    widget->update();
+}
+
+void PanelLook::paint(QWidget* widget) const {
+    QPainter painter(widget);
+    const QRect area = widget->rect();
+    if (edge_ != Edge::All) {
+        painter.fillRect(area, colour(background_));
+        if (border_)
+            painter.fillRect(QRect(0, edge_ == Edge::Top ? 0 : area.height() - 1, area.width(), 1), colour(*border_));
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(border_ ? QPen(colour(*border_), 1.0) : Qt::NoPen);
+    painter.setBrush(colour(background_));
+    const QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (radius_ > 0) painter.drawRoundedRect(box, radius_, radius_);
+    else painter.drawRect(box);
+}
+
 void TextLabel::paintEvent(QPaintEvent* event) {
     if (!elide_) {
         QLabel::paintEvent(event);

@@ -16,8 +16,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,24 @@ int text_slot(const QWidget* widget);
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
 // With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
 // "elide" true); text() still answers the whole text.
+// A region's background and border painted from the palette slots by its own paintEvent.
+// A style sheet on a region would re-polish every widget inside it on a theme toggle.
+class PanelLook {
+public:
+    enum class Edge : std::uint8_t { All, Top, Bottom };  // where the border line runs
+    PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All);
+    // Schedules a repaint of `widget` when the palette changed since it was last painted.
+    void refresh(QWidget* widget);
+    void paint(QWidget* widget) const;
+
+private:
+    Slot background_;
+    std::optional<Slot> border_;
+    int radius_;
+    Edge edge_;
+    unsigned painted_ = 0;
+};
+
 class TextLabel : public QLabel {
     Q_OBJECT
 public:

@@ -6,18 +6,9 @@
 
 namespace lw {
 
-namespace {
-
-QString panel_style(const QString& id) {
-    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-        .arg(id, kit::css(Slot::PanelBackground), kit::css(Slot::Border));
-}
-
-}  // namespace
-
 LivePanelSection::LivePanelSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("live-panel"));
-    setAttribute(Qt::WA_StyledBackground);
+    set_panel(Slot::PanelBackground, Slot::Border, 8);
     setMinimumWidth(0);
     QVBoxLayout* column = kit::vbox(this, 12, QMargins(20, 20, 20, 20));
     auto* pill_row = new QWidget(this);
@@ -61,7 +52,7 @@ void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;
     last_ = m;
     last_light_ = light_theme();
-    kit::set_style(this, panel_style(objectName()));
+    repaint_panel();
     pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
     for (std::size_t i = 0; i < fact_labels_.size() && i < m.facts.size(); ++i) {

@@ -87,9 +87,10 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
     };
 }
 
+void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
+
 void ScenePanel::apply(const home::ScenePanelModel& m) {
-    kit::set_style(this, QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }")
-                             .arg(objectName(), kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    look_.refresh(this);
     kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
     kit::set_style(header_, QStringLiteral("QWidget#%1 { background: transparent; border: none;"
                                            " border-bottom: 1px solid %2; }")

@@ -47,7 +47,11 @@ public:
     // The wheel over this panel's scene view (its vertical delta in pixels).
     std::function<void(float delta_pixels)> on_wheel;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
     ArmSide side_;
     QWidget* header_;
     kit::TonePill* view_pill_;

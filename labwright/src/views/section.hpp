@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "core/theme.hpp"
+#include "views/kit.hpp"
 #include "core/workbench.hpp"
 #include "views/model/home_frame.hpp"
 #include "workflow/host.hpp"
@@ -35,7 +38,18 @@ public:
     }
 
 protected:
+    // The section paints its own panel from the palette slots (a style sheet on it would
+    // re-polish every widget inside on a theme toggle). Call repaint_panel() when the theme
+    // may have changed.
+    using Edge = kit::PanelLook::Edge;
+    void set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All);
+    void repaint_panel();
+    void paintEvent(QPaintEvent* event) override;
+
     PageContext& context_;
+
+private:
+    std::optional<kit::PanelLook> panel_;
 };
 
 // The command palette's overlay section: the window asks it to open and to dismiss the

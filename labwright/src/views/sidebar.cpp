@@ -55,7 +55,7 @@ kit::Chip* SidebarSection::make_chip(QWidget* parent, const std::string& id) {
 
 SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-sidebar"));
-    setAttribute(Qt::WA_StyledBackground);
+    set_panel(Slot::PanelBackground, Slot::Border, 8);
     setMinimumHeight(0);
     QVBoxLayout* column = kit::vbox(this, 4, QMargins(8, 8, 8, 8));
     auto add = [column](QWidget* w) { column->addWidget(w, 0, Qt::AlignLeft); };
@@ -118,8 +118,7 @@ void SidebarSection::apply_model(const home::SidebarModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;
     last_ = m;
     last_light_ = light_theme();
-    kit::set_style(this, QStringLiteral("#home-sidebar { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                             .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    repaint_panel();
     layers_header_->apply("SCENE LAYERS", Slot::SecondaryText);
     std::vector<std::string> keys;
     keys.reserve(m.layers.size());

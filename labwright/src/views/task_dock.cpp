@@ -15,7 +15,7 @@ kit::Chip* TaskDockSection::make_chip(QWidget* parent, const std::string& id) {
 
 TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-task-dock"));
-    setAttribute(Qt::WA_StyledBackground);
+    set_panel(Slot::PanelBackground, Slot::Border, 0);
     QVBoxLayout* column = kit::vbox(this, 0, QMargins(1, 1, 1, 1));
 
     tab_bar_ = new QWidget(this);
@@ -73,8 +73,7 @@ void TaskDockSection::apply_model(const home::TaskDockModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;
     last_ = m;
     last_light_ = light_theme();
-    kit::set_style(this, QStringLiteral("#home-task-dock { background: %1; border: 1px solid %2; }")
-                             .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    repaint_panel();
     kit::set_style(tab_bar_, QStringLiteral("#home-dock-tabs { background: transparent; border: none;"
                                             " border-bottom: 1px solid %1; }")
                                  .arg(kit::css(Slot::Border)));

@@ -52,11 +52,13 @@ TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
     });
 }
 
+void TimelineStrip::paintEvent(QPaintEvent*) { look_.paint(this); }
+
 void TimelineStrip::apply(const home::TimelineModel& m, std::shared_ptr<TimelineBounds> bounds_cell) {
     kit::set_fixed_height(this, m.height);
-    kit::set_style(this, QStringLiteral("QFrame#scene-timeline { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                        " QWidget#scene-timeline-left { border: none; border-right: 1px solid %2; }")
-                             .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    look_.refresh(this);
+    kit::set_style(left_, QStringLiteral("QWidget#scene-timeline-left { border: none; border-right: 1px solid %1; }")
+                              .arg(kit::css(Slot::Border)));
     kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
     play_->apply(m.play.label, m.play.active, m.play.muted);
     speed_->apply(home::timeline_speed, Slot::SecondaryText, kit::normal_px);

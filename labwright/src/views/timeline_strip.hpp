@@ -31,7 +31,11 @@ public:
 
     std::function<void()> on_play;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
     QWidget* left_;
     kit::Chip* play_;
     kit::TextLabel* speed_;

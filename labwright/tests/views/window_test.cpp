@@ -148,6 +148,12 @@ TEST_F(WindowTest, AKeyBurstIsAppliedKeyByKeyWithOneRenderPerFrame) {
     close_window(w);
 }
 
+// The home screen's own background as painted: the margin left of the sidebar.
+QColor root_background(Window* w) {
+    auto* root = w->findChild<QWidget*>(QStringLiteral("home-root"));
+    return QColor(root->grab().toImage().pixel(2, root->height() / 2));
+}
+
 TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
     Window* first = open_test_window();
     Window* second = open_test_window();
@@ -162,13 +168,11 @@ TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
     for (Window* w : {first, second}) {
         auto* toggle = w->home_page()->findChild<QPushButton*>(QStringLiteral("theme-toggle"));
         EXPECT_EQ(toggle->text(), light_theme() ? "Dark theme" : "Light theme");
-        auto* root = w->findChild<QWidget*>(QStringLiteral("home-root"));
-        EXPECT_TRUE(root->styleSheet().contains(kit::css(Slot::WindowBackground)));
+        EXPECT_EQ(root_background(w), kit::colour(Slot::WindowBackground));
     }
     // A window opened after the toggle draws with the toggled palette at once.
     Window* third = open_test_window();
-    EXPECT_TRUE(third->findChild<QWidget*>(QStringLiteral("home-root"))->styleSheet().contains(
-        light_theme() ? "#eef2f1" : "#0d181d"));
+    EXPECT_EQ(root_background(third), QColor(light_theme() ? "#eef2f1" : "#0d181d"));
     QTest::keyClick(first, Qt::Key_T);
     EXPECT_EQ(light_theme(), before);
     for (Window* w : {first, second, third}) close_window(w);
