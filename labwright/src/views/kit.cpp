@@ -105,21 +105,29 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
     }
 }
 
-void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
-    set_text(this, text);
-    // Font and palette rather than a style sheet of its own: a theme toggle then restyles a
-    // label with a palette change instead of a style sheet parse and polish per label.
-    QFont f = font();
+namespace {
+
+// Font and palette rather than a style sheet of its own: a theme toggle then restyles a
+// label with a palette change instead of a style sheet parse and polish per label.
+void set_label_look(QLabel* label, Slot colour, int pixel_size, int weight) {
+    QFont f = label->font();
     f.setPixelSize(pixel_size);
     f.setWeight(static_cast<QFont::Weight>(weight));
-    if (f != font() || !testAttribute(Qt::WA_SetFont)) setFont(f);
+    if (f != label->font() || !label->testAttribute(Qt::WA_SetFont)) label->setFont(f);
     const QColor text_colour = kit::colour(colour);
-    if (palette().color(QPalette::WindowText) != text_colour || !testAttribute(Qt::WA_SetPalette)) {
-        QPalette p = palette();
+    if (label->palette().color(QPalette::WindowText) != text_colour || !label->testAttribute(Qt::WA_SetPalette)) {
+        QPalette p = label->palette();
         p.setColor(QPalette::WindowText, text_colour);
         p.setColor(QPalette::Text, text_colour);
-        setPalette(p);
+        label->setPalette(p);
     }
+}
+
+}  // namespace
+
+void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
+    set_text(this, text);
+    set_label_look(this, colour, pixel_size, weight);
     set_slots(this, -1, slot_number(colour));
 }
 
@@ -323,6 +331,20 @@ TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAlignment(Qt::AlignCenter);
+    // A 1 px border and 2 px by 8 px of padding around the text.
+    setContentsMargins(9, 3, 9, 3);
+}
+
+void TonePill::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colour(border_), 1.0));
+        painter.setBrush(colour(Slot::PanelBackground));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    QLabel::paintEvent(event);
 }
 
 void TonePill::apply(std::string_view text, PillTone tone) {
@@ -331,10 +353,14 @@ void TonePill::apply(std::string_view text, PillTone tone) {
         full_ = value;
         updateGeometry();
     }
-    set_style(this, QStringLiteral("QLabel { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                                   " padding: 2px 8px; %4 }")
-                        .arg(css(Slot::PanelBackground), css(pill_text_slot(tone)), css(pill_border_slot(tone)),
-                             font_css(small_px, 600)));
+    set_label_look(this, pill_text_slot(tone), small_px, 600);
+    const QColor edge = colour(pill_border_slot(tone)), fill = colour(Slot::PanelBackground);
+    if (pill_border_slot(tone) != border_ || edge != painted_edge_ || fill != painted_fill_) {
+        border_ = pill_border_slot(tone);
+        painted_edge_ = edge;
+        painted_fill_ = fill;
+        update();
+    }
     set_slots(this, slot_number(Slot::PanelBackground), slot_number(pill_text_slot(tone)));
     if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
         setProperty("tone", static_cast<int>(tone));
@@ -370,17 +396,11 @@ void TonePill::fit_text() {
     if (toolTip() != tip) setToolTip(tip);
 }
 
-SectionHeader::SectionHeader(QWidget* parent, const QString& id) : QLabel(parent) {
-    setObjectName(id);
-    setTextFormat(Qt::PlainText);
+SectionHeader::SectionHeader(QWidget* parent, const QString& id) : TextLabel(parent, id) {
+    setContentsMargins(8, 12, 8, 4);
 }
 
-void SectionHeader::apply(std::string_view text, Slot colour) {
-    set_text(this, text);
-    set_style(this, QStringLiteral("QLabel { color: %1; background: transparent; padding: 12px 8px 4px 8px; %2 }")
-                        .arg(css(colour), font_css(small_px, 600)));
-    set_slots(this, -1, slot_number(colour));
-}
+void SectionHeader::apply(std::string_view text, Slot colour) { TextLabel::apply(text, colour, small_px, 600); }
 
 OverflowRow::OverflowRow(QWidget* bar) : QWidget(bar) {
     setObjectName(bar->objectName() + QStringLiteral("-row"));

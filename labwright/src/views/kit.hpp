@@ -172,14 +172,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void fit_text();
     QString full_;
+    Slot border_ = Slot::Border;
+    QColor painted_edge_, painted_fill_;
 };
 
 // A section header: 0.75 rem, weight 600, in the given colour.
-class SectionHeader : public QLabel {
+class SectionHeader : public TextLabel {
     Q_OBJECT
 public:
     SectionHeader(QWidget* parent, const QString& id);
