@@ -151,6 +151,7 @@ void PanelLook::refresh(QWidget* widget) {
 void PanelLook::paint(QWidget* widget) const {
     QPainter painter(widget);
     const QRect area = widget->rect();
+    if (!border_ && radius_ == 0) return painter.fillRect(area, colour(background_));
     if (edge_ != Edge::All) {
         painter.fillRect(area, colour(background_));
         if (border_)
@@ -353,12 +354,11 @@ void TonePill::apply(std::string_view text, PillTone tone) {
         full_ = value;
         updateGeometry();
     }
+    // A theme toggle changes the text colour, and so the palette, which repaints the pill;
+    // another border needs a repaint of its own.
     set_label_look(this, pill_text_slot(tone), small_px, 600);
-    const QColor edge = colour(pill_border_slot(tone)), fill = colour(Slot::PanelBackground);
-    if (pill_border_slot(tone) != border_ || edge != painted_edge_ || fill != painted_fill_) {
+    if (pill_border_slot(tone) != border_) {
         border_ = pill_border_slot(tone);
-        painted_edge_ = edge;
-        painted_fill_ = fill;
         update();
     }
     set_slots(this, slot_number(Slot::PanelBackground), slot_number(pill_text_slot(tone)));
@@ -388,11 +388,9 @@ void TonePill::showEvent(QShowEvent* event) {
 
 void TonePill::fit_text() {
     // Until its row has laid it out the pill has no width of its own to fit.
-    const bool fits = !isVisible() || fontMetrics().horizontalAdvance(full_) <= contentsRect().width();
-    const int room = contentsRect().width();
-    const QString shown = fits ? full_ : fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    const QString shown = isVisible() ? fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()) : full_;
     if (text() != shown) setText(shown);
-    const QString tip = fits ? QString() : full_;
+    const QString tip = shown == full_ ? QString() : full_;
     if (toolTip() != tip) setToolTip(tip);
 }
 

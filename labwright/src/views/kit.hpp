@@ -178,7 +178,6 @@ private:
     void fit_text();
     QString full_;
     Slot border_ = Slot::Border;
-    QColor painted_edge_, painted_fill_;
 };
 
 // A section header: 0.75 rem, weight 600, in the given colour.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/theme.hpp"
+#include "views/kit.hpp"
 
 namespace lw {
 
@@ -20,8 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Slot background_;
-    unsigned colour_ = 0;
+    kit::PanelLook look_;
 };
 
 }  // namespace lw

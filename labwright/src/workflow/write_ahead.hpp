@@ -103,13 +103,6 @@ inline Result<WorkflowCacheFile> open_workflow_cache(WhenMissing missing = WhenM
     return WorkflowCacheFile::open(workflow_cache_path(), &load_workflow_cache, &save_workflow_cache, missing);
 }
 
-// The workflow cache that a step works on: no file refuses with `missing_text`.
-inline Result<WorkflowCacheFile> open_stored_workflow_cache(std::string_view missing_text) {
-    Result<WorkflowCacheFile> file = open_workflow_cache();
-    if (file && !file->record) return ClientError::make(ErrorKind::other, std::string(missing_text));
-    return file;
-}
-
 // The same for the pending cache, with a path the caller already has.
 inline Result<PendingCacheFile> open_pending_cache(const std::string& path, WhenMissing missing = WhenMissing::refuse) {
     return PendingCacheFile::open(Result<std::string>(path), &load_pending, &save_pending, missing);
@@ -123,5 +116,12 @@ inline bool differs(const std::optional<std::string>& stored, const std::string&
 
 // An error of kind other with a fixed text: the refusals of the steps' own checks.
 inline ClientError step_refusal(std::string text) { return ClientError::make(ErrorKind::other, std::move(text)); }
+
+// The workflow cache that a step works on: no file refuses with `missing_text`.
+inline Result<WorkflowCacheFile> open_stored_workflow_cache(std::string_view missing_text) {
+    Result<WorkflowCacheFile> file = open_workflow_cache();
+    if (file && !file->record) return step_refusal(std::string(missing_text));
+    return file;
+}
 
 }  // namespace lw
