@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -304,5 +305,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The fast exit skips the static destructors, and with them the flush of a piped stdout.
+    std::cout.flush();
+    std::fflush(stdout);
     std::_Exit(0);
 }

@@ -221,9 +221,26 @@ void Chip::set_elide(bool elide) {
     updateGeometry();
 }
 
+Chip::Measures& Chip::measures_for(const QString& text) const {
+    if (measures_.text != text) {
+        measures_ = Measures{};
+        measures_.text = text;
+    }
+    return measures_;
+}
+
+void Chip::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) measures_ = Measures{};
+}
+
 QSize Chip::sizeHint() const {
-    const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
-    return QSize(label.width() + 2 * pad_x, label.height() + 2 * pad_y);
+    Measures& m = measures_for(text());
+    if (!m.label_valid) {
+        m.label = fontMetrics().size(Qt::TextShowMnemonic, m.text);
+        m.label_valid = true;
+    }
+    return QSize(m.label.width() + 2 * pad_x, m.label.height() + 2 * pad_y);
 }
 
 QSize Chip::minimumSizeHint() const {
@@ -236,10 +253,15 @@ QString Chip::shown_text() const {
     // A chip that its row squeezed below its label (a fixed one too) still never shows half a
     // word: it is cut with "…".
     const int room = width() - 2 * pad_x;
-    QString plain = text();
+    Measures& m = measures_for(text());
+    if (m.room == room) return m.shown;
+    QString plain = m.text;
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    if (fontMetrics().horizontalAdvance(plain) <= room) return text();
-    return button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+    m.shown = fontMetrics().horizontalAdvance(plain) <= room
+                  ? m.text
+                  : button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+    m.room = room;
+    return m.shown;
 }
 
 void Chip::update_tip() {

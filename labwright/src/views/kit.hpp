@@ -114,6 +114,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The label as painted at the current width (the whole label when it fits).
@@ -122,6 +123,17 @@ private:
     static constexpr int pad_x = 8, pad_y = 3;
     bool elide_ = false;
     QColor fill_, ink_, edge_;
+    // Measuring a label shapes its text: the last answers are kept for the label, width and
+    // font they were measured for (a render or a theme toggle asks again for the same ones).
+    struct Measures {
+        QString text;
+        int room = -1;
+        QString shown;
+        QSize label;
+        bool label_valid = false;
+    };
+    mutable Measures measures_;
+    Measures& measures_for(const QString& text) const;
 };
 
 // The "theme-toggle" chip: "Dark theme" while the light theme is on, else "Light theme".
