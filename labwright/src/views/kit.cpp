@@ -48,6 +48,66 @@ void set_style(QWidget* widget, const QString& style_sheet) {
     if (widget->styleSheet() != style_sheet) widget->setStyleSheet(style_sheet);
 }
 
+namespace {
+
+class LinePainter : public QObject {
+public:
+    LinePainter(QWidget* widget, Slot colour, Line where, int radius)
+        : QObject(widget), colour_(colour), where_(where), radius_(radius) {
+        widget->installEventFilter(this);
+    }
+    // Answers whether the look changed (the widget then needs a repaint).
+    bool set(Slot colour, Line where, int radius) {
+        const QRgb now = kit::colour(colour).rgb();
+        if (colour == colour_ && where == where_ && radius == radius_ && now == painted_) return false;
+        colour_ = colour;
+        where_ = where;
+        radius_ = radius;
+        painted_ = now;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watched != parent()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        QPainter painter(widget);
+        const QRect area = widget->rect();
+        const QColor ink = kit::colour(colour_);
+        switch (where_) {
+        case Line::Bottom: painter.fillRect(QRect(0, area.height() - 1, area.width(), 1), ink); break;
+        case Line::Right: painter.fillRect(QRect(area.width() - 1, 0, 1, area.height()), ink); break;
+        case Line::Fill:
+            if (radius_ == 0) {
+                painter.fillRect(area, ink);
+            } else {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(ink);
+                painter.drawRoundedRect(QRectF(area), radius_, radius_);
+            }
+            break;
+        }
+        return false;
+    }
+
+private:
+    Slot colour_;
+    Line where_;
+    int radius_;
+    QRgb painted_ = 0;
+};
+
+}  // namespace
+
+void set_line(QWidget* widget, Slot colour, Line where, int radius) {
+    LinePainter* painter = nullptr;
+    for (QObject* child : widget->children())
+        if ((painter = dynamic_cast<LinePainter*>(child))) break;
+    if (!painter) painter = new LinePainter(widget, colour, where, radius);
+    if (painter->set(colour, where, radius)) widget->update();
+}
+
 void set_visible(QWidget* widget, bool visible) {
     // isHidden, not isVisible: a widget inside a hidden parent still keeps its own flag.
     if (widget->isHidden() == visible) widget->setVisible(visible);

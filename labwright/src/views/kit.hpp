@@ -51,6 +51,12 @@ QString button_text(std::string_view text);
 void set_text(QLabel* label, std::string_view text);
 void set_button_text(QPushButton* button, std::string_view text);
 void set_style(QWidget* widget, const QString& style_sheet);
+
+// A line of one slot's colour painted under a widget's own paint and its children: along one
+// edge (1 px), or over the whole widget, rounded by `radius`. The look of a border or a divider
+// without a style sheet, whose change on a theme toggle would re-polish everything inside it.
+enum class Line : std::uint8_t { Fill, Bottom, Right };
+void set_line(QWidget* widget, Slot colour, Line where, int radius = 0);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
 void set_fixed_height(QWidget* widget, int height);

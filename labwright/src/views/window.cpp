@@ -88,6 +88,17 @@ QPalette kit_palette() {
     return p;
 }
 
+// The pages fill the window, which keeps the size it is given: the pages' size hints mean
+// nothing here, and asking for them would measure every wrapped label of every page (the
+// hidden one too) at each layout pass of the window.
+class Pages : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return size(); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
 // The framework's default, within the screen's available area.
 QSize default_window_size(const QScreen* screen) {
     const QSize preferred(1280, 800);
@@ -151,7 +162,7 @@ Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     // The window keeps the size it is given: what does not fit is cut inside its section, so
     // the minimum sizes of the rows never become the window's own.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    pages_ = new QStackedWidget(this);
+    pages_ = new Pages(this);
     pages_->setFocusPolicy(Qt::NoFocus);
     home_ = new HomePage(pages_, context_);
     overlay_ = new OverlayPage(pages_, context_);
