@@ -64,11 +64,6 @@ json DerivedProblem::make() const {
     return p;
 }
 
-void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
-                            std::string title, std::string_view detector_label, std::string evidence_text) {
-    list.push_back(launch_problem(id_part, severity, std::move(title), detector_label, std::move(evidence_text)).value());
-}
-
 namespace {
 
 // Whether a text names one of the pids as "[pid {},": each "[pid " in the text is looked up
@@ -108,11 +103,6 @@ std::vector<std::string> child_failure_texts(const json& child_failures, const P
 }
 
 }  // namespace
-
-std::vector<std::string> collect_child_failure_texts(const json& child_failures,
-                                                     const std::vector<std::int64_t>& pids) {
-    return child_failure_texts(child_failures, PidMentions(pids));
-}
 
 unsigned severity_word_rank(std::string_view s) {
     if (s == "error") return 0;

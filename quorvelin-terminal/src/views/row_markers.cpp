@@ -16,6 +16,11 @@ using namespace ScreenColours;
 
 namespace {
 
+struct SeverityResult {
+    unsigned rank = 4;
+    std::string severity;
+};
+
 RowDecoration severity_marker(std::string_view severity) {
     switch (severity_word_rank(severity)) {
         case 0: return {"✕", BadColour, {}};
@@ -121,19 +126,6 @@ void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
 }
 
 }  // namespace
-
-SeverityResult worst_severity_for_target(const json& problems, std::string_view target, SeverityResult start) {
-    if (!problems.is_array()) return start;
-    for (const auto& p : problems) {
-        const std::string* t = json_string_member(p, "target");
-        if (!t || *t != target) continue;
-        const std::string* sev = json_string_member(p, "severity");
-        if (!sev) continue;
-        unsigned r = severity_word_rank(*sev);
-        if (r < start.rank) start = {r, *sev};
-    }
-    return start;
-}
 
 RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
     RowDecoration d;
