@@ -31,7 +31,7 @@ namespace {
 DerivedProblem launch_problem(std::string_view id_part, std::string_view severity, std::string title,
                               std::string_view detector_label, std::string evidence_text) {
     DerivedProblem p;
-    p.id = "problem:launch:";
+    p.id = row_id(RowKind::Problem, "launch:");
     p.id += id_part;
     p.id += ':';
     p.id += fnv1a64_hex(evidence_text);
@@ -188,7 +188,7 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
             suffix = ", respawned and running";
         }
         DerivedProblem problem;
-        problem.id = "problem:launch:process:" + name;
+        problem.id = row_id(RowKind::Problem, "launch:process:" + name);
         problem.severity = "error";
         problem.title = "Process " + name + " exited with code " + value_text(json_member(last, "exit_code"));
         problem.title += suffix;

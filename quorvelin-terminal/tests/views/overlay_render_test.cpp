@@ -179,7 +179,7 @@ TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
                 app.selected_id = app.rows[i].id;
             }
             if (overlay == std::string_view("help")) app.help_open = true;
-            if (overlay == std::string_view("form")) app.form_kind = "plan_experiment";
+            if (overlay == std::string_view("form")) app.form_kind = FormKind::PlanExperiment;
             if (overlay == std::string_view("palette")) app.palette = CommandPalette{};
             const term::Buffer buf = draw(app, w, 40);
             for (std::uint16_t y = 0; y < 40; ++y) {
@@ -236,7 +236,7 @@ TEST(OverlayRenderTest, UnavailablePageShowsOnlyTheFailure) {
 
 TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     TerminalApp app = make_app(sample(), ViewId::Project);
-    app.form_kind = "plan_experiment";
+    app.form_kind = FormKind::PlanExperiment;
     app.form_answers = {"a", "b", "c", "d", "e"};
     EXPECT_EQ(experiment_prompt_label(app), "Variables as a JSON object, e.g. {\"seed\":1}");
     app.form_answers = {"a"};
@@ -245,7 +245,7 @@ TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     EXPECT_EQ(experiment_form_text(app),
               "Predicted observation\n\nobs\xEF\xBF\xBD▏\n\nEnter continues / saves · Esc cancels\n"
               "Planning executes nothing. Conclusion uses the latest linked evidence.\nnote");
-    app.form_kind = "finish_experiment";
+    app.form_kind = FormKind::FinishExperiment;
     app.form_answers.clear();
     EXPECT_EQ(experiment_prompt_label(app), "Outcome: supported / refuted / inconclusive / failed / interrupted");
     app.form_answers = {"supported", "x"};
