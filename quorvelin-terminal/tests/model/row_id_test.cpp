@@ -13,7 +13,8 @@ TEST(RowIds, BuiltAndReadByKind) {
         EXPECT_TRUE(is_row_kind(id, kind)) << id;
         EXPECT_EQ(row_id_name(id, kind), "/a:b");
         for (const RowKind other : kinds) {
-            if (other != kind) EXPECT_FALSE(is_row_kind(id, other)) << id;
+            if (other == kind) continue;
+            EXPECT_FALSE(is_row_kind(id, other)) << id;
         }
     }
     EXPECT_EQ(row_id(RowKind::Topic, "/scan"), "topic:/scan");
