@@ -66,8 +66,6 @@ void open_assistant(TerminalApp& app) {
                                               json_at(app.model.session, {"assistant", "connection", "id"}));
 }
 
-constexpr std::string_view kExperimentPrefix = "experiment:";
-
 bool handle_char(TerminalApp& app, char32_t ch) {
     const ViewId v = app.view;
     const bool project = v == ViewId::Project;
@@ -112,12 +110,12 @@ bool handle_char(TerminalApp& app, char32_t ch) {
         case U'r': send_request(app, project ? "refresh_project" : "refresh"); break;
         case U'R': if (project) send_request(app, "recover_experiments"); break;
         case U'u': if (project) send_request(app, "refresh_task"); break;
-        case U'n': if (project) open_experiment_form(app, "plan_experiment"); break;
-        case U'f': if (project) open_experiment_form(app, "finish_experiment"); break;
+        case U'n': if (project) open_experiment_form(app, FormKind::PlanExperiment); break;
+        case U'f': if (project) open_experiment_form(app, FormKind::FinishExperiment); break;
         case U'o':
-            if (project && app.selected_id.starts_with(kExperimentPrefix)) {
+            if (project && is_row_kind(app.selected_id, RowKind::Experiment)) {
                 send_request(app, "experiment_results",
-                             json{{"experiment_id", app.selected_id.substr(kExperimentPrefix.size())}});
+                             json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
                 switch_view(app, ViewId::Results);
             }
             break;

@@ -13,8 +13,8 @@ namespace qv {
 namespace {
 
 ViewId view_of_selection(std::string_view id) {
-    if (id.starts_with("node:")) return ViewId::Nodes;
-    if (id.starts_with("frame:")) return ViewId::TF;
+    if (is_row_kind(id, RowKind::Node)) return ViewId::Nodes;
+    if (is_row_kind(id, RowKind::Frame)) return ViewId::TF;
     return ViewId::Topics;
 }
 
@@ -120,7 +120,7 @@ bool reload_session(TerminalApp& app, const std::string& path) {
             app.pending_selection.reset();
     }
     const bool old_row_present = has_row(app, old_id);
-    if (app.view == ViewId::Health && old_id.starts_with("problem:") && !old_row_present)
+    if (app.view == ViewId::Health && is_row_kind(old_id, RowKind::Problem) && !old_row_present)
         app.notice = "The selected problem is no longer reported; showing the summary";
 
     if (old_row_present) {

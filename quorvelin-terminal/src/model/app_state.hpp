@@ -55,6 +55,16 @@ constexpr ResultStatusFilter next_result_filter(ResultStatusFilter f) {
     return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % kResultStatusFilterCount);
 }
 
+// The experiment form's kinds; the text is also the request action it sends.
+enum class FormKind : std::uint8_t { PlanExperiment, FinishExperiment };
+constexpr std::string_view form_kind_text(FormKind kind) {
+    switch (kind) {
+        case FormKind::PlanExperiment: return "plan_experiment";
+        case FormKind::FinishExperiment: return "finish_experiment";
+    }
+    return {};
+}
+
 struct HistoryEntry {
     std::string selected_id;
     std::string filter;
@@ -96,7 +106,7 @@ struct TerminalApp {
     std::string prompt;
     std::optional<std::string> last_result_id;
     std::optional<std::string> requests_path;
-    std::optional<std::string> form_kind;
+    std::optional<FormKind> form_kind;
     std::optional<std::string> pending_selection;
     std::optional<CommandPalette> palette;
     std::optional<json> last_view_state;

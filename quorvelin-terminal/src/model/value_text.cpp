@@ -155,16 +155,6 @@ std::string raw_view_text(const json& v) {
     }
 }
 
-bool mentions_any_pid(std::string_view text, const std::vector<std::int64_t>& pids) {
-    for (const auto pid : pids) {
-        std::string form = "[pid ";
-        append_int(form, pid);
-        form += ',';
-        if (text.find(form) != std::string_view::npos) return true;
-    }
-    return false;
-}
-
 std::optional<std::string> frame_name_of(const json& element) {
     if (const std::string* frame = json_string_member(element, "frame")) {
         return sanitize_display_text(*frame);

@@ -31,7 +31,7 @@ namespace {
 DerivedProblem launch_problem(std::string_view id_part, std::string_view severity, std::string title,
                               std::string_view detector_label, std::string evidence_text) {
     DerivedProblem p;
-    p.id = "problem:launch:";
+    p.id = row_id(RowKind::Problem, "launch:");
     p.id += id_part;
     p.id += ':';
     p.id += fnv1a64_hex(evidence_text);
@@ -62,11 +62,6 @@ json DerivedProblem::make() const {
     p["text"] = process ? process_problem_text(text, *process) : text;
     p["verify"] = std::string(kLaunchVerifyText);
     return p;
-}
-
-void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
-                            std::string title, std::string_view detector_label, std::string evidence_text) {
-    list.push_back(launch_problem(id_part, severity, std::move(title), detector_label, std::move(evidence_text)).value());
 }
 
 namespace {
@@ -108,11 +103,6 @@ std::vector<std::string> child_failure_texts(const json& child_failures, const P
 }
 
 }  // namespace
-
-std::vector<std::string> collect_child_failure_texts(const json& child_failures,
-                                                     const std::vector<std::int64_t>& pids) {
-    return child_failure_texts(child_failures, PidMentions(pids));
-}
 
 unsigned severity_word_rank(std::string_view s) {
     if (s == "error") return 0;
@@ -198,10 +188,9 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
             suffix = ", respawned and running";
         }
         const std::string exit_code = value_text(json_member(last, "exit_code"));
-        constexpr std::string_view kId = "problem:launch:process:", kTitle = "Process ", kExited = " exited with code ";
+        constexpr std::string_view kTitle = "Process ", kExited = " exited with code ";
         DerivedProblem& problem = list.emplace_back();
-        problem.id.reserve(kId.size() + name.size());
-        problem.id += kId;
+        problem.id = row_id(RowKind::Problem, "launch:process:");
         problem.id += name;
         problem.severity = "error";
         problem.title.reserve(kTitle.size() + name.size() + kExited.size() + exit_code.size() + suffix.size() + prev.size());

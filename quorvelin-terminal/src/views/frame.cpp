@@ -163,10 +163,10 @@ std::string inspector_title(const TerminalApp& app) {
     switch (app.view) {
         case ViewId::Playback:
         case ViewId::Capture: return std::string(view_name(app.view));
-        case ViewId::Health: return id.starts_with("problem:") ? "Problem · y copies the check" : "System at a glance";
+        case ViewId::Health: return is_row_kind(id, RowKind::Problem) ? "Problem · y copies the check" : "System at a glance";
         case ViewId::Results:
-            if (id.starts_with("run:")) return "Run";
-            if (id.starts_with("check:")) return "Stage";
+            if (is_row_kind(id, RowKind::Run)) return "Run";
+            if (is_row_kind(id, RowKind::Check)) return "Stage";
             return "Inspector · PgUp/PgDn";
         default: return "Inspector · PgUp/PgDn";
     }

@@ -107,11 +107,8 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
                                     *kind == "node" ? std::string_view("node") : std::string_view("topic")};
             });
         }
-        constexpr std::string_view frame_prefix = "frame:";
         for (const NavRow& row : app.model.tf_tree) {
-            const std::string_view name =
-                std::string_view(row.id).starts_with(frame_prefix) ? std::string_view(row.id).substr(frame_prefix.size())
-                                                                   : std::string_view(row.id);
+            const std::string_view name = row_id_name(row.id, RowKind::Frame);
             matcher.offer(name, [&] { return PaletteEntry{std::string(name), row.id, row.id, "frame"}; });
         }
     }
