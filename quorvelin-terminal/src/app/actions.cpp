@@ -55,7 +55,7 @@ void select_result_sync(TerminalApp& app) {
     if (!row) {
         if (app.view == ViewId::Results) {
             app.last_result_id.reset();
-        } else if (app.view >= ViewId::Graph && app.view <= ViewId::Changes) {
+        } else if (kEntityOrChangeViews.contains(app.view)) {
             app.selected_id.clear();
         }
         return;

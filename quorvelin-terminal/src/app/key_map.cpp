@@ -19,10 +19,8 @@ void switch_view_by(TerminalApp& app, std::size_t step) {
     switch_view(app, static_cast<ViewId>((view_index(app.view) + step) % kViewCount));
 }
 
-bool connection_view(ViewId v) { return v == ViewId::Graph || v == ViewId::Topics || v == ViewId::Nodes; }
-
 void move_vertically(TerminalApp& app, bool up) {
-    if (app.inspector_focus && connection_view(app.view)) {
+    if (app.inspector_focus && kConnectionViews.contains(app.view)) {
         const std::size_t n = entity_edges(app.model, app.selected_id).size();
         std::size_t& c = app.selected_connection;
         if (up) {
@@ -129,7 +127,7 @@ bool handle_char(TerminalApp& app, char32_t ch) {
         case U't': if (v == ViewId::Topics) send_request(app, "message_tf"); break;
         case U'd': if (v == ViewId::Nodes) send_request(app, "config_diff"); break;
         case U'e':
-            if (is_entity_view(v) || v == ViewId::Changes) {
+            if (kEntityOrChangeViews.contains(v)) {
                 send_request(app, "export");
             } else {
                 app.notice = "Export works from Graph, Topics, Nodes, TF or Changes; select an entity there first";

@@ -198,10 +198,10 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
         case ViewId::Project:
             return scratch = project_inspector_text(app);
         case ViewId::Capture:
-        default:
             if (!facts.capture_text) facts.capture_text = capture_text(app);
             return *facts.capture_text;
     }
+    return {};  // every view is named above
 }
 
 std::string inspector_text(const TerminalApp& app) {

@@ -168,8 +168,14 @@ std::string inspector_title(const TerminalApp& app) {
             if (is_row_kind(id, RowKind::Run)) return "Run";
             if (is_row_kind(id, RowKind::Check)) return "Stage";
             return "Inspector · PgUp/PgDn";
-        default: return "Inspector · PgUp/PgDn";
+        case ViewId::Graph:
+        case ViewId::Topics:
+        case ViewId::Nodes:
+        case ViewId::TF:
+        case ViewId::Changes:
+        case ViewId::Project: return "Inspector · PgUp/PgDn";
     }
+    return {};  // every view is named above
 }
 
 void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {

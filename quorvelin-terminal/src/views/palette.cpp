@@ -92,7 +92,7 @@ void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view q
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view raw_query) {
     const std::string query = palette_query(raw_query);
     Matcher matcher(query);
-    for (std::size_t i = 0; i < kViewCount; ++i) matcher.offer(view_palette_entry(static_cast<ViewId>(i)));
+    for (const ViewId v : kViewIds) matcher.offer(view_palette_entry(v));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
     if (!query.empty()) {
         for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));

@@ -128,7 +128,11 @@ RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
         case ViewId::Topics: topic_decoration(app, row, d); break;
         case ViewId::Nodes: node_decoration(app, row, d); break;
         case ViewId::TF: frame_decoration(app, row, d); break;
-        default: break;
+        case ViewId::Changes:
+        case ViewId::Results:
+        case ViewId::Playback:
+        case ViewId::Capture:
+        case ViewId::Project: break;
     }
     return d;
 }
