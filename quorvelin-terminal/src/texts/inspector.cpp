@@ -152,13 +152,20 @@ std::string capture_text(const TerminalApp& app) {
     } else {
         export_part = "LAST EXPORT\nNo export recorded in this session. Select an entity and press e.\n";
     }
-    return "CAPTURE PROVENANCE\n\n" + export_part + "\nCurrent: " + value_text(json_path(s, {"current", "label"})) +
-           "\n" + json_to_text(json_at(s, {"current", "sources"})) +
-           "\n\nBaseline: " + value_text(json_path(s, {"baseline", "label"})) + "\n" +
-           json_to_text(json_at(s, {"baseline", "sources"})) + "\n\nWarnings\n" +
-           json_to_text(json_at(s, {"current", "warnings"})) + "\n\nComparison warnings\n" +
-           json_to_text(json_at(s, {"comparison", "warnings"})) + "\n\nRuntime\n" + json_to_text(runtime) +
-           "\n\nExport selected typed entity: e\nRaw session: v";
+    // Written into one text: the runtime of a large launch runs to megabytes.
+    std::string out = "CAPTURE PROVENANCE\n\n" + export_part + "\nCurrent: " +
+                      value_text(json_path(s, {"current", "label"})) + "\n";
+    json_to_text(json_at(s, {"current", "sources"}), 0, out);
+    out += "\n\nBaseline: " + value_text(json_path(s, {"baseline", "label"})) + "\n";
+    json_to_text(json_at(s, {"baseline", "sources"}), 0, out);
+    out += "\n\nWarnings\n";
+    json_to_text(json_at(s, {"current", "warnings"}), 0, out);
+    out += "\n\nComparison warnings\n";
+    json_to_text(json_at(s, {"comparison", "warnings"}), 0, out);
+    out += "\n\nRuntime\n";
+    json_to_text(runtime, 0, out);
+    out += "\n\nExport selected typed entity: e\nRaw session: v";
+    return out;
 }
 
 }  // namespace
