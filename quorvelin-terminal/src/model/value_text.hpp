@@ -14,6 +14,8 @@ namespace qv {
 // "↵" and tabs as spaces; anything else its compact JSON text, sanitized.
 std::string value_text(const json& v);
 std::string value_text(const json* v);  // nullptr reads as absent
+// value_text of a string value.
+std::string string_value_text(std::string_view s);
 // The value_text of each element of an array (empty when `v` is no array).
 std::vector<std::string> value_texts(const json& v);
 std::vector<std::string> value_texts(const json* v);

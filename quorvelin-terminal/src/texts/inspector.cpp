@@ -11,6 +11,7 @@
 #include "texts/overview.hpp"
 #include "texts/playback_project.hpp"
 #include "texts/problem_detail.hpp"
+#include "texts/session_facts.hpp"
 #include "texts/text_util.hpp"
 #include "texts/topic_node.hpp"
 #include "model/collectors.hpp"
@@ -162,32 +163,44 @@ std::string capture_text(const TerminalApp& app) {
 
 }  // namespace
 
-std::string inspector_text(const TerminalApp& app) {
+std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
     const NavRow* row = selected_row(app);
-    if (app.raw_evidence) return raw_view_text(row ? row->data.get() : app.model.session);
+    SessionFacts& facts = session_facts(app.model);
+    if (app.raw_evidence) {
+        if (row) return scratch = raw_view_text(row->data.get());
+        if (!facts.raw_session_text) facts.raw_session_text = raw_view_text(app.model.session);
+        return *facts.raw_session_text;
+    }
     switch (app.view) {
         case ViewId::Health:
-            if (row && row->id.starts_with("problem:")) return problem_detail_text(row->data);
-            return overview_text(app);
+            if (row && row->id.starts_with("problem:")) return scratch = problem_detail_text(row->data);
+            return scratch = overview_text(app);
         case ViewId::Graph:
-            return graph_text(app, row);
+            return scratch = graph_text(app, row);
         case ViewId::Topics:
         case ViewId::Nodes:
-            return topic_node_inspector_text(app);
+            return scratch = topic_node_inspector_text(app);
         case ViewId::TF:
-            return tf_text(row);
+            return scratch = tf_text(row);
         case ViewId::Changes:
-            return changes_text(app, row);
+            return scratch = changes_text(app, row);
         case ViewId::Results:
-            return results_text(app, row);
+            return scratch = results_text(app, row);
         case ViewId::Playback:
-            return playback_inspector_text(app);
+            return scratch = playback_inspector_text(app);
         case ViewId::Project:
-            return project_inspector_text(app);
+            return scratch = project_inspector_text(app);
         case ViewId::Capture:
         default:
-            return capture_text(app);
+            if (!facts.capture_text) facts.capture_text = capture_text(app);
+            return *facts.capture_text;
     }
+}
+
+std::string inspector_text(const TerminalApp& app) {
+    std::string scratch;
+    const std::string_view text = inspector_text(app, scratch);
+    return text.data() == scratch.data() ? std::move(scratch) : std::string(text);
 }
 
 }  // namespace qv

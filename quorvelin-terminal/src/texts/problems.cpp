@@ -183,7 +183,7 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
     if (!list_value.is_array()) return pids;
     for (const auto& p : list_value) {
         const std::string* raw_name = json_string_member(p, "name");
-        const std::string name = sanitize_display_text(raw_name ? std::string_view(*raw_name) : "process");
+        std::string name = sanitize_display_text(raw_name ? std::string_view(*raw_name) : "process");
         const json& failures = json_at(p, "failures");
         if (!failures.is_array() || failures.empty()) continue;
         for (const auto& f : failures) {
@@ -197,16 +197,19 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
         } else if (is_string_value(state, "running")) {
             suffix = ", respawned and running";
         }
-        DerivedProblem problem;
-        problem.id = "problem:launch:process:" + name;
+        DerivedProblem& problem = list.emplace_back();
+        problem.id = "problem:launch:process:";
+        problem.id += name;
         problem.severity = "error";
-        problem.title = "Process " + name + " exited with code " + value_text(json_member(last, "exit_code"));
+        problem.title = "Process ";
+        problem.title += name;
+        problem.title += " exited with code ";
+        problem.title += value_text(json_member(last, "exit_code"));
         problem.title += suffix;
         problem.title += prev;
         problem.evidence = label;
-        problem.text = name;
+        problem.text = std::move(name);
         problem.process = &p;
-        list.push_back(std::move(problem));
     }
     return pids;
 }
@@ -257,6 +260,13 @@ ProblemList compute_problem_list(const SessionModel& model) {
     const TerminalSession& s = model.session;
     const json& launch = json_at(s, {"runtime", "launch"});
     if (launch.is_object()) {
+        // One problem at most per process and per child failure, and three more at most.
+        auto count = [&](std::initializer_list<std::string_view> path) {
+            const json& v = json_at(launch, path);
+            return v.is_array() ? v.size() : 0;
+        };
+        out.derived.reserve(2 + count({"processes", "processes"}) + count({"log_summary", "child_failures"}) +
+                            count({"readiness_checks", "observations"}));
         add_parent_state_problem(out.derived, launch);
         const std::vector<std::int64_t> pids = add_process_problems(out.derived, launch);
         add_log_problems(out.derived, launch, pids);
@@ -265,15 +275,27 @@ ProblemList compute_problem_list(const SessionModel& model) {
     // The findings stay where they are in the document; the list refers to them.
     const json& findings = json_at(s, {"problems", "findings"});
     out.order.reserve(out.derived.size() + (findings.is_array() ? findings.size() : 0));
-    for (const DerivedProblem& p : out.derived) out.order.push_back({&p, nullptr});
-    if (findings.is_array()) {
-        for (const auto& f : findings) out.order.push_back({nullptr, &f});
+    for (const DerivedProblem& p : out.derived) {
+        ProblemRef r;
+        r.derived = &p;
+        r.rank = severity_word_rank(p.severity);
+        out.order.push_back(r);
     }
-    stable_by_rank(out.order, [](const ProblemRef& r) {
-        return r.derived ? severity_word_rank(r.derived->severity) : severity_rank(*r.finding);
-    });
+    if (findings.is_array()) {
+        for (const auto& f : findings) {
+            ProblemRef r;
+            r.finding = &f;
+            r.severity = json_string_member(f, "severity");
+            r.rank = r.severity ? severity_word_rank(*r.severity) : 4;
+            r.id = json_member(f, "id");
+            r.title = json_string_member(f, "title");
+            r.target = json_string_member(f, "target");
+            out.order.push_back(r);
+        }
+    }
+    stable_by_rank(out.order, [](const ProblemRef& r) { return r.rank; });
     for (const ProblemRef& r : out.order) {
-        const unsigned rank = r.derived ? severity_word_rank(r.derived->severity) : severity_rank(*r.finding);
+        const unsigned rank = r.rank;
         if (rank == 0) {
             ++out.counts.error;
         } else if (rank == 1) {

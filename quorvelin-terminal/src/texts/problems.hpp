@@ -57,10 +57,17 @@ private:
     json make() const override;
 };
 
-// One entry of the ordered list: a derived problem or a finding of the document.
+// One entry of the ordered list: a derived problem or a finding of the document. The
+// members of a finding that its row and its target's marker show are looked up once, in
+// the pass that ranks it (a session of 40,000 findings pays for each pass over them).
 struct ProblemRef {
     const DerivedProblem* derived = nullptr;
     const Problem* finding = nullptr;
+    unsigned rank = 4;                      // severity_rank
+    const std::string* severity = nullptr;  // a finding's "severity" when a string
+    const json* id = nullptr;               // a finding's "id" when present
+    const std::string* title = nullptr;     // a finding's "title" when a string
+    const std::string* target = nullptr;    // a finding's "target" when a string
     const Problem& object() const { return derived ? derived->value() : *finding; }
 };
 

@@ -85,15 +85,13 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             for (const ProblemRef& r : owner->order) {
                 if (const DerivedProblem* d = r.derived) {
                     // The object is made when the row is first read.
-                    out.push_back({value_text(json(d->id)), sanitize_display_text(d->title),
+                    out.push_back({string_value_text(d->id), sanitize_display_text(d->title),
                                    RowData::deferred(std::shared_ptr<const DeferredValue>(owner, d))});
                     continue;
                 }
-                const Problem& p = *r.finding;
-                const std::string* title = json_string_member(p, "title");
-                std::string label = title ? sanitize_display_text(*title) : std::string("problem");
-                std::string id = value_text(json_member(p, "id"));
-                out.push_back({std::move(id), std::move(label), RowData::shared(std::shared_ptr<const json>(owner, &p))});
+                std::string label = r.title ? sanitize_display_text(*r.title) : std::string("problem");
+                out.push_back({value_text(r.id), std::move(label),
+                               RowData::shared(std::shared_ptr<const json>(owner, r.finding))});
             }
             break;
         }
@@ -113,6 +111,8 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
 }  // namespace
 
 ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view) {
+    // Graph lists the topics as Topics does: one list serves both.
+    if (view == ViewId::Graph) view = ViewId::Topics;
     std::optional<ViewRowList>& slot = session_facts(app.model).views[view_index(view)];
     if (!slot) {
         std::vector<NavRow> rows = build_view_rows(app, view);

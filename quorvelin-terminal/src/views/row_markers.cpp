@@ -29,26 +29,14 @@ std::string_view strip(std::string_view id, std::string_view prefix) {
     return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
 }
 
-// The worst finding severity of each target, gathered once per model.
+// The worst finding severity of each target, gathered once per model from the problem
+// list, which holds each finding's target and rank: worst first, earliest first on a tie.
 const auto& worst_severity_by_target(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
     if (!facts.worst_by_target) {
-        facts.worst_by_target.emplace();
-        const json& findings = json_at(model.session, {"problems", "findings"});
-        if (findings.is_array()) {
-            for (const auto& p : findings) {
-                const std::string* t = json_string_member(p, "target");
-                const std::string* sev = json_string_member(p, "severity");
-                if (!t || !sev) continue;
-                const unsigned r = severity_word_rank(*sev);
-                if (r >= 5) continue;
-                auto it = facts.worst_by_target->find(*t);
-                if (it == facts.worst_by_target->end()) {
-                    facts.worst_by_target->emplace(*t, std::make_pair(r, *sev));
-                } else if (r < it->second.first) {
-                    it->second = {r, *sev};
-                }
-            }
+        auto& worst = facts.worst_by_target.emplace();
+        for (const ProblemRef& r : cached_problems(model).order) {
+            if (r.target && r.severity) worst.try_emplace(*r.target, r.rank, *r.severity);
         }
     }
     return *facts.worst_by_target;
@@ -61,7 +49,7 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     std::optional<SeverityResult> worst;
     if (!app.model.baseline()) {
         const auto& by_target = worst_severity_by_target(app.model);
-        if (auto it = by_target.find(row.id); it != by_target.end()) worst = SeverityResult{it->second.first, it->second.second};
+        if (auto it = by_target.find(row.id); it != by_target.end()) worst = SeverityResult{it->second.first, std::string(it->second.second)};
     }
     if (worst) {
         d = severity_marker(worst->severity);

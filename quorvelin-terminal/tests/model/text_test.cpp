@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "model/number_text.hpp"
@@ -106,6 +107,9 @@ TEST(ValueText, OneLineTexts) {
         {json(-3), "-3"},
         {json(2.5), "2.5"},
         {json(true), "true"},
+        {json(false), "false"},
+        {json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+        {json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
         {json::parse(R"({"b":1,"a":null})"), R"({"a":null,"b":1})"},
         {json::parse(R"(["x\ny",1])"), R"(["x\ny",1])"},
         {json("esc\x1b"), "esc" + kFffd},
@@ -116,6 +120,19 @@ TEST(ValueText, OneLineTexts) {
     }
     EXPECT_EQ(value_text(nullptr), "unknown");
     EXPECT_EQ(value_text(json(std::string(250000, 'z'))).size(), 200000u);
+}
+
+TEST(UnicodeLowercase, AsciiRunsAndOtherCharacters) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"", ""},
+        {"Topic:/Scan_2", "topic:/scan_2"},
+        {"\xC3\x80" "B\xC3\x87" "d", "\xC3\xA0" "b\xC3\xA7" "d"},  // ÀBÇd
+        {"A\xFF" "B", "a\xFF" "b"},                          // an invalid byte is kept
+        {"QoS \xCE\xA3\xCE\x91 X", "qos \xCF\x83\xCE\xB1 x"},   // ΣΑ
+    };
+    for (const auto& c : cases) EXPECT_EQ(unicode_lowercase(c.text), c.expected) << c.text;
 }
 
 TEST(RawViewText, PrettyAndSanitized) {
