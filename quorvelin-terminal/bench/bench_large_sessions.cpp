@@ -1,7 +1,8 @@
-// Large sessions of the two shapes a real backend writes when much goes wrong:
+// Large sessions (sessions.hpp) of the shapes a real backend writes when much goes wrong
+// and of a large graph:
 //  - launch: 10,000 launch processes that each failed once and 10,000 child-failure log
-//    lines (half of them name a listed process), about 2 MB;
-//  - findings: 40,000 problem findings, about 22 MB;
+//    lines (half of them name a listed process), about 2.7 MB;
+//  - findings: 40,000 problem findings, about 23 MB;
 //  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB.
 // For each: load plus model build, the first frame from the file (load, model, start-up
 // selection, a full 200x60 frame), a key with the frame that follows it: a view switch,
@@ -31,89 +32,6 @@
 
 namespace {
 
-using json = nlohmann::json;
-
-json base_document() {
-    json doc;
-    doc["schema"] = "quorvelin.terminal-session/1";
-    doc["mode"] = "live";
-    json entities = json::array();
-    for (int i = 0; i < 2000; ++i) {
-        const std::string name = "/robot/topic_" + std::to_string(i);
-        entities.push_back({{"id", "topic:" + name}, {"kind", "topic"}, {"name", name},
-                            {"details", {{"publisher_count", 1}, {"subscriber_count", i % 3}}}});
-    }
-    for (int i = 0; i < 500; ++i) {
-        const std::string name = "/robot/node_" + std::to_string(i);
-        entities.push_back({{"id", "node:" + name}, {"kind", "node"}, {"name", name}, {"details", {{"listed", true}}}});
-    }
-    doc["entities"] = std::move(entities);
-    json edges = json::array();
-    for (int i = 0; i < 4000; ++i) {
-        edges.push_back({{"node", "/robot/node_" + std::to_string(i % 500)},
-                         {"topic", "/robot/topic_" + std::to_string(i % 2000)},
-                         {"direction", i % 2 == 0 ? "pub" : "sub"}});
-    }
-    doc["current"] = {{"label", "large capture"}, {"graph", {{"edges", std::move(edges)}}}};
-    doc["runtime"] = {{"status", "Capture ready"}, {"updated_at", "2026-01-02T03:04:05Z"},
-                      {"distribution", "demo"}, {"domain_id", 0}};
-    return doc;
-}
-
-std::string launch_session() {
-    json doc = base_document();
-    json processes = json::array();
-    json children = json::array();
-    for (int i = 0; i < 10000; ++i) {
-        const int pid = 10000 + i;
-        processes.push_back({{"name", "worker_" + std::to_string(i)},
-                             {"state", i % 3 == 0 ? "finished" : "running"},
-                             {"attempt", 2},
-                             {"failure_count", 1},
-                             {"exit_code", 1},
-                             {"failures", json::array({{{"pid", pid}, {"exit_code", 1}, {"attempt", 1}}})}});
-        // Half name a listed process (and are left to its problem), half a child of its own.
-        const int named = i % 2 == 0 ? pid : 900000 + i;
-        children.push_back({{"text", "[worker_" + std::to_string(i) + "-1] [pid " + std::to_string(named) +
-                                         ", 12.5] process has died [exit code 1]"}});
-    }
-    doc["runtime"]["launch"] = {
-        {"state", "failed"},
-        {"returncode", 1},
-        {"log", "/ws/launch.log"},
-        {"processes", {{"observed", "launch log"}, {"processes", std::move(processes)}}},
-        {"log_summary",
-         {{"first_error", {{"text", "[worker_1-1] [pid 900001, 12.5] process has died [exit code 1]"}}},
-          {"child_failures", std::move(children)}}}};
-    return doc.dump();
-}
-
-std::string findings_session() {
-    json doc = base_document();
-    static const char* const kSeverities[] = {"error", "warning", "unknown", "info"};
-    json findings = json::array();
-    for (int i = 0; i < 40000; ++i) {
-        const std::string topic = "/robot/topic_" + std::to_string(i % 2000);
-        findings.push_back(
-            {{"id", "problem:qos:" + topic + ":" + std::to_string(i)},
-             {"severity", kSeverities[i % 4]},
-             {"title", "QoS mismatch on " + topic + " between /robot/node_" + std::to_string(i % 500)},
-             {"detector", "qos"},
-             {"target", "topic:" + topic},
-             {"verify", "ros2 topic info --verbose " + topic},
-             {"detail",
-              {{"publisher", "/robot/node_" + std::to_string(i % 500)},
-               {"subscriber", "/robot/node_" + std::to_string((i + 1) % 500)},
-               {"publisher_profile", {{"durability", "volatile"}, {"reliability", "best_effort"}}},
-               {"subscriber_profile", {{"durability", "volatile"}, {"reliability", "reliable"}}},
-               {"policies", json::array({{{"policy", "reliability"}}})},
-               {"unresolved_policies", json::array()}}},
-             {"fix", "Make the subscriber best_effort."}});
-    }
-    doc["problems"] = {{"status", "complete"}, {"findings", std::move(findings)}};
-    return doc.dump();
-}
-
 struct SessionFile {
     std::string bytes;
     std::string path;
@@ -125,11 +43,11 @@ struct SessionFile {
 };
 
 const SessionFile& launch_file() {
-    static const SessionFile f(launch_session(), "launch");
+    static const SessionFile f(qv::bench::launch_session(), "launch");
     return f;
 }
 const SessionFile& findings_file() {
-    static const SessionFile f(findings_session(), "findings");
+    static const SessionFile f(qv::bench::findings_session(), "findings");
     return f;
 }
 const SessionFile& graph_file() {

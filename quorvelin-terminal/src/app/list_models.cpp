@@ -42,7 +42,7 @@ void build_list_models(TerminalApp& app) {
     if (results) {
         std::optional<std::size_t> last_run;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].id.starts_with("run:")) {
+            if (is_row_kind(rows[i].id, RowKind::Run)) {
                 last_run = i;
             } else if (keep[i] && last_run) {
                 keep[*last_run] = 1;

@@ -1,5 +1,7 @@
 #include "model/value_text.hpp"
 
+#include <algorithm>
+
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
 
@@ -35,7 +37,8 @@ void append_member_label(std::string& out, const std::string& key) {
 void append_string_value_text(std::string& out, std::string_view text) {
     const std::string s = sanitize_display_text(text);
     std::size_t from = 0;
-    for (std::size_t at = s.find_first_of("\n\t"); at != std::string::npos; at = s.find_first_of("\n\t", from)) {
+    for (std::size_t at = 0; at < s.size(); ++at) {
+        if (s[at] != '\n' && s[at] != '\t') continue;
         out.append(s, from, at - from);
         out += s[at] == '\n' ? "\xE2\x86\xB5" : " ";  // ↵
         from = at + 1;
@@ -74,9 +77,11 @@ std::string value_text(const json& v) {
 }
 
 std::string string_value_text(std::string_view s) {
-    std::string out;
-    append_string_value_text(out, s);
-    return out;
+    std::string out = sanitize_display_text(s);
+    if (std::none_of(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\t'; })) return out;
+    std::string lines;
+    append_string_value_text(lines, s);
+    return lines;
 }
 
 std::string value_text(const json* v) { return v ? value_text(*v) : std::string("unknown"); }
@@ -148,16 +153,6 @@ std::string raw_view_text(const json& v) {
     } catch (const json::exception&) {
         return std::string();
     }
-}
-
-bool mentions_any_pid(std::string_view text, const std::vector<std::int64_t>& pids) {
-    for (const auto pid : pids) {
-        std::string form = "[pid ";
-        append_int(form, pid);
-        form += ',';
-        if (text.find(form) != std::string_view::npos) return true;
-    }
-    return false;
 }
 
 std::optional<std::string> frame_name_of(const json& element) {

@@ -27,9 +27,6 @@ std::string json_to_text(const json& v);
 // Pretty JSON (two-space indent), sanitized; empty when it cannot be written.
 std::string raw_view_text(const json& v);
 
-// True when `text` contains "[pid {id}," for one of the ids.
-bool mentions_any_pid(std::string_view text, const std::vector<std::int64_t>& pids);
-
 // The frame name of one TF frame-list element: its "frame" string, or the element itself
 // when it is a string; sanitized. nullopt otherwise.
 std::optional<std::string> frame_name_of(const json& element);

@@ -40,7 +40,7 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
         diagram = "No captured connections for this topic.\n";
     } else {
         const std::string_view sid = app.selected_id;
-        const std::string name = sanitize_display_text(sid.starts_with("topic:") ? sid.substr(6) : sid);
+        const std::string name = sanitize_display_text(row_id_name(sid, RowKind::Topic));
         const std::size_t lines = std::max(pubs.size(), subs.size());
         for (std::size_t i = 0; i < lines; ++i) {
             // An empty left side is one column wider than a filled one; kept as the screen shows it.
@@ -121,7 +121,7 @@ std::string results_text(const TerminalApp& app, const NavRow* row) {
                  : std::string("No check configured. Supply a check command when launching the workspace.");
     out += "\n\n";
     if (!row) return out + "No result files supplied. Add result files when launching the workspace.";
-    if (row->id.starts_with("run:")) append_run_verdict(out, row->data);
+    if (is_row_kind(row->id, RowKind::Run)) append_run_verdict(out, row->data);
     json data = row->data;
     if (data.is_object()) {
         data.erase("raw");
@@ -152,13 +152,20 @@ std::string capture_text(const TerminalApp& app) {
     } else {
         export_part = "LAST EXPORT\nNo export recorded in this session. Select an entity and press e.\n";
     }
-    return "CAPTURE PROVENANCE\n\n" + export_part + "\nCurrent: " + value_text(json_path(s, {"current", "label"})) +
-           "\n" + json_to_text(json_at(s, {"current", "sources"})) +
-           "\n\nBaseline: " + value_text(json_path(s, {"baseline", "label"})) + "\n" +
-           json_to_text(json_at(s, {"baseline", "sources"})) + "\n\nWarnings\n" +
-           json_to_text(json_at(s, {"current", "warnings"})) + "\n\nComparison warnings\n" +
-           json_to_text(json_at(s, {"comparison", "warnings"})) + "\n\nRuntime\n" + json_to_text(runtime) +
-           "\n\nExport selected typed entity: e\nRaw session: v";
+    // Written into one text: the runtime of a large launch runs to megabytes.
+    std::string out = "CAPTURE PROVENANCE\n\n" + export_part + "\nCurrent: " +
+                      value_text(json_path(s, {"current", "label"})) + "\n";
+    json_to_text(json_at(s, {"current", "sources"}), 0, out);
+    out += "\n\nBaseline: " + value_text(json_path(s, {"baseline", "label"})) + "\n";
+    json_to_text(json_at(s, {"baseline", "sources"}), 0, out);
+    out += "\n\nWarnings\n";
+    json_to_text(json_at(s, {"current", "warnings"}), 0, out);
+    out += "\n\nComparison warnings\n";
+    json_to_text(json_at(s, {"comparison", "warnings"}), 0, out);
+    out += "\n\nRuntime\n";
+    json_to_text(runtime, 0, out);
+    out += "\n\nExport selected typed entity: e\nRaw session: v";
+    return out;
 }
 
 }  // namespace
@@ -173,7 +180,7 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
     }
     switch (app.view) {
         case ViewId::Health:
-            if (row && row->id.starts_with("problem:")) return scratch = problem_detail_text(row->data);
+            if (row && is_row_kind(row->id, RowKind::Problem)) return scratch = problem_detail_text(row->data);
             return scratch = overview_text(app);
         case ViewId::Graph:
             return scratch = graph_text(app, row);
@@ -191,10 +198,10 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
         case ViewId::Project:
             return scratch = project_inspector_text(app);
         case ViewId::Capture:
-        default:
             if (!facts.capture_text) facts.capture_text = capture_text(app);
             return *facts.capture_text;
     }
+    return {};  // every view is named above
 }
 
 std::string inspector_text(const TerminalApp& app) {

@@ -31,7 +31,7 @@ namespace {
 DerivedProblem launch_problem(std::string_view id_part, std::string_view severity, std::string title,
                               std::string_view detector_label, std::string evidence_text) {
     DerivedProblem p;
-    p.id = "problem:launch:";
+    p.id = row_id(RowKind::Problem, "launch:");
     p.id += id_part;
     p.id += ':';
     p.id += fnv1a64_hex(evidence_text);
@@ -62,11 +62,6 @@ json DerivedProblem::make() const {
     p["text"] = process ? process_problem_text(text, *process) : text;
     p["verify"] = std::string(kLaunchVerifyText);
     return p;
-}
-
-void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
-                            std::string title, std::string_view detector_label, std::string evidence_text) {
-    list.push_back(launch_problem(id_part, severity, std::move(title), detector_label, std::move(evidence_text)).value());
 }
 
 namespace {
@@ -108,11 +103,6 @@ std::vector<std::string> child_failure_texts(const json& child_failures, const P
 }
 
 }  // namespace
-
-std::vector<std::string> collect_child_failure_texts(const json& child_failures,
-                                                     const std::vector<std::int64_t>& pids) {
-    return child_failure_texts(child_failures, PidMentions(pids));
-}
 
 unsigned severity_word_rank(std::string_view s) {
     if (s == "error") return 0;
@@ -197,14 +187,17 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
         } else if (is_string_value(state, "running")) {
             suffix = ", respawned and running";
         }
+        const std::string exit_code = value_text(json_member(last, "exit_code"));
+        constexpr std::string_view kTitle = "Process ", kExited = " exited with code ";
         DerivedProblem& problem = list.emplace_back();
-        problem.id = "problem:launch:process:";
+        problem.id = row_id(RowKind::Problem, "launch:process:");
         problem.id += name;
         problem.severity = "error";
-        problem.title = "Process ";
+        problem.title.reserve(kTitle.size() + name.size() + kExited.size() + exit_code.size() + suffix.size() + prev.size());
+        problem.title += kTitle;
         problem.title += name;
-        problem.title += " exited with code ";
-        problem.title += value_text(json_member(last, "exit_code"));
+        problem.title += kExited;
+        problem.title += exit_code;
         problem.title += suffix;
         problem.title += prev;
         problem.evidence = label;
@@ -217,7 +210,7 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
 void add_log_problems(std::vector<DerivedProblem>& list, const json& launch, const std::vector<std::int64_t>& pids) {
     const json& summary = json_at(launch, "log_summary");
     const PidMentions mentions(pids);
-    const std::vector<std::string> children = child_failure_texts(json_at(summary, "child_failures"), mentions);
+    std::vector<std::string> children = child_failure_texts(json_at(summary, "child_failures"), mentions);
     if (const std::string* first = json_string(json_path(summary, {"first_error", "text"}))) {
         std::string s = sanitize_display_text(*first);
         const bool duplicate = std::find(children.begin(), children.end(), s) != children.end();
@@ -226,9 +219,10 @@ void add_log_problems(std::vector<DerivedProblem>& list, const json& launch, con
             list.push_back(launch_problem("first-error", "error", std::move(title), "log pattern", std::move(s)));
         }
     }
-    for (const auto& t : children) {
-        list.push_back(launch_problem("child", "error", "Launch child failure: " + fit_to_width(t, 80), "log pattern",
-                               t));
+    for (std::string& t : children) {  // each text moves into its problem
+        std::string title = "Launch child failure: ";
+        title += fit_to_width(t, 80);
+        list.push_back(launch_problem("child", "error", std::move(title), "log pattern", std::move(t)));
     }
 }
 

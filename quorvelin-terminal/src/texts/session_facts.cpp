@@ -59,14 +59,6 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
 
 const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).objects(); }
 
-std::vector<Problem> collect_problems(const TerminalApp& app) {
-    std::vector<Problem> list;
-    const auto& refs = problem_refs(app);
-    list.reserve(refs.size());
-    for (const Problem* p : refs) list.push_back(*p);
-    return list;
-}
-
 ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 
 }  // namespace qv

@@ -63,8 +63,6 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
 // The model's problem list, built once per document and side and kept with the model
 // (valid while the app's model is).
 const std::vector<const Problem*>& problem_refs(const TerminalApp& app);
-// A copy of the list.
-std::vector<Problem> collect_problems(const TerminalApp& app);
 ProblemCounts count_problems_by_severity(const TerminalApp& app);
 
 }  // namespace qv

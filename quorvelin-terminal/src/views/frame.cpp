@@ -163,13 +163,19 @@ std::string inspector_title(const TerminalApp& app) {
     switch (app.view) {
         case ViewId::Playback:
         case ViewId::Capture: return std::string(view_name(app.view));
-        case ViewId::Health: return id.starts_with("problem:") ? "Problem · y copies the check" : "System at a glance";
+        case ViewId::Health: return is_row_kind(id, RowKind::Problem) ? "Problem · y copies the check" : "System at a glance";
         case ViewId::Results:
-            if (id.starts_with("run:")) return "Run";
-            if (id.starts_with("check:")) return "Stage";
+            if (is_row_kind(id, RowKind::Run)) return "Run";
+            if (is_row_kind(id, RowKind::Check)) return "Stage";
             return "Inspector · PgUp/PgDn";
-        default: return "Inspector · PgUp/PgDn";
+        case ViewId::Graph:
+        case ViewId::Topics:
+        case ViewId::Nodes:
+        case ViewId::TF:
+        case ViewId::Changes:
+        case ViewId::Project: return "Inspector · PgUp/PgDn";
     }
+    return {};  // every view is named above
 }
 
 void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {

@@ -106,7 +106,9 @@ std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const Problem
             if (st && *st == "playing") out.push_back({"play", InfoColour});
             break;
         }
-        default: break;
+        case ViewId::Graph:
+        case ViewId::Capture:
+        case ViewId::Project: break;
     }
     return out;
 }

@@ -183,13 +183,7 @@ TEST(JsonToText, StopsBelowDepthSixteen) {
     EXPECT_EQ(appended, "head\nx: 1\n");
 }
 
-TEST(SmallTextHelpers, PidsFramesPaletteStatusStrip) {
-    EXPECT_TRUE(mentions_any_pid("x [pid 42, 0.1] fatal", {7, 42}));
-    EXPECT_FALSE(mentions_any_pid("[pid 420, 1]", {42}));
-    EXPECT_FALSE(mentions_any_pid("[pid 42]", {42}));
-    EXPECT_TRUE(mentions_any_pid("[pid -3,", {-3}));
-    EXPECT_FALSE(mentions_any_pid("[pid 42,", {}));
-
+TEST(SmallTextHelpers, FramesPaletteStatusStrip) {
     EXPECT_EQ(frame_name_of(json("map")), "map");
     EXPECT_EQ(frame_name_of(json::parse(R"({"frame":"od\u001bom"})")), "od" + kFffd + "om");
     EXPECT_EQ(frame_name_of(json(3)), std::nullopt);
