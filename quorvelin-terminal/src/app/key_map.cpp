@@ -19,10 +19,8 @@ void switch_view_by(TerminalApp& app, std::size_t step) {
     switch_view(app, static_cast<ViewId>((view_index(app.view) + step) % kViewCount));
 }
 
-bool connection_view(ViewId v) { return v == ViewId::Graph || v == ViewId::Topics || v == ViewId::Nodes; }
-
 void move_vertically(TerminalApp& app, bool up) {
-    if (app.inspector_focus && connection_view(app.view)) {
+    if (app.inspector_focus && kConnectionViews.contains(app.view)) {
         const std::size_t n = entity_edges(app.model, app.selected_id).size();
         std::size_t& c = app.selected_connection;
         if (up) {
@@ -65,8 +63,6 @@ void open_assistant(TerminalApp& app) {
     app.assistant_connection = position_of_id(connections.is_array() ? connections : json::array(),
                                               json_at(app.model.session, {"assistant", "connection", "id"}));
 }
-
-constexpr std::string_view kExperimentPrefix = "experiment:";
 
 bool handle_char(TerminalApp& app, char32_t ch) {
     const ViewId v = app.view;
@@ -112,12 +108,12 @@ bool handle_char(TerminalApp& app, char32_t ch) {
         case U'r': send_request(app, project ? "refresh_project" : "refresh"); break;
         case U'R': if (project) send_request(app, "recover_experiments"); break;
         case U'u': if (project) send_request(app, "refresh_task"); break;
-        case U'n': if (project) open_experiment_form(app, "plan_experiment"); break;
-        case U'f': if (project) open_experiment_form(app, "finish_experiment"); break;
+        case U'n': if (project) open_experiment_form(app, FormKind::PlanExperiment); break;
+        case U'f': if (project) open_experiment_form(app, FormKind::FinishExperiment); break;
         case U'o':
-            if (project && app.selected_id.starts_with(kExperimentPrefix)) {
+            if (project && is_row_kind(app.selected_id, RowKind::Experiment)) {
                 send_request(app, "experiment_results",
-                             json{{"experiment_id", app.selected_id.substr(kExperimentPrefix.size())}});
+                             json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
                 switch_view(app, ViewId::Results);
             }
             break;
@@ -131,7 +127,7 @@ bool handle_char(TerminalApp& app, char32_t ch) {
         case U't': if (v == ViewId::Topics) send_request(app, "message_tf"); break;
         case U'd': if (v == ViewId::Nodes) send_request(app, "config_diff"); break;
         case U'e':
-            if (is_entity_view(v) || v == ViewId::Changes) {
+            if (kEntityOrChangeViews.contains(v)) {
                 send_request(app, "export");
             } else {
                 app.notice = "Export works from Graph, Topics, Nodes, TF or Changes; select an entity there first";

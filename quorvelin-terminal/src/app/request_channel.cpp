@@ -65,7 +65,7 @@ bool selected_row_unavailable(const TerminalApp& app) {
 // The refusal notice of the selection checks, or nullptr when the action may go.
 const char* selection_refusal(const TerminalApp& app, std::string_view action) {
     if (action == "export" && app.selected_id.find(':') == std::string::npos) return "Select an entity before exporting";
-    if (action == "inspect" && (app.view != ViewId::Topics || !app.selected_id.starts_with("topic:")))
+    if (action == "inspect" && (app.view != ViewId::Topics || !is_row_kind(app.selected_id, RowKind::Topic)))
         return "Select a topic before inspecting";
     if ((action == "inspect" || action == "message_tf" || action == "config_diff") && selected_row_unavailable(app))
         return "Selection is absent from latest graph; refresh before requesting a live observation";

@@ -163,28 +163,38 @@ std::string inspector_title(const TerminalApp& app) {
     switch (app.view) {
         case ViewId::Playback:
         case ViewId::Capture: return std::string(view_name(app.view));
-        case ViewId::Health: return id.starts_with("problem:") ? "Problem · y copies the check" : "System at a glance";
+        case ViewId::Health: return is_row_kind(id, RowKind::Problem) ? "Problem · y copies the check" : "System at a glance";
         case ViewId::Results:
-            if (id.starts_with("run:")) return "Run";
-            if (id.starts_with("check:")) return "Stage";
+            if (is_row_kind(id, RowKind::Run)) return "Run";
+            if (is_row_kind(id, RowKind::Check)) return "Stage";
             return "Inspector · PgUp/PgDn";
-        default: return "Inspector · PgUp/PgDn";
+        case ViewId::Graph:
+        case ViewId::Topics:
+        case ViewId::Nodes:
+        case ViewId::TF:
+        case ViewId::Changes:
+        case ViewId::Project: return "Inspector · PgUp/PgDn";
     }
+    return {};  // every view is named above
 }
 
 void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {
     const bool focused = app.inspector_focus || app.view == ViewId::Playback || app.view == ViewId::Capture;
     panel_block(inspector_title(app), focused).render(buf, area);
-    const std::string text = inspector_text(app);
+    std::string scratch;
+    const std::string_view text = inspector_text(app, scratch);
+    const Rect inner = term::Block::inner(area);
+    // Each line takes at least one row, wrapped or not: the lines past these cannot show.
+    const std::size_t shown = std::size_t{app.inspector_scroll} + inner.height;
     term::Paragraph p;
-    p.lines = app.raw_evidence ? styled_lines(text, Style{}) : markup_text(text);
+    p.lines = app.raw_evidence ? styled_lines(text, Style{}, shown) : markup_text(text, shown);
     p.scroll_y = app.inspector_scroll;
     if (app.view == ViewId::Graph) {
         p.scroll_x = app.inspector_offset;
     } else {
         p.wrap = true;
     }
-    p.render(buf, term::Block::inner(area));
+    p.render(buf, inner);
 }
 
 std::string lower(std::string_view s) { return ascii_lowercase(s); }

@@ -278,7 +278,7 @@ std::string_view experiment_prompt_label(const TerminalApp& app) {
         "Hypothesis", "Predicted observation", "Planned test (description only)", "Criteria identity",
         "Variables as a JSON object, e.g. {\"seed\":1}"};
     const std::size_t i = app.form_answers.size();
-    if (app.form_kind && *app.form_kind == "plan_experiment") return plan[std::min<std::size_t>(i, 4)];
+    if (app.form_kind == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
     return i == 0 ? "Outcome: supported / refuted / inconclusive / failed / interrupted"
                   : "Conclusion (your interpretation; not behavioral proof)";
 }

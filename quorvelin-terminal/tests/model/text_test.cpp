@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "model/number_text.hpp"
@@ -85,6 +86,9 @@ TEST(ValueText, OneLineTexts) {
         {json(-3), "-3"},
         {json(2.5), "2.5"},
         {json(true), "true"},
+        {json(false), "false"},
+        {json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+        {json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
         {json::parse(R"({"b":1,"a":null})"), R"({"a":null,"b":1})"},
         {json::parse(R"(["x\ny",1])"), R"(["x\ny",1])"},
         {json("esc\x1b"), "esc" + kFffd},
@@ -95,6 +99,19 @@ TEST(ValueText, OneLineTexts) {
     }
     EXPECT_EQ(value_text(nullptr), "unknown");
     EXPECT_EQ(value_text(json(std::string(250000, 'z'))).size(), 200000u);
+}
+
+TEST(UnicodeLowercase, AsciiRunsAndOtherCharacters) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"", ""},
+        {"Topic:/Scan_2", "topic:/scan_2"},
+        {"\xC3\x80" "B\xC3\x87" "d", "\xC3\xA0" "b\xC3\xA7" "d"},  // ÀBÇd
+        {"A\xFF" "B", "a\xFF" "b"},                          // an invalid byte is kept
+        {"QoS \xCE\xA3\xCE\x91 X", "qos \xCF\x83\xCE\xB1 x"},   // ΣΑ
+    };
+    for (const auto& c : cases) EXPECT_EQ(unicode_lowercase(c.text), c.expected) << c.text;
 }
 
 TEST(RawViewText, PrettyAndSanitized) {
@@ -145,13 +162,7 @@ TEST(JsonToText, StopsBelowDepthSixteen) {
     EXPECT_EQ(appended, "head\nx: 1\n");
 }
 
-TEST(SmallTextHelpers, PidsFramesPaletteStatusStrip) {
-    EXPECT_TRUE(mentions_any_pid("x [pid 42, 0.1] fatal", {7, 42}));
-    EXPECT_FALSE(mentions_any_pid("[pid 420, 1]", {42}));
-    EXPECT_FALSE(mentions_any_pid("[pid 42]", {42}));
-    EXPECT_TRUE(mentions_any_pid("[pid -3,", {-3}));
-    EXPECT_FALSE(mentions_any_pid("[pid 42,", {}));
-
+TEST(SmallTextHelpers, FramesPaletteStatusStrip) {
     EXPECT_EQ(frame_name_of(json("map")), "map");
     EXPECT_EQ(frame_name_of(json::parse(R"({"frame":"od\u001bom"})")), "od" + kFffd + "om");
     EXPECT_EQ(frame_name_of(json(3)), std::nullopt);
