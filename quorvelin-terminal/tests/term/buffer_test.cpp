@@ -69,6 +69,20 @@ TEST(Buffer, RefusesControlCharactersInEveryCell) {
     EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
 }
 
+// A hidden character that reaches a cell is one visible U+FFFD of one column, whatever width
+// it had: a filler counted two wide, a tag or a filler of none. Measure and cells agree.
+TEST(Buffer, HiddenCharactersTakeOneVisibleCell) {
+    for (const std::string hidden : {"\xE1\x85\x9F", "\xE3\x85\xA4", "\xE1\x85\xA0", "\xF3\xA0\x81\x81",
+                                     "\xC2\xAD", "\xCD\x8F", "\xEF\xB7\x90", "\xF4\x8F\xBF\xBF"}) {
+        SCOPED_TRACE(hidden);
+        const std::string text = hidden + "|";
+        EXPECT_EQ(display_width(text), 2u);
+        Buffer b(Rect{0, 0, 4, 1});
+        EXPECT_EQ(b.set_string(0, 0, text, {}), 2);
+        EXPECT_EQ(b.row_text(0), "\xEF\xBF\xBD|  ");
+    }
+}
+
 TEST(Buffer, StylesPatchWhatLiesBeneath) {
     Buffer b(Rect{0, 0, 3, 1});
     b.set_style(Rect{0, 0, 3, 1}, fg_bg(kRed, kBlue));
