@@ -9,6 +9,7 @@
 #include "model/value_text.hpp"
 #include "term/width.hpp"
 #include "texts/inspector.hpp"
+#include "texts/key_bindings.hpp"
 #include "texts/problems.hpp"
 #include "texts/session_facts.hpp"
 #include "texts/text_util.hpp"
@@ -259,35 +260,13 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
     buf.set_line(area.x, area.y, l, area.width);
 }
 
-struct Hint {
-    std::string_view key;
-    std::string_view label;
-};
-
-const std::vector<Hint>& view_hints(ViewId v) {
-    static const std::array<std::vector<Hint>, kViewCount> hints = {{
-        {{"Enter", "go to"}, {"y", "copy check"}, {"L", "launch log"}, {"r", "refresh"}},
-        {{"Enter", "follow"}, {"Bksp", "back"}, {"←/→", "pan"}, {"e", "export"}},
-        {{"Enter", "follow"}, {"i", "inspect"}, {"t", "message TF"}, {"e", "export"}},
-        {{"Enter", "follow"}, {"d", "param diff"}, {"e", "export"}},
-        {{"e", "export"}, {"b", "baseline"}},
-        {{"b", "baseline"}, {"e", "export"}},
-        {{"s", "status"}, {"g", "run check"}, {"c", "cancel"}, {"a", "attach"}},
-        {{"p", "play"}, {"Space", "pause"}, {"←/→", "seek"}, {"x", "stop"}},
-        {{"e", "export"}, {"v", "raw"}},
-        {{"n", "plan"}, {"f", "conclude"}, {"g", "run"}, {"u", "task"}},
-    }};
-    return hints[view_index(v)];
-}
-
 void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
-    static const std::vector<Hint> common = {
-        {":", "command"}, {"/", "filter"}, {"Tab", "pane"}, {"?", "keys"}, {"q", "quit"}};
+    const std::vector<KeyHint>& common = common_key_hints();
     buf.set_style(area, term::fg_bg(TextColour, BarBg));
     Line l;
     push(l, " ");
     std::size_t used = 1;
-    auto add = [&](const Hint& h, bool first_common) {
+    auto add = [&](const KeyHint& h, bool first_common) {
         const std::size_t w = display_width(h.key) + display_width(h.label) + 4;
         if (used + w > area.width) return false;
         if (first_common) {
@@ -300,7 +279,7 @@ void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
         return true;
     };
     bool go = true;
-    for (const auto& h : view_hints(app.view))
+    for (const auto& h : view_key_hints(app.view))
         if (go) go = add(h, false);
     for (std::size_t i = 0; i < common.size() && go; ++i) go = add(common[i], i == 0);
     buf.set_line(area.x, area.y, l, area.width);
