@@ -79,7 +79,7 @@ TEST(Buffer, HiddenCharactersTakeOneVisibleCell) {
         EXPECT_EQ(display_width(text), 2u);
         Buffer b(Rect{0, 0, 4, 1});
         EXPECT_EQ(b.set_string(0, 0, text, {}), 2);
-        EXPECT_EQ(b.row_text(0), "\xEF\xBF\xBD|  ");
+        EXPECT_EQ(row_text(b, 0), "\xEF\xBF\xBD|  ");
     }
 }
 
