@@ -3,6 +3,7 @@
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -31,7 +32,7 @@ auto submission_failure(std::string head) {
 }  // namespace
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
-    return passed_with_verified_cleanup(result, "canonical_gate") && json_member_is(result, "plan_ref", plan_ref);
+    return passed_with_verified_cleanup(result, check_names::canonical_gate) && json_member_is(result, "plan_ref", plan_ref);
 }
 
 bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {
@@ -43,7 +44,7 @@ bool frozen_plan_matches(const SimulationPlan& plan, const std::string& plan_ref
 }
 
 SimulationActionCache& action_slot(WorkflowCache& cache, const std::string& action) {
-    return action == canonical_gate_action ? cache.canonical : cache.paired;
+    return action == check_names::canonical_gate ? cache.canonical : cache.paired;
 }
 
 void plan_worker(PlanInputs in) {
@@ -66,13 +67,12 @@ void prepare_worker(PrepareInputs in) {
         if (auto saved = file->save_with_key(cache.prepare_key, "simulation-prepare"); !saved)
             return std::move(saved).error();
         key_saved = true;
-        auto job_id = prepare_simulation(client, *cache.prepare_key, in.candidate);
-        if (!job_id) return job_id;
-        if (cache.prepare_job_id && *cache.prepare_job_id != *job_id)
-            return step_refusal("preparation replay job mismatch");
-        cache.prepare_job_id = *job_id;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return job_id;
+        return send_and_store(
+            *file, *cache.prepare_key,
+            [&](const std::string& key) { return prepare_simulation(client, key, in.candidate); },
+            [&](const std::string& job_id) {
+                return fill({{cache.prepare_job_id, job_id, "preparation replay job mismatch"}});
+            });
     };
     run_job_submission(in.link, in.mutation_busy, steps,
                        submission_failure("Simulation preparation "), [](const std::string& id) {
@@ -95,7 +95,7 @@ void simulation_approve_worker(SimulationApproveInputs in) {
             return step_refusal("prior action belongs to a different plan; recover it before new approval");
         cache.plan_ref = in.plan_ref;
         std::optional<std::string> canonical_job_id;
-        if (in.action == paired_simulation_action) {
+        if (in.action == check_names::paired_simulation) {
             if (!cache.canonical.job_id) return step_refusal("paired approval requires a retained canonical gate job");
             canonical_job_id = cache.canonical.job_id;
             if (auto passed = canonical_prerequisite(*client, *canonical_job_id, in.plan_ref,
@@ -117,12 +117,16 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         };
         if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
             return std::move(saved).error();
-        auto approval = approve_simulation(*client, *slot.approve_key, in.candidate, in.plan_ref, in.action, in.reviewer,
-                                           in.rationale, canonical_job_id);
-        if (!approval) return approval;
-        slot.approval_ref = approval->approval_ref;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return approval;
+        return send_and_store(
+            *file, *slot.approve_key,
+            [&](const std::string& key) {
+                return approve_simulation(*client, key, in.candidate, in.plan_ref, in.action, in.reviewer,
+                                          in.rationale, canonical_job_id);
+            },
+            [&](const SimulationApproval& a) -> Result<void> {
+                slot.approval_ref = a.approval_ref;
+                return {};
+            });
     };
     auto approval = steps();
     if (approval)
@@ -142,7 +146,7 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
         if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
-        if (in.action == paired_simulation_action) {
+        if (in.action == check_names::paired_simulation) {
             if (!cache.canonical.job_id) return step_refusal("canonical gate job missing");
             if (auto passed = canonical_prerequisite(client, *cache.canonical.job_id, in.plan_ref,
                                                      "canonical gate no longer passes for this plan");
@@ -153,12 +157,10 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
         if (auto saved = file->save_with_key(slot.submit_key, "simulation-job"); !saved) return std::move(saved).error();
         key_saved = true;
-        auto job_id = submit_simulation(client, *slot.submit_key, in.candidate, in.plan_ref, in.approval);
-        if (!job_id) return job_id;
-        if (slot.job_id && *slot.job_id != *job_id) return step_refusal("simulation replay job mismatch");
-        slot.job_id = *job_id;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return job_id;
+        return send_and_store(
+            *file, *slot.submit_key,
+            [&](const std::string& key) { return submit_simulation(client, key, in.candidate, in.plan_ref, in.approval); },
+            [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });
     };
     run_job_submission(in.link, in.mutation_busy, steps, submission_failure(in.action + " "),
                        [&](const std::string& id) { return in.action + " job " + id + "; service result will decide its scope"; });

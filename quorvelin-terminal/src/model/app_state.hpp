@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "model/json_util.hpp"
@@ -28,6 +30,9 @@ enum class ViewId : std::uint8_t {
     Project,
 };
 inline constexpr std::size_t kViewCount = 10;
+inline constexpr std::array<ViewId, kViewCount> kViewIds = {
+    ViewId::Health,  ViewId::Graph,    ViewId::Topics,  ViewId::Nodes,   ViewId::TF,
+    ViewId::Changes, ViewId::Results, ViewId::Playback, ViewId::Capture, ViewId::Project};
 inline constexpr std::array<std::string_view, kViewCount> kViewNames = {
     "Health", "Graph", "Topics", "Nodes", "TF", "Changes", "Results", "Playback", "Capture", "Project"};
 
@@ -40,8 +45,37 @@ constexpr std::optional<ViewId> view_from_index(std::uint64_t i) {
 constexpr std::string_view view_name(ViewId v) { return kViewNames[view_index(v)]; }
 // The key digit of a view: (index + 1) mod 10.
 constexpr char view_key_digit(ViewId v) { return static_cast<char>('0' + (view_index(v) + 1) % 10); }
-// Graph, Topics, Nodes and TF.
-constexpr bool is_entity_view(ViewId v) { return v >= ViewId::Graph && v <= ViewId::TF; }
+
+// The views a rule holds in, by name rather than by their order.
+class ViewSet {
+public:
+    constexpr ViewSet(std::initializer_list<ViewId> views) {
+        for (const ViewId v : views) bits_ |= bit(v);
+    }
+    constexpr bool contains(ViewId v) const { return (bits_ & bit(v)) != 0; }
+    constexpr ViewSet operator|(ViewSet o) const { return ViewSet(static_cast<std::uint16_t>(bits_ | o.bits_)); }
+    // Every view not in this set.
+    constexpr ViewSet others() const { return ViewSet(static_cast<std::uint16_t>(~bits_ & ((1u << kViewCount) - 1))); }
+    friend constexpr bool operator==(ViewSet, ViewSet) = default;
+
+private:
+    constexpr explicit ViewSet(std::uint16_t bits) : bits_(bits) {}
+    static constexpr std::uint16_t bit(ViewId v) { return static_cast<std::uint16_t>(1u << view_index(v)); }
+    std::uint16_t bits_ = 0;
+};
+static_assert(kViewCount <= 16, "a ViewSet holds up to 16 views");
+
+inline constexpr ViewSet kAllViews = ViewSet{}.others();
+// The views of the captured graph's entities; a reload keeps their vanished selection.
+inline constexpr ViewSet kEntityViews = {ViewId::Graph, ViewId::Topics, ViewId::Nodes, ViewId::TF};
+// The entity views whose inspector lists the selected entity's connections.
+inline constexpr ViewSet kConnectionViews = {ViewId::Graph, ViewId::Topics, ViewId::Nodes};
+// Entities and structural changes: export works from them, and their `selected_id` follows
+// the selected row (emptied with no row).
+inline constexpr ViewSet kEntityOrChangeViews = kEntityViews | ViewSet{ViewId::Changes};
+// The views whose rows come with a capture: a saved selection not among their rows yet
+// waits for a reload.
+inline constexpr ViewSet kCaptureRowViews = kEntityOrChangeViews | ViewSet{ViewId::Results};
 
 enum class ResultStatusFilter : std::uint8_t { All = 0, Pass, Fail, Blocked, Unavailable, Error };
 inline constexpr std::size_t kResultStatusFilterCount = 6;
@@ -55,6 +89,16 @@ constexpr ResultStatusFilter next_result_filter(ResultStatusFilter f) {
     return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % kResultStatusFilterCount);
 }
 
+// The experiment form's kinds; the text is also the request action it sends.
+enum class FormKind : std::uint8_t { PlanExperiment, FinishExperiment };
+constexpr std::string_view form_kind_text(FormKind kind) {
+    switch (kind) {
+        case FormKind::PlanExperiment: return "plan_experiment";
+        case FormKind::FinishExperiment: return "finish_experiment";
+    }
+    return {};
+}
+
 struct HistoryEntry {
     std::string selected_id;
     std::string filter;
@@ -66,6 +110,38 @@ inline constexpr std::size_t kHistoryLimit = 64;
 struct CommandPalette {
     std::string query;
     std::size_t selected = 0;
+};
+
+// The overlays drawn over the screen, each taking the keys while it is open. At most one is
+// open: opening one replaces any other. Listed in the order they are layered, the palette on top.
+struct HelpOverlay {};
+struct LaunchLogOverlay {};
+struct ExperimentFormOverlay {
+    FormKind kind;
+};
+struct AssistantOverlay {};
+using Overlay =
+    std::variant<std::monostate, HelpOverlay, LaunchLogOverlay, ExperimentFormOverlay, AssistantOverlay, CommandPalette>;
+
+// What the screen shows beside the session: the size of the last frame drawn (for mouse hits
+// and the narrow-screen rule of Esc) and the open overlay.
+struct ScreenState {
+    std::uint16_t frame_width = 120;
+    std::uint16_t frame_height = 36;
+    Overlay overlay;
+
+    bool any_overlay_open() const { return !std::holds_alternative<std::monostate>(overlay); }
+    void close_overlay() { overlay = std::monostate{}; }
+
+    bool help_open() const { return std::holds_alternative<HelpOverlay>(overlay); }
+    bool log_open() const { return std::holds_alternative<LaunchLogOverlay>(overlay); }
+    bool assistant_open() const { return std::holds_alternative<AssistantOverlay>(overlay); }
+    std::optional<FormKind> form_kind() const {
+        const auto* form = std::get_if<ExperimentFormOverlay>(&overlay);
+        return form ? std::optional<FormKind>(form->kind) : std::nullopt;
+    }
+    CommandPalette* palette() { return std::get_if<CommandPalette>(&overlay); }
+    const CommandPalette* palette() const { return std::get_if<CommandPalette>(&overlay); }
 };
 
 // `selected_connection` value meaning no connection is selected.
@@ -96,17 +172,13 @@ struct TerminalApp {
     std::string prompt;
     std::optional<std::string> last_result_id;
     std::optional<std::string> requests_path;
-    std::optional<std::string> form_kind;
     std::optional<std::string> pending_selection;
-    std::optional<CommandPalette> palette;
     std::optional<json> last_view_state;
     ViewId view = ViewId::Health;
     std::size_t selected = 0;
     unsigned log_context = 0;
     ResultStatusFilter result_filter = ResultStatusFilter::All;
     std::size_t selected_connection = 0;
-    std::uint16_t frame_width = 120;
-    std::uint16_t frame_height = 36;
     std::uint16_t log_scroll = 0;
     std::uint16_t log_offset = 0;
     std::uint16_t inspector_scroll = 0;
@@ -114,18 +186,16 @@ struct TerminalApp {
     std::uint16_t assistant_scroll = 0;
     bool send_enabled = false;
     bool filter_editing = false;
-    bool help_open = false;
-    bool log_open = false;
     bool log_search_editing = false;
     bool raw_evidence = false;
     bool inspector_focus = false;
     bool notice_sticky = false;
-    bool assistant_open = false;
     bool prompt_editing = false;
     bool assistant_raw = false;
     bool exit_for_connect = false;
     bool truecolor = false;
     bool osc52_enabled = true;
+    ScreenState screen;
 
     // The initial state around a built model.
     TerminalApp() = default;

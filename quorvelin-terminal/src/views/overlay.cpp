@@ -8,6 +8,7 @@
 #include "model/value_text.hpp"
 #include "term/width.hpp"
 #include "term/widgets.hpp"
+#include "texts/key_bindings.hpp"
 #include "texts/text_util.hpp"
 #include "views/colours.hpp"
 #include "views/frame.hpp"
@@ -35,31 +36,10 @@ using term::Style;
 
 namespace {
 
-constexpr std::string_view kHelpText =
-    "WORKSPACE CONTROLS\n"
-    "\n"
-    "1–9, 0 select view (1 Health)    [ / ] previous / next view · click a view in the rail\n"
-    ": command palette: views, problems, topics, nodes, frames and actions\n"
-    "Health: Enter or g goes to the problem's topic or frame; y copies its check command\n"
-    "Below 100 columns one pane shows at a time: Tab switches, Esc returns to the list\n"
-    "↑ / ↓ or j / k select row; Tab switches navigator/inspector\n"
-    "/ search name or typed ID; Enter applies; Esc clears filter\n"
-    "Tab, ↑/↓ choose connection; Enter follows; Backspace returns\n"
-    "PgUp / PgDn scroll details; Home / End select first / last\n"
-    "Graph: ← / → pan long connections\n"
-    "b switches baseline/current; Results: s cycles status filter; g runs check; c cancels\n"
-    "Topics: i inspects messages; t queries message-time TF\n"
-    "Nodes: d compares declared/live parameters\n"
-    "Project: r refreshes source; u refreshes task\n"
-    "v toggles raw data; e exports selected entity evidence\n"
-    "r requests capture refresh; L opens the owned launch log\n"
-    "Playback: p starts the configured recording; Space pauses/resumes; x stops\n"
-    "q quits UI; it stops a launch started by this invocation, but not a detached owned player\n"
-    "\n"
-    "Saved sessions remain point-in-time evidence. Live refresh is\n"
-    "backend-driven; the terminal does not subscribe to all payloads.\n"
-    "\n"
-    "Any key closes help.";
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
 
 constexpr std::string_view kLogKeysLine =
     "/ search · e/w/a severity · c context · f full · r refresh · PgUp/PgDn page · j/k scroll · ←/→ pan · Esc close";
@@ -123,7 +103,7 @@ void draw_help(Buffer& buf, Rect area) {
     Rect rect{narrow(area.x + area.width / 8u), narrow(area.y + area.height / 8u), narrow(area.width * 3u / 4u),
               narrow(area.height * 3u / 4u)};
     rect = clear_overlay(buf, rect);
-    draw_panel_text(buf, rect, " Help ", true, markup_text(kHelpText), true);
+    draw_panel_text(buf, rect, " Help ", true, markup_text(help_text()), true);
 }
 
 void draw_launch_log(Buffer& buf, const TerminalApp& app, Rect area) {
@@ -164,8 +144,7 @@ void draw_assistant(Buffer& buf, const TerminalApp& app, Rect area) {
     p.render(buf, parts[2]);
 }
 
-void draw_palette(Buffer& buf, const TerminalApp& app, Rect area) {
-    const CommandPalette& palette = *app.palette;
+void draw_palette(Buffer& buf, const TerminalApp& app, const CommandPalette& palette, Rect area) {
     const std::vector<PaletteEntry> entries = palette_entries(app, palette.query);
     const std::size_t n = entries.size();
     const std::uint16_t width = palette_width(area.width);
@@ -199,9 +178,6 @@ std::string page_value(const json& page, bool current, std::string_view key) {
 }  // namespace
 
 
-bool any_overlay_open(const TerminalApp& app) {
-    return app.help_open || app.log_open || app.form_kind.has_value() || app.assistant_open || app.palette.has_value();
-}
 
 std::vector<Line> launch_log_lines(const TerminalApp& app) {
     const json& runtime = json_at(app.model.session, "runtime");
@@ -278,7 +254,7 @@ std::string_view experiment_prompt_label(const TerminalApp& app) {
         "Hypothesis", "Predicted observation", "Planned test (description only)", "Criteria identity",
         "Variables as a JSON object, e.g. {\"seed\":1}"};
     const std::size_t i = app.form_answers.size();
-    if (app.form_kind && *app.form_kind == "plan_experiment") return plan[std::min<std::size_t>(i, 4)];
+    if (app.screen.form_kind() == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
     return i == 0 ? "Outcome: supported / refuted / inconclusive / failed / interrupted"
                   : "Conclusion (your interpretation; not behavioral proof)";
 }
@@ -381,14 +357,18 @@ Line palette_entry_line(const PaletteEntry& entry, bool selected, std::size_t wi
 }
 
 void draw_overlays(Buffer& buf, const TerminalApp& app, const ScreenLayout& layout) {
-    if (!any_overlay_open(app)) return;
+    if (!app.screen.any_overlay_open()) return;
     dim_screen(buf, layout);
     const Rect area = buf.area();
-    if (app.help_open) draw_help(buf, area);
-    if (app.log_open) draw_launch_log(buf, app, area);
-    if (app.form_kind) draw_experiment_form(buf, app, area);
-    if (app.assistant_open) draw_assistant(buf, app, area);
-    if (app.palette) draw_palette(buf, app, area);
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](HelpOverlay) { draw_help(buf, area); },
+                   [&](LaunchLogOverlay) { draw_launch_log(buf, app, area); },
+                   [&](const ExperimentFormOverlay&) { draw_experiment_form(buf, app, area); },
+                   [&](AssistantOverlay) { draw_assistant(buf, app, area); },
+                   [&](const CommandPalette& palette) { draw_palette(buf, app, palette, area); },
+               },
+               app.screen.overlay);
 }
 
 }  // namespace qv

@@ -31,7 +31,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
-                                        const std::string& job_phase, const std::string& job_ownership,
+                                        std::string_view job_phase, const std::string& job_ownership,
                                         bool owned_active_job) {
     std::vector<std::string> lines{"RECOVERY · saved identities and allowed next action"};
     if (!pending) {
@@ -44,7 +44,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                         " · context " + p.context_id + " · identity " + match_word(identity));
         const std::string unmatched = "unreported (select saved job)";
         lines.push_back("Ownership " + (job_matches ? job_ownership : unmatched) + " · state " +
-                        (job_matches ? job_phase : unmatched) + " · cancel " +
+                        (job_matches ? std::string(job_phase) : unmatched) + " · cancel " +
                         (job_matches && owned_active_job ? "true" : "false") + " · refusal " +
                         p.definitive_refusal.value_or("none reported"));
         const char* next = !identity          ? "inspect prior identity; review and reapprove in current context"
@@ -70,7 +70,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
 }
 
 std::vector<std::string> recovery_lines(const Workbench& wb) {
-    return recovery_lines(wb.pending_state, wb.workflow_state, wb.workspace, wb.current_job_id, wb.job_phase,
+    return recovery_lines(wb.pending_state, wb.workflow_state, wb.workspace, wb.current_job_id, job_phase_text(wb.job_phase),
                           wb.job_ownership, is_owned_active_job(wb));
 }
 
