@@ -200,15 +200,15 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 
 // Back to attempt 0 with no arm evidence and no artifact selected; both request counters move,
 // so answers still on their way for the old selection are not applied.
-void clear_arm_and_artifact_selection(Workbench& wb);
+void clear_arm_and_artifact_selection(PaneState& panes);
 
 // The job on view is loaded, owned by this window and not finished.
-bool is_owned_active_job(const Workbench& wb);
+bool is_owned_active_job(const JobWatch& job);
 
 // Where a palette arm item points now: the index of the first arm of scene A with its control
 // and seed, none when the arm is gone.
-std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed);
+std::optional<std::size_t> find_arm(const SceneStates& scenes, std::string_view control, std::uint32_t seed);
 // The run with this id in the runs list now, none when it is gone.
-const JobSummary* find_run(const Workbench& wb, std::string_view job_id);
+const JobSummary* find_run(const RunsHistory& runs, std::string_view job_id);
 
 }  // namespace lw

@@ -11,7 +11,7 @@ namespace lw {
 
 // The description line above the job's event lines ("service-event-{i}"; none: the
 // "service-log-empty" row), which the pane reads from the Workbench without a copy.
-std::string_view service_log_description(const Workbench& wb);
+std::string_view service_log_description(const JobWatch& job);
 
 // The string elements of the selected result's "artifact_refs" when it is an array of at
 // most 20 elements, in order; otherwise none.
