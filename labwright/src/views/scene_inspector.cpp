@@ -26,6 +26,7 @@ void style_scroll(QScrollArea* scroll) {
                                           " QWidget#%1-content { background: transparent; }")
                                .arg(scroll->objectName(), kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
     kit::set_slots(scroll, static_cast<int>(Slot::PanelBackground), -1);
+    style_scroll_bars(scroll);
 }
 
 // Grows or shrinks a list of row widgets to `count`, inserting new ones before `before`.
