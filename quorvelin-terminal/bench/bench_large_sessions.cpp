@@ -1,13 +1,18 @@
-// Large sessions of the two shapes a real backend writes when much goes wrong:
+// Large sessions (sessions.hpp) of the shapes a real backend writes when much goes wrong
+// and of a large graph:
 //  - launch: 10,000 launch processes that each failed once and 10,000 child-failure log
-//    lines (half of them name a listed process), about 2 MB;
-//  - findings: 40,000 problem findings, about 22 MB.
+//    lines (half of them name a listed process), about 2.7 MB;
+//  - findings: 40,000 problem findings, about 23 MB;
+//  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB.
 // For each: load plus model build, the first frame from the file (load, model, start-up
 // selection, a full 200x60 frame), a key with the frame that follows it: a view switch,
-// a selection move and a filter keystroke, and resident memory across eight reloads of the
-// file with every view shown. Keys run without a request channel.
+// a selection move and a filter keystroke, every key of a tour of all views right after a
+// load and again once each view has been shown, and resident memory across eight reloads of
+// the file with every view shown. Keys run without a request channel.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -19,95 +24,13 @@
 #include "model/app_state.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
+#include "sessions.hpp"
 #include "term/buffer.hpp"
 #include "term/output.hpp"
 #include "views/frame.hpp"
 #include "views/overlay.hpp"
 
 namespace {
-
-using json = nlohmann::json;
-
-json base_document() {
-    json doc;
-    doc["schema"] = "quorvelin.terminal-session/1";
-    doc["mode"] = "live";
-    json entities = json::array();
-    for (int i = 0; i < 2000; ++i) {
-        const std::string name = "/robot/topic_" + std::to_string(i);
-        entities.push_back({{"id", "topic:" + name}, {"kind", "topic"}, {"name", name},
-                            {"details", {{"publisher_count", 1}, {"subscriber_count", i % 3}}}});
-    }
-    for (int i = 0; i < 500; ++i) {
-        const std::string name = "/robot/node_" + std::to_string(i);
-        entities.push_back({{"id", "node:" + name}, {"kind", "node"}, {"name", name}, {"details", {{"listed", true}}}});
-    }
-    doc["entities"] = std::move(entities);
-    json edges = json::array();
-    for (int i = 0; i < 4000; ++i) {
-        edges.push_back({{"node", "/robot/node_" + std::to_string(i % 500)},
-                         {"topic", "/robot/topic_" + std::to_string(i % 2000)},
-                         {"direction", i % 2 == 0 ? "pub" : "sub"}});
-    }
-    doc["current"] = {{"label", "large capture"}, {"graph", {{"edges", std::move(edges)}}}};
-    doc["runtime"] = {{"status", "Capture ready"}, {"updated_at", "2026-01-02T03:04:05Z"},
-                      {"distribution", "demo"}, {"domain_id", 0}};
-    return doc;
-}
-
-std::string launch_session() {
-    json doc = base_document();
-    json processes = json::array();
-    json children = json::array();
-    for (int i = 0; i < 10000; ++i) {
-        const int pid = 10000 + i;
-        processes.push_back({{"name", "worker_" + std::to_string(i)},
-                             {"state", i % 3 == 0 ? "finished" : "running"},
-                             {"attempt", 2},
-                             {"failure_count", 1},
-                             {"exit_code", 1},
-                             {"failures", json::array({{{"pid", pid}, {"exit_code", 1}, {"attempt", 1}}})}});
-        // Half name a listed process (and are left to its problem), half a child of its own.
-        const int named = i % 2 == 0 ? pid : 900000 + i;
-        children.push_back({{"text", "[worker_" + std::to_string(i) + "-1] [pid " + std::to_string(named) +
-                                         ", 12.5] process has died [exit code 1]"}});
-    }
-    doc["runtime"]["launch"] = {
-        {"state", "failed"},
-        {"returncode", 1},
-        {"log", "/ws/launch.log"},
-        {"processes", {{"observed", "launch log"}, {"processes", std::move(processes)}}},
-        {"log_summary",
-         {{"first_error", {{"text", "[worker_1-1] [pid 900001, 12.5] process has died [exit code 1]"}}},
-          {"child_failures", std::move(children)}}}};
-    return doc.dump();
-}
-
-std::string findings_session() {
-    json doc = base_document();
-    static const char* const kSeverities[] = {"error", "warning", "unknown", "info"};
-    json findings = json::array();
-    for (int i = 0; i < 40000; ++i) {
-        const std::string topic = "/robot/topic_" + std::to_string(i % 2000);
-        findings.push_back(
-            {{"id", "problem:qos:" + topic + ":" + std::to_string(i)},
-             {"severity", kSeverities[i % 4]},
-             {"title", "QoS mismatch on " + topic + " between /robot/node_" + std::to_string(i % 500)},
-             {"detector", "qos"},
-             {"target", "topic:" + topic},
-             {"verify", "ros2 topic info --verbose " + topic},
-             {"detail",
-              {{"publisher", "/robot/node_" + std::to_string(i % 500)},
-               {"subscriber", "/robot/node_" + std::to_string((i + 1) % 500)},
-               {"publisher_profile", {{"durability", "volatile"}, {"reliability", "best_effort"}}},
-               {"subscriber_profile", {{"durability", "volatile"}, {"reliability", "reliable"}}},
-               {"policies", json::array({{{"policy", "reliability"}}})},
-               {"unresolved_policies", json::array()}}},
-             {"fix", "Make the subscriber best_effort."}});
-    }
-    doc["problems"] = {{"status", "complete"}, {"findings", std::move(findings)}};
-    return doc.dump();
-}
 
 struct SessionFile {
     std::string bytes;
@@ -120,11 +43,15 @@ struct SessionFile {
 };
 
 const SessionFile& launch_file() {
-    static const SessionFile f(launch_session(), "launch");
+    static const SessionFile f(qv::bench::launch_session(), "launch");
     return f;
 }
 const SessionFile& findings_file() {
-    static const SessionFile f(findings_session(), "findings");
+    static const SessionFile f(qv::bench::findings_session(), "findings");
+    return f;
+}
+const SessionFile& graph_file() {
+    static const SessionFile f(qv::bench::topics_and_nodes_session(), "graph");
     return f;
 }
 
@@ -208,6 +135,62 @@ void filter_keystroke(benchmark::State& s, const SessionFile& f, char32_t first,
     keys_with_frames(s, f, {ch('/'), ch(first)}, {ch(second), qv::term::KeyEvent{qv::term::KeyCode::Backspace, 0}});
 }
 
+// The slowest key of each kind on a tour of every view, right after a load ("first_*") and
+// on the same tour again ("*" alone), in ms: in each view a switch to it, two row moves, a
+// filter opened, two characters typed, one taken back, applied, a move in the filtered
+// rows and the filter cleared. The iteration's time is its slowest key.
+void key_tour(benchmark::State& state, const SessionFile& file) {
+    using clock = std::chrono::steady_clock;
+    using qv::term::KeyCode;
+    using qv::term::KeyEvent;
+    enum Kind { Switch, Move, Filter, Other, KindCount };
+    struct Step {
+        KeyEvent key;
+        Kind kind;
+    };
+    std::vector<Step> tour;
+    for (std::size_t v = 0; v < qv::kViewCount; ++v) {
+        const KeyEvent down{KeyCode::Down, 0};
+        tour.insert(tour.end(), {{ch(static_cast<char32_t>(qv::view_key_digit(static_cast<qv::ViewId>(v)))), Switch},
+                                 {ch('j'), Move},
+                                 {down, Move},
+                                 {ch('/'), Filter},
+                                 {ch('o'), Filter},
+                                 {ch('b'), Filter},
+                                 {KeyEvent{KeyCode::Backspace, 0}, Filter},
+                                 {KeyEvent{KeyCode::Enter, 0}, Other},
+                                 {ch('j'), Move},
+                                 {KeyEvent{KeyCode::Esc, 0}, Filter}});
+    }
+    std::array<double, KindCount> first{}, again{};
+    for (auto _ : state) {
+        qv::TerminalApp app(load_model(file, state), std::nullopt);
+        qv::apply_startup_selection(app);
+        qv::term::Buffer previous(kArea), current(kArea);
+        std::string out;
+        frame(app, previous, current, out);
+        double worst = 0;
+        for (auto* slowest : {&first, &again}) {
+            for (const Step& step : tour) {
+                const auto t0 = clock::now();
+                qv::handle_key(app, step.key);
+                frame(app, previous, current, out);
+                const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+                (*slowest)[step.kind] = std::max((*slowest)[step.kind], ms);
+                worst = std::max(worst, ms);
+            }
+        }
+        state.SetIterationTime(worst / 1e3);
+    }
+    state.counters["first_switch_ms"] = first[Switch];
+    state.counters["first_move_ms"] = first[Move];
+    state.counters["first_filter_ms"] = first[Filter];
+    state.counters["switch_ms"] = again[Switch];
+    state.counters["move_ms"] = again[Move];
+    state.counters["filter_ms"] = again[Filter];
+    state.counters["other_ms"] = std::max(first[Other], again[Other]);
+}
+
 std::size_t resident_bytes() {
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -254,6 +237,15 @@ void BM_FindingsViewSwitch(benchmark::State& s) { view_switch(s, findings_file()
 void BM_FindingsSelectionMove(benchmark::State& s) { selection_move(s, findings_file()); }
 void BM_FindingsFilterKeystroke(benchmark::State& s) { filter_keystroke(s, findings_file(), 't', 'o'); }
 void BM_FindingsReloadMemory(benchmark::State& s) { reload_memory(s, findings_file()); }
+void BM_GraphLoad(benchmark::State& s) { load(s, graph_file()); }
+void BM_GraphFirstFrame(benchmark::State& s) { first_frame(s, graph_file()); }
+void BM_GraphViewSwitch(benchmark::State& s) { view_switch(s, graph_file()); }
+void BM_GraphSelectionMove(benchmark::State& s) { selection_move(s, graph_file()); }
+void BM_GraphFilterKeystroke(benchmark::State& s) { filter_keystroke(s, graph_file(), 't', 'o'); }
+void BM_GraphReloadMemory(benchmark::State& s) { reload_memory(s, graph_file()); }
+void BM_LaunchKeyTour(benchmark::State& s) { key_tour(s, launch_file()); }
+void BM_FindingsKeyTour(benchmark::State& s) { key_tour(s, findings_file()); }
+void BM_GraphKeyTour(benchmark::State& s) { key_tour(s, graph_file()); }
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchFirstFrame)->Unit(benchmark::kMillisecond);
@@ -265,9 +257,19 @@ BENCHMARK(BM_FindingsFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsViewSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsSelectionMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsFilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphViewSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphSelectionMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphFilterKeystroke)->Unit(benchmark::kMillisecond);
+// A few loads each: the counters are the slowest key over all of them.
+BENCHMARK(BM_LaunchKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindingsKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "protocol/fd.hpp"
 #include "protocol/os_error.hpp"
 #include "protocol/utf8.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -94,7 +95,7 @@ Result<std::string> submit_focused_check(const ServiceClient& client, const std:
                                          const Proposal& proposal, const Approval& approval) {
     if (approval.proposal_id != proposal.proposal_id || approval.patch_sha256 != proposal.patch_sha256)
         return invalid_input("approval does not bind this exact proposal");
-    Json payload = check_payload("focused_check");
+    Json payload = check_payload(check_names::focused_check);
     payload["proposal_id"] = proposal.proposal_id;
     auto result = call_mutation(client, "job.submit", operation_key, proposal.source_hash, proposal.environment_hash,
                                 approval.approval_ref, std::move(payload));
@@ -117,7 +118,7 @@ Result<CandidateCommit> commit_candidate(const ServiceClient& client, const std:
 
 Result<std::string> prepare_simulation(const ServiceClient& client, const std::string& operation_key,
                                        const Candidate& candidate) {
-    Json payload = check_payload("simulation_prepare");
+    Json payload = check_payload(check_names::simulation_prepare);
     payload["candidate_id"] = candidate.candidate_id;
     return read_answer(call_mutation(client, "job.submit", operation_key, candidate.source_hash,
                                      candidate.environment_hash, std::nullopt, std::move(payload)),
@@ -137,9 +138,9 @@ Result<SimulationApproval> approve_simulation(const ServiceClient& client, const
                                               const std::string& rationale,
                                               const std::optional<std::string>& canonical_job_id) {
     if (auto valid = validate_review_text(reviewer, rationale); !valid) return std::move(valid).error();
-    if (action == "paired_simulation") {
+    if (action == check_names::paired_simulation) {
         if (!canonical_job_id) return invalid_input(action_message);
-    } else if (action == "canonical_gate") {
+    } else if (action == check_names::canonical_gate) {
         if (canonical_job_id) return invalid_input(action_message);
     } else {
         return invalid_input("bounded reviewer, rationale and named simulation action required");
@@ -159,8 +160,8 @@ Result<SimulationApproval> approve_simulation(const ServiceClient& client, const
 Result<std::string> submit_simulation(const ServiceClient& client, const std::string& operation_key,
                                       const Candidate& candidate, const std::string& plan_ref,
                                       const SimulationApproval& approval) {
-    const bool named = approval.action == "canonical_gate" ||
-                       (approval.action == "paired_simulation" && approval.canonical_job_id.has_value());
+    const bool named = approval.action == check_names::canonical_gate ||
+                       (approval.action == check_names::paired_simulation && approval.canonical_job_id.has_value());
     if (approval.candidate_id != candidate.candidate_id || approval.plan_ref != plan_ref || !named)
         return invalid_input("action approval differs from frozen candidate plan");
     Json payload = Json::object();

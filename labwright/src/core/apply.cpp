@@ -10,6 +10,7 @@
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
 #include "records/records.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -113,24 +114,25 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
         wb.service_log_lines.clear();
         wb.evicted_line_count = 0;
     }
-    watch_live_job(wb.live_watch, m.job_id, m.phase, m.ownership, time.now);
-    if (wb.view_mode == Mode::Live && job_state_name_finished(m.phase)) {
+    const std::string phase(job_phase_text(m.phase));
+    watch_live_job(wb.live_watch, m.job_id, phase, m.ownership, time.now);
+    if (wb.view_mode == Mode::Live && job_state_name_finished(phase)) {
         wb.view_mode = Mode::Replay;
-        wb.status_line = "The run ended (" + m.phase + "); its recording opens in Replay when one was kept.";
+        wb.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
     }
     wb.current_job_id = std::move(m.job_id);
-    wb.job_phase = std::move(m.phase);
+    wb.job_phase = m.phase;
     wb.job_owned = m.can_cancel;
     wb.job_ownership = std::move(m.ownership);
     if (!is_active_status(wb.job_phase)) {
         wb.workflow_status = wb.selected_result
-                                 ? job_outcome_label(*wb.selected_result, wb.job_phase)
-                                 : "Service job · " + humanize(wb.job_phase) + " · terminal result unavailable";
+                                 ? job_outcome_label(*wb.selected_result, phase)
+                                 : "Service job · " + humanize(phase) + " · terminal result unavailable";
     }
 }
 
-void apply(Workbench& wb, msg::JobPhase m, TickTime, ApplyHooks&) { wb.job_phase = std::move(m.text); }
+void apply(Workbench& wb, msg::JobPhase m, TickTime, ApplyHooks&) { wb.job_phase = m.phase; }
 
 void apply(Workbench& wb, msg::JobIdentityLine m, TickTime, ApplyHooks&) {
     if (is_current_job(wb, m.job_id)) wb.job_identity_line = std::move(m.text);
@@ -237,25 +239,25 @@ void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
     const Json& r = m.result;
     const std::optional<std::string> check = member_text(r, "check");
     const std::optional<std::string> outcome = member_text(r, "outcome");
-    const bool succeeded = wb.job_phase == "succeeded";
+    const bool succeeded = wb.job_phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
     if (const auto lane = check_of(r)) wb.result_lane = *lane;
-    wb.focused_check_passed = check == "focused_check" && outcome == "pass" &&
+    wb.focused_check_passed = check == check_names::focused_check && outcome == "pass" &&
                               member_text(r, "mutation") == "applied" && cleaned && succeeded;
-    if (check == "canonical_gate") {
+    if (check == check_names::canonical_gate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
         const std::optional<std::string> plan_ref = wb.simulation_plan ? wb.simulation_plan->plan_ref : std::nullopt;
         wb.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
     }
     wb.job_result_text = result_line(r);
-    if (!is_active_status(wb.job_phase)) wb.workflow_status = job_outcome_label(r, wb.job_phase);
+    if (!is_active_status(wb.job_phase)) wb.workflow_status = job_outcome_label(r, job_phase_text(wb.job_phase));
 
     Json selected = r;
     if (selected.is_object()) selected["job_id"] = m.job_id;
     wb.selected_result = std::move(selected);
 
-    if (check == "paired_simulation") wb.paired_notice = paired_lines(r);
+    if (check == check_names::paired_simulation) wb.paired_notice = paired_lines(r);
     else wb.paired_notice.reset();
 
     if (auto text = write_indented_json(r)) wb.result_json_lines = collect_owned_texts(*text);
@@ -333,8 +335,8 @@ void apply(Workbench& wb, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
     wb.workflow_status =
         a.action + " approval " + a.approval_ref + " · available: " + (a.grant_available ? "true" : "false");
-    if (a.action == "paired_simulation") wb.paired_approval = std::move(a);
-    else if (a.action == "canonical_gate") wb.canonical_approval = std::move(a);
+    if (a.action == check_names::paired_simulation) wb.paired_approval = std::move(a);
+    else if (a.action == check_names::canonical_gate) wb.canonical_approval = std::move(a);
 }
 
 void apply(Workbench& wb, msg::CanonicalGatePassed m, TickTime, ApplyHooks&) { wb.canonical_gate_ok = m.passed; }

@@ -20,6 +20,7 @@
 
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
+#include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/scene_state.hpp"
 
@@ -73,7 +74,7 @@ struct WorkspaceOpened {
 };
 struct JobView {
     std::string job_id;
-    std::string phase;
+    lw::JobPhase phase = lw::JobPhase::None;
     std::string ownership;
     bool can_cancel = false;
 };
@@ -82,7 +83,7 @@ struct JobResult {
     Json result;
 };
 struct JobPhase {
-    std::string text;
+    lw::JobPhase phase = lw::JobPhase::None;
 };
 struct JobIdentityLine {
     std::string job_id;

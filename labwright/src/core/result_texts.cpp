@@ -6,6 +6,7 @@
 #include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
 #include "records/records.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -28,13 +29,16 @@ std::string compact_text(std::string_view text, std::size_t max_chars) {
     return out;
 }
 
-bool is_active_status(std::string_view word) {
-    if (is_active_job_word(word)) return true;
-    static constexpr std::array<std::string_view, 4> active = {
-        "submitting", "reconnecting", "cancel requested", "acknowledgment unresolved"};
-    for (std::string_view a : active)
-        if (word == a) return true;
-    return false;
+bool is_active_status(JobPhase phase) {
+    switch (phase) {
+    case JobPhase::Submitting:
+    case JobPhase::Reconnecting:
+    case JobPhase::CancelRequested:
+    case JobPhase::AcknowledgmentUnresolved:
+        return true;
+    default:
+        return is_active_job_word(job_phase_text(phase));
+    }
 }
 
 std::optional<std::string> member_text(const Json& result, std::string_view name) {
@@ -103,7 +107,7 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     const std::string check = member_text(r, "check").value_or("unreported");
     const std::string outcome = member_text(r, "outcome").value_or("unreported");
     const std::optional<std::string> behavior = behavior_of(r);
-    const bool focused = check == "focused_check";
+    const bool focused = check == check_names::focused_check;
 
     ResultSummary s;
     s.title = humanize(check) + " · " + humanize(outcome);
@@ -124,14 +128,14 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     } else if (*behavior == "not_run") {
         s.gaps.emplace_back("Behavior was explicitly not tested.");
     }
-    if (check == "slice_preflight") missing_files_gap(r, s.gaps);
+    if (check == check_names::slice_preflight) missing_files_gap(r, s.gaps);
     const Json* cleanup = json_member(r, "cleanup_verified");
     if (cleanup && cleanup->is_boolean()) {
         if (!cleanup->get<bool>()) s.gaps.emplace_back("Cleanup was not verified.");
     } else if (focused) {
         s.gaps.emplace_back("Cleanup verification was not reported.");
     }
-    if (check == "paired_simulation") paired_gaps(r, s.gaps);
+    if (check == check_names::paired_simulation) paired_gaps(r, s.gaps);
     if (s.gaps.empty())
         s.gaps.emplace_back("No gap detected in the reported summary; inspect retained evidence for acceptance.");
     return s;
@@ -140,9 +144,9 @@ ResultSummary result_summary(const std::optional<Json>& result) {
 std::optional<std::size_t> check_of(const Json& result) {
     const auto check = member_text(result, "check");
     if (!check) return std::nullopt;
-    if (*check == "slice_preflight") return 0;
-    if (*check == "focused_check") return 1;
-    if (*check == "canonical_gate" || *check == "paired_simulation") return 2;
+    if (*check == check_names::slice_preflight) return 0;
+    if (*check == check_names::focused_check) return 1;
+    if (*check == check_names::canonical_gate || *check == check_names::paired_simulation) return 2;
     return std::nullopt;
 }
 

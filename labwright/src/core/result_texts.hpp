@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/json_reader.hpp"
+#include "records/job_phase.hpp"
 
 namespace lw {
 
@@ -25,8 +26,8 @@ std::string humanize(std::string_view code);
 // to that many followed by "…".
 std::string compact_text(std::string_view text, std::size_t max_chars);
 
-// A status word of a job that is still going (or whose fate is still open).
-bool is_active_status(std::string_view word);
+// Whether a job in this phase is still going (or its fate is still open).
+bool is_active_status(JobPhase phase);
 
 struct ResultSummary {
     std::string title;

@@ -27,7 +27,7 @@ void clear_arm_and_artifact_selection(Workbench& wb) {
 
 bool is_owned_active_job(const Workbench& wb) {
     if (!wb.job_view_loaded || !wb.current_job_id || !wb.job_owned || wb.job_ownership != "owned") return false;
-    return is_active_job_word(wb.job_phase);
+    return is_active_job_word(job_phase_text(wb.job_phase));
 }
 
 std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed) {

@@ -19,6 +19,7 @@
 #include "client/workflow_cache.hpp"
 #include "core/environment.hpp"
 #include "core/message_queue.hpp"
+#include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/live_watch.hpp"
 #include "scene/scene_state.hpp"
@@ -88,7 +89,7 @@ struct Workbench {
     // (or anything else) reports.
     bool connecting = false;
     std::string evidence_page_text = "Evidence list unavailable until service connection";
-    std::string job_phase = "none";
+    JobPhase job_phase = JobPhase::None;
     std::string job_ownership = "unknown";
     std::string job_result_text = "No service job result yet";
     std::vector<std::string> result_json_lines;

@@ -7,6 +7,7 @@
 #include "protocol/json_writer.hpp"
 #include "protocol/utf8.hpp"
 #include "records/mapping.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -383,7 +384,7 @@ bool is_active_job_word(std::string_view word) {
 }
 
 bool is_scene_operation(std::string_view operation) {
-    return operation == "canonical_gate" || operation == "paired_simulation";
+    return operation == check_names::canonical_gate || operation == check_names::paired_simulation;
 }
 
 std::string short_job_id(std::string_view id) {

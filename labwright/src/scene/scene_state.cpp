@@ -39,8 +39,12 @@ std::string queue_text(const SceneSummary& summary) {
 
 }  // namespace
 
+bool scene_ready(const SceneState& scene) {
+    return scene.prepared_summary && scene.prepared_summary->status == "ready";
+}
+
 std::optional<double> ready_duration(const SceneState& scene) {
-    if (!scene.prepared_summary || scene.prepared_summary->status != "ready") return std::nullopt;
+    if (!scene_ready(scene)) return std::nullopt;
     return scene.prepared_summary->duration_s;
 }
 

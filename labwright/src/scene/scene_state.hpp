@@ -110,7 +110,9 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
 void on_scene_frame(SceneState& scene, std::uint64_t generation, const std::string& scene_id,
                     SceneFrameAnswer answer, double t, Instant now);
 
-// The duration of the prepared scene when it is "ready" and reports one.
+// Whether the scene's prepared summary is "ready": its recording can be played.
+bool scene_ready(const SceneState& scene);
+// The duration of the prepared scene when it is ready and reports one.
 std::optional<double> ready_duration(const SceneState& scene);
 
 }  // namespace lw

@@ -1,4 +1,4 @@
-// The Service artifacts pane (11): one button per declared artifact reference, the metadata
+// The Service artifacts pane: one button per declared artifact reference, the metadata
 // text of the last one asked for, and the evidence catalogue list.
 #pragma once
 

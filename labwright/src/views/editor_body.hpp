@@ -1,4 +1,4 @@
-// The Editor pane (5): the file line, the source editor and its notes.
+// The Editor pane: the file line, the source editor and its notes.
 #pragma once
 
 #include "views/pane_body.hpp"

@@ -1,5 +1,5 @@
-// The inspection panes without controls of their own: Recovery (10), Evidence gaps (12) and
-// Retained diagnostic (13), each an "inspection-detail" list over the pane's lines.
+// The inspection panes without controls of their own: Recovery, Evidence gaps and
+// Retained diagnostic, each an "inspection-detail" list over the pane's lines.
 #pragma once
 
 #include "views/pane_body.hpp"

@@ -102,8 +102,8 @@ private:
     bool elide_;
 };
 
-// A compact button of the chip look: background slot 17 when active else 16; text slot 20
-// when muted, else 19 when active, else 18. A muted chip is disabled (takes no clicks).
+// A compact button of the chip look: background ActiveChipBackground when active else
+// ChipBackground; text MutedText when muted, else ActiveChipText when active, else ChipText. A muted chip is disabled (takes no clicks).
 // The property "active" tells whether it is marked selected.
 //
 // An eliding chip (set_elide) shrinks below its label's width in a narrow column. Any chip
@@ -151,9 +151,9 @@ public:
     void apply();
 };
 
-// A mode button: the key hint (0.75 rem, slot 5) then the label. Text slot 7 when selected
-// (with background slot 17 and weight 600), else 4 when enabled, else 20; it stays clickable
-// in every state (the action applies the mode rules).
+// A mode button: the key hint (0.75 rem, SecondaryText) then the label. Text Accent when
+// selected (with background ActiveChipBackground and weight 600), else Text when enabled, else
+// MutedText; it stays clickable in every state (the action applies the mode rules).
 class ModeButton : public QPushButton {
     Q_OBJECT
 public:
@@ -175,7 +175,7 @@ using home::PillTone;
 Slot pill_border_slot(PillTone tone);
 Slot pill_text_slot(PillTone tone);
 
-// A small non-interactive badge: 1 px border, background slot 1, 0.75 rem, weight 600.
+// A small non-interactive badge: 1 px border, background PanelBackground, 0.75 rem, weight 600.
 // Squeezed below its text by its row, a pill shows the text cut with "…" and the whole text
 // in its tooltip; it still asks for the whole text's width.
 class TonePill : public QLabel {

@@ -72,7 +72,7 @@ void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     samples_note_->apply(home::live_samples_note, Slot::DescriptionText);
 }
 
-// One event: its time (64 px, slot 5) and "{kind} · #{sequence}" in its tone.
+// One event: its time (64 px, SecondaryText) and "{kind} · #{sequence}" in its tone.
 class LiveEventRowWidget : public QWidget {
 public:
     LiveEventRowWidget(QWidget* parent, const std::string& key) : QWidget(parent) {

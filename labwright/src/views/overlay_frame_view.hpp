@@ -1,6 +1,6 @@
 // The overlay view's frame around one detail pane, made of its regions: header, tab bar,
 // status block, history column, pane column (title, action rows, body) and footer. Built
-// once per window and updated from the Workbench on every render while a pane (1 to 13) is
+// once per window and updated from the Workbench on every render while an overlay pane is
 // shown; the frame computes the frame model once and hands it to every region.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The Paired arm inspector pane (9): the attempt controls, the artifact buttons and the
+// The Paired arm inspector pane: the attempt controls, the artifact buttons and the
 // inspection list.
 #pragma once
 

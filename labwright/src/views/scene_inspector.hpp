@@ -15,7 +15,7 @@
 
 namespace lw::views {
 
-// A label column and a value column (label 96 px, slot 5; value slot 4, or 10 when flagged).
+// A label column and a value column (label 96 px, SecondaryText; value Text, or Warning when flagged).
 class InspectorFactRowWidget : public QWidget {
     Q_OBJECT
 public:

@@ -17,7 +17,7 @@ class QScrollArea;
 
 namespace lw::views {
 
-// The centred card: badge pill, title (1.25 rem, 600), body (0.875 rem, slot 6, ≤ 420 px).
+// The centred card: badge pill, title (1.25 rem, 600), body (0.875 rem, DescriptionText, ≤ 420 px).
 class SceneStateCard : public QWidget {
     Q_OBJECT
 public:

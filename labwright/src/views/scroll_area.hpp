@@ -19,7 +19,7 @@ QScrollArea* vertical_scroll_area(QWidget* parent, QWidget* content, const QStri
 QScrollArea* sideways_scroll_area(QWidget* parent, QWidget* content, const QString& id);
 
 // Style-sheet rules for the scroll bars of a scrolling widget, in the current palette: the
-// track in slot 2, the handle in slot 3 (slot 5 while pressed). Qt's own scroll bars would
+// track in BarBackground, the handle in Border (SecondaryText while pressed). Qt's own scroll bars would
 // keep the light style in the dark theme.
 QString scroll_bar_style();
 // Gives the scroll bars of `area` that style (on the bars themselves, so that nothing else

@@ -1,4 +1,4 @@
-// The Service logs pane (1): a description line above the job's event lines, one row each
+// The Service logs pane: a description line above the job's event lines, one row each
 // in the "service-log-scroll" virtual list; a line wider than the list scrolls horizontally.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The Service result pane (7): the explanation box above the result's "virtual-evidence" list.
+// The Service result pane: the explanation box above the result's "virtual-evidence" list.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// The Simulation plan pane (8): the plan note, the plan list and the two action inputs.
+// The Simulation plan pane: the plan note, the plan list and the two action inputs.
 #pragma once
 
 #include "views/pane_body.hpp"

@@ -66,8 +66,8 @@ private:
     mutable std::uint64_t rows_asked_ = 0;
 };
 
-// The list: monospace 0.875 rem, one line per row, no wrapping, background slot 2 and text
-// slot 4. Service text is shown through display_text(); with `show_hidden` (the review diff)
+// The list: monospace 0.875 rem, one line per row, no wrapping, background BarBackground
+// and text Text. Service text is shown through display_text(); with `show_hidden` (the review diff)
 // the markers of invisible characters are drawn muted.
 class VirtualList : public QAbstractScrollArea {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "core/theme.hpp"
 #include "scene/live_watch.hpp"
 #include "workflow/launchers.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -213,10 +214,10 @@ void run_action_body(Action action, Workbench& wb, Host& host, Instant now) {
     case Action::CommitReviewed: return commit_reviewed(wb, host);
     case Action::RefreshSimulationPlan: return refresh_simulation_plan(wb, host);
     case Action::PrepareSimulation: return on_prepare_simulation(wb, host);
-    case Action::ApproveCanonical: return on_approve_simulation(wb, "canonical_gate", host);
-    case Action::ApprovePaired: return on_approve_simulation(wb, "paired_simulation", host);
-    case Action::RunCanonical: return run_simulation(wb, "canonical_gate", host);
-    case Action::RunPaired: return run_simulation(wb, "paired_simulation", host);
+    case Action::ApproveCanonical: return on_approve_simulation(wb, check_names::canonical_gate, host);
+    case Action::ApprovePaired: return on_approve_simulation(wb, check_names::paired_simulation, host);
+    case Action::RunCanonical: return run_simulation(wb, check_names::canonical_gate, host);
+    case Action::RunPaired: return run_simulation(wb, check_names::paired_simulation, host);
     case Action::RecoverWorkflow: return recover_workflow(wb, host);
     }
 }

@@ -9,6 +9,7 @@
 #include "protocol/number_text.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/launchers.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -92,10 +93,10 @@ bool fixed_click(Workbench& wb, Host& host, std::string_view id) {
     if (id == "resolve-prior") return resolve_prior(wb, host), true;
     if (id == "recover-workflow") return recover_workflow(wb, host), true;
     if (id == "simulation-prepare") return on_prepare_simulation(wb, host), true;
-    if (id == "canonical-approve") return on_approve_simulation(wb, "canonical_gate", host), true;
-    if (id == "canonical-gate") return run_simulation(wb, "canonical_gate", host), true;
-    if (id == "paired-approve") return on_approve_simulation(wb, "paired_simulation", host), true;
-    if (id == "paired-run") return run_simulation(wb, "paired_simulation", host), true;
+    if (id == "canonical-approve") return on_approve_simulation(wb, check_names::canonical_gate, host), true;
+    if (id == "canonical-gate") return run_simulation(wb, check_names::canonical_gate, host), true;
+    if (id == "paired-approve") return on_approve_simulation(wb, check_names::paired_simulation, host), true;
+    if (id == "paired-run") return run_simulation(wb, check_names::paired_simulation, host), true;
     if (id == "arm-prev") return select_attempt(wb, wb.selected_attempt == 0 ? 0 : wb.selected_attempt - 1, host), true;
     if (id == "arm-next") return select_attempt(wb, wb.selected_attempt + 1, host), true;
     if (id == "arm-proof") return read_attempt_artifact(wb, "proof", 0, host), true;

@@ -59,7 +59,7 @@ void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
     wb.service_log_lines.clear();
     clear_arm_and_artifact_selection(wb);
     wb.job_owned = false;
-    wb.job_phase = "loading";
+    wb.job_phase = JobPhase::Loading;
     wb.job_ownership = "unreported";
     wb.job_view_loaded = false;
     if (wb.pane != Pane::Home) wb.pane = Pane::PairedArmInspector;

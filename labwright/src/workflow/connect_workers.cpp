@@ -116,7 +116,7 @@ void saved_job_worker(SavedJobInputs in) {
     Result<ServiceClient> client = in.link.client();
     if (!client) {
         in.link.post(msg::ConnectionLabel{"unavailable · reconnect to the local service"});
-        in.link.post(msg::JobPhase{"unavailable"});
+        in.link.post(msg::JobPhase{JobPhase::Unavailable});
         in.link.post(msg::StatusLine{"Unable to inspect saved job: " + error_text(client.error()) +
                                      ". Reconnect and select it again."});
         return;

@@ -22,7 +22,7 @@ void show_pending_submission(Workbench& wb) {
         wb.selected_job_line = "job " + *wb.current_job_id + " · " + wb.job_identity_line + " · " + wb.job_result_text;
         wb.current_job_id.reset();
     }
-    wb.job_phase = "submitting";
+    wb.job_phase = JobPhase::Submitting;
     wb.job_owned = false;
     wb.job_ownership = "awaiting service acknowledgment";
     wb.job_identity_line = "new job identity pending service acknowledgment";

@@ -29,7 +29,7 @@ void cancel_job(Workbench& wb, Host& host) {
     if (!is_owned_active_job(wb) || !wb.current_job_id) return;
     auto claim = FlagClaim::claim(wb.cancel_in_flight);
     if (!claim) return refuse(wb, host, "Cancellation request already in flight");
-    wb.job_phase = "cancel requested";
+    wb.job_phase = JobPhase::CancelRequested;
     host.request_render();
     CancelInputs in{worker_link(wb), *claim, *wb.current_job_id};
     host.start_worker([in]() mutable { cancel_worker(std::move(in)); });

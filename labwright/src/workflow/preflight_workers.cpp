@@ -24,12 +24,12 @@ void submit_failed(const PreflightInputs& in, const ClientError& error) {
     in.mutation_busy.release();
     if (!in.link.current()) return;
     if (is_service_refusal(error)) {
-        in.link.post(msg::JobPhase{"refused"});
+        in.link.post(msg::JobPhase{JobPhase::Refused});
         in.link.post(msg::StatusLine{"Submission refused by service (" + error.service->code + "): " +
                                      error.service->message + ". Review and resolve the saved attempt before a new key."});
         return;
     }
-    in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? "unresolved" : "blocked"});
+    in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? JobPhase::Unresolved : JobPhase::Blocked});
     in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + error_text(error) +
                                  ". If the request may have reached the service, retry with the stored key and unchanged "
                                  "approval."});
@@ -81,7 +81,7 @@ void preflight_submit_worker(PreflightInputs in) {
     if (!job_id) return submit_failed(in, job_id.error());
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::JobView{*job_id, "accepted", "checking service ownership", false});
+    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, "checking service ownership", false});
     in.link.follow_job(*client, *job_id);
 }
 

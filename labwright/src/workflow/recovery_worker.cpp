@@ -7,6 +7,7 @@
 #include "client/review_operations.hpp"
 #include "workflow/simulation_workers.hpp"
 #include "workflow/write_ahead.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -150,7 +151,7 @@ struct Replay {
             restored.push_back(msg::CanonicalGatePassed{passed});
         }
 
-        for (const char* action : {canonical_gate_action, paired_simulation_action}) {
+        for (const char* action : {check_names::canonical_gate, check_names::paired_simulation}) {
             SimulationActionCache& slot = action_slot(cache, action);
             if (!slot.approve_key) continue;
             if (!cache.plan_ref) return step_refusal("saved simulation plan reference missing");

@@ -80,7 +80,7 @@ void run_focused_check(Workbench& wb, Host& host) {
 void commit_reviewed(Workbench& wb, Host& host) {
     if (!wb.current_candidate || !wb.current_proposal || !wb.current_job_id)
         return refuse(wb, host, "Candidate, proposal and focused job are required");
-    if (!wb.focused_check_passed || wb.job_phase != "succeeded")
+    if (!wb.focused_check_passed || wb.job_phase != JobPhase::Succeeded)
         return refuse(wb, host, "Focused check must pass with applied mutation and verified cleanup before commit");
     if (!guard_service_operation(wb, host)) return;
     progress(wb, host, "Committing only the reviewed candidate file; source landing stays separate…");

@@ -3,6 +3,7 @@
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -43,7 +44,7 @@ std::string focused_check_ack_text(std::string_view word, const ClientError& err
 
 bool focused_commit_gates_pass(const Job& job) {
     if (job.state != JobState::Succeeded || !job.result) return false;
-    return passed_with_verified_cleanup(*job.result, "focused_check") &&
+    return passed_with_verified_cleanup(*job.result, check_names::focused_check) &&
            json_member_is(*job.result, "mutation", "applied");
 }
 

@@ -54,8 +54,7 @@ void cycle_arm(Workbench& wb, bool forward) {
 
 void set_mode(Workbench& wb, Mode mode, Host& host) {
     const Instant now = SteadyClock::now();
-    const auto& summary = wb.scene_a.prepared_summary;
-    const bool allowed = mode == Mode::Replay    ? summary && summary->status == "ready" && summary->duration_s
+    const bool allowed = mode == Mode::Replay    ? ready_duration(wb.scene_a).has_value()
                          : mode == Mode::Live    ? is_live_fresh(wb.live_watch, now)
                                                  : wb.scene_a.arms.size() >= 2;
     if (!allowed) return;

@@ -6,6 +6,7 @@
 #include "protocol/utf8.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/simulation_workers.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -19,7 +20,7 @@ void refuse(Workbench& wb, Host& host, std::string text) {
 void progress(Workbench& wb, Host& host, std::string text) { refuse(wb, host, std::move(text)); }
 
 std::optional<SimulationApproval>& approval_of(Workbench& wb, const std::string& action) {
-    return action == canonical_gate_action ? wb.canonical_approval : wb.paired_approval;
+    return action == check_names::canonical_gate ? wb.canonical_approval : wb.paired_approval;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 
@@ -31,7 +32,7 @@ auto submission_failure(std::string head) {
 }  // namespace
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
-    return passed_with_verified_cleanup(result, "canonical_gate") && json_member_is(result, "plan_ref", plan_ref);
+    return passed_with_verified_cleanup(result, check_names::canonical_gate) && json_member_is(result, "plan_ref", plan_ref);
 }
 
 bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {
@@ -43,7 +44,7 @@ bool frozen_plan_matches(const SimulationPlan& plan, const std::string& plan_ref
 }
 
 SimulationActionCache& action_slot(WorkflowCache& cache, const std::string& action) {
-    return action == canonical_gate_action ? cache.canonical : cache.paired;
+    return action == check_names::canonical_gate ? cache.canonical : cache.paired;
 }
 
 void plan_worker(PlanInputs in) {
@@ -95,7 +96,7 @@ void simulation_approve_worker(SimulationApproveInputs in) {
             return step_refusal("prior action belongs to a different plan; recover it before new approval");
         cache.plan_ref = in.plan_ref;
         std::optional<std::string> canonical_job_id;
-        if (in.action == paired_simulation_action) {
+        if (in.action == check_names::paired_simulation) {
             if (!cache.canonical.job_id) return step_refusal("paired approval requires a retained canonical gate job");
             canonical_job_id = cache.canonical.job_id;
             if (auto passed = canonical_prerequisite(*client, *canonical_job_id, in.plan_ref,
@@ -142,7 +143,7 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
         if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
-        if (in.action == paired_simulation_action) {
+        if (in.action == check_names::paired_simulation) {
             if (!cache.canonical.job_id) return step_refusal("canonical gate job missing");
             if (auto passed = canonical_prerequisite(client, *cache.canonical.job_id, in.plan_ref,
                                                      "canonical gate no longer passes for this plan");

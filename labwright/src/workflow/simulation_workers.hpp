@@ -11,8 +11,6 @@
 
 namespace lw {
 
-inline constexpr const char* canonical_gate_action = "canonical_gate";
-inline constexpr const char* paired_simulation_action = "paired_simulation";
 
 struct PlanInputs {
     WorkerLink link;

@@ -69,9 +69,9 @@ std::string error_text(const ClientError& error) {
 
 bool is_service_refusal(const ClientError& error) { return error.service.has_value(); }
 
-std::string_view acknowledgment_word(bool key_saved, const ClientError& error) {
-    if (!key_saved || is_service_refusal(error)) return "refused";
-    return "acknowledgment unresolved";
+JobPhase acknowledgment_phase(bool key_saved, const ClientError& error) {
+    if (!key_saved || is_service_refusal(error)) return JobPhase::Refused;
+    return JobPhase::AcknowledgmentUnresolved;
 }
 
 void run_job_submission(WorkerLink& link, const FlagClaim& busy,
@@ -83,9 +83,9 @@ void run_job_submission(WorkerLink& link, const FlagClaim& busy,
     const Result<std::string> job_id = client ? steps(client.value(), key_saved) : Result<std::string>(client.error());
     if (!job_id) {
         if (link.current()) {
-            const std::string_view word = acknowledgment_word(key_saved, job_id.error());
-            link.post(msg::JobPhase{std::string(word)});
-            link.post(msg::WorkflowStatus{failure_text(word, job_id.error())});
+            const JobPhase phase = acknowledgment_phase(key_saved, job_id.error());
+            link.post(msg::JobPhase{phase});
+            link.post(msg::WorkflowStatus{failure_text(job_phase_text(phase), job_id.error())});
         }
         return busy.release();
     }

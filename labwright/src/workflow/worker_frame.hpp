@@ -92,10 +92,10 @@ std::string error_text(const ClientError& error);
 // A service refusal, recognised by the ServiceError that the error carries (never its text).
 bool is_service_refusal(const ClientError& error);
 
-// The job phase word of a failed keyed submission: "refused" while the key was not saved
-// (nothing was sent) or when the service refused; "acknowledgment unresolved" otherwise (the
-// request may have reached the service).
-std::string_view acknowledgment_word(bool key_saved, const ClientError& error);
+// The job phase of a failed keyed submission: refused while the key was not saved (nothing
+// was sent) or when the service refused; acknowledgment unresolved otherwise (the request may
+// have reached the service).
+JobPhase acknowledgment_phase(bool key_saved, const ClientError& error);
 
 // A step that submits a job under a write-ahead key. `steps` gets the worker's client and sets
 // `key_saved` once the key is on disk; it returns the job id. The flag is let go either way.

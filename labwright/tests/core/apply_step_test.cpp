@@ -183,7 +183,7 @@ TEST_F(ApplyStep, FailedRunLoadedStillSwitchesToReplay) {
 }
 
 TEST_F(ApplyStep, LiveEventsReachTheWatchWithTheWallClock) {
-    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true},
                           msg::LiveEvent{"j1", 4, "progress", std::nullopt}},
                     hooks, at(2.0));
     ASSERT_EQ(wb->live_watch.events.size(), 1u);
@@ -194,12 +194,12 @@ TEST_F(ApplyStep, LiveEventsReachTheWatchWithTheWallClock) {
 
 TEST_F(ApplyStep, PlainTextKindsReplaceTheirMember) {
     test::apply_all(*wb, {msg::ConnectionLabel{"connected · local service"}, msg::EvidencePageText{"{}"},
-                          msg::JobPhase{"submitting"}, msg::StatusLine{"s"}, msg::HistoryError{"History page unavailable: x"},
+                          msg::JobPhase{JobPhase::Submitting}, msg::StatusLine{"s"}, msg::HistoryError{"History page unavailable: x"},
                           msg::EvidenceLines{{"a", "b"}}},
                     hooks);
     EXPECT_EQ(wb->connection_label, "connected · local service");
     EXPECT_EQ(wb->evidence_page_text, "{}");
-    EXPECT_EQ(wb->job_phase, "submitting");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
     EXPECT_EQ(wb->status_line, "s");
     EXPECT_EQ(wb->history_status, "History page unavailable: x");
     EXPECT_FALSE(wb->history_loading);
@@ -285,22 +285,22 @@ TEST_F(ApplyStep, WorkspaceOpenedStartsTheDiagnosticReadInReadOnlyInspection) {
 }
 
 TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
-    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true}, msg::JobIdentityLine{"j1", "identity"},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j1", "identity"},
                           msg::ServiceEventLine{"e1"}, msg::JobResult{"j1", Json{{"check", "focused_check"}}}},
                     hooks);
     const auto attempt_generation = wb->attempt_generation;
-    test::apply_all(*wb, {msg::JobView{"j1", "collecting", "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Collecting, "owned", false}}, hooks);
     EXPECT_EQ(wb->job_identity_line, "identity");
     EXPECT_EQ(wb->service_log_lines, std::vector<std::string>{"e1"});
     EXPECT_TRUE(wb->selected_result);
     EXPECT_EQ(wb->attempt_generation, attempt_generation);
-    EXPECT_EQ(wb->job_phase, "collecting");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "collecting");
     EXPECT_FALSE(wb->job_owned);
     EXPECT_TRUE(wb->selected_job_line.empty());
 }
 
 TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
-    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true}, msg::JobIdentityLine{"j1", "identity one"},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j1", "identity one"},
                           msg::ServiceEventLine{"e1"}},
                     hooks);
     wb->job_result_text = "summary one";
@@ -314,7 +314,7 @@ TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
     wb->evicted_line_count = 500;
     const auto attempt_generation = wb->attempt_generation;
     const auto artifact_generation = wb->artifact_generation;
-    test::apply_all(*wb, {msg::JobView{"j2", "accepted", "observed", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j2", JobPhase::Accepted, "observed", false}}, hooks);
     EXPECT_EQ(wb->selected_job_line, "job j1 · identity one · summary one");
     EXPECT_EQ(wb->job_result_text, "Awaiting this job's result");
     EXPECT_EQ(wb->job_identity_line, "identity pending service read");
@@ -335,7 +335,7 @@ TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
 
 TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
     wb->view_mode = Mode::Live;
-    test::apply_all(*wb, {msg::JobView{"j1", "succeeded", "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
     EXPECT_EQ(wb->view_mode, Mode::Replay);
     EXPECT_EQ(wb->status_line, "The run ended (succeeded); its recording opens in Replay when one was kept.");
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"load_run_scene j1"});
@@ -343,29 +343,29 @@ TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
 
     hooks.calls.clear();
     wb = test::fresh_workbench();
-    test::apply_all(*wb, {msg::JobView{"j1", "succeeded", "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
     EXPECT_EQ(wb->view_mode, Mode::Replay);
     EXPECT_TRUE(wb->status_line.empty());
     EXPECT_TRUE(hooks.calls.empty());
 }
 
 TEST_F(ApplyStep, JobViewWorkflowStatusFollowsTheStoredResult) {
-    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true},
                           msg::JobResult{"j1", Json{{"check", "focused_check"}, {"outcome", "fail"}}}},
                     hooks);
     wb->workflow_status = "kept while active";
-    test::apply_all(*wb, {msg::JobView{"j1", "evaluating", "owned", true}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Evaluating, "owned", true}}, hooks);
     EXPECT_EQ(wb->workflow_status, "kept while active");
-    test::apply_all(*wb, {msg::JobView{"j1", "failed", "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Failed, "owned", false}}, hooks);
     EXPECT_EQ(wb->workflow_status, "Focused check · Fail");
-    test::apply_all(*wb, {msg::JobView{"j1", "reconnecting", "uncertain", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Reconnecting, "uncertain", false}}, hooks);
     EXPECT_EQ(wb->workflow_status, "Focused check · Fail");
 }
 
 TEST_F(ApplyStep, IdentityAndWorkspaceOnlyForTheCurrentJob) {
     test::apply_all(*wb, {msg::JobIdentityLine{"j1", "no current job"}, msg::JobWorkspace{"j1", test::workspace()}}, hooks);
     EXPECT_EQ(wb->job_identity_line, "no job identity");
-    test::apply_all(*wb, {msg::JobView{"j1", "running", "owned", true}, msg::JobIdentityLine{"j2", "other"},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j2", "other"},
                           msg::JobWorkspace{"j2", test::workspace()}},
                     hooks);
     EXPECT_EQ(wb->job_identity_line, "identity pending service read");

@@ -10,14 +10,14 @@ protected:
     std::shared_ptr<Workbench> wb = test::fresh_workbench();
     test::RecordingHooks hooks;
 
-    void current(const std::string& phase) {
+    void current(JobPhase phase) {
         test::apply_all(*wb, {msg::JobView{"j1", phase, "owned", false}}, hooks);
     }
     void result(Json r, std::string job_id = "j1") { test::apply_all(*wb, {msg::JobResult{std::move(job_id), std::move(r)}}, hooks); }
 };
 
 TEST_F(JobResultApply, EmptyResultGivesTheUnreportedSummary) {
-    current("running");
+    current(JobPhase::Running);
     result(Json::object());
     EXPECT_EQ(wb->job_result_text,
               "unknown check · outcome: unknown · behavior: unreported · mutation: unreported · missing: unreported · "
@@ -28,7 +28,7 @@ TEST_F(JobResultApply, EmptyResultGivesTheUnreportedSummary) {
 }
 
 TEST_F(JobResultApply, FullSummaryAndRows) {
-    current("succeeded");
+    current(JobPhase::Succeeded);
     result(Json{{"check", "slice_preflight"}, {"outcome", "pass"}, {"behavioral_result", "pass"},
                 {"mutation", "none"}, {"missing_files", Json::array()}, {"sensor_slice", {{"status", "ok"}}},
                 {"scope", "slice"}, {"plan_ref", "plan1"}, {"attempts", Json::array({1, 2})},
@@ -47,14 +47,14 @@ TEST_F(JobResultApply, FullSummaryAndRows) {
 }
 
 TEST_F(JobResultApply, ResultOfAnotherJobIsDropped) {
-    current("running");
+    current(JobPhase::Running);
     result(Json{{"check", "focused_check"}}, "j2");
     EXPECT_EQ(wb->job_result_text, "Awaiting this job's result");
     EXPECT_FALSE(wb->selected_result);
 }
 
 TEST_F(JobResultApply, WorkflowStatusOnlyOnceTheJobIsNoLongerActive) {
-    current("running");
+    current(JobPhase::Running);
     wb->workflow_status = "unchanged";
     result(Json{{"check", "focused_check"}, {"outcome", "pass"}});
     EXPECT_EQ(wb->workflow_status, "unchanged");
@@ -64,7 +64,7 @@ TEST_F(JobResultApply, WorkflowStatusOnlyOnceTheJobIsNoLongerActive) {
 TEST_F(JobResultApply, FocusedCheckPassNeedsEveryFact) {
     const Json pass{{"check", "focused_check"}, {"outcome", "pass"}, {"mutation", "applied"}, {"cleanup_verified", true}};
     struct Case {
-        std::string phase;
+        JobPhase phase;
         Json result;
         bool passed;
     };
@@ -72,13 +72,14 @@ TEST_F(JobResultApply, FocusedCheckPassNeedsEveryFact) {
     string_cleanup["cleanup_verified"] = "true";
     Json not_applied = pass;
     not_applied["mutation"] = "reverted";
-    for (const Case& c : {Case{"succeeded", pass, true}, Case{"running", pass, false},
-                          Case{"succeeded", string_cleanup, false}, Case{"succeeded", not_applied, false}}) {
+    for (const Case& c : {Case{JobPhase::Succeeded, pass, true}, Case{JobPhase::Running, pass, false},
+                          Case{JobPhase::Succeeded, string_cleanup, false},
+                          Case{JobPhase::Succeeded, not_applied, false}}) {
         wb = test::fresh_workbench();
         current(c.phase);
         wb->focused_check_passed = !c.passed;
         result(c.result);
-        EXPECT_EQ(wb->focused_check_passed, c.passed) << c.phase << " " << c.result.dump();
+        EXPECT_EQ(wb->focused_check_passed, c.passed) << job_phase_text(c.phase) << " " << c.result.dump();
     }
 }
 
@@ -106,7 +107,7 @@ TEST_F(JobResultApply, CanonicalGateComparesPlanReferences) {
             plan.plan_ref = c.stored_ref;
             wb->simulation_plan = plan;
         }
-        current("succeeded");
+        current(JobPhase::Succeeded);
         result(c.result);
         EXPECT_EQ(wb->canonical_gate_ok, c.ok) << c.result.dump() << " " << c.stored_ref.value_or("none");
         EXPECT_EQ(wb->result_lane, 2u);
@@ -115,7 +116,7 @@ TEST_F(JobResultApply, CanonicalGateComparesPlanReferences) {
 
 TEST_F(JobResultApply, OtherChecksLeaveTheGateFlagAlone) {
     wb->canonical_gate_ok = true;
-    current("succeeded");
+    current(JobPhase::Succeeded);
     result(Json{{"check", "paired_simulation"}, {"outcome", "fail"}});
     EXPECT_TRUE(wb->canonical_gate_ok);
 }
@@ -146,7 +147,7 @@ TEST_F(JobResultApply, PairedNotice) {
     };
     for (const Case& c : cases) {
         wb = test::fresh_workbench();
-        current("succeeded");
+        current(JobPhase::Succeeded);
         Json r{{"check", "paired_simulation"}};
         r.update(c.extra);
         result(r);
@@ -159,24 +160,24 @@ TEST_F(JobResultApply, PairedNotice) {
 }
 
 TEST_F(JobResultApply, ResultThatIsNoObjectIsKeptAsItIs) {
-    current("succeeded");
+    current(JobPhase::Succeeded);
     result(Json::array({1, 2}));
     EXPECT_EQ(*wb->selected_result, Json::array({1, 2}));
     EXPECT_EQ(wb->result_json_lines, (std::vector<std::string>{"[", "  1,", "  2", "]"}));
 }
 
 TEST_F(JobResultApply, UnwritableResultShowsOneRow) {
-    current("succeeded");
+    current(JobPhase::Succeeded);
     result(Json{{"check", "focused_check"}, {"note", "bad \xFF byte"}});
     EXPECT_EQ(wb->result_json_lines, std::vector<std::string>{"Result JSON unavailable"});
 }
 
 TEST_F(JobResultApply, ReadOnlyInspectionRunsTheStartUpSettings) {
-    current("succeeded");
+    current(JobPhase::Succeeded);
     result(Json::object());
     EXPECT_TRUE(hooks.calls.empty());
     wb = test::fresh_workbench(true);
-    current("succeeded");
+    current(JobPhase::Succeeded);
     result(Json::object());
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"apply_startup_inspection j1"});
 }

@@ -89,7 +89,7 @@ TEST_F(RefreshPass, FinishedJobIsReadOnceThenWorkspaceAndHistory) {
     EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text, "connected · local service");
     const auto& view = std::get<msg::JobView>(batch[1].message);
     EXPECT_EQ(view.job_id, "0a1b");
-    EXPECT_EQ(view.phase, "succeeded");
+    EXPECT_EQ(job_phase_text(view.phase), "succeeded");
     EXPECT_EQ(view.ownership, "owned");
     EXPECT_TRUE(view.can_cancel);
     EXPECT_EQ(std::get<msg::JobIdentityLine>(batch[2].message).text,
@@ -171,7 +171,7 @@ TEST_F(RefreshPass, FailedReadsShowReconnectingAndKeepPolling) {
     ASSERT_GE(batch.size(), 2u);
     EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text, "reconnecting · unavailable: service restarting");
     const auto& view = std::get<msg::JobView>(batch[1].message);
-    EXPECT_EQ(view.phase, "reconnecting");
+    EXPECT_EQ(job_phase_text(view.phase), "reconnecting");
     EXPECT_EQ(view.ownership, "uncertain");
     EXPECT_FALSE(view.can_cancel);
     EXPECT_EQ(std::get<msg::StatusLine>(batch[batch.size() - 2].message).text,
@@ -211,7 +211,7 @@ TEST_F(RefreshPass, FinishedJobWithHundredsOfEventsStillReachesTheView) {
     test::RecordingHooks hooks;
     tick(*wb, taken(), test::at(), hooks);
     EXPECT_TRUE(wb->job_view_loaded);
-    EXPECT_EQ(wb->job_phase, "succeeded");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");
     EXPECT_EQ(wb->workflow_status, "Focused check · Pass");
     EXPECT_TRUE(wb->selected_result);
     EXPECT_EQ(wb->workspace, (Workspace{"slice", "s1", "e1", "tracked", "local"}));

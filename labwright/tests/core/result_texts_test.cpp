@@ -32,12 +32,15 @@ TEST(CompactText, CutsAtCharactersNotBytes) {
     EXPECT_EQ(compact_text("", 0), "");
 }
 
-TEST(IsActiveStatus, ExactWordsOnly) {
-    for (const char* w : {"running", "accepted", "preparing", "collecting", "evaluating", "submitting", "reconnecting",
-                          "cancel requested", "acknowledgment unresolved"})
-        EXPECT_TRUE(is_active_status(w)) << w;
-    for (const char* w : {"Running", "succeeded", "failed", "canceled", "none", "", "running "})
-        EXPECT_FALSE(is_active_status(w)) << w;
+TEST(IsActiveStatus, ActivePhases) {
+    for (JobPhase p : {JobPhase::Running, JobPhase::Accepted, JobPhase::Preparing, JobPhase::Collecting,
+                       JobPhase::Evaluating, JobPhase::Submitting, JobPhase::Reconnecting, JobPhase::CancelRequested,
+                       JobPhase::AcknowledgmentUnresolved})
+        EXPECT_TRUE(is_active_status(p)) << job_phase_text(p);
+    for (JobPhase p : {JobPhase::Succeeded, JobPhase::Failed, JobPhase::Canceled, JobPhase::Interrupted,
+                       JobPhase::Invalid, JobPhase::None, JobPhase::Loading, JobPhase::Refused, JobPhase::Unresolved,
+                       JobPhase::Blocked, JobPhase::Unavailable})
+        EXPECT_FALSE(is_active_status(p)) << job_phase_text(p);
 }
 
 TEST(CheckOf, LanesOfTheFourChecks) {

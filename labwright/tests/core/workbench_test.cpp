@@ -11,7 +11,7 @@ TEST(Workbench, FreshStateShowsItsInitialTexts) {
     auto wb = test::fresh_workbench();
     EXPECT_EQ(wb->connection_label, "offline · cached fixture");
     EXPECT_EQ(wb->evidence_page_text, "Evidence list unavailable until service connection");
-    EXPECT_EQ(wb->job_phase, "none");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "none");
     EXPECT_EQ(wb->job_ownership, "unknown");
     EXPECT_EQ(wb->job_result_text, "No service job result yet");
     EXPECT_EQ(wb->job_identity_line, "no job identity");

@@ -1,6 +1,8 @@
 // Workspace, job and event records and the job states.
 #include "record_cases.hpp"
 
+#include "records/job_phase.hpp"
+
 namespace lw {
 namespace {
 
@@ -221,6 +223,26 @@ TEST(JobRecords, ShortJobIdCutsOnlyAtACharacter) {
         {"abcdefgh\xC3\xA9", "abcdefgh"},
     };
     for (const auto& row : rows) EXPECT_EQ(short_job_id(row.id), row.shown) << row.id;
+}
+
+TEST(JobPhaseText, StepWordsThenTheStatesWireNames) {
+    const std::pair<JobPhase, const char*> cases[] = {
+        {JobPhase::None, "none"},
+        {JobPhase::Loading, "loading"},
+        {JobPhase::Submitting, "submitting"},
+        {JobPhase::CancelRequested, "cancel requested"},
+        {JobPhase::Reconnecting, "reconnecting"},
+        {JobPhase::Refused, "refused"},
+        {JobPhase::AcknowledgmentUnresolved, "acknowledgment unresolved"},
+        {JobPhase::Unresolved, "unresolved"},
+        {JobPhase::Blocked, "blocked"},
+        {JobPhase::Unavailable, "unavailable"},
+    };
+    for (const auto& [phase, text] : cases) EXPECT_EQ(job_phase_text(phase), text);
+    for (std::size_t i = 0; i < job_state_count; ++i) {
+        const JobState state = *job_state_from_index(i);
+        EXPECT_EQ(job_phase_text(job_phase_of(state)), job_state_wire_name(state));
+    }
 }
 
 }  // namespace

@@ -76,13 +76,13 @@ TEST(SceneCanvasPixels, RobotDiscByFrame) {
 
 TEST(SceneCanvasPixels, HeadingAxesAtYawZero) {
     const QImage image = scene(frame_with(pose_at(0, 0, "map", 0.0), std::nullopt));
-    // 0.35 m = 140 px: the x axis (slot 9) to the right, the y axis (slot 8) upwards.
+    // 0.35 m = 140 px: the x axis (Error) to the right, the y axis (Success) upwards.
     EXPECT_LT(distance(QColor(image.pixel(228 + 100, 228)), rgb(dark_palette, Slot::Error)), 30);
     EXPECT_LT(distance(QColor(image.pixel(228, 228 - 100)), rgb(dark_palette, Slot::Success)), 30);
 }
 
 TEST(SceneCanvasPixels, DashedSensorFrameMarker) {
-    // Scan in "laser", pose in "map": the origin gets a dashed circle of radius 5 in slot 5.
+    // Scan in "laser", pose in "map": the origin gets a dashed circle of radius 5 in SecondaryText.
     const SceneFrame f = frame_with(pose_at(9, 9, "map"), scan_of({{0.5, 0.5}, {1.0, 1.0}}, "laser"));
     const auto t = scene_transform(*fit_bounds(f), {0, 0, 456, 456}, 1.0f);
     const ScreenPoint o = t->to_screen(0, 0);

@@ -34,7 +34,7 @@ void owned_running(Workbench& wb) {
     wb.current_job_id = "0a1b";
     wb.job_owned = true;
     wb.job_ownership = "owned";
-    wb.job_phase = "running";
+    wb.job_phase = JobPhase::Running;
 }
 void reviewing(Workbench& wb) {
     connected(wb);
@@ -87,14 +87,14 @@ std::vector<LauncherCase> cases() {
     const std::string big(32769, 'x');
     return {
         refused_status("cancel_read_only", [](Workbench& wb) { wb.read_only = true; }, call(cancel_job), read_only),
-        {"cancel_without_owned_job_is_silent", [](Workbench& wb) { wb.job_phase = "running"; }, call(cancel_job), "", "",
+        {"cancel_without_owned_job_is_silent", [](Workbench& wb) { wb.job_phase = JobPhase::Running; }, call(cancel_job), "", "",
          false, false},
         refused_status("cancel_in_flight", [](Workbench& wb) { owned_running(wb); wb.cancel_in_flight->store(true); },
                        call(cancel_job), "Cancellation request already in flight"),
         {"cancel_starts", owned_running, call(cancel_job), "", "", true, false},
         refused_status("preflight_read_only", [](Workbench& wb) { wb.read_only = true; connected(wb); },
                        call(on_submit_preflight), read_only),
-        refused_status("preflight_while_submitting", [](Workbench& wb) { connected(wb); wb.job_phase = "submitting"; },
+        refused_status("preflight_while_submitting", [](Workbench& wb) { connected(wb); wb.job_phase = JobPhase::Submitting; },
                        call(on_submit_preflight), "Existing job is still active or reconnecting; use R to inspect it"),
         refused_status("preflight_busy", [](Workbench& wb) { connected(wb); wb.mutation_busy->store(true); },
                        call(on_submit_preflight), "Another submission or reviewed attempt is still being checked"),
@@ -141,7 +141,7 @@ std::vector<LauncherCase> cases() {
                          call(approve_edit),
                          "Patch review input blocked before saving a key: reviewer and rationale are required and "
                          "limited to 128/1024 UTF-8 bytes"),
-        refused_workflow("focused_while_running", [](Workbench& wb) { reviewing(wb); wb.job_phase = "running"; },
+        refused_workflow("focused_while_running", [](Workbench& wb) { reviewing(wb); wb.job_phase = JobPhase::Running; },
                          call(run_focused_check), "Wait for the active service job or reconnect before another check"),
         refused_workflow("focused_without_approval", [](Workbench& wb) { reviewing(wb); wb.current_approval.reset(); },
                          call(run_focused_check), "An explicit reviewed approval is required before focused check"),
@@ -152,12 +152,12 @@ std::vector<LauncherCase> cases() {
          true},
         refused_workflow("commit_without_job", reviewing, call(commit_reviewed),
                          "Candidate, proposal and focused job are required"),
-        refused_workflow("commit_with_capitalised_phase",
+        refused_workflow("commit_after_a_failed_check",
                          [](Workbench& wb) {
                              reviewing(wb);
                              wb.current_job_id = "0f01";
                              wb.focused_check_passed = true;
-                             wb.job_phase = "Succeeded";
+                             wb.job_phase = JobPhase::Failed;
                          },
                          call(commit_reviewed),
                          "Focused check must pass with applied mutation and verified cleanup before commit"),
@@ -198,7 +198,7 @@ std::vector<LauncherCase> cases() {
         refused_workflow("approve_without_plan_ref",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.simulation_plan->plan_ref.reset(); },
                          call(on_approve_simulation, "canonical_gate"), "Backend has not frozen a plan reference"),
-        refused_workflow("run_while_running", [](Workbench& wb) { planned(wb, "frozen"); wb.job_phase = "running"; },
+        refused_workflow("run_while_running", [](Workbench& wb) { planned(wb, "frozen"); wb.job_phase = JobPhase::Running; },
                          call(run_simulation, "canonical_gate"),
                          "Wait for the active service job before another simulation action"),
         refused_workflow("run_paired_with_only_canonical_grant",
@@ -239,7 +239,7 @@ TEST_P(Launchers, ChecksInOrder) {
         // Only the launchers that submit a job show the "submitting" placeholder.
         const bool submits = c.name.find("focused") != std::string::npos || c.name.find("preflight") != std::string::npos ||
                              c.name.find("prepare") != std::string::npos || c.name.find("run_") != std::string::npos;
-        EXPECT_EQ(wb->job_phase == "submitting", submits);
+        EXPECT_EQ(wb->job_phase == JobPhase::Submitting, submits);
     }
     // A refusal leaves a flag held by someone else as it was and frees a flag it claimed.
     EXPECT_EQ(wb->mutation_busy->load(), c.started ? c.busy_after : busy_before);
@@ -255,17 +255,17 @@ TEST(LauncherEffects, CancelAndSubmissionsChangeTheJobView) {
     owned_running(*wb);
     RecordingHost host;
     cancel_job(*wb, host);
-    EXPECT_EQ(wb->job_phase, "cancel requested");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "cancel requested");
     EXPECT_TRUE(wb->cancel_in_flight->load());
     EXPECT_FALSE(wb->mutation_busy->load());
     host.bodies.clear();  // a body never run still frees its flag
     EXPECT_FALSE(wb->cancel_in_flight->load());
 
-    wb->job_phase = "succeeded";
+    wb->job_phase = JobPhase::Succeeded;
     planned(*wb, "frozen");
     wb->canonical_approval = grant("canonical_gate");
     run_simulation(*wb, "canonical_gate", host);
-    EXPECT_EQ(wb->job_phase, "submitting");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
     EXPECT_FALSE(wb->current_job_id);
 }
 
@@ -302,7 +302,7 @@ TEST(LauncherEffects, CancellationWorkerPostsTheAnswerOnlyWhileCurrent) {
     EXPECT_FALSE(wb->cancel_in_flight->load());
 
     world.svc.answer("job.cancel", Reply::refuse("not_owned", "job belongs to another client"));
-    wb->job_phase = "running";
+    wb->job_phase = JobPhase::Running;
     cancel_job(*wb, host);
     wb->generation->fetch_add(1);  // a reconnect while the answer is on its way
     host.bodies[1]();

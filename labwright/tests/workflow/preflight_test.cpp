@@ -24,7 +24,7 @@ TEST_F(Preflight, FreshSubmissionSavesItsKeyFirstAndFollowsTheJob) {
     EXPECT_EQ(taken[0].generation, 6u);
     const auto& view = std::get<msg::JobView>(taken[0].message);
     EXPECT_EQ(view.job_id, preflight_job);
-    EXPECT_EQ(view.phase, "accepted");
+    EXPECT_EQ(job_phase_text(view.phase), "accepted");
     EXPECT_EQ(view.ownership, "checking service ownership");
     EXPECT_TRUE(world.audit_failures().empty());
     const Pending p = *world.pending();

@@ -392,9 +392,9 @@ TEST(WorkerFrame, FailureWording) {
     EXPECT_EQ(error_text(reset), "Connection reset by peer");
     EXPECT_TRUE(is_service_refusal(refusal));
     EXPECT_FALSE(is_service_refusal(ClientError::make(ErrorKind::other, "stale_source: moved")));
-    EXPECT_EQ(acknowledgment_word(false, reset), "refused");
-    EXPECT_EQ(acknowledgment_word(true, refusal), "refused");
-    EXPECT_EQ(acknowledgment_word(true, reset), "acknowledgment unresolved");
+    EXPECT_EQ(job_phase_text(acknowledgment_phase(false, reset)), "refused");
+    EXPECT_EQ(job_phase_text(acknowledgment_phase(true, refusal)), "refused");
+    EXPECT_EQ(job_phase_text(acknowledgment_phase(true, reset)), "acknowledgment unresolved");
 }
 
 // --- the refresh pass ---------------------------------------------------------------------

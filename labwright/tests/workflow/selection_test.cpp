@@ -271,15 +271,16 @@ TEST_F(Selection, IsOwnedActiveJob) {
     wb->current_job_id = "0a1b";
     wb->job_owned = true;
     wb->job_ownership = "owned";
-    for (const char* phase : {"accepted", "preparing", "running", "collecting", "evaluating"}) {
+    for (JobPhase phase : {JobPhase::Accepted, JobPhase::Preparing, JobPhase::Running, JobPhase::Collecting,
+                           JobPhase::Evaluating}) {
         wb->job_phase = phase;
-        EXPECT_TRUE(is_owned_active_job(*wb)) << phase;
+        EXPECT_TRUE(is_owned_active_job(*wb)) << job_phase_text(phase);
     }
-    for (const char* phase : {"submitting", "cancel requested", "Running", "succeeded"}) {
+    for (JobPhase phase : {JobPhase::Submitting, JobPhase::CancelRequested, JobPhase::Reconnecting, JobPhase::Succeeded}) {
         wb->job_phase = phase;
-        EXPECT_FALSE(is_owned_active_job(*wb)) << phase;
+        EXPECT_FALSE(is_owned_active_job(*wb)) << job_phase_text(phase);
     }
-    wb->job_phase = "running";
+    wb->job_phase = JobPhase::Running;
     wb->job_view_loaded = false;
     EXPECT_FALSE(is_owned_active_job(*wb));
 }
@@ -295,7 +296,7 @@ TEST_F(Selection, ShowPendingSubmission) {
     show_pending_submission(*wb);
     EXPECT_EQ(wb->selected_job_line, "job 0a1b · id · res");
     EXPECT_FALSE(wb->current_job_id);
-    EXPECT_EQ(wb->job_phase, "submitting");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
     EXPECT_EQ(wb->job_ownership, "awaiting service acknowledgment");
     EXPECT_EQ(wb->job_identity_line, "new job identity pending service acknowledgment");
     EXPECT_EQ(wb->job_result_text, "No result for this new attempt yet");

@@ -58,7 +58,7 @@ TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys)
     run_focused_check(*wb, host);
     pump();
     EXPECT_EQ(wb->current_job_id, focused_job);
-    EXPECT_EQ(wb->job_phase, "succeeded");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");
     ASSERT_TRUE(wb->focused_check_passed) << wb->workflow_status;
 
     commit_reviewed(*wb, host);
@@ -103,7 +103,7 @@ TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys)
     run_simulation(*wb, "paired_simulation", host);
     pump();
     EXPECT_EQ(wb->current_job_id, paired_job);
-    EXPECT_EQ(wb->job_phase, "succeeded");
+    EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");
 
     // Each keyed request found its own key in the 0600 file of the 0700 folder.
     EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});

@@ -26,10 +26,10 @@ const std::string& current_place_id(const TerminalApp& app) {
 
 std::optional<ViewId> view_of_id(std::string_view id) {
     if (id.size() < 5) return std::nullopt;
-    if (id.starts_with("node:")) return ViewId::Nodes;
-    if (id.starts_with("frame:")) return ViewId::TF;
-    if (id.starts_with("topic:")) return ViewId::Topics;
-    if (id.starts_with("problem:") || id == "health:summary") return ViewId::Health;
+    if (is_row_kind(id, RowKind::Node)) return ViewId::Nodes;
+    if (is_row_kind(id, RowKind::Frame)) return ViewId::TF;
+    if (is_row_kind(id, RowKind::Topic)) return ViewId::Topics;
+    if (is_row_kind(id, RowKind::Problem) || id == kHealthSummaryId) return ViewId::Health;
     return std::nullopt;
 }
 
@@ -55,7 +55,7 @@ void select_result_sync(TerminalApp& app) {
     if (!row) {
         if (app.view == ViewId::Results) {
             app.last_result_id.reset();
-        } else if (app.view >= ViewId::Graph && app.view <= ViewId::Changes) {
+        } else if (kEntityOrChangeViews.contains(app.view)) {
             app.selected_id.clear();
         }
         return;
@@ -132,7 +132,8 @@ std::optional<std::size_t> run_index_of_selection(const TerminalApp& app) {
     if (!row || !runs.is_array()) return std::nullopt;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string key = run_retained_id(runs[i], i);
-        if (row->id == "run:" + key || row->id.starts_with("check:" + key + ":")) return i;
+        if (row->id == row_id(RowKind::Run, key)) return i;
+        if (is_row_kind(row->id, RowKind::Check) && row_id_name(row->id, RowKind::Check).starts_with(key + ":")) return i;
     }
     return std::nullopt;
 }
@@ -175,24 +176,23 @@ void send_ai_context(TerminalApp& app) {
     send_request(app, "ai_context", params);
 }
 
-void open_experiment_form(TerminalApp& app, std::string_view kind) {
+void open_experiment_form(TerminalApp& app, FormKind kind) {
     if (!capability_enabled(app.model.session, "task")) {
         app.notice = "Attach --task to plan or conclude experiments";
         return;
     }
     std::string id;
-    constexpr std::string_view prefix = "experiment:";
-    if (app.selected_id.size() > 10 && app.selected_id.starts_with(prefix)) {
-        id = app.selected_id.substr(prefix.size());
+    if (is_row_kind(app.selected_id, RowKind::Experiment)) {
+        id = row_id_name(app.selected_id, RowKind::Experiment);
     } else if (const std::string* active = json_string_member(app.model.session, "active_experiment_id");
                active && !active->empty()) {
         id = *active;
     }
-    if (kind == "finish_experiment" && id.empty()) {
+    if (kind == FormKind::FinishExperiment && id.empty()) {
         app.notice = "Select an experiment before recording a conclusion";
         return;
     }
-    app.form_kind = std::string(kind);
+    app.form_kind = kind;
     app.form_answers.clear();
     app.form_input.clear();
     app.form_experiment_id = std::move(id);
@@ -202,7 +202,7 @@ void submit_experiment_form(TerminalApp& app) {
     if (!app.form_kind || blank(app.form_input)) return;
     std::vector<std::string> answers = app.form_answers;
     answers.push_back(app.form_input);
-    const bool plan = *app.form_kind == "plan_experiment";
+    const bool plan = *app.form_kind == FormKind::PlanExperiment;
     if (answers.size() < (plan ? 5u : 2u)) {
         app.form_answers = std::move(answers);
         app.form_input.clear();
@@ -223,8 +223,7 @@ void submit_experiment_form(TerminalApp& app) {
     } else {
         params = {{"experiment_id", app.form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
     }
-    const std::string kind = *app.form_kind;
-    send_request(app, kind, params);
+    send_request(app, form_kind_text(*app.form_kind), params);
     app.form_kind.reset();
     app.form_answers.clear();
     app.form_input.clear();
@@ -243,9 +242,8 @@ void activate_selection(TerminalApp& app) {
         return;
     }
     if (app.view == ViewId::Changes) return;
-    constexpr std::string_view experiment = "experiment:";
-    if (app.view == ViewId::Project && app.selected_id.starts_with(experiment)) {
-        send_request(app, "select_experiment", json{{"experiment_id", app.selected_id.substr(experiment.size())}});
+    if (app.view == ViewId::Project && is_row_kind(app.selected_id, RowKind::Experiment)) {
+        send_request(app, "select_experiment", json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
         return;
     }
     const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);

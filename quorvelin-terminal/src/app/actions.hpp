@@ -57,8 +57,8 @@ void open_launch_log(TerminalApp& app);
 // ai_context with the selection (in Results with the run's retained id and index).
 void send_ai_context(TerminalApp& app);
 
-// The experiment form: "plan_experiment" (5 answers) or "finish_experiment" (2 answers).
-void open_experiment_form(TerminalApp& app, std::string_view kind);
+// The experiment form: a plan takes 5 answers, a conclusion 2.
+void open_experiment_form(TerminalApp& app, FormKind kind);
 void submit_experiment_form(TerminalApp& app);
 
 // Enter in the main key map.

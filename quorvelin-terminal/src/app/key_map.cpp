@@ -8,6 +8,7 @@
 #include "app/request_channel.hpp"
 #include "model/json_util.hpp"
 #include "model/session_model.hpp"
+#include "texts/key_bindings.hpp"
 
 namespace qv {
 
@@ -19,10 +20,8 @@ void switch_view_by(TerminalApp& app, std::size_t step) {
     switch_view(app, static_cast<ViewId>((view_index(app.view) + step) % kViewCount));
 }
 
-bool connection_view(ViewId v) { return v == ViewId::Graph || v == ViewId::Topics || v == ViewId::Nodes; }
-
 void move_vertically(TerminalApp& app, bool up) {
-    if (app.inspector_focus && connection_view(app.view)) {
+    if (app.inspector_focus && kConnectionViews.contains(app.view)) {
         const std::size_t n = entity_edges(app.model, app.selected_id).size();
         std::size_t& c = app.selected_connection;
         if (up) {
@@ -66,138 +65,108 @@ void open_assistant(TerminalApp& app) {
                                               json_at(app.model.session, {"assistant", "connection", "id"}));
 }
 
-constexpr std::string_view kExperimentPrefix = "experiment:";
+void send_on_playback_state(TerminalApp& app) {
+    const std::string* state = json_string(json_path(app.model.session, {"runtime", "playback", "state"}));
+    send_request(app, state && *state == "paused" ? "resume" : "pause");
+}
 
-bool handle_char(TerminalApp& app, char32_t ch) {
-    const ViewId v = app.view;
-    const bool project = v == ViewId::Project;
-    const bool results_or_project = v == ViewId::Results || project;
-    switch (ch) {
-        case U'q': save_view_state(app); return false;
-        case U'?': app.help_open = true; break;
-        case U':': app.palette = CommandPalette{}; break;
-        case U'/':
+void open_experiment_results(TerminalApp& app) {
+    if (!is_row_kind(app.selected_id, RowKind::Experiment)) return;
+    send_request(app, "experiment_results", json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
+    switch_view(app, ViewId::Results);
+}
+
+void escape(TerminalApp& app) {
+    if (app.inspector_focus && app.frame_width < 100) {
+        app.inspector_focus = false;
+    } else {
+        app.filter.clear();
+        rebuild_rows(app);
+    }
+}
+
+void select_end(TerminalApp& app, bool first) {
+    app.selected = first || app.rows.empty() ? 0 : app.rows.size() - 1;
+    app.inspector_scroll = 0;
+    select_result_sync(app);
+}
+
+// Runs one binding of the main key map; false for quit.
+bool run_key_action(TerminalApp& app, KeyAction action, const term::KeyEvent& key) {
+    const bool back = key.code == KeyCode::Left || key.code == KeyCode::PageUp;
+    switch (action) {
+        case KeyAction::Quit: save_view_state(app); return false;
+        case KeyAction::OpenHelp: app.help_open = true; break;
+        case KeyAction::OpenPalette: app.palette = CommandPalette{}; break;
+        case KeyAction::EditFilter:
             app.filter_editing = true;
             app.filter.clear();
             rebuild_rows(app);
             break;
-        case U'0': switch_view(app, ViewId::Project); break;
-        case U']': switch_view_by(app, 1); break;
-        case U'[': switch_view_by(app, kViewCount - 1); break;
-        case U'k': move_vertically(app, true); break;
-        case U'j': move_vertically(app, false); break;
-        case U'g':
-            if (v == ViewId::Health) activate_selection(app);
-            else if (results_or_project) send_request(app, "run_check");
+        case KeyAction::SelectView:
+            for (const ViewId v : kViewIds)
+                if (view_key_digit(v) == static_cast<char>(key.ch)) switch_view(app, v);
             break;
-        case U' ':
-            if (v == ViewId::Playback) {
-                const std::string* state = json_string(json_path(app.model.session, {"runtime", "playback", "state"}));
-                send_request(app, state && *state == "paused" ? "resume" : "pause");
-            }
+        case KeyAction::NextView: switch_view_by(app, 1); break;
+        case KeyAction::PreviousView: switch_view_by(app, kViewCount - 1); break;
+        case KeyAction::ToggleFocus:
+            app.inspector_focus = !app.inspector_focus;
+            app.inspector_scroll = 0;
             break;
-        case U'p': if (v == ViewId::Playback) send_request(app, "play"); break;
-        case U'x': if (v == ViewId::Playback) send_request(app, "stop"); break;
-        case U'b': toggle_side(app); break;
-        case U's':
-            if (v == ViewId::Results) {
-                app.result_filter = next_result_filter(app.result_filter);
-                rebuild_rows(app);
-            }
+        case KeyAction::Escape: escape(app); break;
+        case KeyAction::MoveUp: move_vertically(app, true); break;
+        case KeyAction::MoveDown: move_vertically(app, false); break;
+        case KeyAction::ScrollPage: scroll_by(app.inspector_scroll, back ? -12 : 12); break;
+        case KeyAction::SeekStart: seek_playback(app, SeekKey::Home); break;
+        case KeyAction::SelectFirst: select_end(app, true); break;
+        case KeyAction::SelectLast: select_end(app, false); break;
+        case KeyAction::Seek: seek_playback(app, back ? SeekKey::Left : SeekKey::Right); break;
+        case KeyAction::Pan: scroll_by(app.inspector_offset, back ? -8 : 8); break;
+        case KeyAction::Activate: activate_selection(app); break;
+        case KeyAction::RunCheck: send_request(app, "run_check"); break;
+        case KeyAction::Back: navigate_back(app); break;
+        case KeyAction::PauseResume: send_on_playback_state(app); break;
+        case KeyAction::Play: send_request(app, "play"); break;
+        case KeyAction::Stop: send_request(app, "stop"); break;
+        case KeyAction::ToggleSide: toggle_side(app); break;
+        case KeyAction::CycleStatus:
+            app.result_filter = next_result_filter(app.result_filter);
+            rebuild_rows(app);
             break;
-        case U'v':
+        case KeyAction::ToggleRaw:
             app.raw_evidence = !app.raw_evidence;
             app.inspector_scroll = 0;
             break;
-        case U'r': send_request(app, project ? "refresh_project" : "refresh"); break;
-        case U'R': if (project) send_request(app, "recover_experiments"); break;
-        case U'u': if (project) send_request(app, "refresh_task"); break;
-        case U'n': if (project) open_experiment_form(app, "plan_experiment"); break;
-        case U'f': if (project) open_experiment_form(app, "finish_experiment"); break;
-        case U'o':
-            if (project && app.selected_id.starts_with(kExperimentPrefix)) {
-                send_request(app, "experiment_results",
-                             json{{"experiment_id", app.selected_id.substr(kExperimentPrefix.size())}});
-                switch_view(app, ViewId::Results);
-            }
+        case KeyAction::RefreshProject: send_request(app, "refresh_project"); break;
+        case KeyAction::Refresh: send_request(app, "refresh"); break;
+        case KeyAction::RecoverExperiments: send_request(app, "recover_experiments"); break;
+        case KeyAction::RefreshTask: send_request(app, "refresh_task"); break;
+        case KeyAction::PlanExperiment: open_experiment_form(app, FormKind::PlanExperiment); break;
+        case KeyAction::FinishExperiment: open_experiment_form(app, FormKind::FinishExperiment); break;
+        case KeyAction::ExperimentResults: open_experiment_results(app); break;
+        case KeyAction::CancelCheck: send_request(app, "cancel_check"); break;
+        case KeyAction::AttachExperiment:
+            if (auto i = run_index_of_selection(app))
+                send_request(app, "attach_experiment", json{{"result_index", static_cast<std::uint64_t>(*i)}});
             break;
-        case U'c': if (results_or_project) send_request(app, "cancel_check"); break;
-        case U'a':
-            if (v == ViewId::Results)
-                if (auto i = run_index_of_selection(app))
-                    send_request(app, "attach_experiment", json{{"result_index", static_cast<std::uint64_t>(*i)}});
+        case KeyAction::Inspect: send_request(app, "inspect"); break;
+        case KeyAction::MessageTf: send_request(app, "message_tf"); break;
+        case KeyAction::ConfigDiff: send_request(app, "config_diff"); break;
+        case KeyAction::Export: send_request(app, "export"); break;
+        case KeyAction::ExportElsewhere:
+            app.notice = "Export works from Graph, Topics, Nodes, TF or Changes; select an entity there first";
             break;
-        case U'i': if (v == ViewId::Topics) send_request(app, "inspect"); break;
-        case U't': if (v == ViewId::Topics) send_request(app, "message_tf"); break;
-        case U'd': if (v == ViewId::Nodes) send_request(app, "config_diff"); break;
-        case U'e':
-            if (is_entity_view(v) || v == ViewId::Changes) {
-                send_request(app, "export");
-            } else {
-                app.notice = "Export works from Graph, Topics, Nodes, TF or Changes; select an entity there first";
-            }
-            break;
-        case U'y': if (v == ViewId::Health) copy_to_terminal_clipboard(app); break;
-        case U'L': open_launch_log(app); break;
-        case U'A': open_assistant(app); break;
-        default:
-            if (ch >= U'1' && ch <= U'9') switch_view(app, static_cast<ViewId>(ch - U'1'));
-            break;
+        case KeyAction::CopyCheck: copy_to_terminal_clipboard(app); break;
+        case KeyAction::OpenLaunchLog: open_launch_log(app); break;
+        case KeyAction::OpenAssistant: open_assistant(app); break;
     }
     return true;
 }
 
 // The main key map alone (no overlays, no notice handling, no save_view); false for q.
 bool handle_main_key(TerminalApp& app, const term::KeyEvent& key) {
-    const bool playback = app.view == ViewId::Playback;
-    switch (key.code) {
-        case KeyCode::Char: return handle_char(app, key.ch);
-        case KeyCode::BackTab: switch_view_by(app, kViewCount - 1); break;
-        case KeyCode::Tab:
-            app.inspector_focus = !app.inspector_focus;
-            app.inspector_scroll = 0;
-            break;
-        case KeyCode::Esc:
-            if (app.inspector_focus && app.frame_width < 100) {
-                app.inspector_focus = false;
-            } else {
-                app.filter.clear();
-                rebuild_rows(app);
-            }
-            break;
-        case KeyCode::Up: move_vertically(app, true); break;
-        case KeyCode::Down: move_vertically(app, false); break;
-        case KeyCode::PageUp: scroll_by(app.inspector_scroll, -12); break;
-        case KeyCode::PageDown: scroll_by(app.inspector_scroll, 12); break;
-        case KeyCode::Home:
-            if (playback) {
-                seek_playback(app, SeekKey::Home);
-            } else {
-                app.selected = 0;
-                app.inspector_scroll = 0;
-                select_result_sync(app);
-            }
-            break;
-        case KeyCode::End:
-            app.selected = app.rows.empty() ? 0 : app.rows.size() - 1;
-            app.inspector_scroll = 0;
-            select_result_sync(app);
-            break;
-        case KeyCode::Left:
-        case KeyCode::Right: {
-            const bool left = key.code == KeyCode::Left;
-            if (playback) {
-                seek_playback(app, left ? SeekKey::Left : SeekKey::Right);
-            } else {
-                scroll_by(app.inspector_offset, left ? -8 : 8);
-            }
-            break;
-        }
-        case KeyCode::Enter: activate_selection(app); break;
-        case KeyCode::Backspace: navigate_back(app); break;
-        default: break;
-    }
-    return true;
+    const KeyBinding* binding = find_key_binding(key, app.view);
+    return !binding || run_key_action(app, binding->action, key);
 }
 
 }  // namespace

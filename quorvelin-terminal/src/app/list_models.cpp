@@ -11,8 +11,8 @@ namespace qv {
 
 namespace {
 
-bool contains(const std::string& haystack, const std::string& needle) {
-    return haystack.find(needle) != std::string::npos;
+bool contains(std::string_view haystack, std::string_view needle) {
+    return haystack.find(needle) != std::string_view::npos;
 }
 
 }  // namespace
@@ -42,16 +42,26 @@ void build_list_models(TerminalApp& app) {
     if (results) {
         std::optional<std::size_t> last_run;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].id.starts_with("run:")) {
+            if (is_row_kind(rows[i].id, RowKind::Run)) {
                 last_run = i;
             } else if (keep[i] && last_run) {
                 keep[*last_run] = 1;
             }
         }
     }
-    app.rows.clear();
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (keep[i]) app.rows.push_back(rows[i]);
+    // Assigned over the rows there were: their texts' storage is used again, so a keystroke
+    // in a list of 40,000 rows allocates next to nothing.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!keep[i]) continue;
+        if (kept < app.rows.size()) {
+            app.rows[kept] = rows[i];
+        } else {
+            app.rows.push_back(rows[i]);
+        }
+        ++kept;
+    }
+    app.rows.erase(app.rows.begin() + static_cast<std::ptrdiff_t>(kept), app.rows.end());
     app.selected = 0;
     if (previous) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });

@@ -1,5 +1,6 @@
 // quorvelin-terminal: command line, check mode and the exit status.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 #include <optional>
@@ -71,7 +72,10 @@ int main(int argc, char** argv) {
         }
         auto loaded = qv::load_session(*cl.check_session);
         if (!loaded) return fail(loaded.error());
-        return 0;
+        // The checked document is left to the system: freeing a large one node by node
+        // would cost a third of the check. Output is flushed first.
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     if (!cl.session) return fail(qv::AppError::other("--session PATH is required"));
     auto run = qv::run_interactive({*cl.session, cl.requests});

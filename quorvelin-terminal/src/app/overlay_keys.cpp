@@ -222,7 +222,7 @@ void form_key(TerminalApp& app, const KeyEvent& key) {
         case KeyCode::Backspace: pop_char(app.form_input); break;
         default: {
             if (!is_char(key)) break;
-            const bool variables = *app.form_kind == "plan_experiment" && app.form_answers.size() == 4;
+            const bool variables = *app.form_kind == FormKind::PlanExperiment && app.form_answers.size() == 4;
             if (app.form_input.size() < (variables ? kFormVariablesBytes : kFormInputBytes)) app.form_input += utf8(key.ch);
             break;
         }

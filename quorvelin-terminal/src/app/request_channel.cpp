@@ -65,7 +65,7 @@ bool selected_row_unavailable(const TerminalApp& app) {
 // The refusal notice of the selection checks, or nullptr when the action may go.
 const char* selection_refusal(const TerminalApp& app, std::string_view action) {
     if (action == "export" && app.selected_id.find(':') == std::string::npos) return "Select an entity before exporting";
-    if (action == "inspect" && (app.view != ViewId::Topics || !app.selected_id.starts_with("topic:")))
+    if (action == "inspect" && (app.view != ViewId::Topics || !is_row_kind(app.selected_id, RowKind::Topic)))
         return "Select a topic before inspecting";
     if ((action == "inspect" || action == "message_tf" || action == "config_diff") && selected_row_unavailable(app))
         return "Selection is absent from latest graph; refresh before requesting a live observation";
@@ -101,13 +101,21 @@ std::string RequestLine::text() const {
 }
 
 std::optional<AppError> RequestChannel::append(std::string_view line) const {
-    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return AppError::from_errno(errno);
+    // Non-blocking: a pipe that nobody reads would otherwise hold the open, and with it
+    // the whole program, until some other process opens it.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) {
+        // A reader-less pipe or a socket (ENXIO) and a directory (EISDIR) are no plain file.
+        if (errno == ENXIO || errno == EISDIR) return AppError::other(std::string(kRequestChannelNotFileMessage));
+        return AppError::from_errno(errno);
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        AppError e = AppError::from_errno(errno);
+    std::optional<AppError> refusal;
+    if (::fstat(fd, &st) != 0) refusal = AppError::from_errno(errno);
+    else if (!S_ISREG(st.st_mode)) refusal = AppError::other(std::string(kRequestChannelNotFileMessage));
+    if (refusal) {
         ::close(fd);
-        return e;
+        return refusal;
     }
     const std::uint64_t before = static_cast<std::uint64_t>(st.st_size);
     const std::uint64_t after = before + line.size() < before ? UINT64_MAX : before + line.size();

@@ -13,8 +13,8 @@ namespace qv {
 namespace {
 
 ViewId view_of_selection(std::string_view id) {
-    if (id.starts_with("node:")) return ViewId::Nodes;
-    if (id.starts_with("frame:")) return ViewId::TF;
+    if (is_row_kind(id, RowKind::Node)) return ViewId::Nodes;
+    if (is_row_kind(id, RowKind::Frame)) return ViewId::TF;
     return ViewId::Topics;
 }
 
@@ -33,11 +33,11 @@ void restore_saved_view(TerminalApp& app) {
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
     app.last_view_state = json{{"filter", *filter}, {"selected_id", *selected}, {"tab", *tab}};
-    app.view = static_cast<ViewId>(*tab);
+    app.view = *view_from_index(*tab);
     app.filter = sanitize_display_text(*filter);
     rebuild_rows(app);
     if (select_row_with_id(app, *selected) || selected->empty()) return;
-    if (app.view >= ViewId::Graph && app.view <= ViewId::Results) {
+    if (kCaptureRowViews.contains(app.view)) {
         app.pending_selection = *selected;
     } else {
         app.selected_id = *selected;
@@ -96,7 +96,7 @@ bool reload_session(TerminalApp& app, const std::string& path) {
     }
     const std::string old_id = app.selected_id;
     std::optional<NavRow> kept_row;
-    if (is_entity_view(app.view)) {
+    if (kEntityViews.contains(app.view)) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == old_id; });
         if (it != app.rows.end()) kept_row = *it;
     }
@@ -120,7 +120,7 @@ bool reload_session(TerminalApp& app, const std::string& path) {
             app.pending_selection.reset();
     }
     const bool old_row_present = has_row(app, old_id);
-    if (app.view == ViewId::Health && old_id.starts_with("problem:") && !old_row_present)
+    if (app.view == ViewId::Health && is_row_kind(old_id, RowKind::Problem) && !old_row_present)
         app.notice = "The selected problem is no longer reported; showing the summary";
 
     if (old_row_present) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ enum class ViewId : std::uint8_t {
     Project,
 };
 inline constexpr std::size_t kViewCount = 10;
+inline constexpr std::array<ViewId, kViewCount> kViewIds = {
+    ViewId::Health,  ViewId::Graph,    ViewId::Topics,  ViewId::Nodes,   ViewId::TF,
+    ViewId::Changes, ViewId::Results, ViewId::Playback, ViewId::Capture, ViewId::Project};
 inline constexpr std::array<std::string_view, kViewCount> kViewNames = {
     "Health", "Graph", "Topics", "Nodes", "TF", "Changes", "Results", "Playback", "Capture", "Project"};
 
@@ -40,8 +44,37 @@ constexpr std::optional<ViewId> view_from_index(std::uint64_t i) {
 constexpr std::string_view view_name(ViewId v) { return kViewNames[view_index(v)]; }
 // The key digit of a view: (index + 1) mod 10.
 constexpr char view_key_digit(ViewId v) { return static_cast<char>('0' + (view_index(v) + 1) % 10); }
-// Graph, Topics, Nodes and TF.
-constexpr bool is_entity_view(ViewId v) { return v >= ViewId::Graph && v <= ViewId::TF; }
+
+// The views a rule holds in, by name rather than by their order.
+class ViewSet {
+public:
+    constexpr ViewSet(std::initializer_list<ViewId> views) {
+        for (const ViewId v : views) bits_ |= bit(v);
+    }
+    constexpr bool contains(ViewId v) const { return (bits_ & bit(v)) != 0; }
+    constexpr ViewSet operator|(ViewSet o) const { return ViewSet(static_cast<std::uint16_t>(bits_ | o.bits_)); }
+    // Every view not in this set.
+    constexpr ViewSet others() const { return ViewSet(static_cast<std::uint16_t>(~bits_ & ((1u << kViewCount) - 1))); }
+    friend constexpr bool operator==(ViewSet, ViewSet) = default;
+
+private:
+    constexpr explicit ViewSet(std::uint16_t bits) : bits_(bits) {}
+    static constexpr std::uint16_t bit(ViewId v) { return static_cast<std::uint16_t>(1u << view_index(v)); }
+    std::uint16_t bits_ = 0;
+};
+static_assert(kViewCount <= 16, "a ViewSet holds up to 16 views");
+
+inline constexpr ViewSet kAllViews = ViewSet{}.others();
+// The views of the captured graph's entities; a reload keeps their vanished selection.
+inline constexpr ViewSet kEntityViews = {ViewId::Graph, ViewId::Topics, ViewId::Nodes, ViewId::TF};
+// The entity views whose inspector lists the selected entity's connections.
+inline constexpr ViewSet kConnectionViews = {ViewId::Graph, ViewId::Topics, ViewId::Nodes};
+// Entities and structural changes: export works from them, and their `selected_id` follows
+// the selected row (emptied with no row).
+inline constexpr ViewSet kEntityOrChangeViews = kEntityViews | ViewSet{ViewId::Changes};
+// The views whose rows come with a capture: a saved selection not among their rows yet
+// waits for a reload.
+inline constexpr ViewSet kCaptureRowViews = kEntityOrChangeViews | ViewSet{ViewId::Results};
 
 enum class ResultStatusFilter : std::uint8_t { All = 0, Pass, Fail, Blocked, Unavailable, Error };
 inline constexpr std::size_t kResultStatusFilterCount = 6;
@@ -53,6 +86,16 @@ constexpr std::string_view result_filter_text(ResultStatusFilter f) {
 }
 constexpr ResultStatusFilter next_result_filter(ResultStatusFilter f) {
     return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % kResultStatusFilterCount);
+}
+
+// The experiment form's kinds; the text is also the request action it sends.
+enum class FormKind : std::uint8_t { PlanExperiment, FinishExperiment };
+constexpr std::string_view form_kind_text(FormKind kind) {
+    switch (kind) {
+        case FormKind::PlanExperiment: return "plan_experiment";
+        case FormKind::FinishExperiment: return "finish_experiment";
+    }
+    return {};
 }
 
 struct HistoryEntry {
@@ -96,7 +139,7 @@ struct TerminalApp {
     std::string prompt;
     std::optional<std::string> last_result_id;
     std::optional<std::string> requests_path;
-    std::optional<std::string> form_kind;
+    std::optional<FormKind> form_kind;
     std::optional<std::string> pending_selection;
     std::optional<CommandPalette> palette;
     std::optional<json> last_view_state;

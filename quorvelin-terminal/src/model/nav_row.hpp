@@ -1,7 +1,10 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -113,8 +116,48 @@ private:
     bool owned_ = false;  // made by this row (or copied for an edit), so editable when not shared
 };
 
-// One navigator row: typed id ("topic:/scan", "frame:map", ...), label, and the session
-// value the row stands for.
+// The kinds of typed ids: a row id is its kind's prefix and a name ("topic:/scan",
+// "frame:map", "check:{run}:{stage}"). Entity and problem ids come from the session document
+// in the same form.
+enum class RowKind : std::uint8_t { Topic, Node, Frame, Problem, Health, Run, Check, Project, Task, Experiment };
+
+constexpr std::string_view row_kind_prefix(RowKind kind) {
+    switch (kind) {
+        case RowKind::Topic: return "topic:";
+        case RowKind::Node: return "node:";
+        case RowKind::Frame: return "frame:";
+        case RowKind::Problem: return "problem:";
+        case RowKind::Health: return "health:";
+        case RowKind::Run: return "run:";
+        case RowKind::Check: return "check:";
+        case RowKind::Project: return "project:";
+        case RowKind::Task: return "task:";
+        case RowKind::Experiment: return "experiment:";
+    }
+    return {};
+}
+
+inline std::string row_id(RowKind kind, std::string_view name) {
+    std::string id(row_kind_prefix(kind));
+    id += name;
+    return id;
+}
+
+constexpr bool is_row_kind(std::string_view id, RowKind kind) { return id.starts_with(row_kind_prefix(kind)); }
+
+// The name after the kind's prefix; an id of another kind is returned whole.
+constexpr std::string_view row_id_name(std::string_view id, RowKind kind) {
+    return is_row_kind(id, kind) ? id.substr(row_kind_prefix(kind).size()) : id;
+}
+
+// The rows of one fixed id each.
+inline constexpr std::string_view kHealthSummaryId = "health:summary";
+inline constexpr std::string_view kProjectSummaryId = "project:summary";
+inline constexpr std::string_view kTaskHistoryId = "task:history";
+static_assert(is_row_kind(kHealthSummaryId, RowKind::Health) && is_row_kind(kProjectSummaryId, RowKind::Project) &&
+              is_row_kind(kTaskHistoryId, RowKind::Task));
+
+// One navigator row: typed id, label, and the session value the row stands for.
 struct NavRow {
     std::string id;
     std::string label;

@@ -87,6 +87,18 @@ std::string unicode_lowercase(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
+        // A run of ASCII, the common case, is copied and lowered in place.
+        std::size_t j = i;
+        while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80) ++j;
+        if (j > i) {
+            const std::size_t start = out.size();
+            out.append(text.data() + i, j - i);
+            for (std::size_t k = start; k < out.size(); ++k) {
+                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
+            }
+            i = j;
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t len = decode_utf8(text, i, cp);
         if (len == 0) {

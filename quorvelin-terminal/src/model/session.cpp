@@ -1,5 +1,6 @@
 #include "model/session.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -137,6 +138,10 @@ public:
         capacity_ = capacity;
         return true;
     }
+    // Gives the mapping back when it is larger than `capacity` (what it held is dropped).
+    void shrink_to(std::size_t capacity) {
+        if (capacity_ > capacity) release();
+    }
     void clear() { used_ = 0; }
     char* free_space() { return data_ + used_; }
     std::size_t free_size() const { return capacity_ - used_; }
@@ -188,15 +193,31 @@ Result<TerminalSession> session_from_bytes(std::string_view bytes) {
     return std::move(doc);
 }
 
-Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size) {
+Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::uint64_t limit) {
     static thread_local ReadBuffer bytes;
     bytes.clear();
+    // The buffer never holds more than the bound: a file that keeps growing while it is read
+    // is refused there instead of being read until memory runs out.
+    const auto bound = static_cast<std::size_t>(limit);
     // One byte more than the size, so that the end of the file is seen without growing.
-    if (!bytes.reserve(static_cast<std::size_t>(checked_size) + 1)) return AppError::from_errno(ENOMEM);
+    const std::size_t first = checked_size < limit ? static_cast<std::size_t>(checked_size) + 1 : bound;
+    bytes.shrink_to(bound);
+    if (!bytes.reserve(first)) return AppError::from_errno(ENOMEM);
     for (;;) {
-        // The file grew since its size was taken: double what is held, whatever the kept
-        // buffer's capacity, so that the next read has room and only end of file stops.
-        if (bytes.free_size() == 0 && !bytes.reserve(bytes.view().size() * 2)) return AppError::from_errno(ENOMEM);
+        if (bytes.free_size() == 0) {
+            if (bytes.view().size() >= bound) {
+                // Full at the bound: one more byte means the file outgrew it while read.
+                char probe = 0;
+                ssize_t n;
+                do n = ::read(fd, &probe, 1);
+                while (n < 0 && errno == EINTR);
+                if (n < 0) return AppError::from_errno(errno);
+                if (n == 0) return bytes.view();
+                return AppError::other(std::string(kNotRegularFileMessage));
+            }
+            // The file grew since its size was taken: double what is held, up to the bound.
+            if (!bytes.reserve(std::min(bytes.view().size() * 2, bound))) return AppError::from_errno(ENOMEM);
+        }
         const ssize_t n = ::read(fd, bytes.free_space(), bytes.free_size());
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -208,15 +229,17 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size) {
 }
 
 Result<TerminalSession> load_session(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return AppError::from_errno(errno);
-    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kSessionSizeLimit) {
-        return AppError::other(std::string(kNotRegularFileMessage));
-    }
-    // Non-blocking so that a path swapped for a pipe after the check cannot hang the open.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // One descriptor for the check and the read, so that the path cannot be swapped for
+    // another file in between. Non-blocking, so that a pipe at the path cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return AppError::from_errno(errno);
-    auto bytes = read_to_end(fd, static_cast<std::uint64_t>(st.st_size));
+    struct stat st {};
+    Result<std::string_view> bytes = AppError::other(std::string(kNotRegularFileMessage));
+    if (::fstat(fd, &st) != 0) {
+        bytes = AppError::from_errno(errno);
+    } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kSessionSizeLimit) {
+        bytes = read_to_end(fd, static_cast<std::uint64_t>(st.st_size));
+    }
     ::close(fd);
     if (!bytes) return bytes.error();
     return session_from_bytes(bytes.value());

@@ -30,10 +30,13 @@ Result<nlohmann::json> parse_session_json(std::string_view bytes);
 Result<TerminalSession> session_from_bytes(std::string_view bytes);
 
 // The bytes of an open file up to its end, `checked_size` being what its size check saw
-// (the file may have grown since). Valid until the next read on this thread.
-Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size);
+// (the file may have grown since). A file that grows past `limit` bytes while read fails
+// with kNotRegularFileMessage; no more than `limit` bytes are ever held. Valid until the
+// next read on this thread.
+Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::uint64_t limit = kSessionSizeLimit);
 
-// Metadata (links followed), regular file of at most 32 MiB, whole read, parse, schema.
+// Opens the path once (links followed, never blocking), then checks that very file (regular,
+// at most 32 MiB), reads it whole within that bound, parses it and checks the schema.
 Result<TerminalSession> load_session(const std::string& path);
 
 }  // namespace qv

@@ -28,10 +28,10 @@ void index_edges(SessionModel& m, const json* edges) {
     if (!edges || !edges->is_array()) return;
     std::string key;
     for (const auto& edge : *edges) {
-        key = "node:";
+        key = row_kind_prefix(RowKind::Node);
         key += value_text(json_member(edge, "node"));
         m.edges_by_endpoint[key].push_back(edge);
-        key = "topic:";
+        key = row_kind_prefix(RowKind::Topic);
         key += value_text(json_member(edge, "topic"));
         m.edges_by_endpoint[key].push_back(edge);
     }
@@ -114,14 +114,14 @@ template <class Edges>
 std::vector<NavRow> edge_rows(const Edges& edges, std::string_view id) {
     std::vector<NavRow> rows;
     rows.reserve(edges.size());
-    const bool topic = id.starts_with("topic:");
+    const bool topic = is_row_kind(id, RowKind::Topic);
     for (const auto& edge : edges) {
         const std::string node = value_text(json_member(edge, "node"));
         const std::string topic_name = value_text(json_member(edge, "topic"));
         const std::string* direction = json_string_member(edge, "direction");
         const bool pub = direction && *direction == "pub";
         NavRow row;
-        row.id = topic ? "node:" + node : "topic:" + topic_name;
+        row.id = topic ? row_id(RowKind::Node, node) : row_id(RowKind::Topic, topic_name);
         row.label = pub ? node + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + topic_name
                         : topic_name + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + node;
         row.data = edge;

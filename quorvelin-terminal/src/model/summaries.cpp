@@ -92,7 +92,7 @@ std::optional<std::string> observer_node_name(const TerminalApp& app) {
 
 std::size_t count_nodes_excluding_observer(const TerminalApp& app) {
     const auto obs = observer_node_name(app);
-    const std::string obs_id = obs ? "node:" + *obs : std::string();
+    const std::string obs_id = obs ? row_id(RowKind::Node, *obs) : std::string();
     std::size_t n = 0;
     for (const auto& entity : app.model.entities) {
         const std::string* kind = json_string_member(entity, "kind");

@@ -63,7 +63,7 @@ std::vector<NavRow> build_tf_tree(const json& tf) {
             if (auto it = edges_of.find(name); it != edges_of.end()) frame_edges = std::move(it->second);
 
             NavRow row;
-            row.id = "frame:" + name;
+            row.id = row_id(RowKind::Frame, name);
             row.label.assign(2 * std::min<std::size_t>(depth, 16), ' ');
             if (depth > 0) row.label += "\xE2\x94\x94\xE2\x94\x80 ";  // └─
             row.label += name;

@@ -1,5 +1,7 @@
 #include "model/value_text.hpp"
 
+#include <algorithm>
+
 #include "model/number_text.hpp"
 #include "model/sanitize.hpp"
 
@@ -23,12 +25,38 @@ bool holds_container(const json& array) {
     return false;
 }
 
-std::string member_label(const std::string& key) {
-    std::string label = sanitize_display_text(key);
-    for (char& c : label) {
-        if (c == '_') c = ' ';
+void append_member_label(std::string& out, const std::string& key) {
+    const std::size_t start = out.size();
+    out += sanitize_display_text(key);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '_') out[i] = ' ';
     }
-    return label;
+}
+
+// Line feeds as "↵" and tabs as spaces: a value keeps to one line.
+void append_string_value_text(std::string& out, std::string_view text) {
+    const std::string s = sanitize_display_text(text);
+    std::size_t from = 0;
+    for (std::size_t at = 0; at < s.size(); ++at) {
+        if (s[at] != '\n' && s[at] != '\t') continue;
+        out.append(s, from, at - from);
+        out += s[at] == '\n' ? "\xE2\x86\xB5" : " ";  // ↵
+        from = at + 1;
+    }
+    out.append(s, from);
+}
+
+// value_text(v) appended to `out`: the texts of long documents are written value by value.
+void append_value_text(std::string& out, const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: out += "unknown"; return;
+        case json::value_t::string: append_string_value_text(out, v.get_ref<const std::string&>()); return;
+        // Integers and booleans as their JSON text, without a serializer each.
+        case json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+        case json::value_t::number_integer: append_int(out, v.get<std::int64_t>()); return;
+        case json::value_t::number_unsigned: append_uint(out, v.get<std::uint64_t>()); return;
+        default: out += sanitize_display_text(compact_json(v)); return;
+    }
 }
 
 void append_joined_values(std::string& out, const json& array) {
@@ -36,30 +64,24 @@ void append_joined_values(std::string& out, const json& array) {
     for (const auto& e : array) {
         if (!first) out += ", ";
         first = false;
-        out += value_text(e);
+        append_value_text(out, e);
     }
 }
 
 }  // namespace
 
 std::string value_text(const json& v) {
-    if (v.is_null()) return "unknown";
-    if (v.is_string()) {
-        const std::string s = sanitize_display_text(v.get_ref<const std::string&>());
-        std::string out;
-        out.reserve(s.size());
-        for (char c : s) {
-            if (c == '\n') {
-                out += "\xE2\x86\xB5";  // ↵
-            } else if (c == '\t') {
-                out += ' ';
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
-    return sanitize_display_text(compact_json(v));
+    std::string out;
+    append_value_text(out, v);
+    return out;
+}
+
+std::string string_value_text(std::string_view s) {
+    std::string out = sanitize_display_text(s);
+    if (std::none_of(out.begin(), out.end(), [](char c) { return c == '\n' || c == '\t'; })) return out;
+    std::string lines;
+    append_string_value_text(lines, s);
+    return lines;
 }
 
 std::string value_text(const json* v) { return v ? value_text(*v) : std::string("unknown"); }
@@ -89,7 +111,7 @@ void json_to_text(const json& v, unsigned depth, std::string& out) {
                 json_to_text(e, depth + 1, out);
             } else {
                 out += "\xE2\x80\xA2 ";
-                out += value_text(e);
+                append_value_text(out, e);
                 out += '\n';
             }
         }
@@ -98,7 +120,7 @@ void json_to_text(const json& v, unsigned depth, std::string& out) {
     if (v.is_object()) {
         for (const auto& [key, member] : v.items()) {
             append_indent(out, depth);
-            out += member_label(key);
+            append_member_label(out, key);
             if (member.is_object() || (member.is_array() && holds_container(member))) {
                 out += '\n';
                 json_to_text(member, depth + 1, out);
@@ -108,14 +130,14 @@ void json_to_text(const json& v, unsigned depth, std::string& out) {
                 out += '\n';
             } else {
                 out += ": ";
-                out += value_text(member);
+                append_value_text(out, member);
                 out += '\n';
             }
         }
         return;
     }
     append_indent(out, depth);
-    out += value_text(v);
+    append_value_text(out, v);
     out += '\n';
 }
 
@@ -131,16 +153,6 @@ std::string raw_view_text(const json& v) {
     } catch (const json::exception&) {
         return std::string();
     }
-}
-
-bool mentions_any_pid(std::string_view text, const std::vector<std::int64_t>& pids) {
-    for (const auto pid : pids) {
-        std::string form = "[pid ";
-        append_int(form, pid);
-        form += ',';
-        if (text.find(form) != std::string_view::npos) return true;
-    }
-    return false;
 }
 
 std::optional<std::string> frame_name_of(const json& element) {

@@ -14,6 +14,8 @@ namespace qv {
 // "↵" and tabs as spaces; anything else its compact JSON text, sanitized.
 std::string value_text(const json& v);
 std::string value_text(const json* v);  // nullptr reads as absent
+// value_text of a string value.
+std::string string_value_text(std::string_view s);
 // The value_text of each element of an array (empty when `v` is no array).
 std::vector<std::string> value_texts(const json& v);
 std::vector<std::string> value_texts(const json* v);
@@ -24,9 +26,6 @@ std::string json_to_text(const json& v);
 
 // Pretty JSON (two-space indent), sanitized; empty when it cannot be written.
 std::string raw_view_text(const json& v);
-
-// True when `text` contains "[pid {id}," for one of the ids.
-bool mentions_any_pid(std::string_view text, const std::vector<std::int64_t>& pids);
 
 // The frame name of one TF frame-list element: its "frame" string, or the element itself
 // when it is a string; sanitized. nullopt otherwise.

@@ -122,13 +122,4 @@ std::uint16_t Buffer::set_line(std::uint16_t x, std::uint16_t y, const Line& lin
     return col;
 }
 
-std::string Buffer::row_text(std::uint16_t y) const {
-    std::string out;
-    for (std::uint16_t x = area_.x; x < area_.right(); ++x) {
-        const Cell* c = cell(x, y);
-        if (c) out += c->symbol();
-    }
-    return out;
-}
-
 }  // namespace qv::term

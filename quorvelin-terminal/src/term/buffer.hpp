@@ -61,9 +61,6 @@ public:
     // Writes the spans of a line (line style under each span's); returns the column after it.
     std::uint16_t set_line(std::uint16_t x, std::uint16_t y, const Line& line, std::size_t max_width);
 
-    // The row's symbols joined, for tests and diagnostics (continuation cells add nothing).
-    std::string row_text(std::uint16_t y) const;
-
 private:
     Rect area_;
     std::vector<Cell> cells_;

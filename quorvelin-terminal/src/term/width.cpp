@@ -28,6 +28,7 @@ unsigned cluster_width(std::string_view cluster) {
     for (std::size_t pos = 0; pos < cluster.size();) {
         std::size_t len = 0;
         char32_t c = decode_char(cluster, pos, len);
+        if (is_refused_char(c) && !is_control_char(c)) return 1;
         w += char_width(c);
         pos += len;
     }

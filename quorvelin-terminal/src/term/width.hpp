@@ -11,17 +11,25 @@ unsigned char_width(char32_t c);
 
 // C0 and C1 controls and DEL.
 constexpr bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// Characters that show nothing, or a blank, where a name is read, so that they can hide or
+// fake text: the tag characters, the soft hyphen, the combining grapheme joiner, the Hangul
+// fillers and the noncharacters (U+FDD0..U+FDEF and the last two code points of every plane).
+constexpr bool is_hidden_char(char32_t c) {
+    return (c >= 0xE0000 && c <= 0xE007F) || c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 ||
+           c == 0x3164 || c == 0xFFA0 || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
 // The one rule for code points that must never reach the terminal as they are: the
-// controls, and the bidirectional embedding, override and isolate controls that reorder
-// what follows them.
+// controls, the bidirectional embedding, override and isolate controls that reorder
+// what follows them, and the hidden characters.
 constexpr bool is_refused_char(char32_t c) {
-    return is_control_char(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return is_control_char(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || is_hidden_char(c);
 }
 
 // Decodes one character at `pos`; invalid bytes read as U+FFFD of length 1.
 char32_t decode_char(std::string_view text, std::size_t pos, std::size_t& length);
 
-// Width of one grapheme cluster: the sum of its characters' widths, at most 2.
+// Width of one grapheme cluster: the sum of its characters' widths, at most 2; 1 for a
+// cluster that holds a refused character other than a control (it is drawn as one U+FFFD).
 unsigned cluster_width(std::string_view cluster);
 
 // Display width of a whole text, summed over its grapheme clusters.

@@ -11,6 +11,7 @@
 #include "texts/overview.hpp"
 #include "texts/playback_project.hpp"
 #include "texts/problem_detail.hpp"
+#include "texts/session_facts.hpp"
 #include "texts/text_util.hpp"
 #include "texts/topic_node.hpp"
 #include "model/collectors.hpp"
@@ -39,7 +40,7 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
         diagram = "No captured connections for this topic.\n";
     } else {
         const std::string_view sid = app.selected_id;
-        const std::string name = sanitize_display_text(sid.starts_with("topic:") ? sid.substr(6) : sid);
+        const std::string name = sanitize_display_text(row_id_name(sid, RowKind::Topic));
         const std::size_t lines = std::max(pubs.size(), subs.size());
         for (std::size_t i = 0; i < lines; ++i) {
             // An empty left side is one column wider than a filled one; kept as the screen shows it.
@@ -120,7 +121,7 @@ std::string results_text(const TerminalApp& app, const NavRow* row) {
                  : std::string("No check configured. Supply a check command when launching the workspace.");
     out += "\n\n";
     if (!row) return out + "No result files supplied. Add result files when launching the workspace.";
-    if (row->id.starts_with("run:")) append_run_verdict(out, row->data);
+    if (is_row_kind(row->id, RowKind::Run)) append_run_verdict(out, row->data);
     json data = row->data;
     if (data.is_object()) {
         data.erase("raw");
@@ -151,43 +152,62 @@ std::string capture_text(const TerminalApp& app) {
     } else {
         export_part = "LAST EXPORT\nNo export recorded in this session. Select an entity and press e.\n";
     }
-    return "CAPTURE PROVENANCE\n\n" + export_part + "\nCurrent: " + value_text(json_path(s, {"current", "label"})) +
-           "\n" + json_to_text(json_at(s, {"current", "sources"})) +
-           "\n\nBaseline: " + value_text(json_path(s, {"baseline", "label"})) + "\n" +
-           json_to_text(json_at(s, {"baseline", "sources"})) + "\n\nWarnings\n" +
-           json_to_text(json_at(s, {"current", "warnings"})) + "\n\nComparison warnings\n" +
-           json_to_text(json_at(s, {"comparison", "warnings"})) + "\n\nRuntime\n" + json_to_text(runtime) +
-           "\n\nExport selected typed entity: e\nRaw session: v";
+    // Written into one text: the runtime of a large launch runs to megabytes.
+    std::string out = "CAPTURE PROVENANCE\n\n" + export_part + "\nCurrent: " +
+                      value_text(json_path(s, {"current", "label"})) + "\n";
+    json_to_text(json_at(s, {"current", "sources"}), 0, out);
+    out += "\n\nBaseline: " + value_text(json_path(s, {"baseline", "label"})) + "\n";
+    json_to_text(json_at(s, {"baseline", "sources"}), 0, out);
+    out += "\n\nWarnings\n";
+    json_to_text(json_at(s, {"current", "warnings"}), 0, out);
+    out += "\n\nComparison warnings\n";
+    json_to_text(json_at(s, {"comparison", "warnings"}), 0, out);
+    out += "\n\nRuntime\n";
+    json_to_text(runtime, 0, out);
+    out += "\n\nExport selected typed entity: e\nRaw session: v";
+    return out;
 }
 
 }  // namespace
 
-std::string inspector_text(const TerminalApp& app) {
+std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
     const NavRow* row = selected_row(app);
-    if (app.raw_evidence) return raw_view_text(row ? row->data.get() : app.model.session);
+    SessionFacts& facts = session_facts(app.model);
+    if (app.raw_evidence) {
+        if (row) return scratch = raw_view_text(row->data.get());
+        if (!facts.raw_session_text) facts.raw_session_text = raw_view_text(app.model.session);
+        return *facts.raw_session_text;
+    }
     switch (app.view) {
         case ViewId::Health:
-            if (row && row->id.starts_with("problem:")) return problem_detail_text(row->data);
-            return overview_text(app);
+            if (row && is_row_kind(row->id, RowKind::Problem)) return scratch = problem_detail_text(row->data);
+            return scratch = overview_text(app);
         case ViewId::Graph:
-            return graph_text(app, row);
+            return scratch = graph_text(app, row);
         case ViewId::Topics:
         case ViewId::Nodes:
-            return topic_node_inspector_text(app);
+            return scratch = topic_node_inspector_text(app);
         case ViewId::TF:
-            return tf_text(row);
+            return scratch = tf_text(row);
         case ViewId::Changes:
-            return changes_text(app, row);
+            return scratch = changes_text(app, row);
         case ViewId::Results:
-            return results_text(app, row);
+            return scratch = results_text(app, row);
         case ViewId::Playback:
-            return playback_inspector_text(app);
+            return scratch = playback_inspector_text(app);
         case ViewId::Project:
-            return project_inspector_text(app);
+            return scratch = project_inspector_text(app);
         case ViewId::Capture:
-        default:
-            return capture_text(app);
+            if (!facts.capture_text) facts.capture_text = capture_text(app);
+            return *facts.capture_text;
     }
+    return {};  // every view is named above
+}
+
+std::string inspector_text(const TerminalApp& app) {
+    std::string scratch;
+    const std::string_view text = inspector_text(app, scratch);
+    return text.data() == scratch.data() ? std::move(scratch) : std::string(text);
 }
 
 }  // namespace qv

@@ -138,7 +138,7 @@ std::string project_inspector_text(const TerminalApp& app) {
                       "f records conclusion using latest linked evidence · o opens evidence\n"
                       "u refreshes task · R recovers final evidence · r refreshes sources\n\n";
     const json& task = json_at(s, "task");
-    if (app.selected_id.starts_with("experiment:")) {
+    if (is_row_kind(app.selected_id, RowKind::Experiment)) {
         const NavRow* row = selected_row(app);
         if (row) json_to_text(row->data, 0, out);
         out += "\n\nEvidence freshness\n";
@@ -146,7 +146,7 @@ std::string project_inspector_text(const TerminalApp& app) {
         out +=
             "\n\nResults: a attaches the selected result to the active experiment.\nConclusions remain user "
             "interpretations. Each check keeps its start-time binding.";
-    } else if (app.selected_id == "task:history") {
+    } else if (app.selected_id == kTaskHistoryId) {
         out += "FULL TASK HISTORY\n";
         json_to_text(json_at(task, "events"), 0, out);
         out += "\n\nEvidence freshness\n";

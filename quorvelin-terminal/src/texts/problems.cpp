@@ -31,7 +31,7 @@ namespace {
 DerivedProblem launch_problem(std::string_view id_part, std::string_view severity, std::string title,
                               std::string_view detector_label, std::string evidence_text) {
     DerivedProblem p;
-    p.id = "problem:launch:";
+    p.id = row_id(RowKind::Problem, "launch:");
     p.id += id_part;
     p.id += ':';
     p.id += fnv1a64_hex(evidence_text);
@@ -62,11 +62,6 @@ json DerivedProblem::make() const {
     p["text"] = process ? process_problem_text(text, *process) : text;
     p["verify"] = std::string(kLaunchVerifyText);
     return p;
-}
-
-void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
-                            std::string title, std::string_view detector_label, std::string evidence_text) {
-    list.push_back(launch_problem(id_part, severity, std::move(title), detector_label, std::move(evidence_text)).value());
 }
 
 namespace {
@@ -108,11 +103,6 @@ std::vector<std::string> child_failure_texts(const json& child_failures, const P
 }
 
 }  // namespace
-
-std::vector<std::string> collect_child_failure_texts(const json& child_failures,
-                                                     const std::vector<std::int64_t>& pids) {
-    return child_failure_texts(child_failures, PidMentions(pids));
-}
 
 unsigned severity_word_rank(std::string_view s) {
     if (s == "error") return 0;
@@ -183,7 +173,7 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
     if (!list_value.is_array()) return pids;
     for (const auto& p : list_value) {
         const std::string* raw_name = json_string_member(p, "name");
-        const std::string name = sanitize_display_text(raw_name ? std::string_view(*raw_name) : "process");
+        std::string name = sanitize_display_text(raw_name ? std::string_view(*raw_name) : "process");
         const json& failures = json_at(p, "failures");
         if (!failures.is_array() || failures.empty()) continue;
         for (const auto& f : failures) {
@@ -197,16 +187,22 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
         } else if (is_string_value(state, "running")) {
             suffix = ", respawned and running";
         }
-        DerivedProblem problem;
-        problem.id = "problem:launch:process:" + name;
+        const std::string exit_code = value_text(json_member(last, "exit_code"));
+        constexpr std::string_view kTitle = "Process ", kExited = " exited with code ";
+        DerivedProblem& problem = list.emplace_back();
+        problem.id = row_id(RowKind::Problem, "launch:process:");
+        problem.id += name;
         problem.severity = "error";
-        problem.title = "Process " + name + " exited with code " + value_text(json_member(last, "exit_code"));
+        problem.title.reserve(kTitle.size() + name.size() + kExited.size() + exit_code.size() + suffix.size() + prev.size());
+        problem.title += kTitle;
+        problem.title += name;
+        problem.title += kExited;
+        problem.title += exit_code;
         problem.title += suffix;
         problem.title += prev;
         problem.evidence = label;
-        problem.text = name;
+        problem.text = std::move(name);
         problem.process = &p;
-        list.push_back(std::move(problem));
     }
     return pids;
 }
@@ -214,7 +210,7 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
 void add_log_problems(std::vector<DerivedProblem>& list, const json& launch, const std::vector<std::int64_t>& pids) {
     const json& summary = json_at(launch, "log_summary");
     const PidMentions mentions(pids);
-    const std::vector<std::string> children = child_failure_texts(json_at(summary, "child_failures"), mentions);
+    std::vector<std::string> children = child_failure_texts(json_at(summary, "child_failures"), mentions);
     if (const std::string* first = json_string(json_path(summary, {"first_error", "text"}))) {
         std::string s = sanitize_display_text(*first);
         const bool duplicate = std::find(children.begin(), children.end(), s) != children.end();
@@ -223,9 +219,10 @@ void add_log_problems(std::vector<DerivedProblem>& list, const json& launch, con
             list.push_back(launch_problem("first-error", "error", std::move(title), "log pattern", std::move(s)));
         }
     }
-    for (const auto& t : children) {
-        list.push_back(launch_problem("child", "error", "Launch child failure: " + fit_to_width(t, 80), "log pattern",
-                               t));
+    for (std::string& t : children) {  // each text moves into its problem
+        std::string title = "Launch child failure: ";
+        title += fit_to_width(t, 80);
+        list.push_back(launch_problem("child", "error", std::move(title), "log pattern", std::move(t)));
     }
 }
 
@@ -257,6 +254,13 @@ ProblemList compute_problem_list(const SessionModel& model) {
     const TerminalSession& s = model.session;
     const json& launch = json_at(s, {"runtime", "launch"});
     if (launch.is_object()) {
+        // One problem at most per process and per child failure, and three more at most.
+        auto count = [&](std::initializer_list<std::string_view> path) {
+            const json& v = json_at(launch, path);
+            return v.is_array() ? v.size() : 0;
+        };
+        out.derived.reserve(2 + count({"processes", "processes"}) + count({"log_summary", "child_failures"}) +
+                            count({"readiness_checks", "observations"}));
         add_parent_state_problem(out.derived, launch);
         const std::vector<std::int64_t> pids = add_process_problems(out.derived, launch);
         add_log_problems(out.derived, launch, pids);
@@ -265,15 +269,27 @@ ProblemList compute_problem_list(const SessionModel& model) {
     // The findings stay where they are in the document; the list refers to them.
     const json& findings = json_at(s, {"problems", "findings"});
     out.order.reserve(out.derived.size() + (findings.is_array() ? findings.size() : 0));
-    for (const DerivedProblem& p : out.derived) out.order.push_back({&p, nullptr});
-    if (findings.is_array()) {
-        for (const auto& f : findings) out.order.push_back({nullptr, &f});
+    for (const DerivedProblem& p : out.derived) {
+        ProblemRef r;
+        r.derived = &p;
+        r.rank = severity_word_rank(p.severity);
+        out.order.push_back(r);
     }
-    stable_by_rank(out.order, [](const ProblemRef& r) {
-        return r.derived ? severity_word_rank(r.derived->severity) : severity_rank(*r.finding);
-    });
+    if (findings.is_array()) {
+        for (const auto& f : findings) {
+            ProblemRef r;
+            r.finding = &f;
+            r.severity = json_string_member(f, "severity");
+            r.rank = r.severity ? severity_word_rank(*r.severity) : 4;
+            r.id = json_member(f, "id");
+            r.title = json_string_member(f, "title");
+            r.target = json_string_member(f, "target");
+            out.order.push_back(r);
+        }
+    }
+    stable_by_rank(out.order, [](const ProblemRef& r) { return r.rank; });
     for (const ProblemRef& r : out.order) {
-        const unsigned rank = r.derived ? severity_word_rank(r.derived->severity) : severity_rank(*r.finding);
+        const unsigned rank = r.rank;
         if (rank == 0) {
             ++out.counts.error;
         } else if (rank == 1) {

@@ -28,16 +28,6 @@ inline constexpr std::string_view kLaunchVerifyText = "L opens the retained laun
 // 64-bit FNV-1a of the bytes, as 16 lower-case hexadecimal digits.
 std::string fnv1a64_hex(std::string_view bytes);
 
-// Appends one launch problem: id "problem:launch:{id_part}:{hash of evidence_text}",
-// "evidence" the detector label, "text" the evidence text.
-void launch_problem_entries(std::vector<Problem>& list, std::string_view id_part, std::string_view severity,
-                            std::string title, std::string_view detector_label, std::string evidence_text);
-
-// The sanitized "text" of each child failure (empty when not a string), leaving out those
-// that name one of `pids` as "[pid {},": those processes already have a problem of their own.
-std::vector<std::string> collect_child_failure_texts(const json& child_failures,
-                                                     const std::vector<std::int64_t>& pids);
-
 // "error" 0, "warning" 1, "unknown" 2, "info" 3, anything else 4.
 unsigned severity_rank(const Problem& problem);
 unsigned severity_word_rank(std::string_view severity);
@@ -57,10 +47,17 @@ private:
     json make() const override;
 };
 
-// One entry of the ordered list: a derived problem or a finding of the document.
+// One entry of the ordered list: a derived problem or a finding of the document. The
+// members of a finding that its row and its target's marker show are looked up once, in
+// the pass that ranks it (a session of 40,000 findings pays for each pass over them).
 struct ProblemRef {
     const DerivedProblem* derived = nullptr;
     const Problem* finding = nullptr;
+    unsigned rank = 4;                      // severity_rank
+    const std::string* severity = nullptr;  // a finding's "severity" when a string
+    const json* id = nullptr;               // a finding's "id" when present
+    const std::string* title = nullptr;     // a finding's "title" when a string
+    const std::string* target = nullptr;    // a finding's "target" when a string
     const Problem& object() const { return derived ? derived->value() : *finding; }
 };
 

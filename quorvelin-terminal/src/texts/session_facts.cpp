@@ -18,14 +18,32 @@ const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& mo
 
 const ProblemList& cached_problems(const SessionModel& model) { return *shared_problems(model); }
 
+namespace {
+
+// Text that lower-casing leaves as it is: ASCII without capitals.
+bool lower_ascii(std::string_view text) {
+    for (const char c : text) {
+        if ((c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+std::string_view lower_text(ViewRowList& list, const std::string& text) {
+    if (lower_ascii(text)) return text;
+    return list.lowered.emplace_back(unicode_lowercase(text));
+}
+
+}  // namespace
+
 void ensure_lower_texts(ViewRowList& list) {
     if (list.lower_ids && list.lower_labels) return;
-    std::vector<std::string> ids, labels;
+    std::vector<std::string_view> ids, labels;
     ids.reserve(list.rows.size());
     labels.reserve(list.rows.size());
+    list.lowered.clear();
     for (const NavRow& r : list.rows) {
-        ids.push_back(unicode_lowercase(r.id));
-        labels.push_back(unicode_lowercase(r.label));
+        ids.push_back(lower_text(list, r.id));
+        labels.push_back(lower_text(list, r.label));
     }
     list.lower_ids = std::move(ids);
     list.lower_labels = std::move(labels);
@@ -40,14 +58,6 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
 }
 
 const std::vector<const Problem*>& problem_refs(const TerminalApp& app) { return cached_problems(app.model).objects(); }
-
-std::vector<Problem> collect_problems(const TerminalApp& app) {
-    std::vector<Problem> list;
-    const auto& refs = problem_refs(app);
-    list.reserve(refs.size());
-    for (const Problem* p : refs) list.push_back(*p);
-    return list;
-}
 
 ProblemCounts count_problems_by_severity(const TerminalApp& app) { return cached_problems(app.model).counts; }
 

@@ -4,9 +4,11 @@
 // frames then cost the rows they show, not the size of the session.
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,9 +21,11 @@ namespace qv {
 // The unfiltered rows of one view, with the lower-case texts that the filter compares.
 struct ViewRowList {
     std::vector<NavRow> rows;
-    // Filled on the first non-empty filter: lower-case id and label of each row.
-    std::optional<std::vector<std::string>> lower_ids;
-    std::optional<std::vector<std::string>> lower_labels;
+    // Filled on the first non-empty filter: lower-case id and label of each row, views of
+    // the row's own text where lower-casing leaves it as it is, else of `lowered`.
+    std::optional<std::vector<std::string_view>> lower_ids;
+    std::optional<std::vector<std::string_view>> lower_labels;
+    std::deque<std::string> lowered;  // a deque: its texts stay where they are as it grows
 };
 
 // Rows share the problem list (and through it the document), never the facts that hold
@@ -29,10 +33,17 @@ struct ViewRowList {
 struct SessionFacts {
     std::shared_ptr<const ProblemList> problems;
     std::array<std::optional<ViewRowList>, kViewCount> views;
-    // Worst severity rank (0 to 3) and its word among the findings, by "target".
-    std::optional<std::unordered_map<std::string, std::pair<unsigned, std::string>, TextHash, std::equal_to<>>>
-        worst_by_target;
+    // Worst severity rank (0 to 3) and its word among the findings, by "target": views of
+    // the document's texts, which stay where they are for as long as the model holds it.
+    std::optional<std::unordered_map<std::string_view, std::pair<unsigned, std::string_view>>> worst_by_target;
     std::optional<std::vector<std::string>> multi_parent_frames;  // of the viewed side, in order
+    // Inspector texts made from the document alone (a launch of 10,000 processes writes
+    // megabytes of them): the Capture view's and the raw session's.
+    std::optional<std::string> capture_text;
+    std::optional<std::string> raw_session_text;
+    // The rail's counts: topics, and nodes other than the capture's own observer node.
+    std::optional<std::size_t> topic_count;
+    std::optional<std::size_t> node_count;
 };
 
 // The facts of this model (created empty on first use).
@@ -52,8 +63,6 @@ const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& m
 // The model's problem list, built once per document and side and kept with the model
 // (valid while the app's model is).
 const std::vector<const Problem*>& problem_refs(const TerminalApp& app);
-// A copy of the list.
-std::vector<Problem> collect_problems(const TerminalApp& app);
 ProblemCounts count_problems_by_severity(const TerminalApp& app);
 
 }  // namespace qv

@@ -14,10 +14,6 @@ namespace qv {
 
 namespace {
 
-std::string_view strip_prefix(std::string_view id, std::string_view prefix) {
-    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
-}
-
 std::string_view side_name(const SessionModel& model) { return model.baseline() ? "baseline" : "current"; }
 
 bool is_string_value(const json* v, std::string_view word) {
@@ -99,7 +95,7 @@ std::string rate_block(const TerminalApp& app, std::string_view topic) {
     const json& rates = json_at(s, {"current", "rates"});
     const std::string* reason_raw = json_string(json_path(rates, {"plan", "reasons", std::string_view(topic)}));
     const json& rate = json_at(json_at(json_at(viewed_capture(app.model), "rates"), "topics"), topic);
-    if (!app.selected_id.starts_with("topic:") || !rate.is_object()) {
+    if (!is_row_kind(app.selected_id, RowKind::Topic) || !rate.is_object()) {
         return "\nLIVE RATE  not sampled this refresh" + not_sampled_note(app, rates, topic) + "\n";
     }
     const double window = json_number(json_member(rates, "window_s")).value_or(1.0);
@@ -121,12 +117,12 @@ std::string observation_text(const TerminalApp& app) {
     if (app.model.baseline()) return "\nDevelopment observations belong to the current selection only.\n";
     const bool topics = app.view != ViewId::Nodes;
     const std::string_view key = topics ? "message_tf" : "configuration_diff";
-    const std::string_view prefix = topics ? "topic:" : "node:";
+    const RowKind kind = topics ? RowKind::Topic : RowKind::Node;
     const std::string_view member = topics ? "topic" : "node";
     const std::string_view label =
         topics ? "MESSAGE-TIME TF · t queries configured target" : "CONFIGURATION DIFF · d compares selected node";
     const json& observation = json_at(app.model.session, key);
-    if (std::string(prefix) + value_text(json_member(observation, member)) == app.selected_id) {
+    if (row_id(kind, value_text(json_member(observation, member))) == app.selected_id) {
         return "\n" + std::string(label) + "\n" + json_to_text(observation);
     }
     return "\n" + std::string(label) + "\nNo observation for this selection.\n";
@@ -207,8 +203,8 @@ std::string topic_node_inspector_text(const TerminalApp& app) {
     }
     std::string out = id + "\n" + graph_observed_text(app) + "\n";
     if (!app.model.baseline()) {
-        out += topics ? rate_block(app, strip_prefix(app.selected_id, "topic:"))
-                      : clock_block(app, strip_prefix(app.selected_id, "node:"));
+        out += topics ? rate_block(app, row_id_name(app.selected_id, RowKind::Topic))
+                      : clock_block(app, row_id_name(app.selected_id, RowKind::Node));
     }
     if (topics) out += message_inspection_text(app);
     out += "\nCONNECTIONS AND ENTITY METADATA\n" + connection_pager_text(app);

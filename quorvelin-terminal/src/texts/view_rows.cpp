@@ -26,14 +26,14 @@ void result_rows(const SessionModel& m, const json& runs, std::vector<NavRow>& o
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const json& run = runs[i];
         const std::string key = run_retained_id(run, i);
-        out.push_back({"run:" + key,
+        out.push_back({row_id(RowKind::Run, key),
                        "[" + value_text(json_member(run, "status")) + "] " + value_text(json_member(run, "title")),
                        RowData::shared(m.share(run))});
         const json* stages = json_member(run, "stages");
         if (!stages || !stages->is_array()) continue;
         for (std::size_t s = 0; s < stages->size(); ++s) {
             const json& st = (*stages)[s];
-            out.push_back({"check:" + key + ":" + uint_text(s),
+            out.push_back({row_id(RowKind::Check, key + ":" + uint_text(s)),
                            "  [" + value_text(json_member(st, "status")) + "] " + value_text(json_member(st, "label")),
                            RowData::shared(m.share(st))});
         }
@@ -42,10 +42,10 @@ void result_rows(const SessionModel& m, const json& runs, std::vector<NavRow>& o
 
 void project_rows(const SessionModel& m, std::vector<NavRow>& out) {
     const TerminalSession& session = m.session;
-    out.push_back({"project:summary", "Project / saved profile", RowData::shared(m.share(json_at(session, "project")))});
+    out.push_back({std::string(kProjectSummaryId), "Project / saved profile", RowData::shared(m.share(json_at(session, "project")))});
     const json* task = json_member(session, "task");
     if (!task || !task->is_object()) return;
-    out.push_back({"task:history", "Task history / evidence freshness", RowData::shared(m.share(*task))});
+    out.push_back({std::string(kTaskHistoryId), "Task history / evidence freshness", RowData::shared(m.share(*task))});
     const json* experiments = json_member(*task, "experiments");
     if (!experiments || !experiments->is_array()) return;
     const json& active = json_at(session, "active_experiment_id");
@@ -57,7 +57,7 @@ void project_rows(const SessionModel& m, std::vector<NavRow>& out) {
         label += result ? value_text(json_member(*result, "outcome")) : std::string("planned");
         label += "] ";
         label += value_text(json_member(ex, "hypothesis"));
-        out.push_back({"experiment:" + value_text(id), std::move(label), RowData::shared(m.share(ex))});
+        out.push_back({row_id(RowKind::Experiment, value_text(id)), std::move(label), RowData::shared(m.share(ex))});
     }
 }
 
@@ -81,19 +81,17 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
         case ViewId::Health: {
             const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
             out.reserve(owner->order.size() + 1);
-            out.push_back({"health:summary", "System at a glance", json()});
+            out.push_back({std::string(kHealthSummaryId), "System at a glance", json()});
             for (const ProblemRef& r : owner->order) {
                 if (const DerivedProblem* d = r.derived) {
                     // The object is made when the row is first read.
-                    out.push_back({value_text(json(d->id)), sanitize_display_text(d->title),
+                    out.push_back({string_value_text(d->id), sanitize_display_text(d->title),
                                    RowData::deferred(std::shared_ptr<const DeferredValue>(owner, d))});
                     continue;
                 }
-                const Problem& p = *r.finding;
-                const std::string* title = json_string_member(p, "title");
-                std::string label = title ? sanitize_display_text(*title) : std::string("problem");
-                std::string id = value_text(json_member(p, "id"));
-                out.push_back({std::move(id), std::move(label), RowData::shared(std::shared_ptr<const json>(owner, &p))});
+                std::string label = r.title ? sanitize_display_text(*r.title) : std::string("problem");
+                out.push_back({value_text(r.id), std::move(label),
+                               RowData::shared(std::shared_ptr<const json>(owner, r.finding))});
             }
             break;
         }
@@ -113,6 +111,8 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
 }  // namespace
 
 ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view) {
+    // Graph lists the topics as Topics does: one list serves both.
+    if (view == ViewId::Graph) view = ViewId::Topics;
     std::optional<ViewRowList>& slot = session_facts(app.model).views[view_index(view)];
     if (!slot) {
         std::vector<NavRow> rows = build_view_rows(app, view);

@@ -9,6 +9,7 @@
 #include "model/value_text.hpp"
 #include "term/width.hpp"
 #include "texts/inspector.hpp"
+#include "texts/key_bindings.hpp"
 #include "texts/problems.hpp"
 #include "texts/session_facts.hpp"
 #include "texts/text_util.hpp"
@@ -163,28 +164,38 @@ std::string inspector_title(const TerminalApp& app) {
     switch (app.view) {
         case ViewId::Playback:
         case ViewId::Capture: return std::string(view_name(app.view));
-        case ViewId::Health: return id.starts_with("problem:") ? "Problem · y copies the check" : "System at a glance";
+        case ViewId::Health: return is_row_kind(id, RowKind::Problem) ? "Problem · y copies the check" : "System at a glance";
         case ViewId::Results:
-            if (id.starts_with("run:")) return "Run";
-            if (id.starts_with("check:")) return "Stage";
+            if (is_row_kind(id, RowKind::Run)) return "Run";
+            if (is_row_kind(id, RowKind::Check)) return "Stage";
             return "Inspector · PgUp/PgDn";
-        default: return "Inspector · PgUp/PgDn";
+        case ViewId::Graph:
+        case ViewId::Topics:
+        case ViewId::Nodes:
+        case ViewId::TF:
+        case ViewId::Changes:
+        case ViewId::Project: return "Inspector · PgUp/PgDn";
     }
+    return {};  // every view is named above
 }
 
 void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {
     const bool focused = app.inspector_focus || app.view == ViewId::Playback || app.view == ViewId::Capture;
     panel_block(inspector_title(app), focused).render(buf, area);
-    const std::string text = inspector_text(app);
+    std::string scratch;
+    const std::string_view text = inspector_text(app, scratch);
+    const Rect inner = term::Block::inner(area);
+    // Each line takes at least one row, wrapped or not: the lines past these cannot show.
+    const std::size_t shown = std::size_t{app.inspector_scroll} + inner.height;
     term::Paragraph p;
-    p.lines = app.raw_evidence ? styled_lines(text, Style{}) : markup_text(text);
+    p.lines = app.raw_evidence ? styled_lines(text, Style{}, shown) : markup_text(text, shown);
     p.scroll_y = app.inspector_scroll;
     if (app.view == ViewId::Graph) {
         p.scroll_x = app.inspector_offset;
     } else {
         p.wrap = true;
     }
-    p.render(buf, term::Block::inner(area));
+    p.render(buf, inner);
 }
 
 std::string lower(std::string_view s) { return ascii_lowercase(s); }
@@ -249,35 +260,13 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
     buf.set_line(area.x, area.y, l, area.width);
 }
 
-struct Hint {
-    std::string_view key;
-    std::string_view label;
-};
-
-const std::vector<Hint>& view_hints(ViewId v) {
-    static const std::array<std::vector<Hint>, kViewCount> hints = {{
-        {{"Enter", "go to"}, {"y", "copy check"}, {"L", "launch log"}, {"r", "refresh"}},
-        {{"Enter", "follow"}, {"Bksp", "back"}, {"←/→", "pan"}, {"e", "export"}},
-        {{"Enter", "follow"}, {"i", "inspect"}, {"t", "message TF"}, {"e", "export"}},
-        {{"Enter", "follow"}, {"d", "param diff"}, {"e", "export"}},
-        {{"e", "export"}, {"b", "baseline"}},
-        {{"b", "baseline"}, {"e", "export"}},
-        {{"s", "status"}, {"g", "run check"}, {"c", "cancel"}, {"a", "attach"}},
-        {{"p", "play"}, {"Space", "pause"}, {"←/→", "seek"}, {"x", "stop"}},
-        {{"e", "export"}, {"v", "raw"}},
-        {{"n", "plan"}, {"f", "conclude"}, {"g", "run"}, {"u", "task"}},
-    }};
-    return hints[view_index(v)];
-}
-
 void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
-    static const std::vector<Hint> common = {
-        {":", "command"}, {"/", "filter"}, {"Tab", "pane"}, {"?", "keys"}, {"q", "quit"}};
+    const std::vector<KeyHint>& common = common_key_hints();
     buf.set_style(area, term::fg_bg(TextColour, BarBg));
     Line l;
     push(l, " ");
     std::size_t used = 1;
-    auto add = [&](const Hint& h, bool first_common) {
+    auto add = [&](const KeyHint& h, bool first_common) {
         const std::size_t w = display_width(h.key) + display_width(h.label) + 4;
         if (used + w > area.width) return false;
         if (first_common) {
@@ -290,7 +279,7 @@ void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
         return true;
     };
     bool go = true;
-    for (const auto& h : view_hints(app.view))
+    for (const auto& h : view_key_hints(app.view))
         if (go) go = add(h, false);
     for (std::size_t i = 0; i < common.size() && go; ++i) go = add(common[i], i == 0);
     buf.set_line(area.x, area.y, l, area.width);

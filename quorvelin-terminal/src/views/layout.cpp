@@ -52,11 +52,11 @@ ScreenLayout compute_layout(Rect area, ViewId view, bool inspector_focus) {
 
 std::vector<std::string> tab_labels() {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < kViewCount; ++i) {
+    for (const ViewId v : kViewIds) {
         std::string l = " ";
-        l += view_key_digit(static_cast<ViewId>(i));
+        l += view_key_digit(v);
         l += ' ';
-        l += kViewNames[i];
+        l += view_name(v);
         l += ' ';
         out.push_back(std::move(l));
     }

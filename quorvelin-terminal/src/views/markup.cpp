@@ -1,5 +1,6 @@
 #include "views/markup.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -249,10 +250,10 @@ Line text_block_line(std::string_view line, std::size_t index, const std::vector
     return out;
 }
 
-std::vector<std::string_view> split_text_lines(std::string_view text) {
+std::vector<std::string_view> split_text_lines(std::string_view text, std::size_t max_lines) {
     std::vector<std::string_view> out;
     std::size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size() && out.size() < max_lines) {
         std::size_t nl = text.find('\n', pos);
         std::size_t end = nl == std::string_view::npos ? text.size() : nl;
         std::string_view l = text.substr(pos, end - pos);
@@ -278,17 +279,19 @@ std::vector<std::string_view> split_at_middle_dots(std::string_view text) {
     }
 }
 
-std::vector<Line> markup_text(std::string_view text) {
-    const auto lines = split_text_lines(text);
+std::vector<Line> markup_text(std::string_view text, std::size_t max_lines) {
+    // One line past the last made: a sub-heading is told by the line after it.
+    const auto lines = split_text_lines(text, max_lines == SIZE_MAX ? max_lines : max_lines + 1);
+    const std::size_t n = std::min(lines.size(), max_lines);
     std::vector<Line> out;
-    out.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) out.push_back(text_block_line(lines[i], i, lines));
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) out.push_back(text_block_line(lines[i], i, lines));
     return out;
 }
 
-std::vector<Line> styled_lines(std::string_view text, const Style& style) {
+std::vector<Line> styled_lines(std::string_view text, const Style& style, std::size_t max_lines) {
     std::vector<Line> out;
-    for (auto l : split_text_lines(text)) out.push_back(Line(std::vector<Span>{Span(std::string(l), style)}));
+    for (auto l : split_text_lines(text, max_lines)) out.push_back(Line(std::vector<Span>{Span(std::string(l), style)}));
     return out;
 }
 

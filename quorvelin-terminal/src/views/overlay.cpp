@@ -8,6 +8,7 @@
 #include "model/value_text.hpp"
 #include "term/width.hpp"
 #include "term/widgets.hpp"
+#include "texts/key_bindings.hpp"
 #include "texts/text_util.hpp"
 #include "views/colours.hpp"
 #include "views/frame.hpp"
@@ -34,32 +35,6 @@ using term::Line;
 using term::Style;
 
 namespace {
-
-constexpr std::string_view kHelpText =
-    "WORKSPACE CONTROLS\n"
-    "\n"
-    "1–9, 0 select view (1 Health)    [ / ] previous / next view · click a view in the rail\n"
-    ": command palette: views, problems, topics, nodes, frames and actions\n"
-    "Health: Enter or g goes to the problem's topic or frame; y copies its check command\n"
-    "Below 100 columns one pane shows at a time: Tab switches, Esc returns to the list\n"
-    "↑ / ↓ or j / k select row; Tab switches navigator/inspector\n"
-    "/ search name or typed ID; Enter applies; Esc clears filter\n"
-    "Tab, ↑/↓ choose connection; Enter follows; Backspace returns\n"
-    "PgUp / PgDn scroll details; Home / End select first / last\n"
-    "Graph: ← / → pan long connections\n"
-    "b switches baseline/current; Results: s cycles status filter; g runs check; c cancels\n"
-    "Topics: i inspects messages; t queries message-time TF\n"
-    "Nodes: d compares declared/live parameters\n"
-    "Project: r refreshes source; u refreshes task\n"
-    "v toggles raw data; e exports selected entity evidence\n"
-    "r requests capture refresh; L opens the owned launch log\n"
-    "Playback: p starts the configured recording; Space pauses/resumes; x stops\n"
-    "q quits UI; it stops a launch started by this invocation, but not a detached owned player\n"
-    "\n"
-    "Saved sessions remain point-in-time evidence. Live refresh is\n"
-    "backend-driven; the terminal does not subscribe to all payloads.\n"
-    "\n"
-    "Any key closes help.";
 
 constexpr std::string_view kLogKeysLine =
     "/ search · e/w/a severity · c context · f full · r refresh · PgUp/PgDn page · j/k scroll · ←/→ pan · Esc close";
@@ -123,7 +98,7 @@ void draw_help(Buffer& buf, Rect area) {
     Rect rect{narrow(area.x + area.width / 8u), narrow(area.y + area.height / 8u), narrow(area.width * 3u / 4u),
               narrow(area.height * 3u / 4u)};
     rect = clear_overlay(buf, rect);
-    draw_panel_text(buf, rect, " Help ", true, markup_text(kHelpText), true);
+    draw_panel_text(buf, rect, " Help ", true, markup_text(help_text()), true);
 }
 
 void draw_launch_log(Buffer& buf, const TerminalApp& app, Rect area) {
@@ -278,7 +253,7 @@ std::string_view experiment_prompt_label(const TerminalApp& app) {
         "Hypothesis", "Predicted observation", "Planned test (description only)", "Criteria identity",
         "Variables as a JSON object, e.g. {\"seed\":1}"};
     const std::size_t i = app.form_answers.size();
-    if (app.form_kind && *app.form_kind == "plan_experiment") return plan[std::min<std::size_t>(i, 4)];
+    if (app.form_kind == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
     return i == 0 ? "Outcome: supported / refuted / inconclusive / failed / interrupted"
                   : "Conclusion (your interpretation; not behavioral proof)";
 }

@@ -92,7 +92,7 @@ void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view q
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view raw_query) {
     const std::string query = palette_query(raw_query);
     Matcher matcher(query);
-    for (std::size_t i = 0; i < kViewCount; ++i) matcher.offer(view_palette_entry(static_cast<ViewId>(i)));
+    for (const ViewId v : kViewIds) matcher.offer(view_palette_entry(v));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
     if (!query.empty()) {
         for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
@@ -107,11 +107,8 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
                                     *kind == "node" ? std::string_view("node") : std::string_view("topic")};
             });
         }
-        constexpr std::string_view frame_prefix = "frame:";
         for (const NavRow& row : app.model.tf_tree) {
-            const std::string_view name =
-                std::string_view(row.id).starts_with(frame_prefix) ? std::string_view(row.id).substr(frame_prefix.size())
-                                                                   : std::string_view(row.id);
+            const std::string_view name = row_id_name(row.id, RowKind::Frame);
             matcher.offer(name, [&] { return PaletteEntry{std::string(name), row.id, row.id, "frame"}; });
         }
     }

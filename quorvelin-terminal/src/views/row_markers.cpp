@@ -16,6 +16,11 @@ using namespace ScreenColours;
 
 namespace {
 
+struct SeverityResult {
+    unsigned rank = 4;
+    std::string severity;
+};
+
 RowDecoration severity_marker(std::string_view severity) {
     switch (severity_word_rank(severity)) {
         case 0: return {"✕", BadColour, {}};
@@ -25,30 +30,14 @@ RowDecoration severity_marker(std::string_view severity) {
     }
 }
 
-std::string_view strip(std::string_view id, std::string_view prefix) {
-    return id.starts_with(prefix) ? id.substr(prefix.size()) : id;
-}
-
-// The worst finding severity of each target, gathered once per model.
+// The worst finding severity of each target, gathered once per model from the problem
+// list, which holds each finding's target and rank: worst first, earliest first on a tie.
 const auto& worst_severity_by_target(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
     if (!facts.worst_by_target) {
-        facts.worst_by_target.emplace();
-        const json& findings = json_at(model.session, {"problems", "findings"});
-        if (findings.is_array()) {
-            for (const auto& p : findings) {
-                const std::string* t = json_string_member(p, "target");
-                const std::string* sev = json_string_member(p, "severity");
-                if (!t || !sev) continue;
-                const unsigned r = severity_word_rank(*sev);
-                if (r >= 5) continue;
-                auto it = facts.worst_by_target->find(*t);
-                if (it == facts.worst_by_target->end()) {
-                    facts.worst_by_target->emplace(*t, std::make_pair(r, *sev));
-                } else if (r < it->second.first) {
-                    it->second = {r, *sev};
-                }
-            }
+        auto& worst = facts.worst_by_target.emplace();
+        for (const ProblemRef& r : cached_problems(model).order) {
+            if (r.target && r.severity) worst.try_emplace(*r.target, r.rank, *r.severity);
         }
     }
     return *facts.worst_by_target;
@@ -61,11 +50,12 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     std::optional<SeverityResult> worst;
     if (!app.model.baseline()) {
         const auto& by_target = worst_severity_by_target(app.model);
-        if (auto it = by_target.find(row.id); it != by_target.end()) worst = SeverityResult{it->second.first, it->second.second};
+        if (auto it = by_target.find(row.id); it != by_target.end()) worst = SeverityResult{it->second.first, std::string(it->second.second)};
     }
     if (worst) {
         d = severity_marker(worst->severity);
-    } else if (row.id == "topic:/rosout" || row.id == "topic:/parameter_events") {
+    } else if (const std::string_view name = row_id_name(row.id, RowKind::Topic);
+               is_row_kind(row.id, RowKind::Topic) && (name == "/rosout" || name == "/parameter_events")) {
         d = {"·", FaintColour, {}};
     } else if (p) {
         d = (*p == 0 || (s && *s == 0)) ? RowDecoration{"○", FaintColour, {}} : RowDecoration{"●", GoodColour, {}};
@@ -73,9 +63,9 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
         d = {"○", FaintColour, {}};
     }
     const json& capture = viewed_capture(app.model);
-    if (row.id.starts_with("topic:")) {
+    if (is_row_kind(row.id, RowKind::Topic)) {
         const json* rates = json_path(capture, {"rates", "topics"});
-        const json* rate = rates ? json_member(*rates, strip(row.id, "topic:")) : nullptr;
+        const json* rate = rates ? json_member(*rates, row_id_name(row.id, RowKind::Topic)) : nullptr;
         if (rate && rate->is_object()) {
             const std::string* st = json_string_member(*rate, "status");
             if (!st || (*st != "not_found" && *st != "no_publisher")) {
@@ -89,18 +79,18 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
 }
 
 void node_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
-    if (auto own = observer_node_name(app); own && row.id == "node:" + *own) {
+    if (auto own = observer_node_name(app); own && row.id == row_id(RowKind::Node, *own)) {
         d = {"·", FaintColour, "capture node"};
         return;
     }
-    if (auto clock = param_clock_state(app, strip(row.id, "node:"))) d.annotation = *clock;
+    if (auto clock = param_clock_state(app, row_id_name(row.id, RowKind::Node))) d.annotation = *clock;
     auto listed = json_bool(json_path(row.data, {"details", "listed"}));
     d.marker_colour = listed && !*listed ? FaintColour : GoodColour;
     d.marker = listed && !*listed ? "○" : "●";
 }
 
 void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
-    const std::string_view name = strip(row.id, "frame:");
+    const std::string_view name = row_id_name(row.id, RowKind::Frame);
     const auto& multi = cached_multi_parent_frames(app.model);
     if (std::find(multi.begin(), multi.end(), name) != multi.end()) {
         d.marker = "▲";
@@ -122,24 +112,11 @@ void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
 
 }  // namespace
 
-SeverityResult worst_severity_for_target(const json& problems, std::string_view target, SeverityResult start) {
-    if (!problems.is_array()) return start;
-    for (const auto& p : problems) {
-        const std::string* t = json_string_member(p, "target");
-        if (!t || *t != target) continue;
-        const std::string* sev = json_string_member(p, "severity");
-        if (!sev) continue;
-        unsigned r = severity_word_rank(*sev);
-        if (r < start.rank) start = {r, *sev};
-    }
-    return start;
-}
-
 RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
     RowDecoration d;
     switch (app.view) {
         case ViewId::Health:
-            if (row.id == "health:summary") return {"≡", AccentColour, {}};
+            if (row.id == kHealthSummaryId) return {"≡", AccentColour, {}};
             {
                 const std::string* sev = json_string_member(row.data, "severity");
                 d = severity_marker(sev ? std::string_view(*sev) : std::string_view());
@@ -151,7 +128,11 @@ RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
         case ViewId::Topics: topic_decoration(app, row, d); break;
         case ViewId::Nodes: node_decoration(app, row, d); break;
         case ViewId::TF: frame_decoration(app, row, d); break;
-        default: break;
+        case ViewId::Changes:
+        case ViewId::Results:
+        case ViewId::Playback:
+        case ViewId::Capture:
+        case ViewId::Project: break;
     }
     return d;
 }

@@ -17,15 +17,6 @@ struct RowDecoration {
     std::string annotation;
 };
 
-struct SeverityResult {
-    unsigned rank = 4;
-    std::string severity;
-};
-
-// The worst problem aimed at `target` (lowest rank, earliest on a tie), or `start` when
-// none is worse. Problems whose "severity" is no string are passed over.
-SeverityResult worst_severity_for_target(const json& problems, std::string_view target, SeverityResult start);
-
 RowDecoration row_decoration(const TerminalApp& app, const NavRow& row);
 
 }  // namespace qv

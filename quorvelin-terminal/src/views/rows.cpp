@@ -52,14 +52,21 @@ std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const Problem
             break;
         }
         case ViewId::Topics: {
-            std::size_t n = std::count_if(app.model.entities.begin(), app.model.entities.end(), [](const json& e) {
+            // Counted once per model: every frame shows the rail.
+            std::optional<std::size_t>& n = session_facts(app.model).topic_count;
+            if (!n) n = std::count_if(app.model.entities.begin(), app.model.entities.end(), [](const json& e) {
                 const std::string* k = json_string_member(e, "kind");
                 return k && *k == "topic";
             });
-            out.push_back({uint_text(n), MutedColour});
+            out.push_back({uint_text(*n), MutedColour});
             break;
         }
-        case ViewId::Nodes: out.push_back({uint_text(count_nodes_excluding_observer(app)), MutedColour}); break;
+        case ViewId::Nodes: {
+            std::optional<std::size_t>& n = session_facts(app.model).node_count;
+            if (!n) n = count_nodes_excluding_observer(app);
+            out.push_back({uint_text(*n), MutedColour});
+            break;
+        }
         case ViewId::TF: {
             const auto& multi = cached_multi_parent_frames(app.model);
             if (!multi.empty()) {
@@ -99,7 +106,9 @@ std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const Problem
             if (st && *st == "playing") out.push_back({"play", InfoColour});
             break;
         }
-        default: break;
+        case ViewId::Graph:
+        case ViewId::Capture:
+        case ViewId::Project: break;
     }
     return out;
 }

@@ -149,8 +149,8 @@ TEST(ActionsTest, RunOfTheSelectedResultRow) {
 
 TEST(ActionsTest, PlanFormAsksFiveAnswersAndNeedsObjectVariables) {
     ChannelApp c(sample(), ViewId::Project);
-    open_experiment_form(c.app, "plan_experiment");
-    ASSERT_EQ(c.app.form_kind, "plan_experiment");
+    open_experiment_form(c.app, FormKind::PlanExperiment);
+    ASSERT_EQ(c.app.form_kind, FormKind::PlanExperiment);
     for (const char* answer : {"h", "p", "t", "c"}) {
         c.app.form_input = answer;
         submit_experiment_form(c.app);
@@ -176,15 +176,15 @@ TEST(ActionsTest, PlanFormAsksFiveAnswersAndNeedsObjectVariables) {
 TEST(ActionsTest, FinishFormNeedsAnExperiment) {
     TerminalApp app = make_app(sample(), ViewId::Project);
     app.selected_id = "experiment:";
-    open_experiment_form(app, "finish_experiment");
+    open_experiment_form(app, FormKind::FinishExperiment);
     EXPECT_EQ(app.notice, "Select an experiment before recording a conclusion");
     EXPECT_FALSE(app.form_kind.has_value());
     app.selected_id = "task:history";
-    open_experiment_form(app, "finish_experiment");
+    open_experiment_form(app, FormKind::FinishExperiment);
     EXPECT_EQ(app.form_experiment_id, "e1");
 
     TerminalApp no_task = make_app(patched(R"({"capabilities":{"task":false}})"), ViewId::Project);
-    open_experiment_form(no_task, "plan_experiment");
+    open_experiment_form(no_task, FormKind::PlanExperiment);
     EXPECT_EQ(no_task.notice, "Attach --task to plan or conclude experiments");
 }
 

@@ -272,7 +272,7 @@ TEST(AssistantKeysTest, ConnectKeyEndsTheRun) {
 
 TEST(ExperimentFormKeysTest, InputLimitsAndEscape) {
     TerminalApp app = make_app(sample(), ViewId::Project);
-    open_experiment_form(app, "plan_experiment");
+    open_experiment_form(app, FormKind::PlanExperiment);
     ASSERT_TRUE(app.form_kind);
     handle_key(app, key_code(KeyCode::Enter));
     EXPECT_TRUE(app.form_answers.empty()) << "an empty answer does not advance";
@@ -301,7 +301,7 @@ TEST(ExperimentFormKeysTest, InputLimitsAndEscape) {
 TEST(ExperimentFormKeysTest, PlanSendsItsFiveAnswers) {
     ChannelApp c(sample(), ViewId::Project);
     TerminalApp& app = c.app;
-    open_experiment_form(app, "plan_experiment");
+    open_experiment_form(app, FormKind::PlanExperiment);
     for (const char* answer : {"h", "p", "t", "c"}) {
         type(app, answer);
         handle_key(app, key_code(KeyCode::Enter));

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,6 +147,38 @@ TEST(RequestChannelTest, ShortWriteIsCutBackToTheSizeBefore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the short write was reported as success";
     EXPECT_EQ(read_text(path), "{\"action\":\"play\"}\n");
+}
+
+// Only a regular file takes request lines: a pipe nobody reads would block the open for
+// good, a pipe with a reader or a device would take lines that no file keeps.
+TEST(RequestChannelTest, AnythingButARegularFileIsRefusedAtOnce) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo"), read_fifo = dir.file("read-fifo"), folder = dir.file("dir");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(read_fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    const int reader = ::open(read_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::filesystem::create_symlink(fifo, dir.file("fifo-link"));
+    for (const std::string& path : {fifo, read_fifo, folder, std::string("/dev/null"), dir.file("fifo-link")}) {
+        SCOPED_TRACE(path);
+        ChannelApp c(sample(), ViewId::Topics);
+        c.app.selected_id = "topic:/scan";
+        c.app.requests_path = path;
+        EXPECT_FALSE(send_request(c.app, "refresh"));
+        EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file");
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "a line reached the pipe";
+    ::close(reader);
+
+    // A link to a regular file is still a channel.
+    ChannelApp c(sample(), ViewId::Topics);
+    c.app.selected_id = "topic:/scan";
+    std::filesystem::create_symlink(c.channel, dir.file("channel-link"));
+    c.app.requests_path = dir.file("channel-link");
+    EXPECT_TRUE(send_request(c.app, "refresh"));
+    EXPECT_EQ(c.lines(), "{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\",\"side\":\"current\"}\n");
 }
 
 TEST(RequestChannelTest, OpenErrorIsReported) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,6 +138,70 @@ TEST(LoopE2E, ChannelCapOneByteUnderAndOver) {
             EXPECT_EQ(p.requests(), filler);
         }
     }
+}
+
+// A channel that is no regular file fails the request at once and the keys go on working;
+// a pipe that nobody reads used to hold the open, and with it the screen, for good.
+TEST(LoopE2E, ChannelThatIsNoFileFailsTheRequestAndKeysGoOn) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "directory");
+        LoopProgram p(sample_json());
+        if (pipe) ASSERT_EQ(::mkfifo(p.channel().c_str(), 0600), 0);
+        else std::filesystem::create_directory(p.channel());
+        ASSERT_TRUE(p.wait_for("Topics·1/4"));
+        p.keys("r");
+        ASSERT_TRUE(p.wait_for("Request failed: Request channel must be a regular file"));
+        p.keys("j");
+        ASSERT_TRUE(p.wait_for("Topics·2/4"));
+        p.keys("q");
+        ASSERT_TRUE(p.wait_for("EXIT=0"));
+    }
+}
+
+std::uint64_t status_kib(pid_t pid, std::string_view field) {
+    std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(field)) return std::stoull(line.substr(field.size()));
+    return 0;
+}
+
+// The session path swapped again and again between a session and a link to /dev/zero while
+// the program reloads: it refuses the device, keeps its capture and its memory stays small.
+// The program runs under an address-space limit, so that a fault cannot take the machine's memory.
+TEST(LoopE2E, SessionSwappedForAnEndlessDeviceKeepsTheCapture) {
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("/rosout"));
+    const std::string shell = p.tmux("display -p '#{pane_pid}'");
+    const pid_t pid = std::stoi(read_file("/proc/" + shell.substr(0, shell.size() - 1) + "/task/" +
+                                          shell.substr(0, shell.size() - 1) + "/children"));
+    struct rlimit lim {};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_AS, nullptr, &lim), 0);
+    lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, (status_kib(pid, "VmSize:") << 10) + (rlim_t{1} << 30));
+    ASSERT_EQ(::prlimit(pid, RLIMIT_AS, &lim, nullptr), 0);
+
+    const std::string good = p.session() + ".good", link_tmp = p.session() + ".link", file_tmp = p.session() + ".file";
+    std::filesystem::copy_file(p.session(), good);
+    const auto end = std::chrono::steady_clock::now() + 1500ms;
+    while (std::chrono::steady_clock::now() < end) {
+        ::symlink("/dev/zero", link_tmp.c_str());
+        std::filesystem::rename(link_tmp, p.session());
+        ::link(good.c_str(), file_tmp.c_str());
+        std::filesystem::rename(file_tmp, p.session());
+    }
+    // A fresh session still loads; then the device once more, now certainly seen as a change
+    // (the swapped files keep their modification times).
+    json renamed = sample_json();
+    renamed["entities"][1]["name"] = "/renamed_out";
+    write_file(p.session(), renamed.dump());
+    ASSERT_TRUE(p.wait_for("/renamed_out"));
+    ::symlink("/dev/zero", link_tmp.c_str());
+    std::filesystem::rename(link_tmp, p.session());
+    ASSERT_TRUE(p.wait_for("Refresh rejected; retaining previous capture: Session must be a regular file smaller than 32 MiB"));
+    EXPECT_NE(p.screen().find("/renamed_out"), std::string::npos);
+    EXPECT_LT(status_kib(pid, "VmHWM:"), 64u * 1024) << "peak resident KiB";
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0"));
 }
 
 TEST(LoopE2E, RewrittenSessionIsReloaded) {

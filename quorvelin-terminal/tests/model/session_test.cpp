@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -119,6 +124,99 @@ TEST(LoadSession, FileThatGrewSinceItsSizeCheckIsReadWhole) {
         EXPECT_EQ(read_all(grown, checked), grown);
     }
     std::filesystem::remove(path);
+}
+
+// Past its bound a file that grew while being read is refused, not read on: the bound is
+// what the check allowed, and no more than that is ever held.
+TEST(LoadSession, FileThatGrowsPastTheBoundWhileReadIsRefused) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("qv-bound-" + std::to_string(::getpid()) + ".json")).string();
+    constexpr std::uint64_t kLimit = 4096;
+    const struct {
+        std::size_t size;
+        std::uint64_t checked;
+        bool ok;
+    } cases[] = {
+        {kLimit, 10, true},         // grew up to the bound: read whole
+        {kLimit, kLimit, true},     // exactly the bound as checked
+        {kLimit + 1, 10, false},    // one byte past it
+        {kLimit + 1, kLimit, false},
+        {300 * 1024, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string bytes(c.size, 'a');
+        bytes.back() = 'z';
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        auto r = read_to_end(fd, c.checked, kLimit);
+        ::close(fd);
+        ASSERT_EQ(r.ok(), c.ok);
+        if (r.ok()) EXPECT_EQ(r.value(), bytes);
+        else EXPECT_EQ(r.error().message, kNotRegularFileMessage);
+    }
+    std::filesystem::remove(path);
+}
+
+// A "Vm...:" figure of /proc/self/status, in KiB.
+std::uint64_t status_kib(std::string_view field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(field)) return std::stoull(line.substr(field.size()));
+    return 0;
+}
+
+// The path swapped between a session and a link to an endless device while it is loaded
+// again and again: what is checked is what is read, so the device is refused every time
+// and never read. Run in a child under an address-space limit, so that a loader that did
+// read the device fails there instead of taking the machine's memory.
+TEST(LoadSession, PathSwappedForAnEndlessDeviceIsNeverRead) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-swap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "session.json").string();
+    const std::string good = (dir / "good.json").string();
+    std::ofstream(good, std::ios::binary) << R"({"schema":"quorvelin.terminal-session/1","entities":[]})";
+    std::filesystem::copy_file(good, path);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::uint64_t base_kib = status_kib("VmHWM:");
+        struct rlimit lim {};
+        ::getrlimit(RLIMIT_AS, &lim);
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, (status_kib("VmSize:") << 10) + (rlim_t{1} << 30));
+        ::setrlimit(RLIMIT_AS, &lim);
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            const std::string link_tmp = path + ".link", file_tmp = path + ".file";
+            while (!stop) {
+                ::symlink("/dev/zero", link_tmp.c_str());
+                ::rename(link_tmp.c_str(), path.c_str());
+                ::link(good.c_str(), file_tmp.c_str());
+                ::rename(file_tmp.c_str(), path.c_str());
+            }
+        });
+        int status = 0;
+        std::size_t loaded = 0, refused = 0;
+        for (int i = 0; i < 20000 && status == 0; ++i) {
+            auto r = load_session(path);
+            if (r.ok()) ++loaded;
+            else if (r.error().message == kNotRegularFileMessage) ++refused;
+            else status = 1;  // e.g. out of memory
+        }
+        stop = true;
+        swapper.join();
+        if (status == 0 && (loaded == 0 || refused == 0)) status = 2;  // the swap never showed
+        if (status == 0 && status_kib("VmHWM:") > base_kib + 16 * 1024) status = 3;
+        ::_exit(status);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another error than the refusal, 2: no swap seen, 3: memory grew";
 }
 
 TEST(AppErrorText, DebugFormQuotesTheMessage) {

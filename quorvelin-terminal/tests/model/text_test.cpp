@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "model/number_text.hpp"
@@ -43,6 +44,27 @@ TEST(Sanitize, ReplacesUnsafeCharacters) {
         {"U+2065 passes", "\xE2\x81\xA5", "\xE2\x81\xA5"},
         {"replacement passes", kFffd, kFffd},
         {"four-byte passes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        // Characters that show nothing or a blank, so that they can hide or fake a name.
+        {"tag first", "a\xF3\xA0\x80\x80z", "a" + kFffd + "z"},
+        {"tag letter", "a\xF3\xA0\x81\x81z", "a" + kFffd + "z"},
+        {"cancel tag", "\xF3\xA0\x81\xBF", kFffd},
+        {"past the tags passes", "\xF3\xA0\x82\x80", "\xF3\xA0\x82\x80"},  // U+E0080
+        {"soft hyphen", "ad\xC2\xADmin", "ad" + kFffd + "min"},
+        {"combining grapheme joiner", "a\xCD\x8F", "a" + kFffd},
+        {"Hangul choseong filler", "\xE1\x85\x9F", kFffd},
+        {"Hangul jungseong filler", "\xE1\x85\xA0", kFffd},
+        {"Hangul filler", "\xE3\x85\xA4", kFffd},
+        {"halfwidth Hangul filler", "\xEF\xBE\xA0", kFffd},
+        {"U+FDCF passes", "\xEF\xB7\x8F", "\xEF\xB7\x8F"},
+        {"noncharacter U+FDD0", "\xEF\xB7\x90", kFffd},
+        {"noncharacter U+FDEF", "\xEF\xB7\xAF", kFffd},
+        {"U+FDF0 passes", "\xEF\xB7\xB0", "\xEF\xB7\xB0"},
+        {"noncharacter U+FFFE", "\xEF\xBF\xBE", kFffd},
+        {"noncharacter U+FFFF", "\xEF\xBF\xBF", kFffd},
+        {"U+FFFC passes", "\xEF\xBF\xBC", "\xEF\xBF\xBC"},
+        {"noncharacter U+1FFFE", "\xF0\x9F\xBF\xBE", kFffd},
+        {"noncharacter U+10FFFF", "\xF4\x8F\xBF\xBF", kFffd},
+        {"U+10FFFD passes", "\xF4\x8F\xBF\xBD", "\xF4\x8F\xBF\xBD"},
         {"stray continuation byte", "a\x80z", "a" + kFffd + "z"},
         {"truncated sequence", "a\xE2\x80", "a" + kFffd + kFffd},
         {"overlong slash", "\xC0\xAF", kFffd + kFffd},
@@ -85,6 +107,9 @@ TEST(ValueText, OneLineTexts) {
         {json(-3), "-3"},
         {json(2.5), "2.5"},
         {json(true), "true"},
+        {json(false), "false"},
+        {json(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615"},
+        {json(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
         {json::parse(R"({"b":1,"a":null})"), R"({"a":null,"b":1})"},
         {json::parse(R"(["x\ny",1])"), R"(["x\ny",1])"},
         {json("esc\x1b"), "esc" + kFffd},
@@ -95,6 +120,19 @@ TEST(ValueText, OneLineTexts) {
     }
     EXPECT_EQ(value_text(nullptr), "unknown");
     EXPECT_EQ(value_text(json(std::string(250000, 'z'))).size(), 200000u);
+}
+
+TEST(UnicodeLowercase, AsciiRunsAndOtherCharacters) {
+    const struct {
+        std::string text, expected;
+    } cases[] = {
+        {"", ""},
+        {"Topic:/Scan_2", "topic:/scan_2"},
+        {"\xC3\x80" "B\xC3\x87" "d", "\xC3\xA0" "b\xC3\xA7" "d"},  // ÀBÇd
+        {"A\xFF" "B", "a\xFF" "b"},                          // an invalid byte is kept
+        {"QoS \xCE\xA3\xCE\x91 X", "qos \xCF\x83\xCE\xB1 x"},   // ΣΑ
+    };
+    for (const auto& c : cases) EXPECT_EQ(unicode_lowercase(c.text), c.expected) << c.text;
 }
 
 TEST(RawViewText, PrettyAndSanitized) {
@@ -145,13 +183,7 @@ TEST(JsonToText, StopsBelowDepthSixteen) {
     EXPECT_EQ(appended, "head\nx: 1\n");
 }
 
-TEST(SmallTextHelpers, PidsFramesPaletteStatusStrip) {
-    EXPECT_TRUE(mentions_any_pid("x [pid 42, 0.1] fatal", {7, 42}));
-    EXPECT_FALSE(mentions_any_pid("[pid 420, 1]", {42}));
-    EXPECT_FALSE(mentions_any_pid("[pid 42]", {42}));
-    EXPECT_TRUE(mentions_any_pid("[pid -3,", {-3}));
-    EXPECT_FALSE(mentions_any_pid("[pid 42,", {}));
-
+TEST(SmallTextHelpers, FramesPaletteStatusStrip) {
     EXPECT_EQ(frame_name_of(json("map")), "map");
     EXPECT_EQ(frame_name_of(json::parse(R"({"frame":"od\u001bom"})")), "od" + kFffd + "om");
     EXPECT_EQ(frame_name_of(json(3)), std::nullopt);

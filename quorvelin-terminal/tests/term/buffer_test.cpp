@@ -4,16 +4,19 @@
 #include "term/output.hpp"
 #include "term/widgets.hpp"
 #include "term/width.hpp"
+#include "term/buffer_text.hpp"
 
 namespace qv::term {
 namespace {
+
+using qv::testing::row_text;
 
 constexpr Color kRed = Color::rgb(255, 0, 0);
 constexpr Color kBlue = Color::rgb(0, 0, 255);
 
 std::vector<std::string> grid(const Buffer& b) {
     std::vector<std::string> rows;
-    for (std::uint16_t y = b.area().y; y < b.area().bottom(); ++y) rows.push_back(b.row_text(y));
+    for (std::uint16_t y = b.area().y; y < b.area().bottom(); ++y) rows.push_back(row_text(b, y));
     return rows;
 }
 
@@ -46,7 +49,7 @@ TEST(Buffer, ClipsAtTheEdgeAndNeverSplitsAWideCharacter) {
     EXPECT_EQ(b.set_string(1, 0, "ab日", {}), 3);  // 日 would need columns 3 and 4
     EXPECT_EQ(grid(b), (std::vector<std::string>{" ab ", "    "}));
     b.set_string(0, 1, "abcdef", {}, 2);
-    EXPECT_EQ(b.row_text(1), "ab  ");
+    EXPECT_EQ(row_text(b, 1), "ab  ");
     b.set_string(0, 5, "outside", {});  // below the buffer: nothing, no crash
     EXPECT_EQ(grid(b).size(), 2u);
 }
@@ -54,7 +57,7 @@ TEST(Buffer, ClipsAtTheEdgeAndNeverSplitsAWideCharacter) {
 TEST(Buffer, RefusesControlCharactersInEveryCell) {
     Buffer b(Rect{0, 0, 8, 1});
     b.set_string(0, 0, "a\x1b[2Jb\xC2\x9B", {});
-    const std::string r = b.row_text(0);
+    const std::string r = row_text(b, 0);
     EXPECT_EQ(r.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.find("\xC2\x9B"), std::string::npos);
     EXPECT_EQ(b.at(1, 0).symbol(), "\xEF\xBF\xBD");
@@ -64,6 +67,20 @@ TEST(Buffer, RefusesControlCharactersInEveryCell) {
     EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
     b.at(7, 0).set_symbol("\xFF");  // invalid UTF-8
     EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
+}
+
+// A hidden character that reaches a cell is one visible U+FFFD of one column, whatever width
+// it had: a filler counted two wide, a tag or a filler of none. Measure and cells agree.
+TEST(Buffer, HiddenCharactersTakeOneVisibleCell) {
+    for (const std::string hidden : {"\xE1\x85\x9F", "\xE3\x85\xA4", "\xE1\x85\xA0", "\xF3\xA0\x81\x81",
+                                     "\xC2\xAD", "\xCD\x8F", "\xEF\xB7\x90", "\xF4\x8F\xBF\xBF"}) {
+        SCOPED_TRACE(hidden);
+        const std::string text = hidden + "|";
+        EXPECT_EQ(display_width(text), 2u);
+        Buffer b(Rect{0, 0, 4, 1});
+        EXPECT_EQ(b.set_string(0, 0, text, {}), 2);
+        EXPECT_EQ(row_text(b, 0), "\xEF\xBF\xBD|  ");
+    }
 }
 
 TEST(Buffer, StylesPatchWhatLiesBeneath) {
@@ -136,14 +153,14 @@ TEST(Paragraph, ScrollsAndAlignsRight) {
     right.lines = {Line("ab")};
     right.alignment = Alignment::Right;
     right.render(r, r.area());
-    EXPECT_EQ(r.row_text(0), "    ab");
+    EXPECT_EQ(row_text(r, 0), "    ab");
 }
 
 TEST(Clear, ResetsCells) {
     Buffer b(Rect{0, 0, 3, 1});
     b.set_string(0, 0, "abc", fg(kRed));
     clear_area(b, Rect{1, 0, 1, 1});
-    EXPECT_EQ(b.row_text(0), "a c");
+    EXPECT_EQ(row_text(b, 0), "a c");
     EXPECT_FALSE(b.at(1, 0).style.fg.has_value());
 }
 
@@ -170,7 +187,7 @@ TEST(Clear, AWideCharacterCutByAnEdgeBecomesSpacesWhole) {
         b.set_string(0, 0, "a日本b", fg(kRed));
         const Buffer before = b;
         clear_area(b, k.cleared);
-        EXPECT_EQ(b.row_text(0), k.row);
+        EXPECT_EQ(row_text(b, 0), k.row);
         EXPECT_EQ(b.at(5, 0).symbol(), "b");
         for (std::uint16_t x = 0; x < 8; ++x) {
             const Cell& c = b.at(x, 0);

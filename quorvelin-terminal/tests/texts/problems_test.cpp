@@ -12,6 +12,13 @@ using testing::make_app;
 using testing::patched;
 using testing::sample;
 
+// The problem list the Health view shows, copied.
+std::vector<Problem> problems_of(const TerminalApp& app) {
+    std::vector<Problem> list;
+    for (const Problem* p : problem_refs(app)) list.push_back(*p);
+    return list;
+}
+
 std::vector<std::string> titles(const std::vector<Problem>& list) {
     std::vector<std::string> out;
     for (const auto& p : list) {
@@ -23,16 +30,10 @@ std::vector<std::string> titles(const std::vector<Problem>& list) {
 TEST(LaunchProblemIds, UseFnv1a64OfTheEvidenceText) {
     EXPECT_EQ(fnv1a64_hex("x"), "af63f54c86021707");
     EXPECT_EQ(fnv1a64_hex(""), "cbf29ce484222325");
-    std::vector<Problem> list;
-    launch_problem_entries(list, "exit", "error", "T", "log pattern", "x");
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], json::parse(R"({"id":"problem:launch:exit:af63f54c86021707","detector":"launch",
-        "severity":"error","title":"T","evidence":"log pattern","text":"x",
-        "verify":"L opens the retained launch log"})"));
 }
 
 TEST(CollectProblems, SampleSessionDropsLogLinesOfTheFailedProcess) {
-    const auto list = collect_problems(make_app(sample()));
+    const auto list = problems_of(make_app(sample()));
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(titles(list), (std::vector<std::string>{"Process slam exited with code 1, respawned and running",
                                                       "Declared check timed_out: /odom", "QoS mismatch on /scan"}));
@@ -47,7 +48,7 @@ TEST(CollectProblems, SampleSessionDropsLogLinesOfTheFailedProcess) {
 
 TEST(CollectProblems, BaselineCaptureHasNone) {
     auto app = make_app(sample(), ViewId::Health, true);
-    EXPECT_TRUE(collect_problems(app).empty());
+    EXPECT_TRUE(problems_of(app).empty());
     const ProblemCounts c = count_problems_by_severity(app);
     EXPECT_EQ(c.error + c.warning + c.unknown, 0u);
 }
@@ -77,7 +78,7 @@ TEST(CollectProblems, ParentLaunchState) {
         json s = sample();
         s["runtime"]["launch"] = json::parse(c.launch);
         s["problems"].erase("findings");
-        const auto list = collect_problems(make_app(s));
+        const auto list = problems_of(make_app(s));
         ASSERT_EQ(list.size(), 1u) << c.launch;
         EXPECT_EQ(list[0]["title"], c.title) << c.launch;
         EXPECT_EQ(list[0]["severity"], c.severity) << c.launch;
@@ -89,7 +90,7 @@ TEST(CollectProblems, ParentLaunchState) {
         json s = sample();
         s["runtime"]["launch"] = json::parse(other);
         s["problems"].erase("findings");
-        EXPECT_TRUE(collect_problems(make_app(s)).empty()) << other;
+        EXPECT_TRUE(problems_of(make_app(s)).empty()) << other;
     }
 }
 
@@ -100,7 +101,7 @@ TEST(CollectProblems, RetainedProcessUsesItsLastFailure) {
         {"state":"running","failure_count":2,"failures":[{"pid":1,"exit_code":1,"attempt":1},{"pid":2,"exit_code":3,"attempt":2}]},
         {"name":"quiet","state":"finished","failures":[]},
         {"name":"done","state":"finished","failures":[{"exit_code":0}]}]}})");
-    const auto list = collect_problems(make_app(s));
+    const auto list = problems_of(make_app(s));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["title"], "Process process exited with code 3, respawned and running (previous run)");
     EXPECT_EQ(list[0]["evidence"], "process state from the previous run; not verified now");
@@ -133,12 +134,12 @@ TEST(CollectProblems, LogSummaryFilters) {
         json s = sample();
         s["problems"].erase("findings");
         s["runtime"]["launch"] = json::parse(c.launch);
-        EXPECT_EQ(titles(collect_problems(make_app(s))), c.titles) << c.launch;
+        EXPECT_EQ(titles(problems_of(make_app(s))), c.titles) << c.launch;
     }
     json s = sample();
     s["problems"].erase("findings");
     s["runtime"]["launch"] = json::parse(R"({"log_summary":{"child_failures":[{}]}})");
-    const auto list = collect_problems(make_app(s));
+    const auto list = problems_of(make_app(s));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["text"], "");
     EXPECT_EQ(list[0]["id"], "problem:launch:child:cbf29ce484222325");
@@ -161,18 +162,27 @@ TEST(ChildFailureTexts, MatchThePidFormExactly) {
         {"", {0}, true},
     };
     for (const Case& c : cases) {
-        const json failures = json::array({{{"text", c.text}}});
-        EXPECT_EQ(collect_child_failure_texts(failures, c.pids).size(), c.kept ? 1u : 0u) << c.text;
+        // The pids are those of a failed process's attempts.
+        json failures = json::array();
+        for (const std::int64_t pid : c.pids) failures.push_back({{"pid", pid}, {"exit_code", 1}});
+        json s = sample();
+        s["problems"].erase("findings");
+        s["runtime"]["launch"] = {{"processes", {{"processes", json::array({{{"name", "p"}, {"failures", failures}}})}}},
+                                  {"log_summary", {{"child_failures", json::array({{{"text", c.text}}})}}}};
+        std::size_t children = 0;
+        for (const std::string& t : titles(problems_of(make_app(s))))
+            if (t.starts_with("Launch child failure: ")) ++children;
+        EXPECT_EQ(children, c.kept ? 1u : 0u) << c.text;
     }
 }
 
 TEST(CollectProblems, KeptWithTheModelAndRebuiltForANewOne) {
     TerminalApp app = make_app(sample());
-    const std::size_t before = collect_problems(app).size();
+    const std::size_t before = problems_of(app).size();
     EXPECT_EQ(problem_refs(app).size(), before);
     EXPECT_EQ(&problem_refs(app), &problem_refs(app));
     app.model = build_entity_model(patched(R"({"problems":{"findings":[]}})"));
-    EXPECT_EQ(collect_problems(app).size(), before - 1);
+    EXPECT_EQ(problems_of(app).size(), before - 1);
     build_baseline_model(app.model, true);
     EXPECT_TRUE(problem_refs(app).empty());
     EXPECT_EQ(count_problems_by_severity(app).error, 0u);
@@ -183,7 +193,7 @@ TEST(CollectProblems, LongLogLinesAreFittedInTheTitleOnly) {
     json s = sample();
     s["problems"].erase("findings");
     s["runtime"]["launch"] = {{"log_summary", {{"first_error", {{"text", line}}}}}};
-    const auto list = collect_problems(make_app(s));
+    const auto list = problems_of(make_app(s));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["title"], "First error in launch log: " + std::string(55, 'a') + "…" + std::string(24, 'a'));
     EXPECT_EQ(list[0]["text"], line);
@@ -196,7 +206,7 @@ TEST(CollectProblems, DeclaredChecks) {
         {"status":"timed_out","topic":"/scan"},{"status":"passed","topic":"/ok"},
         {"status":"error","node":"/n","attempts":2,"last_error":"no answer"},{"status":"failed","topic":3},
         {"status":"TIMED_OUT","topic":"/x"}]}})");
-    const auto list = collect_problems(make_app(s));
+    const auto list = problems_of(make_app(s));
     EXPECT_EQ(titles(list), (std::vector<std::string>{"Declared check timed_out: /scan", "Declared check error: /n",
                                                       "Declared check failed: declared check"}));
     EXPECT_EQ(list[1]["text"], "/n · attempts: 2 · last error: no answer");
@@ -209,7 +219,7 @@ TEST(CollectProblems, SeverityOrderIsStable) {
         {"title":"w","severity":"warning"},{"title":"odd","severity":"odd"},{"title":"u","severity":"unknown"},
         {"title":"n"},{"title":"e2","severity":"error"},7])");
     const auto app = make_app(s);
-    EXPECT_EQ(titles(collect_problems(app)),
+    EXPECT_EQ(titles(problems_of(app)),
               (std::vector<std::string>{"e", "e2", "w", "u", "Launch exited with code 0", "i", "odd", "n", "<none>"}));
     const ProblemCounts c = count_problems_by_severity(app);
     EXPECT_EQ(c.error, 2u);
@@ -219,7 +229,7 @@ TEST(CollectProblems, SeverityOrderIsStable) {
 
 TEST(CollectProblems, MissingOrWrongTypedMembersAddNothing) {
     for (const char* patch : {R"({"runtime":null,"problems":null})", R"({"runtime":{"launch":[1]},"problems":{"findings":{}}})"}) {
-        EXPECT_TRUE(collect_problems(make_app(patched(patch))).empty()) << patch;
+        EXPECT_TRUE(problems_of(make_app(patched(patch))).empty()) << patch;
     }
 }
 

@@ -104,10 +104,10 @@ TEST(SampleSession, PlantedControlSequencesNeverReachTheText) {
 
 TEST(SampleSession, HealthCountsMatchTheProblemList) {
     const auto app = testing::make_app(shipped_sample());
-    const auto problems = collect_problems(app);
+    const auto& problems = problem_refs(app);
     const ProblemCounts c = count_problems_by_severity(app);
     std::size_t errors = 0;
-    for (const auto& p : problems) errors += p.value("severity", "") == "error";
+    for (const auto& p : problems) errors += p->value("severity", "") == "error";
     EXPECT_EQ(c.error, errors);
     EXPECT_FALSE(problems.empty());
 }

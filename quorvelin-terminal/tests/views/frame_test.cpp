@@ -4,9 +4,12 @@
 #include "views/colours.hpp"
 #include "views/frame.hpp"
 #include "app/list_models.hpp"
+#include "term/buffer_text.hpp"
 
 namespace qv {
 namespace {
+
+using qv::testing::row_text;
 
 using namespace ScreenColours;
 
@@ -58,7 +61,7 @@ TEST(FrameRender, StatusLineColours) {
     TerminalApp exported = app_of(json{{"runtime", {{"status", "Exported x"},
                                                     {"export_feedback", {{"status", "success"}, {"entity_id", "topic:/a"}}}}}});
     auto buf = draw(exported, 120, 20);
-    EXPECT_EQ(rtrim(buf.row_text(18)), " Exported topic:/a · press 9 Capture for full destination");
+    EXPECT_EQ(rtrim(row_text(buf, 18)), " Exported topic:/a · press 9 Capture for full destination");
     EXPECT_EQ(buf.at(1, 18).style.fg, GoodColour);
 }
 
@@ -66,22 +69,22 @@ TEST(FrameRender, NarrowHeaderAndFooter) {
     TerminalApp app = app_of(json{{"mode", "LIVE"}, {"runtime", {{"status", "Capture ready"}, {"distribution", "demo"}}}});
     auto buf = draw(app, 60, 12);
     // An exact test: "LIVE" in capitals is no live mode. The right-hand status does not fit.
-    EXPECT_EQ(rtrim(buf.row_text(0)), " quorvelin │ SAVED │ Standard │ unknown [current]");
+    EXPECT_EQ(rtrim(row_text(buf, 0)), " quorvelin │ SAVED │ Standard │ unknown [current]");
     EXPECT_EQ(buf.at(0, 0).style.bg, BarBg);
     TerminalApp tiny = app_of(json::object());
     auto small = draw(tiny, 12, 8);
-    EXPECT_EQ(small.row_text(7), "            ");  // a footer narrower than its first hint: the leading space only
+    EXPECT_EQ(row_text(small, 7), "            ");  // a footer narrower than its first hint: the leading space only
 }
 
 TEST(FrameRender, EmptyFilteredListSaysSo) {
     TerminalApp app = app_of(json::object(), ViewId::Results);
     auto empty = draw(app, 120, 20);
-    EXPECT_EQ(empty.row_text(2).find("No matches"), std::string::npos);
-    EXPECT_NE(empty.row_text(1).find("Results·0/0 all"), std::string::npos);
+    EXPECT_EQ(row_text(empty, 2).find("No matches"), std::string::npos);
+    EXPECT_NE(row_text(empty, 1).find("Results·0/0 all"), std::string::npos);
     app.filter = "zz";
     auto filtered = draw(app, 120, 20);
-    EXPECT_NE(filtered.row_text(2).find(" No matches in this view. Esc clears sea│"), std::string::npos)
-        << filtered.row_text(2);
+    EXPECT_NE(row_text(filtered, 2).find(" No matches in this view. Esc clears sea│"), std::string::npos)
+        << row_text(filtered, 2);
 }
 
 TEST(FrameRender, FallbackLeavesNoRgbColour) {

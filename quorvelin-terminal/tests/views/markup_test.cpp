@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "views/colours.hpp"
 #include "views/markup.hpp"
 
@@ -82,6 +84,19 @@ TEST(Markup, SubHeadings) {
     EXPECT_NE(lines[12].spans[0].style, fg_bold(MutedColour));  // last line
     // A blank deeper line does not make a sub-heading.
     EXPECT_NE(markup_text("Topics\n   \n")[0].spans[0].style, fg_bold(MutedColour));
+}
+
+TEST(Markup, FirstLinesOnly) {
+    // The last line made still looks at the line after it.
+    const std::string text = "Topics\n  /scan\nAlone\nx\nKey: v\n";
+    const auto all = markup_text(text);
+    for (std::size_t n = 0; n <= all.size() + 1; ++n) {
+        const auto first = markup_text(text, n);
+        ASSERT_EQ(first.size(), std::min(n, all.size())) << n;
+        for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].spans, all[i].spans) << n << " " << i;
+        EXPECT_EQ(styled_lines(text, Style{}, n).size(), std::min(n, all.size())) << n;
+    }
+    EXPECT_EQ(split_text_lines("a\nb\nc", 2), (std::vector<std::string_view>{"a", "b"}));
 }
 
 TEST(Markup, LineSplitting) {

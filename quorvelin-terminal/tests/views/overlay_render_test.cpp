@@ -8,6 +8,7 @@
 #include "views/frame.hpp"
 #include "app/list_models.hpp"
 #include "views/overlay.hpp"
+#include "term/buffer_text.hpp"
 
 namespace qv {
 namespace {
@@ -24,7 +25,7 @@ term::Buffer draw(TerminalApp& app, std::uint16_t w = 120, std::uint16_t h = 36)
 
 std::string screen(const term::Buffer& buf) {
     std::string out;
-    for (std::uint16_t y = 0; y < buf.area().height; ++y) out += buf.row_text(y) + "\n";
+    for (std::uint16_t y = 0; y < buf.area().height; ++y) out += row_text(buf, y) + "\n";
     return out;
 }
 
@@ -70,8 +71,8 @@ TEST(OverlayRenderTest, HelpIsCentredOverADimmedScreenBelowTheHeader) {
     const term::Buffer buf = draw(app);
     // 120 x 36: x 15, y 4, 90 x 27.
     EXPECT_EQ(column_of(buf, 4, "╭"), 15);
-    EXPECT_NE(buf.row_text(4).find("╭ Help ───"), std::string::npos);
-    EXPECT_NE(buf.row_text(5).find("│WORKSPACE CONTROLS"), std::string::npos);
+    EXPECT_NE(row_text(buf, 4).find("╭ Help ───"), std::string::npos);
+    EXPECT_NE(row_text(buf, 5).find("│WORKSPACE CONTROLS"), std::string::npos);
     EXPECT_NE(screen(buf).find("Any key closes help."), std::string::npos);
     EXPECT_EQ(buf.cell(15 + 89, 4)->symbol(), "╮");
     EXPECT_EQ(buf.cell(15, 30)->symbol(), "╰");
@@ -107,7 +108,7 @@ TEST(OverlayRenderTest, LaunchLogWaitsForItsPage) {
     EXPECT_EQ(lines[13], "observations");
     // The viewer itself, inset by two cells.
     const term::Buffer buf = draw(app);
-    EXPECT_NE(buf.row_text(2).find("╭ Owned ROS launch log "), std::string::npos);
+    EXPECT_NE(row_text(buf, 2).find("╭ Owned ROS launch log "), std::string::npos);
     EXPECT_EQ(column_of(buf, 2, "╭"), 2);
     EXPECT_EQ(buf.cell(117, 33)->symbol(), "╯");
 }
@@ -178,14 +179,14 @@ TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
                 app.selected_id = app.rows[i].id;
             }
             if (overlay == std::string_view("help")) app.help_open = true;
-            if (overlay == std::string_view("form")) app.form_kind = "plan_experiment";
+            if (overlay == std::string_view("form")) app.form_kind = FormKind::PlanExperiment;
             if (overlay == std::string_view("palette")) app.palette = CommandPalette{};
             const term::Buffer buf = draw(app, w, 40);
             for (std::uint16_t y = 0; y < 40; ++y) {
                 for (std::uint16_t x = 0; x < w; ++x) {
                     const bool wide = term::display_width(buf.cell(x, y)->symbol()) == 2;
                     const bool next_is_half = x + 1 < w && buf.cell(x + 1, y)->is_continuation();
-                    ASSERT_EQ(wide, next_is_half) << x << "," << y << ": " << buf.row_text(y);
+                    ASSERT_EQ(wide, next_is_half) << x << "," << y << ": " << row_text(buf, y);
                 }
             }
             std::string bytes;
@@ -235,7 +236,7 @@ TEST(OverlayRenderTest, UnavailablePageShowsOnlyTheFailure) {
 
 TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     TerminalApp app = make_app(sample(), ViewId::Project);
-    app.form_kind = "plan_experiment";
+    app.form_kind = FormKind::PlanExperiment;
     app.form_answers = {"a", "b", "c", "d", "e"};
     EXPECT_EQ(experiment_prompt_label(app), "Variables as a JSON object, e.g. {\"seed\":1}");
     app.form_answers = {"a"};
@@ -244,7 +245,7 @@ TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     EXPECT_EQ(experiment_form_text(app),
               "Predicted observation\n\nobs\xEF\xBF\xBD▏\n\nEnter continues / saves · Esc cancels\n"
               "Planning executes nothing. Conclusion uses the latest linked evidence.\nnote");
-    app.form_kind = "finish_experiment";
+    app.form_kind = FormKind::FinishExperiment;
     app.form_answers.clear();
     EXPECT_EQ(experiment_prompt_label(app), "Outcome: supported / refuted / inconclusive / failed / interrupted");
     app.form_answers = {"supported", "x"};
@@ -252,7 +253,7 @@ TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     const term::Buffer buf = draw(app);
     // 120 x 36: x 12, y 9, 96 x 18.
     EXPECT_EQ(column_of(buf, 9, "╭"), 12);
-    EXPECT_NE(buf.row_text(9).find("╭ Experiment "), std::string::npos);
+    EXPECT_NE(row_text(buf, 9).find("╭ Experiment "), std::string::npos);
     EXPECT_EQ(buf.cell(12, 26)->symbol(), "╰");
 }
 
@@ -290,11 +291,11 @@ TEST(OverlayRenderTest, AssistantPanelParts) {
     const std::string all = screen(buf);
     EXPECT_NE(all.find("╭ Assistant·claims are separate from canonical results"), std::string::npos);
     // Rows: panel 2..33; conversation 2..21, prompt 22..25, keys 26..33.
-    EXPECT_NE(buf.row_text(22).find("╭ Prompt·no send before approval"), std::string::npos);
-    EXPECT_NE(buf.row_text(23).find("why?"), std::string::npos);
-    EXPECT_NE(buf.row_text(24).find("Press i to edit. Attach selected evidence with s before preparing disclosure."),
+    EXPECT_NE(row_text(buf, 22).find("╭ Prompt·no send before approval"), std::string::npos);
+    EXPECT_NE(row_text(buf, 23).find("why?"), std::string::npos);
+    EXPECT_NE(row_text(buf, 24).find("Press i to edit. Attach selected evidence with s before preparing disclosure."),
               std::string::npos);
-    EXPECT_NE(buf.row_text(26).find("C connect AI with masked setup"), std::string::npos);
+    EXPECT_NE(row_text(buf, 26).find("C connect AI with masked setup"), std::string::npos);
     EXPECT_EQ(buf.cell(2, 26)->style.fg, MutedColour);
     EXPECT_EQ(buf.cell(2, 22)->style.fg, BorderColour) << "the prompt box is focused only while editing";
     app.prompt_editing = true;
@@ -313,10 +314,10 @@ TEST(OverlayRenderTest, PaletteSizesAndLines) {
     // 40 wide at x 5, 7 rows high when nothing matches.
     EXPECT_EQ(buf.cell(5, 2)->symbol(), "╭");
     EXPECT_FALSE(buf.cell(4, 2)->style.bg.has_value()) << "the column left of the palette is cleared";
-    EXPECT_NE(buf.row_text(2).find("╭Command"), std::string::npos);
+    EXPECT_NE(row_text(buf, 2).find("╭Command"), std::string::npos);
     EXPECT_EQ(buf.cell(44, 2)->symbol(), "╮");
-    EXPECT_NE(buf.row_text(3).find("│: zzzz▏"), std::string::npos);
-    EXPECT_NE(buf.row_text(5).find("No matches. Esc closes."), std::string::npos);
+    EXPECT_NE(row_text(buf, 3).find("│: zzzz▏"), std::string::npos);
+    EXPECT_NE(row_text(buf, 5).find("No matches. Esc closes."), std::string::npos);
     EXPECT_EQ(buf.cell(5, 8)->symbol(), "╰");
 
     app.palette = CommandPalette{"", 1};
@@ -327,10 +328,10 @@ TEST(OverlayRenderTest, PaletteSizesAndLines) {
     EXPECT_EQ(column_of(buf, 4, "─"), 59);
     EXPECT_EQ(buf.cell(140, 4)->symbol(), "─");
     EXPECT_EQ(buf.cell(141, 4)->symbol(), "│");
-    EXPECT_NE(buf.row_text(6).find("Graph view"), std::string::npos);
+    EXPECT_NE(row_text(buf, 6).find("Graph view"), std::string::npos);
     EXPECT_EQ(buf.cell(60, 6)->style.bg, SelectionBg);
-    EXPECT_NE(buf.row_text(6).find("view  2 │"), std::string::npos);
-    EXPECT_NE(buf.row_text(18).find("↑/↓ choose · Enter runs · Esc closes"), std::string::npos);
+    EXPECT_NE(row_text(buf, 6).find("view  2 │"), std::string::npos);
+    EXPECT_NE(row_text(buf, 18).find("↑/↓ choose · Enter runs · Esc closes"), std::string::npos);
 
     // A short screen limits the height to two rows less than the screen.
     buf = draw(app, 80, 10);
@@ -343,8 +344,8 @@ TEST(OverlayRenderTest, PaletteIsDrawnOverTheOtherOverlays) {
     app.assistant_open = true;
     app.palette = CommandPalette{};
     const term::Buffer buf = draw(app);
-    EXPECT_NE(buf.row_text(2).find("╭Command"), std::string::npos);
-    EXPECT_NE(buf.row_text(2).find("╭ Assistant"), std::string::npos);
+    EXPECT_NE(row_text(buf, 2).find("╭Command"), std::string::npos);
+    EXPECT_NE(row_text(buf, 2).find("╭ Assistant"), std::string::npos);
 }
 
 }  // namespace

@@ -129,15 +129,6 @@ TEST(RowMarkers, Topics) {
     EXPECT_EQ(d(4).marker_colour, BadColour);
 }
 
-TEST(RowMarkers, WorstSeverity) {
-    json findings = json::array({json{{"target", "t"}, {"severity", "error"}}, json{{"target", "t"}, {"severity", "error2"}},
-                                 json{{"target", "t"}, {"severity", 0}}});
-    auto r = worst_severity_for_target(findings, "t", {4, ""});
-    EXPECT_EQ(r.rank, 0u);
-    EXPECT_EQ(r.severity, "error");
-    EXPECT_EQ(worst_severity_for_target(findings, "other", {3, "info"}).severity, "info");
-}
-
 TEST(RowMarkers, NodesAndFrames) {
     json doc{{"entities", json::array({json{{"id", "node:/probe"}, {"kind", "node"}, {"name", "/probe"}},
                                        json{{"id", "node:/n"}, {"kind", "node"}, {"name", "/n"},

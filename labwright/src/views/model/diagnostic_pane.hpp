@@ -1,4 +1,4 @@
-// The Retained diagnostic pane (13): the core's diagnostic lines, shown as they are.
+// The Retained diagnostic pane: the core's diagnostic lines, shown as they are.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "views/model/json_text.hpp"
 #include "views/model/visible_text.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 namespace {
@@ -93,11 +94,11 @@ std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result) {
     lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_text(check) + " · job " + shown_member_text(r, "job_id"));
     lines.push_back("Observed outcome: " + shown_member_text(r, "outcome") + " · assurance " +
                     shown_member_text(r, "assurance"));
-    if (check == "slice_preflight") {
+    if (check == check_names::slice_preflight) {
         slice_preflight_lines(r, lines);
-    } else if (check == "paired_simulation") {
+    } else if (check == check_names::paired_simulation) {
         paired_lines(r, lines);
-    } else if (check == "focused_check") {
+    } else if (check == check_names::focused_check) {
         focused_lines(r, lines);
     } else {
         lines.push_back(scope_line(r));

@@ -1,4 +1,4 @@
-// The Evidence gaps pane (12): what a retained result declares and what it leaves unproven.
+// The Evidence gaps pane: what a retained result declares and what it leaves unproven.
 // It never infers acceptance from absent data.
 #pragma once
 

@@ -9,14 +9,6 @@
 
 namespace lw::frame {
 
-namespace {
-
-bool summary_ready(const SceneState& scene) {
-    return scene.prepared_summary && scene.prepared_summary->status == "ready";
-}
-
-}  // namespace
-
 HomeValues home_values(const Workbench& wb, Instant now) {
     HomeValues v;
     v.now = now;
@@ -30,9 +22,9 @@ HomeValues home_values(const Workbench& wb, Instant now) {
     }
     if (wb.live_watch.clock_anchor)
         v.live_clock = wb.live_watch.clock_offset + duration_seconds(saturating_elapsed(*wb.live_watch.clock_anchor, now));
-    v.a_ready = summary_ready(wb.scene_a);
+    v.a_ready = scene_ready(wb.scene_a);
     if (v.a_ready && wb.scene_a.prepared_summary->duration_s) v.scene_a_duration = *wb.scene_a.prepared_summary->duration_s;
-    v.b_taken = wb.view_mode == Mode::Compare && summary_ready(wb.scene_b);
+    v.b_taken = wb.view_mode == Mode::Compare && scene_ready(wb.scene_b);
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include "protocol/utf8.hpp"
 #include "views/model/json_text.hpp"
 #include "views/model/visible_text.hpp"
+#include "records/check_names.hpp"
 
 namespace lw {
 namespace {
@@ -34,7 +35,7 @@ std::string valid_text(const Json& attempt) {
 
 std::vector<std::string> paired_summary_lines(const Json& result) {
     const Json* check = json_member(result, "check");
-    if (check == nullptr || !check->is_string() || check->get_ref<const std::string&>() != "paired_simulation")
+    if (check == nullptr || !check->is_string() || check->get_ref<const std::string&>() != check_names::paired_simulation)
         return {"No paired simulation result selected"};
     const Json* attempts = json_member(result, "attempts");
     if (attempts == nullptr || !attempts->is_array()) return {"Attempt list unreported"};

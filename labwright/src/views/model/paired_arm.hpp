@@ -1,4 +1,4 @@
-// The Paired arm inspector pane (9): the declared attempts of a paired run as a fixed-column
+// The Paired arm inspector pane: the declared attempts of a paired run as a fixed-column
 // table, the controls that step through them and read one artifact in chunks, and the lines
 // of the shared inspection list.
 #pragma once

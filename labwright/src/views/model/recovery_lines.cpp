@@ -33,7 +33,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
-                                        const std::string& job_phase, const std::string& job_ownership,
+                                        std::string_view job_phase, const std::string& job_ownership,
                                         bool owned_active_job) {
     std::vector<std::string> lines{"RECOVERY · saved identities and allowed next action"};
     if (!pending) {
@@ -47,7 +47,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                         display_text(p.context_id) + " · identity " + match_word(identity));
         const std::string unmatched = "unreported (select saved job)";
         lines.push_back("Ownership " + (job_matches ? display_text(job_ownership) : unmatched) + " · state " +
-                        (job_matches ? display_text(job_phase) : unmatched) + " · cancel " +
+                        (job_matches ? std::string(job_phase) : unmatched) + " · cancel " +
                         (job_matches && owned_active_job ? "true" : "false") + " · refusal " +
                         (p.definitive_refusal ? display_text(*p.definitive_refusal) : "none reported"));
         const char* next = !identity          ? "inspect prior identity; review and reapprove in current context"
@@ -76,7 +76,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
 }
 
 std::vector<std::string> recovery_lines(const Workbench& wb) {
-    return recovery_lines(wb.pending_state, wb.workflow_state, wb.workspace, wb.current_job_id, wb.job_phase,
+    return recovery_lines(wb.pending_state, wb.workflow_state, wb.workspace, wb.current_job_id, job_phase_text(wb.job_phase),
                           wb.job_ownership, is_owned_active_job(wb));
 }
 

@@ -1,4 +1,4 @@
-// The Recovery pane (10): what the two cache files held at the last connection, against the
+// The Recovery pane: what the two cache files held at the last connection, against the
 // current workspace identity and job, with one next safe action for a pending submission.
 #pragma once
 
@@ -17,7 +17,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
-                                        const std::string& job_phase, const std::string& job_ownership,
+                                        std::string_view job_phase, const std::string& job_ownership,
                                         bool owned_active_job);
 
 // The same from the Workbench, with the core's owned-active-job test.

@@ -40,7 +40,7 @@ ReviewPaneModel review_pane_model(const Workbench& wb) {
     m.diff_lines = proposal_diff_lines(wb.current_proposal);
     m.heading = m.diff_lines.empty() ? "No current proposal diff available"
                                      : "Exact proposed patch · scroll vertically and horizontally to inspect every line";
-    if (wb.job_phase == "refused" || wb.job_phase == "acknowledgment unresolved") m.focused_explanation = wb.workflow_status;
+    if (wb.job_phase == JobPhase::Refused || wb.job_phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = wb.workflow_status;
     m.patch_line = "Patch SHA-256: " + (wb.current_proposal ? wb.current_proposal->patch_sha256 : "unavailable");
     m.bindings_open = wb.show_review_bindings;
     m.bindings_chip = {"review-bindings",

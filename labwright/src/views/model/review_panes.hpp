@@ -1,4 +1,4 @@
-// The Editor pane (5) and the shared body of the Review (6) and Candidate diff (2) panes.
+// The Editor pane and the shared body of the Review and Candidate diff panes.
 #pragma once
 
 #include <optional>

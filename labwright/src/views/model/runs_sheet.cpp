@@ -6,6 +6,7 @@
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
+#include "records/check_names.hpp"
 
 namespace lw::home {
 
@@ -41,8 +42,8 @@ RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
         row.cells[1] = {display_text(short_job_id(run.id)), Slot::Text};
         row.cells[2] = {display_text(humanize(run.operation)), Slot::Text};
         row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
-        row.cells[4] = {run.operation == "paired_simulation" ? "Replay · Compare"
-                        : run.operation == "canonical_gate"  ? "Replay"
+        row.cells[4] = {run.operation == check_names::paired_simulation ? "Replay · Compare"
+                        : run.operation == check_names::canonical_gate  ? "Replay"
                                                              : "Result only",
                         Slot::Text};
         row.cells[5] = {run_age_text(run.created_at, unix_now), Slot::Text};

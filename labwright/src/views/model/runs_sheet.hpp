@@ -29,7 +29,7 @@ struct RunsCell {
 struct RunsRow {
     std::string id;          // element id "runs-row-{job id}"
     std::string job_id;
-    bool current = false;    // the run that scene A shows (background slot 17)
+    bool current = false;    // the run that scene A shows (background ActiveChipBackground)
     std::array<RunsCell, 6> cells;
     bool operator==(const RunsRow&) const = default;
 };

@@ -4,19 +4,13 @@
 #include "views/model/scene_panels.hpp"
 
 namespace lw::home {
-namespace {
-
-bool is_ready(const SceneState& s) { return s.prepared_summary && s.prepared_summary->status == "ready"; }
-
-}  // namespace
-
 SceneValues scene_values(const Workbench& wb) {
     const SceneState& a = wb.scene_a;
     const SceneState& b = wb.scene_b;
     SceneValues v;
-    v.a_ready = is_ready(a);
+    v.a_ready = scene_ready(a);
     v.a_duration = ready_duration(a);
-    v.b_taken = wb.view_mode == Mode::Compare && is_ready(b);
+    v.b_taken = wb.view_mode == Mode::Compare && scene_ready(b);
     v.cursor = a.playback_cursor;
     v.span = timeline_span_s(wb);
     if (v.a_ready && v.b_taken) {

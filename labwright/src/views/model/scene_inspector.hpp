@@ -32,7 +32,7 @@ std::string scene_cursor_text(const SceneValues& values);
 struct InspectorFactRow {
     std::string label;
     std::string value;
-    Slot value_slot = Slot::Text;  // slot 10 when flagged
+    Slot value_slot = Slot::Text;  // Warning when flagged
     bool operator==(const InspectorFactRow&) const = default;
 };
 
@@ -57,7 +57,7 @@ struct DifferenceRow {
     std::string signal;
     std::string a_text;
     std::string b_text;
-    Slot slot = Slot::SecondaryText;  // slot 10 for the whole row when it differs
+    Slot slot = Slot::SecondaryText;  // Warning for the whole row when it differs
     bool operator==(const DifferenceRow&) const = default;
 };
 

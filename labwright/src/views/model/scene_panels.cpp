@@ -11,8 +11,6 @@
 namespace lw::home {
 namespace {
 
-bool is_ready(const SceneState& s) { return s.prepared_summary && s.prepared_summary->status == "ready"; }
-
 bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cursor) {
@@ -101,7 +99,7 @@ void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels) {
 std::optional<double> timeline_span_s(const Workbench& wb) {
     const std::optional<double> a = ready_duration(wb.scene_a);
     if (!a) return std::nullopt;
-    if (wb.view_mode == Mode::Compare && is_ready(wb.scene_b)) {
+    if (wb.view_mode == Mode::Compare && scene_ready(wb.scene_b)) {
         if (const std::optional<double> b = ready_duration(wb.scene_b)) {
             // A comparison with a non-number is undefined: side A's span stands.
             if (std::isnan(*a) || std::isnan(*b)) return a;

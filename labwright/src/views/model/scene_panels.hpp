@@ -38,7 +38,7 @@ struct ScenePanelModel {
     std::string view_id;                   // "scene-view" / "scene-view-b"
     bool view_pills = false;               // "TOP · 2D" (tone 0) and "3D · later" (tone 1)
     std::string title;
-    Slot title_slot = Slot::Text;          // slot 13 / 14 in Compare
+    Slot title_slot = Slot::Text;          // SideA / SideB in Compare
     std::optional<std::string> playback;   // "PLAYING" / "REPLAY PAUSED", tone 2
     bool map_pose_missing = false;         // "! NO MAP POSE", tone 3
     std::optional<SceneCard> card;         // present: the state card; absent: the canvas

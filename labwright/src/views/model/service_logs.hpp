@@ -1,4 +1,4 @@
-// The Service logs pane (1) and the Service artifacts pane (11).
+// The Service logs pane and the Service artifacts pane.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The Service result pane (7) and the Simulation plan pane (8).
+// The Service result pane and the Simulation plan pane.
 #pragma once
 
 #include <cstddef>

@@ -7,15 +7,9 @@
 
 namespace lw::home {
 
-namespace {
-
-bool is_ready(const SceneState& s) { return s.prepared_summary && s.prepared_summary->status == "ready"; }
-
-}  // namespace
-
 std::vector<SceneLane> home_layers(const Workbench& wb) {
-    if (!is_ready(wb.scene_a)) return {};
-    if (wb.view_mode == Mode::Compare && is_ready(wb.scene_b))
+    if (!scene_ready(wb.scene_a)) return {};
+    if (wb.view_mode == Mode::Compare && scene_ready(wb.scene_b))
         return compare_rows(*wb.scene_a.prepared_summary, *wb.scene_b.prepared_summary);
     return arm_scene_facts(*wb.scene_a.prepared_summary);
 }
@@ -64,7 +58,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
     }
     if (wb.runs_next_cursor) m.more = Chip{"home-more-history", "Load more runs", false, wb.history_loading};
 
-    if (is_ready(a) && !a.prepared_summary->not_recorded.empty()) {
+    if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
         std::string text;
         for (const std::string& name : a.prepared_summary->not_recorded) {
             if (!text.empty()) text += ", ";

@@ -17,8 +17,8 @@ std::vector<SceneLane> home_layers(const Workbench& wb);
 
 struct LayerRow {
     std::string label;
-    Slot dot = Slot::Recorded;   // slot 10 when absent
-    Slot text = Slot::Text;      // slot 10 when absent
+    Slot dot = Slot::Recorded;   // Warning when absent
+    Slot text = Slot::Text;      // Warning when absent
     bool operator==(const LayerRow&) const = default;
 };
 

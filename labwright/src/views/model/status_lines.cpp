@@ -18,7 +18,7 @@ std::string overlay_status_line_1(const Workbench& wb) {
                " · cached data · unrelated to service jobs";
     }
     return "SELECTED JOB " + (wb.current_job_id ? display_text(*wb.current_job_id) : std::string("none")) + " · " +
-           display_text(wb.job_phase) + " · " + display_text(wb.job_ownership);
+           display_text(job_phase_text(wb.job_phase)) + " · " + display_text(wb.job_ownership);
 }
 
 std::string overlay_status_line_2(const Workbench& wb) { return display_text(compact_text(wb.workflow_status, 150)); }
@@ -39,7 +39,7 @@ std::vector<std::string> ui_status_lines(const Workbench& wb, bool owned_active_
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
     lines.push_back("Workflow: " + wb.workflow_status);
-    lines.push_back("Service job: " + wb.job_phase + " · id: " + wb.current_job_id.value_or("none") +
+    lines.push_back("Service job: " + std::string(job_phase_text(wb.job_phase)) + " · id: " + wb.current_job_id.value_or("none") +
                     " · ownership: " + wb.job_ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
     lines.push_back("Service result summary: " + wb.job_result_text);
     lines.push_back("Service job identity: " + wb.job_identity_line);

@@ -30,13 +30,13 @@ std::string lane_line(const Workbench& wb) {
     const std::optional<std::size_t> check = result ? check_of(*result) : std::nullopt;
     switch (selected_lane(wb)) {
         case 0:
-            if (check == 0u) return "Selected preflight job · " + wb.job_phase;
+            if (check == 0u) return "Selected preflight job · " + std::string(job_phase_text(wb.job_phase));
             return "No selected preflight job";
         case 1:
             if (check == 1u || (wb.current_candidate && connected)) return wb.workflow_status;
             return "No active candidate";
         default:
-            if (check == 2u) return "Selected simulation job · " + wb.job_phase;
+            if (check == 2u) return "Selected simulation job · " + std::string(job_phase_text(wb.job_phase));
             if (wb.simulation_plan && connected) return wb.workflow_status;
             return "No service plan loaded";
     }

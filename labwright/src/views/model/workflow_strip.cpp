@@ -1,6 +1,7 @@
 #include "views/model/workflow_strip.hpp"
 
 #include "protocol/number_text.hpp"
+#include "records/check_names.hpp"
 
 namespace lw::home {
 
@@ -16,10 +17,10 @@ std::array<bool, 8> workflow_steps_done(const Workbench& wb) {
     bool preflight = false, focused = false, gate = false, paired = false;
     for (const JobSummary& run : wb.runs_list) {
         if (run.state != JobState::Succeeded) continue;
-        if (run.operation == "slice_preflight") preflight = true;
-        else if (run.operation == "focused_check") focused = true;
-        else if (run.operation == "canonical_gate") gate = true;
-        else if (run.operation == "paired_simulation") paired = true;
+        if (run.operation == check_names::slice_preflight) preflight = true;
+        else if (run.operation == check_names::focused_check) focused = true;
+        else if (run.operation == check_names::canonical_gate) gate = true;
+        else if (run.operation == check_names::paired_simulation) paired = true;
     }
     const bool committed = wb.current_commit.has_value();
     return {
@@ -58,7 +59,7 @@ WorkflowStripModel workflow_strip_model(const Workbench& wb) {
         }
     }
     const SceneState& a = wb.scene_a;
-    const bool ready = a.prepared_summary && a.prepared_summary->status == "ready";
+    const bool ready = scene_ready(a);
     if (ready && a.prepared_summary->recording) {
         const double duration = a.prepared_summary->duration_s.value_or(0.0);
         m.recording_text = "recording " +

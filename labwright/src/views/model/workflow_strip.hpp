@@ -20,8 +20,8 @@ struct WorkflowStepView {
 
 struct WorkflowStripModel {
     std::array<WorkflowStepView, 8> steps;
-    std::optional<std::string> recording_text;  // slot 5
-    std::optional<std::string> status_text;     // slot 10
+    std::optional<std::string> recording_text;  // SecondaryText
+    std::optional<std::string> status_text;     // Warning
     bool operator==(const WorkflowStripModel&) const = default;
 };
 

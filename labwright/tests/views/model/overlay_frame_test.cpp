@@ -39,7 +39,7 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
     EXPECT_EQ(m.status_line_1, "SELECTED JOB none · none · unknown");
     EXPECT_FALSE(m.demo_view.active);
     wb.current_job_id = "abc";
-    wb.job_phase = "running";
+    wb.job_phase = JobPhase::Running;
     wb.job_ownership = "owned";
     EXPECT_EQ(overlay_status_line_1(wb), "SELECTED JOB abc · running · owned");
 }

@@ -121,17 +121,17 @@ TEST(Review, BodyWithAndWithoutProposal) {
 }
 
 TEST(Review, FocusedSubmissionExplanationOnlyForExactPhases) {
-    const std::pair<const char*, bool> cases[] = {{"refused", true},
-                                                  {"acknowledgment unresolved", true},
-                                                  {"Refused", false},
-                                                  {"acknowledgment unresolved ", false},
-                                                  {"none", false}};
+    const std::pair<JobPhase, bool> cases[] = {{JobPhase::Refused, true},
+                                               {JobPhase::AcknowledgmentUnresolved, true},
+                                               {JobPhase::Unresolved, false},
+                                               {JobPhase::Blocked, false},
+                                               {JobPhase::None, false}};
     for (const auto& [phase, shown] : cases) {
         Workbench wb;
         wb.job_phase = phase;
         wb.workflow_status = std::string(300, 'w');
         const auto m = review_pane_model(wb);
-        EXPECT_EQ(m.focused_explanation.has_value(), shown) << phase;
+        EXPECT_EQ(m.focused_explanation.has_value(), shown) << job_phase_text(phase);
         if (shown) {
             EXPECT_EQ(*m.focused_explanation, std::string(300, 'w'));
         }
@@ -258,7 +258,7 @@ TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
     wb.service_log_lines = {"a", "b", "c"};
     wb.evicted_line_count = 500;
     wb.current_job_id = "j1";
-    wb.job_phase = "running";
+    wb.job_phase = JobPhase::Running;
     wb.job_ownership = "owned";
     wb.workspace = Workspace{"ctx", "src", "env", "scope", "assured"};
     const auto m = service_result_model(wb, true, 0);

@@ -149,7 +149,7 @@ TEST(TaskDock, LaneLinesFollowTheSelectedResult) {
     connect(*wb);
     wb->job_view_loaded = true;
     wb->current_job_id = "j";
-    wb->job_phase = "succeeded";
+    wb->job_phase = JobPhase::Succeeded;
     wb->selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
     wb->result_lane = 2;
     auto m = task_dock_model(*wb);
