@@ -109,6 +109,7 @@ void set_label_look(QLabel* label, Slot colour, int pixel_size, int weight) {
 void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
     set_text(this, text);
     set_label_look(this, colour, pixel_size, weight);
+    update_tip();
 }
 
 QSize TextLabel::minimumSizeHint() const {
@@ -146,6 +147,23 @@ void PanelLook::paint(QWidget* widget) const {
     else painter.drawRect(box);
 }
 
+QString TextLabel::one_line() const {
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString TextLabel::shown_text() const {
+    return fontMetrics().elidedText(one_line(), Qt::ElideRight, contentsRect().width());
+}
+
+void TextLabel::update_tip() {
+    if (!elide_) return;
+    const QString line = one_line();
+    const QString tip = shown_text() == line ? QString() : line;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
 void TextLabel::paintEvent(QPaintEvent* event) {
     if (!elide_) {
         QLabel::paintEvent(event);
@@ -154,15 +172,16 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
-    const QRect area = contentsRect();
-    QString line = text();
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, static_cast<int>(alignment()), option.palette, isEnabled(), shown,
-                          foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), option.palette, isEnabled(),
+                          shown_text(), foregroundRole());
 }
 
-Chip::Chip(QWidget* parent, const QString& id) : QPushButton(parent) {
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    update_tip();
+}
+
+Chip::Chip(QWidget* parent, const QString& id, Look look) : QPushButton(parent), look_(look) {
     setObjectName(id);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -171,18 +190,26 @@ Chip::Chip(QWidget* parent, const QString& id) : QPushButton(parent) {
     // toggle then costs a repaint per chip rather than a style sheet parse and polish.
     setAttribute(Qt::WA_Hover);
     QFont f = font();
-    f.setPixelSize(small_px);
-    f.setWeight(QFont::Medium);
+    f.setPixelSize(look == Look::Field ? normal_px : small_px);
+    f.setWeight(look == Look::Field ? QFont::Normal : QFont::Medium);
     setFont(f);
 }
 
 void Chip::apply(std::string_view label, bool active, bool muted) {
-    const Slot background = active ? Slot::ActiveChipBackground : Slot::ChipBackground;
-    const Slot text = muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText);
     set_button_text(this, label);
     set_enabled(this, !muted);
     mark_active(this, active);
     // The disabled state keeps the same colours: the slots already say it is muted.
+    set_colours(active ? Slot::ActiveChipBackground : Slot::ChipBackground,
+                muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText));
+}
+
+void Chip::apply_field(std::string_view label) {
+    set_button_text(this, label);
+    set_colours(Slot::PanelBackground, Slot::SecondaryText);
+}
+
+void Chip::set_colours(Slot background, Slot text) {
     const QColor fill = colour(background), ink = colour(text), edge = colour(Slot::Border);
     if (fill != fill_ || ink != ink_ || edge != edge_) {
         fill_ = fill;
@@ -202,7 +229,7 @@ void Chip::set_elide(bool elide) {
 
 QSize Chip::sizeHint() const {
     const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
-    return QSize(label.width() + 2 * pad_x, label.height() + 2 * pad_y);
+    return QSize(label.width() + 2 * pad_x(), label.height() + 2 * pad_y());
 }
 
 QSize Chip::minimumSizeHint() const {
@@ -211,10 +238,14 @@ QSize Chip::minimumSizeHint() const {
     return QSize(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * rem_px), hint.height());
 }
 
+int Chip::least_width() const {
+    return std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * pad_x());
+}
+
 QString Chip::shown_text() const {
     // A chip that its row squeezed below its label (a fixed one too) still never shows half a
     // word: it is cut with "…".
-    const int room = width() - 2 * pad_x;
+    const int room = width() - 2 * pad_x();
     QString plain = text();
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (fontMetrics().horizontalAdvance(plain) <= room) return text();
@@ -231,13 +262,14 @@ void Chip::update_tip() {
 void Chip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool hover = isEnabled() && underMouse();
+    const bool framed = look_ == Look::Field || (isEnabled() && underMouse());
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hover ? QPen(edge_, 1.0) : Qt::NoPen);
+    painter.setPen(framed ? QPen(edge_, 1.0) : Qt::NoPen);
     painter.setBrush(fill_);
     painter.drawRoundedRect(box, 6, 6);
     painter.setPen(ink_);
-    painter.drawText(rect().adjusted(pad_x, pad_y, -pad_x, -pad_y), Qt::AlignCenter | Qt::TextShowMnemonic, shown_text());
+    painter.drawText(rect().adjusted(pad_x(), pad_y(), -pad_x(), -pad_y()), Qt::AlignCenter | Qt::TextShowMnemonic,
+                     shown_text());
 }
 
 void Chip::resizeEvent(QResizeEvent* event) {

@@ -25,6 +25,7 @@ void style_scroll(QScrollArea* scroll) {
     kit::set_style(scroll, QStringLiteral("QScrollArea#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
                                           " QWidget#%1-content { background: transparent; }")
                                .arg(scroll->objectName(), kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    style_scroll_bars(scroll);
 }
 
 // Grows or shrinks a list of row widgets to `count`, inserting new ones before `before`.
