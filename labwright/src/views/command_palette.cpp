@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "views/kit.hpp"
+#include "views/scroll_area.hpp"
 #include "views/model/visible_text.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/click_listeners.hpp"
@@ -53,7 +54,7 @@ public:
 
 CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& context) : PaletteSection(parent, context) {
     setObjectName(QStringLiteral("palette-overlay"));
-    QVBoxLayout* outer = kit::vbox(this, 0, QMargins(0, 56, 0, 0));
+    QVBoxLayout* outer = kit::vbox(this);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("palette-panel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
@@ -107,6 +108,7 @@ void CommandPaletteSection::apply(const Workbench& wb, const frame::HomeFrame&) 
                                           " QListWidget#palette-list { background: %1; color: %3; border: none;"
                                           " font-size: 14px; outline: none; }")
                                .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border), kit::css(Slot::Text)));
+    style_scroll_bars(list_);
     std::vector<home::PaletteGroup> groups = home::palette_groups(wb);
     if (groups != groups_) {
         groups_ = std::move(groups);

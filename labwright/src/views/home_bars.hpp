@@ -11,13 +11,22 @@
 
 namespace lw {
 
+// Where the header's items do not all fit, the context line gives way first (down to 80 px),
+// then the search field and the chips, the widest first, each cut with "…" and its whole
+// text in a tooltip; the brand, the mode group, the pills and the clock keep their widths.
+// Where everything fits, every item has its whole width.
 class HomeHeaderBar : public Section {
     Q_OBJECT
 public:
     HomeHeaderBar(QWidget* parent, PageContext& context);
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fit();
+    QHBoxLayout* row_;
     kit::TextLabel* brand_;
     kit::TextLabel* context_line_;
     QFrame* mode_group_;
@@ -26,7 +35,7 @@ private:
     kit::TextLabel* live_clock_;
     kit::Chip* stop_;
     kit::TonePill* safety_;
-    QPushButton* search_;
+    kit::Chip* search_;
     kit::Chip* runs_;
     kit::Chip* details_;
     kit::Chip* connect_;

@@ -18,6 +18,10 @@
 
 namespace lw {
 
+namespace {
+constexpr int overlay_top = 56;  // the overlays' outer layers start this far below the window's top
+}  // namespace
+
 // The sections. Each make_*() is the only place its section is made.
 
 Section* HomePage::make_task_strip(QWidget* parent) {
@@ -80,6 +84,9 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
 
     auto* stage = new QWidget(centre);
     stage->setObjectName(QStringLiteral("home-stage"));
+    // The stage row gives way first (basis 0, minimum height 0): the timeline block and the
+    // dock keep their heights above the footer in a low window.
+    stage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     QHBoxLayout* stage_row = kit::hbox(stage, 8);
     live_panel_ = make_live_panel(stage);
     live_events_ = make_live_events(stage);
@@ -114,7 +121,8 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
     root->addWidget(main_row, 1);
     root->addWidget(footer_);
 
-    // The overlays cover the whole page, outside the layout, above every section.
+    // The overlays lie outside the layout, above every section, from 56 px down: the header
+    // stays uncovered, so that each of its controls keeps its own click while one is open.
     palette_ = make_palette_overlay(this);
     runs_sheet_ = make_runs_sheet(this);
     palette_->hide();
@@ -133,8 +141,8 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     // Painted, not a style sheet: a sheet on the root would re-polish every widget below it
     // on a theme toggle.
     apply_fill();
-    kit::set_slots(this, static_cast<int>(Slot::WindowBackground), static_cast<int>(Slot::Text));
     kit::set_style(sidebar_scroll_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    style_scroll_bars(sidebar_scroll_);
 
     // Scene panel A is built before B, and both before the other sections.
     show_section(scene_a_, !layout.live, wb);
@@ -161,8 +169,9 @@ void HomePage::apply(const Workbench& wb, Instant now) {
 
 void HomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    palette_->setGeometry(rect());
-    runs_sheet_->setGeometry(rect());
+    const QRect below_header = rect().adjusted(0, overlay_top, 0, 0);
+    palette_->setGeometry(below_header);
+    runs_sheet_->setGeometry(below_header);
 }
 
 }  // namespace lw

@@ -122,26 +122,7 @@ void set_fixed_height(QWidget* widget, int height) {
     if (widget->minimumHeight() != height || widget->maximumHeight() != height) widget->setFixedHeight(height);
 }
 
-void set_slots(QWidget* widget, int background, int text) {
-    if (widget->property("background_slot").toInt() != background || !widget->property("background_slot").isValid())
-        widget->setProperty("background_slot", background);
-    if (widget->property("text_slot").toInt() != text || !widget->property("text_slot").isValid())
-        widget->setProperty("text_slot", text);
-}
-
-int background_slot(const QWidget* widget) {
-    const QVariant v = widget->property("background_slot");
-    return v.isValid() ? v.toInt() : -1;
-}
-
-int text_slot(const QWidget* widget) {
-    const QVariant v = widget->property("text_slot");
-    return v.isValid() ? v.toInt() : -1;
-}
-
 namespace {
-
-int slot_number(Slot slot) { return static_cast<int>(slot); }
 
 QString font_css(int pixel_size, int weight) {
     return QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixel_size).arg(weight);
@@ -189,7 +170,7 @@ void set_label_look(QLabel* label, Slot colour, int pixel_size, int weight) {
 void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
     set_text(this, text);
     set_label_look(this, colour, pixel_size, weight);
-    set_slots(this, -1, slot_number(colour));
+    update_tip();
 }
 
 QSize TextLabel::minimumSizeHint() const {
@@ -247,6 +228,23 @@ void PanelLook::paint(QWidget* widget) const {
     else painter.drawRect(box);
 }
 
+QString TextLabel::one_line() const {
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString TextLabel::shown_text() const {
+    return fontMetrics().elidedText(one_line(), Qt::ElideRight, contentsRect().width());
+}
+
+void TextLabel::update_tip() {
+    if (!elide_) return;
+    const QString line = one_line();
+    const QString tip = shown_text() == line ? QString() : line;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
 void TextLabel::paintEvent(QPaintEvent* event) {
     if (!elide_) {
         QLabel::paintEvent(event);
@@ -255,15 +253,16 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     QStyleOption option;
     option.initFrom(this);
-    const QRect area = contentsRect();
-    QString line = text();
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString shown = fontMetrics().elidedText(line, Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, static_cast<int>(alignment()), option.palette, isEnabled(), shown,
-                          foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), option.palette, isEnabled(),
+                          shown_text(), foregroundRole());
 }
 
-Chip::Chip(QWidget* parent, const QString& id) : QPushButton(parent) {
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    update_tip();
+}
+
+Chip::Chip(QWidget* parent, const QString& id, Look look) : QPushButton(parent), look_(look) {
     setObjectName(id);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
@@ -272,18 +271,26 @@ Chip::Chip(QWidget* parent, const QString& id) : QPushButton(parent) {
     // toggle then costs a repaint per chip rather than a style sheet parse and polish.
     setAttribute(Qt::WA_Hover);
     QFont f = font();
-    f.setPixelSize(small_px);
-    f.setWeight(QFont::Medium);
+    f.setPixelSize(look == Look::Field ? normal_px : small_px);
+    f.setWeight(look == Look::Field ? QFont::Normal : QFont::Medium);
     setFont(f);
 }
 
 void Chip::apply(std::string_view label, bool active, bool muted) {
-    const Slot background = active ? Slot::ActiveChipBackground : Slot::ChipBackground;
-    const Slot text = muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText);
     set_button_text(this, label);
     set_enabled(this, !muted);
     mark_active(this, active);
     // The disabled state keeps the same colours: the slots already say it is muted.
+    set_colours(active ? Slot::ActiveChipBackground : Slot::ChipBackground,
+                muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText));
+}
+
+void Chip::apply_field(std::string_view label) {
+    set_button_text(this, label);
+    set_colours(Slot::PanelBackground, Slot::SecondaryText);
+}
+
+void Chip::set_colours(Slot background, Slot text) {
     const QColor fill = colour(background), ink = colour(text), edge = colour(Slot::Border);
     if (fill != fill_ || ink != ink_ || edge != edge_) {
         fill_ = fill;
@@ -291,7 +298,6 @@ void Chip::apply(std::string_view label, bool active, bool muted) {
         edge_ = edge;
         update();
     }
-    set_slots(this, slot_number(background), slot_number(text));
     update_tip();
 }
 
@@ -321,7 +327,7 @@ QSize Chip::sizeHint() const {
         m.label = fontMetrics().size(Qt::TextShowMnemonic, m.text);
         m.label_valid = true;
     }
-    return QSize(m.label.width() + 2 * pad_x, m.label.height() + 2 * pad_y);
+    return QSize(m.label.width() + 2 * pad_x(), m.label.height() + 2 * pad_y());
 }
 
 QSize Chip::minimumSizeHint() const {
@@ -330,10 +336,14 @@ QSize Chip::minimumSizeHint() const {
     return QSize(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * rem_px), hint.height());
 }
 
+int Chip::least_width() const {
+    return std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * pad_x());
+}
+
 QString Chip::shown_text() const {
     // A chip that its row squeezed below its label (a fixed one too) still never shows half a
     // word: it is cut with "…".
-    const int room = width() - 2 * pad_x;
+    const int room = width() - 2 * pad_x();
     Measures& m = measures_for(text());
     if (m.room == room) return m.shown;
     QString plain = m.text;
@@ -355,13 +365,14 @@ void Chip::update_tip() {
 void Chip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool hover = isEnabled() && underMouse();
+    const bool framed = look_ == Look::Field || (isEnabled() && underMouse());
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hover ? QPen(edge_, 1.0) : Qt::NoPen);
+    painter.setPen(framed ? QPen(edge_, 1.0) : Qt::NoPen);
     painter.setBrush(fill_);
     painter.drawRoundedRect(box, 6, 6);
     painter.setPen(ink_);
-    painter.drawText(rect().adjusted(pad_x, pad_y, -pad_x, -pad_y), Qt::AlignCenter | Qt::TextShowMnemonic, shown_text());
+    painter.drawText(rect().adjusted(pad_x(), pad_y(), -pad_x(), -pad_y()), Qt::AlignCenter | Qt::TextShowMnemonic,
+                     shown_text());
 }
 
 void Chip::resizeEvent(QResizeEvent* event) {
@@ -401,7 +412,6 @@ void ModeButton::apply(bool selected, bool enabled) {
     set_style(key_, QStringLiteral("color: %1; background: transparent; %2").arg(css(Slot::SecondaryText), font_css(small_px, 400)));
     set_style(name_, QStringLiteral("color: %1; background: transparent; %2")
                          .arg(css(text), font_css(normal_px, selected ? 600 : 400)));
-    set_slots(this, selected ? slot_number(Slot::ActiveChipBackground) : -1, slot_number(text));
 }
 
 QSize ModeButton::sizeHint() const { return layout()->sizeHint(); }
@@ -464,7 +474,6 @@ void TonePill::apply(std::string_view text, PillTone tone) {
         border_ = pill_border_slot(tone);
         update();
     }
-    set_slots(this, slot_number(Slot::PanelBackground), slot_number(pill_text_slot(tone)));
     if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
         setProperty("tone", static_cast<int>(tone));
     fit_text();

@@ -3,10 +3,8 @@
 // theme's palette slots, and the keyed row pool for lists whose rows have element ids.
 //
 // Every setter compares before it sets: the pump may re-render every 80 ms, and an unchanged
-// render must not restyle or relayout anything. Colours are slots, never values; each styled
-// widget remembers its slots in the properties "background_slot" and "text_slot" (-1: none),
-// which tests read. Buttons and chips never take keyboard focus, so the keys stay with the
-// window's key router.
+// render must not restyle or relayout anything. Colours are slots, never values. Buttons and
+// chips never take keyboard focus, so the keys stay with the window's key router.
 #pragma once
 
 #include <QBoxLayout>
@@ -60,10 +58,6 @@ void set_line(QWidget* widget, Slot colour, Line where, int radius = 0);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
 void set_fixed_height(QWidget* widget, int height);
-// Records the slots a widget is drawn with (for tests; -1 for none).
-void set_slots(QWidget* widget, int background_slot, int text_slot);
-int background_slot(const QWidget* widget);
-int text_slot(const QWidget* widget);
 
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
 // With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
@@ -86,6 +80,7 @@ private:
     unsigned painted_ = 0;
 };
 
+// An eliding label cut below its text's width carries the whole text in its tooltip.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -97,8 +92,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The text on one line, and as painted at the current width.
+    QString one_line() const;
+    QString shown_text() const;
+    void update_tip();
     bool elide_;
 };
 
@@ -108,12 +108,20 @@ private:
 //
 // An eliding chip (set_elide) shrinks below its label's width in a narrow column. Any chip
 // narrower than its label paints it cut with "…" and carries the whole label in its tooltip.
+//
+// The field look (the header's search box) frames the label in a 1 px border of slot 3 over
+// background slot 1, text 0.875 rem in slot 5, padded 0.75 rem across and 0.25 rem down.
 class Chip : public QPushButton {
     Q_OBJECT
 public:
-    Chip(QWidget* parent, const QString& id);
+    enum class Look : std::uint8_t { Chip, Field };
+    Chip(QWidget* parent, const QString& id, Look look = Look::Chip);
     void apply(std::string_view label, bool active, bool muted);
+    // The field look's colours; never muted.
+    void apply_field(std::string_view label);
     void set_elide(bool elide);
+    // The narrowest a row may cut it to: one letter and "…" inside its padding.
+    int least_width() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -126,7 +134,11 @@ private:
     // The label as painted at the current width (the whole label when it fits).
     QString shown_text() const;
     void update_tip();
-    static constexpr int pad_x = 8, pad_y = 3;
+    void set_colours(Slot background, Slot text);
+    // Inside the border for the field look.
+    int pad_x() const { return look_ == Look::Field ? 13 : 8; }
+    int pad_y() const { return look_ == Look::Field ? 5 : 3; }
+    Look look_;
     bool elide_ = false;
     QColor fill_, ink_, edge_;
     // Measuring a label shapes its text: the last answers are kept for the label, width and

@@ -9,19 +9,22 @@ namespace lw {
 LivePanelSection::LivePanelSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("live-panel"));
     set_panel(Slot::PanelBackground, Slot::Border, 8);
-    setMinimumWidth(0);
-    QVBoxLayout* column = kit::vbox(this, 12, QMargins(20, 20, 20, 20));
-    auto* pill_row = new QWidget(this);
+    // It gives way to the event list and the dock: what no longer fits scrolls inside it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    QVBoxLayout* outer = kit::vbox(this, 0, QMargins(1, 1, 1, 1));
+    auto* content = new QWidget(this);
+    QVBoxLayout* column = kit::vbox(content, 12, QMargins(19, 19, 19, 19));
+    auto* pill_row = new QWidget(content);
     QHBoxLayout* pills = kit::hbox(pill_row, 8);
     pill_ = new kit::TonePill(pill_row, QStringLiteral("live-panel-pill"));
     pills->addWidget(pill_);
     pills->addStretch(1);
     column->addWidget(pill_row);
-    headline_ = new kit::TextLabel(this, QStringLiteral("live-headline"), true);
+    headline_ = new kit::TextLabel(content, QStringLiteral("live-headline"), true);
     column->addWidget(headline_);
     constexpr const char* fact_ids[] = {"live-fact-job", "live-fact-ownership", "live-fact-elapsed", "live-fact-last-report"};
     for (std::size_t i = 0; i < fact_labels_.size(); ++i) {
-        auto* row = new QWidget(this);
+        auto* row = new QWidget(content);
         QHBoxLayout* line = kit::hbox(row, 8);
         fact_labels_[i] = new kit::TextLabel(row, QStringLiteral("%1-label").arg(QLatin1String(fact_ids[i])));
         fact_labels_[i]->setFixedWidth(110);
@@ -30,18 +33,21 @@ LivePanelSection::LivePanelSection(QWidget* parent, PageContext& context) : Sect
         line->addWidget(fact_values_[i], 1);
         column->addWidget(row);
     }
-    divider_ = new QWidget(this);
+    divider_ = new QWidget(content);
     divider_->setObjectName(QStringLiteral("live-divider"));
     divider_->setAttribute(Qt::WA_StyledBackground);
     divider_->setFixedHeight(1);
     column->addWidget(divider_);
-    samples_title_ = new kit::TextLabel(this, QStringLiteral("live-samples-title"));
+    samples_title_ = new kit::TextLabel(content, QStringLiteral("live-samples-title"), true);
     column->addWidget(samples_title_);
-    samples_note_ = new kit::TextLabel(this, QStringLiteral("live-samples-note"));
+    samples_note_ = new kit::TextLabel(content, QStringLiteral("live-samples-note"));
     samples_note_->setWordWrap(true);
     samples_note_->setMaximumWidth(560);
+    samples_note_->setMinimumWidth(0);
     column->addWidget(samples_note_);
     column->addStretch(1);
+    scroll_ = vertical_scroll_area(this, content, QStringLiteral("live-panel-scroll"));
+    outer->addWidget(scroll_);
 }
 
 void LivePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
@@ -53,6 +59,8 @@ void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     last_ = m;
     last_light_ = light_theme();
     repaint_panel();
+    kit::set_style(scroll_, QStringLiteral("QScrollArea#live-panel-scroll { background: transparent; border: none; }"));
+    style_scroll_bars(scroll_);
     pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
     for (std::size_t i = 0; i < fact_labels_.size() && i < m.facts.size(); ++i) {
@@ -125,6 +133,7 @@ void LiveEventsSection::apply_model(const home::LivePanelModel& m) {
     kit::set_style(scroll_, QStringLiteral("QScrollArea#live-events-scroll { background: %1; border: 1px solid %2;"
                                            " border-radius: 8px; }")
                                 .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    style_scroll_bars(scroll_);
     kit::set_style(content_, QStringLiteral("#live-events-content { background: %1; }").arg(kit::css(Slot::PanelBackground)));
     title_->apply("Events", Slot::Text, kit::normal_px, 600);
     order_->apply("newest first", Slot::SecondaryText, kit::small_px);

@@ -31,6 +31,7 @@ private:
     QWidget* divider_;
     kit::TextLabel* samples_title_;
     kit::TextLabel* samples_note_;
+    QScrollArea* scroll_;
 };
 
 class LiveEventRowWidget;

@@ -11,7 +11,6 @@ namespace lw {
 namespace {
 
 constexpr int margin_px = 10;
-constexpr int scroll_bar_px = 10;  // scroll_bar_style()'s width
 constexpr int chip_padding_px = 16;
 // What a chip's label may take: the column less its margins, the scroll bar and the padding.
 constexpr int chip_text_px = OverlayHistoryColumn::width_px - 2 * margin_px - scroll_bar_px - chip_padding_px;

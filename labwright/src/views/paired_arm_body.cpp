@@ -4,11 +4,15 @@
 #include <QVBoxLayout>
 
 #include "views/model/paired_arm.hpp"
+#include "views/scroll_area.hpp"
 
 namespace lw {
 
 PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
+    // The two control rows scroll sideways together in a pane narrower than they are.
+    auto* controls = new QWidget(this);
+    QVBoxLayout* rows = kit::vbox(controls, pane::gap_05);
     auto* first = new QHBoxLayout;
     first->setSpacing(pane::gap_05);
     previous_ = button(QStringLiteral("arm-prev"));
@@ -26,8 +30,10 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
         second->addWidget(b);
     }
     second->addStretch(1);
-    layout->addLayout(first);
-    layout->addLayout(second);
+    rows->addLayout(first);
+    rows->addLayout(second);
+    controls_ = sideways_scroll_area(this, controls, QStringLiteral("arm-controls"));
+    layout->addWidget(controls_);
     list_ = new VirtualList(this, QStringLiteral("inspection-detail"), RowKind::Inspection);
     layout->addWidget(list_, 1);
 }
@@ -44,6 +50,8 @@ void PairedArmBody::apply(const Workbench& wb) {
     position_->apply(m.position, Slot::Text, kit::normal_px);
     for (std::size_t i = 0; i < artifacts_.size(); ++i) set(artifacts_[i], m.artifacts[i]);
     list_->set_lines(m.lines);
+    kit::set_style(controls_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    style_scroll_bars(controls_);
 }
 
 }  // namespace lw

@@ -7,6 +7,8 @@
 #include "views/pane_body.hpp"
 #include "views/virtual_list.hpp"
 
+class QScrollArea;
+
 namespace lw {
 
 class PairedArmBody : public PaneBody {
@@ -20,6 +22,7 @@ private:
     kit::TextLabel* position_;
     QPushButton* next_;
     std::vector<QPushButton*> artifacts_;
+    QScrollArea* controls_;
     VirtualList* list_;
 };
 

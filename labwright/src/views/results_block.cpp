@@ -13,6 +13,7 @@ ResultsBlock::ResultsBlock(QWidget* parent, PageContext& context) : QWidget(pare
     detail_ = new kit::TextLabel(this, QStringLiteral("home-result-line"), true);
     assurance_ = new kit::TextLabel(this, QStringLiteral("home-result-assurance"), true);
     detail_chip_ = new kit::Chip(this, QStringLiteral("home-result-detail"));
+    detail_chip_->set_elide(true);
     QObject::connect(detail_chip_, &QPushButton::clicked, this, [&context] { context.click("home-result-detail"); });
     column->addWidget(heading_);
     column->addWidget(headline_);

@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+
+#include "views/scroll_area.hpp"
 
 namespace lw {
 
@@ -18,6 +21,14 @@ constexpr int side_margin = 16;
 constexpr int column_gap = 8;
 constexpr int panel_width = 860;
 constexpr int panel_inset = 16;  // the panel keeps this much of the page on either side
+
+// The width the six columns need, from the row's left edge to the end of the last one. A
+// narrower list scrolls sideways.
+int columns_width() {
+    int width = side_margin;
+    for (const home::RunsColumn& c : home::runs_columns) width += c.width_px + column_gap;
+    return width - column_gap;
+}
 
 // Where a column sits in a row or in the header, `left` being the row's left edge: the same
 // offsets for both, so that a cell is under its header. The last column is cut at `right`.
@@ -56,10 +67,13 @@ protected:
         draw_bottom_border(painter, rect());
         painter.setFont(pixel_font(font(), kit::small_px));
         painter.setPen(kit::colour(Slot::SecondaryText));
-        // The rows end where the list's viewport ends (left of its scroll bar).
-        const int right = list_->viewport()->width();
+        // The rows end where the list's viewport ends (left of its scroll bar), or past it, as
+        // far as the list is scrolled sideways.
+        const int shift = list_->horizontalScrollBar()->value();
+        const int right = std::max(list_->viewport()->width(), columns_width()) - shift;
         for (std::size_t i = 0; i < home::runs_columns.size(); ++i)
-            draw_cell(painter, column_rect(i, 0, right, 0, height() - 1), QString::fromUtf8(home::runs_columns[i].header));
+            draw_cell(painter, column_rect(i, -shift, right, 0, height() - 1),
+                      QString::fromUtf8(home::runs_columns[i].header));
     }
 
 private:
@@ -88,7 +102,7 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), row_height);
+        return QSize(std::max(option.rect.width(), columns_width()), row_height);
     }
 };
 
@@ -134,7 +148,7 @@ QModelIndex RunsListModel::find(const QString& row_id) const {
 
 RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("runs-sheet"));
-    QVBoxLayout* outer = kit::vbox(this, 0, QMargins(0, 56, 0, 0));
+    QVBoxLayout* outer = kit::vbox(this);
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("runs-sheet-panel"));
     panel_->setAttribute(Qt::WA_StyledBackground);
@@ -167,7 +181,9 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFocusPolicy(Qt::NoFocus);
     list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A panel narrower than the columns scrolls them sideways, header and rows together.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setMouseTracking(true);
     list_->viewport()->setAttribute(Qt::WA_Hover);
@@ -177,6 +193,7 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     });
 
     columns_ = new RunsColumnsHeader(panel_, list_);
+    QObject::connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, columns_, [this] { columns_->update(); });
     column->addWidget(columns_);
     empty_ = new kit::TextLabel(panel_, QStringLiteral("runs-empty"));
     empty_->setContentsMargins(16, 16, 16, 16);
@@ -189,6 +206,17 @@ void RunsSheetSection::resizeEvent(QResizeEvent* event) {
     // A page narrower than the sheet cuts its columns, never the page.
     const int width = std::max(0, std::min(panel_width, event->size().width() - 2 * panel_inset));
     if (panel_->width() != width || panel_->minimumWidth() != width) panel_->setFixedWidth(width);
+    fit_list();
+}
+
+void RunsSheetSection::fit_list() {
+    // The list shows every row up to the panel's 560 px; beyond that it scrolls. A sideways
+    // scroll bar takes its own height below the rows.
+    const std::size_t rows = last_ ? last_->rows.size() : 0;
+    const int inner = panel_->minimumWidth() - 2;
+    const int sideways = inner < columns_width() ? scroll_bar_px : 0;
+    const int wanted = static_cast<int>(std::min<std::size_t>(rows, 12)) * row_height + 2 + sideways;
+    if (list_->minimumHeight() != wanted || list_->maximumHeight() != wanted) list_->setFixedHeight(wanted);
 }
 
 void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
@@ -208,12 +236,11 @@ void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
     palette.setColor(QPalette::Base, kit::colour(Slot::PanelBackground));
     palette.setColor(QPalette::Window, kit::colour(Slot::PanelBackground));
     if (palette != list_->palette()) list_->setPalette(palette);
+    style_scroll_bars(list_);
     title_->apply(home::runs_sheet_title, Slot::Text, kit::normal_px + 2, 600);
     subtitle_->apply(home::runs_sheet_subtitle, Slot::SecondaryText);
     close_->apply("Close", false, false);
-    // The list shows every row up to the panel's 560 px; beyond that it scrolls.
-    const int wanted = static_cast<int>(std::min<std::size_t>(m.rows.size(), 12)) * row_height + 2;
-    if (list_->minimumHeight() != wanted || list_->maximumHeight() != wanted) list_->setFixedHeight(wanted);
+    fit_list();
     kit::set_visible(empty_, m.rows.empty());
     kit::set_visible(list_, !m.rows.empty());
     empty_->apply(home::runs_sheet_empty, Slot::SecondaryText);

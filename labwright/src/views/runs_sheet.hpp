@@ -56,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fit_list();
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::RunsSheetModel> last_;
     bool last_light_ = false;

@@ -25,7 +25,7 @@ QScrollArea* scrolling_body(QFrame* owner, const QString& id, QVBoxLayout*& body
 
 void style_scroll(QFrame* owner, kit::PanelLook& box, QScrollArea* scroll) {
     box.refresh(owner);
-    kit::set_slots(scroll, static_cast<int>(Slot::PanelBackground), -1);
+    style_scroll_bars(scroll);
 }
 
 // Grows or shrinks a list of row widgets to `count`, inserting new ones before `before`.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "views/scroll_area.hpp"
+
 namespace lw::views {
 namespace {
 
@@ -78,8 +80,10 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
     body->setMinimumSize(0, 0);
     body_ = new QStackedLayout(body);
     card_ = new SceneStateCard(body);
+    // A panel lower than its message scrolls it rather than cut it off.
+    card_scroll_ = vertical_scroll_area(body, card_, prefix + QStringLiteral("-card-scroll"));
     view_ = new SceneCanvas(body, a ? QStringLiteral("scene-view") : QStringLiteral("scene-view-b"));
-    body_->addWidget(card_);
+    body_->addWidget(card_scroll_);
     body_->addWidget(view_);
     column->addWidget(body, 1);
     view_->on_wheel = [this](float delta) {
@@ -91,7 +95,6 @@ void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
 
 void ScenePanel::apply(const home::ScenePanelModel& m) {
     look_.refresh(this);
-    kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
     kit::set_line(header_, Slot::Border, kit::Line::Bottom);
     kit::set_visible(view_pill_, m.view_pills);
     kit::set_visible(later_pill_, m.view_pills);
@@ -110,7 +113,9 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
         if (body_->currentWidget() != view_) body_->setCurrentWidget(view_);
     } else if (m.card) {
         card_->apply(*m.card);
-        if (body_->currentWidget() != card_) body_->setCurrentWidget(card_);
+        kit::set_style(card_scroll_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        style_scroll_bars(card_scroll_);
+        if (body_->currentWidget() != card_scroll_) body_->setCurrentWidget(card_scroll_);
     }
 }
 
@@ -122,8 +127,9 @@ ScenePanelSection::ScenePanelSection(QWidget* parent, PageContext& context, ArmS
     : Section(parent, context), side_(side) {
     setObjectName(side == ArmSide::A ? QStringLiteral("scene-panel-section") : QStringLiteral("scene-panel-b-section"));
     // Width from the stage row's share alone (flex basis 0): with the content's width hint, a
-    // long title on one side would take the other side's share in Compare.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    // long title on one side would take the other side's share in Compare. Its height gives
+    // way too (minimum 0), so that the timeline and the dock keep theirs in a low window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setMinimumWidth(0);
     kit::vbox(this)->addWidget(panel_ = new views::ScenePanel(this, side));
     panel_->on_wheel = [this](float delta) {

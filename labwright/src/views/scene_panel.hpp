@@ -13,6 +13,8 @@
 #include "views/scene_canvas.hpp"
 #include "views/section.hpp"
 
+class QScrollArea;
+
 namespace lw::views {
 
 // The centred card: badge pill, title (1.25 rem, 600), body (0.875 rem, DescriptionText, ≤ 420 px).
@@ -61,6 +63,7 @@ private:
     kit::TonePill* pose_pill_;
     QStackedLayout* body_;
     SceneStateCard* card_;
+    QScrollArea* card_scroll_;
     SceneCanvas* view_;
 };
 

@@ -6,9 +6,17 @@
 
 namespace lw {
 
+// The thickness of every scroll bar (scroll_bar_style()).
+inline constexpr int scroll_bar_px = 10;
+
 // A vertical scroll area around `content` (a column that follows the area's width): no frame,
 // no horizontal scroll bar, no focus, and transparent, so that the owner's background shows.
 QScrollArea* vertical_scroll_area(QWidget* parent, QWidget* content, const QString& id);
+
+// A horizontal scroll area around a row of controls that may be wider than its section: as
+// high as the row, and as the scroll bar below it while the row does not fit; no frame, no
+// vertical scroll bar, no focus, transparent.
+QScrollArea* sideways_scroll_area(QWidget* parent, QWidget* content, const QString& id);
 
 // Style-sheet rules for the scroll bars of a scrolling widget, in the current palette: the
 // track in BarBackground, the handle in Border (SecondaryText while pressed). Qt's own scroll bars would

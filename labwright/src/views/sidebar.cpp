@@ -22,7 +22,6 @@ public:
     }
     void apply(const home::LayerRow& r) {
         kit::set_line(dot_, r.dot, kit::Line::Fill, 4);
-        kit::set_slots(dot_, static_cast<int>(r.dot), -1);
         label_->apply(r.label, r.text);
     }
 

@@ -50,8 +50,15 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     buttons_row_->setObjectName(QStringLiteral("home-lane-buttons"));
     QHBoxLayout* buttons = kit::hbox(buttons_row_, 8);
     buttons->addStretch(1);
+    // In a narrow dock the task buttons give way, cut with "…", rather than leave the card.
     buttons_ = std::make_unique<kit::RowPool<kit::Chip>>(
-        buttons, [this](const std::string& key) { return make_chip(buttons_row_, key); }, 0);
+        buttons,
+        [this](const std::string& key) {
+            kit::Chip* chip = make_chip(buttons_row_, key);
+            chip->set_elide(true);
+            return chip;
+        },
+        0);
     card_column->addWidget(lane_title_);
     card_column->addWidget(lane_description_);
     card_column->addWidget(lane_line_);

@@ -58,7 +58,6 @@ void TimelineStrip::apply(const home::TimelineModel& m, std::shared_ptr<Timeline
     kit::set_fixed_height(this, m.height);
     look_.refresh(this);
     kit::set_line(left_, Slot::Border, kit::Line::Right);
-    kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
     play_->apply(m.play.label, m.play.active, m.play.muted);
     speed_->apply(home::timeline_speed, Slot::SecondaryText, kit::normal_px);
     cursor_->apply(m.cursor_text, Slot::Text, kit::heading_px, 600);

@@ -24,6 +24,37 @@ constexpr qsizetype long_line_units = 512;
 
 double fixed_advance() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
 
+constexpr char16_t first_strong_isolate = 0x2068;
+constexpr char16_t pop_isolate = 0x2069;
+
+// A shown line split at its outermost isolates: each piece and the character cell it starts
+// in (the isolate marks take no cell).
+struct GridPiece {
+    QString text;
+    qsizetype cell;
+};
+std::vector<GridPiece> grid_pieces(const QString& text) {
+    std::vector<GridPiece> pieces;
+    qsizetype start = 0, cell = 0, start_cell = 0;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == first_strong_isolate && depth++ == 0 && i > start) {
+            pieces.push_back({text.mid(start, i - start), start_cell});
+            start = i;
+            start_cell = cell;
+        } else if (u == pop_isolate && depth > 0 && --depth == 0) {
+            pieces.push_back({text.mid(start, i + 1 - start), start_cell});
+            start = i + 1;
+            start_cell = cell;
+        } else if (u != first_strong_isolate && u != pop_isolate && !text[i].isLowSurrogate()) {
+            ++cell;
+        }
+    }
+    if (start < text.size()) pieces.push_back({text.mid(start), start_cell});
+    return pieces;
+}
+
 }  // namespace
 
 const char* row_id_prefix(RowKind kind) {
@@ -135,7 +166,6 @@ void VirtualList::apply_theme() {
     if (key == theme_key_) return;
     theme_key_ = key;
     style_scroll_bars(this);
-    kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     viewport()->update();
 }
 
@@ -209,7 +239,8 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     model_->count_asked();
     const std::string raw = model_->line(static_cast<std::size_t>(row));
     const QRectF area = QRectF(rect).adjusted(text_inset_px, 0, 0, 0);
-    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    // Every row reads left to right; right-to-left text inside it sits in its own isolate.
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextForceLeftToRight;
     const double view_width = viewport()->width();
     if (show_hidden_ && has_hidden_characters(raw)) {
         // Each piece is drawn left to right in its own run, so no bidirectional control can
@@ -230,6 +261,18 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     }
     const QString text = shown_text(raw);
     painter.setPen(kit::colour(Slot::Text));
+    if (text.size() <= long_line_units && text.contains(QChar(first_strong_isolate))) {
+        // A row composed around isolated values is a grid of fixed-width cells: each piece is
+        // placed at its cell, so a value drawn in another font or another direction moves no
+        // column after it.
+        const double advance = fixed_advance();
+        for (const GridPiece& piece : grid_pieces(text)) {
+            const double x = area.left() + advance * static_cast<double>(piece.cell);
+            if (x > view_width) break;
+            painter.drawText(QRectF(x, area.top(), view_width - x + advance, area.height()), flags, piece.text);
+        }
+        return;
+    }
     if (text.size() <= long_line_units) {
         painter.drawText(area, flags, text);
         return;

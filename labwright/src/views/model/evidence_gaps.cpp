@@ -1,6 +1,7 @@
 #include "views/model/evidence_gaps.hpp"
 
 #include "views/model/json_text.hpp"
+#include "views/model/visible_text.hpp"
 #include "records/check_names.hpp"
 
 namespace lw {
@@ -10,7 +11,7 @@ constexpr const char* next_inspect =
     "Next safe action: inspect the service result and declared artifact references before a reviewed attempt";
 
 std::string scope_line(const Json& r) {
-    return "Scope: " + json_member_text(r, "scope") + " · behavior: " + json_member_text(r, "behavioral_result");
+    return "Scope: " + shown_member_text(r, "scope") + " · behavior: " + shown_member_text(r, "behavioral_result");
 }
 
 void slice_preflight_lines(const Json& r, std::vector<std::string>& lines) {
@@ -21,10 +22,11 @@ void slice_preflight_lines(const Json& r, std::vector<std::string>& lines) {
         lines.emplace_back("Missing configured files: none reported");
     } else {
         for (const Json& f : *files)
-            lines.push_back("MISSING: " + (f.is_string() ? f.get<std::string>() : std::string("malformed file reference")));
+            lines.push_back("MISSING: " + (f.is_string() ? display_text(f.get_ref<const std::string&>())
+                                                         : std::string("malformed file reference")));
     }
     lines.push_back(scope_line(r));
-    lines.push_back("Sensor status: " + nested_member_text(r, "sensor_slice", "status"));
+    lines.push_back("Sensor status: " + shown_nested_text(r, "sensor_slice", "status"));
     lines.emplace_back(next_inspect);
 }
 
@@ -49,8 +51,8 @@ void paired_lines(const Json& r, std::vector<std::string>& lines) {
                     suffix = " · reason unreported in job result; inspect retained arm proof/verdict";
                 }
             }
-            lines.push_back(json_member_text(o, "control") + " seed " + json_member_text(o, "seed") + " · expected " +
-                            json_member_text(o, "expected_behavior") + " · observed " + observed + suffix);
+            lines.push_back(shown_member_text(o, "control") + " seed " + shown_member_text(o, "seed") + " · expected " +
+                            shown_member_text(o, "expected_behavior") + " · observed " + observed + suffix);
         }
     }
     const Json* comparison = json_member(r, "frozen_comparison");
@@ -59,7 +61,7 @@ void paired_lines(const Json& r, std::vector<std::string>& lines) {
                                   : comparison->is_object()    ? "computed object; inspect original result"
                                                                : "unreported or malformed";
     lines.push_back(std::string("Comparison: ") + comparison_text);
-    lines.push_back("Cleanup: " + json_member_text(r, "cleanup_verified") + " · scope: " + json_member_text(r, "scope"));
+    lines.push_back("Cleanup: " + shown_member_text(r, "cleanup_verified") + " · scope: " + shown_member_text(r, "scope"));
     lines.emplace_back(
         "Next safe action: inspect the declared failed arms and evidence hashes; a new reviewed run needs its own "
         "authority");
@@ -67,9 +69,9 @@ void paired_lines(const Json& r, std::vector<std::string>& lines) {
 
 void focused_lines(const Json& r, std::vector<std::string>& lines) {
     lines.push_back(scope_line(r));
-    lines.push_back("Focused check state: " + nested_member_text(r, "check_state", "status") +
-                    " · cleanup verified: " + json_member_text(r, "cleanup_verified") +
-                    " · reason: " + json_member_text(r, "reason"));
+    lines.push_back("Focused check state: " + shown_nested_text(r, "check_state", "status") +
+                    " · cleanup verified: " + shown_member_text(r, "cleanup_verified") +
+                    " · reason: " + shown_member_text(r, "reason"));
     const Json* state = json_member(r, "check_state");
     const Json* status = state ? json_member(*state, "status") : nullptr;
     const Json* cleanup = json_member(r, "cleanup_verified");
@@ -89,9 +91,9 @@ std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result) {
     const Json* check_value = json_member(r, "check");
     const std::string check = check_value && check_value->is_string() ? check_value->get<std::string>() : "unreported";
     std::vector<std::string> lines;
-    lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + check + " · job " + json_member_text(r, "job_id"));
-    lines.push_back("Observed outcome: " + json_member_text(r, "outcome") + " · assurance " +
-                    json_member_text(r, "assurance"));
+    lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_text(check) + " · job " + shown_member_text(r, "job_id"));
+    lines.push_back("Observed outcome: " + shown_member_text(r, "outcome") + " · assurance " +
+                    shown_member_text(r, "assurance"));
     if (check == check_names::slice_preflight) {
         slice_preflight_lines(r, lines);
     } else if (check == check_names::paired_simulation) {

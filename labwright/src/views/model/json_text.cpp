@@ -2,6 +2,7 @@
 
 #include "protocol/utf8.hpp"
 #include "protocol/json_writer.hpp"
+#include "views/model/visible_text.hpp"
 
 namespace lw {
 namespace {
@@ -44,5 +45,17 @@ std::string reference_text(const Json& value, std::string_view key) {
 }
 
 std::string fixed_width_cell(std::string_view text) { return std::string(utf8::first_chars(text, 12)); }
+
+std::string shown_member_text(const Json& value, std::string_view key) {
+    return display_text(json_member_text(value, key));
+}
+
+std::string shown_nested_text(const Json& value, std::string_view key1, std::string_view key2) {
+    return display_text(nested_member_text(value, key1, key2));
+}
+
+std::string shown_reference_text(const Json& value, std::string_view key) {
+    return display_text(reference_text(value, key));
+}
 
 }  // namespace lw

@@ -25,6 +25,13 @@ std::string nested_member_text(const Json& value, std::string_view key1, std::st
 // reference)" when longer, "unreported", "null" or "malformed" otherwise.
 std::string reference_text(const Json& value, std::string_view key);
 
+// The three readers' texts through the display step (display_text), for a row that the
+// program composes around them: each value isolated on its own, so that right-to-left text
+// in one cannot reorder the row.
+std::string shown_member_text(const Json& value, std::string_view key);
+std::string shown_nested_text(const Json& value, std::string_view key1, std::string_view key2);
+std::string shown_reference_text(const Json& value, std::string_view key);
+
 // The first 12 characters of the text (the whole text when shorter); never pads.
 std::string fixed_width_cell(std::string_view text);
 

@@ -3,18 +3,25 @@
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 #include "views/model/json_text.hpp"
+#include "views/model/visible_text.hpp"
 #include "records/check_names.hpp"
 
 namespace lw {
 namespace {
 
+// Every value of the service is isolated on its own (display_text), so that right-to-left
+// text in it cannot reorder the row around it: the index, the seed and the columns keep their
+// places in the left-to-right row.
+
 // Left-aligned in a field of `width` characters, then one space; longer values push on.
-void append_cell(std::string& out, const std::string& value, std::size_t width) {
-    out += value;
-    const std::size_t chars = utf8::char_count(value);
+void append_cell(std::string& out, std::string_view value, std::size_t width) {
+    const std::string shown = display_text(value);
+    out += shown;
+    const std::size_t chars = shown_width(shown);
     if (chars < width) out.append(width - chars, ' ');
     out += ' ';
 }
+
 
 std::string valid_text(const Json& attempt) {
     const Json* canonical = json_member(attempt, "canonical");
@@ -36,9 +43,9 @@ std::vector<std::string> paired_summary_lines(const Json& result) {
 
     std::vector<std::string> lines;
     lines.reserve(2 + 3 * attempts->size());
-    lines.push_back("PAIRED · " + json_member_text(result, "outcome") + " · comparison " +
-                    json_member_text(result, "frozen_comparison") + " · cleanup " +
-                    json_member_text(result, "cleanup_verified") + " · clock metrics unreported in job result");
+    lines.push_back("PAIRED · " + shown_member_text(result, "outcome") + " · comparison " +
+                    shown_member_text(result, "frozen_comparison") + " · cleanup " +
+                    shown_member_text(result, "cleanup_verified") + " · clock metrics unreported in job result");
     lines.emplace_back(
         "ARM                         SEED  SOURCE       PLAN         VALID    OBSERVED  CLOCK GAP / CRITERION  FAILURE");
     const Json* observations = json_member(result, "observations");
@@ -71,13 +78,13 @@ std::vector<std::string> paired_summary_lines(const Json& result) {
         append_cell(row, valid_text(a), 8);
         append_cell(row, observation ? json_member_text(*observation, "established") : "unreported", 9);
         append_cell(row, "unreported", 14);
-        row += nested_member_text(a, "canonical", "reason");
+        row += shown_nested_text(a, "canonical", "reason");
         lines.push_back(std::move(row));
-        lines.push_back("    gate exit " + json_member_text(a, "gate_exit_code") + " · attempt " +
-                        json_member_text(e, "outcome") + " · cleanup " + json_member_text(e, "cleanup_verified") +
-                        " · proof " + reference_text(a, "proof_path") + " · SHA " + json_member_text(a, "proof_sha256"));
-        lines.push_back("    log " + reference_text(e, "log_path") + " · ownership " + reference_text(e, "ownership_path") +
-                        " · MCAP " + reference_text(e, "mcap_path"));
+        lines.push_back("    gate exit " + shown_member_text(a, "gate_exit_code") + " · attempt " + shown_member_text(e, "outcome") +
+                        " · cleanup " + shown_member_text(e, "cleanup_verified") + " · proof " +
+                        shown_reference_text(a, "proof_path") + " · SHA " + shown_member_text(a, "proof_sha256"));
+        lines.push_back("    log " + shown_reference_text(e, "log_path") + " · ownership " + shown_reference_text(e, "ownership_path") +
+                        " · MCAP " + shown_reference_text(e, "mcap_path"));
     }
     return lines;
 }
@@ -97,7 +104,7 @@ std::vector<std::string> paired_arm_lines(const Workbench& wb) {
     std::vector<std::string> lines;
     lines.reserve(wb.arm_evidence_lines.size() + 3 + table.size());
     lines.push_back("SELECTED ARM " + num::uint_text(wb.selected_attempt + 1) + " · " + wb.arm_artifact_kind +
-                    " evidence · service job " + wb.current_job_id.value_or("unreported"));
+                    " evidence · service job " + display_text(wb.current_job_id.value_or("unreported")));
     lines.insert(lines.end(), wb.arm_evidence_lines.begin(), wb.arm_evidence_lines.end());
     lines.emplace_back();
     lines.emplace_back("── Declared service attempts follow ──");

@@ -23,9 +23,9 @@ ServiceResultModel service_result_model(const Workbench& wb) {
     return service_result_model(wb, is_owned_active_job(wb), lost_event_lines.load());
 }
 
-SimulationPlanModel simulation_plan_model(const Workbench& wb) {
+SimulationPlanModel simulation_plan_model(const ReviewWorkflow& workflow) {
     SimulationPlanModel m;
-    m.lines = wb.plan_json_lines;
+    m.lines = workflow.plan_json_lines;
     m.width_row = widest_line_index(m.lines);
     return m;
 }
