@@ -19,7 +19,7 @@ ViewId view_of_selection(std::string_view id) {
 }
 
 bool has_row(const TerminalApp& app, std::string_view id) {
-    return std::any_of(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == id; });
+    return std::any_of(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == id; });
 }
 
 void restore_saved_view(TerminalApp& app) {
@@ -57,8 +57,8 @@ bool same_connection(const ConnectionKey& a, const ConnectionKey& b) {
 
 std::string unavailable_label(const NavRow& row) {
     if (const std::string* name = json_string_member(row.data, "name")) return "[unavailable] " + sanitize_display_text(*name);
-    const std::size_t colon = row.id.find(':');
-    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id.substr(colon + 1));
+    const std::size_t colon = row.id().find(':');
+    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id().substr(colon + 1));
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ bool reload_session(TerminalApp& app, const std::string& path) {
     const std::string old_id = app.selected_id;
     std::optional<NavRow> kept_row;
     if (kEntityViews.contains(app.view)) {
-        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == old_id; });
+        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == old_id; });
         if (it != app.rows.end()) kept_row = *it;
     }
     std::optional<ConnectionKey> kept_connection;
@@ -125,14 +125,14 @@ bool reload_session(TerminalApp& app, const std::string& path) {
 
     if (old_row_present) {
         app.selected = static_cast<std::size_t>(
-            std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == old_id; }) -
+            std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == old_id; }) -
             app.rows.begin());
         app.selected_id = old_id;
     } else if (kept_row) {
         const json* graph = json_member(viewed_capture(app.model), app.view == ViewId::TF ? "tf" : "graph");
         if (graph && graph->is_object()) {
             NavRow row = std::move(*kept_row);
-            row.label = unavailable_label(row);
+            row.set_label(unavailable_label(row));
             if (row.data->is_null()) row.data = json::object();
             // Other data values cannot carry the marker; the row is kept with its label only.
             if (row.data->is_object()) row.data["observation_unavailable"] = true;

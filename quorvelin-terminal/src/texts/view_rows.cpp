@@ -82,16 +82,12 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
             out.reserve(owner->order.size() + 1);
             out.push_back({std::string(kHealthSummaryId), "System at a glance", json()});
+            // The texts, and a derived problem's object, are made when the row is first read.
             for (const ProblemRef& r : owner->order) {
-                if (const DerivedProblem* d = r.derived) {
-                    // The object is made when the row is first read.
-                    out.push_back({string_value_text(d->id), sanitize_display_text(d->title),
-                                   RowData::deferred(std::shared_ptr<const DeferredValue>(owner, d))});
-                    continue;
-                }
-                std::string label = r.title ? sanitize_display_text(*r.title) : std::string("problem");
-                out.push_back({value_text(r.id), std::move(label),
-                               RowData::shared(std::shared_ptr<const json>(owner, r.finding))});
+                std::shared_ptr<const DeferredRowTexts> texts(owner, &r);
+                out.emplace_back(std::move(texts),
+                                 r.derived ? RowData::deferred(std::shared_ptr<const DeferredValue>(owner, r.derived))
+                                           : RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
             }
             break;
         }
