@@ -138,7 +138,7 @@ const std::string& ProblemRef::make_row_id(std::string& storage) const {
         if (displays_as_is(id)) return id;
         return storage = string_value_text(id);
     }
-    if (const std::string* s = json_string(id); s && displays_as_is(*s)) return *s;
+    if (id_string && displays_as_is(*id_string)) return *id_string;
     return storage = value_text(id);
 }
 
@@ -372,6 +372,7 @@ ProblemList compute_problem_list(const SessionModel& model) {
             r.severity = json_string_member(f, "severity");
             r.rank = r.severity ? severity_word_rank(*r.severity) : 4;
             r.id = json_member(f, "id");
+            r.id_string = json_string(r.id);
             r.title = json_string_member(f, "title");
             r.target = json_string_member(f, "target");
             out.order.push_back(r);

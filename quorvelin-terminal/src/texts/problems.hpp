@@ -84,6 +84,7 @@ struct ProblemRef final : DeferredRowTexts {
     unsigned rank = 4;                      // severity_rank
     const std::string* severity = nullptr;  // a finding's "severity" when a string
     const json* id = nullptr;               // a finding's "id" when present
+    const std::string* id_string = nullptr;  // the same when a string
     const std::string* title = nullptr;     // a finding's "title" when a string
     const std::string* target = nullptr;    // a finding's "target" when a string
     const Problem& object() const { return derived ? derived->value() : *finding; }

@@ -82,12 +82,16 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
             out.reserve(owner->order.size() + 1);
             out.push_back({std::string(kHealthSummaryId), "System at a glance", json()});
-            // The texts, and a derived problem's object, are made when the row is first read.
+            // A derived problem's texts and object are made when the row is first read. A
+            // finding's texts are copied now, next to each other: read from all over the
+            // document, 40,000 of them would make the first filter keystroke miss its frame.
             for (const ProblemRef& r : owner->order) {
-                std::shared_ptr<const DeferredRowTexts> texts(owner, &r);
-                out.emplace_back(std::move(texts),
-                                 r.derived ? RowData::deferred(std::shared_ptr<const DeferredValue>(owner, r.derived))
-                                           : RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
+                if (r.finding) {
+                    out.emplace_back(r.row_id(), r.row_label(), RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
+                    continue;
+                }
+                out.emplace_back(std::shared_ptr<const DeferredRowTexts>(owner, &r),
+                                 RowData::deferred(std::shared_ptr<const DeferredValue>(owner, r.derived)));
             }
             break;
         }
