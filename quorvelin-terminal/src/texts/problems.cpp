@@ -35,8 +35,14 @@ DerivedProblem::DerivedProblem(std::string_view id_part, std::string_view severi
     id_ += fnv1a64_hex(text_);
 }
 
-DerivedProblem::DerivedProblem(const json& process, std::string_view evidence, std::string_view previous)
-    : kind_(Kind::Process), severity_("error"), evidence_(evidence), previous_(previous), process_(&process) {}
+DerivedProblem::DerivedProblem(const json& process, const json& last_failure, std::string_view evidence,
+                               std::string_view previous)
+    : kind_(Kind::Process),
+      severity_("error"),
+      evidence_(evidence),
+      previous_(previous),
+      process_(&process),
+      last_failure_(&last_failure) {}
 
 DerivedProblem DerivedProblem::child_failure(std::string text) {
     DerivedProblem p;
@@ -59,8 +65,7 @@ namespace {
 
 constexpr std::string_view kChildTitle = "Launch child failure: ";
 
-std::string process_problem_text(const std::string& name, const json& process) {
-    const json& last = json_at(process, "failures").back();
+std::string process_problem_text(const std::string& name, const json& process, const json& last) {
     return name + ": " + value_text(json_member(process, "failure_count")) + " failed attempts; last exit code " +
            value_text(json_member(last, "exit_code")) + " (attempt " + value_text(json_member(last, "attempt")) +
            ", pid " + value_text(json_member(last, "pid")) + "). Current state: " +
@@ -105,7 +110,7 @@ const std::string& DerivedProblem::title() const {
             } else if (is_string_value(state, "running")) {
                 suffix = ", respawned and running";
             }
-            const std::string exit_code = value_text(json_member(json_at(*process_, "failures").back(), "exit_code"));
+            const std::string exit_code = value_text(json_member(*last_failure_, "exit_code"));
             title_ = "Process ";
             title_ += name();
             title_ += " exited with code ";
@@ -127,7 +132,7 @@ json DerivedProblem::make() const {
     p["severity"] = std::string(severity_);
     p["title"] = title();
     p["evidence"] = std::string(evidence_);
-    p["text"] = kind_ == Kind::Process ? process_problem_text(name(), *process_) : std::string(text());
+    p["text"] = kind_ == Kind::Process ? process_problem_text(name(), *process_, *last_failure_) : std::string(text());
     p["verify"] = std::string(kLaunchVerifyText);
     return p;
 }
@@ -293,7 +298,7 @@ std::vector<std::int64_t> add_process_problems(std::vector<DerivedProblem>& list
         for (const auto& f : failures) {
             if (auto pid = json_signed(json_member(f, "pid"))) pids.push_back(*pid);
         }
-        list.emplace_back(p, label, prev);
+        list.emplace_back(p, failures.back(), label, prev);
     }
     return pids;
 }

@@ -40,9 +40,9 @@ public:
     // A problem whose texts are made now.
     DerivedProblem(std::string_view id_part, std::string_view severity, std::string title,
                    std::string_view detector_label, std::string evidence_text);
-    // The problem of a process with failures; `evidence` is the detector label, `previous`
-    // the title's ending when the processes are from the previous run.
-    DerivedProblem(const json& process, std::string_view evidence, std::string_view previous);
+    // The problem of a process with failures (the last of them given); `evidence` is the
+    // detector label, `previous` the title's ending when the processes are from the previous run.
+    DerivedProblem(const json& process, const json& last_failure, std::string_view evidence, std::string_view previous);
     // The problem of a child-failure line as the display shows it: a copy, or the
     // document's own text (which must outlive the problem).
     static DerivedProblem child_failure(std::string text);
@@ -68,6 +68,7 @@ private:
     std::string text_;                              // the evidence text, unless one of these is set:
     const std::string* document_text_ = nullptr;    // a child failure's text in the document
     const json* process_ = nullptr;                 // the failed process (in the document)
+    const json* last_failure_ = nullptr;            // and its last failure
     // Made on first read (never empty once made) but for a made problem's.
     mutable std::string id_;
     mutable std::string title_;
