@@ -437,6 +437,37 @@ TEST(RowData, DeferredValueIsMadeOnceOnFirstRead) {
     EXPECT_EQ(made, 1);
 }
 
+// Deferred texts are made once through any copy of the row; setting one text keeps the other.
+TEST(NavRow, DeferredTextsAreMadeOnceAndKeptBySetters) {
+    struct Texts final : DeferredRowTexts {
+        int* made;
+        std::string own = "label:own";
+        explicit Texts(int* m) : made(m) {}
+        const std::string& make_row_id(std::string& storage) const override {
+            ++*made;
+            return storage = "problem:a";
+        }
+        const std::string& make_row_label(std::string&) const override {
+            ++*made;
+            return own;  // a text that outlives the row texts may be referred to
+        }
+    };
+    int made = 0;
+    NavRow a(std::make_shared<const Texts>(&made), json{{"k", 1}});
+    NavRow b = a;
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(b.id(), "problem:a");
+    EXPECT_EQ(a.id(), "problem:a");
+    EXPECT_EQ(a.label(), "label:own");
+    EXPECT_EQ(made, 2);
+    b.set_label("[unavailable] a");
+    EXPECT_EQ(b.id(), "problem:a");
+    EXPECT_EQ(b.label(), "[unavailable] a");
+    EXPECT_EQ(a.label(), "label:own");
+    EXPECT_EQ(b.data["k"], 1);
+    EXPECT_EQ(made, 2);
+}
+
 TEST(RowData, EditsCopyASharedValue) {
     RowData a(json{{"k", 1}});
     RowData b = a;

@@ -68,6 +68,32 @@ TEST(ListModels, SelectionFollowsIdAcrossRebuilds) {
     EXPECT_EQ(ids(app), (std::vector<std::string>{"run:0", "check:0:1"}));
 }
 
+// The Health filter reads lower-case texts of derived and document problems alike; a
+// match never runs from one row's text into the next one's.
+TEST(ListModels, HealthFilterMatchesEachTextOnItsOwn) {
+    const json doc = json::parse(R"({"runtime":{"launch":{"processes":{"processes":[
+        {"name":"ÉCLAIR","state":"running","failures":[{"pid":7,"exit_code":2}]}]}}},
+        "problems":{"findings":[{"id":"problem:Ab","severity":"error","title":"First"},
+                                 {"id":"problem:cd","severity":"warning","title":"tab\there"}]}})");
+    TerminalApp app = app_of(doc, ViewId::Health);
+    ASSERT_EQ(ids(app), (std::vector<std::string>{"health:summary", "problem:launch:process:ÉCLAIR", "problem:Ab",
+                                                  "problem:cd"}));
+    EXPECT_EQ(app.rows[1].label(), "Process ÉCLAIR exited with code 2, respawned and running");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"éclair", {"problem:launch:process:ÉCLAIR"}},
+        {"problem:ab", {"problem:Ab"}},
+        {"FIRST", {"problem:Ab"}},
+        {"tab\th", {"problem:cd"}},
+        {"abfirst", {}},       // the first finding's id then its label
+        {"firstproblem", {}},  // its label then the next row's id
+    };
+    for (const auto& [filter, expected] : cases) {
+        app.filter = filter;
+        build_list_models(app);
+        EXPECT_EQ(ids(app), expected) << filter;
+    }
+}
+
 TEST(ListModels, HealthChangesAndProject) {
     EXPECT_EQ(ids(app_of(json::object(), ViewId::Health)), (std::vector<std::string>{"health:summary"}));
     TerminalApp none = app_of(json::object(), ViewId::Health);
