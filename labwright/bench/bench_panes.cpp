@@ -138,10 +138,10 @@ void BM_FirstOpenPane(benchmark::State& state) {
             state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
             if (VirtualList* list = shown_list(&view)) {
                 if (pane == Pane::DemoLog) list->scrollToBottom();
-                list->line_model()->reset_rows_asked();
+                list->model()->reset_rows_asked();
                 list->viewport()->repaint();
-                asked = list->line_model()->rows_asked();
-                in_view = list->viewport()->height() / row_height(list->line_model()->kind()) + 1;
+                asked = list->model()->rows_asked();
+                in_view = list->viewport()->height() / row_height(list->model()->kind()) + 1;
             }
         }
     }

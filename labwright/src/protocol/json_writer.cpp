@@ -149,15 +149,6 @@ const char* write_indented(std::string& out, const Json& v, std::size_t level) {
 
 }  // namespace
 
-Result<void> append_json_string(std::string& out, std::string_view text) {
-    const std::size_t mark = out.size();
-    if (const char* e = write_string(out, text)) {
-        out.resize(mark);
-        return invalid_data(e);
-    }
-    return {};
-}
-
 Result<void> append_compact_json(std::string& out, const Json& value) {
     const std::size_t mark = out.size();
     if (const char* e = write_compact(out, value)) {

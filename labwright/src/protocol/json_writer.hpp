@@ -27,7 +27,4 @@ Result<void> append_compact_json(std::string& out, const Json& value);
 Result<std::string> write_indented_json(const Json& value);
 Result<void> append_indented_json(std::string& out, const Json& value, std::size_t level = 0);
 
-// One JSON string with quotes, escaped as both forms write strings.
-Result<void> append_json_string(std::string& out, std::string_view text);
-
 }  // namespace lw

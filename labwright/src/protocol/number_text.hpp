@@ -34,7 +34,6 @@ std::string fixed_text(double value, int decimals);
 void append_fixed(std::string& out, double value, int decimals);
 
 // Whole-text parsers: the text must be exactly one number (no sign "+", no spaces).
-std::optional<std::int64_t> parse_int(std::string_view text);
 std::optional<std::uint64_t> parse_uint(std::string_view text);
 std::optional<double> parse_float(std::string_view text);
 

@@ -74,7 +74,6 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeHeader& h = frame.header;
     repaint_panel();
-    kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     brand_->apply(h.brand, Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
     kit::set_style(mode_group_, QStringLiteral("#home-modes { border: 1px solid %1; border-radius: 6px; background: transparent; }")
@@ -95,7 +94,6 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
                                 .arg(kit::css(Slot::PanelBackground), kit::css(Slot::SecondaryText),
                                      kit::css(Slot::Border))
                                 .arg(kit::normal_px));
-    kit::set_slots(search_, static_cast<int>(Slot::PanelBackground), static_cast<int>(Slot::SecondaryText));
     runs_->apply(h.runs.label, h.runs.active, h.runs.muted);
     details_->apply(h.details.label, h.details.active, h.details.muted);
     connect_->apply(h.connect.label, h.connect.active, h.connect.muted);
@@ -122,7 +120,6 @@ HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(pa
 void HomeFooterBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeFooter& f = frame.footer;
     repaint_panel();
-    kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     connection_->apply(f.connection.text, f.connection.slot);
     operations_->apply(f.operations.text, f.operations.slot);
     kit::set_visible(source_, f.source.has_value());

@@ -133,7 +133,6 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     // Painted, not a style sheet: a sheet on the root would re-polish every widget below it
     // on a theme toggle.
     apply_fill();
-    kit::set_slots(this, static_cast<int>(Slot::WindowBackground), static_cast<int>(Slot::Text));
     kit::set_style(sidebar_scroll_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
 
     // Scene panel A is built before B, and both before the other sections.

@@ -61,26 +61,7 @@ void set_fixed_height(QWidget* widget, int height) {
     if (widget->minimumHeight() != height || widget->maximumHeight() != height) widget->setFixedHeight(height);
 }
 
-void set_slots(QWidget* widget, int background, int text) {
-    if (widget->property("background_slot").toInt() != background || !widget->property("background_slot").isValid())
-        widget->setProperty("background_slot", background);
-    if (widget->property("text_slot").toInt() != text || !widget->property("text_slot").isValid())
-        widget->setProperty("text_slot", text);
-}
-
-int background_slot(const QWidget* widget) {
-    const QVariant v = widget->property("background_slot");
-    return v.isValid() ? v.toInt() : -1;
-}
-
-int text_slot(const QWidget* widget) {
-    const QVariant v = widget->property("text_slot");
-    return v.isValid() ? v.toInt() : -1;
-}
-
 namespace {
-
-int slot_number(Slot slot) { return static_cast<int>(slot); }
 
 QString font_css(int pixel_size, int weight) {
     return QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixel_size).arg(weight);
@@ -128,7 +109,6 @@ void set_label_look(QLabel* label, Slot colour, int pixel_size, int weight) {
 void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
     set_text(this, text);
     set_label_look(this, colour, pixel_size, weight);
-    set_slots(this, -1, slot_number(colour));
 }
 
 QSize TextLabel::minimumSizeHint() const {
@@ -210,7 +190,6 @@ void Chip::apply(std::string_view label, bool active, bool muted) {
         edge_ = edge;
         update();
     }
-    set_slots(this, slot_number(background), slot_number(text));
     update_tip();
 }
 
@@ -298,7 +277,6 @@ void ModeButton::apply(bool selected, bool enabled) {
     set_style(key_, QStringLiteral("color: %1; background: transparent; %2").arg(css(Slot::SecondaryText), font_css(small_px, 400)));
     set_style(name_, QStringLiteral("color: %1; background: transparent; %2")
                          .arg(css(text), font_css(normal_px, selected ? 600 : 400)));
-    set_slots(this, selected ? slot_number(Slot::ActiveChipBackground) : -1, slot_number(text));
 }
 
 QSize ModeButton::sizeHint() const { return layout()->sizeHint(); }
@@ -361,7 +339,6 @@ void TonePill::apply(std::string_view text, PillTone tone) {
         border_ = pill_border_slot(tone);
         update();
     }
-    set_slots(this, slot_number(Slot::PanelBackground), slot_number(pill_text_slot(tone)));
     if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
         setProperty("tone", static_cast<int>(tone));
     fit_text();

@@ -3,10 +3,8 @@
 // theme's palette slots, and the keyed row pool for lists whose rows have element ids.
 //
 // Every setter compares before it sets: the pump may re-render every 80 ms, and an unchanged
-// render must not restyle or relayout anything. Colours are slots, never values; each styled
-// widget remembers its slots in the properties "background_slot" and "text_slot" (-1: none),
-// which tests read. Buttons and chips never take keyboard focus, so the keys stay with the
-// window's key router.
+// render must not restyle or relayout anything. Colours are slots, never values. Buttons and
+// chips never take keyboard focus, so the keys stay with the window's key router.
 #pragma once
 
 #include <QBoxLayout>
@@ -54,10 +52,6 @@ void set_style(QWidget* widget, const QString& style_sheet);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
 void set_fixed_height(QWidget* widget, int height);
-// Records the slots a widget is drawn with (for tests; -1 for none).
-void set_slots(QWidget* widget, int background_slot, int text_slot);
-int background_slot(const QWidget* widget);
-int text_slot(const QWidget* widget);
 
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
 // With `elide` it keeps to one line and cuts with "…" where the text does not fit (property

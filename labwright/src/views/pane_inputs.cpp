@@ -168,7 +168,6 @@ void SegmentLabel::apply(std::string_view text, Slot colour, int pixel_size, boo
     }
     f.setPixelSize(pixel_size);
     setFont(f);
-    kit::set_slots(this, -1, static_cast<int>(colour));
     setAccessibleName(shown_);
     if (relayout) updateGeometry();
     update_tooltip();

@@ -25,7 +25,6 @@ void style_scroll(QScrollArea* scroll) {
     kit::set_style(scroll, QStringLiteral("QScrollArea#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
                                           " QWidget#%1-content { background: transparent; }")
                                .arg(scroll->objectName(), kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
-    kit::set_slots(scroll, static_cast<int>(Slot::PanelBackground), -1);
 }
 
 // Grows or shrinks a list of row widgets to `count`, inserting new ones before `before`.

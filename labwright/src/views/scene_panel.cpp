@@ -91,7 +91,6 @@ void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
 
 void ScenePanel::apply(const home::ScenePanelModel& m) {
     look_.refresh(this);
-    kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
     kit::set_style(header_, QStringLiteral("QWidget#%1 { background: transparent; border: none;"
                                            " border-bottom: 1px solid %2; }")
                                 .arg(header_->objectName(), kit::css(Slot::Border)));

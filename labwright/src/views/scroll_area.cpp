@@ -36,7 +36,6 @@ void style_scroll_bars(QAbstractScrollArea* area) {
     const QString style = scroll_bar_style();
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
         kit::set_style(bar, style);
-        kit::set_slots(bar, static_cast<int>(Slot::BarBackground), -1);
     }
 }
 

@@ -9,7 +9,6 @@ void PageContext::click(std::string_view id) const { dispatch_click(workbench, h
 
 void Section::set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge) {
     panel_.emplace(background, border, radius, edge);
-    kit::set_slots(this, static_cast<int>(background), -1);
 }
 
 void Section::repaint_panel() {

@@ -22,7 +22,6 @@ public:
     }
     void apply(const home::LayerRow& r) {
         kit::set_style(dot_, QStringLiteral("background: %1; border-radius: 4px;").arg(kit::css(r.dot)));
-        kit::set_slots(dot_, static_cast<int>(r.dot), -1);
         label_->apply(r.label, r.text);
     }
 

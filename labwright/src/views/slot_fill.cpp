@@ -6,7 +6,6 @@ SlotFill::SlotFill(QWidget* parent, const QString& id, Slot background)
     : QWidget(parent), look_(background, std::nullopt, 0) {
     setObjectName(id);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    kit::set_slots(this, static_cast<int>(background), -1);
 }
 
 void SlotFill::apply_fill() { look_.refresh(this); }

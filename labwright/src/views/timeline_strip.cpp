@@ -59,7 +59,6 @@ void TimelineStrip::apply(const home::TimelineModel& m, std::shared_ptr<Timeline
     look_.refresh(this);
     kit::set_style(left_, QStringLiteral("QWidget#scene-timeline-left { border: none; border-right: 1px solid %1; }")
                               .arg(kit::css(Slot::Border)));
-    kit::set_slots(this, static_cast<int>(Slot::PanelBackground), -1);
     play_->apply(m.play.label, m.play.active, m.play.muted);
     speed_->apply(home::timeline_speed, Slot::SecondaryText, kit::normal_px);
     cursor_->apply(m.cursor_text, Slot::Text, kit::heading_px, 600);

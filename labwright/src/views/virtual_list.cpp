@@ -135,7 +135,6 @@ void VirtualList::apply_theme() {
     if (key == theme_key_) return;
     theme_key_ = key;
     style_scroll_bars(this);
-    kit::set_slots(this, static_cast<int>(Slot::BarBackground), static_cast<int>(Slot::Text));
     viewport()->update();
 }
 

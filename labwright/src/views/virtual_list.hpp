@@ -84,7 +84,6 @@ public:
     void apply_theme();
 
     LineListModel* model() const { return model_; }
-    LineListModel* line_model() const { return model_; }
     // The text a row shows and its element id.
     QString row_text(int row) const;
     QString row_element_id(int row) const;

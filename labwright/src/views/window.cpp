@@ -256,7 +256,6 @@ void Window::closeEvent(QCloseEvent* event) {
     if (!event->isAccepted()) return;
     closed_ = true;
     pump_.stop();
-    pump_running_ = false;
     deferred_render_.stop();
     // Workers of this window check the generation: moving it ends the ones that poll (a job
     // that stays active, a service that stays down) at their next check.
@@ -275,10 +274,7 @@ void Window::pump_turn() {
     if (closed_) return;
     const std::weak_ptr<Workbench> weak = workbench_;
     const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->message_queue, weak, hooks_, tick_time_now());
-    if (!outcome) {
-        pump_running_ = false;
-        return;
-    }
+    if (!outcome) return;
     if (outcome->render) request_render();
     if (!outcome->scene_requests.empty()) start_scene_workers(*workbench_, outcome->scene_requests, *this);
     pump_.start();

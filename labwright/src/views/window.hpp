@@ -41,7 +41,6 @@ public:
     ~Window() override;
 
     Workbench& workbench() { return *workbench_; }
-    const std::shared_ptr<Workbench>& workbench_handle() const { return workbench_; }
     HomePage* home_page() const { return home_; }
     OverlayPage* overlay_page() const { return overlay_; }
 
@@ -61,7 +60,6 @@ public:
     // A key press as the router hands it over: answers whether a handler ran.
     bool handle_keystroke(const std::string& keystroke);
     std::uint64_t render_count() const { return render_count_; }
-    bool pump_running() const { return pump_running_; }
 
     // Every open window (for the theme toggle), oldest first.
     static std::vector<Window*> open_windows();
@@ -87,7 +85,6 @@ private:
     std::optional<Instant> last_render_;
     std::uint64_t render_count_ = 0;
     bool render_queued_ = false;
-    bool pump_running_ = true;
     bool closed_ = false;
 };
 

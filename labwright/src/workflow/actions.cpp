@@ -23,8 +23,12 @@ constexpr std::array<std::string_view, action_count> names{
     "ApproveCanonical", "ApprovePaired", "RunCanonical", "RunPaired", "RecoverWorkflow",
 };
 
-constexpr std::string_view name_space = "quorvelin_workbench::";
+struct KeyBinding {
+    std::string_view keystroke;
+    Action action;
+};
 
+// The 28 bindings in their order of registration.
 const std::array<KeyBinding, 28> bindings{{
     {"down", Action::SelectNext},
     {"up", Action::SelectPrevious},
@@ -83,21 +87,6 @@ void show_pane(Workbench& wb, Host& host, Pane pane) {
 }  // namespace
 
 std::string_view action_name(Action action) { return names[static_cast<std::size_t>(action)]; }
-
-std::string action_full_name(Action action) {
-    std::string out(name_space);
-    out += action_name(action);
-    return out;
-}
-
-std::optional<Action> action_by_name(std::string_view name) {
-    if (name.substr(0, name_space.size()) == name_space) name.remove_prefix(name_space.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return static_cast<Action>(i);
-    return std::nullopt;
-}
-
-const std::array<KeyBinding, 28>& key_bindings() { return bindings; }
 
 std::optional<Action> bound_action(std::string_view keystroke) {
     for (const KeyBinding& b : bindings)

@@ -59,20 +59,11 @@ enum class Action : std::uint8_t {
 
 inline constexpr std::size_t action_count = 38;
 
-// The action's name without its namespace ("StepForward"), and the full registered name
-// ("quorvelin_workbench::StepForward").
+// The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);
-std::string action_full_name(Action action);
-// By either name; none for an unknown one.
-std::optional<Action> action_by_name(std::string_view name);
 
-struct KeyBinding {
-    std::string_view keystroke;  // "down", "j", "shift-left", "ctrl-k", "space", "escape", "["
-    Action action;
-};
-
-// The 28 bindings in their order of registration, all in the context "Workbench && !Input".
-const std::array<KeyBinding, 28>& key_bindings();
+// The action a keystroke text ("down", "j", "shift-left", "ctrl-k", "space", "escape", "[")
+// is bound to, in the context "Workbench && !Input"; none for an unbound one.
 std::optional<Action> bound_action(std::string_view keystroke);
 
 // The page that shows the Workbench, each with its own handler set.

@@ -1,6 +1,6 @@
 #include "workflow/recovery_worker.hpp"
 
-#include <initializer_list>
+#include <functional>
 #include <vector>
 
 #include "client/job_operations.hpp"
@@ -13,134 +13,148 @@ namespace lw {
 
 namespace {
 
-// One value of an answer beside the cache member that holds it, and the text that stops the
-// replay when the two differ.
-struct Held {
-    std::optional<std::string>& stored;
-    const std::string& answer;
-    const char* mismatch;
-};
-
-// Recovery only fills the cache: every value of the answer is compared before any is stored,
-// so a differing one stops the replay with the record exactly as it was loaded.
-Result<void> fill(std::initializer_list<Held> values) {
-    for (const Held& v : values)
-        if (v.stored && *v.stored != v.answer) return step_refusal(v.mismatch);
-    for (const Held& v : values)
-        if (!v.stored) v.stored = v.answer;
-    return {};
-}
-
 // A value the cache always holds (the identity it was saved under).
 Result<void> same(const std::string& stored, const std::string& answer, const char* mismatch) {
     if (stored != answer) return step_refusal(mismatch);
     return {};
 }
 
+// What a stage needs from the stages before it, and the text that stops the replay without it.
+struct Need {
+    bool held;
+    const char* missing;
+};
+
+const std::string* saved(const std::optional<std::string>& key) { return key ? &*key : nullptr; }
+
+// One replay stage as data: the saved key that says the stage was started (none: it was not,
+// and the stage is skipped), what it needs, the request it sends again under that key, and what
+// it compares and stores of the answer. Recovery only fills the cache (see fill).
+template <class Answer>
+struct Stage {
+    const std::string* key;
+    std::vector<Need> needs;
+    std::function<Result<Answer>(const std::string& key)> sends;
+    std::function<Result<void>(const Answer&)> compares_and_stores;
+};
+
 struct Replay {
     const ServiceClient& client;
     const Workspace& identity;
     std::vector<UiMessage> restored;
     std::optional<std::string> latest_job_id;
+    WorkflowCacheFile* file = nullptr;
+
+    // The answer of a stage that ran, none for a skipped one.
+    template <class Answer>
+    Result<std::optional<Answer>> replay(const Stage<Answer>& stage) {
+        if (!stage.key) return std::optional<Answer>();
+        for (const Need& need : stage.needs)
+            if (!need.held) return step_refusal(need.missing);
+        auto answer = send_and_store(*file, *stage.key, stage.sends, stage.compares_and_stores);
+        if (!answer) return std::move(answer).error();
+        return std::optional<Answer>(std::move(answer).value());
+    }
 
     Result<void> run() {
-        auto file = open_stored_workflow_cache("no workflow cache to recover");
-        if (!file) return std::move(file).error();
+        auto opened_file = open_stored_workflow_cache("no workflow cache to recover");
+        if (!opened_file) return std::move(opened_file).error();
+        file = &*opened_file;
         WorkflowCache& cache = *file->record;
         auto opened = open_workspace(client);
         if (!opened) return std::move(opened).error();
-        const Workspace saved{cache.context_id, cache.source_hash, cache.environment_hash, "", ""};
-        if (!same_identity(saved, identity, *opened))
+        const Workspace saved_identity{cache.context_id, cache.source_hash, cache.environment_hash, "", ""};
+        if (!same_identity(saved_identity, identity, *opened))
             return step_refusal(
                 "saved workflow identity differs from the current workspace; old keys retained for investigation");
-        const auto save = [&]() { return file->save(); };
 
-        auto candidate = create_candidate(client, cache.create_key, cache.source_hash, cache.environment_hash);
-        if (!candidate) return std::move(candidate).error();
-        if (auto ok = same(cache.source_hash, candidate->source_hash, "candidate replay source_hash mismatch"); !ok)
-            return ok;
-        if (auto ok = same(cache.environment_hash, candidate->environment_hash,
-                           "candidate replay environment_hash mismatch");
-            !ok)
-            return ok;
-        if (auto ok = fill({{cache.candidate_id, candidate->candidate_id, "candidate replay identity mismatch"}}); !ok)
-            return ok;
-        if (auto ok = save(); !ok) return ok;
-        restored.push_back(msg::CandidateReady{*candidate});
+        auto candidate_run = replay<Candidate>({
+            &cache.create_key,
+            {},
+            [&](const std::string& key) {
+                return create_candidate(client, key, cache.source_hash, cache.environment_hash);
+            },
+            [&](const Candidate& a) -> Result<void> {
+                if (auto ok = same(cache.source_hash, a.source_hash, "candidate replay source_hash mismatch"); !ok)
+                    return ok;
+                if (auto ok = same(cache.environment_hash, a.environment_hash, "candidate replay environment_hash mismatch");
+                    !ok)
+                    return ok;
+                return fill({{cache.candidate_id, a.candidate_id, "candidate replay identity mismatch"}});
+            },
+        });
+        if (!candidate_run) return std::move(candidate_run).error();
+        const Candidate candidate = **candidate_run;
+        restored.push_back(msg::CandidateReady{candidate});
         if (cache.proposed_text) restored.push_back(msg::EditorTextRecovered{cache.proposed_text});
 
-        std::optional<Proposal> proposal;
-        if (cache.propose_key) {
-            if (!cache.proposed_text) return step_refusal("proposal replay text missing");
-            auto answer = propose_edit(client, *cache.propose_key, *candidate, *cache.proposed_text);
-            if (!answer) return std::move(answer).error();
-            if (auto ok = fill({{cache.proposal_id, answer->proposal_id, "proposal replay identity mismatch"},
-                                {cache.patch_sha256, answer->patch_sha256, "proposal replay patch_sha256 mismatch"},
-                                {cache.candidate_id, answer->candidate_id, "proposal replay candidate_id mismatch"}});
-                !ok)
-                return ok;
-            if (auto ok = save(); !ok) return ok;
-            proposal = std::move(answer).value();
-            restored.push_back(msg::ProposalReady{*proposal});
-        }
+        auto proposal = replay<Proposal>({
+            saved(cache.propose_key),
+            {{cache.proposed_text.has_value(), "proposal replay text missing"}},
+            [&](const std::string& key) { return propose_edit(client, key, candidate, *cache.proposed_text); },
+            [&](const Proposal& a) {
+                return fill({{cache.proposal_id, a.proposal_id, "proposal replay identity mismatch"},
+                             {cache.patch_sha256, a.patch_sha256, "proposal replay patch_sha256 mismatch"},
+                             {cache.candidate_id, a.candidate_id, "proposal replay candidate_id mismatch"}});
+            },
+        });
+        if (!proposal) return std::move(proposal).error();
+        if (*proposal) restored.push_back(msg::ProposalReady{**proposal});
 
-        std::optional<Approval> approval;
-        if (cache.approve_key) {
-            if (!proposal) return step_refusal("approval replay proposal missing");
-            if (!cache.reviewer) return step_refusal("approval reviewer missing");
-            if (!cache.rationale) return step_refusal("approval rationale missing");
-            auto answer = approve_proposal(client, *cache.approve_key, *proposal, *cache.reviewer, *cache.rationale);
-            if (!answer) return std::move(answer).error();
-            if (auto ok = fill({{cache.approval_ref, answer->approval_ref, "approval replay identity mismatch"},
-                                {cache.proposal_id, answer->proposal_id, "approval replay proposal_id mismatch"},
-                                {cache.patch_sha256, answer->patch_sha256, "approval replay patch_sha256 mismatch"}});
-                !ok)
-                return ok;
-            if (auto ok = save(); !ok) return ok;
-            approval = std::move(answer).value();
-            restored.push_back(msg::ApprovalGranted{*approval});
-        }
+        auto approval = replay<Approval>({
+            saved(cache.approve_key),
+            {{proposal->has_value(), "approval replay proposal missing"},
+             {cache.reviewer.has_value(), "approval reviewer missing"},
+             {cache.rationale.has_value(), "approval rationale missing"}},
+            [&](const std::string& key) {
+                return approve_proposal(client, key, **proposal, *cache.reviewer, *cache.rationale);
+            },
+            [&](const Approval& a) {
+                return fill({{cache.approval_ref, a.approval_ref, "approval replay identity mismatch"},
+                             {cache.proposal_id, a.proposal_id, "approval replay proposal_id mismatch"},
+                             {cache.patch_sha256, a.patch_sha256, "approval replay patch_sha256 mismatch"}});
+            },
+        });
+        if (!approval) return std::move(approval).error();
+        if (*approval) restored.push_back(msg::ApprovalGranted{**approval});
 
-        std::optional<std::string> focused_job_id;
-        if (cache.submit_key) {
-            if (!proposal) return step_refusal("focused replay proposal missing");
-            if (!approval) return step_refusal("focused replay approval missing");
-            auto job_id = submit_focused_check(client, *cache.submit_key, *proposal, *approval);
-            if (!job_id) return std::move(job_id).error();
-            if (auto ok = fill({{cache.job_id, *job_id, "focused replay job mismatch"}}); !ok) return ok;
-            if (auto ok = save(); !ok) return ok;
-            focused_job_id = *job_id;
-            latest_job_id = *job_id;
-        }
+        auto focused_job_id = replay<std::string>({
+            saved(cache.submit_key),
+            {{proposal->has_value(), "focused replay proposal missing"},
+             {approval->has_value(), "focused replay approval missing"}},
+            [&](const std::string& key) { return submit_focused_check(client, key, **proposal, **approval); },
+            [&](const std::string& job_id) { return fill({{cache.job_id, job_id, "focused replay job mismatch"}}); },
+        });
+        if (!focused_job_id) return std::move(focused_job_id).error();
+        if (*focused_job_id) latest_job_id = **focused_job_id;
 
-        if (cache.commit_key) {
-            if (!proposal) return step_refusal("commit replay proposal missing");
-            const std::optional<std::string> job = focused_job_id ? focused_job_id : cache.job_id;
-            if (!job) return step_refusal("commit replay job missing");
-            auto commit = commit_candidate(client, *cache.commit_key, *candidate, *proposal, *job);
-            if (!commit) return std::move(commit).error();
-            if (auto ok = fill({{cache.candidate_commit, commit->candidate_commit,
-                                 "candidate commit replay identity mismatch"},
-                                {cache.candidate_id, commit->candidate_id,
-                                 "candidate commit replay candidate_id mismatch"},
-                                {cache.proposal_id, commit->proposal_id, "candidate commit replay proposal_id mismatch"}});
-                !ok)
-                return ok;
-            if (auto ok = save(); !ok) return ok;
-            restored.push_back(msg::CandidateCommitted{std::move(commit).value()});
-        }
+        const std::optional<std::string> commit_job = *focused_job_id ? *focused_job_id : cache.job_id;
+        auto commit = replay<CandidateCommit>({
+            saved(cache.commit_key),
+            {{proposal->has_value(), "commit replay proposal missing"}, {commit_job.has_value(), "commit replay job missing"}},
+            [&](const std::string& key) { return commit_candidate(client, key, candidate, **proposal, *commit_job); },
+            [&](const CandidateCommit& a) {
+                return fill({{cache.candidate_commit, a.candidate_commit, "candidate commit replay identity mismatch"},
+                             {cache.candidate_id, a.candidate_id, "candidate commit replay candidate_id mismatch"},
+                             {cache.proposal_id, a.proposal_id, "candidate commit replay proposal_id mismatch"}});
+            },
+        });
+        if (!commit) return std::move(commit).error();
+        if (*commit) restored.push_back(msg::CandidateCommitted{std::move(**commit)});
 
-        if (cache.prepare_key) {
-            auto job_id = prepare_simulation(client, *cache.prepare_key, *candidate);
-            if (!job_id) return std::move(job_id).error();
-            if (auto ok = fill({{cache.prepare_job_id, *job_id, "simulation preparation replay mismatch"}}); !ok)
-                return ok;
-            if (auto ok = save(); !ok) return ok;
-            latest_job_id = *job_id;
-        }
+        auto prepare_job_id = replay<std::string>({
+            saved(cache.prepare_key),
+            {},
+            [&](const std::string& key) { return prepare_simulation(client, key, candidate); },
+            [&](const std::string& job_id) {
+                return fill({{cache.prepare_job_id, job_id, "simulation preparation replay mismatch"}});
+            },
+        });
+        if (!prepare_job_id) return std::move(prepare_job_id).error();
+        if (*prepare_job_id) latest_job_id = **prepare_job_id;
 
         // The plan is only shown; a failure to read it stops nothing.
-        if (auto plan = get_simulation_plan(client, candidate->candidate_id))
+        if (auto plan = get_simulation_plan(client, candidate.candidate_id))
             restored.push_back(msg::SimulationPlanLoaded{std::move(plan).value()});
 
         if (cache.canonical.job_id && cache.plan_ref) {
@@ -151,32 +165,37 @@ struct Replay {
             restored.push_back(msg::CanonicalGatePassed{passed});
         }
 
-        for (const char* action : {check_names::canonical_gate, check_names::paired_simulation}) {
+        for (const std::string action : {check_names::canonical_gate, check_names::paired_simulation}) {
             SimulationActionCache& slot = action_slot(cache, action);
-            if (!slot.approve_key) continue;
-            if (!cache.plan_ref) return step_refusal("saved simulation plan reference missing");
-            if (!slot.reviewer) return step_refusal("saved action reviewer missing");
-            if (!slot.rationale) return step_refusal("saved action rationale missing");
-            auto grant = approve_simulation(client, *slot.approve_key, *candidate, *cache.plan_ref, action,
-                                            *slot.reviewer, *slot.rationale, slot.canonical_job_id);
+            auto grant = replay<SimulationApproval>({
+                saved(slot.approve_key),
+                {{cache.plan_ref.has_value(), "saved simulation plan reference missing"},
+                 {slot.reviewer.has_value(), "saved action reviewer missing"},
+                 {slot.rationale.has_value(), "saved action rationale missing"}},
+                [&](const std::string& key) {
+                    return approve_simulation(client, key, candidate, *cache.plan_ref, action, *slot.reviewer,
+                                              *slot.rationale, slot.canonical_job_id);
+                },
+                [&](const SimulationApproval& a) -> Result<void> {
+                    if (a.canonical_job_id != slot.canonical_job_id)
+                        return step_refusal("simulation grant replay canonical_job_id mismatch");
+                    if (auto ok = same(action, a.action, "simulation grant replay action mismatch"); !ok) return ok;
+                    return fill({{slot.approval_ref, a.approval_ref, "simulation grant replay mismatch"},
+                                 {cache.candidate_id, a.candidate_id, "simulation grant replay candidate_id mismatch"},
+                                 {cache.plan_ref, a.plan_ref, "simulation grant replay plan_ref mismatch"}});
+                },
+            });
             if (!grant) return std::move(grant).error();
-            if (grant->canonical_job_id != slot.canonical_job_id)
-                return step_refusal("simulation grant replay canonical_job_id mismatch");
-            if (auto ok = same(action, grant->action, "simulation grant replay action mismatch"); !ok) return ok;
-            if (auto ok = fill({{slot.approval_ref, grant->approval_ref, "simulation grant replay mismatch"},
-                                {cache.candidate_id, grant->candidate_id, "simulation grant replay candidate_id mismatch"},
-                                {cache.plan_ref, grant->plan_ref, "simulation grant replay plan_ref mismatch"}});
-                !ok)
-                return ok;
-            if (auto ok = save(); !ok) return ok;
-            restored.push_back(msg::SimulationApproved{*grant});
-            if (slot.submit_key) {
-                auto job_id = submit_simulation(client, *slot.submit_key, *candidate, *cache.plan_ref, *grant);
-                if (!job_id) return std::move(job_id).error();
-                if (auto ok = fill({{slot.job_id, *job_id, "simulation job replay mismatch"}}); !ok) return ok;
-                if (auto ok = save(); !ok) return ok;
-                latest_job_id = *job_id;
-            }
+            if (!*grant) continue;
+            restored.push_back(msg::SimulationApproved{**grant});
+            auto job_id = replay<std::string>({
+                saved(slot.submit_key),
+                {},
+                [&](const std::string& key) { return submit_simulation(client, key, candidate, *cache.plan_ref, **grant); },
+                [&](const std::string& id) { return fill({{slot.job_id, id, "simulation job replay mismatch"}}); },
+            });
+            if (!job_id) return std::move(job_id).error();
+            if (*job_id) latest_job_id = **job_id;
         }
         return {};
     }

@@ -69,11 +69,12 @@ void candidate_worker(CandidateInputs in) {
             }
             WorkflowCache& cache = *file->record;
             if (auto saved = file->save(); !saved) return std::move(saved).error();
-            auto candidate = create_candidate(client, cache.create_key, cache.source_hash, cache.environment_hash);
-            if (!candidate) return candidate;
-            if (auto set = set_candidate_id(cache, candidate->candidate_id); !set) return std::move(set).error();
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
-            return candidate;
+            return send_and_store(
+                *file, cache.create_key,
+                [&](const std::string& key) {
+                    return create_candidate(client, key, cache.source_hash, cache.environment_hash);
+                },
+                [&](const Candidate& c) { return set_candidate_id(cache, c.candidate_id); });
         },
         +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; });
 }
@@ -93,12 +94,14 @@ void propose_worker(ProposeInputs in) {
             if (auto saved = file->save_with_key(cache.propose_key, "proposal", [&] { cache.proposed_text = in.new_text; });
                 !saved)
                 return std::move(saved).error();
-            auto proposal = propose_edit(client, *cache.propose_key, in.candidate, in.new_text);
-            if (!proposal) return proposal;
-            cache.proposal_id = proposal->proposal_id;
-            cache.patch_sha256 = proposal->patch_sha256;
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
-            return proposal;
+            return send_and_store(
+                *file, *cache.propose_key,
+                [&](const std::string& key) { return propose_edit(client, key, in.candidate, in.new_text); },
+                [&](const Proposal& p) -> Result<void> {
+                    cache.proposal_id = p.proposal_id;
+                    cache.patch_sha256 = p.patch_sha256;
+                    return {};
+                });
         },
         +[](Proposal p) -> UiMessage { return msg::ProposalReady{std::move(p)}; });
 }
@@ -123,11 +126,13 @@ void approve_worker(ApproveInputs in) {
             };
             if (auto saved = file->save_with_key(cache.approve_key, "approval", bind); !saved)
                 return std::move(saved).error();
-            auto approval = approve_proposal(client, *cache.approve_key, in.proposal, in.reviewer, in.rationale);
-            if (!approval) return approval;
-            cache.approval_ref = approval->approval_ref;
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
-            return approval;
+            return send_and_store(
+                *file, *cache.approve_key,
+                [&](const std::string& key) { return approve_proposal(client, key, in.proposal, in.reviewer, in.rationale); },
+                [&](const Approval& a) -> Result<void> {
+                    cache.approval_ref = a.approval_ref;
+                    return {};
+                });
         },
         +[](Approval a) -> UiMessage { return msg::ApprovalGranted{std::move(a)}; });
 }
@@ -141,11 +146,13 @@ void focused_check_worker(FocusedCheckInputs in) {
             return step_refusal("approved proposal differs from persisted identities");
         if (auto saved = file->save_with_key(cache.submit_key, "focused"); !saved) return std::move(saved).error();
         key_saved = true;
-        auto job_id = submit_focused_check(client, *cache.submit_key, in.proposal, in.approval);
-        if (!job_id) return job_id;
-        cache.job_id = *job_id;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return job_id;
+        return send_and_store(
+            *file, *cache.submit_key,
+            [&](const std::string& key) { return submit_focused_check(client, key, in.proposal, in.approval); },
+            [&](const std::string& job_id) -> Result<void> {
+                cache.job_id = job_id;
+                return {};
+            });
     };
     run_job_submission(in.link, in.mutation_busy, steps, focused_check_ack_text,
                        [](const std::string& id) { return "Focused check job " + id + " · awaiting backend result"; });
@@ -166,11 +173,15 @@ void commit_worker(CommitInputs in) {
                 differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))
                 return step_refusal("persisted candidate/proposal/job differs");
             if (auto saved = file->save_with_key(cache.commit_key, "commit"); !saved) return std::move(saved).error();
-            auto commit = commit_candidate(client, *cache.commit_key, in.candidate, in.proposal, in.focused_job_id);
-            if (!commit) return commit;
-            cache.candidate_commit = commit->candidate_commit;
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
-            return commit;
+            return send_and_store(
+                *file, *cache.commit_key,
+                [&](const std::string& key) {
+                    return commit_candidate(client, key, in.candidate, in.proposal, in.focused_job_id);
+                },
+                [&](const CandidateCommit& c) -> Result<void> {
+                    cache.candidate_commit = c.candidate_commit;
+                    return {};
+                });
         },
         +[](CandidateCommit c) -> UiMessage { return msg::CandidateCommitted{std::move(c)}; });
 }

@@ -67,13 +67,12 @@ void prepare_worker(PrepareInputs in) {
         if (auto saved = file->save_with_key(cache.prepare_key, "simulation-prepare"); !saved)
             return std::move(saved).error();
         key_saved = true;
-        auto job_id = prepare_simulation(client, *cache.prepare_key, in.candidate);
-        if (!job_id) return job_id;
-        if (cache.prepare_job_id && *cache.prepare_job_id != *job_id)
-            return step_refusal("preparation replay job mismatch");
-        cache.prepare_job_id = *job_id;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return job_id;
+        return send_and_store(
+            *file, *cache.prepare_key,
+            [&](const std::string& key) { return prepare_simulation(client, key, in.candidate); },
+            [&](const std::string& job_id) {
+                return fill({{cache.prepare_job_id, job_id, "preparation replay job mismatch"}});
+            });
     };
     run_job_submission(in.link, in.mutation_busy, steps,
                        submission_failure("Simulation preparation "), [](const std::string& id) {
@@ -118,12 +117,16 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         };
         if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
             return std::move(saved).error();
-        auto approval = approve_simulation(*client, *slot.approve_key, in.candidate, in.plan_ref, in.action, in.reviewer,
-                                           in.rationale, canonical_job_id);
-        if (!approval) return approval;
-        slot.approval_ref = approval->approval_ref;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return approval;
+        return send_and_store(
+            *file, *slot.approve_key,
+            [&](const std::string& key) {
+                return approve_simulation(*client, key, in.candidate, in.plan_ref, in.action, in.reviewer,
+                                          in.rationale, canonical_job_id);
+            },
+            [&](const SimulationApproval& a) -> Result<void> {
+                slot.approval_ref = a.approval_ref;
+                return {};
+            });
     };
     auto approval = steps();
     if (approval)
@@ -154,12 +157,10 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
         if (auto saved = file->save_with_key(slot.submit_key, "simulation-job"); !saved) return std::move(saved).error();
         key_saved = true;
-        auto job_id = submit_simulation(client, *slot.submit_key, in.candidate, in.plan_ref, in.approval);
-        if (!job_id) return job_id;
-        if (slot.job_id && *slot.job_id != *job_id) return step_refusal("simulation replay job mismatch");
-        slot.job_id = *job_id;
-        if (auto saved = file->save(); !saved) return std::move(saved).error();
-        return job_id;
+        return send_and_store(
+            *file, *slot.submit_key,
+            [&](const std::string& key) { return submit_simulation(client, key, in.candidate, in.plan_ref, in.approval); },
+            [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });
     };
     run_job_submission(in.link, in.mutation_busy, steps, submission_failure(in.action + " "),
                        [&](const std::string& id) { return in.action + " job " + id + "; service result will decide its scope"; });

@@ -9,6 +9,7 @@
 // writers apart; the lock extends that to every window and process of the user.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,6 +117,37 @@ inline bool differs(const std::optional<std::string>& stored, const std::string&
 
 // An error of kind other with a fixed text: the refusals of the steps' own checks.
 inline ClientError step_refusal(std::string text) { return ClientError::make(ErrorKind::other, std::move(text)); }
+
+// One value of an answer beside the cache member that holds it, and the text that refuses the
+// answer when the member already holds another value.
+struct Held {
+    std::optional<std::string>& stored;
+    const std::string& answer;
+    const char* mismatch;
+};
+
+// Every value is compared before any is stored, so a differing one leaves the record exactly
+// as it was; absent members take the answer's value.
+inline Result<void> fill(std::initializer_list<Held> values) {
+    for (const Held& v : values)
+        if (v.stored && *v.stored != v.answer) return step_refusal(v.mismatch);
+    for (const Held& v : values)
+        if (!v.stored) v.stored = v.answer;
+    return {};
+}
+
+// The one step of every keyed request once its key is on disk: send the request under `key`,
+// let `store` put the answer into the record (or refuse it), then save. The answer, or the
+// first failure.
+template <class Record, class Send, class Store>
+auto send_and_store(const LockedCache<Record>& file, const std::string& key, Send&& send, Store&& store)
+    -> decltype(send(key)) {
+    auto answer = send(key);
+    if (!answer) return answer;
+    if (Result<void> stored = store(*answer); !stored) return std::move(stored).error();
+    if (auto saved = file.save(); !saved) return std::move(saved).error();
+    return answer;
+}
 
 // The workflow cache that a step works on: no file refuses with `missing_text`.
 inline Result<WorkflowCacheFile> open_stored_workflow_cache(std::string_view missing_text) {

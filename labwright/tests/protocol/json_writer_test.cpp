@@ -92,7 +92,6 @@ TEST(JsonWriter, InvalidUtf8FailsAndLeavesTheOutputAlone) {
 
         std::string out = "keep";
         EXPECT_FALSE(lw::append_compact_json(out, value));
-        EXPECT_FALSE(lw::append_json_string(out, bad));
         EXPECT_EQ(out, "keep");
     }
 }
@@ -144,7 +143,6 @@ TEST(NumberText, FixedIntegersAndParsing) {
     EXPECT_EQ(lw::num::int_text(-9223372036854775807 - 1), "-9223372036854775808");
     EXPECT_EQ(lw::num::uint_text(18446744073709551615u), "18446744073709551615");
     EXPECT_EQ(lw::num::parse_uint("42"), 42u);
-    EXPECT_EQ(lw::num::parse_int("-7"), -7);
     EXPECT_FALSE(lw::num::parse_uint("-1"));
     EXPECT_FALSE(lw::num::parse_uint("+1"));
     EXPECT_FALSE(lw::num::parse_uint("1 "));

@@ -1,5 +1,6 @@
-// Saves pictures of the home screen (Replay with the palette, Compare with the runs sheet,
-// Live) when LW_SCREENSHOT_DIR names a folder; otherwise it only renders them.
+// The home screen in Replay with the palette, Compare with the runs sheet, and Live, as painted:
+// the selected mode is drawn in its slot, the palette holds the query, the runs sheet marks the
+// run that scene A shows. With LW_SCREENSHOT_DIR set each picture is saved there.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include "core/workbench.hpp"
 #include "views/command_palette.hpp"
+#include "views/kit.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
@@ -51,9 +53,27 @@ void save(Window* w, const char* name) {
     w->render_now();
     QApplication::processEvents();
     w->render_now();
-    const QImage image = w->grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    if (const char* dir = std::getenv("LW_SCREENSHOT_DIR")) image.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+        w->grab().toImage().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
+
+QImage painted(Window* w, const char* id) {
+    auto* widget = w->findChild<QWidget*>(QString::fromLatin1(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget ? widget->grab().toImage() : QImage();
+}
+
+// The mode button as painted: selected ones have the active chip background.
+bool drawn_selected(Window* w, const char* mode) {
+    const QImage image = painted(w, mode);
+    return !image.isNull() && QColor(image.pixel(1, 1)) == kit::colour(Slot::ActiveChipBackground);
+}
+
+bool shows_colour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == colour) return true;
+    return false;
 }
 
 TEST(HomeScreenshots, ReplayCompareLive) {
@@ -61,10 +81,15 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     fill(*wb);
     Window* w = open_window(wb, WindowOptions{WindowSize{1400, 860}});
     save(w, "home-replay");
+    EXPECT_TRUE(drawn_selected(w, "mode-replay"));
+    EXPECT_FALSE(drawn_selected(w, "mode-compare"));
     dispatch_click(*wb, *w, "palette-open");
     w->render_now();
-    QTest::keyClicks(w->findChild<CommandPaletteSection*>("palette-overlay")->query(), "run");
+    auto* palette = w->findChild<CommandPaletteSection*>("palette-overlay");
+    QTest::keyClicks(palette->query(), "run");
     save(w, "home-replay-palette");
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->query()->text(), "run");
     close_overlay(*wb, *w);
 
     wb->view_mode = Mode::Compare;
@@ -73,8 +98,11 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     wb->scene_b.arm_index = 1;
     wb->scene_b.prepared_summary = wb->scene_a.prepared_summary;
     save(w, "home-compare");
+    EXPECT_TRUE(drawn_selected(w, "mode-compare"));
+    EXPECT_FALSE(drawn_selected(w, "mode-replay"));
     wb->runs_sheet_open = true;
     save(w, "home-compare-runs");
+    EXPECT_TRUE(shows_colour(painted(w, "runs-rows"), kit::colour(Slot::ActiveChipBackground)));
     wb->runs_sheet_open = false;
 
     wb->view_mode = Mode::Live;
@@ -84,6 +112,8 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     for (std::uint64_t i = 1; i <= 8; ++i)
         wb->live_watch.events.push_back({100.0 + static_cast<double>(i), i == 2 ? "running" : i == 8 ? "canceled" : "collecting", i});
     save(w, "home-live");
+    EXPECT_TRUE(drawn_selected(w, "mode-live"));
+    EXPECT_FALSE(drawn_selected(w, "mode-compare"));
     w->close();
 }
 

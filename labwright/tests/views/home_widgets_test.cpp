@@ -82,7 +82,7 @@ TEST_F(HomeWidgets, SidebarAndDockShowTheirTexts) {
     EXPECT_EQ(find<QLabel>("sidebar-workspace-context")->text(), "slice");
     EXPECT_EQ(find<QLabel>("sidebar-workspace-context")->textFormat(), Qt::PlainText);
     EXPECT_EQ(find<QLabel>("workflow-step-0")->text(), "✓ Preflight");
-    EXPECT_EQ(kit::text_slot(find<QLabel>("workflow-step-1")), static_cast<int>(Slot::Accent));
+    EXPECT_EQ(find<QLabel>("workflow-step-1")->palette().color(QPalette::WindowText), kit::colour(Slot::Accent));
     EXPECT_EQ(find<QLabel>("home-lane-title")->text(), "Slice preflight");
     EXPECT_TRUE(find<QPushButton>("home-run-preflight")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("home-cancel-job")->isEnabled());  // muted: no owned job

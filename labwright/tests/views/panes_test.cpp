@@ -187,15 +187,15 @@ TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
     QApplication::processEvents();
     auto* list = find<VirtualList>("virtual-evidence");
     ASSERT_NE(list, nullptr);
-    list->line_model()->reset_rows_asked();
+    list->model()->reset_rows_asked();
     list->viewport()->repaint();
     const int in_view = list->viewport()->height() / row_height(RowKind::Demo) + 1;
-    EXPECT_GT(list->line_model()->rows_asked(), 0u);
-    EXPECT_LE(list->line_model()->rows_asked(), static_cast<std::uint64_t>(in_view));
+    EXPECT_GT(list->model()->rows_asked(), 0u);
+    EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
     list->scrollToBottom();
-    list->line_model()->reset_rows_asked();
+    list->model()->reset_rows_asked();
     list->viewport()->repaint();
-    EXPECT_LE(list->line_model()->rows_asked(), static_cast<std::uint64_t>(in_view));
+    EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
     EXPECT_TRUE(list->indexAt(QPoint(10, list->viewport()->height() - 5)).row() >= 99990);
 }
 
@@ -271,7 +271,7 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     ASSERT_EQ(diff->model()->rowCount(), 3);
     EXPECT_EQ(diff->row_text(2), QStringLiteral("+if (admin⟨U+202E⟩) {⟨U+2066⟩ }"));
     EXPECT_EQ(diff->row_element_id(2), "diff-row-2");
-    EXPECT_EQ(diff->line_model()->line(2), "+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }");
+    EXPECT_EQ(diff->model()->line(2), "+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }");
     EXPECT_EQ(wb->current_proposal->diff, p.diff);
     EXPECT_EQ(text_of("review-bindings"), "Inspect full approval bindings");
     click("review-bindings");
@@ -417,10 +417,10 @@ TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
     EXPECT_EQ(across->maximum(), width - log->viewport()->width());
     across->setValue(across->maximum());
     log->scrollToBottom();
-    log->line_model()->reset_rows_asked();
+    log->model()->reset_rows_asked();
     log->viewport()->repaint();
-    EXPECT_GT(log->line_model()->rows_asked(), 0u);
-    EXPECT_LE(log->line_model()->rows_asked(),
+    EXPECT_GT(log->model()->rows_asked(), 0u);
+    EXPECT_LE(log->model()->rows_asked(),
               static_cast<std::uint64_t>(log->viewport()->height() / row_height(RowKind::ServiceEvent) + 1));
     const int full_rows = log->viewport()->height() / row_height(RowKind::ServiceEvent);
     EXPECT_EQ(log->indexAt(QPoint(4, full_rows * row_height(RowKind::ServiceEvent) - 4)).row(), 999);
@@ -486,9 +486,9 @@ TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
 
 // Every pane in a window of 1024 × 768 and of 1920 × 1080, in both themes: the window keeps
 // its size, and no word-wrapped label of the overlay is shorter than its text needs. With
-// QV_SCREENSHOT_DIR set, each state is saved there as a PNG.
+// LW_SCREENSHOT_DIR set, each state is saved there as a PNG.
 TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
-    const QByteArray dir = qgetenv("QV_SCREENSHOT_DIR");
+    const QByteArray dir = qgetenv("LW_SCREENSHOT_DIR");
     connect();
     show(Pane::Editor);
     click("candidate-create");

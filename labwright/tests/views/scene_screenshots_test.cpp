@@ -1,4 +1,4 @@
-// The whole window in Replay and Compare with a scan, in both themes. With QV_SCREENSHOT_DIR
+// The whole window in Replay and Compare with a scan, in both themes. With LW_SCREENSHOT_DIR
 // set, each grab is saved there as a PNG for a look.
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ QImage grab_window(bool compare, bool light) {
 }
 
 TEST(Screenshots, ReplayAndCompareInBothThemes) {
-    const char* dir = std::getenv("QV_SCREENSHOT_DIR");
+    const char* dir = std::getenv("LW_SCREENSHOT_DIR");
     for (bool compare : {false, true}) {
         for (bool light : {false, true}) {
             const QImage image = grab_window(compare, light);

@@ -31,6 +31,15 @@ Window* open_test_window(bool read_only = false) {
     return w;
 }
 
+// Whether any pixel of the widget as painted has exactly this colour.
+bool shows_colour(QWidget* widget, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)) == colour) return true;
+    return false;
+}
+
 void close_window(Window* w) {
     QPointer<Window> guard(w);
     w->close();
@@ -178,26 +187,29 @@ TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
     for (Window* w : {first, second, third}) close_window(w);
 }
 
-TEST_F(WindowTest, ClosingMovesTheGenerationAndStopsThePump) {
-    Window* w = open_test_window();
-    std::shared_ptr<Workbench> wb = w->workbench_handle();
-    const std::uint64_t before = wb->generation->load();
-    EXPECT_TRUE(w->pump_running());
+TEST_F(WindowTest, ClosingDropsTheWorkbench) {
+    std::shared_ptr<Workbench> wb = build_workbench(false, {});
     std::weak_ptr<Workbench> weak = wb;
-    wb.reset();
+    Window* w = open_window(std::move(wb), WindowOptions{WindowSize{1280, 800}});
     close_window(w);
     // The window held the only strong reference: the Workbench is gone with it.
     EXPECT_TRUE(weak.expired());
-    (void)before;
 }
 
 TEST_F(WindowTest, CloseMovesTheGenerationThatWorkersCheck) {
     Window* w = open_test_window();
     std::shared_ptr<GenerationCounter> generation = w->workbench().generation;
     const std::uint64_t before = generation->load();
+    // Before the close, the pump applies what a worker posts.
+    Workbench& wb = w->workbench();
+    post_message(*wb.message_queue, *generation, generation->load(), msg::StatusLine{"before close"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb.status_line == "before close"; }, 1000));
     w->close();
     EXPECT_EQ(generation->load(), before + 1);
-    EXPECT_FALSE(w->pump_running());
+    // After it the pump has stopped: even a message of the new generation stays in the queue.
+    post_message(*wb.message_queue, *generation, generation->load(), msg::StatusLine{"after close"});
+    QTest::qWait(250);
+    EXPECT_EQ(wb.status_line, "before close");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -212,10 +224,12 @@ TEST_F(WindowTest, HomeHeaderAndFooterTexts) {
     EXPECT_EQ(text_of("palette-open"), "Search  Ctrl K");
     EXPECT_EQ(text_of("home-footer-operations"), "Read-only inspection");
     EXPECT_EQ(text_of("home-footer-commands"), "No live robot commands");
+    // Selected wins over disabled: Replay is drawn selected, Compare muted.
     auto* replay = w->findChild<QWidget*>(QStringLiteral("mode-replay"));
-    EXPECT_EQ(kit::text_slot(replay), static_cast<int>(Slot::Accent));  // selected wins over disabled
+    EXPECT_EQ(QColor(replay->grab().toImage().pixel(1, 1)), kit::colour(Slot::ActiveChipBackground));
+    EXPECT_TRUE(shows_colour(w->findChild<QWidget*>(QStringLiteral("mode-replay-label")), kit::colour(Slot::Accent)));
     auto* compare = w->findChild<QWidget*>(QStringLiteral("mode-compare"));
-    EXPECT_EQ(kit::text_slot(compare), static_cast<int>(Slot::MutedText));
+    EXPECT_TRUE(shows_colour(w->findChild<QWidget*>(QStringLiteral("mode-compare-label")), kit::colour(Slot::MutedText)));
     EXPECT_TRUE(compare->isEnabled());  // keeps its click
     close_window(w);
 }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <set>
 
 #include "workflow/actions.hpp"
 
@@ -37,42 +36,59 @@ bool press(Workbench& wb, Host& host, const char* keystroke, Instant now = Insta
     return action && dispatch_action(*action, page_of(wb), wb, host, now);
 }
 
-TEST(KeyTable, TwentyEightBindingsInRegistrationOrder) {
-    const auto& table = key_bindings();
-    const char* order[] = {"down", "up", "j", "k", "l", "d", "r", "p", "c", "n", "u", "e", "v", "t",
-                           "space", "left", "right", "shift-left", "shift-right", "1", "2", "3", "f", "[",
-                           "]", "ctrl-k", "g", "escape"};
-    ASSERT_EQ(table.size(), 28u);
-    std::set<Action> bound;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(table[i].keystroke, order[i]);
-        bound.insert(table[i].action);
+TEST(Keys, EachKeyShowsItsEffect) {
+    struct Case {
+        const char* key;
+        Pane from;
+        void (*check)(const Workbench&, const RecordingHost&);
+    };
+    const Case cases[] = {
+        {"l", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::ServiceLogs); }},
+        {"d", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::CandidateDiff); }},
+        {"e", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::Editor); }},
+        {"v", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::Review); }},
+        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.runs_sheet_open); }},
+        {"f", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.scene_a.zoom, 1.0f); }},
+        {"escape", Pane::Home,
+         [](const Workbench& wb, const RecordingHost& host) {
+             EXPECT_FALSE(wb.runs_sheet_open);
+             EXPECT_EQ(host.focused, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto wb = build_workbench(false, {});
+        RecordingHost host;
+        wb->pane = c.from;
+        wb->scene_a.zoom = 2.5f;
+        wb->runs_sheet_open = std::string_view(c.key) == "escape";
+        EXPECT_TRUE(press(*wb, host, c.key)) << c.key;
+        c.check(*wb, host);
+        EXPECT_EQ(host.renders, 1) << c.key;
     }
-    EXPECT_EQ(bound.size(), 26u);
-    EXPECT_EQ(bound_action("J"), std::nullopt);
-    EXPECT_EQ(action_full_name(Action::StepForward), "quorvelin_workbench::StepForward");
-    EXPECT_EQ(action_by_name("quorvelin_workbench::RunPaired"), Action::RunPaired);
-    EXPECT_EQ(action_by_name("PlayPause"), Action::PlayPause);
-    EXPECT_EQ(action_by_name("Nothing"), std::nullopt);
+    // Keys are whole, lower-case keystroke texts.
+    for (const char* unbound : {"J", "G", "ctrl-j", "shift-g", "4", " "}) EXPECT_EQ(bound_action(unbound), std::nullopt);
 }
 
-TEST(HandlerSets, EachPageServesTwentyFour) {
-    int home = 0, overlay = 0;
-    for (std::size_t i = 0; i < action_count; ++i) {
-        home += page_handles(ActionPage::Home, static_cast<Action>(i));
-        overlay += page_handles(ActionPage::Overlay, static_cast<Action>(i));
-    }
-    EXPECT_EQ(home, 24);
-    EXPECT_EQ(overlay, 24);
-    for (Action a : {Action::CloseOverlay, Action::ShowRuns, Action::OpenPalette, Action::StepForward, Action::ModeReplay,
-                     Action::FitScene, Action::NextArm, Action::PlayPause}) {
-        EXPECT_TRUE(page_handles(ActionPage::Home, a));
-        EXPECT_FALSE(page_handles(ActionPage::Overlay, a));
-    }
-    for (Action a : {Action::SelectNext, Action::SelectPrevious, Action::RunFocused, Action::RecoverWorkflow}) {
-        EXPECT_FALSE(page_handles(ActionPage::Home, a));
-        EXPECT_TRUE(page_handles(ActionPage::Overlay, a));
-    }
+TEST(Keys, ThePageDecidesWhetherAKeyActs) {
+    // Home-only keys do nothing over a pane; pane-only keys do nothing on the home screen.
+    auto wb = build_workbench(false, {});
+    RecordingHost host;
+    wb->pane = Pane::Review;
+    wb->scene_a.zoom = 2.5f;
+    for (const char* key : {"g", "f", "escape", "ctrl-k", "space", "right", "1", "]"})
+        EXPECT_FALSE(press(*wb, host, key)) << key;
+    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_EQ(wb->scene_a.zoom, 2.5f);
+    EXPECT_EQ(wb->pane, Pane::Review);
+    EXPECT_EQ(host.renders, 0);
+    wb->pane = Pane::Home;
+    EXPECT_FALSE(press(*wb, host, "k"));
+    EXPECT_FALSE(press(*wb, host, "up"));
+    EXPECT_EQ(host.renders, 0);
+    // Both pages show the log.
+    EXPECT_TRUE(press(*wb, host, "l"));
+    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    EXPECT_TRUE(press(*wb, host, "l"));
 }
 
 TEST(Actions, DemoRowStepOnlyOnTheDemoPanes) {

@@ -157,7 +157,7 @@ void open_launch_log(TerminalApp& app) {
         app.notice = "No retained launch log is available for this session";
         return;
     }
-    app.log_open = true;
+    app.screen.overlay = LaunchLogOverlay{};
     app.log_scroll = 0;
     app.log_offset = 0;
     open_launch_log_page(app, 0);
@@ -192,17 +192,17 @@ void open_experiment_form(TerminalApp& app, FormKind kind) {
         app.notice = "Select an experiment before recording a conclusion";
         return;
     }
-    app.form_kind = kind;
+    app.screen.overlay = ExperimentFormOverlay{kind};
     app.form_answers.clear();
     app.form_input.clear();
     app.form_experiment_id = std::move(id);
 }
 
 void submit_experiment_form(TerminalApp& app) {
-    if (!app.form_kind || blank(app.form_input)) return;
+    if (!app.screen.form_kind() || blank(app.form_input)) return;
     std::vector<std::string> answers = app.form_answers;
     answers.push_back(app.form_input);
-    const bool plan = *app.form_kind == FormKind::PlanExperiment;
+    const bool plan = *app.screen.form_kind() == FormKind::PlanExperiment;
     if (answers.size() < (plan ? 5u : 2u)) {
         app.form_answers = std::move(answers);
         app.form_input.clear();
@@ -223,8 +223,8 @@ void submit_experiment_form(TerminalApp& app) {
     } else {
         params = {{"experiment_id", app.form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
     }
-    send_request(app, form_kind_text(*app.form_kind), params);
-    app.form_kind.reset();
+    send_request(app, form_kind_text(*app.screen.form_kind()), params);
+    app.screen.close_overlay();
     app.form_answers.clear();
     app.form_input.clear();
 }

@@ -27,7 +27,8 @@ void switch_view_by_mouse(TerminalApp& app, ViewId view) {
 }
 
 std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEvent& m) {
-    const ScreenLayout layout = compute_layout({0, 0, app.frame_width, app.frame_height}, app.view, app.inspector_focus);
+    const ScreenLayout layout =
+        compute_layout({0, 0, app.screen.frame_width, app.screen.frame_height}, app.view, app.inspector_focus);
     if (layout.rail_area && m.column >= layout.rail_area->x && m.column < layout.rail_area->x + layout.rail_area->width) {
         const int i = int{m.row} - (int{layout.rail_area->y} + 1);
         const auto& entries = rail_entries();
@@ -56,15 +57,15 @@ Result<FileTime> read_file_time(const std::string& path) {
 }
 
 void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
-    if (app.assistant_open) {
+    if (app.screen.assistant_open()) {
         wheel(app.assistant_scroll, m);
         return;
     }
-    if (app.log_open) {
+    if (app.screen.log_open()) {
         wheel(app.log_scroll, m);
         return;
     }
-    if (app.help_open || app.filter_editing || app.form_kind || app.palette) return;
+    if (app.screen.help_open() || app.filter_editing || app.screen.form_kind() || app.screen.palette()) return;
     switch (m.kind) {
         case term::MouseKind::ScrollDown:
             app.selected = std::min(app.selected + 1, std::max<std::size_t>(app.rows.size(), 1) - 1);
@@ -83,7 +84,7 @@ void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
 }
 
 void handle_resize(TerminalApp& app, const term::ResizeEvent& size) {
-    if (!app.log_open) return;
+    if (!app.screen.log_open()) return;
     std::uint64_t start = 0;
     if (launch_log_page_current(app))
         start = json_unsigned(json_path(app.model.session, {"runtime", "launch_log_page", "start"})).value_or(0);

@@ -58,7 +58,7 @@ void toggle_side(TerminalApp& app) {
 }
 
 void open_assistant(TerminalApp& app) {
-    app.assistant_open = true;
+    app.screen.overlay = AssistantOverlay{};
     app.assistant_scroll = 0;
     const json& connections = json_at(app.model.session, {"assistant", "connections"});
     app.assistant_connection = position_of_id(connections.is_array() ? connections : json::array(),
@@ -77,7 +77,7 @@ void open_experiment_results(TerminalApp& app) {
 }
 
 void escape(TerminalApp& app) {
-    if (app.inspector_focus && app.frame_width < 100) {
+    if (app.inspector_focus && app.screen.frame_width < 100) {
         app.inspector_focus = false;
     } else {
         app.filter.clear();
@@ -96,8 +96,8 @@ bool run_key_action(TerminalApp& app, KeyAction action, const term::KeyEvent& ke
     const bool back = key.code == KeyCode::Left || key.code == KeyCode::PageUp;
     switch (action) {
         case KeyAction::Quit: save_view_state(app); return false;
-        case KeyAction::OpenHelp: app.help_open = true; break;
-        case KeyAction::OpenPalette: app.palette = CommandPalette{}; break;
+        case KeyAction::OpenHelp: app.screen.overlay = HelpOverlay{}; break;
+        case KeyAction::OpenPalette: app.screen.overlay = CommandPalette{}; break;
         case KeyAction::EditFilter:
             app.filter_editing = true;
             app.filter.clear();
@@ -178,11 +178,11 @@ bool handle_key(TerminalApp& app, const term::KeyEvent& key) {
     }
     if (std::optional<bool> taken = handle_input_overlay_key(app, key)) return *taken;
     if (!app.notice_sticky) app.notice.clear();
-    if (app.help_open) {
-        app.help_open = false;
+    if (app.screen.help_open()) {
+        app.screen.close_overlay();
         return true;
     }
-    if (app.log_open) {
+    if (app.screen.log_open()) {
         handle_log_viewer_key(app, key);
         return true;
     }

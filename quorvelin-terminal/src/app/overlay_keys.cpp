@@ -63,10 +63,10 @@ auto saving_view_state(TerminalApp& app, Edit&& edit) {
 std::size_t clamp_index(std::size_t index, std::size_t count) { return std::min(index, std::max<std::size_t>(count, 1) - 1); }
 
 bool run_palette_entry(TerminalApp& app) {
-    const std::string query = app.palette->query;
-    const std::size_t index = app.palette->selected;
+    const std::string query = app.screen.palette()->query;
+    const std::size_t index = app.screen.palette()->selected;
     const std::vector<PaletteEntry> entries = palette_entries(app, query);
-    app.palette.reset();
+    app.screen.close_overlay();
     if (entries.empty()) return true;
     const PaletteEntry& entry = entries[clamp_index(index, entries.size())];
     if (const ViewId* view = std::get_if<ViewId>(&entry.target)) {
@@ -85,9 +85,9 @@ bool run_palette_entry(TerminalApp& app) {
 
 bool palette_key(TerminalApp& app, const KeyEvent& key) {
     return saving_view_state(app, [&] {
-        CommandPalette& palette = *app.palette;
+        CommandPalette& palette = *app.screen.palette();
         switch (key.code) {
-            case KeyCode::Esc: app.palette.reset(); return true;
+            case KeyCode::Esc: app.screen.close_overlay(); return true;
             case KeyCode::Enter: return run_palette_entry(app);
             case KeyCode::Up:
                 if (palette.selected > 0) --palette.selected;
@@ -164,7 +164,7 @@ std::string_view assistant_action(char32_t c) {
 void assistant_char(TerminalApp& app, char32_t c) {
     switch (c) {
         case U'A':
-        case U'q': app.assistant_open = false; return;
+        case U'q': app.screen.close_overlay(); return;
         case U'k': scroll_by(app.assistant_scroll, -8); return;
         case U'j': scroll_by(app.assistant_scroll, 8); return;
         case U'i':
@@ -181,7 +181,7 @@ void assistant_char(TerminalApp& app, char32_t c) {
         }
         case U's': send_ai_context(app); return;
         case U'e':
-            app.assistant_open = false;
+            app.screen.close_overlay();
             app.raw_evidence = true;
             app.notice = "Selected canonical evidence · v returns to readable detail";
             return;
@@ -198,7 +198,7 @@ bool assistant_key(TerminalApp& app, const KeyEvent& key) {
         prompt_key(app, key);
     } else {
         switch (key.code) {
-            case KeyCode::Esc: app.assistant_open = false; break;
+            case KeyCode::Esc: app.screen.close_overlay(); break;
             case KeyCode::Up:
             case KeyCode::PageUp: scroll_by(app.assistant_scroll, -8); break;
             case KeyCode::Down:
@@ -214,7 +214,7 @@ bool assistant_key(TerminalApp& app, const KeyEvent& key) {
 void form_key(TerminalApp& app, const KeyEvent& key) {
     switch (key.code) {
         case KeyCode::Esc:
-            app.form_kind.reset();
+            app.screen.close_overlay();
             app.form_answers.clear();
             app.form_input.clear();
             break;
@@ -222,7 +222,7 @@ void form_key(TerminalApp& app, const KeyEvent& key) {
         case KeyCode::Backspace: pop_char(app.form_input); break;
         default: {
             if (!is_char(key)) break;
-            const bool variables = *app.form_kind == FormKind::PlanExperiment && app.form_answers.size() == 4;
+            const bool variables = *app.screen.form_kind() == FormKind::PlanExperiment && app.form_answers.size() == 4;
             if (app.form_input.size() < (variables ? kFormVariablesBytes : kFormInputBytes)) app.form_input += utf8(key.ch);
             break;
         }
@@ -275,7 +275,7 @@ void log_search_key(TerminalApp& app, const KeyEvent& key) {
 
 void log_char(TerminalApp& app, char32_t c, bool current) {
     switch (c) {
-        case U'L': app.log_open = false; return;
+        case U'L': app.screen.close_overlay(); return;
         case U'r': open_launch_log_page(app, page_member(app, current, "start")); return;
         case U'j': scroll_by(app.log_scroll, 1); return;
         case U'k': scroll_by(app.log_scroll, -1); return;
@@ -307,9 +307,9 @@ void log_char(TerminalApp& app, char32_t c, bool current) {
 }  // namespace
 
 std::optional<bool> handle_input_overlay_key(TerminalApp& app, const KeyEvent& key) {
-    if (app.palette) return palette_key(app, key);
-    if (app.assistant_open) return assistant_key(app, key);
-    if (app.form_kind) {
+    if (app.screen.palette()) return palette_key(app, key);
+    if (app.screen.assistant_open()) return assistant_key(app, key);
+    if (app.screen.form_kind()) {
         form_key(app, key);
         return true;
     }
@@ -321,14 +321,14 @@ std::optional<bool> handle_input_overlay_key(TerminalApp& app, const KeyEvent& k
 }
 
 bool handle_log_viewer_key(TerminalApp& app, const KeyEvent& key) {
-    if (!app.log_open) return false;
+    if (!app.screen.log_open()) return false;
     if (app.log_search_editing) {
         log_search_key(app, key);
         return true;
     }
     const bool current = launch_log_page_current(app);
     switch (key.code) {
-        case KeyCode::Esc: app.log_open = false; break;
+        case KeyCode::Esc: app.screen.close_overlay(); break;
         case KeyCode::Up:
         case KeyCode::PageUp: open_launch_log_page(app, page_member(app, current, "previous_start")); break;
         case KeyCode::Down:

@@ -18,10 +18,6 @@ ViewId view_of_selection(std::string_view id) {
     return ViewId::Topics;
 }
 
-bool has_row(const TerminalApp& app, std::string_view id) {
-    return std::any_of(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == id; });
-}
-
 void restore_saved_view(TerminalApp& app) {
     const json* state = json_member(app.model.session, "view_state");
     if (!state || !state->is_object()) return;
@@ -61,6 +57,92 @@ std::string unavailable_label(const NavRow& row) {
     return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id().substr(colon + 1));
 }
 
+// What a reload keeps of the selection before the model is replaced.
+struct KeptSelection {
+    std::string id;
+    std::optional<NavRow> row;  // in the entity views: the selected row, copied whole
+    std::optional<ConnectionKey> connection;
+    std::size_t connection_index = 0;
+};
+
+KeptSelection keep_selection(const TerminalApp& app) {
+    KeptSelection kept;
+    kept.id = app.selected_id;
+    if (kEntityViews.contains(app.view)) {
+        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == kept.id; });
+        if (it != app.rows.end()) kept.row = *it;
+    }
+    const std::vector<NavRow> edges = entity_edges(app.model, kept.id);
+    if (app.selected_connection < edges.size()) kept.connection = connection_key(edges[app.selected_connection].data);
+    kept.connection_index = app.selected_connection;
+    return kept;
+}
+
+// The new document's model on the side that was viewed, and its rows built without sending.
+void replace_model(TerminalApp& app, TerminalSession session) {
+    const bool baseline = app.model.baseline();
+    app.model = build_entity_model(std::move(session));
+    if (baseline) build_baseline_model(app.model, true);
+    app.send_enabled = false;
+    rebuild_rows(app);
+    app.send_enabled = true;
+}
+
+// A saved selection not found at start-up is dropped once the capture has arrived.
+void retry_pending_selection(TerminalApp& app) {
+    if (!app.pending_selection) return;
+    const json* current = json_member(app.model.session, "current");
+    if (select_row_with_id(app, *app.pending_selection) || (current && current->is_object()) || !app.rows.empty())
+        app.pending_selection.reset();
+}
+
+// The old row selected again, or a vanished entity kept as an "[unavailable]" first row.
+void restore_selection(TerminalApp& app, const KeptSelection& kept) {
+    auto found = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == kept.id; });
+    const bool present = found != app.rows.end();
+    if (app.view == ViewId::Health && is_row_kind(kept.id, RowKind::Problem) && !present)
+        app.notice = "The selected problem is no longer reported; showing the summary";
+    if (present) {
+        app.selected = static_cast<std::size_t>(found - app.rows.begin());
+        app.selected_id = kept.id;
+        return;
+    }
+    if (!kept.row) return;
+    const json* graph = json_member(viewed_capture(app.model), app.view == ViewId::TF ? "tf" : "graph");
+    if (!graph || !graph->is_object()) return;
+    NavRow row = *kept.row;
+    row.set_label(unavailable_label(row));
+    if (row.data->is_null()) row.data = json::object();
+    // Other data values cannot carry the marker; the row is kept with its label only.
+    if (row.data->is_object()) row.data["observation_unavailable"] = true;
+    app.rows.insert(app.rows.begin(), std::move(row));
+    app.selected = 0;
+    app.selected_id = kept.id;
+    app.notice = sanitize_display_text(kept.id) + " absent from latest capture; prior selection retained";
+}
+
+// The kept entity's connection found again among its new edges, or marked gone.
+void restore_connection(TerminalApp& app, const KeptSelection& kept) {
+    if (app.selected_id != kept.id) return;
+    constexpr std::string_view kGone = "Selected connection disappeared; use ↑/↓ to select another";
+    if (kept.connection) {
+        const std::vector<NavRow> edges = entity_edges(app.model, kept.id);
+        auto it = std::find_if(edges.begin(), edges.end(),
+                               [&](const NavRow& e) { return same_connection(connection_key(e.data), *kept.connection); });
+        if (it != edges.end()) {
+            app.selected_connection = static_cast<std::size_t>(it - edges.begin());
+        } else {
+            app.selected_connection = kNoConnection;
+            app.notice = kGone;
+        }
+    } else if (kept.connection_index == kNoConnection) {
+        app.selected_connection = kNoConnection;
+        app.notice = kGone;
+    } else {
+        app.selected_connection = 0;
+    }
+}
+
 }  // namespace
 
 void apply_startup_selection(TerminalApp& app) {
@@ -94,74 +176,11 @@ bool reload_session(TerminalApp& app, const std::string& path) {
         app.notice_sticky = true;
         return false;
     }
-    const std::string old_id = app.selected_id;
-    std::optional<NavRow> kept_row;
-    if (kEntityViews.contains(app.view)) {
-        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == old_id; });
-        if (it != app.rows.end()) kept_row = *it;
-    }
-    std::optional<ConnectionKey> kept_connection;
-    {
-        const std::vector<NavRow> edges = entity_edges(app.model, old_id);
-        if (app.selected_connection < edges.size()) kept_connection = connection_key(edges[app.selected_connection].data);
-    }
-    const std::size_t old_connection = app.selected_connection;
-
-    const bool baseline = app.model.baseline();
-    app.model = build_entity_model(std::move(loaded).value());
-    if (baseline) build_baseline_model(app.model, true);
-    app.send_enabled = false;
-    rebuild_rows(app);
-    app.send_enabled = true;
-
-    if (app.pending_selection) {
-        const json* current = json_member(app.model.session, "current");
-        if (select_row_with_id(app, *app.pending_selection) || (current && current->is_object()) || !app.rows.empty())
-            app.pending_selection.reset();
-    }
-    const bool old_row_present = has_row(app, old_id);
-    if (app.view == ViewId::Health && is_row_kind(old_id, RowKind::Problem) && !old_row_present)
-        app.notice = "The selected problem is no longer reported; showing the summary";
-
-    if (old_row_present) {
-        app.selected = static_cast<std::size_t>(
-            std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == old_id; }) -
-            app.rows.begin());
-        app.selected_id = old_id;
-    } else if (kept_row) {
-        const json* graph = json_member(viewed_capture(app.model), app.view == ViewId::TF ? "tf" : "graph");
-        if (graph && graph->is_object()) {
-            NavRow row = std::move(*kept_row);
-            row.set_label(unavailable_label(row));
-            if (row.data->is_null()) row.data = json::object();
-            // Other data values cannot carry the marker; the row is kept with its label only.
-            if (row.data->is_object()) row.data["observation_unavailable"] = true;
-            app.rows.insert(app.rows.begin(), std::move(row));
-            app.selected = 0;
-            app.selected_id = old_id;
-            app.notice = sanitize_display_text(old_id) + " absent from latest capture; prior selection retained";
-        }
-    }
-
-    if (app.selected_id == old_id) {
-        constexpr std::string_view kGone = "Selected connection disappeared; use ↑/↓ to select another";
-        if (kept_connection) {
-            const std::vector<NavRow> edges = entity_edges(app.model, old_id);
-            auto it = std::find_if(edges.begin(), edges.end(),
-                                   [&](const NavRow& e) { return same_connection(connection_key(e.data), *kept_connection); });
-            if (it != edges.end()) {
-                app.selected_connection = static_cast<std::size_t>(it - edges.begin());
-            } else {
-                app.selected_connection = kNoConnection;
-                app.notice = kGone;
-            }
-        } else if (old_connection == kNoConnection) {
-            app.selected_connection = kNoConnection;
-            app.notice = kGone;
-        } else {
-            app.selected_connection = 0;
-        }
-    }
+    const KeptSelection kept = keep_selection(app);
+    replace_model(app, std::move(loaded).value());
+    retry_pending_selection(app);
+    restore_selection(app, kept);
+    restore_connection(app, kept);
     if (app.notice_sticky) {
         app.notice.clear();
         app.notice_sticky = false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "model/json_util.hpp"
@@ -111,6 +112,38 @@ struct CommandPalette {
     std::size_t selected = 0;
 };
 
+// The overlays drawn over the screen, each taking the keys while it is open. At most one is
+// open: opening one replaces any other. Listed in the order they are layered, the palette on top.
+struct HelpOverlay {};
+struct LaunchLogOverlay {};
+struct ExperimentFormOverlay {
+    FormKind kind;
+};
+struct AssistantOverlay {};
+using Overlay =
+    std::variant<std::monostate, HelpOverlay, LaunchLogOverlay, ExperimentFormOverlay, AssistantOverlay, CommandPalette>;
+
+// What the screen shows beside the session: the size of the last frame drawn (for mouse hits
+// and the narrow-screen rule of Esc) and the open overlay.
+struct ScreenState {
+    std::uint16_t frame_width = 120;
+    std::uint16_t frame_height = 36;
+    Overlay overlay;
+
+    bool any_overlay_open() const { return !std::holds_alternative<std::monostate>(overlay); }
+    void close_overlay() { overlay = std::monostate{}; }
+
+    bool help_open() const { return std::holds_alternative<HelpOverlay>(overlay); }
+    bool log_open() const { return std::holds_alternative<LaunchLogOverlay>(overlay); }
+    bool assistant_open() const { return std::holds_alternative<AssistantOverlay>(overlay); }
+    std::optional<FormKind> form_kind() const {
+        const auto* form = std::get_if<ExperimentFormOverlay>(&overlay);
+        return form ? std::optional<FormKind>(form->kind) : std::nullopt;
+    }
+    CommandPalette* palette() { return std::get_if<CommandPalette>(&overlay); }
+    const CommandPalette* palette() const { return std::get_if<CommandPalette>(&overlay); }
+};
+
 // `selected_connection` value meaning no connection is selected.
 inline constexpr std::size_t kNoConnection = std::numeric_limits<std::size_t>::max();
 
@@ -139,17 +172,13 @@ struct TerminalApp {
     std::string prompt;
     std::optional<std::string> last_result_id;
     std::optional<std::string> requests_path;
-    std::optional<FormKind> form_kind;
     std::optional<std::string> pending_selection;
-    std::optional<CommandPalette> palette;
     std::optional<json> last_view_state;
     ViewId view = ViewId::Health;
     std::size_t selected = 0;
     unsigned log_context = 0;
     ResultStatusFilter result_filter = ResultStatusFilter::All;
     std::size_t selected_connection = 0;
-    std::uint16_t frame_width = 120;
-    std::uint16_t frame_height = 36;
     std::uint16_t log_scroll = 0;
     std::uint16_t log_offset = 0;
     std::uint16_t inspector_scroll = 0;
@@ -157,18 +186,16 @@ struct TerminalApp {
     std::uint16_t assistant_scroll = 0;
     bool send_enabled = false;
     bool filter_editing = false;
-    bool help_open = false;
-    bool log_open = false;
     bool log_search_editing = false;
     bool raw_evidence = false;
     bool inspector_focus = false;
     bool notice_sticky = false;
-    bool assistant_open = false;
     bool prompt_editing = false;
     bool assistant_raw = false;
     bool exit_for_connect = false;
     bool truecolor = false;
     bool osc52_enabled = true;
+    ScreenState screen;
 
     // The initial state around a built model.
     TerminalApp() = default;

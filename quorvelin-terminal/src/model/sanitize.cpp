@@ -94,11 +94,6 @@ bool displays_as_is(std::string_view text) {
 std::string unicode_lowercase(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    append_unicode_lowercase(out, text);
-    return out;
-}
-
-void append_unicode_lowercase(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         // A run of ASCII, the common case, is copied and lowered in place.
@@ -130,6 +125,7 @@ void append_unicode_lowercase(std::string& out, std::string_view text) {
         }
         i += len;
     }
+    return out;
 }
 
 std::string ascii_lowercase(std::string_view text) {

@@ -28,8 +28,6 @@ std::string utf8_prefix(std::string_view text, std::size_t chars);
 
 // Full Unicode lower-casing of a UTF-8 text (invalid bytes are kept as they are).
 std::string unicode_lowercase(std::string_view text);
-// The same, appended to `out`.
-void append_unicode_lowercase(std::string& out, std::string_view text);
 // Lower-cases the ASCII letters A to Z only.
 std::string ascii_lowercase(std::string_view text);
 

@@ -18,27 +18,32 @@ const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& mo
 
 const ProblemList& cached_problems(const SessionModel& model) { return *shared_problems(model); }
 
+namespace {
+
+// Text that lower-casing leaves as it is: ASCII without capitals.
+bool lower_ascii(std::string_view text) {
+    for (const char c : text) {
+        if ((c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+std::string_view lower_text(ViewRowList& list, const std::string& text) {
+    if (lower_ascii(text)) return text;
+    return list.lowered.emplace_back(unicode_lowercase(text));
+}
+
+}  // namespace
+
 void ensure_lower_texts(ViewRowList& list) {
     if (list.lower_ids && list.lower_labels) return;
-    // Offsets first: the texts move while `lowered` grows.
-    std::vector<std::size_t> ends;
-    ends.reserve(2 * list.rows.size());
-    list.lowered.clear();
-    for (const NavRow& r : list.rows) {
-        append_unicode_lowercase(list.lowered, r.id());
-        ends.push_back(list.lowered.size());
-        append_unicode_lowercase(list.lowered, r.label());
-        ends.push_back(list.lowered.size());
-    }
     std::vector<std::string_view> ids, labels;
     ids.reserve(list.rows.size());
     labels.reserve(list.rows.size());
-    const std::string_view all = list.lowered;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < ends.size(); i += 2) {
-        ids.push_back(all.substr(from, ends[i] - from));
-        labels.push_back(all.substr(ends[i], ends[i + 1] - ends[i]));
-        from = ends[i + 1];
+    list.lowered.clear();
+    for (const NavRow& r : list.rows) {
+        ids.push_back(lower_text(list, r.id()));
+        labels.push_back(lower_text(list, r.label()));
     }
     list.lower_ids = std::move(ids);
     list.lower_labels = std::move(labels);

@@ -4,6 +4,7 @@
 // frames then cost the rows they show, not the size of the session.
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +22,10 @@ namespace qv {
 struct ViewRowList {
     std::vector<NavRow> rows;
     // Filled on the first non-empty filter: lower-case id and label of each row, views of
-    // `lowered`, which holds them one after another (a keystroke in a list of 40,000 rows
-    // reads them in a row rather than wherever the rows' texts are).
+    // the row's own text where lower-casing leaves it as it is, else of `lowered`.
     std::optional<std::vector<std::string_view>> lower_ids;
     std::optional<std::vector<std::string_view>> lower_labels;
-    std::string lowered;
+    std::deque<std::string> lowered;  // a deque: its texts stay where they are as it grows
 };
 
 // Rows share the problem list (and through it the document), never the facts that hold

@@ -312,8 +312,8 @@ term::Block panel_block(std::string_view title, bool focused) {
 
 void render_frame(Buffer& buf, TerminalApp& app, const OverlayPainter& overlays) {
     const Rect area = buf.area();
-    app.frame_width = area.width;
-    app.frame_height = area.height;
+    app.screen.frame_width = area.width;
+    app.screen.frame_height = area.height;
     buf.set_style(area, term::fg_bg(TextColour, ScreenBg));
     const ScreenLayout layout = compute_layout(area, app.view, app.inspector_focus);
     // Counted once: the header and the Health badge show the same numbers.

@@ -36,6 +36,11 @@ using term::Style;
 
 namespace {
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
 constexpr std::string_view kLogKeysLine =
     "/ search · e/w/a severity · c context · f full · r refresh · PgUp/PgDn page · j/k scroll · ←/→ pan · Esc close";
 
@@ -139,8 +144,7 @@ void draw_assistant(Buffer& buf, const TerminalApp& app, Rect area) {
     p.render(buf, parts[2]);
 }
 
-void draw_palette(Buffer& buf, const TerminalApp& app, Rect area) {
-    const CommandPalette& palette = *app.palette;
+void draw_palette(Buffer& buf, const TerminalApp& app, const CommandPalette& palette, Rect area) {
     const std::vector<PaletteEntry> entries = palette_entries(app, palette.query);
     const std::size_t n = entries.size();
     const std::uint16_t width = palette_width(area.width);
@@ -174,9 +178,6 @@ std::string page_value(const json& page, bool current, std::string_view key) {
 }  // namespace
 
 
-bool any_overlay_open(const TerminalApp& app) {
-    return app.help_open || app.log_open || app.form_kind.has_value() || app.assistant_open || app.palette.has_value();
-}
 
 std::vector<Line> launch_log_lines(const TerminalApp& app) {
     const json& runtime = json_at(app.model.session, "runtime");
@@ -253,7 +254,7 @@ std::string_view experiment_prompt_label(const TerminalApp& app) {
         "Hypothesis", "Predicted observation", "Planned test (description only)", "Criteria identity",
         "Variables as a JSON object, e.g. {\"seed\":1}"};
     const std::size_t i = app.form_answers.size();
-    if (app.form_kind == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
+    if (app.screen.form_kind() == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
     return i == 0 ? "Outcome: supported / refuted / inconclusive / failed / interrupted"
                   : "Conclusion (your interpretation; not behavioral proof)";
 }
@@ -356,14 +357,18 @@ Line palette_entry_line(const PaletteEntry& entry, bool selected, std::size_t wi
 }
 
 void draw_overlays(Buffer& buf, const TerminalApp& app, const ScreenLayout& layout) {
-    if (!any_overlay_open(app)) return;
+    if (!app.screen.any_overlay_open()) return;
     dim_screen(buf, layout);
     const Rect area = buf.area();
-    if (app.help_open) draw_help(buf, area);
-    if (app.log_open) draw_launch_log(buf, app, area);
-    if (app.form_kind) draw_experiment_form(buf, app, area);
-    if (app.assistant_open) draw_assistant(buf, app, area);
-    if (app.palette) draw_palette(buf, app, area);
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [&](HelpOverlay) { draw_help(buf, area); },
+                   [&](LaunchLogOverlay) { draw_launch_log(buf, app, area); },
+                   [&](const ExperimentFormOverlay&) { draw_experiment_form(buf, app, area); },
+                   [&](AssistantOverlay) { draw_assistant(buf, app, area); },
+                   [&](const CommandPalette& palette) { draw_palette(buf, app, palette, area); },
+               },
+               app.screen.overlay);
 }
 
 }  // namespace qv

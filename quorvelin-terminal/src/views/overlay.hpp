@@ -1,6 +1,6 @@
 #pragma once
 // The overlays drawn over the main screen: help, launch-log viewer, experiment form,
-// assistant panel and command palette, in that order, each only while it is open.
+// assistant panel and command palette, the one that is open.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,12 +14,9 @@
 
 namespace qv {
 
-// The frame's overlay painter: dims the screen below the header when any overlay is open,
-// then draws every open overlay, the palette on top.
+// The frame's overlay painter: dims the screen below the header when an overlay is open,
+// then draws it.
 void draw_overlays(term::Buffer& buf, const TerminalApp& app, const ScreenLayout& layout);
-
-// True while any overlay is open (help, launch log, experiment form, assistant, palette).
-bool any_overlay_open(const TerminalApp& app);
 
 // The launch-log viewer's lines: summary, page (or its loading / failure line) and the
 // declared readiness checks.

@@ -150,7 +150,7 @@ TEST(ActionsTest, RunOfTheSelectedResultRow) {
 TEST(ActionsTest, PlanFormAsksFiveAnswersAndNeedsObjectVariables) {
     ChannelApp c(sample(), ViewId::Project);
     open_experiment_form(c.app, FormKind::PlanExperiment);
-    ASSERT_EQ(c.app.form_kind, FormKind::PlanExperiment);
+    ASSERT_EQ(c.app.screen.form_kind(), FormKind::PlanExperiment);
     for (const char* answer : {"h", "p", "t", "c"}) {
         c.app.form_input = answer;
         submit_experiment_form(c.app);
@@ -163,11 +163,11 @@ TEST(ActionsTest, PlanFormAsksFiveAnswersAndNeedsObjectVariables) {
         submit_experiment_form(c.app);
         EXPECT_EQ(c.app.notice, "Variables must be a JSON object; edit or Esc to cancel");
         EXPECT_EQ(c.app.form_input, bad);
-        EXPECT_TRUE(c.app.form_kind.has_value());
+        EXPECT_TRUE(c.app.screen.form_kind().has_value());
     }
     c.app.form_input = R"({"speed": 2})";
     submit_experiment_form(c.app);
-    EXPECT_FALSE(c.app.form_kind.has_value());
+    EXPECT_FALSE(c.app.screen.form_kind().has_value());
     EXPECT_EQ(c.lines(),
               "{\"action\":\"plan_experiment\",\"criteria_identity\":\"c\",\"entity_id\":\"\",\"hypothesis\":\"h\","
               "\"prediction\":\"p\",\"side\":\"current\",\"test\":\"t\",\"variables\":{\"speed\":2}}\n");
@@ -178,7 +178,7 @@ TEST(ActionsTest, FinishFormNeedsAnExperiment) {
     app.selected_id = "experiment:";
     open_experiment_form(app, FormKind::FinishExperiment);
     EXPECT_EQ(app.notice, "Select an experiment before recording a conclusion");
-    EXPECT_FALSE(app.form_kind.has_value());
+    EXPECT_FALSE(app.screen.form_kind().has_value());
     app.selected_id = "task:history";
     open_experiment_form(app, FormKind::FinishExperiment);
     EXPECT_EQ(app.form_experiment_id, "e1");
@@ -200,7 +200,7 @@ TEST(ActionsTest, EnterFollowsAProblemTargetOrOpensTheLaunchLog) {
     c.app.rows = {NavRow{"problem:launch:x", "x", json{{"detector", "launch"}, {"target", "topic:/scan"}}}};
     c.app.selected = 0;
     activate_selection(c.app);
-    EXPECT_TRUE(c.app.log_open);
+    EXPECT_TRUE(c.app.screen.log_open());
     EXPECT_EQ(c.app.view, ViewId::Health);
     EXPECT_NE(c.lines().find("\"action\":\"launch_log\""), std::string::npos);
 }

@@ -53,7 +53,7 @@ TEST(KeyMapTest, QuitAndCtrlCSaveTheViewAndStop) {
     c.app.filter = "s";
     EXPECT_FALSE(handle_key(c.app, key_char('q')));
     EXPECT_NE(c.lines().find("\"action\":\"save_view\""), std::string::npos);
-    c.app.help_open = true;
+    c.app.screen.overlay = HelpOverlay{};
     EXPECT_FALSE(handle_key(c.app, key_char('c', term::ModCtrl)));
 }
 
@@ -70,9 +70,9 @@ TEST(KeyMapTest, ViewSwitchSendsSaveView) {
 TEST(KeyMapTest, HelpTakesOnlyOneKey) {
     TerminalApp app = make_app(sample());
     handle_key(app, key_char('?'));
-    ASSERT_TRUE(app.help_open);
+    ASSERT_TRUE(app.screen.help_open());
     handle_key(app, key_char('3'));
-    EXPECT_FALSE(app.help_open);
+    EXPECT_FALSE(app.screen.help_open());
     EXPECT_EQ(app.view, ViewId::Health);
 }
 
@@ -80,12 +80,12 @@ TEST(KeyMapTest, EscInANarrowTerminalKeepsTheFilter) {
     TerminalApp app = make_app(sample(), ViewId::Topics);
     app.filter = "sc";
     app.inspector_focus = true;
-    app.frame_width = 80;
+    app.screen.frame_width = 80;
     handle_key(app, key_code(KeyCode::Esc));
     EXPECT_FALSE(app.inspector_focus);
     EXPECT_EQ(app.filter, "sc");
     app.inspector_focus = true;
-    app.frame_width = 120;
+    app.screen.frame_width = 120;
     handle_key(app, key_code(KeyCode::Esc));
     EXPECT_EQ(app.filter, "");
 }
@@ -167,7 +167,7 @@ TEST(KeyMapTest, ExperimentResultsSwitchesToResults) {
 TEST(KeyMapTest, OpeningKeysSetTheOverlayState) {
     TerminalApp app = make_app(sample());
     handle_key(app, key_char(':'));
-    EXPECT_TRUE(app.palette.has_value());
+    EXPECT_TRUE((app.screen.palette() != nullptr));
     TerminalApp b = make_app(sample());
     b.filter = "x";
     handle_key(b, key_char('/'));
@@ -175,7 +175,7 @@ TEST(KeyMapTest, OpeningKeysSetTheOverlayState) {
     EXPECT_EQ(b.filter, "");
     TerminalApp a = make_app(patched(R"({"assistant":{"connection":{"id":"local"}}})"));
     handle_key(a, key_char('A'));
-    EXPECT_TRUE(a.assistant_open);
+    EXPECT_TRUE(a.screen.assistant_open());
     EXPECT_EQ(a.assistant_connection, 0u);
 }
 

@@ -47,32 +47,32 @@ std::vector<json> request_lines(const ChannelApp& c) {
 TEST(PaletteKeysTest, QueryHoldsAt128CharactersAndBackspaceWorksAgain) {
     TerminalApp app = make_app(sample());
     handle_key(app, key_char(':'));
-    ASSERT_TRUE(app.palette);
+    ASSERT_TRUE(app.screen.palette());
     for (int i = 0; i < 130; ++i) handle_key(app, key_char(U'é'));
-    EXPECT_EQ(utf8_char_count(app.palette->query), 128u);
+    EXPECT_EQ(utf8_char_count(app.screen.palette()->query), 128u);
     handle_key(app, key_code(KeyCode::Backspace));
-    EXPECT_EQ(utf8_char_count(app.palette->query), 127u);
-    EXPECT_TRUE(app.palette->query.ends_with("é")) << "a whole character was removed";
+    EXPECT_EQ(utf8_char_count(app.screen.palette()->query), 127u);
+    EXPECT_TRUE(app.screen.palette()->query.ends_with("é")) << "a whole character was removed";
     handle_key(app, key_char('q'));
-    EXPECT_EQ(utf8_char_count(app.palette->query), 128u) << "q is typed, not a quit";
+    EXPECT_EQ(utf8_char_count(app.screen.palette()->query), 128u) << "q is typed, not a quit";
     handle_key(app, key_char(0x9B));
     handle_key(app, key_char('x', term::ModCtrl));
-    EXPECT_EQ(utf8_char_count(app.palette->query), 128u);
+    EXPECT_EQ(utf8_char_count(app.screen.palette()->query), 128u);
 }
 
 TEST(PaletteKeysTest, SelectionMovesWithinTheEntriesAndResetsOnTyping) {
     TerminalApp app = make_app(sample());
     handle_key(app, key_char(':'));
     handle_key(app, key_code(KeyCode::Up));
-    EXPECT_EQ(app.palette->selected, 0u);
+    EXPECT_EQ(app.screen.palette()->selected, 0u);
     for (int i = 0; i < 20; ++i) handle_key(app, key_code(KeyCode::Down));
-    EXPECT_EQ(app.palette->selected, 11u);
+    EXPECT_EQ(app.screen.palette()->selected, 11u);
     type(app, "nodes");
-    EXPECT_EQ(app.palette->selected, 0u);
+    EXPECT_EQ(app.screen.palette()->selected, 0u);
     handle_key(app, key_code(KeyCode::Down));
-    EXPECT_EQ(app.palette->selected, 0u) << "clamped to the one entry";
+    EXPECT_EQ(app.screen.palette()->selected, 0u) << "clamped to the one entry";
     handle_key(app, key_code(KeyCode::Esc));
-    EXPECT_FALSE(app.palette);
+    EXPECT_FALSE(app.screen.palette());
     EXPECT_EQ(app.view, ViewId::Health);
 }
 
@@ -84,7 +84,7 @@ TEST(PaletteKeysTest, EnterRunsTheSelectedEntry) {
     handle_key(app, key_char(':'));
     type(app, "topics");
     EXPECT_TRUE(handle_key(app, key_code(KeyCode::Enter)));
-    EXPECT_FALSE(app.palette);
+    EXPECT_FALSE(app.screen.palette());
     EXPECT_EQ(app.view, ViewId::Topics);
     ASSERT_EQ(app.history.size(), 1u);
     EXPECT_EQ(app.history[0].view, ViewId::Health);
@@ -105,7 +105,7 @@ TEST(PaletteKeysTest, EnterRunsTheSelectedEntry) {
     handle_key(app, key_char(':'));
     type(app, "show all");
     handle_key(app, key_code(KeyCode::Enter));
-    EXPECT_TRUE(app.help_open);
+    EXPECT_TRUE(app.screen.help_open());
 }
 
 TEST(PaletteKeysTest, EnterOnQuitEndsTheRun) {
@@ -120,7 +120,7 @@ TEST(PaletteKeysTest, EnterWithoutMatchesOnlyCloses) {
     handle_key(app, key_char(':'));
     type(app, "zzzz");
     EXPECT_TRUE(handle_key(app, key_code(KeyCode::Enter)));
-    EXPECT_FALSE(app.palette);
+    EXPECT_FALSE(app.screen.palette());
     EXPECT_EQ(app.view, ViewId::Health);
     EXPECT_TRUE(app.history.empty());
 }
@@ -131,7 +131,7 @@ TEST(AssistantKeysTest, PromptByteLimitAndSend) {
     ChannelApp c(with_assistant());
     TerminalApp& app = c.app;
     handle_key(app, key_char('A'));
-    ASSERT_TRUE(app.assistant_open);
+    ASSERT_TRUE(app.screen.assistant_open());
     handle_key(app, key_char('i'));
     ASSERT_TRUE(app.prompt_editing);
     app.prompt = std::string(8191, 'a');
@@ -164,7 +164,7 @@ TEST(AssistantKeysTest, PromptByteLimitAndSend) {
     EXPECT_EQ(app.prompt, " why?");
     handle_key(app, key_code(KeyCode::Esc));
     EXPECT_FALSE(app.prompt_editing);
-    EXPECT_TRUE(app.assistant_open);
+    EXPECT_TRUE(app.screen.assistant_open());
 }
 
 TEST(AssistantKeysTest, ApprovalNeedsAPendingId) {
@@ -226,7 +226,7 @@ TEST(AssistantKeysTest, RequestKeys) {
     const auto lines = request_lines(c);
     ASSERT_EQ(lines.size(), std::size(keys));
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]["action"], keys[i].second);
-    EXPECT_TRUE(c.app.assistant_open);
+    EXPECT_TRUE(c.app.screen.assistant_open());
 
     json ai = with_assistant();
     ai["product_mode"] = "ai-assisted";
@@ -251,13 +251,13 @@ TEST(AssistantKeysTest, ScrollCloseRawAndEvidence) {
     handle_key(app, key_char('v'));
     EXPECT_TRUE(app.assistant_raw);
     handle_key(app, key_char('e'));
-    EXPECT_FALSE(app.assistant_open);
+    EXPECT_FALSE(app.screen.assistant_open());
     EXPECT_TRUE(app.raw_evidence);
     EXPECT_EQ(app.notice, "Selected canonical evidence · v returns to readable detail");
     for (auto key : {key_char('A'), key_char('q'), key_code(KeyCode::Esc)}) {
-        app.assistant_open = true;
+        app.screen.overlay = AssistantOverlay{};
         EXPECT_TRUE(handle_key(app, key));
-        EXPECT_FALSE(app.assistant_open);
+        EXPECT_FALSE(app.screen.assistant_open());
     }
 }
 
@@ -273,7 +273,7 @@ TEST(AssistantKeysTest, ConnectKeyEndsTheRun) {
 TEST(ExperimentFormKeysTest, InputLimitsAndEscape) {
     TerminalApp app = make_app(sample(), ViewId::Project);
     open_experiment_form(app, FormKind::PlanExperiment);
-    ASSERT_TRUE(app.form_kind);
+    ASSERT_TRUE(app.screen.form_kind());
     handle_key(app, key_code(KeyCode::Enter));
     EXPECT_TRUE(app.form_answers.empty()) << "an empty answer does not advance";
     app.form_input = std::string(4095, 'x');
@@ -284,7 +284,7 @@ TEST(ExperimentFormKeysTest, InputLimitsAndEscape) {
     handle_key(app, key_code(KeyCode::Backspace));
     EXPECT_EQ(app.form_input.size(), 4095u);
     handle_key(app, key_char('q'));
-    EXPECT_TRUE(app.form_kind) << "q is typed into the answer";
+    EXPECT_TRUE(app.screen.form_kind()) << "q is typed into the answer";
 
     app.form_answers = {"h", "p", "t", "c"};
     app.form_input = std::string(16383, 'x');
@@ -293,7 +293,7 @@ TEST(ExperimentFormKeysTest, InputLimitsAndEscape) {
     EXPECT_EQ(app.form_input.size(), 16384u) << "the variables answer takes 16 KiB";
 
     handle_key(app, key_code(KeyCode::Esc));
-    EXPECT_FALSE(app.form_kind);
+    EXPECT_FALSE(app.screen.form_kind());
     EXPECT_TRUE(app.form_answers.empty());
     EXPECT_TRUE(app.form_input.empty());
 }
@@ -309,12 +309,12 @@ TEST(ExperimentFormKeysTest, PlanSendsItsFiveAnswers) {
     type(app, "[1]");
     handle_key(app, key_code(KeyCode::Enter));
     EXPECT_EQ(app.notice, "Variables must be a JSON object; edit or Esc to cancel");
-    EXPECT_TRUE(app.form_kind);
+    EXPECT_TRUE(app.screen.form_kind());
     EXPECT_EQ(c.lines(), "");
     app.form_input.clear();
     type(app, "{\"seed\":1}");
     handle_key(app, key_code(KeyCode::Enter));
-    EXPECT_FALSE(app.form_kind);
+    EXPECT_FALSE(app.screen.form_kind());
     const auto lines = request_lines(c);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["action"], "plan_experiment");
@@ -371,7 +371,7 @@ TEST(LogViewerKeysTest, PagingRequestsAreExact) {
     ChannelApp c(log_session(kCurrentAtEnd));
     TerminalApp& app = c.app;
     handle_key(app, key_char('L'));
-    ASSERT_TRUE(app.log_open);
+    ASSERT_TRUE(app.screen.log_open());
     app.log_scroll = 5;
     handle_key(app, key_code(KeyCode::Down));  // at the end: nothing
     EXPECT_EQ(app.log_scroll, 5);
@@ -411,7 +411,7 @@ TEST(LogViewerKeysTest, PagingRequestsAreExact) {
 TEST(LogViewerKeysTest, DownFollowsNextStartWhenNotAtTheEnd) {
     ChannelApp c(log_session(R"({"path":"/ws/launch.log","query":"","severity":"all","context":0,
         "start":40,"next_start":60,"previous_start":"20"})"));
-    c.app.log_open = true;
+    c.app.screen.overlay = LaunchLogOverlay{};
     handle_key(c.app, key_code(KeyCode::PageDown));
     handle_key(c.app, key_code(KeyCode::Up));
     const auto lines = request_lines(c);
@@ -423,7 +423,7 @@ TEST(LogViewerKeysTest, DownFollowsNextStartWhenNotAtTheEnd) {
 TEST(LogViewerKeysTest, SearchSeverityFullAndPanning) {
     ChannelApp c(log_session(kCurrentAtEnd));
     TerminalApp& app = c.app;
-    app.log_open = true;
+    app.screen.overlay = LaunchLogOverlay{};
     handle_key(app, key_char('/'));
     ASSERT_TRUE(app.log_search_editing);
     app.log_search_input = std::string(127, 'a');
@@ -467,7 +467,7 @@ TEST(LogViewerKeysTest, SearchSeverityFullAndPanning) {
     for (const auto& l : lines) EXPECT_EQ(l["start"], 0);
 
     handle_key(app, key_char('L'));
-    EXPECT_FALSE(app.log_open);
+    EXPECT_FALSE(app.screen.log_open());
 }
 
 TEST(LogViewerKeysTest, ClosedViewerTakesNoKey) {

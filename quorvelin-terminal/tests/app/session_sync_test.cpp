@@ -193,12 +193,12 @@ TEST(MouseTest, WheelAndClicks) {
     term::MouseEvent wheel{term::MouseKind::ScrollDown, term::MouseButton::None, 30, 5, 0};
     handle_mouse(app, wheel);
     EXPECT_EQ(app.selected, 1u);
-    app.help_open = true;
+    app.screen.overlay = HelpOverlay{};
     handle_mouse(app, wheel);
     EXPECT_EQ(app.selected, 1u);
-    app.help_open = false;
+    app.screen.close_overlay();
     // The rail's first inner row is the "SYSTEM" heading; the next is Health.
-    const ScreenLayout layout = compute_layout({0, 0, app.frame_width, app.frame_height}, app.view, false);
+    const ScreenLayout layout = compute_layout({0, 0, app.screen.frame_width, app.screen.frame_height}, app.view, false);
     ASSERT_TRUE(layout.rail_area.has_value());
     const std::uint16_t x = layout.rail_area->x + 2;
     const std::uint16_t y0 = layout.rail_area->y + 1;
@@ -217,7 +217,7 @@ TEST(ResizeTest, OpenLogViewerAsksForTheSamePageAgain) {
     ChannelApp c(s);
     handle_resize(c.app, {120, 50});
     EXPECT_EQ(c.lines(), "");  // viewer closed
-    c.app.log_open = true;
+    c.app.screen.overlay = LaunchLogOverlay{};
     handle_resize(c.app, {120, 50});
     EXPECT_EQ(c.lines(),
               "{\"action\":\"launch_log\",\"context\":0,\"limit\":33,\"query\":\"\",\"severity\":\"all\",\"start\":40}\n");

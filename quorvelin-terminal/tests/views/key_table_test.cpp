@@ -104,7 +104,7 @@ TEST(KeyTable, FootersReadAsDesigned) {
 
 TEST(KeyTable, EachHelpLineIsOnTheHelpScreenInItsPlace) {
     TerminalApp app = make_app(sample());
-    app.help_open = true;
+    app.screen.overlay = HelpOverlay{};
     const term::Buffer buf = draw(app);
     // The help panel's inner area starts one cell inside its rectangle (width / 8, height / 8).
     const std::uint16_t x = kWidth / 8 + 1;

@@ -60,14 +60,14 @@ TEST(OverlayRenderTest, NothingOpenLeavesTheScreenUndimmed) {
     TerminalApp app = make_app(sample());
     build_list_models(app);
     const term::Buffer buf = draw(app);
-    EXPECT_FALSE(any_overlay_open(app));
+    EXPECT_FALSE(app.screen.any_overlay_open());
     EXPECT_EQ(buf.cell(0, 35)->style.bg, BarBg);
 }
 
 TEST(OverlayRenderTest, HelpIsCentredOverADimmedScreenBelowTheHeader) {
     TerminalApp app = make_app(sample());
     build_list_models(app);
-    app.help_open = true;
+    app.screen.overlay = HelpOverlay{};
     const term::Buffer buf = draw(app);
     // 120 x 36: x 15, y 4, 90 x 27.
     EXPECT_EQ(column_of(buf, 4, "╭"), 15);
@@ -89,7 +89,7 @@ TEST(OverlayRenderTest, HelpIsCentredOverADimmedScreenBelowTheHeader) {
 
 TEST(OverlayRenderTest, LaunchLogWaitsForItsPage) {
     TerminalApp app = make_app(sample());
-    app.log_open = true;
+    app.screen.overlay = LaunchLogOverlay{};
     const auto lines = plain(launch_log_lines(app));
     ASSERT_GE(lines.size(), 12u);
     EXPECT_EQ(lines[0], "Parent: running · checks: passed · readiness: " +
@@ -119,8 +119,11 @@ TEST(OverlayRenderTest, InsetOverlaysClearTheColumnOnBothSides) {
     for (const bool assistant : {false, true}) {
         TerminalApp app = make_app(sample());
         build_list_models(app);
-        app.log_open = !assistant;
-        app.assistant_open = assistant;
+        if (assistant) {
+            app.screen.overlay = AssistantOverlay{};
+        } else {
+            app.screen.overlay = LaunchLogOverlay{};
+        }
         const term::Buffer buf = draw(app);
         for (std::uint16_t y = 2; y < 34; ++y) {
             for (const std::uint16_t x : {std::uint16_t{1}, std::uint16_t{118}}) {
@@ -178,9 +181,9 @@ TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
                 app.selected = i;
                 app.selected_id = app.rows[i].id();
             }
-            if (overlay == std::string_view("help")) app.help_open = true;
-            if (overlay == std::string_view("form")) app.form_kind = FormKind::PlanExperiment;
-            if (overlay == std::string_view("palette")) app.palette = CommandPalette{};
+            if (overlay == std::string_view("help")) app.screen.overlay = HelpOverlay{};
+            if (overlay == std::string_view("form")) app.screen.overlay = ExperimentFormOverlay{FormKind::PlanExperiment};
+            if (overlay == std::string_view("palette")) app.screen.overlay = CommandPalette{};
             const term::Buffer buf = draw(app, w, 40);
             for (std::uint16_t y = 0; y < 40; ++y) {
                 for (std::uint16_t x = 0; x < w; ++x) {
@@ -201,7 +204,7 @@ TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
 
 TEST(OverlayRenderTest, LaunchLogShowsTheCurrentPage) {
     TerminalApp app = make_app(current_page());
-    app.log_open = true;
+    app.screen.overlay = LaunchLogOverlay{};
     app.log_search_editing = true;
     app.log_search_input = "fa";
     const auto lines = launch_log_lines(app);
@@ -236,7 +239,7 @@ TEST(OverlayRenderTest, UnavailablePageShowsOnlyTheFailure) {
 
 TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     TerminalApp app = make_app(sample(), ViewId::Project);
-    app.form_kind = FormKind::PlanExperiment;
+    app.screen.overlay = ExperimentFormOverlay{FormKind::PlanExperiment};
     app.form_answers = {"a", "b", "c", "d", "e"};
     EXPECT_EQ(experiment_prompt_label(app), "Variables as a JSON object, e.g. {\"seed\":1}");
     app.form_answers = {"a"};
@@ -245,7 +248,7 @@ TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     EXPECT_EQ(experiment_form_text(app),
               "Predicted observation\n\nobs\xEF\xBF\xBD▏\n\nEnter continues / saves · Esc cancels\n"
               "Planning executes nothing. Conclusion uses the latest linked evidence.\nnote");
-    app.form_kind = FormKind::FinishExperiment;
+    app.screen.overlay = ExperimentFormOverlay{FormKind::FinishExperiment};
     app.form_answers.clear();
     EXPECT_EQ(experiment_prompt_label(app), "Outcome: supported / refuted / inconclusive / failed / interrupted");
     app.form_answers = {"supported", "x"};
@@ -285,7 +288,7 @@ TEST(OverlayRenderTest, AssistantTextSections) {
 
 TEST(OverlayRenderTest, AssistantPanelParts) {
     TerminalApp app = make_app(sample());
-    app.assistant_open = true;
+    app.screen.overlay = AssistantOverlay{};
     app.prompt = "why?";
     term::Buffer buf = draw(app);
     const std::string all = screen(buf);
@@ -309,7 +312,7 @@ TEST(OverlayRenderTest, AssistantPanelParts) {
 
 TEST(OverlayRenderTest, PaletteSizesAndLines) {
     TerminalApp app = make_app(sample());
-    app.palette = CommandPalette{"zzzz", 0};
+    app.screen.overlay = CommandPalette{"zzzz", 0};
     term::Buffer buf = draw(app, 50, 24);
     // 40 wide at x 5, 7 rows high when nothing matches.
     EXPECT_EQ(buf.cell(5, 2)->symbol(), "╭");
@@ -320,7 +323,7 @@ TEST(OverlayRenderTest, PaletteSizesAndLines) {
     EXPECT_NE(row_text(buf, 5).find("No matches. Esc closes."), std::string::npos);
     EXPECT_EQ(buf.cell(5, 8)->symbol(), "╰");
 
-    app.palette = CommandPalette{"", 1};
+    app.screen.overlay = CommandPalette{"", 1};
     buf = draw(app, 200, 40);
     // 84 wide at x 58; 12 entries + 6 rows.
     EXPECT_EQ(column_of(buf, 2, "╭"), 58);
@@ -338,14 +341,13 @@ TEST(OverlayRenderTest, PaletteSizesAndLines) {
     EXPECT_EQ(buf.cell(16, 9)->symbol(), "╰");
 }
 
-TEST(OverlayRenderTest, PaletteIsDrawnOverTheOtherOverlays) {
+TEST(OverlayRenderTest, AnOverlayOpenedOverAnotherReplacesIt) {
     TerminalApp app = make_app(sample());
-    app.help_open = true;
-    app.assistant_open = true;
-    app.palette = CommandPalette{};
+    app.screen.overlay = AssistantOverlay{};
+    app.screen.overlay = CommandPalette{};
     const term::Buffer buf = draw(app);
     EXPECT_NE(row_text(buf, 2).find("╭Command"), std::string::npos);
-    EXPECT_NE(row_text(buf, 2).find("╭ Assistant"), std::string::npos);
+    EXPECT_EQ(row_text(buf, 2).find("╭ Assistant"), std::string::npos);
 }
 
 }  // namespace

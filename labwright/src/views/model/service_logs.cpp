@@ -10,13 +10,6 @@ std::string_view service_log_description(const Workbench& wb) {
                              : "No service job selected. Select a saved job or run a task; service logs are unavailable.";
 }
 
-ServiceLogsModel service_logs_model(const Workbench& wb) {
-    ServiceLogsModel m;
-    m.description = service_log_description(wb);
-    m.lines = wb.service_log_lines;
-    return m;
-}
-
 std::vector<std::string> artifact_references(const std::optional<Json>& result) {
     std::vector<std::string> refs;
     if (!result) return refs;

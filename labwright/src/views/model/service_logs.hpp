@@ -9,13 +9,8 @@
 
 namespace lw {
 
-struct ServiceLogsModel {
-    std::string description;
-    std::vector<std::string> lines;  // "service-event-{i}"; empty: the "service-log-empty" row
-    bool operator==(const ServiceLogsModel&) const = default;
-};
-ServiceLogsModel service_logs_model(const Workbench& wb);
-// The description line alone: the pane reads the lines from the Workbench without a copy.
+// The description line above the job's event lines ("service-event-{i}"; none: the
+// "service-log-empty" row), which the pane reads from the Workbench without a copy.
 std::string_view service_log_description(const Workbench& wb);
 
 // The string elements of the selected result's "artifact_refs" when it is an array of at

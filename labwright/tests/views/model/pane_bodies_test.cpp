@@ -11,17 +11,13 @@ namespace {
 
 TEST(ServiceLogs, DescriptionFollowsTheCurrentJob) {
     Workbench wb;
-    auto m = service_logs_model(wb);
-    EXPECT_EQ(m.description,
+    EXPECT_EQ(service_log_description(wb),
               "No service job selected. Select a saved job or run a task; service logs are unavailable.");
-    EXPECT_TRUE(m.lines.empty());
     wb.current_job_id = "j";
     wb.service_log_lines = {"a", "b"};
-    m = service_logs_model(wb);
-    EXPECT_EQ(m.description,
+    EXPECT_EQ(service_log_description(wb),
               "Events from the selected service job. Worker log files are not supplied by this stream; inspect "
               "declared artifacts separately.");
-    EXPECT_EQ(m.lines, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(Artifacts, ReferencesFromTheResult) {
