@@ -1,0 +1,59 @@
+#include "views/model/overlay/pane_actions.hpp"
+
+
+namespace lw {
+namespace {
+
+home::Chip button(const char* id, const char* label, bool enabled) { return {id, label, false, !enabled}; }
+
+}  // namespace
+
+bool frozen_plan(const Workbench& wb) {
+    const auto& plan = wb.simulation_plan;
+    return plan && plan->status == "frozen" && plan->blockers.empty() && plan->plan_ref.has_value();
+}
+
+bool plan_to_prepare(const Workbench& wb) {
+    const auto& plan = wb.simulation_plan;
+    return plan && wb.current_commit && (plan->status == "unprepared" || plan->status == "preparing") &&
+           plan->blockers.empty();
+}
+
+std::vector<ActionRow> pane_action_rows(const Workbench& wb, bool owned_active_job) {
+    std::vector<ActionRow> rows;
+    const Pane pane = wb.pane;
+    if (pane == Pane::Editor && !wb.read_only) {
+        rows.push_back({button("candidate-create", "Create candidate", true),
+                        button("candidate-propose", "Propose edit", wb.current_candidate.has_value())});
+    } else if ((pane == Pane::CandidateDiff || pane == Pane::Review) && !wb.read_only) {
+        const bool focused_grant = wb.current_approval && wb.current_approval->grant_available;
+        rows.push_back({button("candidate-approve", "Approve exact patch", wb.current_proposal.has_value()),
+                        button("focused-check", "Run focused check", focused_grant),
+                        button("candidate-commit", "Commit candidate", wb.focused_check_passed)});
+    } else if (pane == Pane::SimulationPlan) {
+        const home::Chip refresh = button("simulation-plan", "Refresh plan", wb.current_candidate.has_value());
+        if (wb.read_only) {
+            rows.push_back({refresh});
+        } else {
+            const bool frozen = frozen_plan(wb);
+            const bool canonical_grant = frozen && wb.canonical_approval && wb.canonical_approval->grant_available;
+            const bool paired_ready = frozen && wb.canonical_gate_ok;
+            const bool paired_grant = paired_ready && wb.paired_approval && wb.paired_approval->grant_available;
+            rows.push_back({refresh, button("simulation-prepare", "Prepare simulation", plan_to_prepare(wb)),
+                            button("canonical-approve", "Approve canonical", frozen),
+                            button("canonical-gate", "Run canonical", canonical_grant)});
+            rows.push_back({button("paired-approve", "Approve paired run", paired_ready),
+                            button("paired-run", "Run paired simulation", paired_grant)});
+        }
+    } else if (pane == Pane::Recovery && !wb.read_only) {
+        rows.push_back({button("new-attempt", "New reviewed attempt", true),
+                        button("resolve-prior", "Resolve prior", true),
+                        button("recover-workflow", "Recover saved keys", true),
+                        button("cancel", "Cancel owned job", owned_active_job)});
+    }
+    return rows;
+}
+
+std::vector<ActionRow> pane_action_rows(const Workbench& wb) { return pane_action_rows(wb, is_owned_active_job(wb)); }
+
+}  // namespace lw
