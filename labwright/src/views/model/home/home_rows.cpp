@@ -21,8 +21,8 @@ std::string arm_role_caption(std::string_view control) {
     return display_text(control);
 }
 
-bool home_connected(const Workbench& wb) {
-    return wb.connection_label == "connected · local service" && wb.workspace.has_value();
+bool home_connected(const ConnectionState& connection) {
+    return connection.connection_label == "connected · local service" && connection.workspace.has_value();
 }
 
 std::string job_state_lower(JobState state) {

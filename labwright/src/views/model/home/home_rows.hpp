@@ -57,7 +57,7 @@ std::string arm_short_caption(std::string_view control);
 std::string arm_role_caption(std::string_view control);
 
 // The connection label reads exactly "connected · local service" and a workspace is held.
-bool home_connected(const Workbench& wb);
+bool home_connected(const ConnectionState& connection);
 
 // A JobState's display name with ASCII capitals turned small ("running", "canceled").
 std::string job_state_lower(JobState state);

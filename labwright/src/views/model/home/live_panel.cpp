@@ -35,8 +35,8 @@ bool is_warning_kind(const std::string& kind) {
 
 }  // namespace
 
-LivePanelModel live_panel_model(const Workbench& wb, Instant now) {
-    const LiveJobWatch& watch = wb.live_watch;
+LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
+    const LiveJobWatch& watch = job.live_watch;
     const std::optional<double> stale = live_stale_age(watch, now);
     const std::optional<double> clock = live_clock(watch, now);
 
@@ -50,7 +50,7 @@ LivePanelModel live_panel_model(const Workbench& wb, Instant now) {
     }
     m.headline = "Run in progress · " + display_text(watch.status);
     m.facts.reserve(4);
-    m.facts.push_back({"Job", live_job_value(wb.current_job_id)});
+    m.facts.push_back({"Job", live_job_value(job.current_job_id)});
     m.facts.push_back({"Ownership", watch.owned ? "owned by this service" : "not owned"});
     m.facts.push_back({"Elapsed", clock ? "T+" + num::fixed_text(*clock, 1) + " s since running" : "elapsed unreported"});
     m.facts.push_back({"Last report", stale ? num::fixed_text(*stale, 0) + " s ago" : "fresh (under 3 s)"});

@@ -48,7 +48,7 @@ inline constexpr const char* live_samples_note =
     "opens in Replay.";
 inline constexpr const char* live_events_empty = "No events reported yet";
 
-LivePanelModel live_panel_model(const Workbench& wb, Instant now);
+LivePanelModel live_panel_model(const JobWatch& job, Instant now);
 
 // The first 12 bytes of a job id, never split inside a character.
 std::string live_job_value(const std::optional<std::string>& job_id);

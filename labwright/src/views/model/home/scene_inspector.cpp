@@ -4,15 +4,15 @@
 #include "views/model/home/scene_panels.hpp"
 
 namespace lw::home {
-SceneValues scene_values(const Workbench& wb) {
-    const SceneState& a = wb.scene_a;
-    const SceneState& b = wb.scene_b;
+SceneValues scene_values(const SceneStates& scenes) {
+    const SceneState& a = scenes.scene_a;
+    const SceneState& b = scenes.scene_b;
     SceneValues v;
     v.a_ready = scene_ready(a);
     v.a_duration = ready_duration(a);
-    v.b_taken = wb.view_mode == Mode::Compare && scene_ready(b);
+    v.b_taken = scenes.view_mode == Mode::Compare && scene_ready(b);
     v.cursor = a.playback_cursor;
-    v.span = timeline_span_s(wb);
+    v.span = timeline_span_s(scenes);
     if (v.a_ready && v.b_taken) {
         v.layers = compare_rows(*a.prepared_summary, *b.prepared_summary);
         v.differences = topic_compare_rows(*a.prepared_summary, *b.prepared_summary, a.current_frame, b.current_frame);

@@ -24,7 +24,7 @@ struct SceneValues {
     std::optional<SceneComparison> differences;
 };
 
-SceneValues scene_values(const Workbench& wb);
+SceneValues scene_values(const SceneStates& scenes);
 
 // "{:.2} s" of the shared cursor when side A has a duration, else "—".
 std::string scene_cursor_text(const SceneValues& values);

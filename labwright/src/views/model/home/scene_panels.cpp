@@ -56,9 +56,9 @@ std::optional<std::string> arm_caption(const SceneState& s, bool compare, ArmSid
     return prefix + arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
 }
 
-ScenePanelModel scene_panel_model(const Workbench& wb, ArmSide side, bool connected, bool compare) {
-    const SceneState& s = side == ArmSide::A ? wb.scene_a : wb.scene_b;
-    const double cursor = wb.scene_a.playback_cursor;
+ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare) {
+    const SceneState& s = side == ArmSide::A ? scenes.scene_a : scenes.scene_b;
+    const double cursor = scenes.scene_a.playback_cursor;
     ScenePanelModel m;
     m.side = side;
     m.panel_id = side == ArmSide::A ? "scene-panel" : "scene-panel-b";
@@ -96,11 +96,11 @@ void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels) {
     s.zoom = wheel_zoom(s.zoom, delta_pixels);
 }
 
-std::optional<double> timeline_span_s(const Workbench& wb) {
-    const std::optional<double> a = ready_duration(wb.scene_a);
+std::optional<double> timeline_span_s(const SceneStates& scenes) {
+    const std::optional<double> a = ready_duration(scenes.scene_a);
     if (!a) return std::nullopt;
-    if (wb.view_mode == Mode::Compare && scene_ready(wb.scene_b)) {
-        if (const std::optional<double> b = ready_duration(wb.scene_b)) {
+    if (scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b)) {
+        if (const std::optional<double> b = ready_duration(scenes.scene_b)) {
             // A comparison with a non-number is undefined: side A's span stands.
             if (std::isnan(*a) || std::isnan(*b)) return a;
             return std::max(*a, *b);

@@ -52,7 +52,7 @@ inline constexpr const char* scene_no_map_pose_pill = "! NO MAP POSE";
 
 // One side's panel. `connected` and `compare` are the frame's values (compare: mode Compare
 // with a run on side B; the home screen passes true for side B).
-ScenePanelModel scene_panel_model(const Workbench& wb, ArmSide side, bool connected, bool compare);
+ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare);
 
 // "{prefix}{role caption} · seed {seed}" of the side's shown arm; none when it has none.
 std::optional<std::string> arm_caption(const SceneState& scene, bool compare, ArmSide side);
@@ -68,7 +68,7 @@ void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels);
 
 // The span of the timeline axis: the longer of side A's duration and, in Compare with side B
 // ready, side B's; none unless side A is ready with a duration.
-std::optional<double> timeline_span_s(const Workbench& wb);
+std::optional<double> timeline_span_s(const SceneStates& scenes);
 
 // A press (scrub) or a drag with the primary button held (drag) on the lanes at window x:
 // sets side A's cursor and seek target through the inverse time mapping, capped at side A's

@@ -7,11 +7,11 @@
 
 namespace lw::home {
 
-std::vector<SceneLane> home_layers(const Workbench& wb) {
-    if (!scene_ready(wb.scene_a)) return {};
-    if (wb.view_mode == Mode::Compare && scene_ready(wb.scene_b))
-        return compare_rows(*wb.scene_a.prepared_summary, *wb.scene_b.prepared_summary);
-    return arm_scene_facts(*wb.scene_a.prepared_summary);
+std::vector<SceneLane> home_layers(const SceneStates& scenes) {
+    if (!scene_ready(scenes.scene_a)) return {};
+    if (scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b))
+        return compare_rows(*scenes.scene_a.prepared_summary, *scenes.scene_b.prepared_summary);
+    return arm_scene_facts(*scenes.scene_a.prepared_summary);
 }
 
 SidebarModel sidebar_model(const Workbench& wb) { return sidebar_model(wb, home_layers(wb)); }

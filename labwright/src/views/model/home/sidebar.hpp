@@ -13,7 +13,7 @@ namespace lw::home {
 
 // The layers of this render: both sides' in Compare with side B ready, side A's when it is
 // ready, else none.
-std::vector<SceneLane> home_layers(const Workbench& wb);
+std::vector<SceneLane> home_layers(const SceneStates& scenes);
 
 struct LayerRow {
     std::string label;

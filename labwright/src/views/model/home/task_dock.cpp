@@ -22,7 +22,7 @@ constexpr std::array<Lane, 3> lanes = {{
 
 }  // namespace
 
-std::size_t selected_lane(const Workbench& wb) { return wb.result_lane > 2 ? 2 : wb.result_lane; }
+std::size_t selected_lane(const JobWatch& job) { return job.result_lane > 2 ? 2 : job.result_lane; }
 
 std::string lane_line(const Workbench& wb) {
     const bool connected = home_connected(wb);

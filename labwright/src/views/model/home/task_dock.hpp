@@ -27,7 +27,7 @@ struct TaskDockModel {
 };
 
 // `result_lane` with every value above 2 read as 2.
-std::size_t selected_lane(const Workbench& wb);
+std::size_t selected_lane(const JobWatch& job);
 
 // The one line about the selected lane.
 std::string lane_line(const Workbench& wb);

@@ -9,13 +9,13 @@ int timeline_height(std::size_t layers) {
     return std::min(static_cast<int>(rows) * 34 + 2, 220);
 }
 
-TimelineModel timeline_model(const Workbench& wb, const SceneValues& v) {
+TimelineModel timeline_model(const SceneStates& scenes, const SceneValues& v) {
     TimelineModel m;
     m.height = timeline_height(v.layers.size());
-    const bool playing = wb.scene_a.playing;
+    const bool playing = scenes.scene_a.playing;
     m.play = {"scene-play", playing ? "❚❚ Pause" : "▶ Play", playing, !v.a_duration};
     m.cursor_text = scene_cursor_text(v);
-    if (wb.view_mode == Mode::Live) {
+    if (scenes.view_mode == Mode::Live) {
         m.right = TimelineModel::Right::LiveNote;
         m.note = timeline_live_note;
     } else if (!v.a_ready || !v.a_duration || !v.span) {

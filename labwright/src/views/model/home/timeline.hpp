@@ -36,6 +36,6 @@ inline constexpr const char* timeline_not_ready_note = "Timeline lanes appear wh
 // The strip's height for a number of layers.
 int timeline_height(std::size_t layers);
 
-TimelineModel timeline_model(const Workbench& wb, const SceneValues& values);
+TimelineModel timeline_model(const SceneStates& scenes, const SceneValues& values);
 
 }  // namespace lw::home

@@ -8,14 +8,14 @@ home::Chip button(const char* id, const char* label, bool enabled) { return {id,
 
 }  // namespace
 
-bool frozen_plan(const Workbench& wb) {
-    const auto& plan = wb.simulation_plan;
+bool frozen_plan(const ReviewWorkflow& workflow) {
+    const auto& plan = workflow.simulation_plan;
     return plan && plan->status == "frozen" && plan->blockers.empty() && plan->plan_ref.has_value();
 }
 
-bool plan_to_prepare(const Workbench& wb) {
-    const auto& plan = wb.simulation_plan;
-    return plan && wb.current_commit && (plan->status == "unprepared" || plan->status == "preparing") &&
+bool plan_to_prepare(const ReviewWorkflow& workflow) {
+    const auto& plan = workflow.simulation_plan;
+    return plan && workflow.current_commit && (plan->status == "unprepared" || plan->status == "preparing") &&
            plan->blockers.empty();
 }
 

@@ -13,8 +13,8 @@ namespace lw {
 using ActionRow = std::vector<home::Chip>;
 
 // The gate conditions of the simulation buttons.
-bool frozen_plan(const Workbench& wb);
-bool plan_to_prepare(const Workbench& wb);
+bool frozen_plan(const ReviewWorkflow& workflow);
+bool plan_to_prepare(const ReviewWorkflow& workflow);
 
 // Zero, one or two rows; `owned_active_job` is the core's owned-active-job test.
 std::vector<ActionRow> pane_action_rows(const Workbench& wb, bool owned_active_job);

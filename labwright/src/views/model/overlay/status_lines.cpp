@@ -21,7 +21,7 @@ std::string overlay_status_line_1(const Workbench& wb) {
            display_text(job_phase_text(wb.job_phase)) + " · " + display_text(wb.job_ownership);
 }
 
-std::string overlay_status_line_2(const Workbench& wb) { return display_text(compact_text(wb.workflow_status, 150)); }
+std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.workflow_status, 150)); }
 
 StatusLine3 overlay_status_line_3(const Workbench& wb) {
     if (wb.scene_a.run_job_id && !wb.current_job_id) {

@@ -16,7 +16,7 @@ namespace lw {
 // "status-line-1": the demo fixture line in panes 3 and 4, else the selected job line.
 std::string overlay_status_line_1(const Workbench& wb);
 // "status-line-2": the workflow status on one line of at most 150 characters.
-std::string overlay_status_line_2(const Workbench& wb);
+std::string overlay_status_line_2(const ReviewWorkflow& workflow);
 
 // "status-line-3": a clickable scene-run line while scene A shows a run and no job is
 // current, else a fixed pointer to the Result pane.

@@ -4,15 +4,15 @@
 
 namespace lw {
 
-EditorPaneModel editor_pane_model(const Workbench& wb) {
+EditorPaneModel editor_pane_model(const ReviewWorkflow& workflow) {
     EditorPaneModel m;
-    if (const auto& c = wb.current_candidate) {
+    if (const auto& c = workflow.current_candidate) {
         m.file_line = "File: " + c->editable_file + " · base SHA-256: " + c->old_sha256 + " · candidate: " +
                       c->candidate_id + " · base commit: " + c->base_commit;
     } else {
         m.file_line = "File: unopened · base SHA-256: unavailable · candidate: none · base commit: unavailable";
     }
-    m.hidden_notice = hidden_character_notice(wb.editor_input.text);
+    m.hidden_notice = hidden_character_notice(workflow.editor_input.text);
     return m;
 }
 

@@ -20,7 +20,7 @@ struct EditorPaneModel {
         "alone changes no candidate.";
     bool operator==(const EditorPaneModel&) const = default;
 };
-EditorPaneModel editor_pane_model(const Workbench& wb);
+EditorPaneModel editor_pane_model(const ReviewWorkflow& workflow);
 
 // The lines of a unified patch: split after every line feed, the line feed and a carriage
 // return before it removed; a final line feed starts no empty line.

@@ -9,6 +9,6 @@ namespace lw {
 
 // The description line above the job's event lines ("service-event-{i}"; none: the
 // "service-log-empty" row), which the pane reads from the Workbench without a copy.
-std::string_view service_log_description(const Workbench& wb);
+std::string_view service_log_description(const JobWatch& job);
 
 }  // namespace lw

@@ -4,9 +4,9 @@
 
 namespace lw {
 
-SimulationPlanModel simulation_plan_model(const Workbench& wb) {
+SimulationPlanModel simulation_plan_model(const ReviewWorkflow& workflow) {
     SimulationPlanModel m;
-    m.lines = wb.plan_json_lines;
+    m.lines = workflow.plan_json_lines;
     m.width_row = widest_line_index(m.lines);
     return m;
 }

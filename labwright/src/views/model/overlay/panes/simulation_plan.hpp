@@ -17,6 +17,6 @@ struct SimulationPlanModel {
     std::size_t width_row = 0;
     bool operator==(const SimulationPlanModel&) const = default;
 };
-SimulationPlanModel simulation_plan_model(const Workbench& wb);
+SimulationPlanModel simulation_plan_model(const ReviewWorkflow& workflow);
 
 }  // namespace lw
