@@ -1,4 +1,5 @@
 #include "views/home/home_bars.hpp"
+#include "workflow/element_ids.hpp"
 
 #include <algorithm>
 #include <string>
@@ -32,7 +33,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     mode_group_->setObjectName(QStringLiteral("home-modes"));
     mode_group_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
-    const char* ids[3] = {"mode-replay", "mode-live", "mode-compare"};
+    const char* ids[3] = {element::mode_replay, element::mode_live, element::mode_compare};
     const char* keys[3] = {"1", "2", "3"};
     const char* labels[3] = {"Replay", "Live", "Compare"};
     for (int i = 0; i < 3; ++i) {
@@ -43,21 +44,21 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
     freshness_ = new kit::TonePill(this, QStringLiteral("live-freshness"));
     live_clock_ = new kit::TextLabel(this, QStringLiteral("live-clock"));
-    stop_ = new kit::Chip(this, QStringLiteral("live-stop"));
-    on_click(stop_, context_, "live-stop");
+    stop_ = new kit::Chip(this, QString::fromLatin1(element::live_stop));
+    on_click(stop_, context_, element::live_stop);
     safety_ = new kit::TonePill(this, QStringLiteral("home-safety"));
 
-    search_ = new kit::Chip(this, QStringLiteral("palette-open"), kit::Chip::Look::Field);
-    on_click(search_, context_, "palette-open");
+    search_ = new kit::Chip(this, QString::fromLatin1(element::palette_open), kit::Chip::Look::Field);
+    on_click(search_, context_, element::palette_open);
 
-    runs_ = new kit::Chip(this, QStringLiteral("home-runs"));
-    on_click(runs_, context_, "home-runs");
-    details_ = new kit::Chip(this, QStringLiteral("home-open-inspector"));
-    on_click(details_, context_, "home-open-inspector");
-    connect_ = new kit::Chip(this, QStringLiteral("home-connect"));
-    on_click(connect_, context_, "home-connect");
+    runs_ = new kit::Chip(this, QString::fromLatin1(element::home_runs));
+    on_click(runs_, context_, element::home_runs);
+    details_ = new kit::Chip(this, QString::fromLatin1(element::home_open_inspector));
+    on_click(details_, context_, element::home_open_inspector);
+    connect_ = new kit::Chip(this, QString::fromLatin1(element::home_connect));
+    on_click(connect_, context_, element::home_connect);
     theme_ = new kit::ThemeToggle(this);
-    on_click(theme_, context_, "theme-toggle");
+    on_click(theme_, context_, element::theme_toggle);
 
     for (kit::Chip* chip : {search_, stop_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
         chip->set_elide(true);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -164,8 +165,8 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     QHBoxLayout* head = kit::hbox(header_, 12, QMargins(16, 12, 16, 13));
     title_ = new kit::TextLabel(header_, QStringLiteral("runs-title"));
     subtitle_ = new kit::TextLabel(header_, QStringLiteral("runs-subtitle"), true);
-    close_ = new kit::Chip(header_, QStringLiteral("runs-close"));
-    QObject::connect(close_, &QPushButton::clicked, close_, [this] { context_.click("runs-close"); });
+    close_ = new kit::Chip(header_, QString::fromLatin1(element::runs_close));
+    QObject::connect(close_, &QPushButton::clicked, close_, [this] { context_.click(element::runs_close); });
     head->addWidget(title_);
     head->addWidget(subtitle_, 1);
     head->addWidget(close_);

@@ -4,6 +4,7 @@
 
 #include "protocol/number_text.hpp"
 #include "views/home/results_block.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -23,15 +24,15 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     tab_bar_->setAttribute(Qt::WA_StyledBackground);
     tab_bar_->setFixedHeight(40);
     QHBoxLayout* tabs = kit::hbox(tab_bar_, 8, QMargins(12, 0, 12, 1));
-    constexpr const char* tab_ids[] = {"home-dock-task", "home-dock-checks", "home-dock-diagnostics", "home-dock-logs",
-                                       "home-dock-evidence"};
+    constexpr const char* tab_ids[] = {element::home_dock_task, element::home_dock_checks, element::home_dock_diagnostics, element::home_dock_logs,
+                                       element::home_dock_evidence};
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
         tabs_[i] = make_chip(tab_bar_, tab_ids[i]);
         tabs->addWidget(tabs_[i]);
     }
     tabs->addStretch(1);
     for (std::size_t i = 0; i < lanes_.size(); ++i) {
-        lanes_[i] = make_chip(tab_bar_, "home-task-" + num::uint_text(i));
+        lanes_[i] = make_chip(tab_bar_, element::home_task_prefix + num::uint_text(i));
         tabs->addWidget(lanes_[i]);
     }
     column->addWidget(tab_bar_);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "views/model/home/scene_panels.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw::views {
 
@@ -18,7 +19,7 @@ TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
     QVBoxLayout* column = kit::vbox(left_, kit::rem_px / 4, QMargins(8, 8, 8, 8));
     auto* controls = new QWidget(left_);
     QHBoxLayout* controls_row = kit::hbox(controls, kit::rem_px / 2);
-    play_ = new kit::Chip(controls, QStringLiteral("scene-play"));
+    play_ = new kit::Chip(controls, QString::fromLatin1(element::scene_play));
     speed_ = new kit::TextLabel(controls, QStringLiteral("scene-speed"));
     controls_row->addWidget(play_, 0, Qt::AlignVCenter);
     controls_row->addWidget(speed_, 0, Qt::AlignVCenter);
@@ -80,7 +81,7 @@ TimelineSection::TimelineSection(QWidget* parent, PageContext& context) : Sectio
     setObjectName(QStringLiteral("scene-timeline-section"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kit::vbox(this)->addWidget(strip_ = new views::TimelineStrip(this));
-    strip_->on_play = [this] { context_.click("scene-play"); };
+    strip_->on_play = [this] { context_.click(element::scene_play); };
     strip_->lanes()->on_press = [this](float x) {
         if (home::scrub_timeline(context_.workbench, span_, x)) context_.host.request_render();
     };

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "views/model/visible_text.hpp"
+#include "workflow/element_ids.hpp"
 
 
 namespace lw::kit {
@@ -277,7 +278,7 @@ void Chip::resizeEvent(QResizeEvent* event) {
     update_tip();
 }
 
-ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QStringLiteral("theme-toggle")) {}
+ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QString::fromLatin1(element::theme_toggle)) {}
 
 void ThemeToggle::apply() { Chip::apply(light_theme() ? "Dark theme" : "Light theme", false, false); }
 

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "views/kit/row_keys.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -26,10 +27,10 @@ OverlayHeader::OverlayHeader(QWidget* parent, PageContext& context)
     QHBoxLayout* row = kit::hbox(this, 10, QMargins(16, 0, 16, 0));
     brand_ = new kit::TextLabel(this, QStringLiteral("overlay-brand"));
     workspace_ = new kit::TextLabel(this, QStringLiteral("overlay-workspace"), true);
-    home_ = click_chip(this, "back-home", context);
-    reconnect_ = click_chip(this, "service", context);
+    home_ = click_chip(this, element::back_home, context);
+    reconnect_ = click_chip(this, element::service, context);
     theme_ = new kit::ThemeToggle(this);
-    connect(theme_, &QPushButton::clicked, this, [&context] { context.click("theme-toggle"); });
+    connect(theme_, &QPushButton::clicked, this, [&context] { context.click(element::theme_toggle); });
     row->addWidget(brand_);
     row->addWidget(workspace_, 1);
     row->addWidget(home_);
@@ -50,8 +51,8 @@ OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context)
     : SlotFill(parent, QStringLiteral("overlay-tabs"), Slot::BarBackground) {
     setFixedHeight(42);
     QHBoxLayout* row = kit::hbox(this, 6, QMargins(16, 0, 16, 0));
-    for (const PaneTab& tab : pane_tabs) tabs_.push_back(click_chip(this, std::string(tab.id), context));
-    tabs_.push_back(click_chip(this, "retained-diagnostic", context));
+    for (const element::PaneTab& tab : element::pane_tabs) tabs_.push_back(click_chip(this, std::string(tab.id), context));
+    tabs_.push_back(click_chip(this, element::retained_diagnostic, context));
     for (kit::Chip* tab : tabs_) row->addWidget(tab);
     row->addStretch(1);
 }

@@ -6,6 +6,7 @@
 
 #include "views/overlay/overlay_bars.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 namespace {
@@ -61,22 +62,22 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(history_status_);
     jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), context);
     column->addWidget(jobs_);
-    more_history_ = chip("more-history");
+    more_history_ = chip(element::more_history);
     column->addWidget(more_history_);
-    detail_readonly_ = chip("detail-readonly");
+    detail_readonly_ = chip(element::detail_readonly);
     column->addWidget(detail_readonly_);
     column->addWidget(divider());
-    demo_view_ = chip("demo-view");
+    demo_view_ = chip(element::demo_view);
     column->addWidget(demo_view_);
     demo_note_ = label("demo-note");
     column->addWidget(demo_note_);
     for (std::size_t i = 0; i < demo_runs_.size(); ++i) {
-        demo_runs_[i] = chip("run-" + std::to_string(i));
+        demo_runs_[i] = chip(element::run_prefix + std::to_string(i));
         column->addWidget(demo_runs_[i]);
     }
-    demo_diff_ = chip("diff");
+    demo_diff_ = chip(element::diff);
     column->addWidget(demo_diff_);
-    stream_ = chip("stream");
+    stream_ = chip(element::stream);
     column->addWidget(stream_);
     column->addStretch(1);
     QVBoxLayout* outer = kit::vbox(this);

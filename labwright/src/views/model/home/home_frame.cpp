@@ -6,6 +6,7 @@
 
 #include "protocol/number_text.hpp"
 #include "scene/live_watch.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw::frame {
 
@@ -39,9 +40,9 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     h.context_line = (v.connected ? display_text(wb.workspace->context_id) : std::string("unopened")) + " / " +
                      (wb.scene_a.run_job_id ? display_text(wb.scene_a.run_label) : std::string("no run selected"));
     h.modes = {{
-        {"mode-replay", "1", "Replay", wb.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
-        {"mode-live", "2", "Live", live, v.live_fresh},
-        {"mode-compare", "3", "Compare", wb.view_mode == Mode::Compare, wb.scene_a.arms.size() >= 2},
+        {element::mode_replay, "1", "Replay", wb.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
+        {element::mode_live, "2", "Live", live, v.live_fresh},
+        {element::mode_compare, "3", "Compare", wb.view_mode == Mode::Compare, wb.scene_a.arms.size() >= 2},
     }};
     if (live) {
         if (v.stale_age)
@@ -49,13 +50,13 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
         else
             h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
         h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string("elapsed unreported");
-        if (!wb.read_only) h.stop = ChipModel{"live-stop", "■ Stop owned run", false, !is_owned_active_job(wb)};
+        if (!wb.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb)};
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
     h.search_text = "Search  Ctrl K";
-    h.runs = ChipModel{"home-runs", "Runs", wb.runs_sheet_open, false};
-    h.details = ChipModel{"home-open-inspector", "Details", false, false};
-    h.connect = ChipModel{"home-connect", v.connected ? "Reconnect" : "Connect", false, false};
+    h.runs = ChipModel{element::home_runs, "Runs", wb.runs_sheet_open, false};
+    h.details = ChipModel{element::home_open_inspector, "Details", false, false};
+    h.connect = ChipModel{element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
 
     HomeFooter& ft = f.footer;
     ft.connection = {wb.connection_label, v.connected ? Slot::Success : Slot::Warning};

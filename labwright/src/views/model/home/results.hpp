@@ -8,6 +8,7 @@
 
 #include "core/workbench.hpp"
 #include "views/model/home/home_rows.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw::home {
 
@@ -20,7 +21,7 @@ struct ResultsModel {
     std::string headline;
     std::string detail;
     std::string assurance;  // "Assurance · {}"
-    Chip detail_chip{"home-result-detail", "Inspect result  →", false, false};
+    Chip detail_chip{element::home_result_detail, "Inspect result  →", false, false};
     bool operator==(const ResultsModel&) const = default;
 };
 

@@ -7,6 +7,7 @@
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "records/check_names.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw::home {
 
@@ -35,7 +36,7 @@ RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;
         RunsRow row;
-        row.id = "runs-row-" + run.id;
+        row.id = element::runs_row_prefix + run.id;
         row.job_id = run.id;
         row.current = shown && *shown == run.id;
         row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};

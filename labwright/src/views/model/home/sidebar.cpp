@@ -4,6 +4,7 @@
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "scene/scene_state.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw::home {
 
@@ -27,7 +28,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
         m.layers.push_back({lane.label, lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
 
     const bool a_duration = ready_duration(a).has_value();
-    m.rays = {"scene-toggle-rays", a.show_rays ? "Hide lidar rays" : "Show lidar rays", false, !a_duration};
+    m.rays = {element::scene_toggle_rays, a.show_rays ? "Hide lidar rays" : "Show lidar rays", false, !a_duration};
 
     const bool compare = wb.view_mode == Mode::Compare;
     m.arms.reserve(a.arms.size());
@@ -38,7 +39,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
             else if (i == b.arm_index && b.run_job_id) prefix = "B · ";
         }
         const bool active = !prefix.empty() || i == a.arm_index;
-        m.arms.push_back({"scene-arm-" + num::uint_text(i),
+        m.arms.push_back({element::scene_arm_prefix + num::uint_text(i),
                           prefix + arm_short_caption(a.arms[i].control) + " · " + num::uint_text(a.arms[i].seed), active,
                           false});
     }
@@ -49,14 +50,14 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
         m.history.reserve(wb.runs_list.size());
         for (const JobSummary& run : wb.runs_list) {
             HistoryRow row;
-            row.chip = {"home-history-" + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
+            row.chip = {element::home_history_prefix + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
                         a.run_job_id && *a.run_job_id == run.id, false};
             row.job_id = run.id;
             row.loadable = is_scene_operation(run.operation);
             m.history.push_back(std::move(row));
         }
     }
-    if (wb.runs_next_cursor) m.more = Chip{"home-more-history", "Load more runs", false, wb.history_loading};
+    if (wb.runs_next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, wb.history_loading};
 
     if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
         std::string text;

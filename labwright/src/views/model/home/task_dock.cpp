@@ -4,6 +4,7 @@
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw::home {
 
@@ -48,14 +49,14 @@ TaskDockModel task_dock_model(const Workbench& wb) {
     TaskDockModel m;
     m.height_px = wb.view_mode == Mode::Replay ? 212 : 42;
     m.tabs = {
-        {"home-dock-task", "Task", true, false},
-        {"home-dock-checks", "Checks", false, false},
-        {"home-dock-diagnostics", "Diagnostics", false, false},
-        {"home-dock-logs", "Logs", false, false},
-        {"home-dock-evidence", "Evidence", false, false},
+        {element::home_dock_task, "Task", true, false},
+        {element::home_dock_checks, "Checks", false, false},
+        {element::home_dock_diagnostics, "Diagnostics", false, false},
+        {element::home_dock_logs, "Logs", false, false},
+        {element::home_dock_evidence, "Evidence", false, false},
     };
     for (std::size_t i = 0; i < lanes.size(); ++i)
-        m.lanes.push_back({"home-task-" + num::uint_text(i), lanes[i].title, i == lane, false});
+        m.lanes.push_back({element::home_task_prefix + num::uint_text(i), lanes[i].title, i == lane, false});
     m.body_present = wb.view_mode == Mode::Replay;
     if (!m.body_present) return m;
 
@@ -65,18 +66,18 @@ TaskDockModel task_dock_model(const Workbench& wb) {
     switch (lane) {
         case 0:
             if (wb.read_only) break;
-            m.buttons.push_back({"home-run-preflight", "Run preflight", false, !connected});
-            m.buttons.push_back({"home-cancel-job", "Cancel owned job", false, !connected || !is_owned_active_job(wb)});
+            m.buttons.push_back({element::home_run_preflight, "Run preflight", false, !connected});
+            m.buttons.push_back({element::home_cancel_job, "Cancel owned job", false, !connected || !is_owned_active_job(wb)});
             break;
         case 1:
             if (wb.read_only) break;
-            m.buttons.push_back({"home-start-candidate", "Create candidate", false, !connected});
-            m.buttons.push_back({"home-open-editor", "Open editor", false, false});
-            m.buttons.push_back({"home-open-review", "Review change ↗", false, false});
+            m.buttons.push_back({element::home_start_candidate, "Create candidate", false, !connected});
+            m.buttons.push_back({element::home_open_editor, "Open editor", false, false});
+            m.buttons.push_back({element::home_open_review, "Review change ↗", false, false});
             break;
         default:
-            m.buttons.push_back({"home-open-plan", "Inspect plan", false, !connected || !wb.current_candidate});
-            m.buttons.push_back({"home-plan-view", "Plan detail", false, false});
+            m.buttons.push_back({element::home_open_plan, "Inspect plan", false, !connected || !wb.current_candidate});
+            m.buttons.push_back({element::home_plan_view, "Plan detail", false, false});
             break;
     }
     m.results = results_model(wb);

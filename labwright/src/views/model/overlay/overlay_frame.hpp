@@ -11,25 +11,11 @@
 #include "core/workbench.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/overlay/status_lines.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
-struct PaneTab {
-    std::string_view id;
-    std::string_view label;
-    Pane pane;
-};
-
-inline constexpr PaneTab pane_tabs[] = {
-    {"service-result-view", "Result", Pane::ServiceResult},
-    {"logs", "Logs", Pane::ServiceLogs},
-    {"service-artifacts", "Artifacts", Pane::ServiceArtifacts},
-    {"evidence-gaps", "Evidence", Pane::EvidenceGaps},
-    {"arm-inspector", "Paired arms", Pane::PairedArmInspector},
-    {"recovery-inspector", "Recovery", Pane::Recovery},
-};
-
-home::Chip pane_tab_row(const PaneTab& tab, Pane pane);
+home::Chip pane_tab_row(const element::PaneTab& tab, Pane pane);
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id);
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index);
 

@@ -4,6 +4,7 @@
 
 #include "views/model/overlay/panes/artifacts.hpp"
 #include "views/kit/row_keys.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -14,7 +15,7 @@ ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(p
     buttons_ = std::make_unique<kit::RowPool<QPushButton>>(
         layout,
         [this](const std::string& key) {
-            QPushButton* b = button(kit::qstr("artifact-" + id_of_key(key)));
+            QPushButton* b = button(kit::qstr(element::artifact_prefix + id_of_key(key)));
             b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             return b;
         },

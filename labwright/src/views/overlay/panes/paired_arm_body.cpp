@@ -5,6 +5,7 @@
 
 #include "views/model/overlay/panes/paired_arm.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -15,16 +16,16 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     QVBoxLayout* rows = kit::vbox(controls, pane::gap_05);
     auto* first = new QHBoxLayout;
     first->setSpacing(pane::gap_05);
-    previous_ = button(QStringLiteral("arm-prev"));
+    previous_ = button(QString::fromLatin1(element::arm_prev));
     position_ = pane::label(this, "arm-position", false);
-    next_ = button(QStringLiteral("arm-next"));
+    next_ = button(QString::fromLatin1(element::arm_next));
     first->addWidget(previous_);
     first->addWidget(position_);
     first->addWidget(next_);
     first->addStretch(1);
     auto* second = new QHBoxLayout;
     second->setSpacing(pane::gap_05);
-    for (const char* id : {"arm-proof", "arm-verdict", "arm-log", "arm-next-chunk"}) {
+    for (const char* id : {element::arm_proof, element::arm_verdict, element::arm_log, element::arm_next_chunk}) {
         QPushButton* b = button(QString::fromLatin1(id));
         artifacts_.push_back(b);
         second->addWidget(b);

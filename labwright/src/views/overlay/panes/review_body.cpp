@@ -5,6 +5,7 @@
 
 #include "views/model/overlay/panes/review_panes.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -16,8 +17,8 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     layout->addWidget(explanation_);
     patch_ = new SegmentLabel(this, QStringLiteral("review-patch-sha"));
     layout->addWidget(patch_);
-    bindings_chip_ = new kit::Chip(this, QStringLiteral("review-bindings"));
-    connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click("review-bindings"); });
+    bindings_chip_ = new kit::Chip(this, QString::fromLatin1(element::review_bindings));
+    connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click(element::review_bindings); });
     auto* chip_row = new QHBoxLayout;
     chip_row->addWidget(bindings_chip_);
     chip_row->addStretch(1);

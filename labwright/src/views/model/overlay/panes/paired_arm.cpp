@@ -5,6 +5,7 @@
 #include "views/model/overlay/panes/json_text.hpp"
 #include "views/model/visible_text.hpp"
 #include "records/check_names.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 namespace {
@@ -115,13 +116,13 @@ std::vector<std::string> paired_arm_lines(const Workbench& wb) {
 PairedArmModel paired_arm_model(const Workbench& wb) {
     PairedArmModel m;
     const std::size_t count = attempt_count(wb.selected_result);
-    m.previous = {"arm-prev", "Previous arm", wb.selected_attempt != 0};
+    m.previous = {element::arm_prev, "Previous arm", wb.selected_attempt != 0};
     m.position = "Arm " + num::uint_text(count == 0 ? 0 : wb.selected_attempt + 1) + " / " + num::uint_text(count);
-    m.next = {"arm-next", "Next arm", wb.selected_attempt + 1 < count};
-    m.artifacts = {{"arm-proof", "Proof (verify hash)", count != 0},
-                   {"arm-verdict", "Scenario verdict · unverified", count != 0},
-                   {"arm-log", "Log excerpt · unverified", count != 0},
-                   {"arm-next-chunk", "More bytes", wb.arm_evidence_offset.has_value()}};
+    m.next = {element::arm_next, "Next arm", wb.selected_attempt + 1 < count};
+    m.artifacts = {{element::arm_proof, "Proof (verify hash)", count != 0},
+                   {element::arm_verdict, "Scenario verdict · unverified", count != 0},
+                   {element::arm_log, "Log excerpt · unverified", count != 0},
+                   {element::arm_next_chunk, "More bytes", wb.arm_evidence_offset.has_value()}};
     m.lines = paired_arm_lines(wb);
     return m;
 }

@@ -1,6 +1,7 @@
 #include "views/model/overlay/panes/review_panes.hpp"
 
 #include "views/model/visible_text.hpp"
+#include "workflow/element_ids.hpp"
 
 namespace lw {
 
@@ -43,7 +44,7 @@ ReviewPaneModel review_pane_model(const Workbench& wb) {
     if (wb.job_phase == JobPhase::Refused || wb.job_phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = wb.workflow_status;
     m.patch_line = "Patch SHA-256: " + (wb.current_proposal ? wb.current_proposal->patch_sha256 : "unavailable");
     m.bindings_open = wb.show_review_bindings;
-    m.bindings_chip = {"review-bindings",
+    m.bindings_chip = {element::review_bindings,
                        m.bindings_open ? "Hide full approval bindings" : "Inspect full approval bindings",
                        m.bindings_open, false};
     if (m.bindings_open && wb.current_proposal) {
