@@ -16,20 +16,33 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=
 cmake --build build-fuzz --target all_fuzzers
 shopt -s nullglob
 fuzzers=(build-fuzz/fuzzers/*)
+# Inputs near every target's bound, written afresh each run beside the committed seeds.
+rm -rf build-fuzz/large-seeds
+bash scripts/fuzz-seeds.sh build-fuzz/large-seeds
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=()
-  for d in labwright/fuzz/seeds/"$name" quorvelin-terminal/fuzz/seeds/"$name"; do
+  for d in labwright/fuzz/seeds/"$name" quorvelin-terminal/fuzz/seeds/"$name" build-fuzz/large-seeds/"$name"; do
     [ -d "$d" ] && seeds+=("$d")
   done
+  # -max_len lifts libFuzzer's 4 KiB default to a whole frame (64 KiB body and its 4-byte
+  # header) and a whole cache file (64 KiB), with a few bytes over either limit; a session
+  # takes a few hundred KiB. -len_control=0 mutates at full length from the start instead of
+  # growing inputs from small ones, which 30 s would never take near those bounds.
+  max_len=65548
+  [ "$name" = qv_fuzz_session ] && max_len=524288
   echo "fuzzing $name for ${fuzz_seconds}s"
   # -timeout catches hangs; any crash, sanitizer report or hang makes the run fail.
-  # -max_len lifts libFuzzer's 4 KiB default to a whole frame (64 KiB body and its 4-byte
-  # header) and a whole cache file (64 KiB), with a few bytes over either limit.
-  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=0 -max_len=65548 \
-    "$corpus" "${seeds[@]}" 2> "build-fuzz/$name.log" || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
+  "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -max_len="$max_len" \
+    -len_control=0 "$corpus" "${seeds[@]}" 2> "build-fuzz/$name.log" || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
+  # How far the run got: its runs, its largest seed and the largest new input it kept.
+  log="build-fuzz/$name.log"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  seed_max=$(sed -n 's/^INFO: seed corpus: files: [0-9]* min: [0-9]*b max: \([0-9]*\)b.*/\1/p' "$log")
+  new_max=$(grep -o ' L: [0-9]*' "$log" | awk '$2 > m { m = $2 } END { print m + 0 }')
+  echo "  ${runs:-?} runs, seeds up to ${seed_max:-?} bytes, new inputs up to $new_max bytes"
 done
 echo "fuzz targets: ${#fuzzers[@]} run, none failed"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds labwright and its tests with ThreadSanitizer in build-tsan/ and runs the labwright
 # suite there. Not part of scripts/test.sh: the instrumented tree is slow to build and run.
-# Reports from inside Qt's own libraries (its threads are not instrumented) are suppressed;
-# any other report fails the test that caused it, and so the run. gcc's -fsanitize=thread is
+# Reports from inside Qt's own code and threads are suppressed; any other report fails the
+# test that caused it, and so the run. gcc's -fsanitize=thread is
 # used: clang-14 rejects a lambda capture of a structured binding that C++20 allows.
 #
 #   bash scripts/tsan.sh            # build, then every labwright test
@@ -22,16 +22,14 @@ mapfile -t targets < <(cmake --build "$tree" --target help | sed -n 's/^\(lw[-_]
 cmake --build "$tree" -j "$jobs" --target "${targets[@]}"
 
 cat > "$tree/tsan.supp" <<'EOF'
-# Qt's own threads (the offscreen platform, D-Bus, the glib loop) are not instrumented.
-race:libQt6Core.so
-race:libQt6Gui.so
-race:libQt6Widgets.so
-race:libQt6DBus.so
-race:libglib-2.0.so
-thread:libQt6Core.so
+# Only what happens inside Qt itself: its code is not instrumented, so its own locking is
+# invisible, and its internals and threads (the offscreen platform, D-Bus, the glib loop)
+# would report races that are none. A race with a Qt frame in our own code's stack is
+# still reported.
 called_from_lib:libQt6Core.so
 called_from_lib:libQt6Gui.so
 called_from_lib:libQt6DBus.so
+thread:libQt6Core.so
 EOF
 
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/$tree/tsan.supp"

@@ -16,11 +16,11 @@ namespace lw {
 
 namespace {
 
-bool is_current_job(const Workbench& wb, const std::string& job_id) {
-    return wb.current_job_id && *wb.current_job_id == job_id;
+bool is_current_job(const JobWatch& job, const std::string& job_id) {
+    return job.current_job_id && *job.current_job_id == job_id;
 }
 
-SceneState& scene_of(Workbench& wb, ArmSide side) { return side == ArmSide::A ? wb.scene_a : wb.scene_b; }
+SceneState& scene_of(SceneStates& scenes, ArmSide side) { return side == ArmSide::A ? scenes.scene_a : scenes.scene_b; }
 
 void forget_review_authority(Workbench& wb) {
     wb.current_proposal.reset();
@@ -36,10 +36,10 @@ void forget_review_authority(Workbench& wb) {
 
 // --- scenes, demo, connection and job view -------------------------------------------------
 
-void apply(Workbench& wb, msg::RunLoaded m, TickTime time, ApplyHooks&) {
-    if (m.scene_generation != wb.scene_a.scene_generation) return;
+void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
+    if (m.scene_generation != scenes.scene_a.scene_generation) return;
     if (auto* error = std::get_if<std::string>(&m.run)) {
-        wb.scene_a.status_text = "failed: " + *error;
+        scenes.scene_a.status_text = "failed: " + *error;
     } else {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
@@ -48,36 +48,38 @@ void apply(Workbench& wb, msg::RunLoaded m, TickTime time, ApplyHooks&) {
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
         std::string label = humanize(run.operation) + " · " + short_job_id(run.job_id);
-        set_scene_selection(wb.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
-        set_scene_selection(wb.scene_b, std::nullopt, std::string(), {}, time.now);
-        if (no_arm) wb.scene_a.status_text = "no recording: this job kept no simulation attempt";
+        set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
+        set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
+        if (no_arm) scenes.scene_a.status_text = "no recording: this job kept no simulation attempt";
     }
-    wb.view_mode = Mode::Replay;
+    scenes.view_mode = Mode::Replay;
 }
 
-void apply(Workbench& wb, msg::LiveEvent m, TickTime time, ApplyHooks&) {
-    push_live_event(wb.live_watch, m.job_id, m.sequence, m.kind, m.wall_time, time.unix_seconds, time.now);
+void apply(JobWatch& job, msg::LiveEvent m, TickTime time, ApplyHooks&) {
+    push_live_event(job.live_watch, m.job_id, m.sequence, m.kind, m.wall_time, time.unix_seconds, time.now);
 }
 
-void apply(Workbench& wb, msg::ScenePrepared m, TickTime time, ApplyHooks&) {
-    on_scene_prepared(scene_of(wb, m.side), m.scene_generation, std::move(m.answer), time.now);
+void apply(SceneStates& scenes, msg::ScenePrepared m, TickTime time, ApplyHooks&) {
+    on_scene_prepared(scene_of(scenes, m.side), m.scene_generation, std::move(m.answer), time.now);
 }
 
-void apply(Workbench& wb, msg::SceneFrameLoaded m, TickTime time, ApplyHooks&) {
-    on_scene_frame(scene_of(wb, m.side), m.scene_generation, m.scene_id, std::move(m.answer), m.t, time.now);
+void apply(SceneStates& scenes, msg::SceneFrameLoaded m, TickTime time, ApplyHooks&) {
+    on_scene_frame(scene_of(scenes, m.side), m.scene_generation, m.scene_id, std::move(m.answer), m.t, time.now);
 }
 
-void apply(Workbench& wb, msg::ConnectionLabel m, TickTime, ApplyHooks&) {
-    wb.connection_label = std::move(m.text);
-    wb.connecting = false;
+void apply(ConnectionState& connection, msg::ConnectionLabel m, TickTime, ApplyHooks&) {
+    connection.connection_label = std::move(m.text);
+    connection.connecting = false;
 }
 
-void apply(Workbench& wb, msg::DemoStep m, TickTime, ApplyHooks&) {
-    wb.demo_streaming = m.streaming != 0;
-    wb.demo_stage = m.stage;
+void apply(PaneState& panes, msg::DemoStep m, TickTime, ApplyHooks&) {
+    panes.demo_streaming = m.streaming != 0;
+    panes.demo_stage = m.stage;
 }
 
-void apply(Workbench& wb, msg::EvidencePageText m, TickTime, ApplyHooks&) { wb.evidence_page_text = std::move(m.text); }
+void apply(ConnectionState& connection, msg::EvidencePageText m, TickTime, ApplyHooks&) {
+    connection.evidence_page_text = std::move(m.text);
+}
 
 void apply(Workbench& wb, msg::WorkspaceOpened m, TickTime, ApplyHooks& hooks) {
     const Workspace& next = m.workspace;
@@ -132,25 +134,27 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
     }
 }
 
-void apply(Workbench& wb, msg::JobPhase m, TickTime, ApplyHooks&) { wb.job_phase = m.phase; }
+void apply(JobWatch& job, msg::JobPhase m, TickTime, ApplyHooks&) { job.job_phase = m.phase; }
 
-void apply(Workbench& wb, msg::JobIdentityLine m, TickTime, ApplyHooks&) {
-    if (is_current_job(wb, m.job_id)) wb.job_identity_line = std::move(m.text);
+void apply(JobWatch& job, msg::JobIdentityLine m, TickTime, ApplyHooks&) {
+    if (is_current_job(job, m.job_id)) job.job_identity_line = std::move(m.text);
 }
 
-void apply(Workbench& wb, msg::JobWorkspace m, TickTime, ApplyHooks&) {
-    if (is_current_job(wb, m.job_id)) wb.job_workspace = std::move(m.workspace);
+void apply(JobWatch& job, msg::JobWorkspace m, TickTime, ApplyHooks&) {
+    if (is_current_job(job, m.job_id)) job.job_workspace = std::move(m.workspace);
 }
 
-void apply(Workbench& wb, msg::StatusLine m, TickTime, ApplyHooks&) { wb.status_line = std::move(m.text); }
+void apply(ConnectionState& connection, msg::StatusLine m, TickTime, ApplyHooks&) {
+    connection.status_line = std::move(m.text);
+}
 
-void apply(Workbench& wb, msg::ServiceEventLine m, TickTime, ApplyHooks&) {
+void apply(JobWatch& job, msg::ServiceEventLine m, TickTime, ApplyHooks&) {
     constexpr std::size_t held = 1000;
     constexpr std::size_t evict = 500;
-    auto& lines = wb.service_log_lines;
+    auto& lines = job.service_log_lines;
     if (lines.size() >= held) {
         lines.erase(lines.begin(), lines.begin() + evict);
-        wb.evicted_line_count += evict;
+        job.evicted_line_count += evict;
     }
     lines.push_back(std::move(m.text));
 }
@@ -165,16 +169,18 @@ void apply(Workbench& wb, msg::HistoryRefreshed m, TickTime, ApplyHooks& hooks) 
     hooks.auto_load_run(wb);
 }
 
-void apply(Workbench& wb, msg::HistoryError m, TickTime, ApplyHooks&) {
-    wb.history_status = std::move(m.text);
-    wb.history_loading = false;
+void apply(RunsHistory& runs, msg::HistoryError m, TickTime, ApplyHooks&) {
+    runs.history_status = std::move(m.text);
+    runs.history_loading = false;
 }
 
-void apply(Workbench& wb, msg::EvidenceLines m, TickTime, ApplyHooks&) { wb.evidence_lines = std::move(m.lines); }
+void apply(ConnectionState& connection, msg::EvidenceLines m, TickTime, ApplyHooks&) {
+    connection.evidence_lines = std::move(m.lines);
+}
 
-void apply(Workbench& wb, msg::CachesLoaded m, TickTime, ApplyHooks&) {
-    wb.pending_state = std::move(m.pending);
-    wb.workflow_state = std::move(m.workflow);
+void apply(ReviewWorkflow& workflow, msg::CachesLoaded m, TickTime, ApplyHooks&) {
+    workflow.pending_state = std::move(m.pending);
+    workflow.workflow_state = std::move(m.workflow);
 }
 
 // --- job results ----------------------------------------------------------------------------
@@ -291,7 +297,9 @@ void apply(Workbench& wb, msg::CandidateReady m, TickTime, ApplyHooks&) {
     wb.pane = Pane::Editor;
 }
 
-void apply(Workbench& wb, msg::EditorTextRecovered m, TickTime, ApplyHooks&) { wb.pending_editor_text = std::move(m.text); }
+void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
+    workflow.pending_editor_text = std::move(m.text);
+}
 
 void apply(Workbench& wb, msg::ProposalReady m, TickTime, ApplyHooks&) {
     wb.current_proposal = std::move(m.proposal);
@@ -299,15 +307,15 @@ void apply(Workbench& wb, msg::ProposalReady m, TickTime, ApplyHooks&) {
     wb.pane = Pane::Review;
 }
 
-void apply(Workbench& wb, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
-    wb.workflow_status = "approval " + m.approval.approval_ref +
+void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
+    workflow.workflow_status = "approval " + m.approval.approval_ref +
                          " · grant available: " + (m.approval.grant_available ? "true" : "false");
-    wb.current_approval = std::move(m.approval);
+    workflow.current_approval = std::move(m.approval);
 }
 
-void apply(Workbench& wb, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
-    wb.workflow_status = "Candidate committed " + m.commit.candidate_commit + " · source landing remains separate";
-    wb.current_commit = std::move(m.commit);
+void apply(ReviewWorkflow& workflow, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
+    workflow.workflow_status = "Candidate committed " + m.commit.candidate_commit + " · source landing remains separate";
+    workflow.current_commit = std::move(m.commit);
 }
 
 void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
@@ -331,17 +339,21 @@ void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
     wb.pane = Pane::SimulationPlan;
 }
 
-void apply(Workbench& wb, msg::SimulationApproved m, TickTime, ApplyHooks&) {
+void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
-    wb.workflow_status =
+    workflow.workflow_status =
         a.action + " approval " + a.approval_ref + " · available: " + (a.grant_available ? "true" : "false");
-    if (a.action == check_names::paired_simulation) wb.paired_approval = std::move(a);
-    else if (a.action == check_names::canonical_gate) wb.canonical_approval = std::move(a);
+    if (a.action == check_names::paired_simulation) workflow.paired_approval = std::move(a);
+    else if (a.action == check_names::canonical_gate) workflow.canonical_approval = std::move(a);
 }
 
-void apply(Workbench& wb, msg::CanonicalGatePassed m, TickTime, ApplyHooks&) { wb.canonical_gate_ok = m.passed; }
+void apply(ReviewWorkflow& workflow, msg::CanonicalGatePassed m, TickTime, ApplyHooks&) {
+    workflow.canonical_gate_ok = m.passed;
+}
 
-void apply(Workbench& wb, msg::WorkflowStatus m, TickTime, ApplyHooks&) { wb.workflow_status = std::move(m.text); }
+void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks&) {
+    workflow.workflow_status = std::move(m.text);
+}
 
 // --- evidence readers -------------------------------------------------------------------------
 

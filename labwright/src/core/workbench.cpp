@@ -16,29 +16,29 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
     return build_workbench(read_only, std::move(env));
 }
 
-void clear_arm_and_artifact_selection(Workbench& wb) {
-    wb.selected_attempt = 0;
-    wb.arm_evidence_lines.clear();
-    wb.arm_evidence_offset.reset();
-    ++wb.attempt_generation;
-    wb.selected_artifact_ref.reset();
-    ++wb.artifact_generation;
+void clear_arm_and_artifact_selection(PaneState& panes) {
+    panes.selected_attempt = 0;
+    panes.arm_evidence_lines.clear();
+    panes.arm_evidence_offset.reset();
+    ++panes.attempt_generation;
+    panes.selected_artifact_ref.reset();
+    ++panes.artifact_generation;
 }
 
-bool is_owned_active_job(const Workbench& wb) {
-    if (!wb.job_view_loaded || !wb.current_job_id || !wb.job_owned || wb.job_ownership != "owned") return false;
-    return is_active_job_word(job_phase_text(wb.job_phase));
+bool is_owned_active_job(const JobWatch& job) {
+    if (!job.job_view_loaded || !job.current_job_id || !job.job_owned || job.job_ownership != "owned") return false;
+    return is_active_job_word(job_phase_text(job.job_phase));
 }
 
-std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed) {
-    const auto& arms = wb.scene_a.arms;
+std::optional<std::size_t> find_arm(const SceneStates& scenes, std::string_view control, std::uint32_t seed) {
+    const auto& arms = scenes.scene_a.arms;
     for (std::size_t i = 0; i < arms.size(); ++i)
         if (arms[i].control == control && arms[i].seed == seed) return i;
     return std::nullopt;
 }
 
-const JobSummary* find_run(const Workbench& wb, std::string_view job_id) {
-    for (const JobSummary& run : wb.runs_list)
+const JobSummary* find_run(const RunsHistory& runs, std::string_view job_id) {
+    for (const JobSummary& run : runs.runs_list)
         if (run.id == job_id) return &run;
     return nullptr;
 }

@@ -65,8 +65,8 @@ struct ReadInFlight {
 // How a worker builds its service client: from_env, unless a test points it elsewhere.
 using ClientSource = std::function<Result<ServiceClient>()>;
 
-struct Workbench {
-    // Shared with workers.
+// The handles shared with worker threads: reference-counted and thread-safe.
+struct ThreadHandles {
     std::shared_ptr<MessageQueue> message_queue = std::make_shared<MessageQueue>();
     std::shared_ptr<GenerationCounter> generation = std::make_shared<GenerationCounter>(0);
     std::shared_ptr<GenerationCounter> demo_generation = std::make_shared<GenerationCounter>(0);
@@ -75,95 +75,121 @@ struct Workbench {
     // The demo_generation value of the demo worker that is still running, 0 when none is: the
     // worker clears it as it ends, so a stream whose last step was dropped can start again.
     std::shared_ptr<GenerationCounter> demo_running = std::make_shared<GenerationCounter>(0);
-    ClientSource client_source = from_env;
+};
 
+// The connection and the workspace it opened.
+struct ConnectionState {
+    ClientSource client_source = from_env;
     // Where the workbench reads its environment variables (the process environment unless a
     // test gives another).
     EnvLookup env;
-
-    std::optional<std::uint64_t> arm_evidence_offset;
-    SceneState scene_a;
-    SceneState scene_b;
+    bool read_only = false;
     std::string connection_label = "offline · cached fixture";
     // A connect is under way: set when it starts, cleared by the first connection label it
     // (or anything else) reports.
     bool connecting = false;
+    std::optional<Workspace> workspace;
+    std::optional<std::string> inspected_job_id;
+    bool startup_inspection_done = false;
+    std::string status_line;
     std::string evidence_page_text = "Evidence list unavailable until service connection";
+    std::vector<std::string> evidence_lines;
+};
+
+// Scene A and scene B, and the mode that shows them.
+struct SceneStates {
+    SceneState scene_a;
+    SceneState scene_b;
+    Mode view_mode = Mode::Replay;
+    std::optional<Mode> pending_mode;
+};
+
+// The live watch and the current job it follows: its phase, texts, events and result.
+struct JobWatch {
+    LiveJobWatch live_watch;
+    std::optional<std::string> current_job_id;
     JobPhase job_phase = JobPhase::None;
     std::string job_ownership = "unknown";
+    bool job_owned = false;
+    bool job_view_loaded = false;
+    std::optional<Workspace> job_workspace;
+    std::string job_identity_line = "no job identity";
     std::string job_result_text = "No service job result yet";
     std::vector<std::string> result_json_lines;
-    std::string job_identity_line = "no job identity";
-    std::string selected_job_line;
-    std::string status_line;
-    std::vector<std::string> service_log_lines;
-    std::vector<std::string> plan_json_lines;
-    std::string workflow_status = "No candidate created; service editing is explicit";
-    std::vector<JobSummary> runs_list;
-    std::string history_status = "Connect for service history";
-    std::vector<std::string> evidence_lines;
-    std::string artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
-    std::string arm_artifact_kind = "proof";
-    std::vector<std::string> arm_evidence_lines;
-    std::vector<std::string> diagnostic_lines{"Connect to inspect a pinned retained diagnostic"};
-    LiveJobWatch live_watch;
-    std::optional<std::string> inspected_job_id;
-    std::optional<Workspace> job_workspace;
-    std::optional<Workspace> workspace;
-    std::optional<std::string> current_job_id;
+    std::optional<Json> selected_result;
     std::optional<std::pair<std::string, std::string>> paired_notice;
+    std::size_t result_lane = 0;
+    std::vector<std::string> service_log_lines;
+    std::uint64_t evicted_line_count = 0;
+};
+
+// The runs list and the history pages it is read from.
+struct RunsHistory {
+    std::vector<JobSummary> runs_list;
+    std::optional<std::string> runs_next_cursor;
+    std::string history_status = "Connect for service history";
+    bool history_loading = false;
+    std::optional<ReadInFlight> history_read;
+    std::optional<std::string> pending_run_id;
+    std::string selected_job_line;
+    bool runs_sheet_open = false;
+};
+
+// The reviewed change and the simulation evidence, the cache states read at connect, and the
+// review inputs.
+struct ReviewWorkflow {
+    std::string workflow_status = "No candidate created; service editing is explicit";
     std::optional<Candidate> current_candidate;
     std::optional<Proposal> current_proposal;
     std::optional<Approval> current_approval;
     std::optional<CandidateCommit> current_commit;
     std::optional<SimulationPlan> simulation_plan;
+    std::vector<std::string> plan_json_lines;
     std::optional<SimulationApproval> canonical_approval;
     std::optional<SimulationApproval> paired_approval;
+    bool canonical_gate_ok = false;
+    bool focused_check_passed = false;
     std::optional<std::string> pending_editor_text;
-    std::optional<std::string> runs_next_cursor;
-    std::optional<std::string> selected_artifact_ref;
     std::optional<Pending> pending_state;
     std::optional<WorkflowCache> workflow_state;
-    std::optional<std::string> pending_run_id;
-    std::optional<Json> selected_result;
-    std::optional<ReadInFlight> history_read;
-    std::optional<ReadInFlight> artifact_read;
-    std::optional<ReadInFlight> attempt_read;
-    std::optional<ReadInFlight> diagnostic_read;
-
     TextInput editor_input{"", "Create a candidate to load the bounded existing file", 16, true};
     TextInput reviewer_input{"", "Reviewer identity", 1, false};
     TextInput rationale_input{"", "Reason for approving this exact diff", 1, false};
     TextInput simulation_reviewer_input{"", "Simulation plan reviewer", 1, false};
     TextInput simulation_rationale_input{"", "Reason for this exact plan/action", 1, false};
-
-    std::size_t list_index = 0;
-    std::size_t result_lane = 0;
-    std::uint64_t evicted_line_count = 0;
-    std::uint64_t artifact_generation = 0;
-    std::size_t selected_attempt = 0;
-    std::uint64_t attempt_generation = 0;
-    std::uint64_t diagnostic_generation = 0;
-    // Whether the command palette is open (the window owns its widgets and query).
-    bool palette_open = false;
-
-    bool read_only = false;
-    bool job_view_loaded = false;
-    bool demo_streaming = false;
-    bool job_owned = false;
-    bool demo_started = false;
-    bool canonical_gate_ok = false;
-    bool focused_check_passed = false;
     bool show_review_bindings = false;
     bool reset_review_inputs = false;
-    bool history_loading = false;
-    bool startup_inspection_done = false;
-    bool runs_sheet_open = false;
-    Mode view_mode = Mode::Replay;
-    std::optional<Mode> pending_mode;
-    std::uint8_t demo_stage = 0;
-    Pane pane = Pane::Home;
 };
+
+// The overlay and its panes: which one is shown, the palette, the demo stream, and the reads
+// and selections of the inspection panes.
+struct PaneState {
+    Pane pane = Pane::Home;
+    // Whether the command palette is open (the window owns its widgets and query).
+    bool palette_open = false;
+    std::size_t list_index = 0;
+    bool demo_streaming = false;
+    bool demo_started = false;
+    std::uint8_t demo_stage = 0;
+    std::string arm_artifact_kind = "proof";
+    std::size_t selected_attempt = 0;
+    std::uint64_t attempt_generation = 0;
+    std::optional<ReadInFlight> attempt_read;
+    std::vector<std::string> arm_evidence_lines;
+    std::optional<std::uint64_t> arm_evidence_offset;
+    std::string artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
+    std::optional<std::string> selected_artifact_ref;
+    std::uint64_t artifact_generation = 0;
+    std::optional<ReadInFlight> artifact_read;
+    std::vector<std::string> diagnostic_lines{"Connect to inspect a pinned retained diagnostic"};
+    std::uint64_t diagnostic_generation = 0;
+    std::optional<ReadInFlight> diagnostic_read;
+};
+
+// The state of one window: the groups above, each member under its own name (wb.job_phase).
+// A view model takes the groups it reads, by const reference; a launcher or an apply step takes
+// the groups it changes.
+struct Workbench : ThreadHandles, ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWorkflow, PaneState {};
 
 // A new Workbench in its initial state (shared, so that the pump can hold it weakly). Reads QUORVELIN_SCENE_MODE and, in read-only
 // inspection only, QUORVELIN_INSPECT_PANE; connects to nothing.
@@ -174,15 +200,15 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 
 // Back to attempt 0 with no arm evidence and no artifact selected; both request counters move,
 // so answers still on their way for the old selection are not applied.
-void clear_arm_and_artifact_selection(Workbench& wb);
+void clear_arm_and_artifact_selection(PaneState& panes);
 
 // The job on view is loaded, owned by this window and not finished.
-bool is_owned_active_job(const Workbench& wb);
+bool is_owned_active_job(const JobWatch& job);
 
 // Where a palette arm item points now: the index of the first arm of scene A with its control
 // and seed, none when the arm is gone.
-std::optional<std::size_t> find_arm(const Workbench& wb, std::string_view control, std::uint32_t seed);
+std::optional<std::size_t> find_arm(const SceneStates& scenes, std::string_view control, std::uint32_t seed);
 // The run with this id in the runs list now, none when it is gone.
-const JobSummary* find_run(const Workbench& wb, std::string_view job_id);
+const JobSummary* find_run(const RunsHistory& runs, std::string_view job_id);
 
 }  // namespace lw

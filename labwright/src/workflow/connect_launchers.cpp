@@ -69,16 +69,16 @@ void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
     host.request_render();
 }
 
-void open_readonly_window(Workbench& wb, std::optional<std::string> job_id, Host& host) {
+void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host) {
     // The host opens the window and runs connect_service on its own new Workbench.
     if (std::optional<std::string> error = host.open_readonly_window(std::move(job_id)))
-        wb.status_line = "Read-only window unavailable: " + *error;
+        connection.status_line = "Read-only window unavailable: " + *error;
     host.request_render();
 }
 
-void close_palette(Workbench& wb, Host& host) {
+void close_palette(PaneState& panes, Host& host) {
     host.dismiss_palette();
-    wb.palette_open = false;
+    panes.palette_open = false;
 }
 
 void close_overlay(Workbench& wb, Host& host) {

@@ -12,13 +12,13 @@ namespace {
 constexpr const char* read_only_text = "Read-only inspection: service mutations are disabled";
 constexpr const char* preflight_busy_text = "Another submission or reviewed attempt is still being checked";
 
-void refuse(Workbench& wb, Host& host, std::string text) {
-    wb.status_line = std::move(text);
+void refuse(ConnectionState& connection, Host& host, std::string text) {
+    connection.status_line = std::move(text);
     host.request_render();
 }
 
-std::optional<std::string> approval_ref_setting(const Workbench& wb) {
-    const EnvLookup env = wb.env ? wb.env : process_env();
+std::optional<std::string> approval_ref_setting(const ConnectionState& connection) {
+    const EnvLookup env = connection.env ? connection.env : process_env();
     return env("QUORVELIN_APPROVAL_REF");
 }
 

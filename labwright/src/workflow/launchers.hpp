@@ -22,10 +22,10 @@ void show_pending_submission(Workbench& wb);
 // Connection, saved jobs, read-only windows, palette and overlays.
 void connect_service(Workbench& wb, Host& host);
 void open_saved_job(Workbench& wb, const std::string& job_id, Host& host);
-void open_readonly_window(Workbench& wb, std::optional<std::string> job_id, Host& host);
+void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
 void close_overlay(Workbench& wb, Host& host);
 // Drops the command palette, if any (the focus stays where it is).
-void close_palette(Workbench& wb, Host& host);
+void close_palette(PaneState& panes, Host& host);
 void open_palette(Workbench& wb, Host& host);
 
 // Run selection and modes.

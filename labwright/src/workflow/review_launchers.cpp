@@ -15,13 +15,13 @@ namespace lw {
 
 namespace {
 
-void refuse(Workbench& wb, Host& host, std::string text) {
-    wb.workflow_status = std::move(text);
+void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
+    workflow.workflow_status = std::move(text);
     host.request_render();
 }
 
-void progress(Workbench& wb, Host& host, std::string text) {
-    wb.workflow_status = std::move(text);
+void progress(ReviewWorkflow& workflow, Host& host, std::string text) {
+    workflow.workflow_status = std::move(text);
     host.request_render();
 }
 

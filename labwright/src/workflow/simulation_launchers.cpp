@@ -13,14 +13,14 @@ namespace lw {
 namespace {
 
 // A refusal or a progress text: workflow_status, then a re-render.
-void refuse(Workbench& wb, Host& host, std::string text) {
-    wb.workflow_status = std::move(text);
+void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
+    workflow.workflow_status = std::move(text);
     host.request_render();
 }
-void progress(Workbench& wb, Host& host, std::string text) { refuse(wb, host, std::move(text)); }
+void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
 
-std::optional<SimulationApproval>& approval_of(Workbench& wb, const std::string& action) {
-    return action == check_names::canonical_gate ? wb.canonical_approval : wb.paired_approval;
+std::optional<SimulationApproval>& approval_of(ReviewWorkflow& workflow, const std::string& action) {
+    return action == check_names::canonical_gate ? workflow.canonical_approval : workflow.paired_approval;
 }
 
 }  // namespace

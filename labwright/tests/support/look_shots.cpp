@@ -8,7 +8,9 @@
 // It connects, loads more runs, opens Runs and picks the paired run, shows Replay and Compare,
 // opens that run in the read-only inspector and walks its panes, then submits a preflight for
 // Live and walks every pane of the main window. The window size is QUORVELIN_WINDOW_SIZE's,
-// else the window's own. A step whose window state does not come within its time, and a grab
+// else 1280 × 800, headless too (the offscreen screen is smaller), and the read-only inspector
+// is given the same size, so that every picture has one size. Each grab waits until the
+// loading state it shows has ended. A step whose window state does not come within its time, and a grab
 // of one colour only (blank), are reported on standard error and make the exit status 1.
 // Development tooling: it reads the window's state only to know when a step has landed.
 #include <QApplication>
@@ -30,7 +32,7 @@
 #include "core/workbench.hpp"
 #include "scene/live_watch.hpp"
 #include "views/desktop_appearance.hpp"
-#include "views/runs_sheet.hpp"
+#include "views/home/runs_sheet.hpp"
 #include "views/window.hpp"
 
 namespace {
@@ -228,7 +230,8 @@ int main(int argc, char** argv) {
     lw::settle_theme(env, lw::desktop_appearance());
     lw::install_window_services();
     std::shared_ptr<lw::Workbench> handle = lw::workbench_from_env(env);
-    Window* w = lw::open_window(handle, lw::WindowOptions{lw::window_size_from_env(env)});
+    const lw::WindowSize size = lw::window_size_from_env(env).value_or(lw::WindowSize{1280, 800});
+    Window* w = lw::open_window(handle, lw::WindowOptions{size});
     handle.reset();
     if (!w) return 1;
     Workbench& wb = w->workbench();
@@ -276,8 +279,12 @@ int main(int argc, char** argv) {
     if (tour.click(w, "inspector", "status-line-3") &&
         tour.wait(w, "inspector", [&] { return Window::open_windows().size() > windows_before; })) {
         Window* r = Window::open_windows().back();
+        r->setGeometry(w->geometry());
         Workbench& rb = r->workbench();
-        if (tour.wait(r, "inspector", [&] { return rb.selected_result.has_value() && !rb.runs_list.empty(); })) {
+        if (tour.wait(r, "inspector", [&] {
+                return rb.selected_result.has_value() && !rb.runs_list.empty() &&
+                       (!rb.scene_a.run_job_id || frame_at_cursor(rb.scene_a));
+            })) {
             tour.shoot(r, "inspector-home");
             walk_panes(tour, r, "inspector-");
         }

@@ -1,8 +1,11 @@
 // The window at the sizes it is given, over the home screen in its three modes, with each
 // overlay open and on every pane: it keeps exactly the size asked for, no word-wrapped label
 // is shorter than its text needs, and a one-line text that does not fit is cut with "…" or
-// carries its whole text in a tooltip. With LW_SCREENSHOT_DIR set, every row is saved there
-// in both themes.
+// carries its whole text in a tooltip. On the home screen every header control lies inside
+// the window and takes a click sent to the window at its place, with the runs sheet and with
+// the palette open too (whose outer layers start 56 px down); the dock ends above the footer
+// and no section runs past the right edge. With LW_SCREENSHOT_DIR set, every row is saved
+// there in both themes.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,7 +22,10 @@
 #include "core/theme.hpp"
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
-#include "views/kit.hpp"
+#include "views/kit/kit.hpp"
+#include "views/overlay/pane_body.hpp"
+#include "views/section.hpp"
+#include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
@@ -126,6 +133,87 @@ void settle(Window* w) {
     }
 }
 
+// A widget's rectangle in the window's coordinates.
+QRect in_window(const QWidget* widget, const QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+std::string text_of(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "×" +
+           std::to_string(r.height());
+}
+
+// The header's controls, in their order; the stop chip only in Live (not read-only).
+constexpr const char* header_controls[] = {"mode-replay", "mode-live",   "mode-compare",        "live-stop",
+                                           "palette-open", "home-runs", "home-open-inspector", "home-connect",
+                                           "theme-toggle"};
+
+// What keeps a header control from its click: it lies outside the window, or a click at its
+// centre, as the window routes it, lands on some other widget (an overlay above it).
+std::vector<std::string> header_faults(QWidget* w, bool must_fit) {
+    std::vector<std::string> faults;
+    for (const char* id : header_controls) {
+        QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(id));
+        if (!control || !control->isVisibleTo(w)) {
+            if (std::string(id) != "live-stop") faults.push_back(std::string(id) + ": not shown");
+            continue;
+        }
+        const QRect r = in_window(control, w);
+        const bool inside = w->rect().contains(r);
+        if (must_fit && !inside) faults.push_back(std::string(id) + ": outside the window at " + text_of(r));
+        if (!inside) continue;
+        QWidget* hit = w->childAt(r.center());
+        if (hit != control && !control->isAncestorOf(hit))
+            faults.push_back(std::string(id) + ": a click at its centre reaches " +
+                             (hit ? hit->objectName().toStdString() + " (" + hit->metaObject()->className() + ")"
+                                  : std::string("nothing")));
+    }
+    return faults;
+}
+
+// A left click at the centre of the control, sent to the window as the platform sends it;
+// false when the control lies outside the window.
+bool click_through_window(Window* w, const char* id) {
+    QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(id));
+    if (!control || !w->rect().contains(in_window(control, w))) return false;
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, in_window(control, w).center());
+    settle(w);
+    return true;
+}
+
+// Sections and panels that run past the window's right edge, and what of the dock and the
+// sidebar runs under the footer.
+std::vector<std::string> edge_faults(QWidget* w) {
+    std::vector<std::string> faults;
+    for (QWidget* section : w->findChildren<QWidget*>()) {
+        if (!section->isVisibleTo(w)) continue;
+        const bool region = qobject_cast<Section*>(section) || qobject_cast<PaneBody*>(section) ||
+                            section->objectName() == QLatin1String("runs-sheet-panel") ||
+                            section->objectName() == QLatin1String("palette-panel");
+        if (region && in_window(section, w).right() >= w->width())
+            faults.push_back(section->objectName().toStdString() + ": past the right edge at " +
+                             text_of(in_window(section, w)));
+    }
+    const QWidget* footer = w->findChild<QWidget*>(QStringLiteral("home-footer"));
+    if (!footer || !footer->isVisibleTo(w)) return faults;
+    const int footer_top = in_window(footer, w).top();
+    for (const char* id : {"home-task-dock", "home-sidebar-scroll"}) {
+        QWidget* region = w->findChild<QWidget*>(QString::fromLatin1(id));
+        if (!region || !region->isVisibleTo(w)) continue;
+        QList<QWidget*> parts = region->findChildren<QWidget*>();
+        parts.push_back(region);
+        for (QWidget* part : parts) {
+            if (!part->isVisibleTo(w) || part->height() == 0) continue;
+            // What a scroll area shows is its viewport's part; its content may run on below.
+            if (region->objectName() == QLatin1String("home-sidebar-scroll") && part != region) continue;
+            if (in_window(part, w).bottom() >= footer_top)
+                faults.push_back(std::string(id) + " / " + part->objectName().toStdString() + ": under the footer at " +
+                                 text_of(in_window(part, w)));
+        }
+    }
+    return faults;
+}
+
 class LayoutTable : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -194,6 +282,50 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
         EXPECT_LE(std::abs(a->width() - b->width()), 1) << a->width() << " against " << b->width();
     }
 
+    if (c.row.pane == Pane::Home) {
+        // The Parts' header is wider than the smallest windows; from these widths on it fits.
+        const bool must_fit = c.width >= 1280 || (c.width >= 1024 && c.row.mode != Mode::Live);
+        for (const std::string& fault : header_faults(w, must_fit)) ADD_FAILURE() << fault;
+        for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << fault;
+        if (c.row.overlay == Overlay::None) {
+            // With the runs sheet open: its layer starts below the header, every header control
+            // keeps its click, and Runs closes the sheet.
+            w->handle_keystroke("g");
+            settle(w);
+            const QWidget* sheet = w->findChild<QWidget*>(QStringLiteral("runs-sheet"));
+            ASSERT_TRUE(sheet && sheet->isVisible());
+            EXPECT_EQ(in_window(sheet, w).top(), 56);
+            for (const std::string& fault : header_faults(w, must_fit)) ADD_FAILURE() << "runs sheet open: " << fault;
+            for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
+            // (At 800 px in Live the header runs past the edge: Runs is out of reach.)
+            const bool runs_reached = click_through_window(w, "home-runs");
+            if (!runs_reached) w->handle_keystroke("escape");
+            settle(w);
+            EXPECT_TRUE(runs_reached || !must_fit);
+            EXPECT_FALSE(wb->runs_sheet_open);
+            EXPECT_FALSE(sheet->isVisible());
+
+            // With the palette open: the same, and Runs drops the palette and opens the sheet.
+            w->handle_keystroke("ctrl-k");
+            settle(w);
+            const QWidget* palette = w->findChild<QWidget*>(QStringLiteral("palette-overlay"));
+            ASSERT_TRUE(palette && palette->isVisible());
+            EXPECT_EQ(in_window(palette, w).top(), 56);
+            for (const std::string& fault : header_faults(w, must_fit)) ADD_FAILURE() << "palette open: " << fault;
+            for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "palette open: " << fault;
+            if (click_through_window(w, "home-runs")) {
+                EXPECT_FALSE(wb->palette_open);
+                EXPECT_TRUE(wb->runs_sheet_open);
+                EXPECT_TRUE(sheet->isVisible());
+            }
+            w->handle_keystroke("escape");
+            settle(w);
+            ASSERT_FALSE(wb->runs_sheet_open);
+        }
+    } else {
+        for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << fault;
+    }
+
     const char* dir = std::getenv("LW_SCREENSHOT_DIR");
     for (bool light : {false, true}) {
         if (light_theme() != light) toggle_theme();
@@ -234,7 +366,7 @@ constexpr Row rows[] = {
 
 std::vector<Case> cases() {
     std::vector<Case> out;
-    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)})
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)})
         for (const Row& row : rows) out.push_back(Case{row, size.width(), size.height()});
     return out;
 }
@@ -245,6 +377,58 @@ INSTANTIATE_TEST_SUITE_P(HomeAndPanes, LayoutTable, testing::ValuesIn(cases()), 
         if (ch == '-') ch = '_';
     return name + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
+
+// A right-to-left value from the service moves nothing around it: the row is drawn as the
+// same row with a Latin value of the same length, outside that value's own cells.
+TEST(RightToLeftText, RowsKeepTheirColumns) {
+    install_window_services();
+    struct Place {
+        Pane pane;
+        std::size_t row;                         // the line of the pane that holds the value
+        std::vector<std::pair<int, int>> cells;  // [first, last) character cells that must not move
+    };
+    // Paired arm table: the index " 1." (cells 0-2) and the seed (cells 31-36, after the
+    // 27-character control column). Evidence gaps: "seed 7 · expected" after the control and
+    // its space (a glyph's edge may reach into the cell next to it).
+    const Place places[] = {{Pane::PairedArmInspector, 2, {{0, 3}, {31, 37}}}, {Pane::EvidenceGaps, 2, {{5, 22}}}};
+    const auto result = [](const std::string& control) {
+        Json r = Json::parse(R"({"check":"paired_simulation","outcome":"fail","attempts":[{"seed":7}],
+                                 "observations":[{"seed":7,"expected_behavior":"deliver","established":true}]})");
+        r["attempts"][0]["control"] = control;
+        r["observations"][0]["control"] = control;
+        return r;
+    };
+    const std::string hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";  // four letters
+    for (const Place& place : places) {
+        QImage rows[2];
+        for (int i = 0; i < 2; ++i) {
+            auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+            Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+            wb->selected_result = result(i == 0 ? "abcd" : hebrew);
+            wb->pane = place.pane;
+            settle(w);
+            VirtualList* list = nullptr;
+            for (VirtualList* l : w->findChildren<VirtualList*>(QStringLiteral("inspection-detail")))
+                if (l->isVisibleTo(w)) list = l;
+            ASSERT_TRUE(list);
+            ASSERT_GT(list->model()->rowCount(), static_cast<int>(place.row));
+            const int height = row_height(RowKind::Inspection);
+            rows[i] = list->viewport()->grab(QRect(0, static_cast<int>(place.row) * height, list->viewport()->width(), height))
+                          .toImage();
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        const double advance = QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M'));
+        const int inset = 8;  // the rows' text inset
+        for (const auto& [first, last] : place.cells) {
+            const QRect cells(inset + static_cast<int>(std::ceil(advance * first)), 0,
+                              static_cast<int>(std::floor(advance * (last - first))), rows[0].height());
+            EXPECT_EQ(rows[0].copy(cells), rows[1].copy(cells))
+                << "pane " << static_cast<int>(place.pane) << ": cells " << first << "-" << last
+                << " moved with a right-to-left value";
+        }
+    }
+}
 
 // A row narrower than its items squeezes fixed chips and pills below their texts: they show
 // "…" and the whole text in a tooltip, never half a word; given room again they show it whole.

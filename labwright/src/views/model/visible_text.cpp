@@ -211,6 +211,15 @@ void append_display_line(std::string& out, std::string_view line, TextShape shap
 
 }  // namespace
 
+std::size_t shown_width(std::string_view displayed) {
+    std::size_t marks = 0;
+    walk_special(displayed, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && (cp == first_strong_isolate || cp == pop_isolate)) ++marks;
+        return i + length;
+    });
+    return utf8::char_count(displayed) - marks;
+}
+
 std::string display_text(std::string_view text, TextShape shape) {
     std::string out;
     out.reserve(text.size());

@@ -49,6 +49,10 @@ enum class TextShape : std::uint8_t { OneLine, Paragraph };
 // are never these.
 std::string display_text(std::string_view text, TextShape shape = TextShape::OneLine);
 
+// How many characters a displayed text takes in a row of fixed-width cells: its code points
+// without the isolate marks that display_text puts around right-to-left text.
+std::size_t shown_width(std::string_view displayed);
+
 // Whether a code point belongs to a right-to-left script (Hebrew, Arabic, Syriac, Thaana,
 // N'Ko and the others of the right-to-left blocks).
 bool is_right_to_left(char32_t code_point);

@@ -1,0 +1,65 @@
+// Small pieces that several home-screen sections share: the chip as plain data, the short job
+// id, the arm captions and the colour slots by name. Pure; no Qt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/theme.hpp"
+#include "core/workbench.hpp"
+#include "records/records.hpp"
+#include "scene/scene_state.hpp"
+
+namespace lw::home {
+
+// The theme's slots, and short names for them that other views of the window use.
+using Slot = lw::Slot;
+inline constexpr Slot slot_window = Slot::WindowBackground;
+inline constexpr Slot slot_panel = Slot::PanelBackground;
+inline constexpr Slot slot_bar = Slot::BarBackground;
+inline constexpr Slot slot_border = Slot::Border;
+inline constexpr Slot slot_text = Slot::Text;
+inline constexpr Slot slot_secondary = Slot::SecondaryText;
+inline constexpr Slot slot_description = Slot::DescriptionText;
+inline constexpr Slot slot_accent = Slot::Accent;
+inline constexpr Slot slot_success = Slot::Success;
+inline constexpr Slot slot_error = Slot::Error;
+inline constexpr Slot slot_warning = Slot::Warning;
+inline constexpr Slot slot_recorded = Slot::Recorded;
+inline constexpr Slot slot_side_a = Slot::SideA;
+inline constexpr Slot slot_side_b = Slot::SideB;
+inline constexpr Slot slot_success_pill = Slot::SuccessPill;
+inline constexpr Slot slot_chip = Slot::ChipBackground;
+inline constexpr Slot slot_chip_active = Slot::ActiveChipBackground;
+inline constexpr Slot slot_chip_text = Slot::ChipText;
+inline constexpr Slot slot_chip_active_text = Slot::ActiveChipText;
+inline constexpr Slot slot_muted = Slot::MutedText;
+
+// One chip: a compact button with an element id. A muted chip takes no clicks.
+struct Chip {
+    std::string id;
+    std::string label;
+    bool active = false;
+    bool muted = false;
+    bool operator==(const Chip&) const = default;
+
+    Slot background() const { return active ? Slot::ActiveChipBackground : Slot::ChipBackground; }
+    Slot text_slot() const { return muted ? Slot::MutedText : active ? Slot::ActiveChipText : Slot::ChipText; }
+};
+
+// The tone of a small badge: 0 neutral, 1 muted, 2 accent, 3 warning, 4 success.
+enum class PillTone : std::uint8_t { Neutral = 0, Muted = 1, Accent = 2, Warning = 3, Success = 4 };
+
+// The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...).
+std::string arm_short_caption(std::string_view control);
+// The full role caption of the scene panels and the palette ("Healthy known-good", ...).
+std::string arm_role_caption(std::string_view control);
+
+// The connection label reads exactly "connected · local service" and a workspace is held.
+bool home_connected(const ConnectionState& connection);
+
+// A JobState's display name with ASCII capitals turned small ("running", "canceled").
+std::string job_state_lower(JobState state);
+
+}  // namespace lw::home
