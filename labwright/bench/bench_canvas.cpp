@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "core/theme.hpp"
-#include "views/canvas_paint.hpp"
+#include "views/home/canvas_paint.hpp"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
 #include "views/model/window_render.hpp"
-#include "views/overlay_frame_view.hpp"
-#include "views/virtual_list.hpp"
+#include "views/overlay/overlay_frame_view.hpp"
+#include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"
 #include "workflow/host.hpp"
 

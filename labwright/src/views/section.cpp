@@ -1,6 +1,6 @@
 #include "views/section.hpp"
 
-#include "views/kit.hpp"
+#include "views/kit/kit.hpp"
 #include "workflow/click_listeners.hpp"
 
 namespace lw {

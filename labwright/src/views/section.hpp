@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "core/theme.hpp"
-#include "views/kit.hpp"
+#include "views/kit/kit.hpp"
 #include "core/workbench.hpp"
-#include "views/model/home_frame.hpp"
+#include "views/model/home/home_frame.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {

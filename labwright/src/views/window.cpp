@@ -18,10 +18,10 @@
 
 #include "workflow/worker_frame.hpp"
 #include "core/theme.hpp"
-#include "views/home_page.hpp"
-#include "views/kit.hpp"
+#include "views/home/home_page.hpp"
+#include "views/kit/kit.hpp"
 #include "views/model/window_render.hpp"
-#include "views/overlay_page.hpp"
+#include "views/overlay/overlay_page.hpp"
 
 namespace lw {
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "core/theme.hpp"
 #include "protocol/number_text.hpp"
 #include "workflow/actions.hpp"
+#include "workflow/element_ids.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
 
@@ -20,22 +23,6 @@ void show(Workbench& wb, Host& host, Pane pane) {
     host.request_render();
 }
 
-// The value an element id carries after its fixed prefix ("runs-row-" then a job id); none
-// for an id of another kind. Every id with a value is read through here.
-std::optional<std::string_view> value_after(std::string_view id, std::string_view prefix) {
-    if (!id.starts_with(prefix)) return std::nullopt;
-    return id.substr(prefix.size());
-}
-
-// An index that follows a fixed prefix: plain decimal digits only.
-std::optional<std::size_t> index_after(std::string_view id, std::string_view prefix) {
-    const std::optional<std::string_view> value = value_after(id, prefix);
-    if (!value) return std::nullopt;
-    const std::optional<std::uint64_t> n = num::parse_uint(*value);
-    if (!n) return std::nullopt;
-    return static_cast<std::size_t>(*n);
-}
-
 // The attempt artifact kind that a "next chunk" continues.
 std::string chunk_kind(const std::string& kind) {
     if (kind == "log") return "log";
@@ -43,87 +30,180 @@ std::string chunk_kind(const std::string& kind) {
     return "proof";
 }
 
-// Fixed ids of both views whose listener takes no value.
-bool fixed_click(Workbench& wb, Host& host, std::string_view id) {
+using Listener = void (*)(Workbench&, Host&);
+
+// The listener of every fixed id of both views, beside its id. An id that two elements share
+// in meaning (a home dock tab and an overlay button) has a row each.
+struct FixedClick {
+    std::string_view id;
+    Listener run;
+};
+
+void show_home(Workbench& wb, Host& host) { show(wb, host, Pane::Home); }
+void show_service_result(Workbench& wb, Host& host) { show(wb, host, Pane::ServiceResult); }
+void show_editor(Workbench& wb, Host& host) { show(wb, host, Pane::Editor); }
+void show_review(Workbench& wb, Host& host) { show(wb, host, Pane::Review); }
+void show_plan(Workbench& wb, Host& host) { show(wb, host, Pane::SimulationPlan); }
+void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb, std::nullopt, host); }
+
+constexpr FixedClick fixed_clicks[] = {
     // Home screen.
-    if (id == "mode-replay") return dispatch_action(Action::ModeReplay, page_of(wb), wb, host), true;
-    if (id == "mode-live") return dispatch_action(Action::ModeLive, page_of(wb), wb, host), true;
-    if (id == "mode-compare") return set_mode(wb, Mode::Compare, host), true;
-    if (id == "palette-open") return open_palette(wb, host), true;
-    if (id == "theme-toggle") return toggle_theme(), true;
-    if (id == "scene-toggle-rays") {
-        wb.scene_a.show_rays = !wb.scene_a.show_rays;
-        host.request_render();
-        return true;
-    }
-    if (id == "scene-play") return dispatch_action(Action::PlayPause, page_of(wb), wb, host), true;
-    if (id == "home-readonly" || id == "detail-readonly") return open_readonly_window(wb, std::nullopt, host), true;
-    if (id == "home-more-history" || id == "more-history") return load_history_page(wb, host), true;
-    if (id == "home-dock-task" || id == "back-home") return show(wb, host, Pane::Home), true;
-    if (id == "home-dock-checks" || id == "home-result-detail" || id == "home-open-inspector")
-        return show(wb, host, Pane::ServiceResult), true;
-    if (id == "home-dock-diagnostics" || id == "retained-diagnostic") return verify_retained_diagnostic(wb, host), true;
-    if (id == "home-dock-logs") return show(wb, host, Pane::ServiceLogs), true;
-    if (id == "home-dock-evidence") return show(wb, host, Pane::EvidenceGaps), true;
-    if (id == "home-start-candidate" || id == "candidate-create") return start_candidate(wb, host), true;
-    if (id == "home-open-editor" || id == "candidate-editor") return show(wb, host, Pane::Editor), true;
-    if (id == "home-run-preflight") return on_submit_preflight(wb, host), true;
-    if (id == "home-cancel-job" || id == "live-stop" || id == "cancel") return cancel_job(wb, host), true;
-    if (id == "home-open-review" || id == "candidate-review") return show(wb, host, Pane::Review), true;
-    if (id == "home-open-plan" || id == "simulation-plan") return refresh_simulation_plan(wb, host), true;
-    if (id == "home-plan-view" || id == "plan-view") return show(wb, host, Pane::SimulationPlan), true;
-    if (id == "runs-close") return close_overlay(wb, host), true;
-    if (id == "home-runs") {
-        close_palette(wb, host);
-        wb.runs_sheet_open = !wb.runs_sheet_open;
-        host.request_render();
-        return true;
-    }
-    if (id == "home-connect" || id == "service") return connect_service(wb, host), true;
+    {element::mode_replay, [](Workbench& wb, Host& host) { dispatch_action(Action::ModeReplay, page_of(wb), wb, host); }},
+    {element::mode_live, [](Workbench& wb, Host& host) { dispatch_action(Action::ModeLive, page_of(wb), wb, host); }},
+    {element::mode_compare, [](Workbench& wb, Host& host) { set_mode(wb, Mode::Compare, host); }},
+    {element::palette_open, [](Workbench& wb, Host& host) { open_palette(wb, host); }},
+    {element::theme_toggle, [](Workbench&, Host&) { toggle_theme(); }},
+    {element::scene_toggle_rays,
+     [](Workbench& wb, Host& host) {
+         wb.scene_a.show_rays = !wb.scene_a.show_rays;
+         host.request_render();
+     }},
+    {element::scene_play, [](Workbench& wb, Host& host) { dispatch_action(Action::PlayPause, page_of(wb), wb, host); }},
+    {element::home_readonly, open_readonly},
+    {element::detail_readonly, open_readonly},
+    {element::home_more_history, [](Workbench& wb, Host& host) { load_history_page(wb, host); }},
+    {element::more_history, [](Workbench& wb, Host& host) { load_history_page(wb, host); }},
+    {element::home_dock_task, show_home},
+    {element::back_home, show_home},
+    {element::home_dock_checks, show_service_result},
+    {element::home_result_detail, show_service_result},
+    {element::home_open_inspector, show_service_result},
+    {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { verify_retained_diagnostic(wb, host); }},
+    {element::retained_diagnostic, [](Workbench& wb, Host& host) { verify_retained_diagnostic(wb, host); }},
+    {element::home_dock_logs, [](Workbench& wb, Host& host) { show(wb, host, Pane::ServiceLogs); }},
+    {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb, host, Pane::EvidenceGaps); }},
+    {element::home_start_candidate, [](Workbench& wb, Host& host) { start_candidate(wb, host); }},
+    {element::candidate_create, [](Workbench& wb, Host& host) { start_candidate(wb, host); }},
+    {element::home_open_editor, show_editor},
+    {element::candidate_editor, show_editor},
+    {element::home_run_preflight, [](Workbench& wb, Host& host) { on_submit_preflight(wb, host); }},
+    {element::home_cancel_job, [](Workbench& wb, Host& host) { cancel_job(wb, host); }},
+    {element::live_stop, [](Workbench& wb, Host& host) { cancel_job(wb, host); }},
+    {element::cancel, [](Workbench& wb, Host& host) { cancel_job(wb, host); }},
+    {element::home_open_review, show_review},
+    {element::candidate_review, show_review},
+    {element::home_open_plan, [](Workbench& wb, Host& host) { refresh_simulation_plan(wb, host); }},
+    {element::simulation_plan, [](Workbench& wb, Host& host) { refresh_simulation_plan(wb, host); }},
+    {element::home_plan_view, show_plan},
+    {element::plan_view, show_plan},
+    {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb, host); }},
+    {element::home_runs,
+     [](Workbench& wb, Host& host) {
+         close_palette(wb, host);
+         wb.runs_sheet_open = !wb.runs_sheet_open;
+         host.request_render();
+     }},
+    {element::home_connect, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
+    {element::service, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
 
     // Overlay view.
-    if (id == "demo-view") return show(wb, host, Pane::DemoLog), true;
-    if (id == "diff") return show(wb, host, Pane::DemoDiff), true;
-    if (id == "stream") return start_demo_stream(wb, host), true;
-    if (id == "candidate-propose") return on_propose_edit(wb, host), true;
-    if (id == "candidate-approve") return approve_edit(wb, host), true;
-    if (id == "focused-check") return run_focused_check(wb, host), true;
-    if (id == "candidate-commit") return commit_reviewed(wb, host), true;
-    if (id == "new-attempt") return new_reviewed_attempt(wb, host), true;
-    if (id == "resolve-prior") return resolve_prior(wb, host), true;
-    if (id == "recover-workflow") return recover_workflow(wb, host), true;
-    if (id == "simulation-prepare") return on_prepare_simulation(wb, host), true;
-    if (id == "canonical-approve") return on_approve_simulation(wb, check_names::canonical_gate, host), true;
-    if (id == "canonical-gate") return run_simulation(wb, check_names::canonical_gate, host), true;
-    if (id == "paired-approve") return on_approve_simulation(wb, check_names::paired_simulation, host), true;
-    if (id == "paired-run") return run_simulation(wb, check_names::paired_simulation, host), true;
-    if (id == "arm-prev") return select_attempt(wb, wb.selected_attempt == 0 ? 0 : wb.selected_attempt - 1, host), true;
-    if (id == "arm-next") return select_attempt(wb, wb.selected_attempt + 1, host), true;
-    if (id == "arm-proof") return read_attempt_artifact(wb, "proof", 0, host), true;
-    if (id == "arm-verdict") return read_attempt_artifact(wb, "verdict", 0, host), true;
-    if (id == "arm-log") return read_attempt_artifact(wb, "log", 0, host), true;
-    if (id == "arm-next-chunk") {
-        if (wb.arm_evidence_offset) read_attempt_artifact(wb, chunk_kind(wb.arm_artifact_kind), *wb.arm_evidence_offset, host);
-        return true;
-    }
-    if (id == "review-bindings") {
-        wb.show_review_bindings = !wb.show_review_bindings;
-        host.request_render();
-        return true;
-    }
-    if (id == "service-result-view") return show(wb, host, Pane::ServiceResult), true;
-    if (id == "logs") return show(wb, host, Pane::ServiceLogs), true;
-    if (id == "service-artifacts") return show(wb, host, Pane::ServiceArtifacts), true;
-    if (id == "evidence-gaps") return show(wb, host, Pane::EvidenceGaps), true;
-    if (id == "arm-inspector") return show(wb, host, Pane::PairedArmInspector), true;
-    if (id == "recovery-inspector") return show(wb, host, Pane::Recovery), true;
-    if (id == "status-line-3") {
-        // Only while the line names the home screen's scene run, that is with no current job.
-        if (wb.scene_a.run_job_id && !wb.current_job_id) open_readonly_window(wb, *wb.scene_a.run_job_id, host);
-        return true;
-    }
-    return false;
+    {element::demo_view, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoLog); }},
+    {element::diff, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoDiff); }},
+    {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb, host); }},
+    {element::candidate_propose, [](Workbench& wb, Host& host) { on_propose_edit(wb, host); }},
+    {element::candidate_approve, [](Workbench& wb, Host& host) { approve_edit(wb, host); }},
+    {element::focused_check, [](Workbench& wb, Host& host) { run_focused_check(wb, host); }},
+    {element::candidate_commit, [](Workbench& wb, Host& host) { commit_reviewed(wb, host); }},
+    {element::new_attempt, [](Workbench& wb, Host& host) { new_reviewed_attempt(wb, host); }},
+    {element::resolve_prior, [](Workbench& wb, Host& host) { resolve_prior(wb, host); }},
+    {element::recover_workflow, [](Workbench& wb, Host& host) { recover_workflow(wb, host); }},
+    {element::simulation_prepare, [](Workbench& wb, Host& host) { on_prepare_simulation(wb, host); }},
+    {element::canonical_approve,
+     [](Workbench& wb, Host& host) { on_approve_simulation(wb, check_names::canonical_gate, host); }},
+    {element::canonical_gate, [](Workbench& wb, Host& host) { run_simulation(wb, check_names::canonical_gate, host); }},
+    {element::paired_approve,
+     [](Workbench& wb, Host& host) { on_approve_simulation(wb, check_names::paired_simulation, host); }},
+    {element::paired_run, [](Workbench& wb, Host& host) { run_simulation(wb, check_names::paired_simulation, host); }},
+    {element::arm_prev,
+     [](Workbench& wb, Host& host) { select_attempt(wb, wb.selected_attempt == 0 ? 0 : wb.selected_attempt - 1, host); }},
+    {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb, wb.selected_attempt + 1, host); }},
+    {element::arm_proof, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, "proof", 0, host); }},
+    {element::arm_verdict, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, "verdict", 0, host); }},
+    {element::arm_log, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, "log", 0, host); }},
+    {element::arm_next_chunk,
+     [](Workbench& wb, Host& host) {
+         if (wb.arm_evidence_offset)
+             read_attempt_artifact(wb, chunk_kind(wb.arm_artifact_kind), *wb.arm_evidence_offset, host);
+     }},
+    {element::review_bindings,
+     [](Workbench& wb, Host& host) {
+         wb.show_review_bindings = !wb.show_review_bindings;
+         host.request_render();
+     }},
+    {element::status_line_3,
+     [](Workbench& wb, Host& host) {
+         // Only while the line names the home screen's scene run, that is with no current job.
+         if (wb.scene_a.run_job_id && !wb.current_job_id) open_readonly_window(wb, *wb.scene_a.run_job_id, host);
+     }},
+};
+
+// Every fixed id, and the pane tabs, by id.
+const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>>& fixed_listeners() {
+    static const auto listeners = [] {
+        std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>> by_id;
+        for (const FixedClick& row : fixed_clicks) by_id.emplace(row.id, row.run);
+        for (const element::PaneTab& tab : element::pane_tabs)
+            by_id.emplace(tab.id, [pane = tab.pane](Workbench& wb, Host& host) { show(wb, host, pane); });
+        return by_id;
+    }();
+    return listeners;
 }
+
+// The listeners of the ids that carry a value after their prefix; each answers whether the
+// value was one it takes (an index must be plain digits).
+struct ValueClick {
+    std::string_view prefix;
+    bool (*run)(Workbench&, Host&, std::string_view value);
+};
+
+std::optional<std::size_t> index_of(std::string_view value) {
+    const std::optional<std::uint64_t> n = num::parse_uint(value);
+    if (!n) return std::nullopt;
+    return static_cast<std::size_t>(*n);
+}
+
+constexpr ValueClick value_clicks[] = {
+    {element::home_history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
+         open_home_run(wb, host, job_id);
+         return true;
+     }},
+    {element::runs_row_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
+         choose_run(wb, host, job_id);
+         return true;
+     }},
+    {element::history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
+         open_history_job(wb, host, job_id);
+         return true;
+     }},
+    {element::artifact_prefix, [](Workbench& wb, Host& host, std::string_view artifact_id) {
+         read_artifact_metadata(wb, std::string(artifact_id), host);
+         return true;
+     }},
+    {element::scene_arm_prefix, [](Workbench& wb, Host& host, std::string_view value) {
+         const auto i = index_of(value);
+         if (!i) return false;
+         select_arm_row(wb, *i);
+         host.request_render();
+         return true;
+     }},
+    {element::home_task_prefix, [](Workbench& wb, Host& host, std::string_view value) {
+         const auto i = index_of(value);
+         if (!i) return false;
+         wb.result_lane = *i;
+         host.request_render();
+         return true;
+     }},
+    {element::run_prefix, [](Workbench& wb, Host& host, std::string_view value) {
+         const auto i = index_of(value);
+         if (!i) return false;
+         if (wb.pane == Pane::DemoLog || wb.pane == Pane::DemoDiff) {
+             wb.list_index = std::min<std::size_t>(*i, 3);
+             wb.pane = Pane::DemoLog;
+             host.request_render();
+         }
+         return true;
+     }},
+};
 
 }  // namespace
 
@@ -157,41 +237,13 @@ void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std
 void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb, host); }
 
 bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
-    if (fixed_click(wb, host, id)) return true;
-    if (const auto job_id = value_after(id, "home-history-")) {
-        open_home_run(wb, host, *job_id);
+    const auto& fixed = fixed_listeners();
+    if (const auto it = fixed.find(id); it != fixed.end()) {
+        it->second(wb, host);
         return true;
     }
-    if (const auto job_id = value_after(id, "runs-row-")) {
-        choose_run(wb, host, *job_id);
-        return true;
-    }
-    if (const auto job_id = value_after(id, "history-")) {
-        open_history_job(wb, host, *job_id);
-        return true;
-    }
-    if (const auto artifact_id = value_after(id, "artifact-")) {
-        read_artifact_metadata(wb, std::string(*artifact_id), host);
-        return true;
-    }
-    if (const auto i = index_after(id, "scene-arm-")) {
-        select_arm_row(wb, *i);
-        host.request_render();
-        return true;
-    }
-    if (const auto i = index_after(id, "home-task-")) {
-        wb.result_lane = *i;
-        host.request_render();
-        return true;
-    }
-    if (const auto i = index_after(id, "run-")) {
-        if (wb.pane == Pane::DemoLog || wb.pane == Pane::DemoDiff) {
-            wb.list_index = std::min<std::size_t>(*i, 3);
-            wb.pane = Pane::DemoLog;
-            host.request_render();
-        }
-        return true;
-    }
+    for (const ValueClick& row : value_clicks)
+        if (id.starts_with(row.prefix) && row.run(wb, host, id.substr(row.prefix.size()))) return true;
     return false;
 }
 

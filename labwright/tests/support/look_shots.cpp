@@ -32,7 +32,7 @@
 #include "core/workbench.hpp"
 #include "scene/live_watch.hpp"
 #include "views/desktop_appearance.hpp"
-#include "views/runs_sheet.hpp"
+#include "views/home/runs_sheet.hpp"
 #include "views/window.hpp"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
 #include "stderr_capture.hpp"
-#include "views/command_palette.hpp"
-#include "views/home_page.hpp"
-#include "views/runs_sheet.hpp"
-#include "views/virtual_list.hpp"
+#include "views/home/command_palette.hpp"
+#include "views/home/home_page.hpp"
+#include "views/home/runs_sheet.hpp"
+#include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"
 
 namespace lw::test {

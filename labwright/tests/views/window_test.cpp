@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "core/theme.hpp"
-#include "views/home_page.hpp"
-#include "views/kit.hpp"
+#include "views/home/home_page.hpp"
+#include "views/kit/kit.hpp"
 #include "views/window.hpp"
 #include "stderr_capture.hpp"
 

@@ -21,7 +21,7 @@ namespace {
 // The selected row's id, or the remembered one when no row is selected.
 const std::string& current_place_id(const TerminalApp& app) {
     const NavRow* row = selected_row(app);
-    return row ? row->id : app.selected_id;
+    return row ? row->id() : app.selected_id;
 }
 
 std::optional<ViewId> view_of_id(std::string_view id) {
@@ -61,16 +61,16 @@ void select_result_sync(TerminalApp& app) {
         return;
     }
     if (app.view != ViewId::Results) {
-        app.selected_id = row->id;
+        app.selected_id = row->id();
         return;
     }
-    if (app.last_result_id == row->id) return;
-    app.last_result_id = row->id;
-    if (app.send_enabled && app.requests_path) send_request(app, "select_result", json{{"result_id", row->id}});
+    if (app.last_result_id == row->id()) return;
+    app.last_result_id = row->id();
+    if (app.send_enabled && app.requests_path) send_request(app, "select_result", json{{"result_id", row->id()}});
 }
 
 bool select_row_with_id(TerminalApp& app, std::string_view id) {
-    auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == id; });
+    auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == id; });
     if (it == app.rows.end()) return false;
     app.selected = static_cast<std::size_t>(it - app.rows.begin());
     select_result_sync(app);
@@ -132,8 +132,8 @@ std::optional<std::size_t> run_index_of_selection(const TerminalApp& app) {
     if (!row || !runs.is_array()) return std::nullopt;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const std::string key = run_retained_id(runs[i], i);
-        if (row->id == row_id(RowKind::Run, key)) return i;
-        if (is_row_kind(row->id, RowKind::Check) && row_id_name(row->id, RowKind::Check).starts_with(key + ":")) return i;
+        if (row->id() == row_id(RowKind::Run, key)) return i;
+        if (is_row_kind(row->id(), RowKind::Check) && row_id_name(row->id(), RowKind::Check).starts_with(key + ":")) return i;
     }
     return std::nullopt;
 }
@@ -169,7 +169,7 @@ void send_ai_context(TerminalApp& app) {
     if (run) {
         params = {{"result_id", json_at(json_at(app.model.session, "runs")[*run], "retained_id")},
                   {"result_index", static_cast<std::uint64_t>(*run)},
-                  {"selection_id", app.rows[app.selected].id}};
+                  {"selection_id", app.rows[app.selected].id()}};
     } else {
         params = {{"selection_id", app.selected_id}};
     }
@@ -248,7 +248,7 @@ void activate_selection(TerminalApp& app) {
     }
     const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);
     if (app.selected_connection >= connections.size()) return;
-    follow_id(app, connections[app.selected_connection].id);
+    follow_id(app, connections[app.selected_connection].id());
 }
 
 void seek_playback(TerminalApp& app, SeekKey key) {

@@ -22,7 +22,7 @@ void build_list_models(TerminalApp& app) {
     if (app.view == ViewId::Results) {
         previous = app.last_result_id;
     } else if (app.selected < app.rows.size()) {
-        previous = app.rows[app.selected].id;
+        previous = app.rows[app.selected].id();
     }
     ViewRowList& list = cached_view_rows(app, app.view);
     const std::vector<NavRow>& rows = list.rows;
@@ -42,7 +42,7 @@ void build_list_models(TerminalApp& app) {
     if (results) {
         std::optional<std::size_t> last_run;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (is_row_kind(rows[i].id, RowKind::Run)) {
+            if (is_row_kind(rows[i].id(), RowKind::Run)) {
                 last_run = i;
             } else if (keep[i] && last_run) {
                 keep[*last_run] = 1;
@@ -52,6 +52,7 @@ void build_list_models(TerminalApp& app) {
     // Assigned over the rows there were: their texts' storage is used again, so a keystroke
     // in a list of 40,000 rows allocates next to nothing.
     std::size_t kept = 0;
+    app.rows.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!keep[i]) continue;
         if (kept < app.rows.size()) {
@@ -64,7 +65,7 @@ void build_list_models(TerminalApp& app) {
     app.rows.erase(app.rows.begin() + static_cast<std::ptrdiff_t>(kept), app.rows.end());
     app.selected = 0;
     if (previous) {
-        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == *previous; });
+        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == *previous; });
         if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
     }
     select_result_sync(app);

@@ -59,7 +59,7 @@ const NavRow* selected_row(const TerminalApp& app) {
 
 bool selected_row_unavailable(const TerminalApp& app) {
     const NavRow* row = selected_row(app);
-    return row && row->id == app.selected_id && json_bool(json_member(row->data, "observation_unavailable")) == true;
+    return row && row->id() == app.selected_id && json_bool(json_member(row->data, "observation_unavailable")) == true;
 }
 
 // The refusal notice of the selection checks, or nullptr when the action may go.

@@ -53,8 +53,8 @@ bool same_connection(const ConnectionKey& a, const ConnectionKey& b) {
 
 std::string unavailable_label(const NavRow& row) {
     if (const std::string* name = json_string_member(row.data, "name")) return "[unavailable] " + sanitize_display_text(*name);
-    const std::size_t colon = row.id.find(':');
-    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id.substr(colon + 1));
+    const std::size_t colon = row.id().find(':');
+    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id().substr(colon + 1));
 }
 
 // What a reload keeps of the selection before the model is replaced.
@@ -69,7 +69,7 @@ KeptSelection keep_selection(const TerminalApp& app) {
     KeptSelection kept;
     kept.id = app.selected_id;
     if (kEntityViews.contains(app.view)) {
-        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == kept.id; });
+        auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == kept.id; });
         if (it != app.rows.end()) kept.row = *it;
     }
     const std::vector<NavRow> edges = entity_edges(app.model, kept.id);
@@ -98,7 +98,7 @@ void retry_pending_selection(TerminalApp& app) {
 
 // The old row selected again, or a vanished entity kept as an "[unavailable]" first row.
 void restore_selection(TerminalApp& app, const KeptSelection& kept) {
-    auto found = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id == kept.id; });
+    auto found = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == kept.id; });
     const bool present = found != app.rows.end();
     if (app.view == ViewId::Health && is_row_kind(kept.id, RowKind::Problem) && !present)
         app.notice = "The selected problem is no longer reported; showing the summary";
@@ -111,7 +111,7 @@ void restore_selection(TerminalApp& app, const KeptSelection& kept) {
     const json* graph = json_member(viewed_capture(app.model), app.view == ViewId::TF ? "tf" : "graph");
     if (!graph || !graph->is_object()) return;
     NavRow row = *kept.row;
-    row.label = unavailable_label(row);
+    row.set_label(unavailable_label(row));
     if (row.data->is_null()) row.data = json::object();
     // Other data values cannot carry the marker; the row is kept with its label only.
     if (row.data->is_object()) row.data["observation_unavailable"] = true;

@@ -157,11 +157,74 @@ inline constexpr std::string_view kTaskHistoryId = "task:history";
 static_assert(is_row_kind(kHealthSummaryId, RowKind::Health) && is_row_kind(kProjectSummaryId, RowKind::Project) &&
               is_row_kind(kTaskHistoryId, RowKind::Task));
 
+// The id and label of a row, made when first read and kept: a list of 40,000 problems makes
+// the texts of the rows that are shown, looked up or filtered. A text may be a string of the
+// document itself where making it would copy it unchanged.
+class DeferredRowTexts {
+public:
+    DeferredRowTexts() = default;
+    // A copy makes its own texts: the made ones may point into the original.
+    DeferredRowTexts(const DeferredRowTexts&) {}
+    DeferredRowTexts& operator=(const DeferredRowTexts&) {
+        id_ = label_ = nullptr;
+        return *this;
+    }
+    virtual ~DeferredRowTexts() = default;
+
+    const std::string& row_id() const {
+        if (!id_) id_ = &make_row_id(id_text_);
+        return *id_;
+    }
+    const std::string& row_label() const {
+        if (!label_) label_ = &make_row_label(label_text_);
+        return *label_;
+    }
+
+private:
+    // The text: `storage` once filled, or a string that lives as long as this does.
+    virtual const std::string& make_row_id(std::string& storage) const = 0;
+    virtual const std::string& make_row_label(std::string& storage) const = 0;
+
+    mutable const std::string* id_ = nullptr;
+    mutable const std::string* label_ = nullptr;
+    mutable std::string id_text_;
+    mutable std::string label_text_;
+};
+
 // One navigator row: typed id, label, and the session value the row stands for.
-struct NavRow {
-    std::string id;
-    std::string label;
+class NavRow {
+public:
+    NavRow() = default;
+    NavRow(std::string id, std::string label, RowData data = {})
+        : data(std::move(data)), id_(std::move(id)), label_(std::move(label)) {}
+    // A row whose texts `texts` makes on first read; the handle keeps their owner alive.
+    NavRow(std::shared_ptr<const DeferredRowTexts> texts, RowData data)
+        : data(std::move(data)), texts_(std::move(texts)) {}
+
+    const std::string& id() const { return texts_ ? texts_->row_id() : id_; }
+    const std::string& label() const { return texts_ ? texts_->row_label() : label_; }
+    void set_id(std::string id) {
+        own_texts();
+        id_ = std::move(id);
+    }
+    void set_label(std::string label) {
+        own_texts();
+        label_ = std::move(label);
+    }
+
     RowData data;
+
+private:
+    void own_texts() {
+        if (!texts_) return;
+        id_ = texts_->row_id();
+        label_ = texts_->row_label();
+        texts_.reset();
+    }
+
+    std::string id_;
+    std::string label_;
+    std::shared_ptr<const DeferredRowTexts> texts_;
 };
 
 }  // namespace qv

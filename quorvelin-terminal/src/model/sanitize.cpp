@@ -82,6 +82,15 @@ std::string sanitize_display_text(std::string_view text) {
     return out;
 }
 
+bool displays_as_is(std::string_view text) {
+    if (text.size() > kDisplayTextLimit) return false;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x7F) return false;
+    }
+    return true;
+}
+
 std::string unicode_lowercase(std::string_view text) {
     std::string out;
     out.reserve(text.size());

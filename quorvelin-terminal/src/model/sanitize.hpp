@@ -13,6 +13,9 @@ inline constexpr std::size_t kDisplayTextLimit = 200000;
 // characters (term::is_hidden_char) with U+FFFD.
 // A byte that does not start a valid UTF-8 sequence counts as one character and becomes U+FFFD.
 std::string sanitize_display_text(std::string_view text);
+// Whether a text passes sanitize_display_text (and the one-line value text) unchanged:
+// printable ASCII within the limit. Callers use the text itself rather than a copy.
+bool displays_as_is(std::string_view text);
 
 // The length of the valid UTF-8 sequence at byte `i` with its code point in `cp`, or 0 when
 // the byte starts none (overlong forms, surrogates and values past U+10FFFF are not valid).

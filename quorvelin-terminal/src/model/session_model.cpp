@@ -120,12 +120,10 @@ std::vector<NavRow> edge_rows(const Edges& edges, std::string_view id) {
         const std::string topic_name = value_text(json_member(edge, "topic"));
         const std::string* direction = json_string_member(edge, "direction");
         const bool pub = direction && *direction == "pub";
-        NavRow row;
-        row.id = topic ? row_id(RowKind::Node, node) : row_id(RowKind::Topic, topic_name);
-        row.label = pub ? node + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + topic_name
-                        : topic_name + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + node;
-        row.data = edge;
-        rows.push_back(std::move(row));
+        rows.emplace_back(topic ? row_id(RowKind::Node, node) : row_id(RowKind::Topic, topic_name),
+                          pub ? node + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + topic_name
+                              : topic_name + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + node,
+                          edge);
     }
     return rows;
 }

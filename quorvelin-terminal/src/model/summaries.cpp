@@ -120,7 +120,7 @@ std::string connection_pager_text(const TerminalApp& app) {
     out += '/';
     append_uint(out, rows.size());
     out += ": ";
-    out += rows[app.selected_connection].label;
+    out += rows[app.selected_connection].label();
     out += "\nTab + \xE2\x86\x91/\xE2\x86\x93 choose; Enter follows\n\n";
     return out;
 }

@@ -62,11 +62,10 @@ std::vector<NavRow> build_tf_tree(const json& tf) {
             json frame_edges = json::array();
             if (auto it = edges_of.find(name); it != edges_of.end()) frame_edges = std::move(it->second);
 
-            NavRow row;
-            row.id = row_id(RowKind::Frame, name);
-            row.label.assign(2 * std::min<std::size_t>(depth, 16), ' ');
-            if (depth > 0) row.label += "\xE2\x94\x94\xE2\x94\x80 ";  // └─
-            row.label += name;
+            std::string label(2 * std::min<std::size_t>(depth, 16), ' ');
+            if (depth > 0) label += "\xE2\x94\x94\xE2\x94\x80 ";  // └─
+            label += name;
+            NavRow row(row_id(RowKind::Frame, name), std::move(label));
             row.data = json::object();
             row.data["edges"] = std::move(frame_edges);
             row.data["frame"] = name;

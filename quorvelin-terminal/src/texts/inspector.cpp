@@ -25,7 +25,7 @@ std::string boxed(std::string_view text) { return "[" + pad_right(fit_to_width(t
 std::string graph_text(const TerminalApp& app, const NavRow* row) {
     const SessionModel& model = app.model;
     const std::string id = sanitize_display_text(app.selected_id);
-    if (row && row->id == app.selected_id &&
+    if (row && row->id() == app.selected_id &&
         json_bool(json_member(row->data, "observation_unavailable")) == true) {
         return id + "\nUnavailable in latest graph capture. Selection retained for comparison.\n" +
                graph_observed_text(app) + "\nPrior row evidence: " + json_to_text(row->data);
@@ -55,7 +55,7 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
     const std::vector<NavRow> connections = entity_edges(model, app.selected_id);
     for (std::size_t i = 0; i < connections.size(); ++i) {
         out += i == app.selected_connection ? "› " : "  ";
-        out += connections[i].label;
+        out += connections[i].label();
         out += '\n';
     }
     out +=
@@ -67,7 +67,7 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
 
 std::string tf_text(const NavRow* row) {
     if (!row) return "No TF capture available.";
-    return sanitize_display_text(row->id) + "\n\n" + json_to_text(row->data) +
+    return sanitize_display_text(row->id()) + "\n\n" + json_to_text(row->data) +
            "\n\nTF captures describe connectivity and observed rate, not spatial transform values. Cycles and "
            "multiple parents remain visible in edge details.";
 }
@@ -75,7 +75,7 @@ std::string tf_text(const NavRow* row) {
 std::string changes_text(const TerminalApp& app, const NavRow* row) {
     const TerminalSession& s = app.model.session;
     if (!row) return structural_changes_text(s);
-    return value_text(json_member(row->data, "status")) + "  " + sanitize_display_text(row->id) + "\n\nBASELINE\n" +
+    return value_text(json_member(row->data, "status")) + "  " + sanitize_display_text(row->id()) + "\n\nBASELINE\n" +
            json_to_text(json_at(row->data, "before")) + "\n\nCURRENT\n" + json_to_text(json_at(row->data, "after")) +
            "\n\nComparison warnings\n" + json_to_text(json_at(s, {"comparison", "warnings"}));
 }
@@ -121,13 +121,13 @@ std::string results_text(const TerminalApp& app, const NavRow* row) {
                  : std::string("No check configured. Supply a check command when launching the workspace.");
     out += "\n\n";
     if (!row) return out + "No result files supplied. Add result files when launching the workspace.";
-    if (is_row_kind(row->id, RowKind::Run)) append_run_verdict(out, row->data);
+    if (is_row_kind(row->id(), RowKind::Run)) append_run_verdict(out, row->data);
     json data = row->data;
     if (data.is_object()) {
         data.erase("raw");
         data.erase("stages");
     }
-    out += sanitize_display_text(row->label) + "\n\n" + json_to_text(data) +
+    out += sanitize_display_text(row->label()) + "\n\n" + json_to_text(data) +
            "\n\nv toggles raw evidence. Paths are displayed, never executed.";
     return out;
 }
@@ -180,7 +180,7 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
     }
     switch (app.view) {
         case ViewId::Health:
-            if (row && is_row_kind(row->id, RowKind::Problem)) return scratch = problem_detail_text(row->data);
+            if (row && is_row_kind(row->id(), RowKind::Problem)) return scratch = problem_detail_text(row->data);
             return scratch = overview_text(app);
         case ViewId::Graph:
             return scratch = graph_text(app, row);

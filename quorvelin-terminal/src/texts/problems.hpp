@@ -32,33 +32,67 @@ std::string fnv1a64_hex(std::string_view bytes);
 unsigned severity_rank(const Problem& problem);
 unsigned severity_word_rank(std::string_view severity);
 
-// A problem derived from the launch. Its row needs only the id and the title; the object
-// is made when first read (a session of 10,000 failed processes opens few of them).
+// A problem derived from the launch. Its row needs only the id and the title, and those of
+// a failed process or a child failure are made when first read, as the object is (a session
+// of 10,000 failed processes shows, filters or opens few of them).
 class DerivedProblem final : public DeferredValue {
 public:
-    std::string id;
-    std::string title;
-    std::string_view severity;  // a literal: "error" or "info"
-    std::string_view evidence;  // a literal: the detector label
-    std::string text;           // the evidence text, or the process name when `process` is set
-    const json* process = nullptr;  // the failed process (inside the document) the text describes
+    // A problem whose texts are made now.
+    DerivedProblem(std::string_view id_part, std::string_view severity, std::string title,
+                   std::string_view detector_label, std::string evidence_text);
+    // The problem of a process with failures (the last of them given); `evidence` is the
+    // detector label, `previous` the title's ending when the processes are from the previous run.
+    DerivedProblem(const json& process, const json& last_failure, std::string_view evidence, std::string_view previous);
+    // The problem of a child-failure line as the display shows it: a copy, or the
+    // document's own text (which must outlive the problem).
+    static DerivedProblem child_failure(std::string text);
+    static DerivedProblem document_child_failure(const std::string& document_text);
+
+    const std::string& id() const;
+    const std::string& title() const;
+    std::string_view severity() const { return severity_; }
 
 private:
+    enum class Kind : std::uint8_t { Made, Process, Child };
+    DerivedProblem() = default;
     json make() const override;
+    // The process's display name.
+    const std::string& name() const;
+    // The evidence text of a made problem or a child failure.
+    std::string_view text() const;
+
+    Kind kind_ = Kind::Made;
+    std::string_view severity_;    // a literal: "error" or "info"
+    std::string_view evidence_;    // a literal: the detector label
+    std::string_view previous_;    // a process's title ending: a literal, or empty
+    std::string text_;                              // the evidence text, unless one of these is set:
+    const std::string* document_text_ = nullptr;    // a child failure's text in the document
+    const json* process_ = nullptr;                 // the failed process (in the document)
+    const json* last_failure_ = nullptr;            // and its last failure
+    // Made on first read (never empty once made) but for a made problem's.
+    mutable std::string id_;
+    mutable std::string title_;
+    mutable std::optional<std::string> name_;
 };
 
 // One entry of the ordered list: a derived problem or a finding of the document. The
 // members of a finding that its row and its target's marker show are looked up once, in
-// the pass that ranks it (a session of 40,000 findings pays for each pass over them).
-struct ProblemRef {
+// the pass that ranks it (a session of 40,000 findings pays for each pass over them); the
+// row's texts are made when first read.
+struct ProblemRef final : DeferredRowTexts {
     const DerivedProblem* derived = nullptr;
     const Problem* finding = nullptr;
     unsigned rank = 4;                      // severity_rank
     const std::string* severity = nullptr;  // a finding's "severity" when a string
     const json* id = nullptr;               // a finding's "id" when present
+    const std::string* id_string = nullptr;  // the same when a string
     const std::string* title = nullptr;     // a finding's "title" when a string
     const std::string* target = nullptr;    // a finding's "target" when a string
     const Problem& object() const { return derived ? derived->value() : *finding; }
+
+private:
+    const std::string& make_row_id(std::string& storage) const override;
+    const std::string& make_row_label(std::string& storage) const override;
 };
 
 // The problem list of a model: the problems derived from the launch, and every problem

@@ -42,8 +42,8 @@ void ensure_lower_texts(ViewRowList& list) {
     labels.reserve(list.rows.size());
     list.lowered.clear();
     for (const NavRow& r : list.rows) {
-        ids.push_back(lower_text(list, r.id));
-        labels.push_back(lower_text(list, r.label));
+        ids.push_back(lower_text(list, r.id()));
+        labels.push_back(lower_text(list, r.label()));
     }
     list.lower_ids = std::move(ids);
     list.lower_labels = std::move(labels);

@@ -195,7 +195,7 @@ std::string topic_node_inspector_text(const TerminalApp& app) {
     const bool topics = app.view != ViewId::Nodes;
     const NavRow* row = selected_row(app);
     const std::string id = sanitize_display_text(app.selected_id);
-    if (row && row->id == app.selected_id &&
+    if (row && row->id() == app.selected_id &&
         json_bool(json_member(row->data, "observation_unavailable")) == true) {
         return id + "\nUnavailable in latest graph capture. Selection retained for comparison.\n" +
                graph_observed_text(app) + "\n" + (topics ? message_inspection_text(app) : std::string()) +
@@ -223,7 +223,7 @@ std::string topic_node_inspector_text(const TerminalApp& app) {
     const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);
     for (std::size_t i = 0; i < connections.size(); ++i) {
         out += i == app.selected_connection ? "› " : "  ";
-        out += connections[i].label + "\n  Type: " + value_text(json_member(connections[i].data, "type")) +
+        out += connections[i].label() + "\n  Type: " + value_text(json_member(connections[i].data, "type")) +
                "\n  QoS:\n";
         json_to_text(json_at(connections[i].data, "qos"), 0, out);
         out += '\n';

@@ -82,16 +82,16 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
             out.reserve(owner->order.size() + 1);
             out.push_back({std::string(kHealthSummaryId), "System at a glance", json()});
+            // A derived problem's texts and object are made when the row is first read. A
+            // finding's texts are copied now, next to each other: read from all over the
+            // document, 40,000 of them would make the first filter keystroke miss its frame.
             for (const ProblemRef& r : owner->order) {
-                if (const DerivedProblem* d = r.derived) {
-                    // The object is made when the row is first read.
-                    out.push_back({string_value_text(d->id), sanitize_display_text(d->title),
-                                   RowData::deferred(std::shared_ptr<const DeferredValue>(owner, d))});
+                if (r.finding) {
+                    out.emplace_back(r.row_id(), r.row_label(), RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
                     continue;
                 }
-                std::string label = r.title ? sanitize_display_text(*r.title) : std::string("problem");
-                out.push_back({value_text(r.id), std::move(label),
-                               RowData::shared(std::shared_ptr<const json>(owner, r.finding))});
+                out.emplace_back(std::shared_ptr<const DeferredRowTexts>(owner, &r),
+                                 RowData::deferred(std::shared_ptr<const DeferredValue>(owner, r.derived)));
             }
             break;
         }

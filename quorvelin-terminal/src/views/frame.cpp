@@ -160,7 +160,7 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
 std::string inspector_title(const TerminalApp& app) {
     if (app.raw_evidence) return "Raw evidence";
     const NavRow* row = selected_nav_row(app);
-    const std::string_view id = row ? std::string_view(row->id) : std::string_view();
+    const std::string_view id = row ? std::string_view(row->id()) : std::string_view();
     switch (app.view) {
         case ViewId::Playback:
         case ViewId::Capture: return std::string(view_name(app.view));

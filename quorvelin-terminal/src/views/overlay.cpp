@@ -274,7 +274,7 @@ std::string assistant_text(const TerminalApp& app) {
     const std::string* product = json_string_member(s, "product_mode");
     std::string evidence;
     if (app.view == ViewId::Results && app.selected < app.rows.size()) {
-        evidence = sanitize_display_text(app.rows[app.selected].id);
+        evidence = sanitize_display_text(app.rows[app.selected].id());
     } else {
         evidence = sanitize_display_text(app.selected_id);
     }

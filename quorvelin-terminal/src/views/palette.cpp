@@ -108,8 +108,8 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
             });
         }
         for (const NavRow& row : app.model.tf_tree) {
-            const std::string_view name = row_id_name(row.id, RowKind::Frame);
-            matcher.offer(name, [&] { return PaletteEntry{std::string(name), row.id, row.id, "frame"}; });
+            const std::string_view name = row_id_name(row.id(), RowKind::Frame);
+            matcher.offer(name, [&] { return PaletteEntry{std::string(name), row.id(), row.id(), "frame"}; });
         }
     }
     std::vector<PaletteMatch> matches = matcher.take();

@@ -50,12 +50,12 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     std::optional<SeverityResult> worst;
     if (!app.model.baseline()) {
         const auto& by_target = worst_severity_by_target(app.model);
-        if (auto it = by_target.find(row.id); it != by_target.end()) worst = SeverityResult{it->second.first, std::string(it->second.second)};
+        if (auto it = by_target.find(row.id()); it != by_target.end()) worst = SeverityResult{it->second.first, std::string(it->second.second)};
     }
     if (worst) {
         d = severity_marker(worst->severity);
-    } else if (const std::string_view name = row_id_name(row.id, RowKind::Topic);
-               is_row_kind(row.id, RowKind::Topic) && (name == "/rosout" || name == "/parameter_events")) {
+    } else if (const std::string_view name = row_id_name(row.id(), RowKind::Topic);
+               is_row_kind(row.id(), RowKind::Topic) && (name == "/rosout" || name == "/parameter_events")) {
         d = {"·", FaintColour, {}};
     } else if (p) {
         d = (*p == 0 || (s && *s == 0)) ? RowDecoration{"○", FaintColour, {}} : RowDecoration{"●", GoodColour, {}};
@@ -63,9 +63,9 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
         d = {"○", FaintColour, {}};
     }
     const json& capture = viewed_capture(app.model);
-    if (is_row_kind(row.id, RowKind::Topic)) {
+    if (is_row_kind(row.id(), RowKind::Topic)) {
         const json* rates = json_path(capture, {"rates", "topics"});
-        const json* rate = rates ? json_member(*rates, row_id_name(row.id, RowKind::Topic)) : nullptr;
+        const json* rate = rates ? json_member(*rates, row_id_name(row.id(), RowKind::Topic)) : nullptr;
         if (rate && rate->is_object()) {
             const std::string* st = json_string_member(*rate, "status");
             if (!st || (*st != "not_found" && *st != "no_publisher")) {
@@ -79,18 +79,18 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
 }
 
 void node_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
-    if (auto own = observer_node_name(app); own && row.id == row_id(RowKind::Node, *own)) {
+    if (auto own = observer_node_name(app); own && row.id() == row_id(RowKind::Node, *own)) {
         d = {"·", FaintColour, "capture node"};
         return;
     }
-    if (auto clock = param_clock_state(app, row_id_name(row.id, RowKind::Node))) d.annotation = *clock;
+    if (auto clock = param_clock_state(app, row_id_name(row.id(), RowKind::Node))) d.annotation = *clock;
     auto listed = json_bool(json_path(row.data, {"details", "listed"}));
     d.marker_colour = listed && !*listed ? FaintColour : GoodColour;
     d.marker = listed && !*listed ? "○" : "●";
 }
 
 void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
-    const std::string_view name = row_id_name(row.id, RowKind::Frame);
+    const std::string_view name = row_id_name(row.id(), RowKind::Frame);
     const auto& multi = cached_multi_parent_frames(app.model);
     if (std::find(multi.begin(), multi.end(), name) != multi.end()) {
         d.marker = "▲";
@@ -116,7 +116,7 @@ RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
     RowDecoration d;
     switch (app.view) {
         case ViewId::Health:
-            if (row.id == kHealthSummaryId) return {"≡", AccentColour, {}};
+            if (row.id() == kHealthSummaryId) return {"≡", AccentColour, {}};
             {
                 const std::string* sev = json_string_member(row.data, "severity");
                 d = severity_marker(sev ? std::string_view(*sev) : std::string_view());

@@ -126,7 +126,7 @@ Line nav_row_line(const TerminalApp& app, const NavRow& row, std::size_t index, 
         prefix = 4;
     }
     const std::size_t annotation = d.annotation.empty() ? 0 : display_width(d.annotation) + 1;
-    std::string_view label = row.label;
+    std::string_view label = row.label();
     std::string_view tag;
     if (label.starts_with("[")) {
         std::size_t close = label.find("] ");

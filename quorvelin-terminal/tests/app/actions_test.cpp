@@ -83,7 +83,7 @@ TEST(ActionsTest, FollowAndBackRestoreThePlace) {
     TerminalApp app = make_app(sample(), ViewId::Nodes);
     app.filter = "sl";
     rebuild_rows(app);
-    ASSERT_EQ(app.rows.at(0).id, "node:/slam");
+    ASSERT_EQ(app.rows.at(0).id(), "node:/slam");
     app.inspector_focus = true;
     follow_id(app, "topic:/scan");
     EXPECT_EQ(app.view, ViewId::Topics);

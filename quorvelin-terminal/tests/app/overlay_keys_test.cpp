@@ -333,7 +333,7 @@ TEST(FilterKeysTest, LimitsBidiAndEditing) {
     type(app, "ros");
     EXPECT_EQ(app.filter, "ros");
     ASSERT_EQ(app.rows.size(), 1u) << "rows follow the filter as it is typed";
-    EXPECT_EQ(app.rows[0].id, "topic:/rosout");
+    EXPECT_EQ(app.rows[0].id(), "topic:/rosout");
     handle_key(app, key_char(0x202E));
     handle_key(app, key_char(0x2067));
     EXPECT_EQ(app.filter, "ros");

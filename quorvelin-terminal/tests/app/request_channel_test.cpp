@@ -77,7 +77,7 @@ TEST(RequestChannelTest, SilentActionsCarryNoSelectionAndKeepTheNotice) {
 TEST(RequestChannelTest, SideFollowsTheRemovedChangeAndTheViewedCapture) {
     ChannelApp c(sample(), ViewId::Changes);
     rebuild_rows(c.app);
-    ASSERT_EQ(c.app.rows.at(0).id, "topic:/map");
+    ASSERT_EQ(c.app.rows.at(0).id(), "topic:/map");
     EXPECT_TRUE(send_request(c.app, "export"));
     EXPECT_NE(c.lines().find("\"side\":\"baseline\""), std::string::npos);
 

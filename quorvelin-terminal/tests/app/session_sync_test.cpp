@@ -119,7 +119,7 @@ TEST_F(ReloadTest, VanishedTopicStaysAsAnUnavailableFirstRow) {
     write_text(path, next.dump());
     ASSERT_TRUE(reload_session(app, path));
     ASSERT_FALSE(app.rows.empty());
-    EXPECT_EQ(app.rows[0].label, "[unavailable] /scan");
+    EXPECT_EQ(app.rows[0].label(), "[unavailable] /scan");
     EXPECT_EQ(app.rows[0].data["observation_unavailable"], true);
     EXPECT_EQ(app.selected, 0u);
     EXPECT_EQ(app.notice, "topic:/scan absent from latest capture; prior selection retained");

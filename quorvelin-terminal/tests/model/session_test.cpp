@@ -324,21 +324,21 @@ TEST(SessionModel, IndexesEntitiesAndEdges) {
 
     const auto topic_rows = entity_edges(m, "topic:/scan");
     ASSERT_EQ(topic_rows.size(), 2u);
-    EXPECT_EQ(topic_rows[0].id, "node:/lidar");
-    EXPECT_EQ(topic_rows[0].label, "/lidar  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  /scan");
-    EXPECT_EQ(topic_rows[1].id, "node:/slam");
-    EXPECT_EQ(topic_rows[1].label, "/scan  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  /slam");
+    EXPECT_EQ(topic_rows[0].id(), "node:/lidar");
+    EXPECT_EQ(topic_rows[0].label(), "/lidar  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  /scan");
+    EXPECT_EQ(topic_rows[1].id(), "node:/slam");
+    EXPECT_EQ(topic_rows[1].label(), "/scan  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  /slam");
     EXPECT_EQ(topic_rows[1].data["direction"], "sub");
 
     const auto node_rows = entity_edges(m, "node:/lidar");
     ASSERT_EQ(node_rows.size(), 1u);
-    EXPECT_EQ(node_rows[0].id, "topic:/scan");
+    EXPECT_EQ(node_rows[0].id(), "topic:/scan");
     // A non-object edge is filed under both unknown endpoints.
     EXPECT_EQ(entity_edges(m, "node:unknown").size(), 1u);
     EXPECT_EQ(entity_edges(m, "topic:unknown").size(), 1u);
     EXPECT_TRUE(entity_edges(m, "problem:x").empty());
     ASSERT_EQ(m.tf_tree.size(), 2u);
-    EXPECT_EQ(m.tf_tree[0].id, "frame:map");
+    EXPECT_EQ(m.tf_tree[0].id(), "frame:map");
 }
 
 TEST(SessionModel, SwitchesSides) {
@@ -350,7 +350,7 @@ TEST(SessionModel, SwitchesSides) {
     EXPECT_EQ(entity_edges(m, "node:/old").size(), 1u);
     EXPECT_TRUE(entity_edges(m, "topic:/scan").empty());
     ASSERT_EQ(m.tf_tree.size(), 1u);
-    EXPECT_EQ(m.tf_tree[0].id, "frame:b");
+    EXPECT_EQ(m.tf_tree[0].id(), "frame:b");
     EXPECT_EQ(viewed_capture(m), kModelDoc["baseline"]);
 
     build_baseline_model(m, false);
@@ -435,6 +435,37 @@ TEST(RowData, DeferredValueIsMadeOnceOnFirstRead) {
     EXPECT_TRUE(a->is_null());
     EXPECT_EQ(moved["k"], 1);
     EXPECT_EQ(made, 1);
+}
+
+// Deferred texts are made once through any copy of the row; setting one text keeps the other.
+TEST(NavRow, DeferredTextsAreMadeOnceAndKeptBySetters) {
+    struct Texts final : DeferredRowTexts {
+        int* made;
+        std::string own = "label:own";
+        explicit Texts(int* m) : made(m) {}
+        const std::string& make_row_id(std::string& storage) const override {
+            ++*made;
+            return storage = "problem:a";
+        }
+        const std::string& make_row_label(std::string&) const override {
+            ++*made;
+            return own;  // a text that outlives the row texts may be referred to
+        }
+    };
+    int made = 0;
+    NavRow a(std::make_shared<const Texts>(&made), json{{"k", 1}});
+    NavRow b = a;
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(b.id(), "problem:a");
+    EXPECT_EQ(a.id(), "problem:a");
+    EXPECT_EQ(a.label(), "label:own");
+    EXPECT_EQ(made, 2);
+    b.set_label("[unavailable] a");
+    EXPECT_EQ(b.id(), "problem:a");
+    EXPECT_EQ(b.label(), "[unavailable] a");
+    EXPECT_EQ(a.label(), "label:own");
+    EXPECT_EQ(b.data["k"], 1);
+    EXPECT_EQ(made, 2);
 }
 
 TEST(RowData, EditsCopyASharedValue) {

@@ -95,6 +95,27 @@ TEST(Sanitize, CutsAtTwoHundredThousandCharacters) {
     EXPECT_EQ(sanitize_display_text(mixed), std::string(199999, 'c') + kFffd);
 }
 
+// Texts used as they are must be exactly what sanitizing and the one-line value text make.
+TEST(Sanitize, DisplaysAsIsOnlyWhereNothingChanges) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"", true},
+        {"problem:qos:/a b~", true},
+        {"tab\there", false},
+        {"line\nfeed", false},
+        {"del\x7f", false},
+        {"caf\xC3\xA9", false},  // passes sanitizing, but only ASCII is taken as is
+        {std::string(200000, 'a'), true},
+        {std::string(200001, 'a'), false},
+    };
+    for (const auto& [text, as_is] : cases) {
+        EXPECT_EQ(displays_as_is(text), as_is) << text.substr(0, 20);
+        if (as_is) {
+            EXPECT_EQ(sanitize_display_text(text), text);
+            EXPECT_EQ(string_value_text(text), text);
+        }
+    }
+}
+
 TEST(ValueText, OneLineTexts) {
     const struct {
         json value;

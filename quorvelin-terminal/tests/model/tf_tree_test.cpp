@@ -16,7 +16,7 @@ struct TreeCase {
 
 std::vector<std::string> labels_of(const std::vector<NavRow>& rows) {
     std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r.label);
+    for (const auto& r : rows) out.push_back(r.label());
     return out;
 }
 
@@ -55,11 +55,11 @@ TEST(TfTree, RowData) {
     const auto rows = build_tf_tree(tf);
     ASSERT_EQ(rows.size(), 3u);
     // map is its own child, so x is the only root; map is placed after the roots.
-    EXPECT_EQ(rows[0].id, "frame:x");
-    EXPECT_EQ(rows[1].id, "frame:odom");
-    EXPECT_EQ(rows[1].label, "  " + kBranch + "odom");
-    EXPECT_EQ(rows[2].id, "frame:map");
-    EXPECT_EQ(rows[2].label, "map");
+    EXPECT_EQ(rows[0].id(), "frame:x");
+    EXPECT_EQ(rows[1].id(), "frame:odom");
+    EXPECT_EQ(rows[1].label(), "  " + kBranch + "odom");
+    EXPECT_EQ(rows[2].id(), "frame:map");
+    EXPECT_EQ(rows[2].label(), "map");
     // The self edge is carried twice, in edge order.
     EXPECT_EQ(rows[2].data["edges"], json::parse(R"([{"parent":"map","child":"odom","rate_hz":20.0},
         {"parent":"map","child":"map"},{"parent":"map","child":"map"}])"));
@@ -78,8 +78,8 @@ TEST(TfTree, IndentStopsGrowingAtSixteen) {
     }
     const auto rows = build_tf_tree(json{{"edges", edges}});
     ASSERT_EQ(rows.size(), 21u);
-    EXPECT_EQ(rows[16].label, std::string(32, ' ') + kBranch + "f116");
-    EXPECT_EQ(rows[20].label, std::string(32, ' ') + kBranch + "f120");
+    EXPECT_EQ(rows[16].label(), std::string(32, ' ') + kBranch + "f116");
+    EXPECT_EQ(rows[20].label(), std::string(32, ' ') + kBranch + "f120");
 }
 
 TEST(TfTree, FrameNamesListRootsThenEveryName) {

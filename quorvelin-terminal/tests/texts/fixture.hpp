@@ -69,7 +69,7 @@ inline TerminalApp make_app(json session, ViewId view = ViewId::Health, bool bas
 
 // Selects one row (as the navigator would after a rebuild).
 inline void select_row(TerminalApp& app, NavRow row) {
-    app.selected_id = row.id;
+    app.selected_id = row.id();
     app.rows = {std::move(row)};
     app.selected = 0;
 }

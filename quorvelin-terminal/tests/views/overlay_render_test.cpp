@@ -177,9 +177,9 @@ TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
             TerminalApp app = make_app(s, ViewId::Project);
             build_list_models(app);
             for (std::size_t i = 0; i < app.rows.size(); ++i) {
-                if (app.rows[i].id != "task:history") continue;
+                if (app.rows[i].id() != "task:history") continue;
                 app.selected = i;
-                app.selected_id = app.rows[i].id;
+                app.selected_id = app.rows[i].id();
             }
             if (overlay == std::string_view("help")) app.screen.overlay = HelpOverlay{};
             if (overlay == std::string_view("form")) app.screen.overlay = ExperimentFormOverlay{FormKind::PlanExperiment};

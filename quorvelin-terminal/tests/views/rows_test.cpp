@@ -24,7 +24,7 @@ TerminalApp app_of(json doc, ViewId view) {
 
 std::vector<std::string> ids(const TerminalApp& app) {
     std::vector<std::string> out;
-    for (const auto& r : app.rows) out.push_back(r.id);
+    for (const auto& r : app.rows) out.push_back(r.id());
     return out;
 }
 
@@ -43,8 +43,8 @@ json runs_doc() {
 TEST(ListModels, ResultsRowsAndStatusFilter) {
     TerminalApp app = app_of(runs_doc(), ViewId::Results);
     EXPECT_EQ(ids(app), (std::vector<std::string>{"run:0", "check:0:0", "check:0:1", "run:r7", "check:r7:0", "run:2"}));
-    EXPECT_EQ(app.rows[0].label, "[pass] nightly");
-    EXPECT_EQ(app.rows[1].label, "  [pass] a");
+    EXPECT_EQ(app.rows[0].label(), "[pass] nightly");
+    EXPECT_EQ(app.rows[1].label(), "  [pass] a");
     app.result_filter = ResultStatusFilter::Fail;
     build_list_models(app);
     // The failing check keeps its run as heading; "failed" is no match for "fail".
@@ -68,6 +68,32 @@ TEST(ListModels, SelectionFollowsIdAcrossRebuilds) {
     EXPECT_EQ(ids(app), (std::vector<std::string>{"run:0", "check:0:1"}));
 }
 
+// The Health filter reads lower-case texts of derived and document problems alike; a
+// match never runs from one row's text into the next one's.
+TEST(ListModels, HealthFilterMatchesEachTextOnItsOwn) {
+    const json doc = json::parse(R"({"runtime":{"launch":{"processes":{"processes":[
+        {"name":"ÉCLAIR","state":"running","failures":[{"pid":7,"exit_code":2}]}]}}},
+        "problems":{"findings":[{"id":"problem:Ab","severity":"error","title":"First"},
+                                 {"id":"problem:cd","severity":"warning","title":"tab\there"}]}})");
+    TerminalApp app = app_of(doc, ViewId::Health);
+    ASSERT_EQ(ids(app), (std::vector<std::string>{"health:summary", "problem:launch:process:ÉCLAIR", "problem:Ab",
+                                                  "problem:cd"}));
+    EXPECT_EQ(app.rows[1].label(), "Process ÉCLAIR exited with code 2, respawned and running");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"éclair", {"problem:launch:process:ÉCLAIR"}},
+        {"problem:ab", {"problem:Ab"}},
+        {"FIRST", {"problem:Ab"}},
+        {"tab\th", {"problem:cd"}},
+        {"abfirst", {}},       // the first finding's id then its label
+        {"firstproblem", {}},  // its label then the next row's id
+    };
+    for (const auto& [filter, expected] : cases) {
+        app.filter = filter;
+        build_list_models(app);
+        EXPECT_EQ(ids(app), expected) << filter;
+    }
+}
+
 TEST(ListModels, HealthChangesAndProject) {
     EXPECT_EQ(ids(app_of(json::object(), ViewId::Health)), (std::vector<std::string>{"health:summary"}));
     TerminalApp none = app_of(json::object(), ViewId::Health);
@@ -80,8 +106,8 @@ TEST(ListModels, HealthChangesAndProject) {
                                                           json{{"id", "n"}, {"status", "removed"}, {"name", "/b"}}})}}}};
     TerminalApp c = app_of(changes, ViewId::Changes);
     ASSERT_EQ(c.rows.size(), 2u);
-    EXPECT_EQ(c.rows[0].label, "added   /a");
-    EXPECT_EQ(c.rows[1].label, "removed /b");
+    EXPECT_EQ(c.rows[0].label(), "added   /a");
+    EXPECT_EQ(c.rows[1].label(), "removed /b");
 
     json project{{"task", {{"experiments", json::array({json{{"hypothesis", "h1"}},
                                                         json{{"id", "e2"}, {"result", nullptr}, {"hypothesis", "h2"}},
@@ -89,9 +115,9 @@ TEST(ListModels, HealthChangesAndProject) {
     TerminalApp p = app_of(project, ViewId::Project);
     EXPECT_EQ(ids(p), (std::vector<std::string>{"project:summary", "task:history", "experiment:unknown",
                                                 "experiment:e2", "experiment:e3"}));
-    EXPECT_EQ(p.rows[2].label, "● [planned] h1");
-    EXPECT_EQ(p.rows[3].label, "  [planned] h2");
-    EXPECT_EQ(p.rows[4].label, "  [unknown] unknown");
+    EXPECT_EQ(p.rows[2].label(), "● [planned] h1");
+    EXPECT_EQ(p.rows[3].label(), "  [planned] h2");
+    EXPECT_EQ(p.rows[4].label(), "  [unknown] unknown");
     EXPECT_EQ(ids(app_of(json{{"task", json::array()}}, ViewId::Project)).size(), 1u);
 }
 

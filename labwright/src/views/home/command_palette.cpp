@@ -1,0 +1,231 @@
+#include "views/home/command_palette.hpp"
+
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "views/kit/kit.hpp"
+#include "views/kit/scroll_area.hpp"
+#include "views/model/visible_text.hpp"
+#include "workflow/actions.hpp"
+#include "workflow/click_listeners.hpp"
+#include "workflow/launchers.hpp"
+
+namespace lw {
+
+namespace {
+
+constexpr int key_role = Qt::UserRole + 1;
+constexpr int text_indent = 12;
+
+// Headings and rows alike start 12 px in from the panel's border; the selected row is filled
+// with the active chip colours. Painted here rather than by item style rules, which indent
+// only some of the items.
+class PaletteRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool heading = !(index.flags() & Qt::ItemIsSelectable);
+        if (selected) painter->fillRect(option.rect, kit::colour(Slot::ActiveChipBackground));
+        const QVariant font = index.data(Qt::FontRole);
+        painter->setFont(font.isValid() ? font.value<QFont>() : option.font);
+        // Colours of the theme shown now, not of the one the items were made in.
+        painter->setPen(kit::colour(selected ? Slot::ActiveChipText : heading ? Slot::SecondaryText : Slot::Text));
+        const QRect text = option.rect.adjusted(text_indent, 0, -text_indent, 0);
+        const QString shown = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        painter->drawText(text, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool heading = !(index.flags() & Qt::ItemIsSelectable);
+        return QSize(option.rect.width(), heading ? 26 : 30);
+    }
+};
+
+}  // namespace
+
+CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& context) : PaletteSection(parent, context) {
+    setObjectName(QStringLiteral("palette-overlay"));
+    QVBoxLayout* outer = kit::vbox(this);
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("palette-panel"));
+    panel_->setAttribute(Qt::WA_StyledBackground);
+    panel_->setFixedWidth(560);
+    panel_->setMaximumHeight(420);
+    auto* shadow = new QGraphicsDropShadowEffect(panel_);
+    shadow->setBlurRadius(15);
+    shadow->setOffset(0, 10);
+    shadow->setColor(QColor(0, 0, 0, 26));
+    panel_->setGraphicsEffect(shadow);
+    outer->addWidget(panel_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+    QVBoxLayout* column = kit::vbox(panel_, 0, QMargins(1, 1, 1, 1));
+    query_ = new QLineEdit(panel_);
+    query_->setObjectName(QStringLiteral("palette-query"));
+    query_->setPlaceholderText(QString::fromUtf8(home::palette_placeholder));
+    query_->installEventFilter(this);
+    column->addWidget(query_);
+    list_ = new QListWidget(panel_);
+    list_->setObjectName(QStringLiteral("palette-list"));
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setItemDelegate(new PaletteRowDelegate(list_));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideRight);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    column->addWidget(list_, 1);
+    QObject::connect(query_, &QLineEdit::textChanged, this, [this] { refilter(); });
+    QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const QVariant key = item->data(key_role);
+        if (key.isValid()) choose(key.toString().toStdString());
+    });
+}
+
+void CommandPaletteSection::open_palette() {
+    // Every opening starts with an empty query.
+    query_->clear();
+    shown_.clear();
+    choosing_ = false;
+    focus_pending_ = true;
+}
+
+void CommandPaletteSection::dismiss_palette() {
+    focus_pending_ = false;
+    hide();
+}
+
+void CommandPaletteSection::apply(const Workbench& wb, const frame::HomeFrame&) {
+    kit::set_style(panel_, QStringLiteral("#palette-panel { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                          " QLineEdit#palette-query { background: %1; color: %3; border: none;"
+                                          " border-bottom: 1px solid %2; padding: 10px 12px; font-size: 14px; }"
+                                          " QListWidget#palette-list { background: %1; color: %3; border: none;"
+                                          " font-size: 14px; outline: none; }")
+                               .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border), kit::css(Slot::Text)));
+    style_scroll_bars(list_);
+    std::vector<home::PaletteGroup> groups = home::palette_groups(wb);
+    if (groups != groups_) {
+        groups_ = std::move(groups);
+        refilter();
+    }
+    if (focus_pending_ && isVisible()) {
+        focus_pending_ = false;
+        query_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+std::string CommandPaletteSection::selected_key() const {
+    const QListWidgetItem* item = list_->currentItem();
+    if (!item || !item->isSelected()) return {};
+    const QVariant key = item->data(key_role);
+    return key.isValid() ? key.toString().toStdString() : std::string();
+}
+
+void CommandPaletteSection::refilter() {
+    std::vector<home::PaletteGroup> filtered = home::filter_palette(groups_, query_->text().toStdString());
+    if (filtered == shown_ && list_->count() > 0) return;
+    const std::string keep = selected_key();
+    shown_ = std::move(filtered);
+    list_->clear();
+    QListWidgetItem* select = nullptr;
+    QListWidgetItem* first = nullptr;
+    for (const home::PaletteGroup& group : shown_) {
+        auto* heading = new QListWidgetItem(kit::qstr(display_text(group.name)), list_);
+        heading->setFlags(Qt::NoItemFlags);
+        QFont font = heading->font();
+        font.setPixelSize(kit::small_px);
+        font.setWeight(QFont::DemiBold);
+        heading->setFont(font);
+        for (const home::PaletteItem& item : group.items) {
+            auto* row = new QListWidgetItem(kit::qstr(display_text(item.label)), list_);
+            row->setData(key_role, QString::fromStdString(item.key));
+            if (!first) first = row;
+            if (!keep.empty() && item.key == keep) select = row;
+        }
+    }
+    if (!select) select = first;
+    if (select) list_->setCurrentItem(select);
+}
+
+void CommandPaletteSection::move_selection(int step) {
+    const int count = list_->count();
+    if (count == 0) return;
+    int row = list_->currentRow();
+    for (int i = 0; i < count; ++i) {
+        row += step;
+        if (row < 0 || row >= count) return;  // no wrap at the ends
+        if (list_->item(row)->flags() & Qt::ItemIsSelectable) {
+            list_->setCurrentRow(row);
+            list_->scrollToItem(list_->item(row));
+            return;
+        }
+    }
+}
+
+bool CommandPaletteSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == query_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+            case Qt::Key_Up: move_selection(-1); return true;
+            case Qt::Key_Down: move_selection(1); return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: {
+                const std::string chosen = selected_key();
+                if (!chosen.empty()) choose(chosen);
+                return true;
+            }
+            case Qt::Key_Escape:
+                if (!query_->text().isEmpty()) {
+                    query_->clear();
+                } else {
+                    // A dismissal closes the overlay as Escape on the screen does.
+                    QTimer::singleShot(0, this, [this] { close_overlay_from_palette(); });
+                }
+                return true;
+            default: break;
+        }
+    }
+    return PaletteSection::eventFilter(watched, event);
+}
+
+void CommandPaletteSection::choose(const std::string& key) {
+    if (choosing_) return;
+    for (const home::PaletteGroup& group : shown_)
+        for (const home::PaletteItem& item : group.items)
+            if (item.key == key) {
+                choosing_ = true;
+                // Leave the key event first; the choice changes the window.
+                QTimer::singleShot(0, this, [this, item] { run_choice(item); });
+                return;
+            }
+}
+
+void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
+    choosing_ = false;
+    Workbench& wb = context_.workbench;
+    Host& host = context_.host;
+    if (!wb.palette_open) return;  // closed meanwhile
+    if (item.action) {
+        choose_palette_command(wb, host);
+        // After the close has taken effect, so that an action that opens something finds the
+        // palette gone.
+        const Action action = *item.action;
+        QTimer::singleShot(0, this, [&wb, &host, action] { dispatch_action(action, page_of(wb), wb, host); });
+    } else if (!item.job_id.empty()) {
+        choose_run(wb, host, item.job_id);
+    } else {
+        choose_palette_arm(wb, host, item.control, item.seed);
+    }
+}
+
+void CommandPaletteSection::close_overlay_from_palette() {
+    if (context_.workbench.palette_open) close_overlay(context_.workbench, context_.host);
+}
+
+}  // namespace lw

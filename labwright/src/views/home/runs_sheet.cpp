@@ -1,0 +1,255 @@
+#include "views/home/runs_sheet.hpp"
+
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+#include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+
+namespace {
+
+constexpr int row_height = 36;  // 0.5 rem above and below a 0.875 rem line, and the border
+constexpr int columns_height = 33;
+constexpr int side_margin = 16;
+constexpr int column_gap = 8;
+constexpr int panel_width = 860;
+constexpr int panel_inset = 16;  // the panel keeps this much of the page on either side
+
+// The width the six columns need, from the row's left edge to the end of the last one. A
+// narrower list scrolls sideways.
+int columns_width() {
+    int width = side_margin;
+    for (const home::RunsColumn& c : home::runs_columns) width += c.width_px + column_gap;
+    return width - column_gap;
+}
+
+// Where a column sits in a row or in the header, `left` being the row's left edge: the same
+// offsets for both, so that a cell is under its header. The last column is cut at `right`.
+QRect column_rect(std::size_t column, int left, int right, int top, int height) {
+    int x = left + side_margin;
+    for (std::size_t i = 0; i < column; ++i) x += home::runs_columns[i].width_px + column_gap;
+    const int width = std::min(home::runs_columns[column].width_px, right - x);
+    return QRect(x, top, std::max(0, width), height);
+}
+
+void draw_cell(QPainter& painter, const QRect& rect, const QString& text) {
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
+}
+
+QFont pixel_font(QFont font, int pixel_size) {
+    font.setPixelSize(pixel_size);
+    return font;
+}
+
+void draw_bottom_border(QPainter& painter, const QRect& rect) {
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kit::colour(Slot::Border));
+}
+
+// The header row: the six column names at the rows' offsets.
+class RunsColumnsHeader : public QWidget {
+public:
+    RunsColumnsHeader(QWidget* parent, QListView* list) : QWidget(parent), list_(list) {
+        setObjectName(QStringLiteral("runs-columns"));
+        setFixedHeight(columns_height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        draw_bottom_border(painter, rect());
+        painter.setFont(pixel_font(font(), kit::small_px));
+        painter.setPen(kit::colour(Slot::SecondaryText));
+        // The rows end where the list's viewport ends (left of its scroll bar), or past it, as
+        // far as the list is scrolled sideways.
+        const int shift = list_->horizontalScrollBar()->value();
+        const int right = std::max(list_->viewport()->width(), columns_width()) - shift;
+        for (std::size_t i = 0; i < home::runs_columns.size(); ++i)
+            draw_cell(painter, column_rect(i, -shift, right, 0, height() - 1),
+                      QString::fromUtf8(home::runs_columns[i].header));
+    }
+
+private:
+    QListView* list_;
+};
+
+// One job per row: its six cells, the current run's background, the hover background.
+class RunsRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        const QRect r = option.rect;
+        if (index.data(RunsListModel::current_role).toBool()) painter->fillRect(r, kit::colour(Slot::ActiveChipBackground));
+        else if (option.state & QStyle::State_MouseOver) painter->fillRect(r, kit::colour(Slot::ChipBackground));
+        draw_bottom_border(*painter, r);
+        painter->setFont(pixel_font(option.font, kit::normal_px));
+        for (std::size_t i = 0; i < home::runs_columns.size(); ++i) {
+            const int column = static_cast<int>(i);
+            painter->setPen(kit::colour(static_cast<Slot>(index.data(RunsListModel::cell_slot_role + column).toInt())));
+            draw_cell(*painter, column_rect(i, r.left(), r.right(), r.top(), r.height() - 1),
+                      index.data(RunsListModel::cell_text_role + column).toString());
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return QSize(std::max(option.rect.width(), columns_width()), row_height);
+    }
+};
+
+}  // namespace
+
+int RunsListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant RunsListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
+    const home::RunsRow& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == row_id_role) return kit::qstr(row.id);
+    if (role == current_role) return row.current;
+    const int cells = static_cast<int>(row.cells.size());
+    if (role >= cell_text_role && role < cell_text_role + cells)
+        return kit::qstr(row.cells[static_cast<std::size_t>(role - cell_text_role)].text);
+    if (role >= cell_slot_role && role < cell_slot_role + cells)
+        return static_cast<int>(row.cells[static_cast<std::size_t>(role - cell_slot_role)].slot);
+    return {};
+}
+
+void RunsListModel::set_rows(const std::vector<home::RunsRow>& rows) {
+    const bool same_jobs = rows.size() == rows_.size() &&
+                           std::equal(rows.begin(), rows.end(), rows_.begin(),
+                                      [](const home::RunsRow& a, const home::RunsRow& b) { return a.id == b.id; });
+    if (!same_jobs) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return;
+    }
+    // The same jobs (ages and states move on): the view keeps its scroll and hover.
+    rows_ = rows;
+    if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+}
+
+QModelIndex RunsListModel::find(const QString& row_id) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (kit::qstr(rows_[i].id) == row_id) return index(static_cast<int>(i));
+    return {};
+}
+
+RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("runs-sheet"));
+    QVBoxLayout* outer = kit::vbox(this);
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("runs-sheet-panel"));
+    panel_->setAttribute(Qt::WA_StyledBackground);
+    panel_->setFixedWidth(panel_width);
+    panel_->setMaximumHeight(560);
+    outer->addWidget(panel_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    outer->addStretch(1);
+    QVBoxLayout* column = kit::vbox(panel_, 0, QMargins(1, 1, 1, 1));
+
+    header_ = new QWidget(panel_);
+    header_->setObjectName(QStringLiteral("runs-header"));
+    header_->setAttribute(Qt::WA_StyledBackground);
+    QHBoxLayout* head = kit::hbox(header_, 12, QMargins(16, 12, 16, 13));
+    title_ = new kit::TextLabel(header_, QStringLiteral("runs-title"));
+    subtitle_ = new kit::TextLabel(header_, QStringLiteral("runs-subtitle"), true);
+    close_ = new kit::Chip(header_, QString::fromLatin1(element::runs_close));
+    QObject::connect(close_, &QPushButton::clicked, close_, [this] { context_.click(element::runs_close); });
+    head->addWidget(title_);
+    head->addWidget(subtitle_, 1);
+    head->addWidget(close_);
+    column->addWidget(header_);
+
+    list_ = new QListView(panel_);
+    list_->setObjectName(QStringLiteral("runs-rows"));
+    model_ = new RunsListModel(list_);
+    list_->setModel(model_);
+    list_->setItemDelegate(new RunsRowDelegate(list_));
+    list_->setUniformItemSizes(true);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    // A panel narrower than the columns scrolls them sideways, header and rows together.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setMouseTracking(true);
+    list_->viewport()->setAttribute(Qt::WA_Hover);
+    list_->viewport()->setCursor(Qt::PointingHandCursor);
+    QObject::connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        context_.click(index.data(RunsListModel::row_id_role).toString().toStdString());
+    });
+
+    columns_ = new RunsColumnsHeader(panel_, list_);
+    QObject::connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, columns_, [this] { columns_->update(); });
+    column->addWidget(columns_);
+    empty_ = new kit::TextLabel(panel_, QStringLiteral("runs-empty"));
+    empty_->setContentsMargins(16, 16, 16, 16);
+    column->addWidget(empty_);
+    column->addWidget(list_, 1);
+}
+
+void RunsSheetSection::resizeEvent(QResizeEvent* event) {
+    Section::resizeEvent(event);
+    // A page narrower than the sheet cuts its columns, never the page.
+    const int width = std::max(0, std::min(panel_width, event->size().width() - 2 * panel_inset));
+    if (panel_->width() != width || panel_->minimumWidth() != width) panel_->setFixedWidth(width);
+    fit_list();
+}
+
+void RunsSheetSection::fit_list() {
+    // The list shows every row up to the panel's 560 px; beyond that it scrolls. A sideways
+    // scroll bar takes its own height below the rows.
+    const std::size_t rows = last_ ? last_->rows.size() : 0;
+    const int inner = panel_->minimumWidth() - 2;
+    const int sideways = inner < columns_width() ? scroll_bar_px : 0;
+    const int wanted = static_cast<int>(std::min<std::size_t>(rows, 12)) * row_height + 2 + sideways;
+    if (list_->minimumHeight() != wanted || list_->maximumHeight() != wanted) list_->setFixedHeight(wanted);
+}
+
+void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
+    apply_model(home::runs_sheet_model(wb, wall_clock_()));
+}
+
+void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    const bool theme_changed = last_light_ != light_theme();
+    last_ = m;
+    last_light_ = light_theme();
+    kit::set_style(panel_, QStringLiteral("#runs-sheet-panel { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                               .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+    kit::set_style(header_, QStringLiteral("#runs-header { background: transparent; border: none; border-bottom: 1px solid %1; }")
+                                .arg(kit::css(Slot::Border)));
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Base, kit::colour(Slot::PanelBackground));
+    palette.setColor(QPalette::Window, kit::colour(Slot::PanelBackground));
+    if (palette != list_->palette()) list_->setPalette(palette);
+    style_scroll_bars(list_);
+    title_->apply(home::runs_sheet_title, Slot::Text, kit::normal_px + 2, 600);
+    subtitle_->apply(home::runs_sheet_subtitle, Slot::SecondaryText);
+    close_->apply("Close", false, false);
+    fit_list();
+    kit::set_visible(empty_, m.rows.empty());
+    kit::set_visible(list_, !m.rows.empty());
+    empty_->apply(home::runs_sheet_empty, Slot::SecondaryText);
+    model_->set_rows(m.rows);
+    if (theme_changed) {
+        columns_->update();
+        list_->viewport()->update();
+    }
+}
+
+}  // namespace lw

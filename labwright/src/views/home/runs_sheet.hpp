@@ -1,0 +1,75 @@
+// The runs sheet "runs-sheet" over the home screen: one row per job of the runs list. The rows
+// are one list model painted at a uniform height (no widget per row); the column headers are
+// painted at the same offsets, so cells and headers line up. A row click loads or opens its job
+// (found again by id) and closes the sheet; the click only requests a render, so the list is
+// never reset under its own event.
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "views/kit/kit.hpp"
+#include "views/model/home/runs_sheet.hpp"
+#include "views/section.hpp"
+
+class QListView;
+
+namespace lw {
+
+// The rows of the sheet. Roles: row_id_role (element id "runs-row-{job id}"), current_role,
+// and cell_text_role + column / cell_slot_role + column for the six cells.
+class RunsListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    static constexpr int row_id_role = Qt::UserRole + 1;
+    static constexpr int current_role = Qt::UserRole + 2;
+    static constexpr int cell_text_role = Qt::UserRole + 16;
+    static constexpr int cell_slot_role = Qt::UserRole + 32;
+
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void set_rows(const std::vector<home::RunsRow>& rows);
+    // The row with this element id, invalid when none.
+    QModelIndex find(const QString& row_id) const;
+
+private:
+    std::vector<home::RunsRow> rows_;
+};
+
+class RunsSheetSection : public Section {
+    Q_OBJECT
+public:
+    RunsSheetSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    void apply_model(const home::RunsSheetModel& model);
+    // The wall clock of the ages (seconds since the Unix epoch); tests set their own.
+    void set_wall_clock(std::function<double()> clock) { wall_clock_ = std::move(clock); }
+
+    QListView* list() const { return list_; }
+    const RunsListModel* model() const { return model_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit_list();
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::RunsSheetModel> last_;
+    bool last_light_ = false;
+    QWidget* panel_;
+    QWidget* header_;
+    QWidget* columns_;
+    QListView* list_;
+    RunsListModel* model_;
+    kit::TextLabel* title_;
+    kit::TextLabel* subtitle_;
+    kit::Chip* close_;
+    kit::TextLabel* empty_;
+    std::function<double()> wall_clock_ = home::unix_now_seconds;
+};
+
+}  // namespace lw

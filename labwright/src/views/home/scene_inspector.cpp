@@ -1,0 +1,227 @@
+#include "views/home/scene_inspector.hpp"
+
+#include <QHBoxLayout>
+
+#include "views/kit/scroll_area.hpp"
+
+namespace lw::views {
+namespace {
+
+
+// The scrolling body shared by both boxes: padding 0.75 rem, gap 0.5 rem, panel background,
+// 1 px border, radius 0.5 rem. The box paints the background and the border around the
+// transparent scroll area (a style sheet on the area would re-polish every row inside it on a
+// theme toggle).
+QScrollArea* scrolling_body(QFrame* owner, const QString& id, QVBoxLayout*& body) {
+    QVBoxLayout* outer = kit::vbox(owner, 0, QMargins(1, 1, 1, 1));
+    auto* content = new QWidget(owner);
+    content->setObjectName(id + QStringLiteral("-content"));
+    body = kit::vbox(content, kit::rem_px / 2, QMargins(12, 12, 12, 12));
+    body->setAlignment(Qt::AlignTop);
+    QScrollArea* scroll = vertical_scroll_area(owner, content, id);
+    outer->addWidget(scroll);
+    return scroll;
+}
+
+void style_scroll(QFrame* owner, kit::PanelLook& box, QScrollArea* scroll) {
+    box.refresh(owner);
+    style_scroll_bars(scroll);
+}
+
+// Grows or shrinks a list of row widgets to `count`, inserting new ones before `before`.
+template <class Row, class Make>
+void resize_rows(std::vector<Row*>& rows, std::size_t count, QVBoxLayout* layout, QWidget* before, Make make) {
+    while (rows.size() > count) {
+        Row* row = rows.back();
+        rows.pop_back();
+        layout->removeWidget(row);
+        row->deleteLater();
+    }
+    while (rows.size() < count) {
+        Row* row = make(static_cast<int>(rows.size()));
+        layout->insertWidget(layout->indexOf(before), row);
+        rows.push_back(row);
+    }
+}
+
+}  // namespace
+
+InspectorFactRowWidget::InspectorFactRowWidget(QWidget* parent, int index) : QWidget(parent) {
+    setObjectName(QStringLiteral("scene-inspector-fact-%1").arg(index));
+    QHBoxLayout* row = kit::hbox(this, kit::rem_px / 2);
+    label_ = new kit::TextLabel(this, objectName() + QStringLiteral("-label"));
+    value_ = new kit::TextLabel(this, objectName() + QStringLiteral("-value"));
+    label_->setFixedWidth(96);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    value_->setWordWrap(true);
+    value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    value_->setMinimumWidth(0);
+    row->addWidget(label_, 0, Qt::AlignTop);
+    row->addWidget(value_, 1, Qt::AlignTop);
+}
+
+void InspectorFactRowWidget::apply(const home::InspectorFactRow& r) {
+    label_->apply(r.label, Slot::SecondaryText, kit::normal_px);
+    value_->apply(r.value, r.value_slot, kit::normal_px);
+}
+
+DifferenceRowWidget::DifferenceRowWidget(QWidget* parent, int index) : QWidget(parent) {
+    setObjectName(QStringLiteral("scene-difference-%1").arg(index));
+    QHBoxLayout* row = kit::hbox(this, kit::rem_px / 2);
+    signal_ = new kit::TextLabel(this, objectName() + QStringLiteral("-signal"));
+    a_ = new kit::TextLabel(this, objectName() + QStringLiteral("-a"));
+    b_ = new kit::TextLabel(this, objectName() + QStringLiteral("-b"));
+    signal_->setWordWrap(true);
+    signal_->setMinimumWidth(0);
+    a_->setFixedWidth(84);
+    b_->setFixedWidth(84);
+    a_->setWordWrap(true);
+    b_->setWordWrap(true);
+    row->addWidget(signal_, 1, Qt::AlignTop);
+    row->addWidget(a_, 0, Qt::AlignTop);
+    row->addWidget(b_, 0, Qt::AlignTop);
+}
+
+void DifferenceRowWidget::apply(const home::DifferenceRow& r) {
+    signal_->apply(r.signal, r.slot, kit::normal_px);
+    a_->apply(r.a_text, r.slot, kit::normal_px);
+    b_->apply(r.b_text, r.slot, kit::normal_px);
+}
+
+SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
+    setObjectName(QStringLiteral("scene-inspector"));
+    setFixedWidth(292);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    scroll_ = scrolling_body(this, QStringLiteral("scene-inspector-scroll"), body_);
+    QWidget* content = scroll_->widget();
+
+    auto* header = new QWidget(content);
+    QHBoxLayout* header_row = kit::hbox(header);
+    heading_ = new kit::TextLabel(header, QStringLiteral("scene-inspector-heading"));
+    cursor_ = new kit::TextLabel(header, QStringLiteral("scene-inspector-cursor"));
+    header_row->addWidget(heading_);
+    header_row->addStretch(1);
+    header_row->addWidget(cursor_);
+    body_->addWidget(header);
+
+    badge_row_ = new QWidget(content);
+    QHBoxLayout* badge_row = kit::hbox(badge_row_);
+    badge_ = new kit::TonePill(badge_row_, QStringLiteral("scene-inspector-badge"));
+    badge_row->addWidget(badge_);
+    badge_row->addStretch(1);
+    body_->addWidget(badge_row_);
+    title_ = new kit::TextLabel(content, QStringLiteral("scene-inspector-title"));
+    title_->setWordWrap(true);
+    body_->addWidget(title_);
+    placeholder_ = new kit::TextLabel(content, QStringLiteral("scene-inspector-placeholder"));
+    placeholder_->setWordWrap(true);
+    body_->addWidget(placeholder_);
+    body_->addStretch(1);
+}
+
+void SceneInspector::paintEvent(QPaintEvent*) { box_.paint(this); }
+
+void SceneInspector::apply(const home::SceneInspectorModel& m) {
+    style_scroll(this, box_, scroll_);
+    heading_->apply(home::inspector_heading, Slot::Text, kit::rem_px, 600);
+    cursor_->apply(m.cursor_text, Slot::SecondaryText, kit::normal_px);
+    kit::set_visible(badge_row_, m.has_facts);
+    kit::set_visible(title_, m.has_facts);
+    kit::set_visible(placeholder_, !m.has_facts);
+    if (!m.has_facts) placeholder_->apply(home::inspector_placeholder, Slot::SecondaryText, kit::normal_px);
+    if (m.has_facts) {
+        badge_->apply(m.badge, m.badge_tone);
+        title_->apply(m.title, Slot::Text, kit::heading_px, 600);
+    }
+    QWidget* content = scroll_->widget();
+    QWidget* after_rows = notes_.empty() ? static_cast<QWidget*>(placeholder_) : notes_.front();
+    resize_rows(rows_, m.rows.size(), body_, after_rows,
+                [content](int i) { return new InspectorFactRowWidget(content, i); });
+    for (std::size_t i = 0; i < m.rows.size(); ++i) rows_[i]->apply(m.rows[i]);
+    resize_rows(notes_, m.notes.size(), body_, placeholder_, [content](int i) {
+        auto* note = new kit::TextLabel(content, QStringLiteral("scene-inspector-note-%1").arg(i));
+        note->setWordWrap(true);
+        return note;
+    });
+    for (std::size_t i = 0; i < m.notes.size(); ++i) notes_[i]->apply(m.notes[i], Slot::DescriptionText, kit::small_px);
+}
+
+SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
+    setObjectName(QStringLiteral("scene-differences"));
+    setFixedWidth(300);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    scroll_ = scrolling_body(this, QStringLiteral("scene-differences-scroll"), body_);
+    QWidget* content = scroll_->widget();
+
+    heading_ = new kit::TextLabel(content, QStringLiteral("scene-differences-heading"));
+    body_->addWidget(heading_);
+    column_heads_ = new QWidget(content);
+    QHBoxLayout* heads = kit::hbox(column_heads_, kit::rem_px / 2);
+    head_signal_ = new kit::TextLabel(column_heads_, QStringLiteral("scene-differences-head-signal"));
+    head_a_ = new kit::TextLabel(column_heads_, QStringLiteral("scene-differences-head-a"));
+    head_b_ = new kit::TextLabel(column_heads_, QStringLiteral("scene-differences-head-b"));
+    head_a_->setFixedWidth(84);
+    head_b_->setFixedWidth(84);
+    heads->addWidget(head_signal_, 1);
+    heads->addWidget(head_a_);
+    heads->addWidget(head_b_);
+    body_->addWidget(column_heads_);
+    rule_ = new QFrame(content);
+    rule_->setObjectName(QStringLiteral("scene-differences-rule"));
+    rule_->setFixedHeight(1);
+    body_->addWidget(rule_);
+    recordings_ = new kit::TextLabel(content, QStringLiteral("scene-differences-recordings"));
+    body_->addWidget(recordings_);
+    footnote_ = new kit::TextLabel(content, QStringLiteral("scene-differences-footnote"));
+    footnote_->setWordWrap(true);
+    body_->addWidget(footnote_);
+    body_->addStretch(1);
+}
+
+void SceneDifferences::paintEvent(QPaintEvent*) { box_.paint(this); }
+
+void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
+    style_scroll(this, box_, scroll_);
+    heading_->apply(home::differences_heading, Slot::Text, kit::rem_px, 600);
+    head_signal_->apply("Signal", Slot::SecondaryText, kit::small_px);
+    head_a_->apply("A", Slot::SideA, kit::small_px);
+    head_b_->apply("B", Slot::SideB, kit::small_px);
+    kit::set_line(rule_, Slot::Border, kit::Line::Fill);
+    recordings_->apply(home::differences_recordings, Slot::Text, kit::normal_px, 600);
+    footnote_->apply(home::differences_footnote, Slot::SecondaryText, kit::small_px);
+    QWidget* content = scroll_->widget();
+    resize_rows(rows_, m.rows.size(), body_, rule_, [content](int i) { return new DifferenceRowWidget(content, i); });
+    for (std::size_t i = 0; i < m.rows.size(); ++i) rows_[i]->apply(m.rows[i]);
+    resize_rows(notes_, m.notes.size(), body_, footnote_, [content](int i) {
+        auto* note = new kit::TextLabel(content, QStringLiteral("scene-differences-note-%1").arg(i));
+        note->setWordWrap(true);
+        return note;
+    });
+    for (std::size_t i = 0; i < m.notes.size(); ++i) notes_[i]->apply(m.notes[i], Slot::DescriptionText, kit::normal_px);
+}
+
+}  // namespace lw::views
+
+namespace lw {
+
+SceneInspectorSection::SceneInspectorSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("scene-inspector-section"));
+    kit::vbox(this)->addWidget(inspector_ = new views::SceneInspector(this));
+}
+
+void SceneInspectorSection::apply(const Workbench& wb, const frame::HomeFrame&) {
+    inspector_->apply(home::scene_inspector_model(home::scene_values(wb)));
+}
+
+SceneDifferencesSection::SceneDifferencesSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("scene-differences-section"));
+    kit::vbox(this)->addWidget(differences_ = new views::SceneDifferences(this));
+}
+
+void SceneDifferencesSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
+    // The page shows this section only when the differences exist.
+    const auto model = home::scene_differences_model(home::scene_values(wb), frame.values.compare_active);
+    differences_->apply(model.value_or(home::SceneDifferencesModel{}));
+}
+
+}  // namespace lw

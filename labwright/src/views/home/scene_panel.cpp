@@ -1,0 +1,146 @@
+#include "views/home/scene_panel.hpp"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "views/kit/scroll_area.hpp"
+
+namespace lw::views {
+namespace {
+
+constexpr int card_margin = 24;
+constexpr int body_max_width = 420;
+
+
+}  // namespace
+
+SceneStateCard::SceneStateCard(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("scene-state"));
+    QVBoxLayout* column = kit::vbox(this, kit::rem_px / 2, QMargins(card_margin, card_margin, card_margin, card_margin));
+    column->addStretch(1);
+    badge_ = new kit::TonePill(this, QStringLiteral("scene-state-badge"));
+    title_ = new kit::TextLabel(this, QStringLiteral("scene-state-title"));
+    body_ = new kit::TextLabel(this, QStringLiteral("scene-state-body"));
+    // Title and body take the card's width (the body at most 420 px, through the margins) and
+    // wrap there, so that the whole message shows whatever the panel's size.
+    for (kit::TextLabel* label : {title_, body_}) {
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setWordWrap(true);
+        label->setMinimumWidth(0);
+    }
+    column->addWidget(badge_, 0, Qt::AlignHCenter);
+    column->addWidget(title_);
+    column->addWidget(body_);
+    column->addStretch(1);
+}
+
+void SceneStateCard::resizeEvent(QResizeEvent* event) {
+    const int side = std::max(card_margin, (event->size().width() - body_max_width) / 2);
+    const QMargins margins(side, card_margin, side, card_margin);
+    if (layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
+    QWidget::resizeEvent(event);
+}
+
+void SceneStateCard::apply(const home::SceneCard& card) {
+    badge_->apply(card.badge, card.pill_tone());
+    title_->apply(card.title, Slot::Text, kit::large_px, 600);
+    body_->apply(card.body, Slot::DescriptionText, kit::normal_px, 400);
+}
+
+ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(side) {
+    const bool a = side == ArmSide::A;
+    setObjectName(a ? QStringLiteral("scene-panel") : QStringLiteral("scene-panel-b"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumWidth(0);
+    QVBoxLayout* column = kit::vbox(this, 0, QMargins(1, 1, 1, 1));
+
+    header_ = new QWidget(this);
+    header_->setObjectName(a ? QStringLiteral("scene-panel-header") : QStringLiteral("scene-panel-b-header"));
+    header_->setFixedHeight(36);
+    QHBoxLayout* row = kit::hbox(header_, kit::rem_px / 2, QMargins(12, 0, 12, 0));
+    const QString prefix = a ? QStringLiteral("scene-panel") : QStringLiteral("scene-panel-b");
+    view_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-view-pill"));
+    later_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-later-pill"));
+    title_ = new kit::TextLabel(header_, prefix + QStringLiteral("-title"), true);
+    playback_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-playback"));
+    pose_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-pose"));
+    row->addWidget(view_pill_, 0, Qt::AlignVCenter);
+    row->addWidget(later_pill_, 0, Qt::AlignVCenter);
+    row->addWidget(title_, 1, Qt::AlignVCenter);
+    row->addWidget(playback_pill_, 0, Qt::AlignVCenter);
+    row->addWidget(pose_pill_, 0, Qt::AlignVCenter);
+    column->addWidget(header_);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(prefix + QStringLiteral("-body"));
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    body->setMinimumSize(0, 0);
+    body_ = new QStackedLayout(body);
+    card_ = new SceneStateCard(body);
+    // A panel lower than its message scrolls it rather than cut it off.
+    card_scroll_ = vertical_scroll_area(body, card_, prefix + QStringLiteral("-card-scroll"));
+    view_ = new SceneCanvas(body, a ? QStringLiteral("scene-view") : QStringLiteral("scene-view-b"));
+    body_->addWidget(card_scroll_);
+    body_->addWidget(view_);
+    column->addWidget(body, 1);
+    view_->on_wheel = [this](float delta) {
+        if (on_wheel) on_wheel(delta);
+    };
+}
+
+void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
+
+void ScenePanel::apply(const home::ScenePanelModel& m) {
+    look_.refresh(this);
+    kit::set_line(header_, Slot::Border, kit::Line::Bottom);
+    kit::set_visible(view_pill_, m.view_pills);
+    kit::set_visible(later_pill_, m.view_pills);
+    if (m.view_pills) {
+        view_pill_->apply(home::scene_view_pill, kit::PillTone::Neutral);
+        later_pill_->apply(home::scene_later_pill, kit::PillTone::Muted);
+    }
+    title_->apply(m.title, m.title_slot, kit::normal_px, 600);
+    kit::set_visible(playback_pill_, m.playback.has_value());
+    if (m.playback) playback_pill_->apply(*m.playback, kit::PillTone::Accent);
+    kit::set_visible(pose_pill_, m.map_pose_missing);
+    if (m.map_pose_missing) pose_pill_->apply(home::scene_no_map_pose_pill, kit::PillTone::Warning);
+
+    if (m.canvas) {
+        view_->apply(*m.canvas);
+        if (body_->currentWidget() != view_) body_->setCurrentWidget(view_);
+    } else if (m.card) {
+        card_->apply(*m.card);
+        kit::set_style(card_scroll_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        style_scroll_bars(card_scroll_);
+        if (body_->currentWidget() != card_scroll_) body_->setCurrentWidget(card_scroll_);
+    }
+}
+
+}  // namespace lw::views
+
+namespace lw {
+
+ScenePanelSection::ScenePanelSection(QWidget* parent, PageContext& context, ArmSide side)
+    : Section(parent, context), side_(side) {
+    setObjectName(side == ArmSide::A ? QStringLiteral("scene-panel-section") : QStringLiteral("scene-panel-b-section"));
+    // Width from the stage row's share alone (flex basis 0): with the content's width hint, a
+    // long title on one side would take the other side's share in Compare. Its height gives
+    // way too (minimum 0), so that the timeline and the dock keep theirs in a low window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setMinimumWidth(0);
+    kit::vbox(this)->addWidget(panel_ = new views::ScenePanel(this, side));
+    panel_->on_wheel = [this](float delta) {
+        home::zoom_scene(context_.workbench, side_, delta);
+        context_.host.request_render();
+    };
+}
+
+void ScenePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
+    const bool compare = side_ == ArmSide::A ? frame.values.compare_active : true;
+    panel_->apply(home::scene_panel_model(wb, side_, frame.values.connected, compare));
+}
+
+}  // namespace lw

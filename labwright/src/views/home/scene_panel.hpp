@@ -1,0 +1,88 @@
+// A scene panel (side A "scene-panel", side B "scene-panel-b"): the 36 px header bar with the
+// view pills, the title and the playback and pose badges, over either the scene view or the
+// centred state card "scene-state" that says why no scene is drawn.
+#pragma once
+
+#include <QFrame>
+#include <QStackedLayout>
+
+#include <functional>
+
+#include "views/kit/kit.hpp"
+#include "views/model/home/scene_panels.hpp"
+#include "views/home/scene_canvas.hpp"
+#include "views/section.hpp"
+
+class QScrollArea;
+
+namespace lw::views {
+
+// The centred card: badge pill, title (1.25 rem, 600), body (0.875 rem, DescriptionText, ≤ 420 px).
+class SceneStateCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit SceneStateCard(QWidget* parent);
+    void apply(const home::SceneCard& card);
+    kit::TonePill* badge() const { return badge_; }
+    kit::TextLabel* title() const { return title_; }
+    kit::TextLabel* body() const { return body_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    kit::TonePill* badge_;
+    kit::TextLabel* title_;
+    kit::TextLabel* body_;
+};
+
+class ScenePanel : public QFrame {
+    Q_OBJECT
+public:
+    ScenePanel(QWidget* parent, ArmSide side);
+    void apply(const home::ScenePanelModel& model);
+
+    SceneCanvas* view() const { return view_; }
+    SceneStateCard* card() const { return card_; }
+    kit::TextLabel* title() const { return title_; }
+
+    // The wheel over this panel's scene view (its vertical delta in pixels).
+    std::function<void(float delta_pixels)> on_wheel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
+    ArmSide side_;
+    QWidget* header_;
+    kit::TonePill* view_pill_;
+    kit::TonePill* later_pill_;
+    kit::TextLabel* title_;
+    kit::TonePill* playback_pill_;
+    kit::TonePill* pose_pill_;
+    QStackedLayout* body_;
+    SceneStateCard* card_;
+    QScrollArea* card_scroll_;
+    SceneCanvas* view_;
+};
+
+}  // namespace lw::views
+
+namespace lw {
+
+// The home screen's section around one scene panel: builds its model from the Workbench on
+// every render and turns a wheel step over the view into the zoom rule and a render.
+class ScenePanelSection : public Section {
+    Q_OBJECT
+public:
+    ScenePanelSection(QWidget* parent, PageContext& context, ArmSide side);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    views::ScenePanel* panel() const { return panel_; }
+
+private:
+    ArmSide side_;
+    views::ScenePanel* panel_;
+};
+
+}  // namespace lw

@@ -1,0 +1,44 @@
+// The task dock "home-task-dock": its tab bar, and in Replay the lane card with the task
+// buttons and the results block.
+#pragma once
+
+#include <optional>
+
+#include <array>
+#include <memory>
+
+#include "views/kit/kit.hpp"
+#include "views/model/home/task_dock.hpp"
+#include "views/section.hpp"
+
+namespace lw {
+
+class ResultsBlock;
+
+class TaskDockSection : public Section {
+    Q_OBJECT
+public:
+    TaskDockSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    void apply_model(const home::TaskDockModel& model);
+
+private:
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::TaskDockModel> last_;
+    bool last_light_ = false;
+    kit::Chip* make_chip(QWidget* parent, const std::string& id);
+
+    QWidget* tab_bar_;
+    std::array<kit::Chip*, 5> tabs_{};
+    std::array<kit::Chip*, 3> lanes_{};
+    QWidget* body_;
+    kit::TextLabel* lane_title_;
+    kit::TextLabel* lane_description_;
+    kit::TextLabel* lane_line_;
+    QWidget* buttons_row_;
+    std::unique_ptr<kit::RowPool<kit::Chip>> buttons_;
+    QWidget* divider_;
+    ResultsBlock* results_;
+};
+
+}  // namespace lw

@@ -1,0 +1,44 @@
+#include "views/home/workflow_strip.hpp"
+
+namespace lw {
+
+WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context) : Section(parent, context) {
+    setObjectName(QStringLiteral("home-task-strip"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedHeight(38);
+    QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 8, QMargins(12, 0, 12, 1));
+    title_ = new kit::TextLabel(this, QStringLiteral("workflow-title"));
+    row->addWidget(title_);
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        separators_[i] = new kit::TextLabel(this, QStringLiteral("workflow-sep-%1").arg(i));
+        steps_[i] = new kit::TextLabel(this, QStringLiteral("workflow-step-%1").arg(i));
+        row->addWidget(separators_[i]);
+        row->addWidget(steps_[i]);
+    }
+    row->addStretch(1);
+    recording_ = new kit::TextLabel(this, QStringLiteral("workflow-recording"));
+    status_ = new kit::TextLabel(this, QStringLiteral("workflow-scene-status"), true);
+    row->addWidget(recording_);
+    row->addWidget(status_);
+}
+
+void WorkflowStripSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::workflow_strip_model(wb)); }
+
+void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
+    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    last_ = m;
+    last_light_ = light_theme();
+    kit::set_line(this, Slot::Border, kit::Line::Bottom);
+    title_->apply("WORKFLOW", Slot::SecondaryText, kit::small_px);
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        kit::set_visible(separators_[i], !m.steps[i].separator.empty());
+        separators_[i]->apply(m.steps[i].separator, Slot::SecondaryText);
+        steps_[i]->apply(m.steps[i].text, m.steps[i].slot);
+    }
+    kit::set_visible(recording_, m.recording_text.has_value());
+    if (m.recording_text) recording_->apply(*m.recording_text, Slot::SecondaryText, kit::small_px);
+    kit::set_visible(status_, m.status_text.has_value());
+    if (m.status_text) status_->apply(*m.status_text, Slot::Warning, kit::small_px);
+}
+
+}  // namespace lw

@@ -1,0 +1,33 @@
+// The WORKFLOW strip "home-task-strip" under the header: the eight steps and, at its right
+// end, the recording of scene A or its status.
+#pragma once
+
+#include <optional>
+
+#include <array>
+
+#include "views/kit/kit.hpp"
+#include "views/model/home/workflow_strip.hpp"
+#include "views/section.hpp"
+
+namespace lw {
+
+class WorkflowStripSection : public Section {
+    Q_OBJECT
+public:
+    WorkflowStripSection(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    void apply_model(const home::WorkflowStripModel& model);
+
+private:
+    // The last model shown and its theme: an unchanged frame touches no widget.
+    std::optional<home::WorkflowStripModel> last_;
+    bool last_light_ = false;
+    kit::TextLabel* title_;
+    std::array<kit::TextLabel*, 8> separators_{};
+    std::array<kit::TextLabel*, 8> steps_{};
+    kit::TextLabel* recording_;
+    kit::TextLabel* status_;
+};
+
+}  // namespace lw

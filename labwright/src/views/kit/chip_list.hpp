@@ -1,0 +1,59 @@
+// A painted column of chips, one per row, for lists that may hold hundreds of entries (the
+// saved service jobs): no widget per row, and a paint draws only the rows it exposes. Rows
+// look like the kit's chips (active, muted, hover border); a click on a row that is not
+// muted runs the listener of its element id. A label too long for the column ends in "…"
+// and its tooltip shows the whole label.
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+#include "views/model/home/home_rows.hpp"
+#include "views/section.hpp"
+
+namespace lw {
+
+class ChipList : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int row_height_px = 22;
+    static constexpr int gap_px = 6;
+
+    ChipList(QWidget* parent, const QString& id, PageContext& context);
+    // The font of the kit's chips (0.75 rem, weight 500), for measuring chip labels.
+    static QFont chip_font();
+    // Repaints and resizes only when the chips or the palette changed.
+    void apply(const std::vector<home::Chip>& chips);
+
+    const std::vector<home::Chip>& chips() const { return chips_; }
+    // Row i's rectangle in this widget, its label as shown (cut or whole) and whole; labels
+    // are service text, shown through display_text().
+    QRect row_rect(int row) const;
+    QString shown_label(int row) const;
+    QString full_label(int row) const;
+    // Rows painted since the last reset (a paint's cost).
+    int rows_painted() const { return rows_painted_; }
+    void reset_rows_painted() { rows_painted_ = 0; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int row_at(QPoint point) const;
+
+    PageContext& context_;
+    std::vector<home::Chip> chips_;
+    unsigned theme_ = 0;
+    int hover_ = -1;
+    mutable int rows_painted_ = 0;
+};
+
+}  // namespace lw

@@ -1,0 +1,553 @@
+#include "views/kit/kit.hpp"
+
+#include <QEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStylePainter>
+
+#include <algorithm>
+
+#include "views/model/visible_text.hpp"
+#include "workflow/element_ids.hpp"
+
+
+namespace lw::kit {
+
+QColor colour(Slot slot) {
+    const Rgb rgb = current_palette()[slot];
+    return QColor(static_cast<int>((rgb >> 16) & 0xff), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>(rgb & 0xff));
+}
+
+QString css(Slot slot) {
+    static const char digits[] = "0123456789abcdef";
+    const Rgb rgb = current_palette()[slot];
+    QString out(7, QLatin1Char('#'));
+    for (int i = 0; i < 6; ++i) out[6 - i] = QLatin1Char(digits[(rgb >> (4 * i)) & 0xf]);
+    return out;
+}
+
+QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString button_text(std::string_view text) {
+    QString out = qstr(display_text(text));
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return out;
+}
+
+void set_text(QLabel* label, std::string_view text) {
+    const QString value = qstr(display_text(text, TextShape::Paragraph));
+    if (label->text() != value) label->setText(value);
+}
+
+void set_button_text(QPushButton* button, std::string_view text) {
+    const QString value = button_text(text);
+    if (button->text() != value) button->setText(value);
+}
+
+void set_style(QWidget* widget, const QString& style_sheet) {
+    if (widget->styleSheet() != style_sheet) widget->setStyleSheet(style_sheet);
+}
+
+namespace {
+
+class LinePainter : public QObject {
+public:
+    LinePainter(QWidget* widget, Slot colour, Line where, int radius)
+        : QObject(widget), colour_(colour), where_(where), radius_(radius) {
+        widget->installEventFilter(this);
+    }
+    // Answers whether the look changed (the widget then needs a repaint).
+    bool set(Slot colour, Line where, int radius) {
+        const QRgb now = kit::colour(colour).rgb();
+        if (colour == colour_ && where == where_ && radius == radius_ && now == painted_) return false;
+        colour_ = colour;
+        where_ = where;
+        radius_ = radius;
+        painted_ = now;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watched != parent()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        QPainter painter(widget);
+        const QRect area = widget->rect();
+        const QColor ink = kit::colour(colour_);
+        switch (where_) {
+        case Line::Bottom: painter.fillRect(QRect(0, area.height() - 1, area.width(), 1), ink); break;
+        case Line::Right: painter.fillRect(QRect(area.width() - 1, 0, 1, area.height()), ink); break;
+        case Line::Fill:
+            if (radius_ == 0) {
+                painter.fillRect(area, ink);
+            } else {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(ink);
+                painter.drawRoundedRect(QRectF(area), radius_, radius_);
+            }
+            break;
+        }
+        return false;
+    }
+
+private:
+    Slot colour_;
+    Line where_;
+    int radius_;
+    QRgb painted_ = 0;
+};
+
+}  // namespace
+
+void set_line(QWidget* widget, Slot colour, Line where, int radius) {
+    LinePainter* painter = nullptr;
+    for (QObject* child : widget->children())
+        if ((painter = dynamic_cast<LinePainter*>(child))) break;
+    if (!painter) painter = new LinePainter(widget, colour, where, radius);
+    if (painter->set(colour, where, radius)) widget->update();
+}
+
+void set_visible(QWidget* widget, bool visible) {
+    // isHidden, not isVisible: a widget inside a hidden parent still keeps its own flag.
+    if (widget->isHidden() == visible) widget->setVisible(visible);
+}
+
+void set_enabled(QWidget* widget, bool enabled) {
+    if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+}
+
+void set_fixed_height(QWidget* widget, int height) {
+    if (widget->minimumHeight() != height || widget->maximumHeight() != height) widget->setFixedHeight(height);
+}
+
+namespace {
+
+QString font_css(int pixel_size, int weight) {
+    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixel_size).arg(weight);
+}
+
+void mark_active(QWidget* widget, bool active) {
+    if (widget->property("active").toBool() != active || !widget->property("active").isValid())
+        widget->setProperty("active", active);
+}
+
+}  // namespace
+
+TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(parent), elide_(elide) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    if (elide_) {
+        setWordWrap(false);
+        // Its whole text when there is room; below that it shrinks to nothing, cut with "…".
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setProperty("elide", true);
+    }
+}
+
+namespace {
+
+// Font and palette rather than a style sheet of its own: a theme toggle then restyles a
+// label with a palette change instead of a style sheet parse and polish per label.
+void set_label_look(QLabel* label, Slot colour, int pixel_size, int weight) {
+    QFont f = label->font();
+    f.setPixelSize(pixel_size);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    if (f != label->font() || !label->testAttribute(Qt::WA_SetFont)) label->setFont(f);
+    const QColor text_colour = kit::colour(colour);
+    if (label->palette().color(QPalette::WindowText) != text_colour || !label->testAttribute(Qt::WA_SetPalette)) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, text_colour);
+        p.setColor(QPalette::Text, text_colour);
+        label->setPalette(p);
+    }
+}
+
+}  // namespace
+
+void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
+    set_text(this, text);
+    set_label_look(this, colour, pixel_size, weight);
+    update_tip();
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    if (!elide_) return QLabel::minimumSizeHint();
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+QSize TextLabel::sizeHint() const { return QLabel::sizeHint(); }
+
+PanelLook::PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge)
+    : background_(background), border_(border), radius_(radius), edge_(edge), painted_(colour(background).rgb()) {}
+
+void PanelLook::refresh(QWidget* widget) {
+    const unsigned now = colour(background_).rgb();
+    if (now == painted_) return;
+    painted_ = now;
+    widget->update();
+}
+
+void PanelLook::paint(QWidget* widget) const {
+    QPainter painter(widget);
+    const QRect area = widget->rect();
+    if (!border_ && radius_ == 0) return painter.fillRect(area, colour(background_));
+    if (edge_ != Edge::All) {
+        painter.fillRect(area, colour(background_));
+        if (border_)
+            painter.fillRect(QRect(0, edge_ == Edge::Top ? 0 : area.height() - 1, area.width(), 1), colour(*border_));
+        return;
+    }
+    const QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int corner = radius_ + 1;  // the side of the square that holds a corner's curve
+    if (border_ && radius_ > 0 && area.width() > 2 * corner && area.height() > 2 * corner) {
+        // The same pixels as the antialiased path below, whose cost grows with the area: the 1 px
+        // border and the inside are plain fills (the border line lies on whole pixels), and only
+        // the four corner squares take the path.
+        const QColor edge = colour(*border_), inside = colour(background_);
+        const int w = area.width(), h = area.height();
+        painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), edge);
+        painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), edge);
+        painter.fillRect(QRect(0, corner, 1, h - 2 * corner), edge);
+        painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), edge);
+        painter.fillRect(QRect(1, corner, w - 2, h - 2 * corner), inside);
+        painter.fillRect(QRect(corner, 1, w - 2 * corner, corner - 1), inside);
+        painter.fillRect(QRect(corner, h - corner, w - 2 * corner, corner - 1), inside);
+        QRegion corners(0, 0, corner, corner);
+        corners += QRect(w - corner, 0, corner, corner);
+        corners += QRect(0, h - corner, corner, corner);
+        corners += QRect(w - corner, h - corner, corner, corner);
+        painter.setClipRegion(corners);
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(border_ ? QPen(colour(*border_), 1.0) : Qt::NoPen);
+    painter.setBrush(colour(background_));
+    if (radius_ > 0) painter.drawRoundedRect(box, radius_, radius_);
+    else painter.drawRect(box);
+}
+
+QString TextLabel::one_line() const {
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString TextLabel::shown_text() const {
+    return fontMetrics().elidedText(one_line(), Qt::ElideRight, contentsRect().width());
+}
+
+void TextLabel::update_tip() {
+    if (!elide_) return;
+    const QString line = one_line();
+    const QString tip = shown_text() == line ? QString() : line;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    if (!elide_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), option.palette, isEnabled(),
+                          shown_text(), foregroundRole());
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    update_tip();
+}
+
+Chip::Chip(QWidget* parent, const QString& id, Look look) : QPushButton(parent), look_(look) {
+    setObjectName(id);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Painted from the palette slots (paintEvent), not by a style sheet of its own: a theme
+    // toggle then costs a repaint per chip rather than a style sheet parse and polish.
+    setAttribute(Qt::WA_Hover);
+    QFont f = font();
+    f.setPixelSize(look == Look::Field ? normal_px : small_px);
+    f.setWeight(look == Look::Field ? QFont::Normal : QFont::Medium);
+    setFont(f);
+}
+
+void Chip::apply(std::string_view label, bool active, bool muted) {
+    set_button_text(this, label);
+    set_enabled(this, !muted);
+    mark_active(this, active);
+    // The disabled state keeps the same colours: the slots already say it is muted.
+    set_colours(active ? Slot::ActiveChipBackground : Slot::ChipBackground,
+                muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText));
+}
+
+void Chip::apply_field(std::string_view label) {
+    set_button_text(this, label);
+    set_colours(Slot::PanelBackground, Slot::SecondaryText);
+}
+
+void Chip::set_colours(Slot background, Slot text) {
+    const QColor fill = colour(background), ink = colour(text), edge = colour(Slot::Border);
+    if (fill != fill_ || ink != ink_ || edge != edge_) {
+        fill_ = fill;
+        ink_ = ink;
+        edge_ = edge;
+        update();
+    }
+    update_tip();
+}
+
+void Chip::set_elide(bool elide) {
+    elide_ = elide;
+    setProperty("elide", elide);
+    setSizePolicy(elide ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+Chip::Measures& Chip::measures_for(const QString& text) const {
+    if (measures_.text != text) {
+        measures_ = Measures{};
+        measures_.text = text;
+    }
+    return measures_;
+}
+
+void Chip::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) measures_ = Measures{};
+}
+
+QSize Chip::sizeHint() const {
+    Measures& m = measures_for(text());
+    if (!m.label_valid) {
+        m.label = fontMetrics().size(Qt::TextShowMnemonic, m.text);
+        m.label_valid = true;
+    }
+    return QSize(m.label.width() + 2 * pad_x(), m.label.height() + 2 * pad_y());
+}
+
+QSize Chip::minimumSizeHint() const {
+    const QSize hint = sizeHint();
+    if (!elide_) return hint;
+    return QSize(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * rem_px), hint.height());
+}
+
+int Chip::least_width() const {
+    return std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * pad_x());
+}
+
+QString Chip::shown_text() const {
+    // A chip that its row squeezed below its label (a fixed one too) still never shows half a
+    // word: it is cut with "…".
+    const int room = width() - 2 * pad_x();
+    Measures& m = measures_for(text());
+    if (m.room == room) return m.shown;
+    QString plain = m.text;
+    plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    m.shown = fontMetrics().horizontalAdvance(plain) <= room
+                  ? m.text
+                  : button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+    m.room = room;
+    return m.shown;
+}
+
+void Chip::update_tip() {
+    QString plain = text();
+    plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const QString tip = shown_text() == text() ? QString() : plain;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool framed = look_ == Look::Field || (isEnabled() && underMouse());
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(framed ? QPen(edge_, 1.0) : Qt::NoPen);
+    painter.setBrush(fill_);
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setPen(ink_);
+    painter.drawText(rect().adjusted(pad_x(), pad_y(), -pad_x(), -pad_y()), Qt::AlignCenter | Qt::TextShowMnemonic,
+                     shown_text());
+}
+
+void Chip::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    update_tip();
+}
+
+ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QString::fromLatin1(element::theme_toggle)) {}
+
+void ThemeToggle::apply() { Chip::apply(light_theme() ? "Dark theme" : "Light theme", false, false); }
+
+ModeButton::ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label)
+    : QPushButton(parent) {
+    setObjectName(id);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    QHBoxLayout* row = hbox(this, rem_px / 2, QMargins(rem_px * 3 / 4, rem_px / 4, rem_px * 3 / 4, rem_px / 4));
+    key_ = new QLabel(qstr(key), this);
+    name_ = new QLabel(qstr(label), this);
+    for (QLabel* l : {key_, name_}) {
+        l->setTextFormat(Qt::PlainText);
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(l, 0, Qt::AlignVCenter);
+    }
+    key_->setObjectName(id + QStringLiteral("-key"));
+    name_->setObjectName(id + QStringLiteral("-label"));
+}
+
+void ModeButton::apply(bool selected, bool enabled) {
+    // Selection wins over the enabled test.
+    const Slot text = selected ? Slot::Accent : (enabled ? Slot::Text : Slot::MutedText);
+    const QString background = selected ? css(Slot::ActiveChipBackground) : QStringLiteral("transparent");
+    mark_active(this, selected);
+    set_style(this, QStringLiteral("QPushButton#%1 { background: %2; border: none; border-radius: 0px; }")
+                        .arg(objectName(), background));
+    set_style(key_, QStringLiteral("color: %1; background: transparent; %2").arg(css(Slot::SecondaryText), font_css(small_px, 400)));
+    set_style(name_, QStringLiteral("color: %1; background: transparent; %2")
+                         .arg(css(text), font_css(normal_px, selected ? 600 : 400)));
+}
+
+QSize ModeButton::sizeHint() const { return layout()->sizeHint(); }
+
+QSize ModeButton::minimumSizeHint() const { return layout()->minimumSize(); }
+
+Slot pill_border_slot(PillTone tone) {
+    switch (tone) {
+    case PillTone::Neutral:
+    case PillTone::Muted: return Slot::Border;
+    case PillTone::Accent: return Slot::Accent;
+    case PillTone::Warning: return Slot::Warning;
+    case PillTone::Success: return Slot::SuccessPill;
+    }
+    return Slot::Border;
+}
+
+Slot pill_text_slot(PillTone tone) {
+    switch (tone) {
+    case PillTone::Neutral: return Slot::SecondaryText;
+    case PillTone::Muted: return Slot::MutedText;
+    case PillTone::Accent: return Slot::Accent;
+    case PillTone::Warning: return Slot::Warning;
+    case PillTone::Success: return Slot::SuccessPill;
+    }
+    return Slot::SecondaryText;
+}
+
+TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAlignment(Qt::AlignCenter);
+    // A 1 px border and 2 px by 8 px of padding around the text.
+    setContentsMargins(9, 3, 9, 3);
+}
+
+void TonePill::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(colour(border_), 1.0));
+        painter.setBrush(colour(Slot::PanelBackground));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    QLabel::paintEvent(event);
+}
+
+void TonePill::apply(std::string_view text, PillTone tone) {
+    const QString value = qstr(display_text(text, TextShape::Paragraph));
+    if (value != full_) {
+        full_ = value;
+        updateGeometry();
+    }
+    // A theme toggle changes the text colour, and so the palette, which repaints the pill;
+    // another border needs a repaint of its own.
+    set_label_look(this, pill_text_slot(tone), small_px, 600);
+    if (pill_border_slot(tone) != border_) {
+        border_ = pill_border_slot(tone);
+        update();
+    }
+    if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
+        setProperty("tone", static_cast<int>(tone));
+    fit_text();
+}
+
+QSize TonePill::sizeHint() const {
+    // QLabel measures the text it shows; the pill asks for its whole text.
+    QSize size = QLabel::sizeHint();
+    size.rwidth() += fontMetrics().horizontalAdvance(full_) - fontMetrics().horizontalAdvance(text());
+    return size;
+}
+
+QSize TonePill::minimumSizeHint() const { return sizeHint(); }
+
+void TonePill::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit_text();
+}
+
+void TonePill::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    fit_text();
+}
+
+void TonePill::fit_text() {
+    // Until its row has laid it out the pill has no width of its own to fit.
+    const QString shown = isVisible() ? fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()) : full_;
+    if (text() != shown) setText(shown);
+    const QString tip = shown == full_ ? QString() : full_;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+SectionHeader::SectionHeader(QWidget* parent, const QString& id) : TextLabel(parent, id) {
+    setContentsMargins(8, 12, 8, 4);
+}
+
+void SectionHeader::apply(std::string_view text, Slot colour) { TextLabel::apply(text, colour, small_px, 600); }
+
+OverflowRow::OverflowRow(QWidget* bar) : QWidget(bar) {
+    setObjectName(bar->objectName() + QStringLiteral("-row"));
+    bar->installEventFilter(this);
+}
+
+bool OverflowRow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) place();
+    return handled;
+}
+
+bool OverflowRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return false;
+}
+
+void OverflowRow::place() {
+    const QWidget* bar = parentWidget();
+    const int least = layout() ? layout()->minimumSize().width() : 0;
+    const QRect wanted(0, 0, std::max(bar->width(), least), bar->height());
+    if (geometry() != wanted) setGeometry(wanted);
+}
+
+QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+QVBoxLayout* vbox(QWidget* owner, int spacing, QMargins margins) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+}  // namespace lw::kit

@@ -1,0 +1,27 @@
+// A widget that paints its background in one palette slot of the current theme. A region
+// drawn this way costs nothing on a theme toggle but one repaint: a style sheet on a
+// container would restyle every widget below it.
+#pragma once
+
+#include <QWidget>
+
+#include "core/theme.hpp"
+#include "views/kit/kit.hpp"
+
+namespace lw {
+
+class SlotFill : public QWidget {
+    Q_OBJECT
+public:
+    SlotFill(QWidget* parent, const QString& id, Slot background);
+    // Repaints when the slot's colour changed since the last call (a theme toggle).
+    void apply_fill();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    kit::PanelLook look_;
+};
+
+}  // namespace lw

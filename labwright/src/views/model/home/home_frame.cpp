@@ -1,0 +1,80 @@
+#include "views/model/home/home_frame.hpp"
+#include "views/model/home/home_rows.hpp"
+#include "views/model/visible_text.hpp"
+
+#include <chrono>
+
+#include "protocol/number_text.hpp"
+#include "scene/live_watch.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw::frame {
+
+HomeValues home_values(const Workbench& wb, Instant now) {
+    HomeValues v;
+    v.now = now;
+    v.connected = home::home_connected(wb);
+    v.compare_active = wb.view_mode == Mode::Compare && wb.scene_b.run_job_id.has_value();
+    v.live_fresh = is_live_fresh(wb.live_watch, now);
+    if (wb.live_watch.last_report) {
+        const Duration age = saturating_elapsed(*wb.live_watch.last_report, now);
+        // More than 3 s: 3 whole seconds with any fraction counts as stale.
+        if (age > std::chrono::seconds(3)) v.stale_age = duration_seconds(age);
+    }
+    if (wb.live_watch.clock_anchor)
+        v.live_clock = wb.live_watch.clock_offset + duration_seconds(saturating_elapsed(*wb.live_watch.clock_anchor, now));
+    v.a_ready = scene_ready(wb.scene_a);
+    if (v.a_ready && wb.scene_a.prepared_summary->duration_s) v.scene_a_duration = *wb.scene_a.prepared_summary->duration_s;
+    v.b_taken = wb.view_mode == Mode::Compare && scene_ready(wb.scene_b);
+    return v;
+}
+
+HomeFrame home_frame(const Workbench& wb, Instant now) {
+    HomeFrame f;
+    f.values = home_values(wb, now);
+    const HomeValues& v = f.values;
+    const bool live = wb.view_mode == Mode::Live;
+
+    HomeHeader& h = f.header;
+    h.brand = "◇ QUORVELIN";
+    h.context_line = (v.connected ? display_text(wb.workspace->context_id) : std::string("unopened")) + " / " +
+                     (wb.scene_a.run_job_id ? display_text(wb.scene_a.run_label) : std::string("no run selected"));
+    h.modes = {{
+        {element::mode_replay, "1", "Replay", wb.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
+        {element::mode_live, "2", "Live", live, v.live_fresh},
+        {element::mode_compare, "3", "Compare", wb.view_mode == Mode::Compare, wb.scene_a.arms.size() >= 2},
+    }};
+    if (live) {
+        if (v.stale_age)
+            h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
+        else
+            h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
+        h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string("elapsed unreported");
+        if (!wb.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb)};
+    }
+    h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
+    h.search_text = "Search  Ctrl K";
+    h.runs = ChipModel{element::home_runs, "Runs", wb.runs_sheet_open, false};
+    h.details = ChipModel{element::home_open_inspector, "Details", false, false};
+    h.connect = ChipModel{element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
+
+    HomeFooter& ft = f.footer;
+    ft.connection = {wb.connection_label, v.connected ? Slot::Success : Slot::Warning};
+    ft.operations = {wb.read_only ? "Read-only inspection" : "Local manual operations", Slot::SecondaryText};
+    if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
+    ft.status = {wb.status_line, Slot::Warning};
+    ft.no_commands = {"No live robot commands", Slot::SecondaryText};
+
+    HomeLayout& l = f.layout;
+    l.live = live;
+    l.scene_b = !live && v.compare_active;
+    if (live) l.side = SidePanel::None;
+    else if (v.compare_active && v.a_ready && v.b_taken) l.side = SidePanel::Differences;
+    else l.side = SidePanel::Inspector;
+    l.dock_height = wb.view_mode == Mode::Replay ? 212 : 42;
+    if (wb.palette_open) l.overlay = HomeOverlay::Palette;
+    else if (wb.runs_sheet_open) l.overlay = HomeOverlay::RunsSheet;
+    return f;
+}
+
+}  // namespace lw::frame

@@ -1,0 +1,108 @@
+// The home screen's frame as plain data: the values that every home section shares (computed
+// once per render), the header with the mode buttons, the footer, and which sections the
+// layout holds. Pure; the home page widgets are updated from it. Sections beyond the frame
+// have view models of their own and read `HomeValues` from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/theme.hpp"
+#include "core/workbench.hpp"
+#include "scene/clock.hpp"
+#include "views/model/home/home_rows.hpp"
+
+namespace lw::frame {
+
+// Computed once per home render and read by several sections.
+struct HomeValues {
+    Instant now{};
+    bool connected = false;       // the connected label exactly, and a workspace
+    bool compare_active = false;  // Compare, and scene B shows a run
+    bool live_fresh = false;
+    std::optional<double> stale_age;   // seconds, only when the last report is more than 3 s old
+    std::optional<double> live_clock;  // seconds since the first running sample
+    std::optional<double> scene_a_duration;  // scene A "ready" with a duration
+    bool a_ready = false;   // scene A's summary is "ready"
+    bool b_taken = false;   // Compare, and scene B's summary is "ready"
+};
+
+HomeValues home_values(const Workbench& wb, Instant now);
+
+// Colours are slots; pills have tones.
+struct ChipModel {
+    std::string id;
+    std::string label;
+    bool active = false;
+    bool muted = false;
+    bool operator==(const ChipModel&) const = default;
+};
+
+struct ModeButtonModel {
+    std::string id;
+    std::string key;
+    std::string label;
+    bool selected = false;
+    bool enabled = false;
+    bool operator==(const ModeButtonModel&) const = default;
+};
+
+struct PillModel {
+    std::string text;
+    home::PillTone tone = home::PillTone::Neutral;
+    bool operator==(const PillModel&) const = default;
+};
+
+struct SlotText {
+    std::string text;
+    Slot slot = Slot::Text;
+    bool operator==(const SlotText&) const = default;
+};
+
+struct HomeHeader {
+    std::string brand;
+    std::string context_line;
+    std::array<ModeButtonModel, 3> modes;
+    std::optional<PillModel> freshness;    // Live only
+    std::optional<std::string> live_clock;  // Live only
+    std::optional<ChipModel> stop;         // Live and writable only
+    PillModel safety;
+    std::string search_text;
+    ChipModel runs;
+    ChipModel details;
+    ChipModel connect;
+};
+
+struct HomeFooter {
+    SlotText connection;
+    SlotText operations;
+    std::optional<SlotText> source;  // only with a scene A duration
+    SlotText status;
+    SlotText no_commands;
+};
+
+// What the stage row holds beside the scene panels.
+enum class SidePanel : std::uint8_t { None, Differences, Inspector };
+// The one overlay above the screen; the palette wins over the runs sheet.
+enum class HomeOverlay : std::uint8_t { None, Palette, RunsSheet };
+
+struct HomeLayout {
+    bool live = false;             // live panel and events instead of the scene panels
+    bool scene_b = false;          // scene panel B (compare active, not Live)
+    SidePanel side = SidePanel::Inspector;
+    int dock_height = 212;         // 212 px in Replay, 42 px in Live and Compare
+    HomeOverlay overlay = HomeOverlay::None;
+};
+
+struct HomeFrame {
+    HomeValues values;
+    HomeHeader header;
+    HomeFooter footer;
+    HomeLayout layout;
+};
+
+HomeFrame home_frame(const Workbench& wb, Instant now);
+
+}  // namespace lw::frame

@@ -1,0 +1,84 @@
+#include "views/model/home/live_panel.hpp"
+#include "views/model/visible_text.hpp"
+
+#include <chrono>
+
+#include "protocol/utf8.hpp"
+#include "protocol/number_text.hpp"
+
+namespace lw::home {
+
+std::optional<double> live_stale_age(const LiveJobWatch& watch, Instant now) {
+    if (!watch.last_report) return std::nullopt;
+    const Duration age = saturating_elapsed(*watch.last_report, now);
+    if (age <= std::chrono::seconds(3)) return std::nullopt;
+    return duration_seconds(age);
+}
+
+std::optional<double> live_clock(const LiveJobWatch& watch, Instant now) {
+    if (!watch.clock_anchor) return std::nullopt;
+    return watch.clock_offset + duration_seconds(saturating_elapsed(*watch.clock_anchor, now));
+}
+
+std::string live_job_value(const std::optional<std::string>& job_id) {
+    if (!job_id) return "none";
+    const std::string& id = *job_id;
+    if (id.size() > 12 && utf8::is_char_boundary(id, 12)) return display_text(id.substr(0, 12));
+    return display_text(id);
+}
+
+namespace {
+
+bool is_warning_kind(const std::string& kind) {
+    return kind == "failed" || kind == "invalid" || kind == "canceled" || kind == "interrupted";
+}
+
+}  // namespace
+
+LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
+    const LiveJobWatch& watch = job.live_watch;
+    const std::optional<double> stale = live_stale_age(watch, now);
+    const std::optional<double> clock = live_clock(watch, now);
+
+    LivePanelModel m;
+    if (stale) {
+        m.pill_text = "STALE";
+        m.pill_tone = PillTone::Warning;
+    } else {
+        m.pill_text = "● LIVE · SIM";
+        m.pill_tone = PillTone::Success;
+    }
+    m.headline = "Run in progress · " + display_text(watch.status);
+    m.facts.reserve(4);
+    m.facts.push_back({"Job", live_job_value(job.current_job_id)});
+    m.facts.push_back({"Ownership", watch.owned ? "owned by this service" : "not owned"});
+    m.facts.push_back({"Elapsed", clock ? "T+" + num::fixed_text(*clock, 1) + " s since running" : "elapsed unreported"});
+    m.facts.push_back({"Last report", stale ? num::fixed_text(*stale, 0) + " s ago" : "fresh (under 3 s)"});
+
+    const LiveEventEntry* base = nullptr;
+    for (const LiveEventEntry& e : watch.events)
+        if (e.kind == "running") {
+            base = &e;
+            break;
+        }
+    m.events.reserve(watch.events.size());
+    for (auto it = watch.events.rbegin(); it != watch.events.rend(); ++it) {
+        LiveEventRow row;
+        row.sequence = it->sequence;
+        if (base && base->wall_time && it->wall_time) {
+            const double d = *it->wall_time - *base->wall_time;
+            row.time_text = "T";
+            const std::string digits = num::fixed_text(d, 1);
+            if (digits.empty() || digits[0] != '-') row.time_text += "+";
+            row.time_text += digits;
+        } else {
+            row.time_text = "—";
+        }
+        row.text = display_text(it->kind) + " · #" + num::uint_text(it->sequence);
+        row.slot = is_warning_kind(it->kind) ? Slot::Warning : Slot::Text;
+        m.events.push_back(std::move(row));
+    }
+    return m;
+}
+
+}  // namespace lw::home

@@ -1,0 +1,56 @@
+// The live panel and its event list (Live mode): what is known about the followed job, and
+// its reported events newest first. Pure functions of the Workbench and the frame's instant.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/workbench.hpp"
+#include "scene/clock.hpp"
+#include "views/model/home/home_rows.hpp"
+
+namespace lw::home {
+
+// The age of the last report when it is more than 3 s old; none before the first report.
+std::optional<double> live_stale_age(const LiveJobWatch& watch, Instant now);
+// How long the followed job has been running, from its first running event; none until then.
+std::optional<double> live_clock(const LiveJobWatch& watch, Instant now);
+
+struct LiveFact {
+    std::string label;
+    std::string value;
+    bool operator==(const LiveFact&) const = default;
+};
+
+struct LiveEventRow {
+    std::uint64_t sequence = 0;  // the row's key
+    std::string time_text;       // "T+12.3", or "—"
+    std::string text;            // "{kind} · #{sequence}"
+    Slot slot = Slot::Text;
+    bool operator==(const LiveEventRow&) const = default;
+};
+
+struct LivePanelModel {
+    std::string pill_text;
+    PillTone pill_tone = PillTone::Success;
+    std::string headline;
+    std::vector<LiveFact> facts;      // Job, Ownership, Elapsed, Last report
+    std::vector<LiveEventRow> events; // newest first
+    bool operator==(const LivePanelModel&) const = default;
+};
+
+inline constexpr const char* live_samples_title = "Live samples are not available for this job";
+inline constexpr const char* live_samples_note =
+    "The simulation runner records inside its container and hands the recording over when the run ends. "
+    "This screen shows only the states and events the service reports. When the run ends, its recording "
+    "opens in Replay.";
+inline constexpr const char* live_events_empty = "No events reported yet";
+
+LivePanelModel live_panel_model(const JobWatch& job, Instant now);
+
+// The first 12 bytes of a job id, never split inside a character.
+std::string live_job_value(const std::optional<std::string>& job_id);
+
+}  // namespace lw::home

@@ -1,0 +1,101 @@
+#include "views/model/home/palette_items.hpp"
+#include "views/model/visible_text.hpp"
+
+#include "core/case_mapping.hpp"
+#include "core/result_texts.hpp"
+#include "protocol/number_text.hpp"
+#include "views/model/home/home_rows.hpp"
+#include "workflow/actions.hpp"
+
+namespace lw::home {
+
+namespace {
+
+struct Command {
+    PaletteGroupIndex group;
+    const char* label;
+    Action action;
+};
+
+constexpr Command commands[] = {
+    {PaletteGroupIndex::Modes, "Replay", Action::ModeReplay},
+    {PaletteGroupIndex::Modes, "Live", Action::ModeLive},
+    {PaletteGroupIndex::Modes, "Compare", Action::ModeCompare},
+    {PaletteGroupIndex::Scene, "Play or pause", Action::PlayPause},
+    {PaletteGroupIndex::Scene, "Step back 1 s", Action::StepBack},
+    {PaletteGroupIndex::Scene, "Step forward 1 s", Action::StepForward},
+    {PaletteGroupIndex::Scene, "Fit the scene", Action::FitScene},
+    {PaletteGroupIndex::Scene, "Previous arm", Action::PreviousArm},
+    {PaletteGroupIndex::Scene, "Next arm", Action::NextArm},
+    {PaletteGroupIndex::ServiceAndView, "Connect or reconnect", Action::ConnectService},
+    {PaletteGroupIndex::ServiceAndView, "Theme: switch dark and light", Action::ToggleTheme},
+    {PaletteGroupIndex::ServiceAndView, "Runs", Action::ShowRuns},
+    {PaletteGroupIndex::ServiceAndView, "Service logs", Action::ShowLog},
+    {PaletteGroupIndex::ServiceAndView, "Candidate diff", Action::ShowDiff},
+};
+
+}  // namespace
+
+std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
+    std::vector<PaletteGroup> groups(5);
+    constexpr const char* names[] = {"Modes", "Scene", "Service and view", "Runs", "Arms"};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i].index = static_cast<PaletteGroupIndex>(i);
+        groups[i].name = names[i];
+    }
+    for (const Command& c : commands) {
+        PaletteItem item;
+        item.key = "command:" + std::string(action_name(c.action));
+        item.label = c.label;
+        item.action = c.action;
+        groups[static_cast<std::size_t>(c.group)].items.push_back(std::move(item));
+    }
+    auto& runs = groups[3].items;
+    runs.reserve(wb.runs_list.size());
+    for (const JobSummary& run : wb.runs_list) {
+        PaletteItem item;
+        item.key = "run:" + run.id;
+        item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " +
+                     std::string(job_state_name(run.state));
+        item.terms = {run.id, run.operation};
+        item.job_id = run.id;
+        runs.push_back(std::move(item));
+    }
+    auto& arms = groups[4].items;
+    arms.reserve(wb.scene_a.arms.size());
+    for (std::size_t i = 0; i < wb.scene_a.arms.size(); ++i) {
+        const SceneArm& arm = wb.scene_a.arms[i];
+        PaletteItem item;
+        // The position only keeps keys distinct; a choice finds the arm by control and seed.
+        item.key = "arm:" + num::uint_text(i) + ":" + arm.control + ":" + num::uint_text(arm.seed);
+        item.label = arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
+        item.terms = {arm.control};
+        item.control = arm.control;
+        item.seed = arm.seed;
+        arms.push_back(std::move(item));
+    }
+    return groups;
+}
+
+bool palette_item_matches(const PaletteItem& item, std::string_view lowered_query) {
+    if (lowered_query.empty()) return true;
+    if (lower_case_full(item.label).find(lowered_query) != std::string::npos) return true;
+    for (const std::string& term : item.terms)
+        if (lower_case_full(term).find(lowered_query) != std::string::npos) return true;
+    return false;
+}
+
+std::vector<PaletteGroup> filter_palette(const std::vector<PaletteGroup>& groups, std::string_view query) {
+    if (query.empty()) return groups;
+    const std::string lowered = lower_case_full(query);
+    std::vector<PaletteGroup> out;
+    for (const PaletteGroup& group : groups) {
+        PaletteGroup kept{group.index, group.name, {}};
+        for (const PaletteItem& item : group.items)
+            if (palette_item_matches(item, lowered)) kept.items.push_back(item);
+        if (!kept.items.empty()) out.push_back(std::move(kept));
+    }
+    return out;
+}
+
+}  // namespace lw::home

@@ -1,0 +1,24 @@
+#include "views/model/home/results.hpp"
+#include "views/model/visible_text.hpp"
+
+#include "core/result_texts.hpp"
+
+namespace lw::home {
+
+const Json* selected_job_result(const Workbench& wb) {
+    if (!home_connected(wb) || !wb.job_view_loaded || !wb.current_job_id || !wb.selected_result) return nullptr;
+    return &*wb.selected_result;
+}
+
+ResultsModel results_model(const Workbench& wb) {
+    const Json* result = selected_job_result(wb);
+    const ResultSummary summary = result_summary(result ? std::optional<Json>(*result) : std::nullopt);
+    ResultsModel m;
+    m.headline = display_text(summary.title);
+    m.detail = display_text(summary.line);
+    const std::optional<std::string> assurance = result ? member_text(*result, "assurance") : std::nullopt;
+    m.assurance = "Assurance · " + display_text(assurance.value_or("unreported"));
+    return m;
+}
+
+}  // namespace lw::home

@@ -1,0 +1,30 @@
+// The results block of the task dock: the reported outcome of the selected job, and the lane
+// that the selected job result belongs to.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/workbench.hpp"
+#include "views/model/home/home_rows.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw::home {
+
+// The current job's result when connected, a job view has arrived, a current job is known
+// and a result is held; otherwise none.
+const Json* selected_job_result(const Workbench& wb);
+
+struct ResultsModel {
+    std::string heading = "RESULTS FOR SELECTED JOB";
+    std::string headline;
+    std::string detail;
+    std::string assurance;  // "Assurance · {}"
+    Chip detail_chip{element::home_result_detail, "Inspect result  →", false, false};
+    bool operator==(const ResultsModel&) const = default;
+};
+
+ResultsModel results_model(const Workbench& wb);
+
+}  // namespace lw::home

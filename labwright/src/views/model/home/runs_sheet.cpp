@@ -1,0 +1,56 @@
+#include "views/model/home/runs_sheet.hpp"
+#include "views/model/visible_text.hpp"
+
+#include <chrono>
+#include <cmath>
+
+#include "core/result_texts.hpp"
+#include "protocol/number_text.hpp"
+#include "records/check_names.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw::home {
+
+std::string run_age_text(double created_at, double unix_now) {
+    if (!(created_at >= 1'000'000'000.0)) return "unknown";
+    double age = unix_now - created_at;
+    if (!(age > 0.0)) age = 0.0;
+    if (age < 3'600.0) return num::fixed_text(std::round(age / 60.0), 0) + " min";
+    if (age < 172'800.0) return num::fixed_text(std::round(age / 3'600.0), 0) + " h";
+    return num::fixed_text(std::round(age / 86'400.0), 0) + " d";
+}
+
+double unix_now_seconds() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+    if (ns <= 0) return 0.0;
+    return static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9;
+}
+
+RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
+    RunsSheetModel m;
+    m.rows.reserve(wb.runs_list.size());
+    const auto& shown = wb.scene_a.run_job_id;
+    for (const JobSummary& run : wb.runs_list) {
+        const bool scene = is_scene_operation(run.operation);
+        const bool failed_like =
+            run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;
+        RunsRow row;
+        row.id = element::runs_row_prefix + run.id;
+        row.job_id = run.id;
+        row.current = shown && *shown == run.id;
+        row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
+        row.cells[1] = {display_text(short_job_id(run.id)), Slot::Text};
+        row.cells[2] = {display_text(humanize(run.operation)), Slot::Text};
+        row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
+        row.cells[4] = {run.operation == check_names::paired_simulation ? "Replay · Compare"
+                        : run.operation == check_names::canonical_gate  ? "Replay"
+                                                             : "Result only",
+                        Slot::Text};
+        row.cells[5] = {run_age_text(run.created_at, unix_now), Slot::Text};
+        m.rows.push_back(std::move(row));
+    }
+    return m;
+}
+
+}  // namespace lw::home

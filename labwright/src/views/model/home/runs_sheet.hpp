@@ -1,0 +1,54 @@
+// The runs sheet: every job of the runs list with its state, short id, kind, recording, where
+// it opens and its age. Rows carry their job id; a click looks the job up again.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/workbench.hpp"
+#include "views/model/home/home_rows.hpp"
+
+namespace lw::home {
+
+struct RunsColumn {
+    const char* header;
+    int width_px;
+};
+
+inline constexpr std::array<RunsColumn, 6> runs_columns = {{
+    {"State", 120}, {"Job", 110}, {"Kind", 190}, {"Scene", 170}, {"Opens in", 140}, {"Age", 70},
+}};
+
+struct RunsCell {
+    std::string text;
+    Slot slot = Slot::Text;
+    bool operator==(const RunsCell&) const = default;
+};
+
+struct RunsRow {
+    std::string id;          // element id "runs-row-{job id}"
+    std::string job_id;
+    bool current = false;    // the run that scene A shows (background ActiveChipBackground)
+    std::array<RunsCell, 6> cells;
+    bool operator==(const RunsRow&) const = default;
+};
+
+struct RunsSheetModel {
+    std::vector<RunsRow> rows;  // empty: runs_sheet_empty
+    bool operator==(const RunsSheetModel&) const = default;
+};
+
+inline constexpr const char* runs_sheet_title = "Runs";
+inline constexpr const char* runs_sheet_subtitle = "Every job the service kept, newest first · Esc closes";
+inline constexpr const char* runs_sheet_empty = "No runs loaded. Connect to the local service.";
+
+// "unknown" before 2001-09-09; else minutes under an hour, hours under 48 h, then days.
+std::string run_age_text(double created_at, double unix_now);
+
+// Seconds since the Unix epoch (whole seconds plus nanoseconds), 0 before the epoch.
+double unix_now_seconds();
+
+RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now);
+
+}  // namespace lw::home

@@ -1,0 +1,133 @@
+#include "views/model/home/scene_panels.hpp"
+#include "views/model/visible_text.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "protocol/number_text.hpp"
+#include "scene/scene_geometry.hpp"
+#include "scene/timeline_geometry.hpp"
+
+namespace lw::home {
+namespace {
+
+bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cursor) {
+    if (!connected) {
+        return {"NOT CONNECTED", "Connect to the local service",
+                "The app starts no ROS, simulator or model by itself. Connect to see runs and their scenes.", 0};
+    }
+    if (!s.run_job_id) {
+        return {"NO RUN", "Select a simulation run",
+                "Scenes come from canonical gate and paired runs that kept a recording. Pick one under Runs.", 0};
+    }
+    if (s.arms.empty() && s.status_text != "loading run") return {"NO RECORDING", "This run has no scene", s.status_text, 0};
+    const std::optional<double> duration = ready_duration(s);
+    if (side == ArmSide::B && duration && cursor > *duration + 0.000001) {
+        return {"RECORDING ENDED", "Recording ended at " + num::fixed_text(*duration, 1) + " s",
+                "The shared cursor is past the end of this arm's recording; no frame is shown for it.", 0};
+    }
+    // Row 5 (the scene view) is decided by the caller before this.
+    if (starts_with(s.status_text, "failed") || starts_with(s.status_text, "frame unavailable")) {
+        return {"SCENE UNAVAILABLE", "The scene could not be prepared", s.status_text, 1};
+    }
+    if (!duration) return {"PREPARING", "Preparing the scene from the recording", s.status_text, 0};
+    return {"LOADING", "Loading the scene at the cursor",
+            "Frame at " + num::fixed_text(cursor, 2) + " s requested from the service", 0};
+}
+
+// Whether the panel shows the scene view instead of a card: the rows before it do not apply
+// and the side is ready with a duration and holds a frame.
+bool shows_view(const SceneState& s, ArmSide side, bool connected, double cursor) {
+    if (!connected || !s.run_job_id) return false;
+    if (s.arms.empty() && s.status_text != "loading run") return false;
+    const std::optional<double> duration = ready_duration(s);
+    if (side == ArmSide::B && duration && cursor > *duration + 0.000001) return false;
+    return duration && s.current_frame;
+}
+
+}  // namespace
+
+std::optional<std::string> arm_caption(const SceneState& s, bool compare, ArmSide side) {
+    if (s.arm_index >= s.arms.size()) return std::nullopt;
+    const SceneArm& arm = s.arms[s.arm_index];
+    const char* prefix = !compare ? "" : side == ArmSide::A ? "A · " : "B · ";
+    return prefix + arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
+}
+
+ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare) {
+    const SceneState& s = side == ArmSide::A ? scenes.scene_a : scenes.scene_b;
+    const double cursor = scenes.scene_a.playback_cursor;
+    ScenePanelModel m;
+    m.side = side;
+    m.panel_id = side == ArmSide::A ? "scene-panel" : "scene-panel-b";
+    m.view_id = side == ArmSide::A ? "scene-view" : "scene-view-b";
+    m.view_pills = !compare;
+
+    const std::string run_label = s.run_job_id ? display_text(s.run_label) : std::string("no run selected");
+    const std::optional<std::string> caption = arm_caption(s, compare, side);
+    if (compare) {
+        m.title = caption.value_or(run_label);
+        m.title_slot = side == ArmSide::A ? Slot::SideA : Slot::SideB;
+    } else {
+        m.title = run_label + " · " + caption.value_or(run_label);
+    }
+    if (!compare && ready_duration(s)) m.playback = s.playing ? "PLAYING" : "REPLAY PAUSED";
+    m.map_pose_missing = s.current_frame && s.current_frame->robot_pose && s.current_frame->robot_pose->frame != "map";
+
+    if (shows_view(s, side, connected, cursor)) {
+        m.canvas = SceneCanvasInput{*s.current_frame, s.zoom, s.show_rays};
+    } else {
+        m.card = card_for(s, side, connected, cursor);
+    }
+    return m;
+}
+
+float wheel_delta_pixels(float delta, bool in_lines) { return in_lines ? delta * 20.0f : delta; }
+
+float wheel_zoom(float zoom, float delta_pixels) {
+    const float factor = delta_pixels > 0.0f ? 1.1f : 1.0f / 1.1f;
+    return effective_zoom(effective_zoom(zoom) * factor);
+}
+
+void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels) {
+    SceneState& s = side == ArmSide::A ? wb.scene_a : wb.scene_b;
+    s.zoom = wheel_zoom(s.zoom, delta_pixels);
+}
+
+std::optional<double> timeline_span_s(const SceneStates& scenes) {
+    const std::optional<double> a = ready_duration(scenes.scene_a);
+    if (!a) return std::nullopt;
+    if (scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b)) {
+        if (const std::optional<double> b = ready_duration(scenes.scene_b)) {
+            // A comparison with a non-number is undefined: side A's span stands.
+            if (std::isnan(*a) || std::isnan(*b)) return a;
+            return std::max(*a, *b);
+        }
+    }
+    return a;
+}
+
+bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x) {
+    SceneState& a = wb.scene_a;
+    const std::optional<double> duration = ready_duration(a);
+    if (!duration || !span) return false;
+    const TimelineBounds bounds = *a.timeline_bounds;
+    if (bounds.present == 0) return false;
+    // As with the cursor keys, a negative or non-numeric duration leaves the cursor alone.
+    if (!(*duration >= 0.0)) return false;
+    const std::optional<double> t = timeline_time(bounds, *span, pointer_x);
+    if (!t) return false;
+    const double cursor = std::min(std::max(*t, 0.0), *duration);
+    a.playback_cursor = cursor;
+    a.seek_target = cursor;
+    return true;
+}
+
+bool drag_timeline(Workbench& wb, std::optional<double> span, float pointer_x, bool primary_held) {
+    if (!primary_held) return false;
+    return scrub_timeline(wb, span, pointer_x);
+}
+
+}  // namespace lw::home

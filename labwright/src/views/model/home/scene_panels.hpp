@@ -1,0 +1,80 @@
+// The scene panels of sides A and B: header (view pills, title, playback and pose badges) over
+// the scene canvas or a state card that says why no scene is drawn; and the two input rules
+// that change scene state from the home screen: wheel zoom and timeline scrub. Pure; no Qt.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/message_queue.hpp"
+#include "core/workbench.hpp"
+#include "views/model/home/home_rows.hpp"
+
+namespace lw::home {
+
+// The centred card of a panel that shows no scene. Tone 0 draws the badge as an accent
+// pill, tone 1 as a warning pill.
+struct SceneCard {
+    std::string badge;
+    std::string title;
+    std::string body;
+    std::uint8_t tone = 0;
+    bool operator==(const SceneCard&) const = default;
+
+    PillTone pill_tone() const { return tone == 1 ? PillTone::Warning : PillTone::Accent; }
+};
+
+// What the scene canvas is handed: copies, never the scene state itself.
+struct SceneCanvasInput {
+    SceneFrame frame;
+    float zoom = 1.0f;
+    bool show_rays = true;
+    bool operator==(const SceneCanvasInput&) const = default;
+};
+
+struct ScenePanelModel {
+    ArmSide side = ArmSide::A;
+    std::string panel_id;                  // "scene-panel" / "scene-panel-b"
+    std::string view_id;                   // "scene-view" / "scene-view-b"
+    bool view_pills = false;               // "TOP · 2D" (tone 0) and "3D · later" (tone 1)
+    std::string title;
+    Slot title_slot = Slot::Text;          // SideA / SideB in Compare
+    std::optional<std::string> playback;   // "PLAYING" / "REPLAY PAUSED", tone 2
+    bool map_pose_missing = false;         // "! NO MAP POSE", tone 3
+    std::optional<SceneCard> card;         // present: the state card; absent: the canvas
+    std::optional<SceneCanvasInput> canvas;
+    bool operator==(const ScenePanelModel&) const = default;
+};
+
+inline constexpr const char* scene_view_pill = "TOP · 2D";
+inline constexpr const char* scene_later_pill = "3D · later";
+inline constexpr const char* scene_no_map_pose_pill = "! NO MAP POSE";
+
+// One side's panel. `connected` and `compare` are the frame's values (compare: mode Compare
+// with a run on side B; the home screen passes true for side B).
+ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare);
+
+// "{prefix}{role caption} · seed {seed}" of the side's shown arm; none when it has none.
+std::optional<std::string> arm_caption(const SceneState& scene, bool compare, ArmSide side);
+
+// A wheel step's vertical delta in pixels: a delta in lines counts 20 px per line.
+float wheel_delta_pixels(float delta, bool in_lines);
+
+// The zoom after one wheel step: × 1.1 for a delta above 0, else × 1/1.1, held to 1.0..8.0.
+float wheel_zoom(float zoom, float delta_pixels);
+
+// The wheel over a side's scene view: stores the new zoom. The caller always re-renders.
+void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels);
+
+// The span of the timeline axis: the longer of side A's duration and, in Compare with side B
+// ready, side B's; none unless side A is ready with a duration.
+std::optional<double> timeline_span_s(const SceneStates& scenes);
+
+// A press (scrub) or a drag with the primary button held (drag) on the lanes at window x:
+// sets side A's cursor and seek target through the inverse time mapping, capped at side A's
+// duration. False when it changed nothing (not ready, never laid out, no usable width, no
+// span, a negative duration): the caller re-renders only on true.
+bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x);
+bool drag_timeline(Workbench& wb, std::optional<double> span, float pointer_x, bool primary_held);
+
+}  // namespace lw::home

@@ -1,0 +1,82 @@
+#include "views/model/home/sidebar.hpp"
+#include "views/model/visible_text.hpp"
+
+#include "core/result_texts.hpp"
+#include "protocol/number_text.hpp"
+#include "scene/scene_state.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw::home {
+
+std::vector<SceneLane> home_layers(const SceneStates& scenes) {
+    if (!scene_ready(scenes.scene_a)) return {};
+    if (scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b))
+        return compare_rows(*scenes.scene_a.prepared_summary, *scenes.scene_b.prepared_summary);
+    return arm_scene_facts(*scenes.scene_a.prepared_summary);
+}
+
+SidebarModel sidebar_model(const Workbench& wb) { return sidebar_model(wb, home_layers(wb)); }
+
+SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& layers) {
+    const bool connected = home_connected(wb);
+    const SceneState& a = wb.scene_a;
+    const SceneState& b = wb.scene_b;
+    SidebarModel m;
+
+    m.layers.reserve(layers.size());
+    for (const SceneLane& lane : layers)
+        m.layers.push_back({lane.label, lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
+
+    const bool a_duration = ready_duration(a).has_value();
+    m.rays = {element::scene_toggle_rays, a.show_rays ? "Hide lidar rays" : "Show lidar rays", false, !a_duration};
+
+    const bool compare = wb.view_mode == Mode::Compare;
+    m.arms.reserve(a.arms.size());
+    for (std::size_t i = 0; i < a.arms.size(); ++i) {
+        std::string prefix;
+        if (compare) {
+            if (i == a.arm_index) prefix = "A · ";
+            else if (i == b.arm_index && b.run_job_id) prefix = "B · ";
+        }
+        const bool active = !prefix.empty() || i == a.arm_index;
+        m.arms.push_back({element::scene_arm_prefix + num::uint_text(i),
+                          prefix + arm_short_caption(a.arms[i].control) + " · " + num::uint_text(a.arms[i].seed), active,
+                          false});
+    }
+
+    m.runs_header = "RUNS / " + num::uint_text(connected ? wb.runs_list.size() : 0);
+    m.readonly_chip = !wb.read_only;
+    if (connected) {
+        m.history.reserve(wb.runs_list.size());
+        for (const JobSummary& run : wb.runs_list) {
+            HistoryRow row;
+            row.chip = {element::home_history_prefix + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
+                        a.run_job_id && *a.run_job_id == run.id, false};
+            row.job_id = run.id;
+            row.loadable = is_scene_operation(run.operation);
+            m.history.push_back(std::move(row));
+        }
+    }
+    if (wb.runs_next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, wb.history_loading};
+
+    if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
+        std::string text;
+        for (const std::string& name : a.prepared_summary->not_recorded) {
+            if (!text.empty()) text += ", ";
+            text += name;
+        }
+        text += ". The scene shows only what was recorded.";
+        m.not_recorded = std::move(text);
+    }
+
+    if (connected) {
+        m.workspace_context = display_text(wb.workspace->context_id);
+        m.workspace_scope = "Source scope · " + wb.workspace->source_scope;
+    } else {
+        m.workspace_context = "unopened";
+        m.workspace_scope = "Source scope · unavailable";
+    }
+    return m;
+}
+
+}  // namespace lw::home

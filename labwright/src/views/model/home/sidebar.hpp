@@ -1,0 +1,53 @@
+// The home sidebar: SCENE LAYERS, ARMS, RUNS (with paging), NOT RECORDED and WORKSPACE.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/workbench.hpp"
+#include "scene/scene_texts.hpp"
+#include "views/model/home/home_rows.hpp"
+
+namespace lw::home {
+
+// The layers of this render: both sides' in Compare with side B ready, side A's when it is
+// ready, else none.
+std::vector<SceneLane> home_layers(const SceneStates& scenes);
+
+struct LayerRow {
+    std::string label;
+    Slot dot = Slot::Recorded;   // Warning when absent
+    Slot text = Slot::Text;      // Warning when absent
+    bool operator==(const LayerRow&) const = default;
+};
+
+// A sidebar run row: the chip, with the job it stands for kept for the click.
+struct HistoryRow {
+    Chip chip;
+    std::string job_id;
+    bool loadable = false;
+    bool operator==(const HistoryRow&) const = default;
+};
+
+struct SidebarModel {
+    std::vector<LayerRow> layers;   // empty: "No scene loaded"
+    Chip rays;
+    std::vector<Chip> arms;         // empty: "No recorded arms"
+    std::string runs_header;        // "RUNS / {}"
+    bool readonly_chip = false;     // "home-readonly"
+    std::vector<HistoryRow> history;
+    std::optional<Chip> more;       // "home-more-history"
+    std::optional<std::string> not_recorded;
+    std::string workspace_context;
+    std::string workspace_scope;
+    bool operator==(const SidebarModel&) const = default;
+};
+
+inline constexpr const char* sidebar_no_scene = "No scene loaded";
+inline constexpr const char* sidebar_no_arms = "No recorded arms";
+
+SidebarModel sidebar_model(const Workbench& wb);
+SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& layers);
+
+}  // namespace lw::home

@@ -1,0 +1,74 @@
+#include "views/model/home/workflow_strip.hpp"
+
+#include "protocol/number_text.hpp"
+#include "records/check_names.hpp"
+
+namespace lw::home {
+
+namespace {
+
+constexpr std::array<const char*, 8> step_labels = {
+    "Preflight", "Change", "Review", "Focused check", "Commit", "Plan", "Gate", "Paired run",
+};
+
+}  // namespace
+
+std::array<bool, 8> workflow_steps_done(const Workbench& wb) {
+    bool preflight = false, focused = false, gate = false, paired = false;
+    for (const JobSummary& run : wb.runs_list) {
+        if (run.state != JobState::Succeeded) continue;
+        if (run.operation == check_names::slice_preflight) preflight = true;
+        else if (run.operation == check_names::focused_check) focused = true;
+        else if (run.operation == check_names::canonical_gate) gate = true;
+        else if (run.operation == check_names::paired_simulation) paired = true;
+    }
+    const bool committed = wb.current_commit.has_value();
+    return {
+        preflight,
+        wb.current_candidate.has_value() || committed,
+        wb.current_approval.has_value() || committed,
+        wb.focused_check_passed || focused,
+        committed,
+        wb.simulation_plan.has_value() && wb.simulation_plan->status == "frozen",
+        wb.canonical_gate_ok || gate,
+        paired,
+    };
+}
+
+WorkflowStripModel workflow_strip_model(const Workbench& wb) {
+    const std::array<bool, 8> done = workflow_steps_done(wb);
+    std::size_t current = done.size();
+    for (std::size_t i = 0; i < done.size(); ++i)
+        if (!done[i]) {
+            current = i;
+            break;
+        }
+    WorkflowStripModel m;
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        WorkflowStepView& step = m.steps[i];
+        step.separator = i == 0 ? "" : "›";
+        if (done[i]) {
+            step.text = std::string("✓ ") + step_labels[i];
+            step.slot = Slot::Success;
+        } else if (i == current) {
+            step.text = std::string("● ") + step_labels[i];
+            step.slot = Slot::Accent;
+        } else {
+            step.text = step_labels[i];
+            step.slot = Slot::SecondaryText;
+        }
+    }
+    const SceneState& a = wb.scene_a;
+    const bool ready = scene_ready(a);
+    if (ready && a.prepared_summary->recording) {
+        const double duration = a.prepared_summary->duration_s.value_or(0.0);
+        m.recording_text = "recording " +
+                           num::fixed_text(static_cast<double>(a.prepared_summary->recording->size_bytes) / 1'000'000.0, 1) +
+                           " MB · " + num::fixed_text(duration, 1) + " s";
+    }
+    const bool has_duration = ready && a.prepared_summary->duration_s.has_value();
+    if (!has_duration && !a.status_text.empty()) m.status_text = a.status_text;
+    return m;
+}
+
+}  // namespace lw::home

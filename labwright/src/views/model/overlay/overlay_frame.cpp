@@ -1,0 +1,63 @@
+#include "views/model/overlay/overlay_frame.hpp"
+#include "views/model/visible_text.hpp"
+
+#include "core/result_texts.hpp"
+#include "protocol/number_text.hpp"
+#include "views/model/overlay/panes/demo_lines.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+
+home::Chip pane_tab_row(const element::PaneTab& tab, Pane pane) {
+    return {std::string(tab.id), std::string(tab.label), tab.pane == pane, false};
+}
+
+home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {
+    return {element::history_prefix + job.id, display_text(short_job_id(job.id)) + " · " + display_text(humanize(job.operation)),
+            current_job_id && *current_job_id == job.id, false};
+}
+
+home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
+    const DemoFixture& fixture = demo_fixture_at(row_index);
+    return {element::run_prefix + num::uint_text(row_index), std::string(fixture.id) + " · " + std::string(fixture.verdict),
+            row_index == list_index, false};
+}
+
+OverlayFrameModel overlay_frame_model(const Workbench& wb) {
+    OverlayFrameModel m;
+    const Pane pane = wb.pane;
+    m.workspace_line = wb.workspace ? display_text(wb.workspace->context_id) : "Workspace unopened";
+
+    for (const element::PaneTab& tab : element::pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
+    m.tabs.push_back({element::retained_diagnostic, "Diagnostics", pane == Pane::RetainedDiagnostic, false});
+
+    m.status_line_1 = overlay_status_line_1(wb);
+    m.status_line_2 = overlay_status_line_2(wb);
+    m.status_line_3 = overlay_status_line_3(wb);
+    if (wb.paired_notice) m.paired_summary = {wb.paired_notice->first, wb.paired_notice->second};
+
+    if (!wb.read_only) {
+        m.tools.push_back({element::candidate_editor, "Editor", pane == Pane::Editor, false});
+        m.tools.push_back({element::candidate_review, "Review diff", pane == Pane::Review, false});
+    }
+    m.tools.push_back({element::plan_view, "Simulation plan", pane == Pane::SimulationPlan, false});
+
+    m.history_status = wb.history_status;
+    m.saved_jobs.reserve(wb.runs_list.size());
+    for (const JobSummary& job : wb.runs_list) m.saved_jobs.push_back(saved_job_row(job, wb.current_job_id));
+    m.more_history = {element::more_history, "Load more jobs", false, !wb.runs_next_cursor || wb.history_loading};
+    if (!wb.read_only) m.detail_readonly = home::Chip{element::detail_readonly, "Open read-only inspector", false, false};
+
+    const bool demo = pane == Pane::DemoLog || pane == Pane::DemoDiff;
+    m.demo_view = {element::demo_view, "Demo fixtures", demo, false};
+    for (std::size_t i = 0; i < demo_fixtures.size(); ++i) m.demo_runs.push_back(demo_run_row(i, wb.list_index));
+    m.demo_diff = {element::diff, "Demo diff", pane == Pane::DemoDiff, false};
+    m.stream = {element::stream, "Stream demo", false, false};
+
+    m.connection_label = wb.connection_label;
+    m.footer_mode = wb.read_only ? "Read-only inspection" : "Local manual operations";
+    m.status_line = wb.status_line;
+    return m;
+}
+
+}  // namespace lw

@@ -1,0 +1,51 @@
+// The overlay view's frame around one detail pane: header, tab bar, status block, history
+// column (workspace tools, saved service jobs, demo fixtures) and footer, as plain data.
+// Clicks are the element ids' listeners; nothing here acts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/workbench.hpp"
+#include "views/model/home/home_rows.hpp"
+#include "views/model/overlay/status_lines.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+
+home::Chip pane_tab_row(const element::PaneTab& tab, Pane pane);
+home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id);
+home::Chip demo_run_row(std::size_t row_index, std::size_t list_index);
+
+struct OverlayFrameModel {
+    // Header.
+    std::string workspace_line;
+    // Tab bar: the six pane tabs, then "retained-diagnostic".
+    std::vector<home::Chip> tabs;
+    // Status block.
+    std::string status_line_1;
+    std::string status_line_2;
+    StatusLine3 status_line_3;
+    std::vector<std::string> paired_summary;  // "paired-summary-{i}": none or two
+    // History column.
+    std::vector<home::Chip> tools;  // "candidate-editor", "candidate-review" (writable only), "plan-view"
+    std::string history_status;
+    std::vector<home::Chip> saved_jobs;
+    home::Chip more_history;
+    std::optional<home::Chip> detail_readonly;  // writable windows only
+    home::Chip demo_view;
+    std::vector<home::Chip> demo_runs;
+    home::Chip demo_diff;
+    home::Chip stream;
+    // Footer.
+    std::string connection_label;
+    std::string footer_mode;
+    std::string status_line;
+    bool operator==(const OverlayFrameModel&) const = default;
+};
+
+OverlayFrameModel overlay_frame_model(const Workbench& wb);
+
+}  // namespace lw

@@ -1,0 +1,25 @@
+#include "views/model/overlay/panes/artifacts.hpp"
+
+#include "views/model/overlay/panes/json_text.hpp"
+
+namespace lw {
+
+std::vector<std::string> artifact_references(const std::optional<Json>& result) {
+    std::vector<std::string> refs;
+    if (!result) return refs;
+    const Json* array = json_member(*result, "artifact_refs");
+    if (array == nullptr || !array->is_array() || array->size() > 20) return refs;
+    for (const Json& element : *array)
+        if (element.is_string()) refs.push_back(element.get<std::string>());
+    return refs;
+}
+
+ArtifactsModel artifacts_model(const Workbench& wb) {
+    ArtifactsModel m;
+    m.references = artifact_references(wb.selected_result);
+    m.metadata_text = wb.artifact_metadata_text;
+    m.lines = wb.evidence_lines.empty() ? std::vector<std::string>{"Service artifacts unreported"} : wb.evidence_lines;
+    return m;
+}
+
+}  // namespace lw

@@ -1,0 +1,26 @@
+// The Service artifacts pane (11).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/workbench.hpp"
+
+namespace lw {
+
+// The string elements of the selected result's "artifact_refs" when it is an array of at
+// most 20 elements, in order; otherwise none.
+std::vector<std::string> artifact_references(const std::optional<Json>& result);
+
+struct ArtifactsModel {
+    std::string heading = "Current-job artifact references (service result)";
+    std::vector<std::string> references;  // "artifact-{reference}" buttons
+    std::string metadata_text;
+    std::string catalog_heading = "Context evidence catalog · first 20 references";
+    std::vector<std::string> lines;  // the "inspection-detail" list
+    bool operator==(const ArtifactsModel&) const = default;
+};
+ArtifactsModel artifacts_model(const Workbench& wb);
+
+}  // namespace lw

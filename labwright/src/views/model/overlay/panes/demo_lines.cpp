@@ -1,0 +1,71 @@
+#include "views/model/overlay/panes/demo_lines.hpp"
+
+#include <algorithm>
+
+#include "protocol/utf8.hpp"
+#include "protocol/number_text.hpp"
+
+namespace lw {
+namespace {
+
+void append_padded(std::string& out, std::uint64_t value, std::size_t digits) {
+    const std::string text = num::uint_text(value);
+    if (text.size() < digits) out.append(digits - text.size(), '0');
+    out += text;
+}
+
+}  // namespace
+
+const DemoFixture& demo_fixture_at(std::size_t list_index) {
+    return demo_fixtures[list_index < demo_fixtures.size() ? list_index : demo_fixtures.size() - 1];
+}
+
+std::string sample_log_line(std::uint64_t n) {
+    std::string out;
+    out.reserve(96);
+    append_padded(out, n + 1, 6);
+    out += "  2026-10-04T10:";
+    append_padded(out, (n / 60) % 60, 2);
+    out += ':';
+    append_padded(out, n % 60, 2);
+    out += "Z  ";
+    out += n % 997 == 0 ? "ERROR" : n % 173 == 0 ? "WARN " : "INFO ";
+    out += "  sensor_relay  seq=";
+    num::append_uint(out, n);
+    out += " observed=";
+    out += n % 97 == 0 ? "false" : "true";
+    out += " epoch=1";
+    return out;
+}
+
+std::string sample_qos_line(std::uint64_t n) {
+    std::string out;
+    out.reserve(72);
+    out += n % 4 == 0 ? '+' : n % 11 == 0 ? '-' : ' ';
+    out += ' ';
+    append_padded(out, n + 1, 4);
+    out += "  requested_qos: ";
+    out += n % 4 == 0 ? "best_effort" : "reliable";
+    out += "  # review source and accepted check";
+    return out;
+}
+
+std::size_t widest_line_index(const std::vector<std::string>& lines) {
+    std::size_t best = 0;
+    std::size_t best_count = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A line with no more bytes than the best one's characters cannot have more characters.
+        if (i > 0 && lines[i].size() < best_count) continue;
+        // Most lines are ASCII: their characters are their bytes, with nothing to decode.
+        const bool ascii = std::all_of(lines[i].begin(), lines[i].end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::size_t count = ascii ? lines[i].size() : utf8::char_count(lines[i]);
+        if (i == 0 || count >= best_count) {
+            best = i;
+            best_count = count;
+        }
+    }
+    return best;
+}
+
+}  // namespace lw

@@ -1,0 +1,110 @@
+#include "views/model/overlay/panes/evidence_gaps.hpp"
+
+#include "views/model/overlay/panes/json_text.hpp"
+#include "views/model/visible_text.hpp"
+#include "records/check_names.hpp"
+
+namespace lw {
+namespace {
+
+constexpr const char* next_inspect =
+    "Next safe action: inspect the service result and declared artifact references before a reviewed attempt";
+
+std::string scope_line(const Json& r) {
+    return "Scope: " + shown_member_text(r, "scope") + " · behavior: " + shown_member_text(r, "behavioral_result");
+}
+
+void slice_preflight_lines(const Json& r, std::vector<std::string>& lines) {
+    const Json* files = json_member(r, "missing_files");
+    if (files == nullptr || !files->is_array() || files->size() > 128) {
+        lines.emplace_back("Missing-file list unreported or malformed");
+    } else if (files->empty()) {
+        lines.emplace_back("Missing configured files: none reported");
+    } else {
+        for (const Json& f : *files)
+            lines.push_back("MISSING: " + (f.is_string() ? display_text(f.get_ref<const std::string&>())
+                                                         : std::string("malformed file reference")));
+    }
+    lines.push_back(scope_line(r));
+    lines.push_back("Sensor status: " + shown_nested_text(r, "sensor_slice", "status"));
+    lines.emplace_back(next_inspect);
+}
+
+void paired_lines(const Json& r, std::vector<std::string>& lines) {
+    const Json* observations = json_member(r, "observations");
+    if (observations == nullptr || !observations->is_array() || observations->size() > 8) {
+        lines.emplace_back("UNVERIFIED: paired observations absent or exceed eight-arm bound");
+    } else {
+        for (const Json& o : *observations) {
+            if (!o.is_object()) {
+                lines.emplace_back("UNVERIFIED: malformed observation row");
+                continue;
+            }
+            const Json* established = json_member(o, "established");
+            std::string observed = "unreported";
+            std::string suffix;
+            if (established && established->is_boolean()) {
+                if (established->get<bool>()) {
+                    observed = "established";
+                } else {
+                    observed = "not established";
+                    suffix = " · reason unreported in job result; inspect retained arm proof/verdict";
+                }
+            }
+            lines.push_back(shown_member_text(o, "control") + " seed " + shown_member_text(o, "seed") + " · expected " +
+                            shown_member_text(o, "expected_behavior") + " · observed " + observed + suffix);
+        }
+    }
+    const Json* comparison = json_member(r, "frozen_comparison");
+    const char* comparison_text = comparison == nullptr        ? "unreported or malformed"
+                                  : comparison->is_null()      ? "null; no computed comparison"
+                                  : comparison->is_object()    ? "computed object; inspect original result"
+                                                               : "unreported or malformed";
+    lines.push_back(std::string("Comparison: ") + comparison_text);
+    lines.push_back("Cleanup: " + shown_member_text(r, "cleanup_verified") + " · scope: " + shown_member_text(r, "scope"));
+    lines.emplace_back(
+        "Next safe action: inspect the declared failed arms and evidence hashes; a new reviewed run needs its own "
+        "authority");
+}
+
+void focused_lines(const Json& r, std::vector<std::string>& lines) {
+    lines.push_back(scope_line(r));
+    lines.push_back("Focused check state: " + shown_nested_text(r, "check_state", "status") +
+                    " · cleanup verified: " + shown_member_text(r, "cleanup_verified") +
+                    " · reason: " + shown_member_text(r, "reason"));
+    const Json* state = json_member(r, "check_state");
+    const Json* status = state ? json_member(*state, "status") : nullptr;
+    const Json* cleanup = json_member(r, "cleanup_verified");
+    const bool passed = status && status->is_string() && status->get_ref<const std::string&>() == "pass";
+    const bool cleaned = cleanup && cleanup->is_boolean() && cleanup->get<bool>();
+    if (!(passed && cleaned))
+        lines.emplace_back(
+            "UNVERIFIED: focused result lacks an explicit pass state or verified cleanup; no commit inference");
+    lines.emplace_back(next_inspect);
+}
+
+}  // namespace
+
+std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result) {
+    if (!result) return {"Select an existing service result to inspect evidence gaps"};
+    const Json& r = *result;
+    const Json* check_value = json_member(r, "check");
+    const std::string check = check_value && check_value->is_string() ? check_value->get<std::string>() : "unreported";
+    std::vector<std::string> lines;
+    lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_text(check) + " · job " + shown_member_text(r, "job_id"));
+    lines.push_back("Observed outcome: " + shown_member_text(r, "outcome") + " · assurance " +
+                    shown_member_text(r, "assurance"));
+    if (check == check_names::slice_preflight) {
+        slice_preflight_lines(r, lines);
+    } else if (check == check_names::paired_simulation) {
+        paired_lines(r, lines);
+    } else if (check == check_names::focused_check) {
+        focused_lines(r, lines);
+    } else {
+        lines.push_back(scope_line(r));
+        lines.emplace_back(next_inspect);
+    }
+    return lines;
+}
+
+}  // namespace lw

@@ -1,0 +1,130 @@
+#include "views/model/overlay/panes/paired_arm.hpp"
+
+#include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
+#include "views/model/overlay/panes/json_text.hpp"
+#include "views/model/visible_text.hpp"
+#include "records/check_names.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+namespace {
+
+// Every value of the service is isolated on its own (display_text), so that right-to-left
+// text in it cannot reorder the row around it: the index, the seed and the columns keep their
+// places in the left-to-right row.
+
+// Left-aligned in a field of `width` characters, then one space; longer values push on.
+void append_cell(std::string& out, std::string_view value, std::size_t width) {
+    const std::string shown = display_text(value);
+    out += shown;
+    const std::size_t chars = shown_width(shown);
+    if (chars < width) out.append(width - chars, ' ');
+    out += ' ';
+}
+
+
+std::string valid_text(const Json& attempt) {
+    const Json* canonical = json_member(attempt, "canonical");
+    const Json* valid = canonical ? json_member(*canonical, "valid") : nullptr;
+    if (valid == nullptr) return "unreported";
+    if (valid->is_boolean()) return valid->get<bool>() ? "true" : "false";
+    return "malformed";
+}
+
+}  // namespace
+
+std::vector<std::string> paired_summary_lines(const Json& result) {
+    const Json* check = json_member(result, "check");
+    if (check == nullptr || !check->is_string() || check->get_ref<const std::string&>() != check_names::paired_simulation)
+        return {"No paired simulation result selected"};
+    const Json* attempts = json_member(result, "attempts");
+    if (attempts == nullptr || !attempts->is_array()) return {"Attempt list unreported"};
+    if (attempts->size() >= 9) return {"Attempt list malformed or exceeds eight-arm limit"};
+
+    std::vector<std::string> lines;
+    lines.reserve(2 + 3 * attempts->size());
+    lines.push_back("PAIRED · " + shown_member_text(result, "outcome") + " · comparison " +
+                    shown_member_text(result, "frozen_comparison") + " · cleanup " +
+                    shown_member_text(result, "cleanup_verified") + " · clock metrics unreported in job result");
+    lines.emplace_back(
+        "ARM                         SEED  SOURCE       PLAN         VALID    OBSERVED  CLOCK GAP / CRITERION  FAILURE");
+    const Json* observations = json_member(result, "observations");
+    const std::string plan = fixed_width_cell(json_member_text(result, "plan_ref"));
+    std::size_t n = 0;
+    for (const Json& e : *attempts) {
+        ++n;
+        const Json* a_member = json_member(e, "attempt");
+        const Json null_attempt;
+        const Json& a = a_member ? *a_member : null_attempt;
+        const std::string control = json_member_text(e, "control");
+        const std::string seed = json_member_text(e, "seed");
+        const Json* observation = nullptr;
+        if (observations && observations->is_array()) {
+            for (const Json& o : *observations) {
+                if (json_member_text(o, "control") == control && json_member_text(o, "seed") == seed) {
+                    observation = &o;
+                    break;
+                }
+            }
+        }
+        std::string row;
+        if (n < 10) row += ' ';
+        num::append_uint(row, n);
+        row += ". ";
+        append_cell(row, control, 27);
+        append_cell(row, seed, 5);
+        append_cell(row, fixed_width_cell(json_member_text(a, "source_commit")), 12);
+        append_cell(row, plan, 12);
+        append_cell(row, valid_text(a), 8);
+        append_cell(row, observation ? json_member_text(*observation, "established") : "unreported", 9);
+        append_cell(row, "unreported", 14);
+        row += shown_nested_text(a, "canonical", "reason");
+        lines.push_back(std::move(row));
+        lines.push_back("    gate exit " + shown_member_text(a, "gate_exit_code") + " · attempt " + shown_member_text(e, "outcome") +
+                        " · cleanup " + shown_member_text(e, "cleanup_verified") + " · proof " +
+                        shown_reference_text(a, "proof_path") + " · SHA " + shown_member_text(a, "proof_sha256"));
+        lines.push_back("    log " + shown_reference_text(e, "log_path") + " · ownership " + shown_reference_text(e, "ownership_path") +
+                        " · MCAP " + shown_reference_text(e, "mcap_path"));
+    }
+    return lines;
+}
+
+std::size_t attempt_count(const std::optional<Json>& result) {
+    if (!result) return 0;
+    const Json* attempts = json_member(*result, "attempts");
+    if (attempts == nullptr || !attempts->is_array()) return 0;
+    return attempts->size() < 8 ? attempts->size() : 8;
+}
+
+std::vector<std::string> paired_arm_lines(const Workbench& wb) {
+    std::vector<std::string> table = wb.selected_result
+                                         ? paired_summary_lines(*wb.selected_result)
+                                         : std::vector<std::string>{"Select a service paired job to inspect its arms"};
+    if (wb.arm_evidence_lines.empty()) return table;
+    std::vector<std::string> lines;
+    lines.reserve(wb.arm_evidence_lines.size() + 3 + table.size());
+    lines.push_back("SELECTED ARM " + num::uint_text(wb.selected_attempt + 1) + " · " + wb.arm_artifact_kind +
+                    " evidence · service job " + display_text(wb.current_job_id.value_or("unreported")));
+    lines.insert(lines.end(), wb.arm_evidence_lines.begin(), wb.arm_evidence_lines.end());
+    lines.emplace_back();
+    lines.emplace_back("── Declared service attempts follow ──");
+    for (std::string& line : table) lines.push_back(std::move(line));
+    return lines;
+}
+
+PairedArmModel paired_arm_model(const Workbench& wb) {
+    PairedArmModel m;
+    const std::size_t count = attempt_count(wb.selected_result);
+    m.previous = {element::arm_prev, "Previous arm", wb.selected_attempt != 0};
+    m.position = "Arm " + num::uint_text(count == 0 ? 0 : wb.selected_attempt + 1) + " / " + num::uint_text(count);
+    m.next = {element::arm_next, "Next arm", wb.selected_attempt + 1 < count};
+    m.artifacts = {{element::arm_proof, "Proof (verify hash)", count != 0},
+                   {element::arm_verdict, "Scenario verdict · unverified", count != 0},
+                   {element::arm_log, "Log excerpt · unverified", count != 0},
+                   {element::arm_next_chunk, "More bytes", wb.arm_evidence_offset.has_value()}};
+    m.lines = paired_arm_lines(wb);
+    return m;
+}
+
+}  // namespace lw

@@ -1,0 +1,83 @@
+#include "views/model/overlay/panes/recovery_lines.hpp"
+
+#include "views/model/visible_text.hpp"
+
+
+namespace lw {
+namespace {
+
+bool identity_matches(const std::string& context_id, const std::string& source_hash, const std::string& environment_hash,
+                      const std::optional<Workspace>& workspace) {
+    return workspace && context_id == workspace->context_id && source_hash == workspace->source_hash &&
+           environment_hash == workspace->environment_hash;
+}
+
+bool open_stage(const std::optional<std::string>& key, const std::optional<std::string>& outcome) {
+    return key.has_value() && !outcome.has_value();
+}
+
+const char* match_word(bool matches) { return matches ? "matches" : "changed/unavailable"; }
+
+}  // namespace
+
+bool workflow_needs_replay(const WorkflowCache& w) {
+    return !w.candidate_id.has_value() || open_stage(w.propose_key, w.proposal_id) ||
+           open_stage(w.approve_key, w.approval_ref) || open_stage(w.submit_key, w.job_id) ||
+           open_stage(w.commit_key, w.candidate_commit) || open_stage(w.prepare_key, w.prepare_job_id) ||
+           open_stage(w.canonical.approve_key, w.canonical.approval_ref) ||
+           open_stage(w.canonical.submit_key, w.canonical.job_id) ||
+           open_stage(w.paired.approve_key, w.paired.approval_ref) || open_stage(w.paired.submit_key, w.paired.job_id);
+}
+
+std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
+                                        const std::optional<WorkflowCache>& workflow,
+                                        const std::optional<Workspace>& workspace,
+                                        const std::optional<std::string>& current_job_id,
+                                        std::string_view job_phase, const std::string& job_ownership,
+                                        bool owned_active_job) {
+    std::vector<std::string> lines{"RECOVERY · saved identities and allowed next action"};
+    if (!pending) {
+        lines.emplace_back("Pending submission: unreported");
+    } else {
+        const Pending& p = *pending;
+        const bool identity = identity_matches(p.context_id, p.source_hash, p.environment_hash, workspace);
+        const bool job_matches = p.job_id && current_job_id && *p.job_id == *current_job_id;
+        lines.push_back("Pending key " + display_text(p.idempotency_key) + " · job " +
+                        (p.job_id ? display_text(*p.job_id) : "unresolved ACK") + " · context " +
+                        display_text(p.context_id) + " · identity " + match_word(identity));
+        const std::string unmatched = "unreported (select saved job)";
+        lines.push_back("Ownership " + (job_matches ? display_text(job_ownership) : unmatched) + " · state " +
+                        (job_matches ? std::string(job_phase) : unmatched) + " · cancel " +
+                        (job_matches && owned_active_job ? "true" : "false") + " · refusal " +
+                        (p.definitive_refusal ? display_text(*p.definitive_refusal) : "none reported"));
+        const char* next = !identity          ? "inspect prior identity; review and reapprove in current context"
+                           : !p.job_id        ? "resolve prior ACK with saved key before new attempt"
+                           : !job_matches     ? "select saved job and inspect ownership before any cancellation"
+                           : owned_active_job ? "inspect or explicitly cancel owned job"
+                                              : "inspect job; new reviewed attempt only after prior resolution";
+        lines.push_back(std::string("Next: ") + next);
+    }
+    if (!workflow) {
+        lines.emplace_back("Workflow cache: unreported");
+        return lines;
+    }
+    const WorkflowCache& w = *workflow;
+    const auto shown = [](const std::optional<std::string>& value) {
+        return value ? display_text(*value) : std::string("unreported");
+    };
+    lines.push_back("Workflow create key " + display_text(w.create_key) + " · candidate " + shown(w.candidate_id) +
+                    " · proposal " + shown(w.proposal_id) + " · job " + shown(w.job_id));
+    lines.push_back("Workflow context " + display_text(w.context_id) + " · identity " +
+                    match_word(identity_matches(w.context_id, w.source_hash, w.environment_hash, workspace)) +
+                    " · cleanup inspect each saved job's service ownership · reconcile " +
+                    (workflow_needs_replay(w) ? "saved-key replay required" : "no unresolved saved mutation"));
+    lines.emplace_back("Saved approval references are historical only; use service grant checks for any action.");
+    return lines;
+}
+
+std::vector<std::string> recovery_lines(const Workbench& wb) {
+    return recovery_lines(wb.pending_state, wb.workflow_state, wb.workspace, wb.current_job_id, job_phase_text(wb.job_phase),
+                          wb.job_ownership, is_owned_active_job(wb));
+}
+
+}  // namespace lw

@@ -1,0 +1,61 @@
+#include "views/model/overlay/panes/review_panes.hpp"
+
+#include "views/model/visible_text.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+
+EditorPaneModel editor_pane_model(const ReviewWorkflow& workflow) {
+    EditorPaneModel m;
+    if (const auto& c = workflow.current_candidate) {
+        m.file_line = "File: " + c->editable_file + " · base SHA-256: " + c->old_sha256 + " · candidate: " +
+                      c->candidate_id + " · base commit: " + c->base_commit;
+    } else {
+        m.file_line = "File: unopened · base SHA-256: unavailable · candidate: none · base commit: unavailable";
+    }
+    m.hidden_notice = hidden_character_notice(workflow.editor_input.text);
+    return m;
+}
+
+std::vector<std::string> proposal_diff_lines(const std::optional<Proposal>& proposal) {
+    std::vector<std::string> lines;
+    if (!proposal) return lines;
+    const std::string& diff = proposal->diff;
+    std::size_t start = 0;
+    while (start < diff.size()) {
+        const std::size_t lf = diff.find('\n', start);
+        if (lf == std::string::npos) {
+            lines.push_back(diff.substr(start));
+            break;
+        }
+        std::size_t end = lf;
+        if (end > start && diff[end - 1] == '\r') --end;
+        lines.push_back(diff.substr(start, end - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+ReviewPaneModel review_pane_model(const Workbench& wb) {
+    ReviewPaneModel m;
+    m.diff_lines = proposal_diff_lines(wb.current_proposal);
+    m.heading = m.diff_lines.empty() ? "No current proposal diff available"
+                                     : "Exact proposed patch · scroll vertically and horizontally to inspect every line";
+    if (wb.job_phase == JobPhase::Refused || wb.job_phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = wb.workflow_status;
+    m.patch_line = "Patch SHA-256: " + (wb.current_proposal ? wb.current_proposal->patch_sha256 : "unavailable");
+    m.bindings_open = wb.show_review_bindings;
+    m.bindings_chip = {element::review_bindings,
+                       m.bindings_open ? "Hide full approval bindings" : "Inspect full approval bindings",
+                       m.bindings_open, false};
+    if (m.bindings_open && wb.current_proposal) {
+        const Proposal& p = *wb.current_proposal;
+        m.binding_lines = {"Proposal: " + p.proposal_id,        "Candidate: " + p.candidate_id,
+                           "Old SHA-256: " + p.old_sha256,      "New SHA-256: " + p.new_sha256,
+                           "Source: " + p.source_hash,          "Environment: " + p.environment_hash,
+                           "Judge: " + p.judge_hash,            "Plan: " + p.plan_hash};
+    }
+    m.show_inputs = !wb.read_only;
+    return m;
+}
+
+}  // namespace lw

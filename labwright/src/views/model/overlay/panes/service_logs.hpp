@@ -1,0 +1,14 @@
+// The Service logs pane (1).
+#pragma once
+
+#include <string_view>
+
+#include "core/workbench.hpp"
+
+namespace lw {
+
+// The description line above the job's event lines ("service-event-{i}"; none: the
+// "service-log-empty" row), which the pane reads from the Workbench without a copy.
+std::string_view service_log_description(const JobWatch& job);
+
+}  // namespace lw

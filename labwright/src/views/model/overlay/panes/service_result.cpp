@@ -1,0 +1,26 @@
+#include "views/model/overlay/panes/service_result.hpp"
+
+#include "core/message_queue.hpp"
+#include "core/result_texts.hpp"
+#include "views/model/overlay/panes/demo_lines.hpp"
+#include "views/model/overlay/status_lines.hpp"
+
+namespace lw {
+
+ServiceResultModel service_result_model(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines) {
+    ServiceResultModel m;
+    const ResultSummary summary = result_summary(wb.selected_result);
+    m.headline = summary.title;
+    m.summary = summary.line;
+    m.explanation = result_explanation_lines(wb.selected_result);
+    m.lines = wb.result_json_lines;
+    for (std::string& line : ui_status_lines(wb, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
+    m.width_row = widest_line_index(m.lines);
+    return m;
+}
+
+ServiceResultModel service_result_model(const Workbench& wb) {
+    return service_result_model(wb, is_owned_active_job(wb), lost_event_lines.load());
+}
+
+}  // namespace lw

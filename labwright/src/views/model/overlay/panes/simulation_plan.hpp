@@ -1,0 +1,22 @@
+// The Simulation plan pane (8).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/workbench.hpp"
+
+namespace lw {
+
+struct SimulationPlanModel {
+    std::string text =
+        "Review these service-issued bindings and blockers before granting each separate simulation action. No local "
+        "paths or commands are accepted.";
+    std::vector<std::string> lines;             // "simulation-plan-detail"
+    std::size_t width_row = 0;
+    bool operator==(const SimulationPlanModel&) const = default;
+};
+SimulationPlanModel simulation_plan_model(const ReviewWorkflow& workflow);
+
+}  // namespace lw

@@ -1,0 +1,95 @@
+#include "views/model/overlay/status_lines.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "core/message_queue.hpp"
+#include "core/result_texts.hpp"
+#include "protocol/number_text.hpp"
+#include "views/model/overlay/panes/demo_lines.hpp"
+#include "views/model/overlay/panes/json_text.hpp"
+#include "views/model/visible_text.hpp"
+
+namespace lw {
+
+std::string overlay_status_line_1(const Workbench& wb) {
+    if (wb.pane == Pane::DemoLog || wb.pane == Pane::DemoDiff) {
+        return "DEMO FIXTURE " + std::string(demo_fixture_at(wb.list_index).id) +
+               " · cached data · unrelated to service jobs";
+    }
+    return "SELECTED JOB " + (wb.current_job_id ? display_text(*wb.current_job_id) : std::string("none")) + " · " +
+           display_text(job_phase_text(wb.job_phase)) + " · " + display_text(wb.job_ownership);
+}
+
+std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.workflow_status, 150)); }
+
+StatusLine3 overlay_status_line_3(const Workbench& wb) {
+    if (wb.scene_a.run_job_id && !wb.current_job_id) {
+        return {"Scene run " + display_text(short_job_id(*wb.scene_a.run_job_id)) +
+                    " is shown read-only on Home · click to open its result, logs and arms in the read-only inspector ↗",
+                home::slot_accent, *wb.scene_a.run_job_id};
+    }
+    return {"Full result, source identity and recovery details remain available in Result", home::slot_secondary,
+            std::nullopt};
+}
+
+std::vector<std::string> ui_status_lines(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines) {
+    std::vector<std::string> lines;
+    lines.reserve(11);
+    lines.emplace_back();
+    lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
+    lines.push_back("Workflow: " + wb.workflow_status);
+    lines.push_back("Service job: " + std::string(job_phase_text(wb.job_phase)) + " · id: " + wb.current_job_id.value_or("none") +
+                    " · ownership: " + wb.job_ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
+    lines.push_back("Service result summary: " + wb.job_result_text);
+    lines.push_back("Service job identity: " + wb.job_identity_line);
+    lines.push_back("Prior result: " + wb.selected_job_line);
+    lines.push_back("Notice: " + wb.status_line);
+    if (wb.workspace) {
+        const Workspace& w = *wb.workspace;
+        lines.push_back("Workspace context: " + w.context_id + " · scope: " + w.source_scope + " · source: " +
+                        w.source_hash + " · environment: " + w.environment_hash + " · assurance: " + w.assurance);
+    } else {
+        lines.emplace_back(
+            "Workspace context: unopened · scope: unavailable · source: unavailable · environment: unavailable · "
+            "assurance: none");
+    }
+    lines.push_back("Evidence page: " + wb.evidence_page_text);
+    lines.push_back("Events loaded: " + num::uint_text(wb.service_log_lines.size()) +
+                    " · older evicted: " + num::uint_text(wb.evicted_line_count) +
+                    " · queue lost: " + num::uint_text(lost_lines));
+    return lines;
+}
+
+std::vector<std::string> ui_status_lines(const Workbench& wb) {
+    return ui_status_lines(wb, is_owned_active_job(wb), lost_event_lines.load());
+}
+
+std::vector<std::string> result_explanation_lines(const std::optional<Json>& result) {
+    std::vector<std::string> lines;
+    if (!result) return lines;
+    const Json& r = *result;
+    auto string_member = [&](std::string_view key) -> const std::string* {
+        const Json* v = json_member(r, key);
+        return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+    };
+    static constexpr std::array<std::string_view, 7> unreasoned_outcomes{
+        "fail", "failed", "blocked", "invalid", "canceled", "interrupted", "inconclusive"};
+    if (const std::string* reason = string_member("worker_reason")) {
+        lines.push_back("Reason: " + *reason);
+    } else if (const std::string* plain = string_member("reason")) {
+        lines.push_back("Reason: " + *plain);
+    } else if (const std::string* outcome = string_member("outcome")) {
+        for (std::string_view word : unreasoned_outcomes) {
+            if (*outcome == word) {
+                lines.emplace_back("Reason: not reported by this service result; inspect retained worker evidence.");
+                break;
+            }
+        }
+    }
+    if (const std::string* phase = string_member("phase")) lines.push_back("Phase: " + humanize(*phase));
+    if (const std::string* next = string_member("next_action")) lines.push_back("Next action: " + *next);
+    return lines;
+}
+
+}  // namespace lw

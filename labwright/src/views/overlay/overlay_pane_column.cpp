@@ -1,0 +1,66 @@
+#include "views/overlay/overlay_pane_column.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "views/model/overlay/pane_actions.hpp"
+#include "views/overlay/overlay_bars.hpp"
+#include "views/overlay/pane_bodies.hpp"
+
+namespace lw {
+
+OverlayPaneColumn::OverlayPaneColumn(QWidget* parent, PageContext& context)
+    : SlotFill(parent, QStringLiteral("pane-column"), Slot::PanelBackground), context_(context) {
+    QVBoxLayout* column = kit::vbox(this, 8, QMargins(14, 12, 14, 12));
+    title_ = new kit::TextLabel(this, QStringLiteral("pane-title"), true);
+    column->addWidget(title_);
+    for (std::size_t r = 0; r < action_rows_.size(); ++r) {
+        QWidget* holder = new QWidget(this);
+        holder->setObjectName(QStringLiteral("pane-actions-%1").arg(r + 1));
+        // A row of more chips than the column holds is cut at its right end.
+        holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QHBoxLayout* row = kit::hbox(holder, 6);
+        row->addStretch(1);
+        actions_[r] = std::make_unique<kit::RowPool<kit::Chip>>(
+            row, [holder, &context](const std::string& key) { return click_chip(holder, key, context); }, 0);
+        action_rows_[r] = holder;
+        column->addWidget(holder);
+    }
+    bodies_ = new QStackedWidget(this);
+    bodies_->setObjectName(QStringLiteral("pane-body"));
+    column->addWidget(bodies_, 1);
+}
+
+PaneBody* OverlayPaneColumn::body(Pane pane) {
+    const auto p = static_cast<std::size_t>(pane);
+    if (p == 0 || p >= body_by_pane_.size()) return nullptr;
+    if (body_by_pane_[p] == nullptr) {
+        // Panes that share a body class share one instance, so their scroll and inputs do too.
+        const Pane shared = pane_body_owner(pane);
+        const auto s = static_cast<std::size_t>(shared);
+        if (body_by_pane_[s] == nullptr) {
+            body_by_pane_[s] = make_pane_body(bodies_, context_, shared);
+            bodies_->addWidget(body_by_pane_[s]);
+        }
+        body_by_pane_[p] = body_by_pane_[s];
+    }
+    return body_by_pane_[p];
+}
+
+void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
+    apply_fill();
+    title_->apply(title, Slot::Text, kit::heading_px, 600);
+    const std::vector<ActionRow> rows = pane_action_rows(wb);
+    for (std::size_t r = 0; r < action_rows_.size(); ++r) {
+        const bool shown = r < rows.size();
+        kit::set_visible(action_rows_[r], shown);
+        const auto& chips = actions_[r]->sync(shown ? chip_keys(rows[r]) : std::vector<std::string>{});
+        for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->apply(rows[r][i].label, false, rows[r][i].muted);
+    }
+    if (PaneBody* shown = body(wb.pane)) {
+        if (bodies_->currentWidget() != shown) bodies_->setCurrentWidget(shown);
+        shown->apply(wb);
+    }
+}
+
+}  // namespace lw

@@ -1,0 +1,38 @@
+// The overlay view's pane column: the pane title, the pane's action rows and the body of
+// the shown pane (each body built when its pane is first shown).
+#pragma once
+
+#include <QStackedWidget>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "core/workbench.hpp"
+#include "views/kit/kit.hpp"
+#include "views/overlay/pane_body.hpp"
+#include "views/section.hpp"
+#include "views/kit/slot_fill.hpp"
+
+namespace lw {
+
+class OverlayPaneColumn : public SlotFill {
+    Q_OBJECT
+public:
+    OverlayPaneColumn(QWidget* parent, PageContext& context);
+    // `title`: the pane table's title of wb.pane.
+    void apply(const Workbench& wb, std::string_view title);
+    // The body shown for `pane` (built on first use).
+    PaneBody* body(Pane pane);
+
+private:
+    PageContext& context_;
+    kit::TextLabel* title_;
+    std::array<QWidget*, 2> action_rows_{};
+    std::array<std::unique_ptr<kit::RowPool<kit::Chip>>, 2> actions_;
+    QStackedWidget* bodies_;
+    std::array<PaneBody*, 14> body_by_pane_{};
+};
+
+}  // namespace lw

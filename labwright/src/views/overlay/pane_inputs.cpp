@@ -1,0 +1,225 @@
+#include "views/overlay/pane_inputs.hpp"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTextBlock>
+
+#include <algorithm>
+
+#include "views/kit/kit.hpp"
+
+namespace lw {
+namespace {
+
+constexpr char16_t paragraph_separator = 0x2029;
+
+// The byte sequences that QTextDocument turns into a paragraph break, in order.
+std::vector<std::string> line_breaks(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                out.emplace_back("\r\n");
+                ++i;
+            } else {
+                out.emplace_back("\r");
+            }
+        } else if (c == '\n') {
+            out.emplace_back("\n");
+        } else if (text.compare(i, 3, "\xe2\x80\xa9") == 0) {
+            out.emplace_back("\xe2\x80\xa9");
+            i += 2;
+        }
+    }
+    return out;
+}
+
+// The line ending most used in the text ("\n" when it has none).
+std::string usual_break(const std::vector<std::string>& breaks) {
+    std::size_t lf = 0, crlf = 0, cr = 0;
+    for (const auto& b : breaks) {
+        if (b == "\n") ++lf;
+        else if (b == "\r\n") ++crlf;
+        else if (b == "\r") ++cr;
+    }
+    if (crlf > lf && crlf >= cr) return "\r\n";
+    if (cr > lf && cr > crlf) return "\r";
+    return "\n";
+}
+
+QString style_for(Slot text) {
+    return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px;")
+        .arg(kit::css(Slot::BarBackground), kit::css(text), kit::css(Slot::Border));
+}
+
+}  // namespace
+
+LineInput::LineInput(QWidget* parent, const QString& id, const QString& label, TextInput& input)
+    : QLineEdit(parent), input_(input) {
+    setObjectName(id);
+    setAccessibleName(label);
+    setPlaceholderText(kit::qstr(input.placeholder));
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { input_.text = text.toStdString(); });
+    apply();
+}
+
+void LineInput::apply() {
+    if (text().toStdString() != input_.text) setText(kit::qstr(input_.text));
+    const QString placeholder = kit::qstr(input_.placeholder);
+    if (placeholderText() != placeholder) setPlaceholderText(placeholder);
+    kit::set_style(this, QStringLiteral("QLineEdit { %1 }").arg(style_for(Slot::Text)));
+}
+
+SourceEditor::SourceEditor(QWidget* parent, const QString& id, const QString& label, TextInput& input)
+    : QPlainTextEdit(parent), input_(input) {
+    setObjectName(id);
+    setAccessibleName(label);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(kit::normal_px);
+    setFont(font);
+    setPlaceholderText(kit::qstr(input.placeholder));
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { edited(); });
+    show_source(input_.text);
+}
+
+void SourceEditor::show_source(const std::string& text) {
+    setting_ = true;
+    original_ = text;
+    terminators_ = line_breaks(text);
+    setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    shown_raw_ = document()->toRawText();
+    known_ = text;
+    setting_ = false;
+}
+
+std::string SourceEditor::source_text() const {
+    const QString raw = document()->toRawText();
+    if (raw == shown_raw_) return original_;
+    // Edited: the unchanged lines at the start and at the end keep the endings they had, and
+    // the breaks between them take the file's usual ending.
+    const QList<QStringView> before = QStringView(shown_raw_).split(QChar(paragraph_separator));
+    const QList<QStringView> after = QStringView(raw).split(QChar(paragraph_separator));
+    const std::size_t n_before = static_cast<std::size_t>(before.size());
+    const std::size_t n_after = static_cast<std::size_t>(after.size());
+    const std::size_t common = std::min(n_before, n_after);
+    std::size_t suffix = 0;
+    while (suffix + 1 < common && before[n_before - 1 - suffix] == after[n_after - 1 - suffix]) ++suffix;
+    std::size_t prefix = 0;
+    while (prefix + suffix < common && before[prefix] == after[prefix]) ++prefix;
+    const bool known_breaks = terminators_.size() + 1 == n_before;
+    const std::string usual = usual_break(terminators_);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(raw.size()) + 16);
+    for (std::size_t i = 0; i < n_after; ++i) {
+        out += after[static_cast<qsizetype>(i)].toString().toStdString();
+        if (i + 1 == n_after) break;
+        // Break i ends line i.
+        // The break after line i in the prefix, or before one of the suffix lines.
+        const std::size_t from_end = n_after - 1 - i;  // breaks after this one, at least 1
+        if (known_breaks && i < prefix && i < terminators_.size()) out += terminators_[i];
+        else if (known_breaks && from_end <= suffix && from_end <= terminators_.size())
+            out += terminators_[terminators_.size() - from_end];
+        else out += usual;
+    }
+    return out;
+}
+
+void SourceEditor::edited() {
+    if (setting_) return;
+    input_.text = source_text();
+    known_ = input_.text;
+    // The edited text is the new baseline: the next edit keeps its line endings.
+    original_ = input_.text;
+    terminators_ = line_breaks(original_);
+    shown_raw_ = document()->toRawText();
+}
+
+void SourceEditor::apply() {
+    if (input_.text != known_) show_source(input_.text);
+    const QString placeholder = kit::qstr(input_.placeholder);
+    if (placeholderText() != placeholder) setPlaceholderText(placeholder);
+    kit::set_style(this, QStringLiteral("QPlainTextEdit { %1 }").arg(style_for(Slot::Text)));
+}
+
+SegmentLabel::SegmentLabel(QWidget* parent, const QString& id) : QWidget(parent) {
+    setObjectName(id);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SegmentLabel::apply(std::string_view text, Slot colour, int pixel_size, bool monospace) {
+    const QString key = kit::css(colour) + kit::css(Slot::MutedText);
+    if (text == raw_ && colour == colour_ && pixel_size == pixel_size_ && monospace == monospace_ && key == theme_key_)
+        return;
+    const bool relayout = text != raw_ || pixel_size != pixel_size_ || monospace != monospace_;
+    raw_ = std::string(text);
+    segments_ = visible_segments(raw_);
+    shown_ = kit::qstr(visible_text(raw_));
+    colour_ = colour;
+    pixel_size_ = pixel_size;
+    monospace_ = monospace;
+    theme_key_ = key;
+    QFont f = font();
+    if (monospace) {
+        f.setFamily(QStringLiteral("monospace"));
+        f.setStyleHint(QFont::Monospace);
+    }
+    f.setPixelSize(pixel_size);
+    setFont(f);
+    setAccessibleName(shown_);
+    if (relayout) updateGeometry();
+    update_tooltip();
+    update();
+}
+
+QSize SegmentLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(shown_) + 2, metrics.height() + 4);
+}
+
+QSize SegmentLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void SegmentLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    update_tooltip();
+}
+
+void SegmentLabel::update_tooltip() {
+    const QString tip = sizeHint().width() > width() ? shown_ : QString();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void SegmentLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    // A line wider than the label ends in "…"; the whole line is in the tooltip.
+    const QString ellipsis = QStringLiteral("…");
+    const bool cut = sizeHint().width() > width();
+    const double limit = cut ? width() - metrics.horizontalAdvance(ellipsis) : width();
+    double x = 0;
+    for (const TextSegment& segment : segments_) {
+        QString piece = kit::qstr(segment.text);
+        double piece_width = metrics.horizontalAdvance(piece);
+        const bool last = x + piece_width > limit;
+        if (last) {
+            // The part of the piece that fits before the ellipsis.
+            piece = metrics.elidedText(piece, Qt::ElideRight, limit - x + metrics.horizontalAdvance(ellipsis));
+            if (piece.endsWith(ellipsis)) piece.chop(1);
+            piece_width = metrics.horizontalAdvance(piece);
+        }
+        painter.setPen(kit::colour(segment.marker ? Slot::MutedText : colour_));
+        painter.drawText(QRectF(x, 0, piece_width + 1, height()), flags, piece);
+        x += piece_width;
+        if (last) break;
+    }
+    if (cut) {
+        painter.setPen(kit::colour(colour_));
+        painter.drawText(QRectF(x, 0, width() - x, height()), flags, ellipsis);
+    }
+}
+
+}  // namespace lw

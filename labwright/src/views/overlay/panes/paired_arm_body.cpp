@@ -1,0 +1,58 @@
+#include "views/overlay/panes/paired_arm_body.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "views/model/overlay/panes/paired_arm.hpp"
+#include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+
+PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
+    QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
+    // The two control rows scroll sideways together in a pane narrower than they are.
+    auto* controls = new QWidget(this);
+    QVBoxLayout* rows = kit::vbox(controls, pane::gap_05);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(pane::gap_05);
+    previous_ = button(QString::fromLatin1(element::arm_prev));
+    position_ = pane::label(this, "arm-position", false);
+    next_ = button(QString::fromLatin1(element::arm_next));
+    first->addWidget(previous_);
+    first->addWidget(position_);
+    first->addWidget(next_);
+    first->addStretch(1);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(pane::gap_05);
+    for (const char* id : {element::arm_proof, element::arm_verdict, element::arm_log, element::arm_next_chunk}) {
+        QPushButton* b = button(QString::fromLatin1(id));
+        artifacts_.push_back(b);
+        second->addWidget(b);
+    }
+    second->addStretch(1);
+    rows->addLayout(first);
+    rows->addLayout(second);
+    controls_ = sideways_scroll_area(this, controls, QStringLiteral("arm-controls"));
+    layout->addWidget(controls_);
+    list_ = new VirtualList(this, QStringLiteral("inspection-detail"), RowKind::Inspection);
+    layout->addWidget(list_, 1);
+}
+
+void PairedArmBody::apply(const Workbench& wb) {
+    const PairedArmModel m = paired_arm_model(wb);
+    auto set = [](QPushButton* b, const ArmButton& model) {
+        kit::set_button_text(b, model.label);
+        kit::set_enabled(b, model.enabled);
+        kit::set_style(b, pane::button_style());
+    };
+    set(previous_, m.previous);
+    set(next_, m.next);
+    position_->apply(m.position, Slot::Text, kit::normal_px);
+    for (std::size_t i = 0; i < artifacts_.size(); ++i) set(artifacts_[i], m.artifacts[i]);
+    list_->set_lines(m.lines);
+    kit::set_style(controls_, QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    style_scroll_bars(controls_);
+}
+
+}  // namespace lw

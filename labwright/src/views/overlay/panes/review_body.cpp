@@ -1,0 +1,75 @@
+#include "views/overlay/panes/review_body.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "views/model/overlay/panes/review_panes.hpp"
+#include "views/kit/scroll_area.hpp"
+#include "workflow/element_ids.hpp"
+
+namespace lw {
+
+ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
+    QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
+    heading_ = new SegmentLabel(this, QStringLiteral("review-heading"));
+    layout->addWidget(heading_);
+    explanation_ = pane::label(this, "focused-submission-explanation");
+    layout->addWidget(explanation_);
+    patch_ = new SegmentLabel(this, QStringLiteral("review-patch-sha"));
+    layout->addWidget(patch_);
+    bindings_chip_ = new kit::Chip(this, QString::fromLatin1(element::review_bindings));
+    connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click(element::review_bindings); });
+    auto* chip_row = new QHBoxLayout;
+    chip_row->addWidget(bindings_chip_);
+    chip_row->addStretch(1);
+    layout->addLayout(chip_row);
+    auto* bindings = new QWidget;
+    bindings->setObjectName(QStringLiteral("review-binding-scroll"));
+    QVBoxLayout* binding_layout = kit::vbox(bindings, pane::gap_025);
+    for (int i = 0; i < 8; ++i) {
+        auto* row = new SegmentLabel(bindings, QStringLiteral("review-binding-") + QString::number(i));
+        binding_rows_.push_back(row);
+        binding_layout->addWidget(row);
+    }
+    binding_layout->addStretch(1);
+    bindings_scroll_ = vertical_scroll_area(this, bindings, QStringLiteral("review-binding-scroll-area"));
+    bindings_scroll_->setFixedHeight(120);
+    layout->addWidget(bindings_scroll_);
+    diff_ = new VirtualList(this, QStringLiteral("candidate-review-diff"), RowKind::Diff, true);
+    layout->addWidget(diff_, 1);
+    inputs_ = new QWidget(this);
+    QHBoxLayout* inputs = kit::hbox(inputs_, pane::gap_05);
+    reviewer_ = new LineInput(inputs_, QStringLiteral("reviewer-input"), QStringLiteral("Reviewer identity"),
+                              context.workbench.reviewer_input);
+    reviewer_->setFixedWidth(230);
+    rationale_ = new LineInput(inputs_, QStringLiteral("rationale-input"), QStringLiteral("Approval rationale"),
+                               context.workbench.rationale_input);
+    inputs->addWidget(reviewer_);
+    inputs->addWidget(rationale_, 1);
+    layout->addWidget(inputs_);
+    note_ = pane::label(this, "review-note");
+    layout->addWidget(note_);
+}
+
+void ReviewBody::apply(const Workbench& wb) {
+    const ReviewPaneModel m = review_pane_model(wb);
+    heading_->apply(m.heading, Slot::Accent, kit::normal_px);
+    kit::set_visible(explanation_, m.focused_explanation.has_value());
+    if (m.focused_explanation) explanation_->apply(*m.focused_explanation, Slot::Warning, kit::normal_px);
+    patch_->apply(m.patch_line, Slot::Text, kit::normal_px);
+    bindings_chip_->apply(m.bindings_chip.label, m.bindings_chip.active, m.bindings_chip.muted);
+    kit::set_visible(bindings_scroll_, m.bindings_open);
+    style_scroll_bars(bindings_scroll_);
+    for (std::size_t i = 0; i < binding_rows_.size(); ++i) {
+        const bool shown = i < m.binding_lines.size();
+        kit::set_visible(binding_rows_[i], shown);
+        if (shown) binding_rows_[i]->apply(m.binding_lines[i], Slot::Text, kit::normal_px);
+    }
+    diff_->set_lines(m.diff_lines);
+    kit::set_visible(inputs_, m.show_inputs);
+    reviewer_->apply();
+    rationale_->apply();
+    note_->apply(m.note, Slot::Text, kit::normal_px);
+}
+
+}  // namespace lw

@@ -1,0 +1,36 @@
+#include "views/overlay/panes/simulation_plan_body.hpp"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "views/model/overlay/panes/simulation_plan.hpp"
+
+namespace lw {
+
+SimulationPlanBody::SimulationPlanBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
+    QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
+    text_ = pane::label(this, "simulation-plan-note");
+    layout->addWidget(text_);
+    list_ = new VirtualList(this, QStringLiteral("simulation-plan-detail"), RowKind::Plan);
+    layout->addWidget(list_, 1);
+    auto* inputs = new QWidget(this);
+    QHBoxLayout* row = kit::hbox(inputs, pane::gap_05);
+    reviewer_ = new LineInput(inputs, QStringLiteral("simulation-reviewer-input"), QStringLiteral("Simulation plan reviewer"),
+                              context.workbench.simulation_reviewer_input);
+    reviewer_->setFixedWidth(230);
+    rationale_ = new LineInput(inputs, QStringLiteral("simulation-rationale-input"),
+                               QStringLiteral("Simulation action rationale"), context.workbench.simulation_rationale_input);
+    row->addWidget(reviewer_);
+    row->addWidget(rationale_, 1);
+    layout->addWidget(inputs);
+}
+
+void SimulationPlanBody::apply(const Workbench& wb) {
+    const SimulationPlanModel m = simulation_plan_model(wb);
+    text_->apply(m.text, Slot::Text, kit::normal_px);
+    list_->set_lines(m.lines, m.width_row);
+    reviewer_->apply();
+    rationale_->apply();
+}
+
+}  // namespace lw

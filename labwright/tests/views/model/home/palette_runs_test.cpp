@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "home_fixture.hpp"
+#include "views/model/home/palette_items.hpp"
+#include "views/model/home/runs_sheet.hpp"
+
+namespace lw::test {
+namespace {
+
+std::vector<std::string> labels(const std::vector<home::PaletteGroup>& groups) {
+    std::vector<std::string> out;
+    for (const auto& g : groups)
+        for (const auto& i : g.items) out.push_back(g.name + "/" + i.label);
+    return out;
+}
+
+TEST(Palette, GroupsWithoutServiceOrRun) {
+    auto wb = home_workbench();
+    const auto groups = home::palette_groups(*wb);
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(groups[0].items.size(), 3u);
+    EXPECT_EQ(groups[1].items.size(), 6u);
+    EXPECT_EQ(groups[2].items.size(), 5u);
+    EXPECT_TRUE(groups[3].items.empty());
+    EXPECT_TRUE(groups[4].items.empty());
+    EXPECT_EQ(groups[2].items[2].label, "Runs");
+    EXPECT_EQ(groups[2].items[2].action, Action::ShowRuns);
+    EXPECT_EQ(home::filter_palette(groups, "").size(), 5u);
+}
+
+TEST(Palette, RunAndArmItems) {
+    auto wb = home_workbench();
+    wb->runs_list = {run("0123456789abcdef", "canonical_gate", JobState::Canceled), run("01234567", "focused_check")};
+    wb->scene_a.arms = {{"unchanged_failing_baseline_rerun", 4294967295u}, {"custom_arm", 3}};
+    const auto groups = home::palette_groups(*wb);
+    ASSERT_EQ(groups[3].items.size(), 2u);
+    EXPECT_EQ(groups[3].items[0].label, "01234567 · Canonical gate · Canceled");
+    EXPECT_EQ(groups[3].items[0].job_id, "0123456789abcdef");
+    EXPECT_EQ(groups[3].items[0].terms, (std::vector<std::string>{"0123456789abcdef", "canonical_gate"}));
+    EXPECT_EQ(groups[3].items[1].label, "01234567 · Focused check · Succeeded");
+    EXPECT_EQ(groups[4].items[0].label, "Unchanged failing rerun · seed 4294967295");
+    EXPECT_EQ(groups[4].items[1].label, "custom_arm · seed 3");
+    EXPECT_EQ(groups[4].items[1].control, "custom_arm");
+    EXPECT_NE(groups[3].items[0].key, groups[3].items[1].key);
+}
+
+TEST(Palette, MatchingTable) {
+    auto wb = home_workbench();
+    wb->runs_list = {run("deadbeef0001", "canonical_gate"), run("cafe", "slice_preflight")};
+    wb->scene_a.arms = {{"healthy_known_good", 7}, {"ΣΑΡΩΣΗ", 1}};
+    const auto groups = home::palette_groups(*wb);
+    struct Case {
+        std::string query;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        {"REPLAY", {"Modes/Replay"}},
+        {"scene", {"Scene/Fit the scene"}},  // group names are not matched
+        {"canonical_", {"Runs/deadbeef · Canonical gate · Succeeded"}},
+        {"deadbeef00", {"Runs/deadbeef · Canonical gate · Succeeded"}},
+        {"known_good", {"Arms/Healthy known-good · seed 7"}},
+        {"σαρωση", {"Arms/ΣΑΡΩΣΗ · seed 1"}},  // full lower-casing, final sigma included
+        {"runs", {"Service and view/Runs"}},
+        {"zzz", {}},
+        {"arm", {"Scene/Previous arm", "Scene/Next arm"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(labels(home::filter_palette(groups, c.query)), c.found) << c.query;
+    // Groups keep their order and items their order; nothing is ranked.
+    const auto e = labels(home::filter_palette(groups, "e"));
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e.front(), "Modes/Replay");
+}
+
+TEST(RunsSheet, AgeAtItsBoundaries) {
+    const double now = 2'000'000'000.0;
+    struct Case {
+        double created;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {0.0, "unknown"},
+        {999'999'999.0, "unknown"},
+        {now + 50.0, "0 min"},
+        {now - 29.0, "0 min"},
+        {now - (59 * 60 + 40), "60 min"},
+        {now - 3'600.0, "1 h"},
+        {now - 47 * 3'600.0, "47 h"},
+        {now - 172'800.0, "2 d"},
+        {now - 10 * 86'400.0, "10 d"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(home::run_age_text(c.created, now), c.text) << c.created;
+    EXPECT_EQ(home::run_age_text(1.5e9, 0.0), "0 min");  // a clock before the epoch reads 0
+}
+
+TEST(RunsSheet, RowsCellsAndColours) {
+    auto wb = home_workbench();
+    const double now = 1.7e9;
+    wb->runs_list = {run("0123456789abcdef", "paired_simulation", JobState::Running, now - 120),
+                     run("1234", "focused_check", JobState::Failed, now),
+                     run("gate0001x", "canonical_gate", JobState::Canceled, now),
+                     run("i", "slice_preflight", JobState::Interrupted, now)};
+    wb->scene_a.run_job_id = "gate0001x";
+    const auto m = home::runs_sheet_model(*wb, now);
+    ASSERT_EQ(m.rows.size(), 4u);
+    const auto& r0 = m.rows[0];
+    EXPECT_EQ(r0.id, "runs-row-0123456789abcdef");
+    EXPECT_EQ(r0.cells[0].text, "running");
+    EXPECT_EQ(r0.cells[1].text, "01234567");
+    EXPECT_EQ(r0.cells[2].text, "Paired simulation");
+    EXPECT_EQ(r0.cells[3].text, "recording per arm");
+    EXPECT_EQ(r0.cells[3].slot, Slot::Text);
+    EXPECT_EQ(r0.cells[4].text, "Replay · Compare");
+    EXPECT_EQ(r0.cells[5].text, "2 min");
+    EXPECT_FALSE(r0.current);
+    const auto& r1 = m.rows[1];
+    EXPECT_EQ(r1.cells[0].slot, Slot::Warning);
+    EXPECT_EQ(r1.cells[1].text, "1234");
+    EXPECT_EQ(r1.cells[3].text, "no recording");
+    EXPECT_EQ(r1.cells[3].slot, Slot::SecondaryText);
+    EXPECT_EQ(r1.cells[4].text, "Result only");
+    EXPECT_EQ(m.rows[2].cells[0].text, "canceled");
+    EXPECT_EQ(m.rows[2].cells[0].slot, Slot::Text);
+    EXPECT_EQ(m.rows[2].cells[4].text, "Replay");
+    EXPECT_TRUE(m.rows[2].current);
+    EXPECT_EQ(m.rows[3].cells[0].slot, Slot::Warning);
+    EXPECT_TRUE(home::runs_sheet_model(*home_workbench(), now).rows.empty());
+}
+
+}  // namespace
+}  // namespace lw::test

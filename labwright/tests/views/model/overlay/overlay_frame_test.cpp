@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "views/model/overlay/overlay_frame.hpp"
+#include "views/model/overlay/status_lines.hpp"
+
+namespace lw {
+namespace {
+
+JobSummary job(std::string id, std::string operation) {
+    JobSummary s;
+    s.id = std::move(id);
+    s.operation = std::move(operation);
+    return s;
+}
+
+const home::Chip* find(const std::vector<home::Chip>& chips, const std::string& id) {
+    for (const auto& c : chips)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+TEST(OverlayFrame, DemoPaneNamesTheSelectedFixture) {
+    Workbench wb;
+    wb.pane = Pane::DemoDiff;
+    wb.list_index = 2;
+    const auto m = overlay_frame_model(wb);
+    EXPECT_EQ(m.status_line_1, "DEMO FIXTURE run-002 · cached data · unrelated to service jobs");
+    ASSERT_EQ(m.demo_runs.size(), 4u);
+    EXPECT_EQ(m.demo_runs[2], (home::Chip{"run-2", "run-002 · insufficient clock evidence", true, false}));
+    EXPECT_FALSE(m.demo_runs[0].active);
+    EXPECT_TRUE(m.demo_view.active);
+    EXPECT_TRUE(m.demo_diff.active);
+}
+
+TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
+    Workbench wb;
+    wb.pane = Pane::ServiceResult;
+    const auto m = overlay_frame_model(wb);
+    EXPECT_EQ(m.status_line_1, "SELECTED JOB none · none · unknown");
+    EXPECT_FALSE(m.demo_view.active);
+    wb.current_job_id = "abc";
+    wb.job_phase = JobPhase::Running;
+    wb.job_ownership = "owned";
+    EXPECT_EQ(overlay_status_line_1(wb), "SELECTED JOB abc · running · owned");
+}
+
+TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
+    Workbench wb;
+    wb.workflow_status = std::string(100, 'a') + "\n" + std::string(99, 'b');
+    const std::string line = overlay_status_line_2(wb);
+    EXPECT_EQ(line, std::string(100, 'a') + " " + std::string(49, 'b') + "…");
+}
+
+TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
+    Workbench wb;
+    wb.scene_a.run_job_id = "0123456789abcdef";
+    auto line = overlay_status_line_3(wb);
+    EXPECT_EQ(line.text,
+              "Scene run 01234567 is shown read-only on Home · click to open its result, logs and arms in the read-only "
+              "inspector ↗");
+    EXPECT_EQ(line.colour, home::slot_accent);
+    EXPECT_EQ(line.run_job_id, "0123456789abcdef");
+    wb.current_job_id = "job";
+    line = overlay_status_line_3(wb);
+    EXPECT_EQ(line.text, "Full result, source identity and recovery details remain available in Result");
+    EXPECT_EQ(line.colour, home::slot_secondary);
+    EXPECT_FALSE(line.run_job_id);
+}
+
+TEST(OverlayFrame, TabsAndDiagnosticsChip) {
+    Workbench wb;
+    wb.pane = Pane::RetainedDiagnostic;
+    auto m = overlay_frame_model(wb);
+    ASSERT_EQ(m.tabs.size(), 7u);
+    const char* ids[] = {"service-result-view", "logs", "service-artifacts", "evidence-gaps",
+                         "arm-inspector",       "recovery-inspector", "retained-diagnostic"};
+    const char* labels[] = {"Result", "Logs", "Artifacts", "Evidence", "Paired arms", "Recovery", "Diagnostics"};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(m.tabs[i].id, ids[i]);
+        EXPECT_EQ(m.tabs[i].label, labels[i]);
+        EXPECT_EQ(m.tabs[i].active, i == 6);
+        EXPECT_FALSE(m.tabs[i].muted);
+    }
+    wb.pane = Pane::PairedArmInspector;
+    m = overlay_frame_model(wb);
+    EXPECT_TRUE(m.tabs[4].active);
+    EXPECT_FALSE(m.tabs[6].active);
+}
+
+TEST(OverlayFrame, ReadOnlyWindowShowsOnlyThePlanTool) {
+    Workbench wb;
+    wb.pane = Pane::SimulationPlan;
+    auto m = overlay_frame_model(wb);
+    ASSERT_EQ(m.tools.size(), 3u);
+    EXPECT_EQ(m.tools[0].id, "candidate-editor");
+    EXPECT_EQ(m.tools[1].label, "Review diff");
+    EXPECT_TRUE(m.tools[2].active);
+    ASSERT_TRUE(m.detail_readonly);
+    EXPECT_EQ(m.footer_mode, "Local manual operations");
+    wb.read_only = true;
+    m = overlay_frame_model(wb);
+    ASSERT_EQ(m.tools.size(), 1u);
+    EXPECT_EQ(m.tools[0], (home::Chip{"plan-view", "Simulation plan", true, false}));
+    EXPECT_FALSE(m.detail_readonly);
+    EXPECT_EQ(m.footer_mode, "Read-only inspection");
+}
+
+TEST(OverlayFrame, SavedJobsAndPaging) {
+    Workbench wb;
+    auto m = overlay_frame_model(wb);
+    EXPECT_TRUE(m.saved_jobs.empty());
+    EXPECT_EQ(m.history_status, "Connect for service history");
+    EXPECT_EQ(m.more_history, (home::Chip{"more-history", "Load more jobs", false, true}));
+
+    wb.runs_list = {job("0123456789abcdef", "slice_preflight"), job("short", "paired_simulation")};
+    wb.current_job_id = "short";
+    wb.runs_next_cursor = "c1";
+    m = overlay_frame_model(wb);
+    ASSERT_EQ(m.saved_jobs.size(), 2u);
+    EXPECT_EQ(m.saved_jobs[0], (home::Chip{"history-0123456789abcdef", "01234567 · Slice preflight", false, false}));
+    EXPECT_EQ(m.saved_jobs[1], (home::Chip{"history-short", "short · Paired simulation", true, false}));
+    EXPECT_FALSE(m.more_history.muted);
+    wb.history_loading = true;
+    EXPECT_TRUE(overlay_frame_model(wb).more_history.muted);
+}
+
+TEST(OverlayFrame, HeaderFooterAndPairedNotice) {
+    Workbench wb;
+    auto m = overlay_frame_model(wb);
+    EXPECT_EQ(m.workspace_line, "Workspace unopened");
+    EXPECT_EQ(m.connection_label, "offline · cached fixture");
+    EXPECT_TRUE(m.paired_summary.empty());
+    wb.workspace = Workspace{"ctx-1", "s", "e", "scope", "a"};
+    wb.paired_notice = std::make_pair(std::string("first"), std::string("second"));
+    wb.status_line = "Read-only window unavailable: x";
+    m = overlay_frame_model(wb);
+    EXPECT_EQ(m.workspace_line, "ctx-1");
+    EXPECT_EQ(m.paired_summary, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(m.status_line, "Read-only window unavailable: x");
+    EXPECT_FALSE(find(m.tools, "plan-view")->active);
+}
+
+}  // namespace
+}  // namespace lw

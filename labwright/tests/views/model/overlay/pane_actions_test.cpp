@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "views/model/overlay/pane_actions.hpp"
+
+namespace lw {
+namespace {
+
+// "id" for a clickable button, "id~" for a muted one; rows separated by "|".
+std::string describe(const std::vector<ActionRow>& rows) {
+    std::string out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r) out += " | ";
+        for (std::size_t i = 0; i < rows[r].size(); ++i) {
+            if (i) out += ' ';
+            out += rows[r][i].id;
+            if (rows[r][i].muted) out += '~';
+            EXPECT_FALSE(rows[r][i].active);
+        }
+    }
+    return out;
+}
+
+SimulationPlan plan(std::string status, std::vector<std::string> blockers, std::optional<std::string> ref) {
+    SimulationPlan p;
+    p.status = std::move(status);
+    p.blockers = std::move(blockers);
+    p.plan_ref = std::move(ref);
+    return p;
+}
+
+SimulationApproval grant(bool available) {
+    SimulationApproval a;
+    a.grant_available = available;
+    return a;
+}
+
+TEST(PaneActions, EditorRow) {
+    Workbench wb;
+    wb.pane = Pane::Editor;
+    EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-create candidate-propose~");
+    wb.current_candidate = Candidate{};
+    EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-create candidate-propose");
+    const auto rows = pane_action_rows(wb, false);
+    EXPECT_EQ(rows[0][0].label, "Create candidate");
+    EXPECT_EQ(rows[0][1].label, "Propose edit");
+    wb.read_only = true;
+    EXPECT_EQ(describe(pane_action_rows(wb, false)), "");
+}
+
+TEST(PaneActions, ReviewRowInBothReviewPanes) {
+    for (Pane pane : {Pane::CandidateDiff, Pane::Review}) {
+        Workbench wb;
+        wb.pane = pane;
+        EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-approve~ focused-check~ candidate-commit~");
+        wb.current_proposal = Proposal{};
+        Approval approval;
+        wb.current_approval = approval;
+        EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-approve focused-check~ candidate-commit~");
+        wb.current_approval->grant_available = true;
+        wb.focused_check_passed = true;
+        const auto rows = pane_action_rows(wb, false);
+        EXPECT_EQ(describe(rows), "candidate-approve focused-check candidate-commit");
+        EXPECT_EQ(rows[0][0].label, "Approve exact patch");
+        EXPECT_EQ(rows[0][1].label, "Run focused check");
+        EXPECT_EQ(rows[0][2].label, "Commit candidate");
+        wb.read_only = true;
+        EXPECT_EQ(describe(pane_action_rows(wb, false)), "");
+    }
+}
+
+TEST(PaneActions, SimulationRows) {
+    struct Case {
+        const char* name;
+        std::function<void(Workbench&)> setup;
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"nothing", [](Workbench&) {},
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"frozen without reference",
+         [](Workbench& wb) {
+             wb.current_candidate = Candidate{};
+             wb.simulation_plan = plan("frozen", {}, std::nullopt);
+             wb.canonical_approval = grant(true);
+             wb.canonical_gate_ok = true;
+             wb.paired_approval = grant(true);
+         },
+         "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"frozen with a blocker",
+         [](Workbench& wb) {
+             wb.current_candidate = Candidate{};
+             wb.simulation_plan = plan("frozen", {"b"}, "ref");
+         },
+         "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"preparing with a commit",
+         [](Workbench& wb) {
+             wb.simulation_plan = plan("preparing", {}, std::nullopt);
+             wb.current_commit = CandidateCommit{};
+         },
+         "simulation-plan~ simulation-prepare canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"preparing without a commit", [](Workbench& wb) { wb.simulation_plan = plan("preparing", {}, std::nullopt); },
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"unprepared with a commit and a blocker",
+         [](Workbench& wb) {
+             wb.simulation_plan = plan("unprepared", {"x"}, std::nullopt);
+             wb.current_commit = CandidateCommit{};
+         },
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"grant without a frozen plan",
+         [](Workbench& wb) {
+             wb.simulation_plan = plan("unprepared", {}, "ref");
+             wb.canonical_approval = grant(true);
+         },
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+        {"frozen, grant unavailable",
+         [](Workbench& wb) {
+             wb.simulation_plan = plan("frozen", {}, "ref");
+             wb.canonical_approval = grant(false);
+         },
+         "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~"},
+        {"everything granted",
+         [](Workbench& wb) {
+             wb.current_candidate = Candidate{};
+             wb.current_commit = CandidateCommit{};
+             wb.simulation_plan = plan("frozen", {}, "ref");
+             wb.canonical_approval = grant(true);
+             wb.canonical_gate_ok = true;
+             wb.paired_approval = grant(true);
+         },
+         "simulation-plan simulation-prepare~ canonical-approve canonical-gate | paired-approve paired-run"},
+        {"paired approval without the gate",
+         [](Workbench& wb) {
+             wb.simulation_plan = plan("frozen", {}, "ref");
+             wb.paired_approval = grant(true);
+         },
+         "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~"},
+    };
+    for (const auto& c : cases) {
+        Workbench wb;
+        wb.pane = Pane::SimulationPlan;
+        c.setup(wb);
+        EXPECT_EQ(describe(pane_action_rows(wb, false)), c.rows) << c.name;
+    }
+}
+
+TEST(PaneActions, SimulationLabels) {
+    Workbench wb;
+    wb.pane = Pane::SimulationPlan;
+    const auto rows = pane_action_rows(wb, false);
+    ASSERT_EQ(rows.size(), 2u);
+    const char* labels[] = {"Refresh plan", "Prepare simulation", "Approve canonical", "Run canonical"};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[0][i].label, labels[i]);
+    EXPECT_EQ(rows[1][0].label, "Approve paired run");
+    EXPECT_EQ(rows[1][1].label, "Run paired simulation");
+}
+
+TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
+    for (std::uint8_t p = 1; p <= 13; ++p) {
+        Workbench wb;
+        wb.read_only = true;
+        wb.pane = static_cast<Pane>(p);
+        wb.current_candidate = Candidate{};
+        EXPECT_EQ(describe(pane_action_rows(wb, true)), p == 8 ? "simulation-plan" : "") << int(p);
+    }
+}
+
+TEST(PaneActions, RecoveryRowAndPanesWithoutButtons) {
+    Workbench wb;
+    wb.pane = Pane::Recovery;
+    EXPECT_EQ(describe(pane_action_rows(wb, false)), "new-attempt resolve-prior recover-workflow cancel~");
+    EXPECT_EQ(describe(pane_action_rows(wb, true)), "new-attempt resolve-prior recover-workflow cancel");
+    const auto rows = pane_action_rows(wb, true);
+    EXPECT_EQ(rows[0][2].label, "Recover saved keys");
+    EXPECT_EQ(rows[0][3].label, "Cancel owned job");
+    for (Pane pane : {Pane::ServiceLogs, Pane::DemoLog, Pane::DemoDiff, Pane::ServiceResult, Pane::PairedArmInspector,
+                      Pane::ServiceArtifacts, Pane::EvidenceGaps, Pane::RetainedDiagnostic}) {
+        wb.pane = pane;
+        EXPECT_TRUE(pane_action_rows(wb, true).empty());
+    }
+}
+
+}  // namespace
+}  // namespace lw

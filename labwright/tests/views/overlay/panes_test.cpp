@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "core/theme.hpp"
+#include "views/model/overlay/panes/demo_lines.hpp"
+#include "views/model/window_render.hpp"
+#include "views/kit/chip_list.hpp"
+#include "views/overlay/overlay_frame_view.hpp"
+#include "views/overlay/overlay_history.hpp"
+#include "views/overlay/pane_inputs.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/window.hpp"
+#include "workflow/workflow_test_util.hpp"
+
+namespace lw {
+namespace {
+
+namespace fx = test::fixtures;
+
+// One overlay frame over a Workbench whose workers reach a scripted service.
+class Panes : public ::testing::Test {
+protected:
+    test::ScriptedService svc;
+    test::RecordingHost host;
+    std::shared_ptr<Workbench> wb;
+    std::unique_ptr<PageContext> context;
+    std::unique_ptr<OverlayFrameView> view;
+
+    void SetUp() override {
+        fx::answer_everything(svc);
+        wb = test::workbench_for(svc);
+        make_view();
+    }
+
+    void make_view() {
+        view.reset();
+        context = std::make_unique<PageContext>(PageContext{*wb, host});
+        view = std::make_unique<OverlayFrameView>(nullptr, *context);
+        view->resize(1280, 800);
+    }
+
+    void show(Pane pane) {
+        wb->pane = pane;
+        render();
+    }
+    void render() {
+        if (wb->pane == Pane::Home) return;
+        view->apply(*wb, window::pane_title(wb->pane));
+        if (!view->isVisible()) view->show();
+        QApplication::processEvents();
+    }
+
+    // Runs the started workers and applies what they posted, as the pump would.
+    void settle() {
+        host.run_workers();
+        LauncherApplyHooks hooks(host);
+        test::pump_once(*wb, hooks);
+        host.run_workers();
+        test::pump_once(*wb, hooks);
+        render();
+    }
+
+    void connect() {
+        connect_service(*wb, host);
+        settle();
+        ASSERT_EQ(wb->connection_label, "connected · local service");
+    }
+
+    template <class W = QWidget>
+    W* find(const char* id) {
+        // The visible one: bodies of other panes may hold the same ids.
+        for (W* w : view->findChildren<W*>(QString::fromLatin1(id)))
+            if (w->isVisibleTo(view.get())) return w;
+        return nullptr;
+    }
+
+    void click(const char* id) {
+        auto* b = find<QPushButton>(id);
+        ASSERT_NE(b, nullptr) << id;
+        ASSERT_TRUE(b->isEnabled()) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QString text_of(const char* id) {
+        if (auto* l = find<QLabel>(id)) return l->text();
+        if (auto* s = find<SegmentLabel>(id)) return s->text();
+        if (auto* b = find<QPushButton>(id)) return b->text();
+        return QStringLiteral("<missing %1>").arg(QString::fromLatin1(id));
+    }
+};
+
+TEST_F(Panes, TabsHeaderAndDiagnosticsReachTheirListeners) {
+    show(Pane::ServiceResult);
+    EXPECT_EQ(text_of("pane-title"), "SERVICE RESULT · retained JSON");
+    EXPECT_EQ(text_of("service"), "Reconnect");
+    EXPECT_EQ(text_of("status-line-1"), "SELECTED JOB none · none · unknown");
+    EXPECT_TRUE(find<QPushButton>("service-result-view")->property("active").toBool());
+    click("logs");
+    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    render();
+    EXPECT_EQ(text_of("pane-title"), "Service logs · selected job events");
+    EXPECT_NE(find<QLabel>("service-log-empty"), nullptr);
+
+    click("service");
+    EXPECT_EQ(wb->connection_label, "connecting to local service…");
+    settle();
+    EXPECT_EQ(wb->connection_label, "connected · local service");
+    EXPECT_EQ(test::operations(svc)[0], "workspace.open");
+
+    click("retained-diagnostic");
+    EXPECT_EQ(wb->pane, Pane::RetainedDiagnostic);
+    settle();
+    auto* list = find<VirtualList>("inspection-detail");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->row_text(0), "RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof");
+    EXPECT_EQ(list->row_element_id(0), "inspection-row-0");
+
+    click("back-home");
+    EXPECT_EQ(wb->pane, Pane::Home);
+}
+
+TEST_F(Panes, HistoryColumnOpensSavedJobsInAReadOnlyWindow) {
+    connect();
+    show(Pane::ServiceResult);
+    ASSERT_FALSE(wb->runs_list.empty());
+    // Saved jobs are painted rows of one list: a click on a row runs its element id.
+    auto* jobs = find<ChipList>("saved-jobs");
+    ASSERT_NE(jobs, nullptr);
+    ASSERT_EQ(jobs->chips().size(), wb->runs_list.size());
+    EXPECT_EQ(jobs->chips()[0].id, "history-" + wb->runs_list[0].id);
+    QTest::mouseClick(jobs, Qt::LeftButton, {}, jobs->row_rect(0).center());
+    ASSERT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(host.windows[0], wb->runs_list[0].id);
+    click("detail-readonly");
+    ASSERT_EQ(host.windows.size(), 2u);
+    EXPECT_FALSE(host.windows[1]);
+    // The first page holds a next cursor: the next page is asked of the service.
+    click("more-history");
+    EXPECT_TRUE(wb->history_loading);
+    render();
+    EXPECT_FALSE(find<QPushButton>("more-history")->isEnabled());
+}
+
+TEST_F(Panes, SceneRunLineOpensTheRunInTheInspector) {
+    wb->scene_a.run_job_id = "0123456789abcdef";
+    show(Pane::ServiceLogs);
+    auto* line = find<QLabel>("status-line-3");
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    ASSERT_EQ(host.windows.size(), 1u);
+    EXPECT_EQ(host.windows[0], "0123456789abcdef");
+}
+
+TEST_F(Panes, DemoPanesAndFixtureRows) {
+    show(Pane::DemoLog);
+    auto* list = find<VirtualList>("virtual-evidence");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 100000);
+    EXPECT_EQ(list->row_text(99999).toStdString(), sample_log_line(99999));
+    EXPECT_EQ(list->row_element_id(99999), "evidence-row-99999");
+    click("diff");
+    render();
+    EXPECT_EQ(find<VirtualList>("virtual-evidence")->model()->rowCount(), 2000);
+    EXPECT_EQ(text_of("pane-title"), "Demo diff · 2,000 cached fixture rows");
+    click("run-1");
+    EXPECT_EQ(wb->pane, Pane::DemoLog);
+    EXPECT_EQ(wb->list_index, 1u);
+    render();
+    EXPECT_EQ(text_of("status-line-1"), "DEMO FIXTURE run-003 · cached data · unrelated to service jobs");
+    show(Pane::ServiceResult);
+    click("run-3");
+    EXPECT_EQ(wb->list_index, 1u);
+    EXPECT_EQ(wb->pane, Pane::ServiceResult);
+}
+
+TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
+    show(Pane::DemoLog);
+    view->show();
+    QApplication::processEvents();
+    auto* list = find<VirtualList>("virtual-evidence");
+    ASSERT_NE(list, nullptr);
+    list->model()->reset_rows_asked();
+    list->viewport()->repaint();
+    const int in_view = list->viewport()->height() / row_height(RowKind::Demo) + 1;
+    EXPECT_GT(list->model()->rows_asked(), 0u);
+    EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
+    list->scrollToBottom();
+    list->model()->reset_rows_asked();
+    list->viewport()->repaint();
+    EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
+    EXPECT_TRUE(list->indexAt(QPoint(10, list->viewport()->height() - 5)).row() >= 99990);
+}
+
+TEST_F(Panes, WidthComesFromTheWidthRow) {
+    wb->result_json_lines = {"{", std::string(400, 'x'), "}"};
+    show(Pane::ServiceResult);
+    auto* list = find<VirtualList>("virtual-evidence");
+    ASSERT_NE(list, nullptr);
+    const QSize size = list->model()->index(0, 0).data(Qt::SizeHintRole).toSize();
+    EXPECT_GE(size.width(), QFontMetrics(VirtualList::row_font()).horizontalAdvance(QString(400, 'x')));
+    EXPECT_EQ(size.height(), 22);
+}
+
+TEST_F(Panes, EditorButtonsCreateAndProposeAgainstTheService) {
+    connect();
+    show(Pane::Editor);
+    EXPECT_FALSE(find<QPushButton>("candidate-propose")->isEnabled());
+    click("candidate-create");
+    settle();
+    ASSERT_TRUE(wb->current_candidate);
+    EXPECT_NE(text_of("editor-file-line").indexOf(kit::qstr(wb->current_candidate->candidate_id)), -1);
+    ASSERT_TRUE(find<QPushButton>("candidate-propose")->isEnabled());
+    auto* editor = find<SourceEditor>("editor-input");
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, "# reviewed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    click("candidate-propose");
+    settle();
+    EXPECT_TRUE(wb->current_proposal);
+    EXPECT_EQ(wb->pane, Pane::Review);
+    bool proposed = false;
+    for (const auto& r : svc.requests()) proposed = proposed || r.operation == "candidate.propose";
+    EXPECT_TRUE(proposed);
+}
+
+TEST_F(Panes, EditorGivesTheTextBackByteForByte) {
+    const std::string text = "a\r\nnb\xc2\xa0sp\xe2\x80\xa8ls\r\nlast\n";
+    wb->editor_input.text = text;
+    show(Pane::Editor);
+    auto* editor = find<SourceEditor>("editor-input");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor->toPlainText().toStdString(), text);  // what Qt's plain text would give
+    EXPECT_EQ(editor->source_text(), text);
+    EXPECT_EQ(wb->editor_input.text, text);
+    // An edit inside a line keeps every line ending and character as it was.
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("x"));
+    EXPECT_EQ(wb->editor_input.text, text + "x");
+    // A new line break takes the file's usual ending; the others keep theirs.
+    cursor.insertText(QStringLiteral("\n"));
+    EXPECT_EQ(wb->editor_input.text, text + "x\r\n");
+    cursor.setPosition(1);
+    cursor.insertText(QStringLiteral("\n"));
+    EXPECT_EQ(wb->editor_input.text, "a\r\n\r\nnb\xc2\xa0sp\xe2\x80\xa8ls\r\nlast\nx\r\n");
+    // A restored text replaces the editor's on the next render.
+    wb->editor_input.text = "other\n";
+    render();
+    EXPECT_EQ(editor->source_text(), "other\n");
+    EXPECT_NE(text_of("editor-hidden-characters"), "");
+}
+
+TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
+    Proposal p;
+    p.proposal_id = "prop\xe2\x80\xae" "1";
+    p.patch_sha256 = "abc";
+    p.diff = "--- a/x\n+++ b/x\n+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }\n";
+    wb->current_proposal = p;
+    show(Pane::Review);
+    auto* diff = find<VirtualList>("candidate-review-diff");
+    ASSERT_NE(diff, nullptr);
+    ASSERT_EQ(diff->model()->rowCount(), 3);
+    EXPECT_EQ(diff->row_text(2), QStringLiteral("+if (admin⟨U+202E⟩) {⟨U+2066⟩ }"));
+    EXPECT_EQ(diff->row_element_id(2), "diff-row-2");
+    EXPECT_EQ(diff->model()->line(2), "+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }");
+    EXPECT_EQ(wb->current_proposal->diff, p.diff);
+    EXPECT_EQ(text_of("review-bindings"), "Inspect full approval bindings");
+    click("review-bindings");
+    EXPECT_TRUE(wb->show_review_bindings);
+    render();
+    EXPECT_EQ(text_of("review-bindings"), "Hide full approval bindings");
+    EXPECT_EQ(text_of("review-binding-0"), QStringLiteral("Proposal: prop⟨U+202E⟩1"));
+    // Typing into the reviewer input writes the Workbench's input at once.
+    auto* reviewer = find<LineInput>("reviewer-input");
+    ASSERT_NE(reviewer, nullptr);
+    QTest::keyClicks(reviewer, "alice");
+    EXPECT_EQ(wb->reviewer_input.text, "alice");
+    // Approving from the review pane reaches the approval launcher (it asks for a rationale).
+    EXPECT_TRUE(find<QPushButton>("candidate-approve")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("focused-check")->isEnabled());
+    const std::string before = wb->workflow_status;
+    click("candidate-approve");
+    EXPECT_NE(wb->workflow_status + wb->status_line, before);
+}
+
+TEST_F(Panes, ReadOnlyWindowShowsOnlyRefreshPlan) {
+    wb = test::workbench_for(svc, true);
+    make_view();
+    for (Pane pane : {Pane::CandidateDiff, Pane::SimulationPlan, Pane::Recovery}) {
+        show(pane);
+        EXPECT_EQ(find<QPushButton>("candidate-approve"), nullptr);
+        EXPECT_EQ(find<QPushButton>("new-attempt"), nullptr);
+        EXPECT_EQ(find<QPushButton>("simulation-prepare"), nullptr);
+        EXPECT_EQ(find<QPushButton>("simulation-plan") != nullptr, pane == Pane::SimulationPlan);
+    }
+    show(Pane::CandidateDiff);
+    EXPECT_EQ(find<QWidget>("reviewer-input"), nullptr);
+    EXPECT_EQ(find<QWidget>("candidate-editor"), nullptr);
+    EXPECT_NE(find<QWidget>("plan-view"), nullptr);
+    EXPECT_EQ(text_of("overlay-footer-mode"), "Read-only inspection");
+    show(Pane::SimulationPlan);
+    EXPECT_NE(find<QWidget>("simulation-reviewer-input"), nullptr);
+}
+
+TEST_F(Panes, SimulationPlanRefreshAgainstTheService) {
+    connect();
+    show(Pane::Editor);
+    click("candidate-create");
+    settle();
+    show(Pane::SimulationPlan);
+    click("simulation-plan");
+    settle();
+    ASSERT_TRUE(wb->simulation_plan);
+    auto* list = find<VirtualList>("simulation-plan-detail");
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->model()->rowCount(), 1);
+    EXPECT_TRUE(list->row_element_id(0).isEmpty());
+    EXPECT_TRUE(find<QPushButton>("canonical-approve")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("canonical-gate")->isEnabled());
+}
+
+TEST_F(Panes, RecoveryRowReachesItsLaunchers) {
+    connect();
+    show(Pane::Recovery);
+    EXPECT_FALSE(find<QPushButton>("cancel")->isEnabled());
+    auto* list = find<VirtualList>("inspection-detail");
+    EXPECT_EQ(list->row_text(0), "RECOVERY · saved identities and allowed next action");
+    click("new-attempt");
+    click("resolve-prior");
+    click("recover-workflow");
+    EXPECT_FALSE(wb->workflow_status.empty() && wb->status_line.empty());
+}
+
+TEST_F(Panes, PairedArmControlsReadChunksFromTheService) {
+    connect();
+    wb->current_job_id = "0a1b";
+    wb->selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail",
+        "attempts":[{"control":"baseline","seed":7},{"control":"candidate","seed":8}]})");
+    show(Pane::PairedArmInspector);
+    EXPECT_FALSE(find<QPushButton>("arm-prev")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("arm-next-chunk")->isEnabled());
+    EXPECT_EQ(text_of("arm-position"), "Arm 1 / 2");
+    click("arm-next");
+    EXPECT_EQ(wb->selected_attempt, 1u);
+    render();
+    EXPECT_FALSE(find<QPushButton>("arm-next")->isEnabled());
+    click("arm-prev");
+    EXPECT_EQ(wb->selected_attempt, 0u);
+    render();
+    click("arm-log");
+    EXPECT_EQ(wb->arm_artifact_kind, "log");
+    settle();
+    auto* list = find<VirtualList>("inspection-detail");
+    EXPECT_EQ(list->row_text(0), "SELECTED ARM 1 · log evidence · service job 0a1b");
+    bool inspected = false;
+    for (const auto& r : svc.requests()) inspected = inspected || r.operation == "job.inspect";
+    EXPECT_TRUE(inspected);
+}
+
+TEST_F(Panes, ArtifactButtonsAskForMetadata) {
+    connect();
+    wb->current_job_id = "0a1b";
+    wb->selected_result = Json::parse(R"({"artifact_refs":["art-1", 3, "art & 2"]})");
+    show(Pane::ServiceArtifacts);
+    EXPECT_EQ(text_of("pane-title"), "SERVICE ARTIFACTS · page 1");
+    ASSERT_NE(find<QPushButton>("artifact-art & 2"), nullptr);
+    EXPECT_EQ(find<QPushButton>("artifact-art & 2")->text(), "art && 2");
+    click("artifact-art-1");
+    EXPECT_EQ(wb->artifact_metadata_text, "Reading metadata for art-1…");
+    render();
+    EXPECT_EQ(text_of("artifact-metadata"), "Reading metadata for art-1…");
+    settle();
+    EXPECT_EQ(wb->pane, Pane::ServiceArtifacts);
+    EXPECT_NE(wb->artifact_metadata_text, "Reading metadata for art-1…");
+}
+
+TEST_F(Panes, EvidenceGapsAndLogRows) {
+    wb->selected_result = Json::parse(R"({"check":"slice_preflight","missing_files":[]})");
+    wb->current_job_id = "j";
+    wb->service_log_lines = {"1 #1 running · started", "2 #2 collecting · done"};
+    show(Pane::EvidenceGaps);
+    EXPECT_EQ(find<VirtualList>("inspection-detail")->row_text(2), "Missing configured files: none reported");
+    show(Pane::ServiceLogs);
+    auto* log = find<VirtualList>("service-log-scroll");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->model()->rowCount(), 2);
+    EXPECT_EQ(log->row_text(1), "2 #2 collecting · done");
+    EXPECT_EQ(log->row_element_id(1), "service-event-1");
+    EXPECT_EQ(find<QLabel>("service-log-empty"), nullptr);
+}
+
+// Event lines of 10 kB are rows of the one log list: each row holds its whole line, the list
+// is as wide as the widest, and scrolled to its right end a paint still reads only the rows
+// in view.
+TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
+    wb->current_job_id = "j";
+    for (int i = 0; i < 1000; ++i)
+        wb->service_log_lines.push_back(std::to_string(i) + " #" + std::string(10'000, 'x') + " end of " + std::to_string(i));
+    show(Pane::ServiceLogs);
+    auto* log = find<VirtualList>("service-log-scroll");
+    ASSERT_NE(log, nullptr);
+    ASSERT_EQ(log->model()->rowCount(), 1000);
+    EXPECT_EQ(log->row_text(500).toStdString(), wb->service_log_lines[500]);
+    const double advance = QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M'));
+    const int width = log->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width();
+    EXPECT_GE(width, static_cast<int>(advance * static_cast<double>(wb->service_log_lines[999].size())));
+    QScrollBar* across = log->horizontalScrollBar();
+    EXPECT_EQ(across->maximum(), width - log->viewport()->width());
+    across->setValue(across->maximum());
+    log->scrollToBottom();
+    log->model()->reset_rows_asked();
+    log->viewport()->repaint();
+    EXPECT_GT(log->model()->rows_asked(), 0u);
+    EXPECT_LE(log->model()->rows_asked(),
+              static_cast<std::uint64_t>(log->viewport()->height() / row_height(RowKind::ServiceEvent) + 1));
+    const int full_rows = log->viewport()->height() / row_height(RowKind::ServiceEvent);
+    EXPECT_EQ(log->indexAt(QPoint(4, full_rows * row_height(RowKind::ServiceEvent) - 4)).row(), 999);
+}
+
+// The explanation box is as high as its wrapped lines need (up to 220 px): the reason, the
+// phase and the next action are read whole, not behind a scroll bar.
+TEST_F(Panes, ExplanationBoxShowsReasonPhaseAndNextActionWhole) {
+    wb->selected_result = Json::parse(R"({"outcome":"failed","phase":"collecting_evidence",
+        "reason":"the frozen baseline arm did not reach its goal within the time limit; the candidate arm reached it twice and the comparison is therefore inconclusive",
+        "next_action":"inspect the retained worker evidence of both arms, then run the paired simulation again with the same seeds"})");
+    for (int width : {1280, 760}) {
+        view->resize(width, 800);
+        show(Pane::ServiceResult);
+        QApplication::processEvents();
+        auto* box = find("result-explanation");
+        auto* scroll = find<QScrollArea>("result-explanation-scroll");
+        ASSERT_NE(box, nullptr);
+        for (const char* id : {"result-headline", "result-summary", "result-explanation-0", "result-explanation-1",
+                               "result-explanation-2"}) {
+            auto* label = find<QLabel>(id);
+            ASSERT_NE(label, nullptr) << id;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << id << " at " << width;
+            const QRect in_view(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(in_view))
+                << id << " at " << width << ": " << in_view.y() << "+" << in_view.height() << " in "
+                << scroll->viewport()->height() << ", box " << box->height() << " hfw " << box->heightForWidth(box->width());
+        }
+        EXPECT_TRUE(text_of("result-explanation-0").startsWith("Reason: the frozen baseline"));
+        EXPECT_EQ(text_of("result-explanation-1"), "Phase: Collecting evidence");
+        EXPECT_LE(box->height(), 220);
+    }
+}
+
+// A one-line text too long for its place ends in "…" and the tooltip holds it whole.
+TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
+    JobSummary job;
+    job.id = "job-with-a-long-operation";
+    job.operation = "paired_simulation_with_a_very_long_operation_name_that_never_fits";
+    wb->runs_list = {job};
+    Candidate candidate;
+    candidate.editable_file = "robot/src/navigation/config/" + std::string(120, 'n') + "/sensor_relay.yaml";
+    wb->current_candidate = candidate;
+    show(Pane::Editor);
+    auto* jobs = find<ChipList>("saved-jobs");
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_TRUE(jobs->shown_label(0).endsWith(QStringLiteral("…")));
+    EXPECT_LE(jobs->row_rect(0).right(), jobs->width());
+    auto* file_line = find<SegmentLabel>("editor-file-line");
+    ASSERT_NE(file_line, nullptr);
+    EXPECT_LT(file_line->width(), file_line->sizeHint().width());
+    EXPECT_EQ(file_line->toolTip(), file_line->text());
+    EXPECT_TRUE(file_line->text().contains(QStringLiteral("sensor_relay.yaml")));
+
+    kit::Chip chip(nullptr, QStringLiteral("c"));
+    apply_elided_chip(&chip, {"c", std::string(80, 'w'), false, false}, 120);
+    EXPECT_TRUE(chip.text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(chip.toolTip(), QString(80, 'w'));
+    apply_elided_chip(&chip, {"c", "short", false, false}, 120);
+    EXPECT_EQ(chip.text(), "short");
+    EXPECT_TRUE(chip.toolTip().isEmpty());
+}
+
+// Every pane in a window of 1024 × 768 and of 1920 × 1080, in both themes: the window keeps
+// its size, and no word-wrapped label of the overlay is shorter than its text needs. With
+// LW_SCREENSHOT_DIR set, each state is saved there as a PNG.
+TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
+    const QByteArray dir = qgetenv("LW_SCREENSHOT_DIR");
+    connect();
+    show(Pane::Editor);
+    click("candidate-create");
+    settle();
+    wb->editor_input.text = "sensor:\r\n  rate_hz: 10\r\n  frame: laser\xe2\x80\xae\r\n";
+    Proposal p = wb->current_proposal ? *wb->current_proposal : Proposal{};
+    p.diff = "--- a/cfg.yaml\n+++ b/cfg.yaml\n@@ -1,2 +1,2 @@\n-  rate_hz: 5\n+  rate_hz: 10 \xe2\x80\xae# tuned\n";
+    p.patch_sha256 = "9f2c" + std::string(60, '0');
+    wb->current_proposal = p;
+    wb->show_review_bindings = true;
+    wb->selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail","plan_ref":"plan1",
+        "reason":"the frozen baseline arm did not reach its goal within the time limit; the candidate arm reached it twice",
+        "phase":"collecting_evidence","next_action":"inspect the retained worker evidence of both arms, then run again",
+        "frozen_comparison":null,"cleanup_verified":true,
+        "attempts":[{"control":"candidate","seed":7,"outcome":"fail","attempt":{"source_commit":"8a17e2aa01","canonical":{"valid":true,"reason":""}}},
+                    {"control":"healthy_known_good","seed":7,"outcome":"pass"}],
+        "observations":[{"control":"candidate","seed":7,"expected_behavior":"deliver","established":false}],
+        "artifact_refs":["proof/candidate-7.json","logs/candidate-7.log"]})");
+    wb->result_json_lines = {"{", "  \"check\": \"paired_simulation\",", "  \"outcome\": \"fail\"", "}"};
+    wb->current_job_id = "0a1b";
+    wb->service_log_lines = {"1 #1 running · started", "2 #2 collecting · " + std::string(300, 'e') + " · done"};
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1024, 768}, Size{1920, 1080}}) {
+        Window* window = open_window(wb, WindowOptions{WindowSize{static_cast<unsigned>(size.width), static_cast<unsigned>(size.height)}});
+        const QSize asked(size.width, size.height);
+        for (bool light : {false, true}) {
+            set_light_theme(light);
+            for (std::uint8_t n = 1; n <= 13; ++n) {
+                wb->pane = static_cast<Pane>(n);
+                window->render_now();
+                // Rows made by this render are laid out by the events it posted.
+                QApplication::processEvents();
+                QApplication::processEvents();
+                EXPECT_EQ(window->size(), asked) << "pane " << int(n);
+                auto* overlay = window->findChild<QWidget*>(QStringLiteral("overlay-root"));
+                ASSERT_NE(overlay, nullptr);
+                for (QLabel* label : overlay->findChildren<QLabel*>()) {
+                    if (!label->isVisibleTo(overlay) || !label->wordWrap() || label->text().isEmpty()) continue;
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                        << label->objectName().toStdString() << " in pane " << int(n) << " at " << size.width;
+                }
+                if (dir.isEmpty()) continue;
+                const QString path = QString::fromUtf8(dir) + QStringLiteral("/pane-%1-%2x%3-%4.png")
+                                                                  .arg(n, 2, 10, QLatin1Char('0'))
+                                                                  .arg(size.width)
+                                                                  .arg(size.height)
+                                                                  .arg(light ? "light" : "dark");
+                EXPECT_TRUE(window->grab().save(path));
+            }
+        }
+        wb->pane = Pane::Home;
+        QPointer<Window> guard(window);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    set_light_theme(false);
+}
+
+}  // namespace
+}  // namespace lw
