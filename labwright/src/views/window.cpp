@@ -254,6 +254,9 @@ void Window::show_page(QWidget* page) {
     // The layout requests of the filled page are settled before its first paint, not after it
     // (which would paint it twice, the first time with the sizes of its empty sections).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Each widget shown posts a repaint of itself for later: taken now, it joins the page's
+    // first paint instead of painting the whole page again in the next frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     // A page switch leaves no focus inside the page that went: the bindings act at once.
     focus_root();
 }

@@ -64,6 +64,9 @@ Section* HomePage::make_runs_sheet(QWidget* parent) {
 HomePage::HomePage(QWidget* parent, PageContext& context)
     : SlotFill(parent, QStringLiteral("home-root"), Slot::WindowBackground), context_(context) {
     QVBoxLayout* root = kit::vbox(this);
+    // Painted with the window's own repaint, not apart from it: an opaque page shown by the
+    // page stack is painted once on its own and then again under the stack's update, in one frame.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     header_ = new HomeHeaderBar(this, context_);
     task_strip_ = make_task_strip(this);
