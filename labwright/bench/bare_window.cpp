@@ -1,20 +1,60 @@
-// The baseline of the start-up benchmark: a bare Qt program that opens one empty window and
-// writes the same kind of window-open line as labwright.
+// The baseline of the start-up benchmark: a bare Qt program whose one window shows one label in
+// labwright's font (the application font at 14 px), and writes the same kind of timing lines as
+// labwright: "bare_window_open_ms=N" once the window is shown, "bare_first_frame_ms=N" once its
+// first frame with the label was painted and flushed.
 #include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <chrono>
 #include <string>
 #include <unistd.h>
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_entry;
+
+void write_line(const char* name) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_entry).count();
+    const std::string line = std::string(name) + "=" + std::to_string(ms) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// The label reports its first paint; the line goes out on the next turn of the event loop,
+// once the paint that held it was flushed.
+class Label : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (painted_) return;
+        painted_ = true;
+        QTimer::singleShot(0, [] { write_line("bare_first_frame_ms"); });
+    }
+
+private:
+    bool painted_ = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const auto entry = std::chrono::steady_clock::now();
+    g_entry = Clock::now();
     QApplication app(argc, argv);
     QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new Label(QStringLiteral("Quorvelin Labwright"), &window);
+    QFont font = label->font();
+    font.setPixelSize(14);
+    label->setFont(font);
+    layout->addWidget(label);
     window.resize(1280, 800);
     window.show();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - entry).count();
-    const std::string line = "bare_window_open_ms=" + std::to_string(ms) + "\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+    write_line("bare_window_open_ms");
     return app.exec();
 }

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 #include "core/workbench.hpp"
@@ -140,5 +142,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The fast exit skips the static destructors, and with them the flush of a piped stdout.
+    std::cout.flush();
+    std::fflush(stdout);
     std::_Exit(0);
 }

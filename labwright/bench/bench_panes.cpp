@@ -4,6 +4,7 @@
 //     the home screen with a 4,096-point scan and the runs sheet with 200 runs;
 //   - one key (select next / previous) and the frame after it, with each pane open;
 //   - a theme toggle and the frame after it, with each pane open;
+//   - the longest event-loop block around a theme toggle and a return to the home screen;
 //   - the peak memory of a window with 200 runs, the runs sheet and a 3,000-event log open,
 //     against a bare Qt window (each measured in a process of its own).
 // Counters report how many rows one paint of a list asked its model for, against the rows
@@ -11,15 +12,24 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QProcess>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
@@ -229,6 +239,88 @@ void BM_ThemeToggleWithPaneOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ThemeToggleWithPaneOpen)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- event-loop blocks
+
+// A window's real event loop around one key press, posted as the user's key would come (through
+// the key router): the theme toggle on the home screen (0), or the return from the service log
+// pane to the home screen (1; "l", then a click on the pane's "back-home" button). The loop runs 200 ms after each key; a 1 ms heartbeat timer
+// measures the longest stretch in which the loop ran nothing else (a block). The iteration time
+// is the key's longest block; counters give the longest and the median over all keys. Run it
+// under Xvfb (QT_QPA_PLATFORM=xcb) for the real window's figure.
+void BM_EventLoopBlockAroundKey(benchmark::State& state) {
+    const bool back_home = state.range(0) == 1;
+    auto wb = largest_workbench();
+    Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && Clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    double block = 0.0;
+    Clock::time_point last = Clock::now();
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        block = std::max(block, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    });
+    heartbeat.start();
+    auto run_loop = [] {
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    auto press = [&](int key, const char* text) {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text)));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(text)));
+    };
+    run_loop();
+    std::vector<double> blocks;
+    const std::uint64_t renders_before = window->render_count();
+    const bool light_before = light_theme();
+    int missed_home = 0;
+    for (auto _ : state) {
+        if (back_home) {
+            press(Qt::Key_L, "l");
+            run_loop();
+        }
+        last = Clock::now();
+        block = 0.0;
+        if (back_home) {
+            // The overlay's "back-home" button, clicked as a mouse would.
+            auto* back = window->findChild<QPushButton*>(QStringLiteral("back-home"));
+            if (!back || !back->isVisible()) {
+                state.SkipWithError("no back-home button");
+                break;
+            }
+            const QPointF at = QRectF(back->rect()).center();
+            const QPointF global = back->mapToGlobal(at);
+            QCoreApplication::postEvent(back, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                              Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(back, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                              Qt::NoButton, Qt::NoModifier));
+        } else {
+            press(Qt::Key_T, "t");
+        }
+        run_loop();
+        blocks.push_back(block);
+        state.SetIterationTime(block / 1000.0);
+        if (back_home && wb->pane != Pane::Home) missed_home++;
+    }
+    heartbeat.stop();
+    state.counters["renders"] = static_cast<double>(window->render_count() - renders_before);
+    state.counters["theme_changed"] = light_theme() != light_before;
+    state.counters["missed_home"] = missed_home;
+    window->close();
+    QApplication::processEvents();
+    set_light_theme(false);
+    std::sort(blocks.begin(), blocks.end());
+    state.counters["longest_block_ms"] = blocks.empty() ? 0.0 : blocks.back();
+    state.counters["median_block_ms"] = blocks.empty() ? 0.0 : blocks[blocks.size() / 2];
+    state.SetLabel(back_home ? "back home from the log pane" : "theme toggle on home");
+}
+BENCHMARK(BM_EventLoopBlockAroundKey)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------- peak memory
 
 long peak_kb() {
@@ -304,5 +396,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The fast exit skips the static destructors, and with them the flush of a piped stdout.
+    std::cout.flush();
+    std::fflush(stdout);
     std::_Exit(0);
 }

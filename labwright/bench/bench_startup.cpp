@@ -1,19 +1,27 @@
-// Time from process start to the window-open line: labwright against a bare Qt program that
-// opens one empty window, side by side in one run, both under the offscreen platform.
+// Start-up against a bare Qt program whose one window shows one label in the same font, the
+// two started in turn within each iteration so that both see the same machine load:
+//   - launch to the first painted frame (labwright's start-up metrics line, which its first
+//     render's next frame writes; the bare program's first-frame line);
+//   - launch to the window-open line.
+// Wall time from fork to the line on the child's standard error. The platform is the one in
+// QT_QPA_PLATFORM (offscreen when unset); under Xvfb pass DISPLAY and QT_QPA_PLATFORM=xcb.
+// Counters: the medians of each program and their ratio.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Seconds from fork to the line "…_window_open_ms=" on the child's standard error.
-double time_to_window_line(const char* program) {
+// Seconds from fork to the first whole line of the child's standard error that holds `marker`.
+double time_to_line(const char* program, const char* marker) {
     int fds[2];
     if (pipe(fds) != 0) return -1.0;
     const auto start = std::chrono::steady_clock::now();
@@ -21,7 +29,9 @@ double time_to_window_line(const char* program) {
     if (pid == 0) {
         dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        close(fds[1]);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QUORVELIN_STARTUP_METRICS", "1", 1);
         char* argv[] = {const_cast<char*>(program), nullptr};
         execv(program, argv);
         _exit(127);
@@ -34,7 +44,8 @@ double time_to_window_line(const char* program) {
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0) break;
         err.append(buffer, static_cast<std::size_t>(n));
-        if (err.find("_window_open_ms=") != std::string::npos && err.find('\n', err.find("_window_open_ms=")) != std::string::npos) {
+        const std::size_t at = err.find(marker);
+        if (at != std::string::npos && err.find('\n', at) != std::string::npos) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
         }
@@ -45,22 +56,45 @@ double time_to_window_line(const char* program) {
     return seconds;
 }
 
-void run(benchmark::State& state, const char* program) {
-    for (auto _ : state) {
-        const double s = time_to_window_line(program);
-        if (s < 0) {
-            state.SkipWithError("no window-open line");
-            return;
-        }
-        state.SetIterationTime(s);
-    }
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-void BM_StartupLabwright(benchmark::State& state) { run(state, LW_PROGRAM); }
-void BM_StartupBareQtWindow(benchmark::State& state) { run(state, LW_BARE_PROGRAM); }
+// Each iteration starts labwright, then the bare program; the iteration time is labwright's.
+void side_by_side(benchmark::State& state, const char* labwright_marker, const char* bare_marker) {
+    std::vector<double> ours, bare;
+    for (auto _ : state) {
+        const double a = time_to_line(LW_PROGRAM, labwright_marker);
+        const double b = time_to_line(LW_BARE_PROGRAM, bare_marker);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("no timing line");
+            return;
+        }
+        ours.push_back(a);
+        bare.push_back(b);
+        state.SetIterationTime(a);
+    }
+    const double m_ours = median(ours), m_bare = median(bare);
+    state.counters["labwright_ms"] = m_ours * 1e3;
+    state.counters["bare_label_window_ms"] = m_bare * 1e3;
+    state.counters["ratio"] = m_bare > 0 ? m_ours / m_bare : 0.0;
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    side_by_side(state, "\"post_first_render_next_frame_callback_ms\":", "bare_first_frame_ms=");
+}
+void BM_WindowOpen(benchmark::State& state) { side_by_side(state, "qt_window_open_ms=", "bare_window_open_ms="); }
 
 }  // namespace
 
-BENCHMARK(BM_StartupLabwright)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartupBareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK_MAIN();
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_WindowOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -87,6 +88,17 @@ QPalette kit_palette() {
     return p;
 }
 
+// The pages fill the window, which keeps the size it is given: the pages' size hints mean
+// nothing here, and asking for them would measure every wrapped label of every page (the
+// hidden one too) at each layout pass of the window.
+class Pages : public QStackedWidget {
+public:
+    using QStackedWidget::QStackedWidget;
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override { return size(); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
 // The framework's default, within the screen's available area.
 QSize default_window_size(const QScreen* screen) {
     const QSize preferred(1280, 800);
@@ -150,7 +162,7 @@ Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     // The window keeps the size it is given: what does not fit is cut inside its section, so
     // the minimum sizes of the rows never become the window's own.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    pages_ = new QStackedWidget(this);
+    pages_ = new Pages(this);
     pages_->setFocusPolicy(Qt::NoFocus);
     home_ = new HomePage(pages_, context_);
     overlay_ = new OverlayPage(pages_, context_);
@@ -219,14 +231,31 @@ void Window::render_now() {
             write_stderr(startup_frame_line(source, frame, SteadyClock::now()));
         });
     }
-    QWidget* page = wb.pane == Pane::Home ? static_cast<QWidget*>(home_) : static_cast<QWidget*>(overlay_);
-    if (pages_->currentWidget() != page) {
-        pages_->setCurrentWidget(page);
-        // A page switch leaves no focus inside the page that went: the bindings act at once.
-        focus_root();
+    if (wb.pane == Pane::Home && home_->isHidden()) {
+        // Back from a pane, the home screen is filled before it is shown: the sections this
+        // render shows then join the one layout pass of the page's show, where inside a shown
+        // page each of them would lay out the whole window at once.
+        home_->apply(wb, now);
+        show_page(home_);
+        // The page is shown now: what waits for that (the palette's focus) is done; nothing
+        // else changed, so no widget is touched.
+        home_->apply(wb, now);
+        return;
     }
+    if (wb.pane != Pane::Home) show_page(overlay_);
     if (wb.pane == Pane::Home) home_->apply(wb, now);
     else overlay_->apply(wb);
+}
+
+void Window::show_page(QWidget* page) {
+    if (pages_->currentWidget() == page && !page->isHidden()) return;
+    pages_->setCurrentWidget(page);
+    page->show();
+    // The layout requests of the filled page are settled before its first paint, not after it
+    // (which would paint it twice, the first time with the sizes of its empty sections).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A page switch leaves no focus inside the page that went: the bindings act at once.
+    focus_root();
 }
 
 void Window::on_next_frame(std::function<void()> callback) {
@@ -234,15 +263,33 @@ void Window::on_next_frame(std::function<void()> callback) {
     update();
 }
 
+bool Window::exposed() const { return windowHandle() && windowHandle()->isExposed(); }
+
+void Window::run_next_frame_callbacks() {
+    std::vector<std::function<void()>> due;
+    due.swap(next_frame_);
+    for (auto& callback : due) callback();
+}
+
 bool Window::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    // An update request is the frame: by its end the window was painted and flushed.
-    if (event->type() == QEvent::UpdateRequest && !next_frame_.empty()) {
-        std::vector<std::function<void()>> due;
-        due.swap(next_frame_);
-        for (auto& callback : due) callback();
+    // An update request of an exposed window is a frame: by its end the window was painted and
+    // flushed. Before the first expose it paints nothing; the callbacks then wait for the expose.
+    if (event->type() == QEvent::UpdateRequest && !next_frame_.empty() && exposed()) run_next_frame_callbacks();
+    if (event->type() == QEvent::Show && windowHandle() && !watching_expose_) {
+        watching_expose_ = true;
+        windowHandle()->installEventFilter(this);
     }
     return handled;
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event) {
+    // The expose paints the window at once, after this filter: the callbacks run once it is
+    // done, on the next turn of the event loop.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !next_frame_.empty())
+        QMetaObject::invokeMethod(this, [this] { if (!next_frame_.empty() && exposed()) run_next_frame_callbacks(); },
+                                  Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool Window::handle_keystroke(const std::string& keystroke) {

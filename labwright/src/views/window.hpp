@@ -55,7 +55,8 @@ public:
 
     // Runs the render now (the scheduler's queued call; tests call it to render at once).
     void render_now();
-    // A callback for the next frame this window paints (after its update request).
+    // A callback for the next frame this window paints and flushes (after its update request,
+    // or after its first expose when it was not exposed yet).
     void on_next_frame(std::function<void()> callback);
     // A key press as the router hands it over: answers whether a handler ran.
     bool handle_keystroke(const std::string& keystroke);
@@ -66,12 +67,16 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void pump_turn();
     void schedule_render();
+    bool exposed() const;
+    void show_page(QWidget* page);
+    void run_next_frame_callbacks();
 
     std::shared_ptr<Workbench> workbench_;
     PageContext context_;
@@ -86,6 +91,7 @@ private:
     std::uint64_t render_count_ = 0;
     bool render_queued_ = false;
     bool closed_ = false;
+    bool watching_expose_ = false;
 };
 
 // The start-up of a window: the window options of QUORVELIN_WINDOW_SIZE, then shown.

@@ -9,9 +9,11 @@ namespace {
 
 
 // The scrolling body shared by both boxes: padding 0.75 rem, gap 0.5 rem, panel background,
-// 1 px border, radius 0.5 rem.
+// 1 px border, radius 0.5 rem. The box paints the background and the border around the
+// transparent scroll area (a style sheet on the area would re-polish every row inside it on a
+// theme toggle).
 QScrollArea* scrolling_body(QFrame* owner, const QString& id, QVBoxLayout*& body) {
-    QVBoxLayout* outer = kit::vbox(owner);
+    QVBoxLayout* outer = kit::vbox(owner, 0, QMargins(1, 1, 1, 1));
     auto* content = new QWidget(owner);
     content->setObjectName(id + QStringLiteral("-content"));
     body = kit::vbox(content, kit::rem_px / 2, QMargins(12, 12, 12, 12));
@@ -21,10 +23,8 @@ QScrollArea* scrolling_body(QFrame* owner, const QString& id, QVBoxLayout*& body
     return scroll;
 }
 
-void style_scroll(QScrollArea* scroll) {
-    kit::set_style(scroll, QStringLiteral("QScrollArea#%1 { background: %2; border: 1px solid %3; border-radius: 8px; }"
-                                          " QWidget#%1-content { background: transparent; }")
-                               .arg(scroll->objectName(), kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
+void style_scroll(QFrame* owner, kit::PanelLook& box, QScrollArea* scroll) {
+    box.refresh(owner);
     style_scroll_bars(scroll);
 }
 
@@ -88,7 +88,7 @@ void DifferenceRowWidget::apply(const home::DifferenceRow& r) {
     b_->apply(r.b_text, r.slot, kit::normal_px);
 }
 
-SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent) {
+SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
     setObjectName(QStringLiteral("scene-inspector"));
     setFixedWidth(292);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -119,8 +119,10 @@ SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent) {
     body_->addStretch(1);
 }
 
+void SceneInspector::paintEvent(QPaintEvent*) { box_.paint(this); }
+
 void SceneInspector::apply(const home::SceneInspectorModel& m) {
-    style_scroll(scroll_);
+    style_scroll(this, box_, scroll_);
     heading_->apply(home::inspector_heading, Slot::Text, kit::rem_px, 600);
     cursor_->apply(m.cursor_text, Slot::SecondaryText, kit::normal_px);
     kit::set_visible(badge_row_, m.has_facts);
@@ -144,7 +146,7 @@ void SceneInspector::apply(const home::SceneInspectorModel& m) {
     for (std::size_t i = 0; i < m.notes.size(); ++i) notes_[i]->apply(m.notes[i], Slot::DescriptionText, kit::small_px);
 }
 
-SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent) {
+SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
     setObjectName(QStringLiteral("scene-differences"));
     setFixedWidth(300);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -176,13 +178,15 @@ SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent) {
     body_->addStretch(1);
 }
 
+void SceneDifferences::paintEvent(QPaintEvent*) { box_.paint(this); }
+
 void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
-    style_scroll(scroll_);
+    style_scroll(this, box_, scroll_);
     heading_->apply(home::differences_heading, Slot::Text, kit::rem_px, 600);
     head_signal_->apply("Signal", Slot::SecondaryText, kit::small_px);
     head_a_->apply("A", Slot::SideA, kit::small_px);
     head_b_->apply("B", Slot::SideB, kit::small_px);
-    kit::set_style(rule_, QStringLiteral("background: %1; border: none;").arg(kit::css(Slot::Border)));
+    kit::set_line(rule_, Slot::Border, kit::Line::Fill);
     recordings_->apply(home::differences_recordings, Slot::Text, kit::normal_px, 600);
     footnote_->apply(home::differences_footnote, Slot::SecondaryText, kit::small_px);
     QWidget* content = scroll_->widget();

@@ -54,7 +54,11 @@ public:
     kit::TextLabel* cursor_label() const { return cursor_; }
     kit::TonePill* badge() const { return badge_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    kit::PanelLook box_;
     QScrollArea* scroll_;
     QVBoxLayout* body_;
     kit::TextLabel* heading_;
@@ -76,7 +80,11 @@ public:
     const std::vector<DifferenceRowWidget*>& rows() const { return rows_; }
     const std::vector<kit::TextLabel*>& notes() const { return notes_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    kit::PanelLook box_;
     QScrollArea* scroll_;
     QVBoxLayout* body_;
     kit::TextLabel* heading_;

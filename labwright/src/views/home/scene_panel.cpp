@@ -95,9 +95,7 @@ void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
 
 void ScenePanel::apply(const home::ScenePanelModel& m) {
     look_.refresh(this);
-    kit::set_style(header_, QStringLiteral("QWidget#%1 { background: transparent; border: none;"
-                                           " border-bottom: 1px solid %2; }")
-                                .arg(header_->objectName(), kit::css(Slot::Border)));
+    kit::set_line(header_, Slot::Border, kit::Line::Bottom);
     kit::set_visible(view_pill_, m.view_pills);
     kit::set_visible(later_pill_, m.view_pills);
     if (m.view_pills) {

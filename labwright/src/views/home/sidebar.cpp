@@ -22,7 +22,7 @@ public:
         row->addWidget(label_, 1);
     }
     void apply(const home::LayerRow& r) {
-        kit::set_style(dot_, QStringLiteral("background: %1; border-radius: 4px;").arg(kit::css(r.dot)));
+        kit::set_line(dot_, r.dot, kit::Line::Fill, 4);
         label_->apply(r.label, r.text);
     }
 

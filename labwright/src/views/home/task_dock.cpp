@@ -82,9 +82,7 @@ void TaskDockSection::apply_model(const home::TaskDockModel& m) {
     last_ = m;
     last_light_ = light_theme();
     repaint_panel();
-    kit::set_style(tab_bar_, QStringLiteral("#home-dock-tabs { background: transparent; border: none;"
-                                            " border-bottom: 1px solid %1; }")
-                                 .arg(kit::css(Slot::Border)));
+    kit::set_line(tab_bar_, Slot::Border, kit::Line::Bottom);
     for (std::size_t i = 0; i < tabs_.size() && i < m.tabs.size(); ++i)
         tabs_[i]->apply(m.tabs[i].label, m.tabs[i].active, m.tabs[i].muted);
     for (std::size_t i = 0; i < lanes_.size() && i < m.lanes.size(); ++i)
@@ -99,7 +97,7 @@ void TaskDockSection::apply_model(const home::TaskDockModel& m) {
     for (const auto& b : m.buttons) keys.push_back(b.id);
     const auto& chips = buttons_->sync(keys);
     for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->apply(m.buttons[i].label, m.buttons[i].active, m.buttons[i].muted);
-    kit::set_style(divider_, QStringLiteral("background: %1;").arg(kit::css(Slot::Border)));
+    kit::set_line(divider_, Slot::Border, kit::Line::Fill);
     results_->apply(m.results);
 }
 

@@ -28,9 +28,7 @@ void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;
     last_ = m;
     last_light_ = light_theme();
-    kit::set_style(this, QStringLiteral("#home-task-strip { background: transparent; border: none;"
-                                        " border-bottom: 1px solid %1; }")
-                             .arg(kit::css(Slot::Border)));
+    kit::set_line(this, Slot::Border, kit::Line::Bottom);
     title_->apply("WORKFLOW", Slot::SecondaryText, kit::small_px);
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         kit::set_visible(separators_[i], !m.steps[i].separator.empty());

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QStyle>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -47,6 +48,66 @@ void set_button_text(QPushButton* button, std::string_view text) {
 
 void set_style(QWidget* widget, const QString& style_sheet) {
     if (widget->styleSheet() != style_sheet) widget->setStyleSheet(style_sheet);
+}
+
+namespace {
+
+class LinePainter : public QObject {
+public:
+    LinePainter(QWidget* widget, Slot colour, Line where, int radius)
+        : QObject(widget), colour_(colour), where_(where), radius_(radius) {
+        widget->installEventFilter(this);
+    }
+    // Answers whether the look changed (the widget then needs a repaint).
+    bool set(Slot colour, Line where, int radius) {
+        const QRgb now = kit::colour(colour).rgb();
+        if (colour == colour_ && where == where_ && radius == radius_ && now == painted_) return false;
+        colour_ = colour;
+        where_ = where;
+        radius_ = radius;
+        painted_ = now;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watched != parent()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        QPainter painter(widget);
+        const QRect area = widget->rect();
+        const QColor ink = kit::colour(colour_);
+        switch (where_) {
+        case Line::Bottom: painter.fillRect(QRect(0, area.height() - 1, area.width(), 1), ink); break;
+        case Line::Right: painter.fillRect(QRect(area.width() - 1, 0, 1, area.height()), ink); break;
+        case Line::Fill:
+            if (radius_ == 0) {
+                painter.fillRect(area, ink);
+            } else {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(ink);
+                painter.drawRoundedRect(QRectF(area), radius_, radius_);
+            }
+            break;
+        }
+        return false;
+    }
+
+private:
+    Slot colour_;
+    Line where_;
+    int radius_;
+    QRgb painted_ = 0;
+};
+
+}  // namespace
+
+void set_line(QWidget* widget, Slot colour, Line where, int radius) {
+    LinePainter* painter = nullptr;
+    for (QObject* child : widget->children())
+        if ((painter = dynamic_cast<LinePainter*>(child))) break;
+    if (!painter) painter = new LinePainter(widget, colour, where, radius);
+    if (painter->set(colour, where, radius)) widget->update();
 }
 
 void set_visible(QWidget* widget, bool visible) {
@@ -140,10 +201,30 @@ void PanelLook::paint(QWidget* widget) const {
             painter.fillRect(QRect(0, edge_ == Edge::Top ? 0 : area.height() - 1, area.width(), 1), colour(*border_));
         return;
     }
+    const QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
+    const int corner = radius_ + 1;  // the side of the square that holds a corner's curve
+    if (border_ && radius_ > 0 && area.width() > 2 * corner && area.height() > 2 * corner) {
+        // The same pixels as the antialiased path below, whose cost grows with the area: the 1 px
+        // border and the inside are plain fills (the border line lies on whole pixels), and only
+        // the four corner squares take the path.
+        const QColor edge = colour(*border_), inside = colour(background_);
+        const int w = area.width(), h = area.height();
+        painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), edge);
+        painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), edge);
+        painter.fillRect(QRect(0, corner, 1, h - 2 * corner), edge);
+        painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), edge);
+        painter.fillRect(QRect(1, corner, w - 2, h - 2 * corner), inside);
+        painter.fillRect(QRect(corner, 1, w - 2 * corner, corner - 1), inside);
+        painter.fillRect(QRect(corner, h - corner, w - 2 * corner, corner - 1), inside);
+        QRegion corners(0, 0, corner, corner);
+        corners += QRect(w - corner, 0, corner, corner);
+        corners += QRect(0, h - corner, corner, corner);
+        corners += QRect(w - corner, h - corner, corner, corner);
+        painter.setClipRegion(corners);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(border_ ? QPen(colour(*border_), 1.0) : Qt::NoPen);
     painter.setBrush(colour(background_));
-    const QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
     if (radius_ > 0) painter.drawRoundedRect(box, radius_, radius_);
     else painter.drawRect(box);
 }
@@ -228,9 +309,26 @@ void Chip::set_elide(bool elide) {
     updateGeometry();
 }
 
+Chip::Measures& Chip::measures_for(const QString& text) const {
+    if (measures_.text != text) {
+        measures_ = Measures{};
+        measures_.text = text;
+    }
+    return measures_;
+}
+
+void Chip::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange) measures_ = Measures{};
+}
+
 QSize Chip::sizeHint() const {
-    const QSize label = fontMetrics().size(Qt::TextShowMnemonic, text());
-    return QSize(label.width() + 2 * pad_x(), label.height() + 2 * pad_y());
+    Measures& m = measures_for(text());
+    if (!m.label_valid) {
+        m.label = fontMetrics().size(Qt::TextShowMnemonic, m.text);
+        m.label_valid = true;
+    }
+    return QSize(m.label.width() + 2 * pad_x(), m.label.height() + 2 * pad_y());
 }
 
 QSize Chip::minimumSizeHint() const {
@@ -247,10 +345,15 @@ QString Chip::shown_text() const {
     // A chip that its row squeezed below its label (a fixed one too) still never shows half a
     // word: it is cut with "…".
     const int room = width() - 2 * pad_x();
-    QString plain = text();
+    Measures& m = measures_for(text());
+    if (m.room == room) return m.shown;
+    QString plain = m.text;
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    if (fontMetrics().horizontalAdvance(plain) <= room) return text();
-    return button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+    m.shown = fontMetrics().horizontalAdvance(plain) <= room
+                  ? m.text
+                  : button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+    m.room = room;
+    return m.shown;
 }
 
 void Chip::update_tip() {

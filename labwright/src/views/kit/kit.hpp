@@ -49,6 +49,12 @@ QString button_text(std::string_view text);
 void set_text(QLabel* label, std::string_view text);
 void set_button_text(QPushButton* button, std::string_view text);
 void set_style(QWidget* widget, const QString& style_sheet);
+
+// A line of one slot's colour painted under a widget's own paint and its children: along one
+// edge (1 px), or over the whole widget, rounded by `radius`. The look of a border or a divider
+// without a style sheet, whose change on a theme toggle would re-polish everything inside it.
+enum class Line : std::uint8_t { Fill, Bottom, Right };
+void set_line(QWidget* widget, Slot colour, Line where, int radius = 0);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
 void set_fixed_height(QWidget* widget, int height);
@@ -122,6 +128,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The label as painted at the current width (the whole label when it fits).
@@ -134,6 +141,17 @@ private:
     Look look_;
     bool elide_ = false;
     QColor fill_, ink_, edge_;
+    // Measuring a label shapes its text: the last answers are kept for the label, width and
+    // font they were measured for (a render or a theme toggle asks again for the same ones).
+    struct Measures {
+        QString text;
+        int room = -1;
+        QString shown;
+        QSize label;
+        bool label_valid = false;
+    };
+    mutable Measures measures_;
+    Measures& measures_for(const QString& text) const;
 };
 
 // The "theme-toggle" chip: "Dark theme" while the light theme is on, else "Light theme".
