@@ -71,12 +71,12 @@ void BM_HomeViewModels(benchmark::State& state) {
     auto wb = full_workbench(Mode::Compare);
     const Instant now = SteadyClock::now();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(home::workflow_strip_model(*wb));
-        benchmark::DoNotOptimize(home::task_dock_model(*wb));
-        benchmark::DoNotOptimize(home::sidebar_model(*wb));
+        benchmark::DoNotOptimize(home::workflow_strip_model(*wb, *wb, *wb));
+        benchmark::DoNotOptimize(home::task_dock_model(*wb, *wb, *wb, *wb));
+        benchmark::DoNotOptimize(home::sidebar_model(*wb, *wb, *wb));
         benchmark::DoNotOptimize(home::live_panel_model(*wb, now));
-        benchmark::DoNotOptimize(home::palette_groups(*wb));
-        benchmark::DoNotOptimize(home::runs_sheet_model(*wb, 1.7e9));
+        benchmark::DoNotOptimize(home::palette_groups(*wb, *wb));
+        benchmark::DoNotOptimize(home::runs_sheet_model(*wb, *wb, 1.7e9));
     }
 }
 BENCHMARK(BM_HomeViewModels)->Unit(benchmark::kMicrosecond);

@@ -40,6 +40,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang 14 (the fuzz build) deduces no aggregate's arguments without a guide.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 constexpr std::string_view kLogKeysLine =
     "/ search · e/w/a severity · c context · f full · r refresh · PgUp/PgDn page · j/k scroll · ←/→ pan · Esc close";

@@ -109,7 +109,7 @@ void CommandPaletteSection::apply(const Workbench& wb, const frame::HomeFrame&) 
                                           " font-size: 14px; outline: none; }")
                                .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border), kit::css(Slot::Text)));
     style_scroll_bars(list_);
-    std::vector<home::PaletteGroup> groups = home::palette_groups(wb);
+    std::vector<home::PaletteGroup> groups = home::palette_groups(wb, wb);
     if (groups != groups_) {
         groups_ = std::move(groups);
         refilter();

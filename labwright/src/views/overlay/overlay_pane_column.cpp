@@ -50,7 +50,7 @@ PaneBody* OverlayPaneColumn::body(Pane pane) {
 void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
     apply_fill();
     title_->apply(title, Slot::Text, kit::heading_px, 600);
-    const std::vector<ActionRow> rows = pane_action_rows(wb);
+    const std::vector<ActionRow> rows = pane_action_rows(wb, wb, wb, wb);
     for (std::size_t r = 0; r < action_rows_.size(); ++r) {
         const bool shown = r < rows.size();
         kit::set_visible(action_rows_[r], shown);

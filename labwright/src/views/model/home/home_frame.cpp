@@ -10,28 +10,28 @@
 
 namespace lw::frame {
 
-HomeValues home_values(const Workbench& wb, Instant now) {
+HomeValues home_values(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, Instant now) {
     HomeValues v;
     v.now = now;
-    v.connected = home::home_connected(wb);
-    v.compare_active = wb.view_mode == Mode::Compare && wb.scene_b.run_job_id.has_value();
-    v.live_fresh = is_live_fresh(wb.live_watch, now);
-    if (wb.live_watch.last_report) {
-        const Duration age = saturating_elapsed(*wb.live_watch.last_report, now);
+    v.connected = home::home_connected(connection);
+    v.compare_active = scenes.view_mode == Mode::Compare && scenes.scene_b.run_job_id.has_value();
+    v.live_fresh = is_live_fresh(job.live_watch, now);
+    if (job.live_watch.last_report) {
+        const Duration age = saturating_elapsed(*job.live_watch.last_report, now);
         // More than 3 s: 3 whole seconds with any fraction counts as stale.
         if (age > std::chrono::seconds(3)) v.stale_age = duration_seconds(age);
     }
-    if (wb.live_watch.clock_anchor)
-        v.live_clock = wb.live_watch.clock_offset + duration_seconds(saturating_elapsed(*wb.live_watch.clock_anchor, now));
-    v.a_ready = scene_ready(wb.scene_a);
-    if (v.a_ready && wb.scene_a.prepared_summary->duration_s) v.scene_a_duration = *wb.scene_a.prepared_summary->duration_s;
-    v.b_taken = wb.view_mode == Mode::Compare && scene_ready(wb.scene_b);
+    if (job.live_watch.clock_anchor)
+        v.live_clock = job.live_watch.clock_offset + duration_seconds(saturating_elapsed(*job.live_watch.clock_anchor, now));
+    v.a_ready = scene_ready(scenes.scene_a);
+    if (v.a_ready && scenes.scene_a.prepared_summary->duration_s) v.scene_a_duration = *scenes.scene_a.prepared_summary->duration_s;
+    v.b_taken = scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b);
     return v;
 }
 
 HomeFrame home_frame(const Workbench& wb, Instant now) {
     HomeFrame f;
-    f.values = home_values(wb, now);
+    f.values = home_values(wb, wb, wb, now);
     const HomeValues& v = f.values;
     const bool live = wb.view_mode == Mode::Live;
 

@@ -29,7 +29,7 @@ struct HomeValues {
     bool b_taken = false;   // Compare, and scene B's summary is "ready"
 };
 
-HomeValues home_values(const Workbench& wb, Instant now);
+HomeValues home_values(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, Instant now);
 
 // Colours are slots; pills have tones.
 struct ChipModel {
@@ -103,6 +103,7 @@ struct HomeFrame {
     HomeLayout layout;
 };
 
+// Reads five of the seven groups, so it takes the whole Workbench.
 HomeFrame home_frame(const Workbench& wb, Instant now);
 
 }  // namespace lw::frame

@@ -1,5 +1,5 @@
 // The live panel and its event list (Live mode): what is known about the followed job, and
-// its reported events newest first. Pure functions of the Workbench and the frame's instant.
+// its reported events newest first. Pure functions of the job watch and the frame's instant.
 #pragma once
 
 #include <cstdint>

@@ -36,7 +36,7 @@ constexpr Command commands[] = {
 
 }  // namespace
 
-std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
+std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs) {
     std::vector<PaletteGroup> groups(5);
     constexpr const char* names[] = {"Modes", "Scene", "Service and view", "Runs", "Arms"};
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -50,21 +50,21 @@ std::vector<PaletteGroup> palette_groups(const Workbench& wb) {
         item.action = c.action;
         groups[static_cast<std::size_t>(c.group)].items.push_back(std::move(item));
     }
-    auto& runs = groups[3].items;
-    runs.reserve(wb.runs_list.size());
-    for (const JobSummary& run : wb.runs_list) {
+    auto& run_items = groups[3].items;
+    run_items.reserve(runs.runs_list.size());
+    for (const JobSummary& run : runs.runs_list) {
         PaletteItem item;
         item.key = "run:" + run.id;
         item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " +
                      std::string(job_state_name(run.state));
         item.terms = {run.id, run.operation};
         item.job_id = run.id;
-        runs.push_back(std::move(item));
+        run_items.push_back(std::move(item));
     }
     auto& arms = groups[4].items;
-    arms.reserve(wb.scene_a.arms.size());
-    for (std::size_t i = 0; i < wb.scene_a.arms.size(); ++i) {
-        const SceneArm& arm = wb.scene_a.arms[i];
+    arms.reserve(scenes.scene_a.arms.size());
+    for (std::size_t i = 0; i < scenes.scene_a.arms.size(); ++i) {
+        const SceneArm& arm = scenes.scene_a.arms[i];
         PaletteItem item;
         // The position only keeps keys distinct; a choice finds the arm by control and seed.
         item.key = "arm:" + num::uint_text(i) + ":" + arm.control + ":" + num::uint_text(arm.seed);

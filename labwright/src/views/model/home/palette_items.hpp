@@ -39,7 +39,7 @@ struct PaletteGroup {
 inline constexpr const char* palette_placeholder = "Search runs, arms and actions…";
 
 // The five groups, in order, from the current runs list and scene A's arms.
-std::vector<PaletteGroup> palette_groups(const Workbench& wb);
+std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs);
 
 // The groups that a query keeps: empty lists everything; otherwise an item stays when the
 // lower-cased query occurs in its lower-cased label or in one of its lower-cased terms

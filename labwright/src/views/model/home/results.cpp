@@ -5,13 +5,13 @@
 
 namespace lw::home {
 
-const Json* selected_job_result(const Workbench& wb) {
-    if (!home_connected(wb) || !wb.job_view_loaded || !wb.current_job_id || !wb.selected_result) return nullptr;
-    return &*wb.selected_result;
+const Json* selected_job_result(const ConnectionState& connection, const JobWatch& job) {
+    if (!home_connected(connection) || !job.job_view_loaded || !job.current_job_id || !job.selected_result) return nullptr;
+    return &*job.selected_result;
 }
 
-ResultsModel results_model(const Workbench& wb) {
-    const Json* result = selected_job_result(wb);
+ResultsModel results_model(const ConnectionState& connection, const JobWatch& job) {
+    const Json* result = selected_job_result(connection, job);
     const ResultSummary summary = result_summary(result ? std::optional<Json>(*result) : std::nullopt);
     ResultsModel m;
     m.headline = display_text(summary.title);

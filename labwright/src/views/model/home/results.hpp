@@ -14,7 +14,7 @@ namespace lw::home {
 
 // The current job's result when connected, a job view has arrived, a current job is known
 // and a result is held; otherwise none.
-const Json* selected_job_result(const Workbench& wb);
+const Json* selected_job_result(const ConnectionState& connection, const JobWatch& job);
 
 struct ResultsModel {
     std::string heading = "RESULTS FOR SELECTED JOB";
@@ -25,6 +25,6 @@ struct ResultsModel {
     bool operator==(const ResultsModel&) const = default;
 };
 
-ResultsModel results_model(const Workbench& wb);
+ResultsModel results_model(const ConnectionState& connection, const JobWatch& job);
 
 }  // namespace lw::home

@@ -27,11 +27,11 @@ double unix_now_seconds() {
     return static_cast<double>(ns / 1'000'000'000) + static_cast<double>(ns % 1'000'000'000) / 1e9;
 }
 
-RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now) {
+RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& runs, double unix_now) {
     RunsSheetModel m;
-    m.rows.reserve(wb.runs_list.size());
-    const auto& shown = wb.scene_a.run_job_id;
-    for (const JobSummary& run : wb.runs_list) {
+    m.rows.reserve(runs.runs_list.size());
+    const auto& shown = scenes.scene_a.run_job_id;
+    for (const JobSummary& run : runs.runs_list) {
         const bool scene = is_scene_operation(run.operation);
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;

@@ -49,6 +49,6 @@ std::string run_age_text(double created_at, double unix_now);
 // Seconds since the Unix epoch (whole seconds plus nanoseconds), 0 before the epoch.
 double unix_now_seconds();
 
-RunsSheetModel runs_sheet_model(const Workbench& wb, double unix_now);
+RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& runs, double unix_now);
 
 }  // namespace lw::home

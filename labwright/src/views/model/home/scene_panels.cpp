@@ -91,8 +91,8 @@ float wheel_zoom(float zoom, float delta_pixels) {
     return effective_zoom(effective_zoom(zoom) * factor);
 }
 
-void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels) {
-    SceneState& s = side == ArmSide::A ? wb.scene_a : wb.scene_b;
+void zoom_scene(SceneStates& scenes, ArmSide side, float delta_pixels) {
+    SceneState& s = side == ArmSide::A ? scenes.scene_a : scenes.scene_b;
     s.zoom = wheel_zoom(s.zoom, delta_pixels);
 }
 
@@ -109,8 +109,8 @@ std::optional<double> timeline_span_s(const SceneStates& scenes) {
     return a;
 }
 
-bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x) {
-    SceneState& a = wb.scene_a;
+bool scrub_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x) {
+    SceneState& a = scenes.scene_a;
     const std::optional<double> duration = ready_duration(a);
     if (!duration || !span) return false;
     const TimelineBounds bounds = *a.timeline_bounds;
@@ -125,9 +125,9 @@ bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x) 
     return true;
 }
 
-bool drag_timeline(Workbench& wb, std::optional<double> span, float pointer_x, bool primary_held) {
+bool drag_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x, bool primary_held) {
     if (!primary_held) return false;
-    return scrub_timeline(wb, span, pointer_x);
+    return scrub_timeline(scenes, span, pointer_x);
 }
 
 }  // namespace lw::home

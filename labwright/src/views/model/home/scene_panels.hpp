@@ -64,7 +64,7 @@ float wheel_delta_pixels(float delta, bool in_lines);
 float wheel_zoom(float zoom, float delta_pixels);
 
 // The wheel over a side's scene view: stores the new zoom. The caller always re-renders.
-void zoom_scene(Workbench& wb, ArmSide side, float delta_pixels);
+void zoom_scene(SceneStates& scenes, ArmSide side, float delta_pixels);
 
 // The span of the timeline axis: the longer of side A's duration and, in Compare with side B
 // ready, side B's; none unless side A is ready with a duration.
@@ -74,7 +74,7 @@ std::optional<double> timeline_span_s(const SceneStates& scenes);
 // sets side A's cursor and seek target through the inverse time mapping, capped at side A's
 // duration. False when it changed nothing (not ready, never laid out, no usable width, no
 // span, a negative duration): the caller re-renders only on true.
-bool scrub_timeline(Workbench& wb, std::optional<double> span, float pointer_x);
-bool drag_timeline(Workbench& wb, std::optional<double> span, float pointer_x, bool primary_held);
+bool scrub_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x);
+bool drag_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x, bool primary_held);
 
 }  // namespace lw::home

@@ -15,12 +15,12 @@ std::vector<SceneLane> home_layers(const SceneStates& scenes) {
     return arm_scene_facts(*scenes.scene_a.prepared_summary);
 }
 
-SidebarModel sidebar_model(const Workbench& wb) { return sidebar_model(wb, home_layers(wb)); }
+SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs) { return sidebar_model(connection, scenes, runs, home_layers(scenes)); }
 
-SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& layers) {
-    const bool connected = home_connected(wb);
-    const SceneState& a = wb.scene_a;
-    const SceneState& b = wb.scene_b;
+SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs, const std::vector<SceneLane>& layers) {
+    const bool connected = home_connected(connection);
+    const SceneState& a = scenes.scene_a;
+    const SceneState& b = scenes.scene_b;
     SidebarModel m;
 
     m.layers.reserve(layers.size());
@@ -30,7 +30,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
     const bool a_duration = ready_duration(a).has_value();
     m.rays = {element::scene_toggle_rays, a.show_rays ? "Hide lidar rays" : "Show lidar rays", false, !a_duration};
 
-    const bool compare = wb.view_mode == Mode::Compare;
+    const bool compare = scenes.view_mode == Mode::Compare;
     m.arms.reserve(a.arms.size());
     for (std::size_t i = 0; i < a.arms.size(); ++i) {
         std::string prefix;
@@ -44,11 +44,11 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
                           false});
     }
 
-    m.runs_header = "RUNS / " + num::uint_text(connected ? wb.runs_list.size() : 0);
-    m.readonly_chip = !wb.read_only;
+    m.runs_header = "RUNS / " + num::uint_text(connected ? runs.runs_list.size() : 0);
+    m.readonly_chip = !connection.read_only;
     if (connected) {
-        m.history.reserve(wb.runs_list.size());
-        for (const JobSummary& run : wb.runs_list) {
+        m.history.reserve(runs.runs_list.size());
+        for (const JobSummary& run : runs.runs_list) {
             HistoryRow row;
             row.chip = {element::home_history_prefix + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
                         a.run_job_id && *a.run_job_id == run.id, false};
@@ -57,7 +57,7 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
             m.history.push_back(std::move(row));
         }
     }
-    if (wb.runs_next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, wb.history_loading};
+    if (runs.runs_next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, runs.history_loading};
 
     if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
         std::string text;
@@ -70,8 +70,8 @@ SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& la
     }
 
     if (connected) {
-        m.workspace_context = display_text(wb.workspace->context_id);
-        m.workspace_scope = "Source scope · " + wb.workspace->source_scope;
+        m.workspace_context = display_text(connection.workspace->context_id);
+        m.workspace_scope = "Source scope · " + connection.workspace->source_scope;
     } else {
         m.workspace_context = "unopened";
         m.workspace_scope = "Source scope · unavailable";

@@ -47,7 +47,7 @@ struct SidebarModel {
 inline constexpr const char* sidebar_no_scene = "No scene loaded";
 inline constexpr const char* sidebar_no_arms = "No recorded arms";
 
-SidebarModel sidebar_model(const Workbench& wb);
-SidebarModel sidebar_model(const Workbench& wb, const std::vector<SceneLane>& layers);
+SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs);
+SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs, const std::vector<SceneLane>& layers);
 
 }  // namespace lw::home

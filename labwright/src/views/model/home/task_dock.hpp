@@ -30,8 +30,8 @@ struct TaskDockModel {
 std::size_t selected_lane(const JobWatch& job);
 
 // The one line about the selected lane.
-std::string lane_line(const Workbench& wb);
+std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
-TaskDockModel task_dock_model(const Workbench& wb);
+TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow);
 
 }  // namespace lw::home

@@ -13,30 +13,30 @@ constexpr std::array<const char*, 8> step_labels = {
 
 }  // namespace
 
-std::array<bool, 8> workflow_steps_done(const Workbench& wb) {
+std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow) {
     bool preflight = false, focused = false, gate = false, paired = false;
-    for (const JobSummary& run : wb.runs_list) {
+    for (const JobSummary& run : runs.runs_list) {
         if (run.state != JobState::Succeeded) continue;
         if (run.operation == check_names::slice_preflight) preflight = true;
         else if (run.operation == check_names::focused_check) focused = true;
         else if (run.operation == check_names::canonical_gate) gate = true;
         else if (run.operation == check_names::paired_simulation) paired = true;
     }
-    const bool committed = wb.current_commit.has_value();
+    const bool committed = workflow.current_commit.has_value();
     return {
         preflight,
-        wb.current_candidate.has_value() || committed,
-        wb.current_approval.has_value() || committed,
-        wb.focused_check_passed || focused,
+        workflow.current_candidate.has_value() || committed,
+        workflow.current_approval.has_value() || committed,
+        workflow.focused_check_passed || focused,
         committed,
-        wb.simulation_plan.has_value() && wb.simulation_plan->status == "frozen",
-        wb.canonical_gate_ok || gate,
+        workflow.simulation_plan.has_value() && workflow.simulation_plan->status == "frozen",
+        workflow.canonical_gate_ok || gate,
         paired,
     };
 }
 
-WorkflowStripModel workflow_strip_model(const Workbench& wb) {
-    const std::array<bool, 8> done = workflow_steps_done(wb);
+WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHistory& runs, const ReviewWorkflow& workflow) {
+    const std::array<bool, 8> done = workflow_steps_done(runs, workflow);
     std::size_t current = done.size();
     for (std::size_t i = 0; i < done.size(); ++i)
         if (!done[i]) {
@@ -58,7 +58,7 @@ WorkflowStripModel workflow_strip_model(const Workbench& wb) {
             step.slot = Slot::SecondaryText;
         }
     }
-    const SceneState& a = wb.scene_a;
+    const SceneState& a = scenes.scene_a;
     const bool ready = scene_ready(a);
     if (ready && a.prepared_summary->recording) {
         const double duration = a.prepared_summary->duration_s.value_or(0.0);

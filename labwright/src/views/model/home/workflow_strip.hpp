@@ -26,8 +26,8 @@ struct WorkflowStripModel {
 };
 
 // Which of the eight steps are done, in order.
-std::array<bool, 8> workflow_steps_done(const Workbench& wb);
+std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow);
 
-WorkflowStripModel workflow_strip_model(const Workbench& wb);
+WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHistory& runs, const ReviewWorkflow& workflow);
 
 }  // namespace lw::home

@@ -31,9 +31,9 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     for (const element::PaneTab& tab : element::pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
     m.tabs.push_back({element::retained_diagnostic, "Diagnostics", pane == Pane::RetainedDiagnostic, false});
 
-    m.status_line_1 = overlay_status_line_1(wb);
+    m.status_line_1 = overlay_status_line_1(wb, wb);
     m.status_line_2 = overlay_status_line_2(wb);
-    m.status_line_3 = overlay_status_line_3(wb);
+    m.status_line_3 = overlay_status_line_3(wb, wb);
     if (wb.paired_notice) m.paired_summary = {wb.paired_notice->first, wb.paired_notice->second};
 
     if (!wb.read_only) {

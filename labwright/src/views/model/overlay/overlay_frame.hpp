@@ -46,6 +46,7 @@ struct OverlayFrameModel {
     bool operator==(const OverlayFrameModel&) const = default;
 };
 
+// Reads six of the seven groups, so it takes the whole Workbench.
 OverlayFrameModel overlay_frame_model(const Workbench& wb);
 
 }  // namespace lw

@@ -20,33 +20,33 @@ bool plan_to_prepare(const ReviewWorkflow& workflow) {
            plan->blockers.empty();
 }
 
-std::vector<ActionRow> pane_action_rows(const Workbench& wb, bool owned_active_job) {
+std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const ReviewWorkflow& workflow, const PaneState& panes, bool owned_active_job) {
     std::vector<ActionRow> rows;
-    const Pane pane = wb.pane;
-    if (pane == Pane::Editor && !wb.read_only) {
+    const Pane pane = panes.pane;
+    if (pane == Pane::Editor && !connection.read_only) {
         rows.push_back({button(element::candidate_create, "Create candidate", true),
-                        button(element::candidate_propose, "Propose edit", wb.current_candidate.has_value())});
-    } else if ((pane == Pane::CandidateDiff || pane == Pane::Review) && !wb.read_only) {
-        const bool focused_grant = wb.current_approval && wb.current_approval->grant_available;
-        rows.push_back({button(element::candidate_approve, "Approve exact patch", wb.current_proposal.has_value()),
+                        button(element::candidate_propose, "Propose edit", workflow.current_candidate.has_value())});
+    } else if ((pane == Pane::CandidateDiff || pane == Pane::Review) && !connection.read_only) {
+        const bool focused_grant = workflow.current_approval && workflow.current_approval->grant_available;
+        rows.push_back({button(element::candidate_approve, "Approve exact patch", workflow.current_proposal.has_value()),
                         button(element::focused_check, "Run focused check", focused_grant),
-                        button(element::candidate_commit, "Commit candidate", wb.focused_check_passed)});
+                        button(element::candidate_commit, "Commit candidate", workflow.focused_check_passed)});
     } else if (pane == Pane::SimulationPlan) {
-        const home::Chip refresh = button(element::simulation_plan, "Refresh plan", wb.current_candidate.has_value());
-        if (wb.read_only) {
+        const home::Chip refresh = button(element::simulation_plan, "Refresh plan", workflow.current_candidate.has_value());
+        if (connection.read_only) {
             rows.push_back({refresh});
         } else {
-            const bool frozen = frozen_plan(wb);
-            const bool canonical_grant = frozen && wb.canonical_approval && wb.canonical_approval->grant_available;
-            const bool paired_ready = frozen && wb.canonical_gate_ok;
-            const bool paired_grant = paired_ready && wb.paired_approval && wb.paired_approval->grant_available;
-            rows.push_back({refresh, button(element::simulation_prepare, "Prepare simulation", plan_to_prepare(wb)),
+            const bool frozen = frozen_plan(workflow);
+            const bool canonical_grant = frozen && workflow.canonical_approval && workflow.canonical_approval->grant_available;
+            const bool paired_ready = frozen && workflow.canonical_gate_ok;
+            const bool paired_grant = paired_ready && workflow.paired_approval && workflow.paired_approval->grant_available;
+            rows.push_back({refresh, button(element::simulation_prepare, "Prepare simulation", plan_to_prepare(workflow)),
                             button(element::canonical_approve, "Approve canonical", frozen),
                             button(element::canonical_gate, "Run canonical", canonical_grant)});
             rows.push_back({button(element::paired_approve, "Approve paired run", paired_ready),
                             button(element::paired_run, "Run paired simulation", paired_grant)});
         }
-    } else if (pane == Pane::Recovery && !wb.read_only) {
+    } else if (pane == Pane::Recovery && !connection.read_only) {
         rows.push_back({button(element::new_attempt, "New reviewed attempt", true),
                         button(element::resolve_prior, "Resolve prior", true),
                         button(element::recover_workflow, "Recover saved keys", true),
@@ -55,6 +55,6 @@ std::vector<ActionRow> pane_action_rows(const Workbench& wb, bool owned_active_j
     return rows;
 }
 
-std::vector<ActionRow> pane_action_rows(const Workbench& wb) { return pane_action_rows(wb, is_owned_active_job(wb)); }
+std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow, const PaneState& panes) { return pane_action_rows(connection, workflow, panes, is_owned_active_job(job)); }
 
 }  // namespace lw

@@ -17,7 +17,7 @@ bool frozen_plan(const ReviewWorkflow& workflow);
 bool plan_to_prepare(const ReviewWorkflow& workflow);
 
 // Zero, one or two rows; `owned_active_job` is the core's owned-active-job test.
-std::vector<ActionRow> pane_action_rows(const Workbench& wb, bool owned_active_job);
-std::vector<ActionRow> pane_action_rows(const Workbench& wb);
+std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const ReviewWorkflow& workflow, const PaneState& panes, bool owned_active_job);
+std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow, const PaneState& panes);
 
 }  // namespace lw

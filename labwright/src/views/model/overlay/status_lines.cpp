@@ -12,41 +12,41 @@
 
 namespace lw {
 
-std::string overlay_status_line_1(const Workbench& wb) {
-    if (wb.pane == Pane::DemoLog || wb.pane == Pane::DemoDiff) {
-        return "DEMO FIXTURE " + std::string(demo_fixture_at(wb.list_index).id) +
+std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
+    if (panes.pane == Pane::DemoLog || panes.pane == Pane::DemoDiff) {
+        return "DEMO FIXTURE " + std::string(demo_fixture_at(panes.list_index).id) +
                " · cached data · unrelated to service jobs";
     }
-    return "SELECTED JOB " + (wb.current_job_id ? display_text(*wb.current_job_id) : std::string("none")) + " · " +
-           display_text(job_phase_text(wb.job_phase)) + " · " + display_text(wb.job_ownership);
+    return "SELECTED JOB " + (job.current_job_id ? display_text(*job.current_job_id) : std::string("none")) + " · " +
+           display_text(job_phase_text(job.job_phase)) + " · " + display_text(job.job_ownership);
 }
 
 std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.workflow_status, 150)); }
 
-StatusLine3 overlay_status_line_3(const Workbench& wb) {
-    if (wb.scene_a.run_job_id && !wb.current_job_id) {
-        return {"Scene run " + display_text(short_job_id(*wb.scene_a.run_job_id)) +
+StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job) {
+    if (scenes.scene_a.run_job_id && !job.current_job_id) {
+        return {"Scene run " + display_text(short_job_id(*scenes.scene_a.run_job_id)) +
                     " is shown read-only on Home · click to open its result, logs and arms in the read-only inspector ↗",
-                home::slot_accent, *wb.scene_a.run_job_id};
+                home::slot_accent, *scenes.scene_a.run_job_id};
     }
     return {"Full result, source identity and recovery details remain available in Result", home::slot_secondary,
             std::nullopt};
 }
 
-std::vector<std::string> ui_status_lines(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines) {
+std::vector<std::string> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines) {
     std::vector<std::string> lines;
     lines.reserve(11);
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
-    lines.push_back("Workflow: " + wb.workflow_status);
-    lines.push_back("Service job: " + std::string(job_phase_text(wb.job_phase)) + " · id: " + wb.current_job_id.value_or("none") +
-                    " · ownership: " + wb.job_ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
-    lines.push_back("Service result summary: " + wb.job_result_text);
-    lines.push_back("Service job identity: " + wb.job_identity_line);
-    lines.push_back("Prior result: " + wb.selected_job_line);
-    lines.push_back("Notice: " + wb.status_line);
-    if (wb.workspace) {
-        const Workspace& w = *wb.workspace;
+    lines.push_back("Workflow: " + workflow.workflow_status);
+    lines.push_back("Service job: " + std::string(job_phase_text(job.job_phase)) + " · id: " + job.current_job_id.value_or("none") +
+                    " · ownership: " + job.job_ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
+    lines.push_back("Service result summary: " + job.job_result_text);
+    lines.push_back("Service job identity: " + job.job_identity_line);
+    lines.push_back("Prior result: " + runs.selected_job_line);
+    lines.push_back("Notice: " + connection.status_line);
+    if (connection.workspace) {
+        const Workspace& w = *connection.workspace;
         lines.push_back("Workspace context: " + w.context_id + " · scope: " + w.source_scope + " · source: " +
                         w.source_hash + " · environment: " + w.environment_hash + " · assurance: " + w.assurance);
     } else {
@@ -54,15 +54,15 @@ std::vector<std::string> ui_status_lines(const Workbench& wb, bool owned_active_
             "Workspace context: unopened · scope: unavailable · source: unavailable · environment: unavailable · "
             "assurance: none");
     }
-    lines.push_back("Evidence page: " + wb.evidence_page_text);
-    lines.push_back("Events loaded: " + num::uint_text(wb.service_log_lines.size()) +
-                    " · older evicted: " + num::uint_text(wb.evicted_line_count) +
+    lines.push_back("Evidence page: " + connection.evidence_page_text);
+    lines.push_back("Events loaded: " + num::uint_text(job.service_log_lines.size()) +
+                    " · older evicted: " + num::uint_text(job.evicted_line_count) +
                     " · queue lost: " + num::uint_text(lost_lines));
     return lines;
 }
 
-std::vector<std::string> ui_status_lines(const Workbench& wb) {
-    return ui_status_lines(wb, is_owned_active_job(wb), lost_event_lines.load());
+std::vector<std::string> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow) {
+    return ui_status_lines(connection, job, runs, workflow, is_owned_active_job(job), lost_event_lines.load());
 }
 
 std::vector<std::string> result_explanation_lines(const std::optional<Json>& result) {

@@ -14,7 +14,7 @@
 namespace lw {
 
 // "status-line-1": the demo fixture line in panes 3 and 4, else the selected job line.
-std::string overlay_status_line_1(const Workbench& wb);
+std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes);
 // "status-line-2": the workflow status on one line of at most 150 characters.
 std::string overlay_status_line_2(const ReviewWorkflow& workflow);
 
@@ -26,11 +26,11 @@ struct StatusLine3 {
     std::optional<std::string> run_job_id;  // present: the line is clickable
     bool operator==(const StatusLine3&) const = default;
 };
-StatusLine3 overlay_status_line_3(const Workbench& wb);
+StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job);
 
 // The 11 lines that follow the result JSON in the Service result list.
-std::vector<std::string> ui_status_lines(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines);
-std::vector<std::string> ui_status_lines(const Workbench& wb);
+std::vector<std::string> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines);
+std::vector<std::string> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow);
 
 // The reason, phase and next-action lines of a selected result (empty without one).
 std::vector<std::string> result_explanation_lines(const std::optional<Json>& result);

@@ -17,7 +17,7 @@ InspectionBody::InspectionBody(QWidget* parent, PageContext& context, Pane pane)
 void InspectionBody::apply(const Workbench& wb) {
     std::vector<std::string> lines;
     switch (pane_) {
-    case Pane::Recovery: lines = recovery_lines(wb); break;
+    case Pane::Recovery: lines = recovery_lines(wb, wb, wb); break;
     case Pane::EvidenceGaps: lines = evidence_gap_lines(wb.selected_result); break;
     default: lines = diagnostic_pane_lines(wb); break;
     }

@@ -52,7 +52,7 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
 }
 
 void ReviewBody::apply(const Workbench& wb) {
-    const ReviewPaneModel m = review_pane_model(wb);
+    const ReviewPaneModel m = review_pane_model(wb, wb, wb);
     heading_->apply(m.heading, Slot::Accent, kit::normal_px);
     kit::set_visible(explanation_, m.focused_explanation.has_value());
     if (m.focused_explanation) explanation_->apply(*m.focused_explanation, Slot::Warning, kit::normal_px);

@@ -12,7 +12,7 @@ TEST(Sidebar, NotConnectedShowsNoRunsEvenWhenCached) {
     auto wb = home_workbench();
     wb->connection_label = "connected · local service";  // no workspace: not connected
     wb->runs_list = {run("0123456789abcdef", "canonical_gate")};
-    const auto m = sidebar_model(*wb);
+    const auto m = sidebar_model(*wb, *wb, *wb);
     EXPECT_EQ(m.runs_header, "RUNS / 0");
     EXPECT_TRUE(m.history.empty());
     EXPECT_TRUE(m.readonly_chip);
@@ -33,7 +33,7 @@ TEST(Sidebar, RunRowsAndPaging) {
     wb->scene_a.run_job_id = long_id;
     wb->runs_next_cursor = "c2";
     wb->history_loading = true;
-    const auto m = sidebar_model(*wb);
+    const auto m = sidebar_model(*wb, *wb, *wb);
     EXPECT_EQ(m.runs_header, "RUNS / 3");
     ASSERT_EQ(m.history.size(), 3u);
     EXPECT_EQ(m.history[0].chip.id, "home-history-" + long_id);
@@ -50,9 +50,9 @@ TEST(Sidebar, RunRowsAndPaging) {
     EXPECT_EQ(m.workspace_context, "slice");
     EXPECT_EQ(m.workspace_scope, "Source scope · repo/src");
     wb->read_only = true;
-    EXPECT_FALSE(sidebar_model(*wb).readonly_chip);
+    EXPECT_FALSE(sidebar_model(*wb, *wb, *wb).readonly_chip);
     wb->runs_next_cursor.reset();
-    EXPECT_FALSE(sidebar_model(*wb).more);
+    EXPECT_FALSE(sidebar_model(*wb, *wb, *wb).more);
 }
 
 TEST(Sidebar, ArmPrefixesInCompare) {
@@ -62,7 +62,7 @@ TEST(Sidebar, ArmPrefixesInCompare) {
     wb->scene_b.arm_index = 2;
     wb->scene_b.run_job_id = "r";
     wb->view_mode = Mode::Compare;
-    auto m = sidebar_model(*wb);
+    auto m = sidebar_model(*wb, *wb, *wb);
     ASSERT_EQ(m.arms.size(), 3u);
     EXPECT_EQ(m.arms[0].label, "A · Healthy · 7");
     EXPECT_EQ(m.arms[1].label, "Frozen fault · 7");
@@ -73,9 +73,9 @@ TEST(Sidebar, ArmPrefixesInCompare) {
     EXPECT_EQ(m.arms[2].id, "scene-arm-2");
     // Side B without a run has no prefix; outside Compare no prefixes, side A's arm active.
     wb->scene_b.run_job_id.reset();
-    EXPECT_EQ(sidebar_model(*wb).arms[2].label, "Frozen fault · 9");
+    EXPECT_EQ(sidebar_model(*wb, *wb, *wb).arms[2].label, "Frozen fault · 9");
     wb->view_mode = Mode::Replay;
-    m = sidebar_model(*wb);
+    m = sidebar_model(*wb, *wb, *wb);
     EXPECT_EQ(m.arms[0].label, "Healthy · 7");
     EXPECT_TRUE(m.arms[0].active);
     EXPECT_FALSE(m.arms[2].active);
@@ -87,7 +87,7 @@ TEST(Sidebar, LayersRaysAndNotRecorded) {
     wb->scene_a.prepared_summary->absent_topics = {"/scan"};
     wb->scene_a.prepared_summary->not_recorded = {"/tf", "/odom"};
     wb->scene_a.show_rays = false;
-    const auto m = sidebar_model(*wb);
+    const auto m = sidebar_model(*wb, *wb, *wb);
     ASSERT_EQ(m.layers.size(), 2u);
     EXPECT_EQ(m.layers[0].label, "/scan · no messages in this recording");
     EXPECT_EQ(m.layers[0].dot, Slot::Warning);

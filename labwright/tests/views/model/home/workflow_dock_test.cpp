@@ -12,7 +12,7 @@ using home::workflow_strip_model;
 
 TEST(WorkflowStrip, NothingDoneMakesPreflightCurrent) {
     auto wb = home_workbench();
-    const auto m = workflow_strip_model(*wb);
+    const auto m = workflow_strip_model(*wb, *wb, *wb);
     EXPECT_EQ(m.steps[0].separator, "");
     EXPECT_EQ(m.steps[0].text, "● Preflight");
     EXPECT_EQ(m.steps[0].slot, Slot::Accent);
@@ -29,7 +29,7 @@ TEST(WorkflowStrip, CommitWithoutFocusedCheckMakesFocusedCheckCurrent) {
     wb->current_commit = CandidateCommit{};
     wb->runs_list = {run("p", "slice_preflight"), run("a", "focused_check", JobState::Failed),
                      run("b", "canonical_gate", JobState::Failed)};
-    const auto m = workflow_strip_model(*wb);
+    const auto m = workflow_strip_model(*wb, *wb, *wb);
     EXPECT_EQ(m.steps[1].text, "✓ Change");
     EXPECT_EQ(m.steps[2].text, "✓ Review");
     EXPECT_EQ(m.steps[3].text, "● Focused check");
@@ -45,28 +45,28 @@ TEST(WorkflowStrip, AllDoneHasNoCurrentStepAndPlanMustBeFrozen) {
     wb->current_commit = CandidateCommit{};
     wb->simulation_plan = SimulationPlan{};
     wb->simulation_plan->status = "preparing";
-    auto m = workflow_strip_model(*wb);
+    auto m = workflow_strip_model(*wb, *wb, *wb);
     EXPECT_EQ(m.steps[5].text, "● Plan");
     wb->simulation_plan->status = "frozen";
-    m = workflow_strip_model(*wb);
+    m = workflow_strip_model(*wb, *wb, *wb);
     for (const auto& s : m.steps) EXPECT_EQ(s.text.rfind("✓ ", 0), 0u) << s.text;
 }
 
 TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
     auto wb = home_workbench();
     wb->scene_a.status_text = "preparing";
-    auto m = workflow_strip_model(*wb);
+    auto m = workflow_strip_model(*wb, *wb, *wb);
     EXPECT_FALSE(m.recording_text);
     EXPECT_EQ(m.status_text, "preparing");
 
     wb->scene_a.prepared_summary = ready_summary(61.26);
     wb->scene_a.prepared_summary->recording = SceneRecording{"p", "h", 12'345'678, "ok"};
-    m = workflow_strip_model(*wb);
+    m = workflow_strip_model(*wb, *wb, *wb);
     EXPECT_EQ(m.recording_text, "recording 12.3 MB · 61.3 s");
     EXPECT_FALSE(m.status_text);
 
     wb->scene_a.prepared_summary->duration_s.reset();
-    m = workflow_strip_model(*wb);
+    m = workflow_strip_model(*wb, *wb, *wb);
     EXPECT_EQ(m.recording_text, "recording 12.3 MB · 0.0 s");
     EXPECT_EQ(m.status_text, "preparing");
 }
@@ -74,7 +74,7 @@ TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
 TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
     auto wb = home_workbench();
     wb->result_lane = 5;
-    const auto m = task_dock_model(*wb);
+    const auto m = task_dock_model(*wb, *wb, *wb, *wb);
     EXPECT_EQ(m.lane_title, "Simulation evidence");
     EXPECT_TRUE(m.lanes[2].active);
     EXPECT_FALSE(m.lanes[0].active);
@@ -84,7 +84,7 @@ TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
 
 TEST(TaskDock, TabsAndHeightByMode) {
     auto wb = home_workbench();
-    auto m = task_dock_model(*wb);
+    auto m = task_dock_model(*wb, *wb, *wb, *wb);
     ASSERT_EQ(m.tabs.size(), 5u);
     EXPECT_TRUE(m.tabs[0].active);
     EXPECT_EQ(m.tabs[4].id, "home-dock-evidence");
@@ -92,7 +92,7 @@ TEST(TaskDock, TabsAndHeightByMode) {
     EXPECT_TRUE(m.body_present);
     for (Mode mode : {Mode::Live, Mode::Compare}) {
         wb->view_mode = mode;
-        m = task_dock_model(*wb);
+        m = task_dock_model(*wb, *wb, *wb, *wb);
         EXPECT_EQ(m.height_px, 42);
         EXPECT_FALSE(m.body_present);
         EXPECT_TRUE(m.buttons.empty());
@@ -113,7 +113,7 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
     };
     for (const Want& w : offline) {
         wb->result_lane = w.lane;
-        const auto m = task_dock_model(*wb);
+        const auto m = task_dock_model(*wb, *wb, *wb, *wb);
         ASSERT_EQ(m.buttons.size(), w.buttons.size());
         for (std::size_t i = 0; i < w.buttons.size(); ++i) {
             EXPECT_EQ(m.buttons[i].id, w.buttons[i].first);
@@ -122,24 +122,24 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
     }
     connect(*wb);
     wb->result_lane = 0;
-    auto m = task_dock_model(*wb);
+    auto m = task_dock_model(*wb, *wb, *wb, *wb);
     EXPECT_FALSE(m.buttons[0].muted);
     wb->result_lane = 2;
-    m = task_dock_model(*wb);
+    m = task_dock_model(*wb, *wb, *wb, *wb);
     EXPECT_TRUE(m.buttons[0].muted);  // no candidate yet
     wb->current_candidate = Candidate{};
-    EXPECT_FALSE(task_dock_model(*wb).buttons[0].muted);
-    EXPECT_EQ(task_dock_model(*wb).buttons[1].label, "Plan detail");
+    EXPECT_FALSE(task_dock_model(*wb, *wb, *wb, *wb).buttons[0].muted);
+    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).buttons[1].label, "Plan detail");
 }
 
 TEST(TaskDock, ReadOnlyKeepsOnlyThePlanButtons) {
     auto wb = build_workbench(true, [](std::string_view) { return std::nullopt; });
     for (std::size_t lane : {0u, 1u}) {
         wb->result_lane = lane;
-        EXPECT_TRUE(task_dock_model(*wb).buttons.empty());
+        EXPECT_TRUE(task_dock_model(*wb, *wb, *wb, *wb).buttons.empty());
     }
     wb->result_lane = 2;
-    const auto m = task_dock_model(*wb);
+    const auto m = task_dock_model(*wb, *wb, *wb, *wb);
     ASSERT_EQ(m.buttons.size(), 2u);
     EXPECT_EQ(m.buttons[0].label, "Inspect plan");
 }
@@ -152,23 +152,23 @@ TEST(TaskDock, LaneLinesFollowTheSelectedResult) {
     wb->job_phase = JobPhase::Succeeded;
     wb->selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
     wb->result_lane = 2;
-    auto m = task_dock_model(*wb);
+    auto m = task_dock_model(*wb, *wb, *wb, *wb);
     EXPECT_EQ(m.lane_line, "Selected simulation job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · bounded ✓");
     wb->result_lane = 0;
-    EXPECT_EQ(task_dock_model(*wb).lane_line, "No selected preflight job");
+    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).lane_line, "No selected preflight job");
     wb->result_lane = 1;
-    EXPECT_EQ(task_dock_model(*wb).lane_line, "No active candidate");
+    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).lane_line, "No active candidate");
     wb->current_candidate = Candidate{};
-    EXPECT_EQ(task_dock_model(*wb).lane_line, wb->workflow_status);
+    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).lane_line, wb->workflow_status);
     wb->selected_result = Json{{"check", "slice_preflight"}, {"assurance", 3}};
     wb->result_lane = 0;
-    m = task_dock_model(*wb);
+    m = task_dock_model(*wb, *wb, *wb, *wb);
     EXPECT_EQ(m.lane_line, "Selected preflight job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · unreported");
     // Without a job view the result is not the selected job's.
     wb->job_view_loaded = false;
-    m = task_dock_model(*wb);
+    m = task_dock_model(*wb, *wb, *wb, *wb);
     EXPECT_EQ(m.lane_line, "No selected preflight job");
     EXPECT_EQ(m.results.headline, "No result yet");
     EXPECT_EQ(m.results.detail, "Run a service task or inspect a saved job to see its reported outcome.");

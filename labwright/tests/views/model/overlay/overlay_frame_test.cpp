@@ -41,7 +41,7 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
     wb.current_job_id = "abc";
     wb.job_phase = JobPhase::Running;
     wb.job_ownership = "owned";
-    EXPECT_EQ(overlay_status_line_1(wb), "SELECTED JOB abc · running · owned");
+    EXPECT_EQ(overlay_status_line_1(wb, wb), "SELECTED JOB abc · running · owned");
 }
 
 TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
@@ -54,14 +54,14 @@ TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
 TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
     Workbench wb;
     wb.scene_a.run_job_id = "0123456789abcdef";
-    auto line = overlay_status_line_3(wb);
+    auto line = overlay_status_line_3(wb, wb);
     EXPECT_EQ(line.text,
               "Scene run 01234567 is shown read-only on Home · click to open its result, logs and arms in the read-only "
               "inspector ↗");
     EXPECT_EQ(line.colour, home::slot_accent);
     EXPECT_EQ(line.run_job_id, "0123456789abcdef");
     wb.current_job_id = "job";
-    line = overlay_status_line_3(wb);
+    line = overlay_status_line_3(wb, wb);
     EXPECT_EQ(line.text, "Full result, source identity and recovery details remain available in Result");
     EXPECT_EQ(line.colour, home::slot_secondary);
     EXPECT_FALSE(line.run_job_id);

@@ -37,34 +37,34 @@ SimulationApproval grant(bool available) {
 TEST(PaneActions, EditorRow) {
     Workbench wb;
     wb.pane = Pane::Editor;
-    EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-create candidate-propose~");
+    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-create candidate-propose~");
     wb.current_candidate = Candidate{};
-    EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-create candidate-propose");
-    const auto rows = pane_action_rows(wb, false);
+    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-create candidate-propose");
+    const auto rows = pane_action_rows(wb, wb, wb, false);
     EXPECT_EQ(rows[0][0].label, "Create candidate");
     EXPECT_EQ(rows[0][1].label, "Propose edit");
     wb.read_only = true;
-    EXPECT_EQ(describe(pane_action_rows(wb, false)), "");
+    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "");
 }
 
 TEST(PaneActions, ReviewRowInBothReviewPanes) {
     for (Pane pane : {Pane::CandidateDiff, Pane::Review}) {
         Workbench wb;
         wb.pane = pane;
-        EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-approve~ focused-check~ candidate-commit~");
+        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-approve~ focused-check~ candidate-commit~");
         wb.current_proposal = Proposal{};
         Approval approval;
         wb.current_approval = approval;
-        EXPECT_EQ(describe(pane_action_rows(wb, false)), "candidate-approve focused-check~ candidate-commit~");
+        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-approve focused-check~ candidate-commit~");
         wb.current_approval->grant_available = true;
         wb.focused_check_passed = true;
-        const auto rows = pane_action_rows(wb, false);
+        const auto rows = pane_action_rows(wb, wb, wb, false);
         EXPECT_EQ(describe(rows), "candidate-approve focused-check candidate-commit");
         EXPECT_EQ(rows[0][0].label, "Approve exact patch");
         EXPECT_EQ(rows[0][1].label, "Run focused check");
         EXPECT_EQ(rows[0][2].label, "Commit candidate");
         wb.read_only = true;
-        EXPECT_EQ(describe(pane_action_rows(wb, false)), "");
+        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "");
     }
 }
 
@@ -139,14 +139,14 @@ TEST(PaneActions, SimulationRows) {
         Workbench wb;
         wb.pane = Pane::SimulationPlan;
         c.setup(wb);
-        EXPECT_EQ(describe(pane_action_rows(wb, false)), c.rows) << c.name;
+        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), c.rows) << c.name;
     }
 }
 
 TEST(PaneActions, SimulationLabels) {
     Workbench wb;
     wb.pane = Pane::SimulationPlan;
-    const auto rows = pane_action_rows(wb, false);
+    const auto rows = pane_action_rows(wb, wb, wb, false);
     ASSERT_EQ(rows.size(), 2u);
     const char* labels[] = {"Refresh plan", "Prepare simulation", "Approve canonical", "Run canonical"};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[0][i].label, labels[i]);
@@ -160,22 +160,22 @@ TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
         wb.read_only = true;
         wb.pane = static_cast<Pane>(p);
         wb.current_candidate = Candidate{};
-        EXPECT_EQ(describe(pane_action_rows(wb, true)), p == 8 ? "simulation-plan" : "") << int(p);
+        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, true)), p == 8 ? "simulation-plan" : "") << int(p);
     }
 }
 
 TEST(PaneActions, RecoveryRowAndPanesWithoutButtons) {
     Workbench wb;
     wb.pane = Pane::Recovery;
-    EXPECT_EQ(describe(pane_action_rows(wb, false)), "new-attempt resolve-prior recover-workflow cancel~");
-    EXPECT_EQ(describe(pane_action_rows(wb, true)), "new-attempt resolve-prior recover-workflow cancel");
-    const auto rows = pane_action_rows(wb, true);
+    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "new-attempt resolve-prior recover-workflow cancel~");
+    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, true)), "new-attempt resolve-prior recover-workflow cancel");
+    const auto rows = pane_action_rows(wb, wb, wb, true);
     EXPECT_EQ(rows[0][2].label, "Recover saved keys");
     EXPECT_EQ(rows[0][3].label, "Cancel owned job");
     for (Pane pane : {Pane::ServiceLogs, Pane::DemoLog, Pane::DemoDiff, Pane::ServiceResult, Pane::PairedArmInspector,
                       Pane::ServiceArtifacts, Pane::EvidenceGaps, Pane::RetainedDiagnostic}) {
         wb.pane = pane;
-        EXPECT_TRUE(pane_action_rows(wb, true).empty());
+        EXPECT_TRUE(pane_action_rows(wb, wb, wb, true).empty());
     }
 }
 

@@ -14,11 +14,11 @@ std::vector<std::string> artifact_references(const std::optional<Json>& result) 
     return refs;
 }
 
-ArtifactsModel artifacts_model(const Workbench& wb) {
+ArtifactsModel artifacts_model(const ConnectionState& connection, const JobWatch& job, const PaneState& panes) {
     ArtifactsModel m;
-    m.references = artifact_references(wb.selected_result);
-    m.metadata_text = wb.artifact_metadata_text;
-    m.lines = wb.evidence_lines.empty() ? std::vector<std::string>{"Service artifacts unreported"} : wb.evidence_lines;
+    m.references = artifact_references(job.selected_result);
+    m.metadata_text = panes.artifact_metadata_text;
+    m.lines = connection.evidence_lines.empty() ? std::vector<std::string>{"Service artifacts unreported"} : connection.evidence_lines;
     return m;
 }
 

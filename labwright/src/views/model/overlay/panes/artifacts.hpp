@@ -21,6 +21,6 @@ struct ArtifactsModel {
     std::vector<std::string> lines;  // the "inspection-detail" list
     bool operator==(const ArtifactsModel&) const = default;
 };
-ArtifactsModel artifacts_model(const Workbench& wb);
+ArtifactsModel artifacts_model(const ConnectionState& connection, const JobWatch& job, const PaneState& panes);
 
 }  // namespace lw

@@ -8,6 +8,6 @@
 
 namespace lw {
 
-inline std::vector<std::string> diagnostic_pane_lines(const Workbench& wb) { return wb.diagnostic_lines; }
+inline std::vector<std::string> diagnostic_pane_lines(const PaneState& panes) { return panes.diagnostic_lines; }
 
 }  // namespace lw

@@ -97,33 +97,33 @@ std::size_t attempt_count(const std::optional<Json>& result) {
     return attempts->size() < 8 ? attempts->size() : 8;
 }
 
-std::vector<std::string> paired_arm_lines(const Workbench& wb) {
-    std::vector<std::string> table = wb.selected_result
-                                         ? paired_summary_lines(*wb.selected_result)
+std::vector<std::string> paired_arm_lines(const JobWatch& job, const PaneState& panes) {
+    std::vector<std::string> table = job.selected_result
+                                         ? paired_summary_lines(*job.selected_result)
                                          : std::vector<std::string>{"Select a service paired job to inspect its arms"};
-    if (wb.arm_evidence_lines.empty()) return table;
+    if (panes.arm_evidence_lines.empty()) return table;
     std::vector<std::string> lines;
-    lines.reserve(wb.arm_evidence_lines.size() + 3 + table.size());
-    lines.push_back("SELECTED ARM " + num::uint_text(wb.selected_attempt + 1) + " · " + wb.arm_artifact_kind +
-                    " evidence · service job " + display_text(wb.current_job_id.value_or("unreported")));
-    lines.insert(lines.end(), wb.arm_evidence_lines.begin(), wb.arm_evidence_lines.end());
+    lines.reserve(panes.arm_evidence_lines.size() + 3 + table.size());
+    lines.push_back("SELECTED ARM " + num::uint_text(panes.selected_attempt + 1) + " · " + panes.arm_artifact_kind +
+                    " evidence · service job " + display_text(job.current_job_id.value_or("unreported")));
+    lines.insert(lines.end(), panes.arm_evidence_lines.begin(), panes.arm_evidence_lines.end());
     lines.emplace_back();
     lines.emplace_back("── Declared service attempts follow ──");
     for (std::string& line : table) lines.push_back(std::move(line));
     return lines;
 }
 
-PairedArmModel paired_arm_model(const Workbench& wb) {
+PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes) {
     PairedArmModel m;
-    const std::size_t count = attempt_count(wb.selected_result);
-    m.previous = {element::arm_prev, "Previous arm", wb.selected_attempt != 0};
-    m.position = "Arm " + num::uint_text(count == 0 ? 0 : wb.selected_attempt + 1) + " / " + num::uint_text(count);
-    m.next = {element::arm_next, "Next arm", wb.selected_attempt + 1 < count};
+    const std::size_t count = attempt_count(job.selected_result);
+    m.previous = {element::arm_prev, "Previous arm", panes.selected_attempt != 0};
+    m.position = "Arm " + num::uint_text(count == 0 ? 0 : panes.selected_attempt + 1) + " / " + num::uint_text(count);
+    m.next = {element::arm_next, "Next arm", panes.selected_attempt + 1 < count};
     m.artifacts = {{element::arm_proof, "Proof (verify hash)", count != 0},
                    {element::arm_verdict, "Scenario verdict · unverified", count != 0},
                    {element::arm_log, "Log excerpt · unverified", count != 0},
-                   {element::arm_next_chunk, "More bytes", wb.arm_evidence_offset.has_value()}};
-    m.lines = paired_arm_lines(wb);
+                   {element::arm_next_chunk, "More bytes", panes.arm_evidence_offset.has_value()}};
+    m.lines = paired_arm_lines(job, panes);
     return m;
 }
 

@@ -18,7 +18,7 @@ std::vector<std::string> paired_summary_lines(const Json& result);
 std::size_t attempt_count(const std::optional<Json>& result);
 
 // The pane lines: evidence of the selected arm first, when any was read, then the table.
-std::vector<std::string> paired_arm_lines(const Workbench& wb);
+std::vector<std::string> paired_arm_lines(const JobWatch& job, const PaneState& panes);
 
 struct ArmButton {
     std::string id;
@@ -35,6 +35,6 @@ struct PairedArmModel {
     std::vector<std::string> lines;     // "inspection-detail"
     bool operator==(const PairedArmModel&) const = default;
 };
-PairedArmModel paired_arm_model(const Workbench& wb);
+PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes);
 
 }  // namespace lw

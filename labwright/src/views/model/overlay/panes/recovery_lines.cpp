@@ -75,9 +75,9 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
     return lines;
 }
 
-std::vector<std::string> recovery_lines(const Workbench& wb) {
-    return recovery_lines(wb.pending_state, wb.workflow_state, wb.workspace, wb.current_job_id, job_phase_text(wb.job_phase),
-                          wb.job_ownership, is_owned_active_job(wb));
+std::vector<std::string> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
+    return recovery_lines(workflow.pending_state, workflow.workflow_state, connection.workspace, job.current_job_id, job_phase_text(job.job_phase),
+                          job.job_ownership, is_owned_active_job(job));
 }
 
 }  // namespace lw

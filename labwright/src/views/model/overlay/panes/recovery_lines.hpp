@@ -20,8 +20,8 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                                         std::string_view job_phase, const std::string& job_ownership,
                                         bool owned_active_job);
 
-// The same from the Workbench, with the core's owned-active-job test.
-std::vector<std::string> recovery_lines(const Workbench& wb);
+// The same from the groups it reads, with the core's owned-active-job test.
+std::vector<std::string> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
 // "saved-key replay required" when a saved stage holds its key but not its outcome.
 bool workflow_needs_replay(const WorkflowCache& workflow);

@@ -36,25 +36,25 @@ std::vector<std::string> proposal_diff_lines(const std::optional<Proposal>& prop
     return lines;
 }
 
-ReviewPaneModel review_pane_model(const Workbench& wb) {
+ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
     ReviewPaneModel m;
-    m.diff_lines = proposal_diff_lines(wb.current_proposal);
+    m.diff_lines = proposal_diff_lines(workflow.current_proposal);
     m.heading = m.diff_lines.empty() ? "No current proposal diff available"
                                      : "Exact proposed patch · scroll vertically and horizontally to inspect every line";
-    if (wb.job_phase == JobPhase::Refused || wb.job_phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = wb.workflow_status;
-    m.patch_line = "Patch SHA-256: " + (wb.current_proposal ? wb.current_proposal->patch_sha256 : "unavailable");
-    m.bindings_open = wb.show_review_bindings;
+    if (job.job_phase == JobPhase::Refused || job.job_phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = workflow.workflow_status;
+    m.patch_line = "Patch SHA-256: " + (workflow.current_proposal ? workflow.current_proposal->patch_sha256 : "unavailable");
+    m.bindings_open = workflow.show_review_bindings;
     m.bindings_chip = {element::review_bindings,
                        m.bindings_open ? "Hide full approval bindings" : "Inspect full approval bindings",
                        m.bindings_open, false};
-    if (m.bindings_open && wb.current_proposal) {
-        const Proposal& p = *wb.current_proposal;
+    if (m.bindings_open && workflow.current_proposal) {
+        const Proposal& p = *workflow.current_proposal;
         m.binding_lines = {"Proposal: " + p.proposal_id,        "Candidate: " + p.candidate_id,
                            "Old SHA-256: " + p.old_sha256,      "New SHA-256: " + p.new_sha256,
                            "Source: " + p.source_hash,          "Environment: " + p.environment_hash,
                            "Judge: " + p.judge_hash,            "Plan: " + p.plan_hash};
     }
-    m.show_inputs = !wb.read_only;
+    m.show_inputs = !connection.read_only;
     return m;
 }
 

@@ -40,6 +40,6 @@ struct ReviewPaneModel {
         "trusted frozen plan.";
     bool operator==(const ReviewPaneModel&) const = default;
 };
-ReviewPaneModel review_pane_model(const Workbench& wb);
+ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
 }  // namespace lw

@@ -7,20 +7,20 @@
 
 namespace lw {
 
-ServiceResultModel service_result_model(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines) {
+ServiceResultModel service_result_model(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines) {
     ServiceResultModel m;
-    const ResultSummary summary = result_summary(wb.selected_result);
+    const ResultSummary summary = result_summary(job.selected_result);
     m.headline = summary.title;
     m.summary = summary.line;
-    m.explanation = result_explanation_lines(wb.selected_result);
-    m.lines = wb.result_json_lines;
-    for (std::string& line : ui_status_lines(wb, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
+    m.explanation = result_explanation_lines(job.selected_result);
+    m.lines = job.result_json_lines;
+    for (std::string& line : ui_status_lines(connection, job, runs, workflow, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
     m.width_row = widest_line_index(m.lines);
     return m;
 }
 
-ServiceResultModel service_result_model(const Workbench& wb) {
-    return service_result_model(wb, is_owned_active_job(wb), lost_event_lines.load());
+ServiceResultModel service_result_model(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow) {
+    return service_result_model(connection, job, runs, workflow, is_owned_active_job(job), lost_event_lines.load());
 }
 
 }  // namespace lw

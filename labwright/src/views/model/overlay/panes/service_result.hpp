@@ -18,7 +18,7 @@ struct ServiceResultModel {
     std::size_t width_row = 0;
     bool operator==(const ServiceResultModel&) const = default;
 };
-ServiceResultModel service_result_model(const Workbench& wb, bool owned_active_job, std::uint64_t lost_lines);
-ServiceResultModel service_result_model(const Workbench& wb);
+ServiceResultModel service_result_model(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines);
+ServiceResultModel service_result_model(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow);
 
 }  // namespace lw

@@ -77,7 +77,7 @@ TEST(PairedArm, IrregularResults) {
     Workbench wb;
     wb.selected_result = paired(nine);
     EXPECT_EQ(attempt_count(wb.selected_result), 8u);
-    EXPECT_EQ(paired_arm_model(wb).position, "Arm 1 / 8");
+    EXPECT_EQ(paired_arm_model(wb, wb).position, "Arm 1 / 8");
 }
 
 TEST(PairedArm, SeedsMatchAsTextAndLongValuesPush) {
@@ -108,7 +108,7 @@ TEST(PairedArm, OverlongProofPath) {
 
 TEST(PairedArm, Controls) {
     Workbench wb;
-    auto m = paired_arm_model(wb);
+    auto m = paired_arm_model(wb, wb);
     EXPECT_EQ(m.position, "Arm 0 / 0");
     EXPECT_FALSE(m.previous.enabled);
     EXPECT_FALSE(m.next.enabled);
@@ -116,7 +116,7 @@ TEST(PairedArm, Controls) {
     EXPECT_EQ(m.lines, (std::vector<std::string>{"Select a service paired job to inspect its arms"}));
 
     wb.selected_result = paired(Json::array({attempt("a", 1), attempt("b", 2), attempt("c", 3)}));
-    m = paired_arm_model(wb);
+    m = paired_arm_model(wb, wb);
     EXPECT_EQ(m.previous, (ArmButton{"arm-prev", "Previous arm", false}));
     EXPECT_EQ(m.next, (ArmButton{"arm-next", "Next arm", true}));
     EXPECT_EQ(m.position, "Arm 1 / 3");
@@ -126,7 +126,7 @@ TEST(PairedArm, Controls) {
     EXPECT_EQ(m.artifacts[3], (ArmButton{"arm-next-chunk", "More bytes", false}));
     wb.selected_attempt = 2;
     wb.arm_evidence_offset = 8192;
-    m = paired_arm_model(wb);
+    m = paired_arm_model(wb, wb);
     EXPECT_TRUE(m.previous.enabled);
     EXPECT_FALSE(m.next.enabled);
     EXPECT_TRUE(m.artifacts[3].enabled);
@@ -137,7 +137,7 @@ TEST(PairedArm, EvidenceLinesComeFirst) {
     Workbench wb;
     wb.selected_result = paired(Json::array({attempt("a", 1)}));
     wb.arm_evidence_lines = {"e1", "e2"};
-    auto lines = paired_arm_lines(wb);
+    auto lines = paired_arm_lines(wb, wb);
     ASSERT_EQ(lines.size(), 5u + 5u);
     EXPECT_EQ(lines[0], "SELECTED ARM 1 · proof evidence · service job unreported");
     EXPECT_EQ(lines[1], "e1");
@@ -146,7 +146,7 @@ TEST(PairedArm, EvidenceLinesComeFirst) {
     EXPECT_EQ(lines[6], header);
     wb.current_job_id = "job-9";
     wb.arm_artifact_kind = "log";
-    EXPECT_EQ(paired_arm_lines(wb)[0], "SELECTED ARM 1 · log evidence · service job job-9");
+    EXPECT_EQ(paired_arm_lines(wb, wb)[0], "SELECTED ARM 1 · log evidence · service job job-9");
 }
 
 }  // namespace

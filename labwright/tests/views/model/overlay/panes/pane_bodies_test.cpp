@@ -42,13 +42,13 @@ TEST(Artifacts, ReferencesFromTheResult) {
 
 TEST(Artifacts, EmptyCatalogGivesOneLine) {
     Workbench wb;
-    auto m = artifacts_model(wb);
+    auto m = artifacts_model(wb, wb, wb);
     EXPECT_EQ(m.lines, (std::vector<std::string>{"Service artifacts unreported"}));
     EXPECT_EQ(m.metadata_text, "Select a current-job artifact reference to inspect service metadata");
     EXPECT_EQ(m.heading, "Current-job artifact references (service result)");
     EXPECT_EQ(m.catalog_heading, "Context evidence catalog · first 20 references");
     wb.evidence_lines = {"e1"};
-    EXPECT_EQ(artifacts_model(wb).lines, (std::vector<std::string>{"e1"}));
+    EXPECT_EQ(artifacts_model(wb, wb, wb).lines, (std::vector<std::string>{"e1"}));
 }
 
 Proposal proposal(std::string diff) {
@@ -86,7 +86,7 @@ TEST(Review, DiffLines) {
 
 TEST(Review, BodyWithAndWithoutProposal) {
     Workbench wb;
-    auto m = review_pane_model(wb);
+    auto m = review_pane_model(wb, wb, wb);
     EXPECT_EQ(m.heading, "No current proposal diff available");
     EXPECT_EQ(m.patch_line, "Patch SHA-256: unavailable");
     EXPECT_EQ(m.bindings_chip, (home::Chip{"review-bindings", "Inspect full approval bindings", false, false}));
@@ -94,14 +94,14 @@ TEST(Review, BodyWithAndWithoutProposal) {
     EXPECT_FALSE(m.focused_explanation);
 
     wb.show_review_bindings = true;
-    m = review_pane_model(wb);
+    m = review_pane_model(wb, wb, wb);
     EXPECT_TRUE(m.bindings_open);
     EXPECT_TRUE(m.binding_lines.empty());
     EXPECT_EQ(m.bindings_chip, (home::Chip{"review-bindings", "Hide full approval bindings", true, false}));
 
     // An empty diff still shows the proposal's hash and bindings.
     wb.current_proposal = proposal("");
-    m = review_pane_model(wb);
+    m = review_pane_model(wb, wb, wb);
     EXPECT_EQ(m.heading, "No current proposal diff available");
     EXPECT_EQ(m.patch_line, "Patch SHA-256: ps");
     EXPECT_EQ(m.binding_lines,
@@ -109,7 +109,7 @@ TEST(Review, BodyWithAndWithoutProposal) {
                                         "Environment: e", "Judge: j", "Plan: pl"}));
     wb.current_proposal = proposal("-a\n+b\n");
     wb.read_only = true;
-    m = review_pane_model(wb);
+    m = review_pane_model(wb, wb, wb);
     EXPECT_EQ(m.heading, "Exact proposed patch · scroll vertically and horizontally to inspect every line");
     EXPECT_EQ(m.diff_lines, (std::vector<std::string>{"-a", "+b"}));
     EXPECT_FALSE(m.show_inputs);
@@ -128,7 +128,7 @@ TEST(Review, FocusedSubmissionExplanationOnlyForExactPhases) {
         Workbench wb;
         wb.job_phase = phase;
         wb.workflow_status = std::string(300, 'w');
-        const auto m = review_pane_model(wb);
+        const auto m = review_pane_model(wb, wb, wb);
         EXPECT_EQ(m.focused_explanation.has_value(), shown) << job_phase_text(phase);
         if (shown) {
             EXPECT_EQ(*m.focused_explanation, std::string(300, 'w'));
@@ -191,7 +191,7 @@ TEST(VisibleText, ReviewModelKeepsTheProposedBytes) {
     // The model holds the diff lines as sent; only the rows draw markers.
     Workbench wb;
     wb.current_proposal = proposal("+x = 1 \xe2\x80\xae// comment\n");
-    EXPECT_EQ(review_pane_model(wb).diff_lines[0], "+x = 1 \xe2\x80\xae// comment");
+    EXPECT_EQ(review_pane_model(wb, wb, wb).diff_lines[0], "+x = 1 \xe2\x80\xae// comment");
 }
 
 TEST(VisibleText, EditorNoticeCountsLinesAndLimits) {
@@ -228,7 +228,7 @@ TEST(ServiceResult, ExplanationLines) {
 
 TEST(ServiceResult, StatusLinesAtStart) {
     Workbench wb;
-    const auto m = service_result_model(wb, false, 7);
+    const auto m = service_result_model(wb, wb, wb, wb, false, 7);
     EXPECT_EQ(m.headline, "No result yet");
     EXPECT_EQ(m.summary, "Run a service task or inspect a saved job to see its reported outcome.");
     EXPECT_TRUE(m.explanation.empty());
@@ -259,7 +259,7 @@ TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
     wb.job_phase = JobPhase::Running;
     wb.job_ownership = "owned";
     wb.workspace = Workspace{"ctx", "src", "env", "scope", "assured"};
-    const auto m = service_result_model(wb, true, 0);
+    const auto m = service_result_model(wb, wb, wb, wb, true, 0);
     ASSERT_EQ(m.lines.size(), 14u);
     EXPECT_EQ(m.lines[0], "{");
     EXPECT_EQ(m.width_row, 1u);
