@@ -32,6 +32,8 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     mode_group_ = new QFrame(this);
     mode_group_->setObjectName(QStringLiteral("home-modes"));
     mode_group_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Its 1 px border (painted in apply) lies outside the buttons' row, 1 px from them.
+    mode_group_->setContentsMargins(1, 1, 1, 1);
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
     const char* ids[3] = {element::mode_replay, element::mode_live, element::mode_compare};
     const char* keys[3] = {"1", "2", "3"};
@@ -80,8 +82,7 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     repaint_panel();
     brand_->apply(h.brand, Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
-    kit::set_style(mode_group_, QStringLiteral("#home-modes { border: 1px solid %1; border-radius: 6px; background: transparent; }")
-                                    .arg(kit::css(Slot::Border)));
+    kit::set_line(mode_group_, Slot::Border, kit::Line::Around, 6);
     for (std::size_t i = 0; i < 3; ++i) modes_[i]->apply(h.modes[i].selected, h.modes[i].enabled);
 
     kit::set_visible(freshness_, h.freshness.has_value());

@@ -59,7 +59,6 @@ void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     last_ = m;
     last_light_ = light_theme();
     repaint_panel();
-    kit::set_style(scroll_, QStringLiteral("QScrollArea#live-panel-scroll { background: transparent; border: none; }"));
     style_scroll_bars(scroll_);
     pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);

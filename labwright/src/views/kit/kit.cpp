@@ -89,6 +89,12 @@ protected:
                 painter.drawRoundedRect(QRectF(area), radius_, radius_);
             }
             break;
+        case Line::Around:
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(ink, 1.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
+            break;
         }
         return false;
     }
@@ -125,10 +131,6 @@ void set_fixed_height(QWidget* widget, int height) {
 
 namespace {
 
-QString font_css(int pixel_size, int weight) {
-    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixel_size).arg(weight);
-}
-
 void mark_active(QWidget* widget, bool active) {
     if (widget->property("active").toBool() != active || !widget->property("active").isValid())
         widget->setProperty("active", active);
@@ -162,6 +164,8 @@ void set_label_look(QLabel* label, Slot colour, int pixel_size, int weight) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, text_colour);
         p.setColor(QPalette::Text, text_colour);
+        // A label inside a button draws with the button's text role.
+        p.setColor(QPalette::ButtonText, text_colour);
         label->setPalette(p);
     }
 }
@@ -406,13 +410,21 @@ ModeButton::ModeButton(QWidget* parent, const QString& id, std::string_view key,
 void ModeButton::apply(bool selected, bool enabled) {
     // Selection wins over the enabled test.
     const Slot text = selected ? Slot::Accent : (enabled ? Slot::Text : Slot::MutedText);
-    const QString background = selected ? css(Slot::ActiveChipBackground) : QStringLiteral("transparent");
     mark_active(this, selected);
-    set_style(this, QStringLiteral("QPushButton#%1 { background: %2; border: none; border-radius: 0px; }")
-                        .arg(objectName(), background));
-    set_style(key_, QStringLiteral("color: %1; background: transparent; %2").arg(css(Slot::SecondaryText), font_css(small_px, 400)));
-    set_style(name_, QStringLiteral("color: %1; background: transparent; %2")
-                         .arg(css(text), font_css(normal_px, selected ? 600 : 400)));
+    const std::optional<Slot> fill = selected ? std::optional<Slot>(Slot::ActiveChipBackground) : std::nullopt;
+    const QRgb fill_rgb = fill ? colour(*fill).rgb() : 0;
+    if (fill != fill_ || fill_rgb != painted_fill_) {
+        fill_ = fill;
+        painted_fill_ = fill_rgb;
+        update();
+    }
+    set_label_look(key_, Slot::SecondaryText, small_px, 400);
+    set_label_look(name_, text, normal_px, selected ? 600 : 400);
+}
+
+void ModeButton::paintEvent(QPaintEvent*) {
+    // A plain fill, no bevel: the selected mode in ActiveChipBackground, the others see-through.
+    if (fill_) QPainter(this).fillRect(rect(), colour(*fill_));
 }
 
 QSize ModeButton::sizeHint() const { return layout()->sizeHint(); }

@@ -51,9 +51,10 @@ void set_button_text(QPushButton* button, std::string_view text);
 void set_style(QWidget* widget, const QString& style_sheet);
 
 // A line of one slot's colour painted under a widget's own paint and its children: along one
-// edge (1 px), or over the whole widget, rounded by `radius`. The look of a border or a divider
-// without a style sheet, whose change on a theme toggle would re-polish everything inside it.
-enum class Line : std::uint8_t { Fill, Bottom, Right };
+// edge (1 px), over the whole widget, or around it (1 px), rounded by `radius`. The look of a
+// border or a divider without a style sheet, whose change on a theme toggle would re-polish
+// everything inside it.
+enum class Line : std::uint8_t { Fill, Bottom, Right, Around };
 void set_line(QWidget* widget, Slot colour, Line where, int radius = 0);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
@@ -177,9 +178,14 @@ public:
     QLabel* key_label() const { return key_; }
     QLabel* name_label() const { return name_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QLabel* key_;
     QLabel* name_;
+    std::optional<Slot> fill_;
+    QRgb painted_fill_ = 0;
 };
 
 // The tone of a pill, as the view models give it: border slot and text slot.

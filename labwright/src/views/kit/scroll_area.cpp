@@ -1,7 +1,15 @@
 #include "views/kit/scroll_area.hpp"
 
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+#include <climits>
 
 #include "views/kit/kit.hpp"
 
@@ -63,24 +71,95 @@ QScrollArea* sideways_scroll_area(QWidget* parent, QWidget* content, const QStri
     return area;
 }
 
-QString scroll_bar_style() {
-    return QStringLiteral(
-               "QScrollBar:vertical { background: %1; width: %4px; margin: 0; border: none; }"
-               "QScrollBar:horizontal { background: %1; height: %4px; margin: 0; border: none; }"
-               "QScrollBar::handle { background: %2; border-radius: 4px; margin: 2px; }"
-               "QScrollBar::handle:pressed { background: %3; }"
-               "QScrollBar::handle:vertical { min-height: 24px; }"
-               "QScrollBar::handle:horizontal { min-width: 24px; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-        .arg(kit::css(Slot::BarBackground), kit::css(Slot::Border), kit::css(Slot::SecondaryText))
-        .arg(scroll_bar_px);
+namespace {
+
+constexpr int handle_inset_px = 2;
+// The shortest a handle gets on a long content: 24 px painted, within its insets.
+constexpr int handle_min_px = 24 + 2 * handle_inset_px;
+
+// The scroll bars' look, drawn from the palette slots when a bar paints: the track in
+// BarBackground, a handle 2 px inside it in Border (SecondaryText while pressed), no
+// arrow buttons. One style object serves every bar and reads the slots at paint time, so a
+// theme toggle costs a repaint per bar, and giving a bar its look parses no style sheet.
+class ScrollBarStyle : public QProxyStyle {
+public:
+    explicit ScrollBarStyle(const QString& base) : QProxyStyle(base) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_ScrollBarExtent) return scroll_bar_px;
+        if (metric == PM_ScrollBarSliderMin) return handle_min_px;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) return QProxyStyle::subControlRect(control, option, sub, widget);
+        // The groove is the whole bar: no arrow buttons take a part of it.
+        const QRect area = bar->rect;
+        const bool across = bar->orientation == Qt::Horizontal;
+        const int length = across ? area.width() : area.height();
+        int handle = length;
+        if (bar->maximum != bar->minimum) {
+            const qint64 range = qint64(bar->maximum) - bar->minimum;
+            handle = static_cast<int>(qint64(bar->pageStep) * length / (range + bar->pageStep));
+            if (handle < handle_min_px || range > INT_MAX / 2) handle = handle_min_px;
+            handle = std::min(handle, length);
+        }
+        const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - handle,
+                                                  bar->upsideDown);
+        const int end = start + handle;
+        QRect part;
+        switch (sub) {
+        case SC_ScrollBarGroove: part = area; break;
+        case SC_ScrollBarSlider:
+            part = across ? QRect(area.left() + start, area.top(), handle, area.height())
+                          : QRect(area.left(), area.top() + start, area.width(), handle);
+            break;
+        case SC_ScrollBarSubPage:
+            part = across ? QRect(area.left(), area.top(), start, area.height())
+                          : QRect(area.left(), area.top(), area.width(), start);
+            break;
+        case SC_ScrollBarAddPage:
+            part = across ? QRect(area.left() + end, area.top(), length - end, area.height())
+                          : QRect(area.left(), area.top() + end, area.width(), length - end);
+            break;
+        default: return QRect();
+        }
+        return visualRect(bar->direction, area, part);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        painter->fillRect(bar->rect, kit::colour(Slot::BarBackground));
+        const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+        const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget)
+                                 .adjusted(handle_inset_px, handle_inset_px, -handle_inset_px, -handle_inset_px);
+        if (!handle.isEmpty()) painter->fillRect(handle, kit::colour(pressed ? Slot::SecondaryText : Slot::Border));
+    }
+};
+
+QStyle* scroll_bar_look() {
+    // Owned by the application; made again should a later application replace it.
+    static QPointer<QStyle> look;
+    if (!look) {
+        look = new ScrollBarStyle(QApplication::style()->name());
+        look->setParent(qApp);
+    }
+    return look;
 }
 
+}  // namespace
+
 void style_scroll_bars(QAbstractScrollArea* area) {
-    const QString style = scroll_bar_style();
+    QStyle* look = scroll_bar_look();
     for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
-        kit::set_style(bar, style);
+        // Asked of the bar's own flag: under a style sheet its style() answers the sheet's style.
+        if (bar->property("scroll-look").value<QObject*>() == look) continue;
+        bar->setStyle(look);
+        bar->setProperty("scroll-look", QVariant::fromValue<QObject*>(look));
     }
 }
 

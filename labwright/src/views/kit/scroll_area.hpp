@@ -6,7 +6,7 @@
 
 namespace lw {
 
-// The thickness of every scroll bar (scroll_bar_style()).
+// The thickness of every scroll bar (style_scroll_bars()).
 inline constexpr int scroll_bar_px = 10;
 
 // A vertical scroll area around `content` (a column that follows the area's width): no frame,
@@ -18,12 +18,10 @@ QScrollArea* vertical_scroll_area(QWidget* parent, QWidget* content, const QStri
 // vertical scroll bar, no focus, transparent.
 QScrollArea* sideways_scroll_area(QWidget* parent, QWidget* content, const QString& id);
 
-// Style-sheet rules for the scroll bars of a scrolling widget, in the current palette: the
-// track in BarBackground, the handle in Border (SecondaryText while pressed). Qt's own scroll bars would
-// keep the light style in the dark theme.
-QString scroll_bar_style();
-// Gives the scroll bars of `area` that style (on the bars themselves, so that nothing else
-// below the area is restyled); does nothing while the palette is unchanged.
+// Gives the scroll bars of `area` the window's look, drawn from the current palette: the track
+// in BarBackground, the handle in Border (SecondaryText while pressed), no arrow buttons. Qt's
+// own scroll bars would keep the light style in the dark theme. On the bars themselves, so that
+// nothing else below the area is restyled; a bar that has the look is left as it is.
 void style_scroll_bars(QAbstractScrollArea* area);
 
 }  // namespace lw
