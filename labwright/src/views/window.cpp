@@ -157,6 +157,9 @@ Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     setWindowTitle(QStringLiteral("Quorvelin Labwright"));
     // The focus handle: the bindings act while the focus is here or below, outside inputs.
     setFocusPolicy(Qt::StrongFocus);
+    // The pages fill the whole window in their own slot: the window's background under them
+    // would be one more fill of every pixel in each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     QVBoxLayout* layout = kit::vbox(this);
     // The window keeps the size it is given: what does not fit is cut inside its section, so

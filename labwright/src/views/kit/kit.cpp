@@ -205,32 +205,33 @@ void PanelLook::paint(QWidget* widget) const {
             painter.fillRect(QRect(0, edge_ == Edge::Top ? 0 : area.height() - 1, area.width(), 1), colour(*border_));
         return;
     }
-    const QRectF box = QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5);
-    const int corner = radius_ + 1;  // the side of the square that holds a corner's curve
-    if (border_ && radius_ > 0 && area.width() > 2 * corner && area.height() > 2 * corner) {
-        // The same pixels as the antialiased path below, whose cost grows with the area: the 1 px
-        // border and the inside are plain fills (the border line lies on whole pixels), and only
-        // the four corner squares take the path.
-        const QColor edge = colour(*border_), inside = colour(background_);
-        const int w = area.width(), h = area.height();
-        painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), edge);
-        painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), edge);
-        painter.fillRect(QRect(0, corner, 1, h - 2 * corner), edge);
-        painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), edge);
-        painter.fillRect(QRect(1, corner, w - 2, h - 2 * corner), inside);
-        painter.fillRect(QRect(corner, 1, w - 2 * corner, corner - 1), inside);
-        painter.fillRect(QRect(corner, h - corner, w - 2 * corner, corner - 1), inside);
-        QRegion corners(0, 0, corner, corner);
-        corners += QRect(w - corner, 0, corner, corner);
-        corners += QRect(0, h - corner, corner, corner);
-        corners += QRect(w - corner, h - corner, corner, corner);
-        painter.setClipRegion(corners);
-    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(border_ ? QPen(colour(*border_), 1.0) : Qt::NoPen);
     painter.setBrush(colour(background_));
-    if (radius_ > 0) painter.drawRoundedRect(box, radius_, radius_);
-    else painter.drawRect(box);
+    const auto outline = [&](const QRectF& box) {
+        if (radius_ > 0) painter.drawRoundedRect(box, radius_, radius_);
+        else painter.drawRect(box);
+    };
+    const int corner = radius_ + 1;   // the side of the square that holds a corner's curve and join
+    const int side = 2 * corner + 1;  // a box this wide has the panel's corner and none of its others
+    const int w = area.width(), h = area.height();
+    if (!border_ || w < 2 * side || h < 2 * side) return outline(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+    // The same pixels as the antialiased path of the whole panel, whose cost grows with its area:
+    // the 1 px border and the inside are plain fills (the border line lies on whole pixels), and
+    // each corner square takes the path of a small box that shares the panel's corner there.
+    const QColor edge = colour(*border_), inside = colour(background_);
+    painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), edge);
+    painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), edge);
+    painter.fillRect(QRect(0, corner, 1, h - 2 * corner), edge);
+    painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), edge);
+    painter.fillRect(QRect(1, corner, w - 2, h - 2 * corner), inside);
+    painter.fillRect(QRect(corner, 1, w - 2 * corner, corner - 1), inside);
+    painter.fillRect(QRect(corner, h - corner, w - 2 * corner, corner - 1), inside);
+    for (const QPoint at : {QPoint(0, 0), QPoint(w - side, 0), QPoint(0, h - side), QPoint(w - side, h - side)}) {
+        const bool right = at.x() > 0, bottom = at.y() > 0;
+        painter.setClipRect(QRect(right ? w - corner : 0, bottom ? h - corner : 0, corner, corner));
+        outline(QRectF(at.x() + 0.5, at.y() + 0.5, side - 1, side - 1));
+    }
 }
 
 QString TextLabel::one_line() const {
