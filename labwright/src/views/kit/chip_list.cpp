@@ -84,9 +84,9 @@ void ChipList::paintEvent(QPaintEvent* event) {
         ++rows_painted_;
         const home::Chip& chip = chips_[static_cast<std::size_t>(row)];
         const QRectF rect = QRectF(row_rect(row)).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(row == hover_ && !chip.muted ? QPen(kit::colour(Slot::Border), 1) : Qt::NoPen);
-        painter.setBrush(kit::colour(chip.background()));
-        painter.drawRoundedRect(rect, 6, 6);
+        const bool framed = row == hover_ && !chip.muted;
+        kit::paint_box(painter, row_rect(row), kit::colour(chip.background()),
+                       framed ? std::optional<QColor>(kit::colour(Slot::Border)) : std::nullopt, 6);
         painter.setPen(kit::colour(chip.text_slot()));
         painter.drawText(rect.adjusted(padding_px, 0, -padding_px + 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          shown_label(row));

@@ -89,12 +89,7 @@ protected:
                 painter.drawRoundedRect(QRectF(area), radius_, radius_);
             }
             break;
-        case Line::Around:
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(ink, 1.0));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
-            break;
+        case Line::Around: paint_box(painter, area, std::nullopt, ink, radius_); break;
         }
         return false;
     }
@@ -185,6 +180,59 @@ QSize TextLabel::minimumSizeHint() const {
 
 QSize TextLabel::sizeHint() const { return QLabel::sizeHint(); }
 
+void paint_box(QPainter& painter, const QRect& area, const std::optional<QColor>& fill,
+               const std::optional<QColor>& border, int radius) {
+    if (!fill && !border) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(border ? QPen(*border, 1.0) : QPen(Qt::NoPen));
+    painter.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
+    const auto outline = [&](const QRectF& box) {
+        if (radius > 0) painter.drawRoundedRect(box, radius, radius);
+        else painter.drawRect(box);
+    };
+    // The outline of `box`, only where it falls within `part` (and the caller's clip).
+    const auto clipped = [&](const QRect& part, const QRectF& box) {
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        outline(box);
+        painter.restore();
+    };
+    const int corner = radius + 1;    // the side of the square that holds a corner's curve and join
+    const int side = 2 * corner + 1;  // a box this wide has the corner of `area` and none of its others
+    const int w = area.width(), h = area.height();
+    if (w < 2 * corner || h < 2 * corner) {
+        outline(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.restore();
+        return;
+    }
+    const int x = area.x(), y = area.y();
+    // The outer ring of pixels between the corners: all border where there is one (the line lies
+    // on whole pixels); else half covered by the fill, which a flat box along that side gives
+    // (the same path, so the same coverage).
+    const QRect ring[4] = {QRect(x + corner, y, w - 2 * corner, 1), QRect(x + corner, y + h - 1, w - 2 * corner, 1),
+                           QRect(x, y + corner, 1, h - 2 * corner), QRect(x + w - 1, y + corner, 1, h - 2 * corner)};
+    if (border) {
+        for (const QRect& part : ring) painter.fillRect(part, *border);
+    } else {
+        const QRectF along[4] = {QRectF(x + 0.5, y + 0.5, w - 1, side - 1), QRectF(x + 0.5, y + h - side + 0.5, w - 1, side - 1),
+                                 QRectF(x + 0.5, y + 0.5, side - 1, h - 1), QRectF(x + w - side + 0.5, y + 0.5, side - 1, h - 1)};
+        for (int i = 0; i < 4; ++i) clipped(ring[i], along[i]);
+    }
+    if (fill) {
+        painter.fillRect(QRect(x + 1, y + corner, w - 2, h - 2 * corner), *fill);
+        painter.fillRect(QRect(x + corner, y + 1, w - 2 * corner, corner - 1), *fill);
+        painter.fillRect(QRect(x + corner, y + h - corner, w - 2 * corner, corner - 1), *fill);
+    }
+    // Each corner square takes the path of a small box that shares the corner of `area` there.
+    for (int i = 0; i < 4; ++i) {
+        const bool right = (i & 1) != 0, bottom = (i & 2) != 0;
+        clipped(QRect(right ? x + w - corner : x, bottom ? y + h - corner : y, corner, corner),
+                QRectF((right ? x + w - side : x) + 0.5, (bottom ? y + h - side : y) + 0.5, side - 1, side - 1));
+    }
+    painter.restore();
+}
+
 PanelLook::PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge)
     : background_(background), border_(border), radius_(radius), edge_(edge), painted_(colour(background).rgb()) {}
 
@@ -205,33 +253,8 @@ void PanelLook::paint(QWidget* widget) const {
             painter.fillRect(QRect(0, edge_ == Edge::Top ? 0 : area.height() - 1, area.width(), 1), colour(*border_));
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(border_ ? QPen(colour(*border_), 1.0) : Qt::NoPen);
-    painter.setBrush(colour(background_));
-    const auto outline = [&](const QRectF& box) {
-        if (radius_ > 0) painter.drawRoundedRect(box, radius_, radius_);
-        else painter.drawRect(box);
-    };
-    const int corner = radius_ + 1;   // the side of the square that holds a corner's curve and join
-    const int side = 2 * corner + 1;  // a box this wide has the panel's corner and none of its others
-    const int w = area.width(), h = area.height();
-    if (!border_ || w < 2 * side || h < 2 * side) return outline(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
-    // The same pixels as the antialiased path of the whole panel, whose cost grows with its area:
-    // the 1 px border and the inside are plain fills (the border line lies on whole pixels), and
-    // each corner square takes the path of a small box that shares the panel's corner there.
-    const QColor edge = colour(*border_), inside = colour(background_);
-    painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), edge);
-    painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), edge);
-    painter.fillRect(QRect(0, corner, 1, h - 2 * corner), edge);
-    painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), edge);
-    painter.fillRect(QRect(1, corner, w - 2, h - 2 * corner), inside);
-    painter.fillRect(QRect(corner, 1, w - 2 * corner, corner - 1), inside);
-    painter.fillRect(QRect(corner, h - corner, w - 2 * corner, corner - 1), inside);
-    for (const QPoint at : {QPoint(0, 0), QPoint(w - side, 0), QPoint(0, h - side), QPoint(w - side, h - side)}) {
-        const bool right = at.x() > 0, bottom = at.y() > 0;
-        painter.setClipRect(QRect(right ? w - corner : 0, bottom ? h - corner : 0, corner, corner));
-        outline(QRectF(at.x() + 0.5, at.y() + 0.5, side - 1, side - 1));
-    }
+    paint_box(painter, area, colour(background_), border_ ? std::optional<QColor>(colour(*border_)) : std::nullopt,
+              radius_);
 }
 
 QString TextLabel::one_line() const {
@@ -370,12 +393,9 @@ void Chip::update_tip() {
 
 void Chip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const bool framed = look_ == Look::Field || (isEnabled() && underMouse());
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(framed ? QPen(edge_, 1.0) : Qt::NoPen);
-    painter.setBrush(fill_);
-    painter.drawRoundedRect(box, 6, 6);
+    paint_box(painter, rect(), fill_, framed ? std::optional<QColor>(edge_) : std::nullopt, 6);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(ink_);
     painter.drawText(rect().adjusted(pad_x(), pad_y(), -pad_x(), -pad_y()), Qt::AlignCenter | Qt::TextShowMnemonic,
                      shown_text());
@@ -467,10 +487,7 @@ TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
 void TonePill::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(colour(border_), 1.0));
-        painter.setBrush(colour(Slot::PanelBackground));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        paint_box(painter, rect(), colour(Slot::PanelBackground), colour(border_), 6);
     }
     QLabel::paintEvent(event);
 }

@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QColor>
+#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -63,6 +64,13 @@ void set_fixed_height(QWidget* widget, int height);
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
 // With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
 // "elide" true); text() still answers the whole text.
+// Paints what an antialiased rounded rectangle on the pixel centres of `area` paints (the box
+// `area` less half a pixel on each side, `radius` at each corner, a 1 px border and a fill, either
+// one optional), at a cost that does not grow with the area: the straight parts are plain fills
+// and only the corner squares take a path. Leaves the painter's state as it found it.
+void paint_box(QPainter& painter, const QRect& area, const std::optional<QColor>& fill,
+               const std::optional<QColor>& border, int radius);
+
 // A region's background and border painted from the palette slots by its own paintEvent.
 // A style sheet on a region would re-polish every widget inside it on a theme toggle.
 class PanelLook {
