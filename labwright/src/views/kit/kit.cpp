@@ -201,24 +201,19 @@ void paint_box(QPainter& painter, const QRect& area, const std::optional<QColor>
     const int corner = radius + 1;    // the side of the square that holds a corner's curve and join
     const int side = 2 * corner + 1;  // a box this wide has the corner of `area` and none of its others
     const int w = area.width(), h = area.height();
-    if (w < 2 * corner || h < 2 * corner) {
+    // Without a border the outer ring of pixels is half covered by the fill, which only the
+    // path gives: such a box (a chip) is small and takes it whole.
+    if (!border || w < 2 * corner || h < 2 * corner) {
         outline(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
         painter.restore();
         return;
     }
     const int x = area.x(), y = area.y();
-    // The outer ring of pixels between the corners: all border where there is one (the line lies
-    // on whole pixels); else half covered by the fill, which a flat box along that side gives
-    // (the same path, so the same coverage).
-    const QRect ring[4] = {QRect(x + corner, y, w - 2 * corner, 1), QRect(x + corner, y + h - 1, w - 2 * corner, 1),
-                           QRect(x, y + corner, 1, h - 2 * corner), QRect(x + w - 1, y + corner, 1, h - 2 * corner)};
-    if (border) {
-        for (const QRect& part : ring) painter.fillRect(part, *border);
-    } else {
-        const QRectF along[4] = {QRectF(x + 0.5, y + 0.5, w - 1, side - 1), QRectF(x + 0.5, y + h - side + 0.5, w - 1, side - 1),
-                                 QRectF(x + 0.5, y + 0.5, side - 1, h - 1), QRectF(x + w - side + 0.5, y + 0.5, side - 1, h - 1)};
-        for (int i = 0; i < 4; ++i) clipped(ring[i], along[i]);
-    }
+    // The 1 px border lies on whole pixels: between the corners it is a plain fill.
+    painter.fillRect(QRect(x + corner, y, w - 2 * corner, 1), *border);
+    painter.fillRect(QRect(x + corner, y + h - 1, w - 2 * corner, 1), *border);
+    painter.fillRect(QRect(x, y + corner, 1, h - 2 * corner), *border);
+    painter.fillRect(QRect(x + w - 1, y + corner, 1, h - 2 * corner), *border);
     if (fill) {
         painter.fillRect(QRect(x + 1, y + corner, w - 2, h - 2 * corner), *fill);
         painter.fillRect(QRect(x + corner, y + 1, w - 2 * corner, corner - 1), *fill);
