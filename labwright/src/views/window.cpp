@@ -361,9 +361,6 @@ Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& o
         window->setGeometry(0, 0, static_cast<int>(options.size->width), static_cast<int>(options.size->height));
     else
         window->resize(default_window_size(window->screen()));
-    // The first render fills the page before the window is shown: the show then lays out and
-    // paints the filled page once, instead of laying out the empty sections first.
-    window->render_now();
     window->show();
     window->activateWindow();
     window->focus_root();
