@@ -1,6 +1,8 @@
 // A panel that lies on the page paints its corners over the page's slot itself: as opaque, the
-// page below no longer fills its area, and its pixels are those of the panel seen through.
+// page below no longer fills its area, and the window shows the pixels of the panel seen through.
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -35,7 +37,11 @@ QImage painted(bool on_page) {
     Panel panel(&page, on_page);
     panel.setGeometry(10, 10, 100, 60);
     EXPECT_EQ(panel.testAttribute(Qt::WA_OpaquePaintEvent), on_page);
-    return page.grab().toImage();
+    // The window's own pixels, as painted and flushed (a grab would paint the page whole).
+    page.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.repaint();
+    return page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(PanelLook, OnThePageTheSamePixelsInBothThemes) {
