@@ -7,9 +7,8 @@ namespace lw {
 
 void PageContext::click(std::string_view id) const { dispatch_click(workbench, host, id); }
 
-void Section::set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge, bool on_page) {
+void Section::set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge) {
     panel_.emplace(background, border, radius, edge);
-    if (on_page) panel_->lie_on(this, Slot::WindowBackground);
 }
 
 void Section::repaint_panel() {

@@ -42,8 +42,7 @@ protected:
     // re-polish every widget inside on a theme toggle). Call repaint_panel() when the theme
     // may have changed.
     using Edge = kit::PanelLook::Edge;
-    // A panel on the page (`on_page`) covers all its pixels, its corners in the page's slot.
-    void set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All, bool on_page = false);
+    void set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All);
     void repaint_panel();
     void paintEvent(QPaintEvent* event) override;
 

@@ -18,7 +18,7 @@ void on_click(Button* button, PageContext& context, const char* id) {
 
 HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-header"));
-    set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Bottom, true);
+    set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Bottom);
     setFixedHeight(46);
     QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 12, QMargins(12, 0, 12, 1));
     row_ = row;
@@ -178,7 +178,7 @@ void HomeHeaderBar::fit() {
 
 HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-footer"));
-    set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Top, true);
+    set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Top);
     setFixedHeight(28);
     QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 20, QMargins(16, 1, 16, 0));
     connection_ = new kit::TextLabel(this, QStringLiteral("home-footer-connection"));

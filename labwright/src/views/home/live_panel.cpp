@@ -8,7 +8,7 @@ namespace lw {
 
 LivePanelSection::LivePanelSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("live-panel"));
-    set_panel(Slot::PanelBackground, Slot::Border, 8, Edge::All, true);
+    set_panel(Slot::PanelBackground, Slot::Border, 8);
     // It gives way to the event list and the dock: what no longer fits scrolls inside it.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     QVBoxLayout* outer = kit::vbox(this, 0, QMargins(1, 1, 1, 1));

@@ -90,7 +90,6 @@ void DifferenceRowWidget::apply(const home::DifferenceRow& r) {
 
 SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
     setObjectName(QStringLiteral("scene-inspector"));
-    box_.lie_on(this, Slot::WindowBackground);
     setFixedWidth(292);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     scroll_ = scrolling_body(this, QStringLiteral("scene-inspector-scroll"), body_);
@@ -149,7 +148,6 @@ void SceneInspector::apply(const home::SceneInspectorModel& m) {
 
 SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
     setObjectName(QStringLiteral("scene-differences"));
-    box_.lie_on(this, Slot::WindowBackground);
     setFixedWidth(300);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     scroll_ = scrolling_body(this, QStringLiteral("scene-differences-scroll"), body_);

@@ -53,7 +53,6 @@ void SceneStateCard::apply(const home::SceneCard& card) {
 ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(side) {
     const bool a = side == ArmSide::A;
     setObjectName(a ? QStringLiteral("scene-panel") : QStringLiteral("scene-panel-b"));
-    look_.lie_on(this, Slot::WindowBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumWidth(0);
     QVBoxLayout* column = kit::vbox(this, 0, QMargins(1, 1, 1, 1));

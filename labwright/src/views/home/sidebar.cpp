@@ -55,7 +55,7 @@ kit::Chip* SidebarSection::make_chip(QWidget* parent, const std::string& id) {
 
 SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-sidebar"));
-    set_panel(Slot::PanelBackground, Slot::Border, 8, Edge::All, true);
+    set_panel(Slot::PanelBackground, Slot::Border, 8);
     setMinimumHeight(0);
     QVBoxLayout* column = kit::vbox(this, 4, QMargins(8, 8, 8, 8));
     auto add = [column](QWidget* w) { column->addWidget(w, 0, Qt::AlignLeft); };

@@ -16,7 +16,7 @@ kit::Chip* TaskDockSection::make_chip(QWidget* parent, const std::string& id) {
 
 TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-task-dock"));
-    set_panel(Slot::PanelBackground, Slot::Border, 0, Edge::All, true);
+    set_panel(Slot::PanelBackground, Slot::Border, 0);
     QVBoxLayout* column = kit::vbox(this, 0, QMargins(1, 1, 1, 1));
 
     tab_bar_ = new QWidget(this);

@@ -10,7 +10,6 @@ namespace lw::views {
 
 TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("scene-timeline"));
-    look_.lie_on(this, Slot::WindowBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QHBoxLayout* row = kit::hbox(this, 0, QMargins(1, 1, 1, 1));
 

@@ -231,11 +231,6 @@ void paint_box(QPainter& painter, const QRect& area, const std::optional<QColor>
 PanelLook::PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge)
     : background_(background), border_(border), radius_(radius), edge_(edge), painted_(colour(background).rgb()) {}
 
-void PanelLook::lie_on(QWidget* widget, Slot backdrop) {
-    backdrop_ = backdrop;
-    widget->setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
 void PanelLook::refresh(QWidget* widget) {
     const unsigned now = colour(background_).rgb();
     if (now == painted_) return;
@@ -252,14 +247,6 @@ void PanelLook::paint(QWidget* widget) const {
         if (border_)
             painter.fillRect(QRect(0, edge_ == Edge::Top ? 0 : area.height() - 1, area.width(), 1), colour(*border_));
         return;
-    }
-    if (backdrop_ && edge_ == Edge::All) {
-        // What lies below shows in the corners, outside the curve; the curve blends over it.
-        const int corner = radius_ + 1, w = area.width(), h = area.height();
-        const QColor below = colour(*backdrop_);
-        for (const QRect& square : {QRect(0, 0, corner, corner), QRect(w - corner, 0, corner, corner),
-                                    QRect(0, h - corner, corner, corner), QRect(w - corner, h - corner, corner, corner)})
-            painter.fillRect(square, below);
     }
     paint_box(painter, area, colour(background_), border_ ? std::optional<QColor>(colour(*border_)) : std::nullopt,
               radius_);

@@ -79,10 +79,6 @@ public:
     PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All);
     // Schedules a repaint of `widget` when the palette changed since it was last painted.
     void refresh(QWidget* widget);
-    // The panel lies on `backdrop` (the slot of what is below it): it paints its corners outside
-    // the curve in that slot itself and marks `widget` opaque, so that what is below leaves the
-    // panel's pixels to it (one fill of its area less in each paint). The same pixels.
-    void lie_on(QWidget* widget, Slot backdrop);
     void paint(QWidget* widget) const;
 
 private:
@@ -90,7 +86,6 @@ private:
     std::optional<Slot> border_;
     int radius_;
     Edge edge_;
-    std::optional<Slot> backdrop_;
     unsigned painted_ = 0;
 };
 
