@@ -144,7 +144,6 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     // Painted, not a style sheet: a sheet on the root would re-polish every widget below it
     // on a theme toggle.
     apply_fill();
-    style_scroll_bars(sidebar_scroll_);
 
     // Scene panel A is built before B, and both before the other sections.
     show_section(scene_a_, !layout.live, wb);

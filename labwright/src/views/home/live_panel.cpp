@@ -59,7 +59,6 @@ void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     last_ = m;
     last_light_ = light_theme();
     repaint_panel();
-    style_scroll_bars(scroll_);
     pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
     for (std::size_t i = 0; i < fact_labels_.size() && i < m.facts.size(); ++i) {
@@ -132,7 +131,6 @@ void LiveEventsSection::apply_model(const home::LivePanelModel& m) {
     kit::set_style(scroll_, QStringLiteral("QScrollArea#live-events-scroll { background: %1; border: 1px solid %2;"
                                            " border-radius: 8px; }")
                                 .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
-    style_scroll_bars(scroll_);
     kit::set_style(content_, QStringLiteral("#live-events-content { background: %1; }").arg(kit::css(Slot::PanelBackground)));
     title_->apply("Events", Slot::Text, kit::normal_px, 600);
     order_->apply("newest first", Slot::SecondaryText, kit::small_px);

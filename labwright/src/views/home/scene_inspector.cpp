@@ -23,11 +23,6 @@ QScrollArea* scrolling_body(QFrame* owner, const QString& id, QVBoxLayout*& body
     return scroll;
 }
 
-void style_scroll(QFrame* owner, kit::PanelLook& box, QScrollArea* scroll) {
-    box.refresh(owner);
-    style_scroll_bars(scroll);
-}
-
 // Grows or shrinks a list of row widgets to `count`, inserting new ones before `before`.
 template <class Row, class Make>
 void resize_rows(std::vector<Row*>& rows, std::size_t count, QVBoxLayout* layout, QWidget* before, Make make) {
@@ -122,7 +117,7 @@ SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::Pan
 void SceneInspector::paintEvent(QPaintEvent*) { box_.paint(this); }
 
 void SceneInspector::apply(const home::SceneInspectorModel& m) {
-    style_scroll(this, box_, scroll_);
+    box_.refresh(this);
     heading_->apply(home::inspector_heading, Slot::Text, kit::rem_px, 600);
     cursor_->apply(m.cursor_text, Slot::SecondaryText, kit::normal_px);
     kit::set_visible(badge_row_, m.has_facts);
@@ -181,7 +176,7 @@ SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot:
 void SceneDifferences::paintEvent(QPaintEvent*) { box_.paint(this); }
 
 void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
-    style_scroll(this, box_, scroll_);
+    box_.refresh(this);
     heading_->apply(home::differences_heading, Slot::Text, kit::rem_px, 600);
     head_signal_->apply("Signal", Slot::SecondaryText, kit::small_px);
     head_a_->apply("A", Slot::SideA, kit::small_px);

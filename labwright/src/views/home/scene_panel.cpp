@@ -113,7 +113,6 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
         if (body_->currentWidget() != view_) body_->setCurrentWidget(view_);
     } else if (m.card) {
         card_->apply(*m.card);
-        style_scroll_bars(card_scroll_);
         if (body_->currentWidget() != card_scroll_) body_->setCurrentWidget(card_scroll_);
     }
 }

@@ -427,11 +427,9 @@ void ModeButton::apply(bool selected, bool enabled) {
     // Selection wins over the enabled test.
     const Slot text = selected ? Slot::Accent : (enabled ? Slot::Text : Slot::MutedText);
     mark_active(this, selected);
-    const std::optional<Slot> fill = selected ? std::optional<Slot>(Slot::ActiveChipBackground) : std::nullopt;
-    const QRgb fill_rgb = fill ? colour(*fill).rgb() : 0;
-    if (fill != fill_ || fill_rgb != painted_fill_) {
+    const QColor fill = selected ? colour(Slot::ActiveChipBackground) : QColor();
+    if (fill != fill_) {
         fill_ = fill;
-        painted_fill_ = fill_rgb;
         update();
     }
     set_label_look(key_, Slot::SecondaryText, small_px, 400);
@@ -440,7 +438,7 @@ void ModeButton::apply(bool selected, bool enabled) {
 
 void ModeButton::paintEvent(QPaintEvent*) {
     // A plain fill, no bevel: the selected mode in ActiveChipBackground, the others see-through.
-    if (fill_) QPainter(this).fillRect(rect(), colour(*fill_));
+    if (fill_.isValid()) QPainter(this).fillRect(rect(), fill_);
 }
 
 QSize ModeButton::sizeHint() const { return layout()->sizeHint(); }

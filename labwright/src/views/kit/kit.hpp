@@ -9,7 +9,6 @@
 
 #include <QBoxLayout>
 #include <QColor>
-#include <QPainter>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -25,6 +24,8 @@
 
 #include "core/theme.hpp"
 #include "views/model/home/home_rows.hpp"
+
+class QPainter;
 
 namespace lw::kit {
 
@@ -61,9 +62,6 @@ void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
 void set_fixed_height(QWidget* widget, int height);
 
-// A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
-// With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
-// "elide" true); text() still answers the whole text.
 // Paints what an antialiased rounded rectangle on the pixel centres of `area` paints (the box
 // `area` less half a pixel on each side, `radius` at each corner, a 1 px border and a fill, either
 // one optional). With a border its cost does not grow with the area: the straight parts are plain
@@ -89,7 +87,10 @@ private:
     unsigned painted_ = 0;
 };
 
-// An eliding label cut below its text's width carries the whole text in its tooltip.
+// A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
+// With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
+// "elide" true); text() still answers the whole text. An eliding label cut below its text's
+// width carries the whole text in its tooltip.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -192,8 +193,7 @@ protected:
 private:
     QLabel* key_;
     QLabel* name_;
-    std::optional<Slot> fill_;
-    QRgb painted_fill_ = 0;
+    QColor fill_;  // the selected mode's fill; invalid: none
 };
 
 // The tone of a pill, as the view models give it: border slot and text slot.

@@ -17,7 +17,8 @@ namespace lw {
 
 namespace {
 
-// No frame, no focus, transparent, the content following the area's size.
+// No frame, no focus, transparent, the content following the area's size; the window's scroll
+// bars, which read the palette when they paint, so a theme toggle leaves the area as it is.
 QScrollArea* set_up(QScrollArea* area, QWidget* content, const QString& id) {
     if (!id.isEmpty()) area->setObjectName(id);
     area->setWidget(content);
@@ -26,6 +27,7 @@ QScrollArea* set_up(QScrollArea* area, QWidget* content, const QString& id) {
     area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    style_scroll_bars(area);
     return area;
 }
 

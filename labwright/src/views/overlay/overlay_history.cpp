@@ -86,7 +86,6 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
 }
 
 void OverlayHistoryColumn::apply(const OverlayFrameModel& m) {
-    style_scroll_bars(scroll_);
     content_->apply_fill();
     for (SlotFill* d : dividers_) d->apply_fill();
     tools_header_->apply("WORKSPACE TOOLS", Slot::SecondaryText, kit::normal_px);

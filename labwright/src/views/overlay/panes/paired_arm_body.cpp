@@ -51,7 +51,6 @@ void PairedArmBody::apply(const Workbench& wb) {
     position_->apply(m.position, Slot::Text, kit::normal_px);
     for (std::size_t i = 0; i < artifacts_.size(); ++i) set(artifacts_[i], m.artifacts[i]);
     list_->set_lines(m.lines);
-    style_scroll_bars(controls_);
 }
 
 }  // namespace lw

@@ -59,7 +59,6 @@ void ReviewBody::apply(const Workbench& wb) {
     patch_->apply(m.patch_line, Slot::Text, kit::normal_px);
     bindings_chip_->apply(m.bindings_chip.label, m.bindings_chip.active, m.bindings_chip.muted);
     kit::set_visible(bindings_scroll_, m.bindings_open);
-    style_scroll_bars(bindings_scroll_);
     for (std::size_t i = 0; i < binding_rows_.size(); ++i) {
         const bool shown = i < m.binding_lines.size();
         kit::set_visible(binding_rows_[i], shown);

@@ -80,7 +80,6 @@ void ServiceResultBody::apply(const Workbench& wb) {
         shown_ = std::move(shown);
         explanation_->updateGeometry();
     }
-    style_scroll_bars(explanation_->scroll());
     note_->apply(m.note, Slot::SecondaryText, kit::normal_px);
     list_->set_lines(m.lines, m.width_row);
 }
