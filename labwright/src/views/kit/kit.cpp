@@ -1,6 +1,7 @@
 #include "views/kit/kit.hpp"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRegion>
 #include <QStyle>
@@ -34,6 +35,32 @@ QString button_text(std::string_view text) {
     QString out = qstr(display_text(text));
     out.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return out;
+}
+
+bool TextWidth::same(const QFont& font, const QString& text) {
+    if (text_ == text && font_ == font) return true;
+    text_ = text;
+    font_ = font;
+    advance_ = -1;
+    exact_ = -1;
+    return false;
+}
+
+int TextWidth::advance(const QFont& font, const QString& text) {
+    if (!same(font, text) || advance_ < 0) advance_ = QFontMetrics(font).horizontalAdvance(text);
+    return advance_;
+}
+
+qreal TextWidth::exact(const QFont& font, const QString& text) {
+    if (!same(font, text) || exact_ < 0) exact_ = QFontMetricsF(font).horizontalAdvance(text);
+    return exact_;
+}
+
+QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width) {
+    // elidedText gives back a text whose whole width fits as it is. U+009C separates the
+    // variants of a text, which elidedText chooses among: those it measures itself.
+    if (whole <= width && !text.contains(QChar(0x9c))) return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 void set_text(QLabel* label, std::string_view text) {
@@ -173,12 +200,41 @@ void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int we
     update_tip();
 }
 
-QSize TextLabel::minimumSizeHint() const {
-    if (!elide_) return QLabel::minimumSizeHint();
-    return QSize(0, QLabel::minimumSizeHint().height());
+TextLabel::Measures& TextLabel::measures() const {
+    ensurePolished();
+    MeasureKey key{text(),      font(),   contentsMargins(), minimumSize(), maximumWidth(), static_cast<int>(alignment()),
+                   indent(),    margin(), wordWrap(),        layoutDirection()};
+    if (!measures_.valid || !(measures_.key == key)) {
+        measures_ = Measures{};
+        measures_.least = QLabel::minimumSizeHint();
+        measures_.size = QLabel::sizeHint();
+        measures_.key = std::move(key);
+        measures_.valid = true;
+    }
+    return measures_;
 }
 
-QSize TextLabel::sizeHint() const { return QLabel::sizeHint(); }
+QSize TextLabel::minimumSizeHint() const {
+    const QSize least = measures().least;
+    return elide_ ? QSize(0, least.height()) : least;
+}
+
+QSize TextLabel::sizeHint() const { return measures().size; }
+
+int TextLabel::heightForWidth(int width) const {
+    Measures& m = measures();
+    const auto known = m.heights.begin() + m.height_count;
+    const auto hit = std::find_if(m.heights.begin(), known, [width](const auto& e) { return e.first == width; });
+    if (hit != known) return hit->second;
+    const int height = QLabel::heightForWidth(width);
+    if (m.height_count == static_cast<int>(m.heights.size())) {
+        std::rotate(m.heights.begin(), m.heights.begin() + 1, m.heights.end());
+        m.heights.back() = {width, height};
+    } else {
+        m.heights[static_cast<std::size_t>(m.height_count++)] = {width, height};
+    }
+    return height;
+}
 
 void paint_box(QPainter& painter, const QRect& area, const std::optional<QColor>& fill,
                const std::optional<QColor>& border, int radius) {
@@ -259,7 +315,15 @@ QString TextLabel::one_line() const {
 }
 
 QString TextLabel::shown_text() const {
-    return fontMetrics().elidedText(one_line(), Qt::ElideRight, contentsRect().width());
+    Measures& m = measures();
+    const int width = contentsRect().width();
+    if (m.shown_width != width) {
+        const QString line = one_line();
+        if (m.whole < 0) m.whole = QFontMetricsF(font()).horizontalAdvance(line);
+        m.shown = cut_right(fontMetrics(), line, m.whole, width);
+        m.shown_width = width;
+    }
+    return m.shown;
 }
 
 void TextLabel::update_tip() {
@@ -354,14 +418,20 @@ QSize Chip::sizeHint() const {
     return QSize(m.label.width() + 2 * pad_x(), m.label.height() + 2 * pad_y());
 }
 
+int Chip::cut_advance() const {
+    Measures& m = measures_for(text());
+    if (m.cut_advance < 0) m.cut_advance = fontMetrics().horizontalAdvance(QStringLiteral("M…"));
+    return m.cut_advance;
+}
+
 QSize Chip::minimumSizeHint() const {
     const QSize hint = sizeHint();
     if (!elide_) return hint;
-    return QSize(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * rem_px), hint.height());
+    return QSize(std::min(hint.width(), cut_advance() + 2 * rem_px), hint.height());
 }
 
 int Chip::least_width() const {
-    return std::min(sizeHint().width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * pad_x());
+    return std::min(sizeHint().width(), cut_advance() + 2 * pad_x());
 }
 
 QString Chip::shown_text() const {
@@ -372,9 +442,9 @@ QString Chip::shown_text() const {
     if (m.room == room) return m.shown;
     QString plain = m.text;
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    m.shown = fontMetrics().horizontalAdvance(plain) <= room
-                  ? m.text
-                  : button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+    if (m.plain_advance < 0) m.plain_advance = fontMetrics().horizontalAdvance(plain);
+    m.shown = m.plain_advance <= room ? m.text
+                                      : button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
     m.room = room;
     return m.shown;
 }
@@ -506,7 +576,7 @@ void TonePill::apply(std::string_view text, PillTone tone) {
 QSize TonePill::sizeHint() const {
     // QLabel measures the text it shows; the pill asks for its whole text.
     QSize size = QLabel::sizeHint();
-    size.rwidth() += fontMetrics().horizontalAdvance(full_) - fontMetrics().horizontalAdvance(text());
+    size.rwidth() += full_width_.advance(font(), full_) - shown_width_.advance(font(), text());
     return size;
 }
 
@@ -524,7 +594,8 @@ void TonePill::showEvent(QShowEvent* event) {
 
 void TonePill::fit_text() {
     // Until its row has laid it out the pill has no width of its own to fit.
-    const QString shown = isVisible() ? fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()) : full_;
+    const QString shown =
+        isVisible() ? cut_right(fontMetrics(), full_, full_width_.exact(font(), full_), contentsRect().width()) : full_;
     if (text() != shown) setText(shown);
     const QString tip = shown == full_ ? QString() : full_;
     if (toolTip() != tip) setToolTip(tip);

@@ -9,11 +9,13 @@
 
 #include <QBoxLayout>
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,6 +46,27 @@ QString qstr(std::string_view text);
 // A label for a button, through the one-line display step (views/model/visible_text.hpp):
 // "&" doubled, so that it shows instead of marking a mnemonic.
 QString button_text(std::string_view text);
+
+// One text's width in one font, shaped once: asked again for the same text and font it
+// answers from memory (a render, a layout pass and a paint each ask for it).
+class TextWidth {
+public:
+    // QFontMetrics::horizontalAdvance of `text` in `font`.
+    int advance(const QFont& font, const QString& text);
+    // The same width unrounded (QFontMetricsF).
+    qreal exact(const QFont& font, const QString& text);
+
+private:
+    bool same(const QFont& font, const QString& text);
+    QString text_;
+    QFont font_;
+    int advance_ = -1;
+    qreal exact_ = -1;
+};
+
+// `text` cut with "…" at the right to `width`, as QFontMetrics::elidedText cuts it; a text
+// whose whole width (`whole`, its TextWidth::exact) fits comes back as it is, unshaped.
+QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
 
 // Compare-then-set helpers. set_text passes the text through the display step as a
 // paragraph (its line feeds stay; a one-line label draws them as spaces), so no control,
@@ -99,6 +122,7 @@ public:
     void apply(std::string_view text, Slot colour, int pixel_size = normal_px, int weight = 400);
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +134,34 @@ private:
     QString shown_text() const;
     void update_tip();
     bool elide_;
+    // QLabel measures its text again after every change it is told of, even one that leaves the
+    // text and font as they were, and a layout asks a wrapping label for several widths in one
+    // pass. The answers are kept for everything a label's measure depends on.
+    struct MeasureKey {
+        QString text;
+        QFont font;
+        QMargins margins;
+        QSize minimum;
+        int maximum_width = 0;
+        int alignment = 0;
+        int indent = 0;
+        int margin = 0;
+        bool wrap = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const MeasureKey&) const = default;
+    };
+    struct Measures {
+        MeasureKey key;
+        bool valid = false;
+        QSize size, least;
+        std::array<std::pair<int, int>, 4> heights{};  // (width, height), most recent last
+        int height_count = 0;
+        int shown_width = -1;
+        QString shown;
+        qreal whole = -1;  // the one-line text's width
+    };
+    mutable Measures measures_;
+    Measures& measures() const;
 };
 
 // A compact button of the chip look: background ActiveChipBackground when active else
@@ -143,6 +195,7 @@ protected:
 private:
     // The label as painted at the current width (the whole label when it fits).
     QString shown_text() const;
+    int cut_advance() const;
     void update_tip();
     void set_colours(Slot background, Slot text);
     // Inside the border for the field look.
@@ -159,6 +212,8 @@ private:
         QString shown;
         QSize label;
         bool label_valid = false;
+        int plain_advance = -1;  // the label without its doubled "&"
+        int cut_advance = -1;    // "M…"
     };
     mutable Measures measures_;
     Measures& measures_for(const QString& text) const;
@@ -222,6 +277,7 @@ private:
     void fit_text();
     QString full_;
     Slot border_ = Slot::Border;
+    mutable TextWidth full_width_, shown_width_;
 };
 
 // A section header: 0.75 rem, weight 600, in the given colour.

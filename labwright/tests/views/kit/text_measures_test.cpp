@@ -1,0 +1,95 @@
+// The kit's text measures against Qt's own: the shortcut for a text that fits cuts nothing
+// elidedText would cut, and a label that keeps its measures answers what a plain QLabel in
+// the same state answers, whatever changed since it last measured.
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "views/kit/kit.hpp"
+
+namespace lw {
+namespace {
+
+QFont font_of(int pixel_size, int weight) {
+    QFont font;
+    font.setPixelSize(pixel_size);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+TEST(CutRight, SameAsElidedTextAtEveryWidthNearTheText) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("x"),
+        QStringLiteral("Scene inspector"),
+        QStringLiteral("unopened / no run selected"),
+        QString::fromUtf8("נתיב הזרוע השמאלית"),
+        QString::fromUtf8("ذراع يسار · arm-left 12"),
+        QString::fromUtf8("wide ＷＩＤＥ 😀 text"),
+        QStringLiteral("short") + QChar(0x9c) + QStringLiteral("a much longer variant of it"),
+    };
+    for (const QFont& font : {font_of(12, 400), font_of(14, 600), font_of(20, 700)}) {
+        const QFontMetrics metrics(font);
+        for (const QString& text : texts) {
+            const qreal whole = QFontMetricsF(font).horizontalAdvance(text);
+            const int at = static_cast<int>(std::floor(whole));
+            for (const int width : {0, 3, at - 8, at - 1, at, at + 1, at + 30}) {
+                EXPECT_EQ(kit::cut_right(metrics, text, whole, width), metrics.elidedText(text, Qt::ElideRight, width))
+                    << text.toStdString() << " at " << width << " px, " << font.pixelSize() << " px font";
+            }
+        }
+    }
+}
+
+TEST(TextWidth, AnswersForTheTextAndFontAskedAbout) {
+    kit::TextWidth width;
+    const QString a = QStringLiteral("Replay"), b = QStringLiteral("Compare runs");
+    const QFont small = font_of(12, 400), bold = font_of(14, 700);
+    for (const auto& [text, font] : std::vector<std::pair<QString, QFont>>{{a, small}, {b, small}, {b, bold}, {a, small}}) {
+        EXPECT_EQ(width.advance(font, text), QFontMetrics(font).horizontalAdvance(text));
+        EXPECT_EQ(width.exact(font, text), QFontMetricsF(font).horizontalAdvance(text));
+    }
+}
+
+// The label's answers after each step, against a QLabel that went through the same steps.
+TEST(TextLabelMeasures, FollowEveryChangeAPlainLabelFollows) {
+    kit::TextLabel label(nullptr, QStringLiteral("measured"));
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setTextInteractionFlags(Qt::NoTextInteraction);
+    const QString words = QStringLiteral("The runner records inside its container and hands the recording over");
+    const std::vector<std::pair<const char*, std::function<void(QLabel&)>>> steps = {
+        {"text", [](QLabel& l) { l.setText(QStringLiteral("Scene inspector")); }},
+        {"same text again", [](QLabel& l) { l.setText(QStringLiteral("Scene inspector")); }},
+        {"font", [](QLabel& l) { l.setFont(font_of(18, 600)); }},
+        {"longer text", [&](QLabel& l) { l.setText(words); }},
+        {"word wrap", [](QLabel& l) { l.setWordWrap(true); }},
+        {"maximum width", [](QLabel& l) { l.setMaximumWidth(300); }},
+        {"margins", [](QLabel& l) { l.setContentsMargins(8, 12, 8, 4); }},
+        {"indent", [](QLabel& l) { l.setIndent(10); }},
+        {"margin", [](QLabel& l) { l.setMargin(3); }},
+        {"alignment", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+        {"minimum width", [](QLabel& l) { l.setMinimumWidth(420); }},
+        {"direction", [](QLabel& l) { l.setLayoutDirection(Qt::RightToLeft); }},
+        {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
+        {"right-to-left text", [](QLabel& l) { l.setText(QString::fromUtf8("נתיב הזרוע השמאלית")); }},
+        {"font back", [](QLabel& l) { l.setFont(font_of(12, 400)); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step(label);
+        step(plain);
+        EXPECT_EQ(label.sizeHint(), plain.sizeHint()) << what;
+        EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint()) << what;
+        for (const int width : {40, 160, 300, 160, 900, 41})
+            EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << what << " at " << width;
+    }
+}
+
+}  // namespace
+}  // namespace lw
