@@ -202,8 +202,9 @@ void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int we
 
 TextLabel::Measures& TextLabel::measures() const {
     ensurePolished();
-    MeasureKey key{text(),      font(),   contentsMargins(), minimumSize(), maximumWidth(), static_cast<int>(alignment()),
-                   indent(),    margin(), wordWrap(),        layoutDirection()};
+    MeasureKey key{text(),   font(),        contentsMargins(), minimumSize(), maximumWidth(),
+                   static_cast<int>(alignment()), indent(), margin(), frameWidth(), wordWrap(),
+                   layoutDirection()};
     if (!measures_.valid || !(measures_.key == key)) {
         measures_ = Measures{};
         measures_.least = QLabel::minimumSizeHint();

@@ -146,6 +146,7 @@ private:
         int alignment = 0;
         int indent = 0;
         int margin = 0;
+        int frame = 0;
         bool wrap = false;
         Qt::LayoutDirection direction = Qt::LeftToRight;
         bool operator==(const MeasureKey&) const = default;

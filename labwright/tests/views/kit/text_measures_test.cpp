@@ -74,6 +74,7 @@ TEST(TextLabelMeasures, FollowEveryChangeAPlainLabelFollows) {
         {"margins", [](QLabel& l) { l.setContentsMargins(8, 12, 8, 4); }},
         {"indent", [](QLabel& l) { l.setIndent(10); }},
         {"margin", [](QLabel& l) { l.setMargin(3); }},
+        {"frame", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); l.setLineWidth(2); }},
         {"alignment", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
         {"minimum width", [](QLabel& l) { l.setMinimumWidth(420); }},
         {"direction", [](QLabel& l) { l.setLayoutDirection(Qt::RightToLeft); }},
