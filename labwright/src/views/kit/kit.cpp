@@ -405,6 +405,24 @@ Chip::Measures& Chip::measures_for(const QString& text) const {
     return measures_;
 }
 
+namespace {
+
+// A pressed chip or mode button looks as it did. A push button's own press paints it again at
+// once, inside the input event, and with it whatever else of the window waits for a paint: with
+// updates held over the press, its repaint joins the next frame instead.
+template <class Press>
+void press_for_next_frame(QWidget* button, Press press) {
+    button->setUpdatesEnabled(false);
+    press();
+    button->setUpdatesEnabled(true);
+}
+
+}  // namespace
+
+void Chip::mousePressEvent(QMouseEvent* event) {
+    press_for_next_frame(this, [&] { QPushButton::mousePressEvent(event); });
+}
+
 void Chip::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::FontChange) measures_ = Measures{};
@@ -505,6 +523,10 @@ void ModeButton::apply(bool selected, bool enabled) {
     }
     set_label_look(key_, Slot::SecondaryText, small_px, 400);
     set_label_look(name_, text, normal_px, selected ? 600 : 400);
+}
+
+void ModeButton::mousePressEvent(QMouseEvent* event) {
+    press_for_next_frame(this, [&] { QPushButton::mousePressEvent(event); });
 }
 
 void ModeButton::paintEvent(QPaintEvent*) {
