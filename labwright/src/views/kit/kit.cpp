@@ -3,10 +3,8 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QRegion>
 #include <QStyle>
 #include <QStyleOption>
-#include <QStylePainter>
 
 #include <algorithm>
 
@@ -437,11 +435,7 @@ QSize Chip::sizeHint() const {
     return QSize(m.label.width() + 2 * pad_x(), m.label.height() + 2 * pad_y());
 }
 
-int Chip::cut_advance() const {
-    Measures& m = measures_for(text());
-    if (m.cut_advance < 0) m.cut_advance = fontMetrics().horizontalAdvance(QStringLiteral("M…"));
-    return m.cut_advance;
-}
+int Chip::cut_advance() const { return cut_width_.advance(font(), QStringLiteral("M…")); }
 
 QSize Chip::minimumSizeHint() const {
     const QSize hint = sizeHint();

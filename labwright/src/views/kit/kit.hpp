@@ -215,9 +215,9 @@ private:
         QSize label;
         bool label_valid = false;
         int plain_advance = -1;  // the label without its doubled "&"
-        int cut_advance = -1;    // "M…"
     };
     mutable Measures measures_;
+    mutable TextWidth cut_width_;  // "M…", which only the font changes
     Measures& measures_for(const QString& text) const;
 };
 
