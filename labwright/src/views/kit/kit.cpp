@@ -205,12 +205,47 @@ TextLabel::Measures& TextLabel::measures() const {
                    layoutDirection()};
     if (!measures_.valid || !(measures_.key == key)) {
         measures_ = Measures{};
-        measures_.least = QLabel::minimumSizeHint();
-        measures_.size = QLabel::sizeHint();
+        if (const std::optional<QSize> size = one_line_size()) {
+            measures_.least = measures_.size = *size;
+        } else {
+            measures_.least = QLabel::minimumSizeHint();
+            measures_.size = QLabel::sizeHint();
+        }
         measures_.key = std::move(key);
         measures_.valid = true;
     }
     return measures_;
+}
+
+// QLabel lays a plain text out three times for its hints: at its own width of 2000 px, at no
+// width (its least width) and at the largest (its one-line height). A text that does not wrap
+// and sits at the left has the same bounds at every width, so one layout answers all three,
+// with QLabel's own arithmetic around it. Anything else is left to QLabel.
+std::optional<QSize> TextLabel::one_line_size() const {
+    const QString words = text();
+    // A tab's stop depends on the width too.
+    if (words.isEmpty() || words.contains(QLatin1Char('\t')) || wordWrap() || textFormat() != Qt::PlainText ||
+        textInteractionFlags() != Qt::NoTextInteraction || buddy())
+        return std::nullopt;
+    const Qt::Alignment align =
+        QStyle::visualAlignment(words.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+    // Right and justified texts are placed from the width they are laid out in.
+    if (align & (Qt::AlignRight | Qt::AlignJustify)) return std::nullopt;
+    const QFontMetrics metrics = fontMetrics();
+    int across = 2 * margin(), down = across;
+    int m = indent();
+    if (m < 0 && frameWidth()) m = metrics.horizontalAdvance(QLatin1Char('x')) - margin() * 2;
+    if (m > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight)) across += m;
+        if (align & (Qt::AlignTop | Qt::AlignBottom)) down += m;
+    }
+    const QMargins edges = contentsMargins();
+    const int flags = static_cast<int>(align & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+    const QRect bounds =
+        metrics.boundingRect(0, 0, 2000 - (across + edges.left() + edges.right()), 2000, flags, words);
+    return QSize(bounds.width() + across + edges.left() + edges.right(),
+                 bounds.height() + down + edges.top() + edges.bottom())
+        .expandedTo(minimumSize());
 }
 
 QSize TextLabel::minimumSizeHint() const {

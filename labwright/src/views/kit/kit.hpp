@@ -132,6 +132,7 @@ private:
     // The text on one line, and as painted at the current width.
     QString one_line() const;
     QString shown_text() const;
+    std::optional<QSize> one_line_size() const;
     void update_tip();
     bool elide_;
     // QLabel measures its text again after every change it is told of, even one that leaves the

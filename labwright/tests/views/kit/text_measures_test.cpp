@@ -92,5 +92,46 @@ TEST(TextLabelMeasures, FollowEveryChangeAPlainLabelFollows) {
     }
 }
 
+// A label that does not wrap is measured once for all its hints: each set-up, in a fresh
+// label, against a fresh QLabel. Right, centred, justified and right-to-left placements,
+// indents, frames, margins and texts of several lines are the ones that could tell apart.
+TEST(TextLabelMeasures, OneLineLabelsAnswerAsAPlainLabel) {
+    const QString rtl = QString::fromUtf8("נתיב הזרוע השמאלית");
+    const std::vector<std::pair<const char*, std::function<void(QLabel&)>>> setups = {
+        {"plain", [](QLabel&) {}},
+        {"bold large", [](QLabel& l) { l.setFont(font_of(20, 700)); }},
+        {"two lines", [](QLabel& l) { l.setText(QStringLiteral("first line\nand a longer second line")); }},
+        {"tab", [](QLabel& l) { l.setText(QStringLiteral("key\tvalue")); }},
+        {"centred", [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+        {"right", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"justified", [](QLabel& l) { l.setAlignment(Qt::AlignJustify); }},
+        {"bottom", [](QLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignBottom); }},
+        {"top with indent", [](QLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignTop); l.setIndent(7); }},
+        {"indent", [](QLabel& l) { l.setIndent(10); }},
+        {"frame, no indent", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); l.setLineWidth(2); }},
+        {"frame and margin", [](QLabel& l) { l.setFrameStyle(QFrame::Panel | QFrame::Sunken); l.setMargin(4); }},
+        {"margin", [](QLabel& l) { l.setMargin(3); }},
+        {"contents margins", [](QLabel& l) { l.setContentsMargins(8, 12, 5, 4); }},
+        {"minimum size", [](QLabel& l) { l.setMinimumSize(420, 40); }},
+        {"right-to-left text", [&](QLabel& l) { l.setText(rtl); }},
+        {"right-to-left text kept left", [&](QLabel& l) { l.setText(rtl); l.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); }},
+        {"right-to-left layout", [](QLabel& l) { l.setLayoutDirection(Qt::RightToLeft); }},
+        {"empty", [](QLabel& l) { l.setText(QString()); }},
+    };
+    for (const auto& [what, setup] : setups) {
+        kit::TextLabel label(nullptr, QStringLiteral("measured"));
+        QLabel plain;
+        plain.setTextFormat(Qt::PlainText);
+        plain.setTextInteractionFlags(Qt::NoTextInteraction);
+        for (QLabel* l : {static_cast<QLabel*>(&label), &plain}) {
+            l->setFont(font_of(14, 400));
+            l->setText(QStringLiteral("Scene inspector: 12 bodies"));
+            setup(*l);
+        }
+        EXPECT_EQ(label.sizeHint(), plain.sizeHint()) << what;
+        EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint()) << what;
+    }
+}
+
 }  // namespace
 }  // namespace lw
