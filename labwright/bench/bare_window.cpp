@@ -8,20 +8,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <chrono>
-#include <string>
-#include <unistd.h>
+#include "timing_line.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-Clock::time_point g_entry;
-
-void write_line(const char* name) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - g_entry).count();
-    const std::string line = std::string(name) + "=" + std::to_string(ms) + "\n";
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
-}
 
 // The label reports its first paint; the line goes out on the next turn of the event loop,
 // once the paint that held it was flushed.
@@ -34,7 +23,7 @@ protected:
         QLabel::paintEvent(event);
         if (painted_) return;
         painted_ = true;
-        QTimer::singleShot(0, [] { write_line("bare_first_frame_ms"); });
+        QTimer::singleShot(0, [] { timing_line::write("bare_first_frame_ms"); });
     }
 
 private:
@@ -44,7 +33,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_entry = Clock::now();
+    timing_line::mark_entry();
     QApplication app(argc, argv);
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -55,6 +44,6 @@ int main(int argc, char** argv) {
     layout->addWidget(label);
     window.resize(1280, 800);
     window.show();
-    write_line("bare_window_open_ms");
+    timing_line::write("bare_window_open_ms");
     return app.exec();
 }

@@ -6,6 +6,8 @@
 // Wall time from fork to the line on the child's standard error. The platform is the one in
 // QT_QPA_PLATFORM (offscreen when unset); under Xvfb pass DISPLAY and QT_QPA_PLATFORM=xcb.
 // Counters: the medians of each program and their ratio.
+// A third program, the text floor, shows only the home screen's texts in their fonts: its first
+// frame against the label window's is the least any window with those texts takes here.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,11 +63,13 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Each iteration starts labwright, then the bare program; the iteration time is labwright's.
-void side_by_side(benchmark::State& state, const char* labwright_marker, const char* bare_marker) {
+// Each iteration starts `program` (labwright unless told), then the bare program; the
+// iteration time is the first one's.
+void side_by_side(benchmark::State& state, const char* marker, const char* bare_marker,
+                  const char* program = LW_PROGRAM, const char* counter = "labwright_ms") {
     std::vector<double> ours, bare;
     for (auto _ : state) {
-        const double a = time_to_line(LW_PROGRAM, labwright_marker);
+        const double a = time_to_line(program, marker);
         const double b = time_to_line(LW_BARE_PROGRAM, bare_marker);
         if (a < 0 || b < 0) {
             state.SkipWithError("no timing line");
@@ -76,7 +80,7 @@ void side_by_side(benchmark::State& state, const char* labwright_marker, const c
         state.SetIterationTime(a);
     }
     const double m_ours = median(ours), m_bare = median(bare);
-    state.counters["labwright_ms"] = m_ours * 1e3;
+    state.counters[counter] = m_ours * 1e3;
     state.counters["bare_label_window_ms"] = m_bare * 1e3;
     state.counters["ratio"] = m_bare > 0 ? m_ours / m_bare : 0.0;
 }
@@ -85,11 +89,15 @@ void BM_FirstFrame(benchmark::State& state) {
     side_by_side(state, "\"post_first_render_next_frame_callback_ms\":", "bare_first_frame_ms=");
 }
 void BM_WindowOpen(benchmark::State& state) { side_by_side(state, "qt_window_open_ms=", "bare_window_open_ms="); }
+void BM_TextFloorFirstFrame(benchmark::State& state) {
+    side_by_side(state, "text_floor_first_frame_ms=", "bare_first_frame_ms=", LW_TEXT_FLOOR_PROGRAM, "text_floor_ms");
+}
 
 }  // namespace
 
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_WindowOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_TextFloorFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
