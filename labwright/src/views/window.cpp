@@ -38,6 +38,31 @@ std::vector<Window*>& windows() {
     return list;
 }
 
+// Counts the layout requests delivered while it filters the application's events.
+class LayoutRequestCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+// A layout pass asks for more layouts while it runs (a pill fits its text to the width it was
+// given, a row places its chips), and Qt takes those after the frame: the window would show a
+// frame laid out halfway, then paint itself whole again. Before the window paints, the
+// requests are taken until none is left (a few rounds at most).
+void settle_layouts() {
+    LayoutRequestCount delivered;
+    qApp->installEventFilter(&delivered);
+    for (int round = 0; round < 8; ++round) {
+        const int before = delivered.count;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (delivered.count == before) break;
+    }
+    qApp->removeEventFilter(&delivered);
+}
+
 // The one application event filter that turns key presses into actions.
 class KeyRouter : public QObject {
 public:
@@ -256,7 +281,7 @@ void Window::show_page(QWidget* page) {
     page->show();
     // The layout requests of the filled page are settled before its first paint, not after it
     // (which would paint it twice, the first time with the sizes of its empty sections).
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle_layouts();
     // Each widget shown posts a repaint of itself for later: taken now, it joins the page's
     // first paint instead of painting the whole page again in the next frame.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
@@ -278,6 +303,7 @@ void Window::run_next_frame_callbacks() {
 }
 
 bool Window::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) settle_layouts();
     const bool handled = QWidget::event(event);
     // An update request of an exposed window is a frame: by its end the window was painted and
     // flushed. Before the first expose it paints nothing; the callbacks then wait for the expose.
@@ -290,8 +316,9 @@ bool Window::event(QEvent* event) {
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
-    // The expose paints the window at once, after this filter: the callbacks run once it is
-    // done, on the next turn of the event loop.
+    // The expose paints the window at once, after this filter: its layouts settle first, and
+    // the callbacks run once it is done, on the next turn of the event loop.
+    if (watched == windowHandle() && event->type() == QEvent::Expose) settle_layouts();
     if (watched == windowHandle() && event->type() == QEvent::Expose && !next_frame_.empty())
         QMetaObject::invokeMethod(this, [this] { if (!next_frame_.empty() && exposed()) run_next_frame_callbacks(); },
                                   Qt::QueuedConnection);

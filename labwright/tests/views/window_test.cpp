@@ -140,6 +140,22 @@ TEST_F(WindowTest, WindowSizeFromTheVariable) {
     }
 }
 
+// The first frame a new window shows is its home screen laid out, not halfway: the layouts the
+// first layout pass asks for (pills fitting their texts, the header placing its chips) come
+// before the paint. Before, the first frame showed empty chips and a cut header and footer,
+// and the window then painted itself whole again.
+TEST_F(WindowTest, TheFirstFrameShowsTheWindowLaidOut) {
+    Window* w = open_window(build_workbench(false, {}), WindowOptions{WindowSize{1280, 800}});
+    QImage first;
+    w->on_next_frame([&] { first = w->screen()->grabWindow(w->winId()).toImage(); });
+    QTRY_VERIFY_WITH_TIMEOUT(!first.isNull(), 5000);
+    QTest::qWait(100);
+    const QImage settled = w->screen()->grabWindow(w->winId()).toImage();
+    ASSERT_EQ(first.size(), QSize(1280, 800));
+    EXPECT_TRUE(first == settled);
+    close_window(w);
+}
+
 // A burst of keys that arrives at once is applied key by key, and the window renders once
 // for all of them rather than once per key.
 TEST_F(WindowTest, AKeyBurstIsAppliedKeyByKeyWithOneRenderPerFrame) {
