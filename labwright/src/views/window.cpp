@@ -318,10 +318,13 @@ bool Window::event(QEvent* event) {
 bool Window::eventFilter(QObject* watched, QEvent* event) {
     // The expose paints the window at once, after this filter: its layouts settle first, and
     // the callbacks run once it is done, on the next turn of the event loop.
-    if (watched == windowHandle() && event->type() == QEvent::Expose) settle_layouts();
-    if (watched == windowHandle() && event->type() == QEvent::Expose && !next_frame_.empty())
-        QMetaObject::invokeMethod(this, [this] { if (!next_frame_.empty() && exposed()) run_next_frame_callbacks(); },
-                                  Qt::QueuedConnection);
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        settle_layouts();
+        if (!next_frame_.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { if (!next_frame_.empty() && exposed()) run_next_frame_callbacks(); },
+                Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
