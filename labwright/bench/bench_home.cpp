@@ -88,7 +88,6 @@ struct NullHost : Host {
     void focus_root() override {}
     void open_palette() override {}
     void dismiss_palette() override {}
-    void run_action(Action) override {}
 };
 
 // This screen's sections, updated from a Workbench that does not change between frames.

@@ -51,7 +51,6 @@ struct NullHost : Host {
     void focus_root() override {}
     void open_palette() override {}
     void dismiss_palette() override {}
-    void run_action(Action) override {}
 };
 
 // `count` lines of about `bytes` bytes each.
@@ -140,7 +139,7 @@ void BM_FirstOpenPane(benchmark::State& state) {
         {
             OverlayFrameView view(nullptr, context);
             view.resize(1280, 800);
-            view.apply(*wb, window::pane_title(pane));
+            view.apply(*wb, pane_title(pane));
             view.show();
             QApplication::processEvents();
             view.repaint();

@@ -31,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check(text, lw::read_pending_json, lw::write_pending_json);
     check(text, lw::read_workflow_cache_json, lw::write_workflow_cache_json);
-    check(text, lw::read_action_cache_json, lw::write_action_cache_json);
     return 0;
 }

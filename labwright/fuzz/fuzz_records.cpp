@@ -46,7 +46,6 @@ void read_all(const lw::Json& v) {
     check(scene_frame_from_json(v));
     check(service_error_from_json(v));
     check(response_from_json(v));
-    check(job_state_from_json(v));
     auto plan = simulation_plan_from_json(v);
     if (plan.ok()) (void)write_plan_json(plan.value());
 }

@@ -93,10 +93,6 @@ Json action_cache_json(const SimulationActionCache& action) {
 
 }  // namespace
 
-Result<std::string> write_action_cache_json(const SimulationActionCache& action) {
-    return write_compact_json(action_cache_json(action));
-}
-
 Result<std::string> write_workflow_cache_json(const WorkflowCache& cache) {
     Json value = Json::object();
     value["context_id"] = cache.context_id;
@@ -122,10 +118,6 @@ Result<std::string> write_workflow_cache_json(const WorkflowCache& cache) {
     value["canonical"] = action_cache_json(cache.canonical);
     value["paired"] = action_cache_json(cache.paired);
     return write_compact_json(value);
-}
-
-Result<SimulationActionCache> read_action_cache_json(std::string_view text) {
-    return read_cache_text_as<SimulationActionCache>(text);
 }
 
 Result<WorkflowCache> read_workflow_cache_json(std::string_view text) { return read_cache_text_as<WorkflowCache>(text); }

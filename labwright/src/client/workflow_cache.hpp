@@ -62,9 +62,7 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id);
 
 // The JSON text form: compact objects with every member present, absent ones as null.
-Result<std::string> write_action_cache_json(const SimulationActionCache& action);
 Result<std::string> write_workflow_cache_json(const WorkflowCache& cache);
-Result<SimulationActionCache> read_action_cache_json(std::string_view text);
 Result<WorkflowCache> read_workflow_cache_json(std::string_view text);
 
 Result<std::optional<WorkflowCache>> load_workflow_cache(const std::string& path);

@@ -118,7 +118,8 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
     }
     const std::string phase(job_phase_text(m.phase));
     watch_live_job(wb.live_watch, m.job_id, phase, m.ownership, time.now);
-    if (wb.view_mode == Mode::Live && job_state_name_finished(phase)) {
+    const std::optional<JobState> state = job_phase_row(m.phase).state;
+    if (wb.view_mode == Mode::Live && state && job_state_finished(*state)) {
         wb.view_mode = Mode::Replay;
         wb.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
@@ -341,10 +342,19 @@ void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
+    const std::optional<SimulationAction> action = parse_simulation_action(a.action);
+    if (!action) {
+        // Kept nowhere: an approval is only ever run as the action it names.
+        workflow.workflow_status = "Simulation approval " + a.approval_ref + " names no known action (" + a.action +
+                                   "); it is not kept";
+        return;
+    }
     workflow.workflow_status =
         a.action + " approval " + a.approval_ref + " · available: " + (a.grant_available ? "true" : "false");
-    if (a.action == check_names::paired_simulation) workflow.paired_approval = std::move(a);
-    else if (a.action == check_names::canonical_gate) workflow.canonical_approval = std::move(a);
+    switch (*action) {
+    case SimulationAction::CanonicalGate: workflow.canonical_approval = std::move(a); return;
+    case SimulationAction::PairedSimulation: workflow.paired_approval = std::move(a); return;
+    }
 }
 
 void apply(ReviewWorkflow& workflow, msg::CanonicalGatePassed m, TickTime, ApplyHooks&) {
@@ -367,7 +377,7 @@ void apply(Workbench& wb, msg::ArtifactMetadata m, TickTime, ApplyHooks&) {
 
 // Whether an attempt read still fits the selection it was made for.
 bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, const std::string& job_id,
-                       const std::string& artifact_kind, const std::string& control, std::uint32_t seed) {
+                       std::optional<ArtifactKind> artifact_kind, const std::string& control, std::uint32_t seed) {
     if (!wb.current_job_id || request_generation != wb.attempt_generation || job_id != *wb.current_job_id ||
         artifact_kind != wb.arm_artifact_kind || !wb.selected_result)
         return false;
@@ -378,7 +388,8 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
 
 void apply(Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
     const AttemptInspection& in = m.inspection;
-    if (!attempt_read_fits(wb, m.request_generation, in.job_id, in.artifact, in.control, in.seed)) return;
+    if (!attempt_read_fits(wb, m.request_generation, in.job_id, parse_artifact_kind(in.artifact), in.control, in.seed))
+        return;
     if (in.offset == 0) wb.arm_evidence_lines.clear();
     for (std::string& line : evidence_header_lines(in)) wb.arm_evidence_lines.push_back(std::move(line));
     wb.arm_evidence_offset = in.next_offset;
@@ -387,7 +398,7 @@ void apply(Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
 void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
     wb.status_line =
-        m.artifact_kind + " read unavailable for " + m.control + "/" + num::uint_text(m.seed) + ": " + m.error;
+        std::string(artifact_kind_name(m.artifact_kind)) + " read unavailable for " + m.control + "/" + num::uint_text(m.seed) + ": " + m.error;
     wb.arm_evidence_lines = {wb.status_line};
     wb.arm_evidence_offset.reset();
 }

@@ -20,6 +20,7 @@
 
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
+#include "records/artifact_kind.hpp"
 #include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/scene_state.hpp"
@@ -155,7 +156,7 @@ struct AttemptEvidence {
 struct AttemptEvidenceError {
     std::string job_id;
     std::string control;
-    std::string artifact_kind;
+    ArtifactKind artifact_kind = ArtifactKind::Proof;
     std::string error;
     std::uint32_t seed = 0;
     std::uint64_t request_generation = 0;

@@ -37,7 +37,7 @@ bool is_active_status(JobPhase phase) {
     case JobPhase::AcknowledgmentUnresolved:
         return true;
     default:
-        return is_active_job_word(job_phase_text(phase));
+        return job_phase_active(phase);
     }
 }
 

@@ -25,9 +25,15 @@ void clear_arm_and_artifact_selection(PaneState& panes) {
     ++panes.artifact_generation;
 }
 
+bool compare_b_taken(const SceneStates& scenes) { return scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b); }
+
+bool compare_active(const SceneStates& scenes) {
+    return scenes.view_mode == Mode::Compare && scenes.scene_b.run_job_id.has_value();
+}
+
 bool is_owned_active_job(const JobWatch& job) {
     if (!job.job_view_loaded || !job.current_job_id || !job.job_owned || job.job_ownership != "owned") return false;
-    return is_active_job_word(job_phase_text(job.job_phase));
+    return job_phase_active(job.job_phase);
 }
 
 std::optional<std::size_t> find_arm(const SceneStates& scenes, std::string_view control, std::uint32_t seed) {

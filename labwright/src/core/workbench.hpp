@@ -18,7 +18,9 @@
 #include "client/service_client.hpp"
 #include "client/workflow_cache.hpp"
 #include "core/environment.hpp"
+#include "core/panes.hpp"
 #include "core/message_queue.hpp"
+#include "records/artifact_kind.hpp"
 #include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/live_watch.hpp"
@@ -27,23 +29,6 @@
 namespace lw {
 
 enum class Mode : std::uint8_t { Replay = 0, Live = 1, Compare = 2 };
-
-enum class Pane : std::uint8_t {
-    Home = 0,
-    ServiceLogs = 1,
-    CandidateDiff = 2,
-    DemoLog = 3,
-    DemoDiff = 4,
-    Editor = 5,
-    Review = 6,
-    ServiceResult = 7,
-    SimulationPlan = 8,
-    PairedArmInspector = 9,
-    Recovery = 10,
-    ServiceArtifacts = 11,
-    EvidenceGaps = 12,
-    RetainedDiagnostic = 13,
-};
 
 // A text input as plain state; the window binds it to its widget.
 struct TextInput {
@@ -171,7 +156,7 @@ struct PaneState {
     bool demo_streaming = false;
     bool demo_started = false;
     std::uint8_t demo_stage = 0;
-    std::string arm_artifact_kind = "proof";
+    ArtifactKind arm_artifact_kind = ArtifactKind::Proof;
     std::size_t selected_attempt = 0;
     std::uint64_t attempt_generation = 0;
     std::optional<ReadInFlight> attempt_read;
@@ -204,6 +189,11 @@ void clear_arm_and_artifact_selection(PaneState& panes);
 
 // The job on view is loaded, owned by this window and not finished.
 bool is_owned_active_job(const JobWatch& job);
+
+// Compare with scene B's summary "ready": the second side is taken.
+bool compare_b_taken(const SceneStates& scenes);
+// Compare with scene B showing a run, ready or not yet.
+bool compare_active(const SceneStates& scenes);
 
 // Where a palette arm item points now: the index of the first arm of scene A with its control
 // and seed, none when the arm is gone.

@@ -112,35 +112,6 @@ std::string float_text(double value) {
     return s;
 }
 
-void append_plain_float(std::string& out, double value) {
-    if (append_nonfinite(out, value)) return;
-    if (std::signbit(value)) out += '-';
-    if (value == 0) {
-        out += '0';
-        return;
-    }
-    const Digits g = shortest_digits(std::fabs(value));
-    const int n = g.n, p = g.p;
-    if (n <= p) {
-        out.append(g.d, static_cast<std::size_t>(n));
-        append_zeros(out, p - n);
-    } else if (p >= 1) {
-        out.append(g.d, static_cast<std::size_t>(p));
-        out += '.';
-        out.append(g.d + p, static_cast<std::size_t>(n - p));
-    } else {
-        out += "0.";
-        append_zeros(out, -p);
-        out.append(g.d, static_cast<std::size_t>(n));
-    }
-}
-
-std::string plain_float_text(double value) {
-    std::string s;
-    append_plain_float(s, value);
-    return s;
-}
-
 void append_fixed(std::string& out, double value, int decimals) {
     if (append_nonfinite(out, value)) return;
     if (decimals < 0) decimals = 0;
@@ -168,6 +139,5 @@ std::optional<T> parse_whole(std::string_view text) {
 }  // namespace
 
 std::optional<std::uint64_t> parse_uint(std::string_view text) { return parse_whole<std::uint64_t>(text); }
-std::optional<double> parse_float(std::string_view text) { return parse_whole<double>(text); }
 
 }  // namespace lw::num

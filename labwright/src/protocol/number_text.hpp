@@ -23,18 +23,12 @@ void append_uint(std::string& out, std::uint64_t value);
 std::string float_text(double value);
 void append_float(std::string& out, double value);
 
-// Shortest round-trip digits without exponent and without a fraction for integral values
-// (1.0 gives "1", 0.25 gives "0.25", 1e20 gives "100000000000000000000").
-std::string plain_float_text(double value);
-void append_plain_float(std::string& out, double value);
-
 // Exactly `decimals` digits (0 to 100) after the point, correctly rounded (ties to even);
 // decimals 0 gives no point. Non-finite values as float_text.
 std::string fixed_text(double value, int decimals);
 void append_fixed(std::string& out, double value, int decimals);
 
-// Whole-text parsers: the text must be exactly one number (no sign "+", no spaces).
+// The whole-text parser: the text must be exactly one number (no sign "+", no spaces).
 std::optional<std::uint64_t> parse_uint(std::string_view text);
-std::optional<double> parse_float(std::string_view text);
 
 }  // namespace lw::num

@@ -23,14 +23,11 @@ constexpr auto dflt = mapping::Presence::defaulting;
 
 #define LW_MEMBER(R, field, presence) member<&R::field>(#field, presence)
 
-constexpr std::array<std::string_view, job_state_count> wire_names = {
-    "accepted", "preparing", "running", "collecting", "evaluating",
-    "succeeded", "failed", "invalid", "canceled", "interrupted",
-};
-constexpr std::array<std::string_view, job_state_count> state_names = {
-    "Accepted", "Preparing", "Running", "Collecting", "Evaluating",
-    "Succeeded", "Failed", "Invalid", "Canceled", "Interrupted",
-};
+constexpr std::array<std::string_view, job_state_count> wire_names = [] {
+    std::array<std::string_view, job_state_count> names{};
+    for (std::size_t i = 0; i < job_state_count; ++i) names[i] = job_state_rows[i].wire_name;
+    return names;
+}();
 
 constexpr MemberDesc workspace_members[] = {
     LW_MEMBER(Workspace, context_id, req),
@@ -377,12 +374,6 @@ std::string unknown_job_state(std::string_view name) { return unknown_variant(na
 // ---------------------------------------------------------------------------------------------
 // Job states
 
-bool is_active_job_word(std::string_view word) {
-    for (std::size_t i = 0; i < job_state_count; ++i)
-        if (wire_names[i] == word) return !job_state_finished(static_cast<JobState>(i));
-    return false;
-}
-
 bool is_scene_operation(std::string_view operation) {
     return operation == check_names::canonical_gate || operation == check_names::paired_simulation;
 }
@@ -392,27 +383,10 @@ std::string short_job_id(std::string_view id) {
     return std::string(id);
 }
 
-std::string_view job_state_wire_name(JobState state) { return wire_names[job_state_to_index(state)]; }
-
-std::string_view job_state_name(JobState state) { return state_names[job_state_to_index(state)]; }
-
-std::optional<JobState> job_state_from_index(std::size_t index) {
-    if (index >= job_state_count) return std::nullopt;
-    return static_cast<JobState>(index);
-}
-
 bool job_state_name_finished(std::string_view wire_name) {
     const auto index = mapping::find_job_state(wire_name);
     return index && job_state_finished(static_cast<JobState>(*index));
 }
-
-Result<std::size_t> job_state_index(std::string_view name) {
-    auto index = mapping::find_job_state(name);
-    if (!index) return invalid_data(mapping::unknown_job_state(name));
-    return *index;
-}
-
-Result<JobState> job_state_from_json(Json value) { return mapping::read_json_as<JobState>(std::move(value)); }
 
 // ---------------------------------------------------------------------------------------------
 // Entry points

@@ -12,6 +12,7 @@
 // std::optional, a list a std::vector, a member of any JSON value a Json.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/enum_rows.hpp"
 #include "protocol/error.hpp"
 
 namespace lw {
@@ -43,18 +45,35 @@ enum class JobState : std::uint8_t {
     Interrupted,
 };
 
-inline constexpr std::size_t job_state_count = 10;
+struct JobStateRow {
+    JobState value;
+    std::string_view wire_name;  // one l in "canceled"
+    std::string_view name;
+    bool finished;
+};
 
-// "accepted" ... "interrupted" (one l in "canceled").
-std::string_view job_state_wire_name(JobState state);
+inline constexpr std::array job_state_rows{
+    JobStateRow{JobState::Accepted, "accepted", "Accepted", false},
+    JobStateRow{JobState::Preparing, "preparing", "Preparing", false},
+    JobStateRow{JobState::Running, "running", "Running", false},
+    JobStateRow{JobState::Collecting, "collecting", "Collecting", false},
+    JobStateRow{JobState::Evaluating, "evaluating", "Evaluating", false},
+    JobStateRow{JobState::Succeeded, "succeeded", "Succeeded", true},
+    JobStateRow{JobState::Failed, "failed", "Failed", true},
+    JobStateRow{JobState::Invalid, "invalid", "Invalid", true},
+    JobStateRow{JobState::Canceled, "canceled", "Canceled", true},
+    JobStateRow{JobState::Interrupted, "interrupted", "Interrupted", true},
+};
+static_assert(rows_in_enum_order<JobState>(job_state_rows));
+
+inline constexpr std::size_t job_state_count = job_state_rows.size();
+
+constexpr const JobStateRow& job_state_row(JobState state) { return job_state_rows[static_cast<std::size_t>(state)]; }
+// "accepted" ... "interrupted".
+constexpr std::string_view job_state_wire_name(JobState state) { return job_state_row(state).wire_name; }
 // "Accepted" ... "Interrupted".
-std::string_view job_state_name(JobState state);
-constexpr std::size_t job_state_to_index(JobState state) { return static_cast<std::size_t>(state); }
-// Nothing for an index of 10 or more.
-std::optional<JobState> job_state_from_index(std::size_t index);
-constexpr bool job_state_finished(JobState state) { return job_state_to_index(state) >= 5; }
-// True when `word` is the wire name of a state that has not finished.
-bool is_active_job_word(std::string_view word);
+constexpr std::string_view job_state_name(JobState state) { return job_state_row(state).name; }
+constexpr bool job_state_finished(JobState state) { return job_state_row(state).finished; }
 // "canonical_gate" or "paired_simulation": a run whose result loads into the scenes.
 bool is_scene_operation(std::string_view operation);
 // The first 8 bytes of a job id when it is longer and its ninth byte starts a character, else
@@ -64,11 +83,6 @@ std::string short_job_id(std::string_view id);
 // an unfinished state's name included, is not one.
 bool job_state_name_finished(std::string_view wire_name);
 
-// The index of a wire name (byte for byte, length included), or invalid_data
-// "unknown variant `{name}`, expected one of `accepted`, ..., `interrupted`".
-Result<std::size_t> job_state_index(std::string_view name);
-// A wire name as a JSON string, or an object with that single name holding null.
-Result<JobState> job_state_from_json(Json value);
 
 // ---------------------------------------------------------------------------------------------
 // Workspace and jobs.

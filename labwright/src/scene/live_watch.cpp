@@ -39,11 +39,22 @@ void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64
     if (watch.events.size() > live_event_limit) watch.events.erase(watch.events.begin());
 }
 
+std::optional<double> live_stale_age(const LiveJobWatch& watch, Instant now) {
+    if (!watch.last_report) return std::nullopt;
+    const Duration age = saturating_elapsed(*watch.last_report, now);
+    if (age <= std::chrono::seconds(3)) return std::nullopt;
+    return duration_seconds(age);
+}
+
+std::optional<double> live_clock(const LiveJobWatch& watch, Instant now) {
+    if (!watch.clock_anchor) return std::nullopt;
+    return watch.clock_offset + duration_seconds(saturating_elapsed(*watch.clock_anchor, now));
+}
+
 bool is_live_fresh(const LiveJobWatch& watch, Instant now) {
-    using namespace std::chrono_literals;
     if (!watch.owned || !watch.last_report) return false;
     if (job_state_name_finished(watch.status)) return false;
-    return saturating_elapsed(*watch.last_report, now) <= 3s;
+    return !live_stale_age(watch, now);
 }
 
 }  // namespace lw

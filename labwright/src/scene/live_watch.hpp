@@ -42,6 +42,12 @@ void watch_live_job(LiveJobWatch& watch, const std::string& job_id, const std::s
 void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64_t sequence,
                      const std::string& kind, std::optional<double> wall_time, double unix_now_s, Instant now);
 
+// The age of the last report when it is more than 3 s old (3 whole seconds with any fraction
+// counts as stale); none before the first report and while reports are fresh.
+std::optional<double> live_stale_age(const LiveJobWatch& watch, Instant now);
+// How long the followed job has been running, from its first running event; none until then.
+std::optional<double> live_clock(const LiveJobWatch& watch, Instant now);
+
 // An owned, unfinished job reported at most 3 s ago.
 bool is_live_fresh(const LiveJobWatch& watch, Instant now);
 

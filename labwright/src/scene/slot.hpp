@@ -3,7 +3,6 @@
 // why the roles live here, below the theme.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace lw {
@@ -32,7 +31,5 @@ enum class Slot : std::uint8_t {
     ActiveChipText = 19,
     MutedText = 20,           // disabled buttons and chips
 };
-
-inline constexpr std::size_t slot_count = 21;
 
 }  // namespace lw

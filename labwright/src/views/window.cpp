@@ -383,8 +383,6 @@ void Window::open_palette() {
 
 void Window::dismiss_palette() { home_->palette_overlay()->dismiss_palette(); }
 
-void Window::run_action(Action action) { dispatch_action(action, page_of(*workbench_), *workbench_, *this); }
-
 Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& options) {
     auto* window = new Window(std::move(workbench));
     if (options.size)

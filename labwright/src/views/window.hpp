@@ -51,7 +51,6 @@ public:
     void focus_root() override;
     void open_palette() override;
     void dismiss_palette() override;
-    void run_action(Action action) override;
 
     // Runs the render now (the scheduler's queued call; tests call it to render at once).
     void render_now();

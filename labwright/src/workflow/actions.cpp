@@ -1,10 +1,12 @@
 #include "workflow/actions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unistd.h>
 
+#include "core/demo_fixtures.hpp"
 #include "core/theme.hpp"
 #include "scene/live_watch.hpp"
 #include "workflow/launchers.hpp"
@@ -14,92 +16,12 @@ namespace lw {
 
 namespace {
 
-constexpr std::array<std::string_view, action_count> names{
-    "ModeReplay", "ModeLive", "ModeCompare", "SelectNext", "SelectPrevious", "ShowEditor", "ShowReview",
-    "ShowLog", "ShowDiff", "OpenPalette", "CloseOverlay", "ShowRuns", "ToggleTheme", "PlayPause",
-    "StepForward", "StepBack", "StepForwardLong", "StepBackLong", "FitScene", "PreviousArm", "NextArm",
-    "ConnectService", "SubmitPreflight", "CancelJob", "NewReviewedAttempt", "ResolvePrior", "StartCandidate",
-    "ProposeEdit", "ApproveEdit", "RunFocused", "CommitReviewed", "RefreshSimulationPlan", "PrepareSimulation",
-    "ApproveCanonical", "ApprovePaired", "RunCanonical", "RunPaired", "RecoverWorkflow",
-};
-
-struct KeyBinding {
-    std::string_view keystroke;
-    Action action;
-};
-
-// The 28 bindings in their order of registration.
-const std::array<KeyBinding, 28> bindings{{
-    {"down", Action::SelectNext},
-    {"up", Action::SelectPrevious},
-    {"j", Action::SelectNext},
-    {"k", Action::SelectPrevious},
-    {"l", Action::ShowLog},
-    {"d", Action::ShowDiff},
-    {"r", Action::ConnectService},
-    {"p", Action::SubmitPreflight},
-    {"c", Action::CancelJob},
-    {"n", Action::NewReviewedAttempt},
-    {"u", Action::ResolvePrior},
-    {"e", Action::ShowEditor},
-    {"v", Action::ShowReview},
-    {"t", Action::ToggleTheme},
-    {"space", Action::PlayPause},
-    {"left", Action::StepBack},
-    {"right", Action::StepForward},
-    {"shift-left", Action::StepBackLong},
-    {"shift-right", Action::StepForwardLong},
-    {"1", Action::ModeReplay},
-    {"2", Action::ModeLive},
-    {"3", Action::ModeCompare},
-    {"f", Action::FitScene},
-    {"[", Action::PreviousArm},
-    {"]", Action::NextArm},
-    {"ctrl-k", Action::OpenPalette},
-    {"g", Action::ShowRuns},
-    {"escape", Action::CloseOverlay},
-}};
-
-// The 24 actions that the home screen registers, in its order.
-constexpr std::array<Action, 24> home_actions{
-    Action::ConnectService, Action::SubmitPreflight, Action::CancelJob, Action::NewReviewedAttempt,
-    Action::ResolvePrior, Action::ShowEditor, Action::ShowReview, Action::ShowLog, Action::ShowDiff,
-    Action::ToggleTheme, Action::PlayPause, Action::StepBack, Action::StepForward, Action::StepBackLong,
-    Action::StepForwardLong, Action::ModeReplay, Action::ModeLive, Action::ModeCompare, Action::FitScene,
-    Action::PreviousArm, Action::NextArm, Action::OpenPalette, Action::ShowRuns, Action::CloseOverlay,
-};
-
-// The 24 actions that the overlay view registers, in its order.
-constexpr std::array<Action, 24> overlay_actions{
-    Action::SelectNext, Action::SelectPrevious, Action::ShowLog, Action::ShowDiff, Action::ConnectService,
-    Action::SubmitPreflight, Action::CancelJob, Action::NewReviewedAttempt, Action::ResolvePrior,
-    Action::StartCandidate, Action::ProposeEdit, Action::ApproveEdit, Action::RunFocused, Action::CommitReviewed,
-    Action::ShowEditor, Action::ShowReview, Action::RecoverWorkflow, Action::RefreshSimulationPlan,
-    Action::PrepareSimulation, Action::ApproveCanonical, Action::RunCanonical, Action::ApprovePaired,
-    Action::RunPaired, Action::ToggleTheme,
-};
-
 void show_pane(Workbench& wb, Host& host, Pane pane) {
     wb.pane = pane;
     host.request_render();
 }
 
 }  // namespace
-
-std::string_view action_name(Action action) { return names[static_cast<std::size_t>(action)]; }
-
-std::optional<Action> bound_action(std::string_view keystroke) {
-    for (const KeyBinding& b : bindings)
-        if (b.keystroke == keystroke) return b.action;
-    return std::nullopt;
-}
-
-ActionPage page_of(const Workbench& wb) { return wb.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
-
-bool page_handles(ActionPage page, Action action) {
-    const auto& set = page == ActionPage::Home ? home_actions : overlay_actions;
-    return std::find(set.begin(), set.end(), action) != set.end();
-}
 
 void step_cursor(Workbench& wb, Host& host, double seconds) {
     SceneState& a = wb.scene_a;
@@ -132,83 +54,177 @@ void play_pause(Workbench& wb, Host& host, Instant now) {
 void demo_row_step(Workbench& wb, Host& host, int delta) {
     if (wb.pane != Pane::DemoLog && wb.pane != Pane::DemoDiff) return;
     if (delta > 0) {
-        if (wb.list_index < 3) ++wb.list_index;
+        if (wb.list_index < demo_last_index) ++wb.list_index;
     } else if (wb.list_index > 0) {
         --wb.list_index;
     }
-    wb.list_index = std::min<std::size_t>(wb.list_index, 3);
+    wb.list_index = std::min(wb.list_index, demo_last_index);
     show_pane(wb, host, Pane::DemoLog);
 }
 
-void run_action_body(Action action, Workbench& wb, Host& host, Instant now) {
-    switch (action) {
-    case Action::ModeReplay:
-        if (ready_duration(wb.scene_a)) {
-            wb.view_mode = Mode::Replay;
-            host.request_render();
+namespace {
+
+using Pages = std::uint8_t;
+constexpr Pages on_home = 1u << static_cast<unsigned>(ActionPage::Home);
+constexpr Pages on_overlay = 1u << static_cast<unsigned>(ActionPage::Overlay);
+constexpr Pages on_both = on_home | on_overlay;
+
+// An action's name, its keys in the context "Workbench && !Input" (none, one or two; every
+// element written out, as GCC 12 cannot read a defaulted one in a constant expression), the
+// pages whose handler set holds it, and its body.
+struct ActionRow {
+    Action value;
+    std::string_view name;
+    std::array<std::string_view, 2> keys;
+    Pages pages;
+    void (*run)(Workbench& wb, Host& host, Instant now);
+};
+
+constexpr std::array action_rows{
+    ActionRow{Action::ModeReplay, "ModeReplay", {"1", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) {
+                  if (ready_duration(wb.scene_a)) {
+                      wb.view_mode = Mode::Replay;
+                      host.request_render();
+                  }
+              }},
+    ActionRow{Action::ModeLive, "ModeLive", {"2", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant now) {
+                  if (is_live_fresh(wb.live_watch, now)) {
+                      wb.view_mode = Mode::Live;
+                      host.request_render();
+                  }
+              }},
+    ActionRow{Action::ModeCompare, "ModeCompare", {"3", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { set_mode(wb, Mode::Compare, host); }},
+    ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb, host, +1); }},
+    ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb, host, -1); }},
+    ActionRow{Action::ShowEditor, "ShowEditor", {"e", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) {
+                  if (!wb.read_only) show_pane(wb, host, Pane::Editor);
+              }},
+    ActionRow{Action::ShowReview, "ShowReview", {"v", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) {
+                  if (!wb.read_only) show_pane(wb, host, Pane::Review);
+              }},
+    ActionRow{Action::ShowLog, "ShowLog", {"l", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { show_pane(wb, host, Pane::ServiceLogs); }},
+    ActionRow{Action::ShowDiff, "ShowDiff", {"d", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { show_pane(wb, host, Pane::CandidateDiff); }},
+    ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { open_palette(wb, host); }},
+    ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { close_overlay(wb, host); }},
+    ActionRow{Action::ShowRuns, "ShowRuns", {"g", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) {
+                  // The palette goes as in close overlays, but the focus stays where it is.
+                  close_palette(wb, host);
+                  wb.runs_sheet_open = true;
+                  host.request_render();
+              }},
+    ActionRow{Action::ToggleTheme, "ToggleTheme", {"t", ""}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
+    ActionRow{Action::PlayPause, "PlayPause", {"space", ""}, on_home, play_pause},
+    ActionRow{Action::StepForward, "StepForward", {"right", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, 1.0); }},
+    ActionRow{Action::StepBack, "StepBack", {"left", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, -1.0); }},
+    ActionRow{Action::StepForwardLong, "StepForwardLong", {"shift-right", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, 5.0); }},
+    ActionRow{Action::StepBackLong, "StepBackLong", {"shift-left", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, -5.0); }},
+    ActionRow{Action::FitScene, "FitScene", {"f", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) {
+                  wb.scene_a.zoom = 1.0f;
+                  host.request_render();
+              }},
+    ActionRow{Action::PreviousArm, "PreviousArm", {"[", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) {
+                  cycle_arm(wb, false);
+                  host.request_render();
+              }},
+    ActionRow{Action::NextArm, "NextArm", {"]", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant) {
+                  cycle_arm(wb, true);
+                  host.request_render();
+              }},
+    ActionRow{Action::ConnectService, "ConnectService", {"r", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { connect_service(wb, host); }},
+    ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { on_submit_preflight(wb, host); }},
+    ActionRow{Action::CancelJob, "CancelJob", {"c", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { cancel_job(wb, host); }},
+    ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { new_reviewed_attempt(wb, host); }},
+    ActionRow{Action::ResolvePrior, "ResolvePrior", {"u", ""}, on_both,
+              [](Workbench& wb, Host& host, Instant) { resolve_prior(wb, host); }},
+    ActionRow{Action::StartCandidate, "StartCandidate", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { start_candidate(wb, host); }},
+    ActionRow{Action::ProposeEdit, "ProposeEdit", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { on_propose_edit(wb, host); }},
+    ActionRow{Action::ApproveEdit, "ApproveEdit", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { approve_edit(wb, host); }},
+    ActionRow{Action::RunFocused, "RunFocused", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { run_focused_check(wb, host); }},
+    ActionRow{Action::CommitReviewed, "CommitReviewed", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { commit_reviewed(wb, host); }},
+    ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { refresh_simulation_plan(wb, host); }},
+    ActionRow{Action::PrepareSimulation, "PrepareSimulation", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { on_prepare_simulation(wb, host); }},
+    ActionRow{Action::ApproveCanonical, "ApproveCanonical", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { on_approve_simulation(wb, SimulationAction::CanonicalGate, host); }},
+    ActionRow{Action::ApprovePaired, "ApprovePaired", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { on_approve_simulation(wb, SimulationAction::PairedSimulation, host); }},
+    ActionRow{Action::RunCanonical, "RunCanonical", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { run_simulation(wb, SimulationAction::CanonicalGate, host); }},
+    ActionRow{Action::RunPaired, "RunPaired", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { run_simulation(wb, SimulationAction::PairedSimulation, host); }},
+    ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {"", ""}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { recover_workflow(wb, host); }},
+};
+
+// Every action has a name, a body and a page that serves it; no keystroke is bound twice.
+template <std::size_t N>
+consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].name.empty() || rows[i].pages == 0 || rows[i].run == nullptr) return false;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::string_view key = rows[i].keys[k];
+            if (key.empty()) continue;
+            for (std::size_t j = i; j < N; ++j)
+                for (std::size_t l = j == i ? k + 1 : 0; l < 2; ++l)
+                    if (rows[j].keys[l] == key) return false;
         }
-        return;
-    case Action::ModeLive:
-        if (is_live_fresh(wb.live_watch, now)) {
-            wb.view_mode = Mode::Live;
-            host.request_render();
-        }
-        return;
-    case Action::ModeCompare: return set_mode(wb, Mode::Compare, host);
-    case Action::SelectNext: return demo_row_step(wb, host, +1);
-    case Action::SelectPrevious: return demo_row_step(wb, host, -1);
-    case Action::ShowEditor:
-        if (!wb.read_only) show_pane(wb, host, Pane::Editor);
-        return;
-    case Action::ShowReview:
-        if (!wb.read_only) show_pane(wb, host, Pane::Review);
-        return;
-    case Action::ShowLog: return show_pane(wb, host, Pane::ServiceLogs);
-    case Action::ShowDiff: return show_pane(wb, host, Pane::CandidateDiff);
-    case Action::OpenPalette: return open_palette(wb, host);
-    case Action::CloseOverlay: return close_overlay(wb, host);
-    case Action::ShowRuns:
-        // The palette goes as in close overlays, but the focus stays where it is.
-        close_palette(wb, host);
-        wb.runs_sheet_open = true;
-        host.request_render();
-        return;
-    case Action::ToggleTheme: return toggle_theme();
-    case Action::PlayPause: return play_pause(wb, host, now);
-    case Action::StepForward: return step_cursor(wb, host, 1.0);
-    case Action::StepBack: return step_cursor(wb, host, -1.0);
-    case Action::StepForwardLong: return step_cursor(wb, host, 5.0);
-    case Action::StepBackLong: return step_cursor(wb, host, -5.0);
-    case Action::FitScene:
-        wb.scene_a.zoom = 1.0f;
-        host.request_render();
-        return;
-    case Action::PreviousArm:
-        cycle_arm(wb, false);
-        host.request_render();
-        return;
-    case Action::NextArm:
-        cycle_arm(wb, true);
-        host.request_render();
-        return;
-    case Action::ConnectService: return connect_service(wb, host);
-    case Action::SubmitPreflight: return on_submit_preflight(wb, host);
-    case Action::CancelJob: return cancel_job(wb, host);
-    case Action::NewReviewedAttempt: return new_reviewed_attempt(wb, host);
-    case Action::ResolvePrior: return resolve_prior(wb, host);
-    case Action::StartCandidate: return start_candidate(wb, host);
-    case Action::ProposeEdit: return on_propose_edit(wb, host);
-    case Action::ApproveEdit: return approve_edit(wb, host);
-    case Action::RunFocused: return run_focused_check(wb, host);
-    case Action::CommitReviewed: return commit_reviewed(wb, host);
-    case Action::RefreshSimulationPlan: return refresh_simulation_plan(wb, host);
-    case Action::PrepareSimulation: return on_prepare_simulation(wb, host);
-    case Action::ApproveCanonical: return on_approve_simulation(wb, check_names::canonical_gate, host);
-    case Action::ApprovePaired: return on_approve_simulation(wb, check_names::paired_simulation, host);
-    case Action::RunCanonical: return run_simulation(wb, check_names::canonical_gate, host);
-    case Action::RunPaired: return run_simulation(wb, check_names::paired_simulation, host);
-    case Action::RecoverWorkflow: return recover_workflow(wb, host);
     }
+    return true;
+}
+
+static_assert(rows_in_enum_order<Action>(action_rows), "action_rows holds one row per action, in action order");
+static_assert(actions_complete(action_rows), "every action has a name and a page, and no key is bound twice");
+
+constexpr const ActionRow& action_row(Action action) { return action_rows[static_cast<std::size_t>(action)]; }
+
+constexpr std::array<Action, action_rows.size()> action_values = values_of<Action>(action_rows);
+
+}  // namespace
+
+std::span<const Action> all_actions() { return action_values; }
+
+std::string_view action_name(Action action) { return action_row(action).name; }
+
+std::optional<Action> bound_action(std::string_view keystroke) {
+    for (const ActionRow& row : action_rows)
+        for (std::string_view key : row.keys)
+            if (!key.empty() && key == keystroke) return row.value;
+    return std::nullopt;
+}
+
+ActionPage page_of(const Workbench& wb) { return wb.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
+
+bool page_handles(ActionPage page, Action action) {
+    return (action_row(action).pages & (1u << static_cast<unsigned>(page))) != 0;
 }
 
 bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, Instant now) {
@@ -217,7 +233,7 @@ bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, 
         // Best effort, like every timing line: a failed write is not reported.
         [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
     }
-    run_action_body(action, wb, host, now);
+    action_row(action).run(wb, host, now);
     return true;
 }
 

@@ -1,13 +1,15 @@
-// The 38 actions of the Workbench, their 28 key bindings, and which page serves which: the
-// home screen and the overlay view each handle a fixed subset of 24, and an action that the
-// page shown does not handle does nothing. The bodies are short: a few members and a render
-// request, or one launcher call (which makes its own checks and texts). Plain C++; the
-// window's key router turns a key press into a keystroke text and calls dispatch_action.
+// The actions of the Workbench, their key bindings, and which page serves which: the home
+// screen and the overlay view each handle a fixed subset, and an action that the page shown
+// does not handle does nothing. One row per action in actions.cpp holds its name, keys, pages
+// and body; the bodies are short: a few members and a render request, or one launcher call
+// (which makes its own checks and texts). Plain C++; the window's key router turns a key
+// press into a keystroke text and calls dispatch_action.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/workbench.hpp"
@@ -57,7 +59,8 @@ enum class Action : std::uint8_t {
     RecoverWorkflow,
 };
 
-inline constexpr std::size_t action_count = 38;
+// Every action, in order.
+std::span<const Action> all_actions();
 
 // The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);
@@ -80,8 +83,6 @@ inline constexpr std::string_view diff_marker_line = "qt_action_diff\n";
 bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, Instant now);
 bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host);
 
-// The handler bodies, also used by click listeners and palette commands.
-void run_action_body(Action action, Workbench& wb, Host& host, Instant now);
 // Cursor step of scene A by `seconds` (stops playback first, always re-renders).
 void step_cursor(Workbench& wb, Host& host, double seconds);
 void play_pause(Workbench& wb, Host& host, Instant now);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/demo_fixtures.hpp"
 #include "core/theme.hpp"
 #include "protocol/number_text.hpp"
 #include "workflow/actions.hpp"
@@ -21,13 +22,6 @@ namespace {
 void show(Workbench& wb, Host& host, Pane pane) {
     wb.pane = pane;
     host.request_render();
-}
-
-// The attempt artifact kind that a "next chunk" continues.
-std::string chunk_kind(const std::string& kind) {
-    if (kind == "log") return "log";
-    if (kind == "verdict") return "verdict";
-    return "proof";
 }
 
 using Listener = void (*)(Workbench&, Host&);
@@ -109,21 +103,21 @@ constexpr FixedClick fixed_clicks[] = {
     {element::recover_workflow, [](Workbench& wb, Host& host) { recover_workflow(wb, host); }},
     {element::simulation_prepare, [](Workbench& wb, Host& host) { on_prepare_simulation(wb, host); }},
     {element::canonical_approve,
-     [](Workbench& wb, Host& host) { on_approve_simulation(wb, check_names::canonical_gate, host); }},
-    {element::canonical_gate, [](Workbench& wb, Host& host) { run_simulation(wb, check_names::canonical_gate, host); }},
+     [](Workbench& wb, Host& host) { on_approve_simulation(wb, SimulationAction::CanonicalGate, host); }},
+    {element::canonical_gate, [](Workbench& wb, Host& host) { run_simulation(wb, SimulationAction::CanonicalGate, host); }},
     {element::paired_approve,
-     [](Workbench& wb, Host& host) { on_approve_simulation(wb, check_names::paired_simulation, host); }},
-    {element::paired_run, [](Workbench& wb, Host& host) { run_simulation(wb, check_names::paired_simulation, host); }},
+     [](Workbench& wb, Host& host) { on_approve_simulation(wb, SimulationAction::PairedSimulation, host); }},
+    {element::paired_run, [](Workbench& wb, Host& host) { run_simulation(wb, SimulationAction::PairedSimulation, host); }},
     {element::arm_prev,
      [](Workbench& wb, Host& host) { select_attempt(wb, wb.selected_attempt == 0 ? 0 : wb.selected_attempt - 1, host); }},
     {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb, wb.selected_attempt + 1, host); }},
-    {element::arm_proof, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, "proof", 0, host); }},
-    {element::arm_verdict, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, "verdict", 0, host); }},
-    {element::arm_log, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, "log", 0, host); }},
+    {element::arm_proof, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Proof, 0, host); }},
+    {element::arm_verdict, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Verdict, 0, host); }},
+    {element::arm_log, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Log, 0, host); }},
     {element::arm_next_chunk,
      [](Workbench& wb, Host& host) {
          if (wb.arm_evidence_offset)
-             read_attempt_artifact(wb, chunk_kind(wb.arm_artifact_kind), *wb.arm_evidence_offset, host);
+             read_attempt_artifact(wb, wb.arm_artifact_kind, *wb.arm_evidence_offset, host);
      }},
     {element::review_bindings,
      [](Workbench& wb, Host& host) {
@@ -142,7 +136,8 @@ const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)
     static const auto listeners = [] {
         std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>> by_id;
         for (const FixedClick& row : fixed_clicks) by_id.emplace(row.id, row.run);
-        for (const element::PaneTab& tab : element::pane_tabs)
+        // A tab with a row of its own above (the diagnostics tab reads first) keeps that row.
+        for (const PaneTabRow& tab : pane_tabs)
             by_id.emplace(tab.id, [pane = tab.pane](Workbench& wb, Host& host) { show(wb, host, pane); });
         return by_id;
     }();
@@ -197,7 +192,7 @@ constexpr ValueClick value_clicks[] = {
          const auto i = index_of(value);
          if (!i) return false;
          if (wb.pane == Pane::DemoLog || wb.pane == Pane::DemoDiff) {
-             wb.list_index = std::min<std::size_t>(*i, 3);
+             wb.list_index = std::min(*i, demo_last_index);
              wb.pane = Pane::DemoLog;
              host.request_render();
          }

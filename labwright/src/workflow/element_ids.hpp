@@ -43,7 +43,6 @@ inline constexpr char home_result_detail[] = "home-result-detail";
 // Overlay view: the header, the history column and the status block.
 inline constexpr char back_home[] = "back-home";
 inline constexpr char service[] = "service";
-inline constexpr char retained_diagnostic[] = "retained-diagnostic";
 inline constexpr char candidate_editor[] = "candidate-editor";
 inline constexpr char candidate_review[] = "candidate-review";
 inline constexpr char plan_view[] = "plan-view";
@@ -78,20 +77,9 @@ inline constexpr char arm_log[] = "arm-log";
 inline constexpr char arm_next_chunk[] = "arm-next-chunk";
 inline constexpr char review_bindings[] = "review-bindings";
 
-// The overlay's pane tabs: a click shows the tab's pane.
-struct PaneTab {
-    std::string_view id;
-    std::string_view label;
-    Pane pane;
-};
-inline constexpr PaneTab pane_tabs[] = {
-    {"service-result-view", "Result", Pane::ServiceResult},
-    {"logs", "Logs", Pane::ServiceLogs},
-    {"service-artifacts", "Artifacts", Pane::ServiceArtifacts},
-    {"evidence-gaps", "Evidence", Pane::EvidenceGaps},
-    {"arm-inspector", "Paired arms", Pane::PairedArmInspector},
-    {"recovery-inspector", "Recovery", Pane::Recovery},
-};
+// The pane tabs' ids are in the pane table (core/panes.hpp); the diagnostics tab has a
+// listener of its own.
+inline constexpr std::string_view retained_diagnostic = pane_row(Pane::RetainedDiagnostic).tab.id;
 
 // Ids that carry a value after their prefix: a job id, an artifact reference or an index.
 inline constexpr char home_history_prefix[] = "home-history-";

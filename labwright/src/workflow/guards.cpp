@@ -3,6 +3,13 @@
 
 namespace lw {
 
+void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
+    workflow.workflow_status = std::move(text);
+    host.request_render();
+}
+
+void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
+
 bool guard_service_operation(Workbench& wb, Host& host) {
     if (wb.read_only) {
         wb.status_line = "Read-only inspection: service mutations are disabled";
@@ -11,8 +18,7 @@ bool guard_service_operation(Workbench& wb, Host& host) {
     }
     bool expected = false;
     if (wb.mutation_busy->compare_exchange_strong(expected, true)) return true;
-    wb.workflow_status = "Another service/cache operation is in flight";
-    host.request_render();
+    refuse(wb, host, "Another service/cache operation is in flight");
     return false;
 }
 

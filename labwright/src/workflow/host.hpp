@@ -10,8 +10,6 @@
 
 namespace lw {
 
-enum class Action : std::uint8_t;
-
 class Host {
 public:
     virtual ~Host() = default;
@@ -29,8 +27,6 @@ public:
     // dismiss it. The Workbench's `palette_open` tells whether one is open.
     virtual void open_palette() = 0;
     virtual void dismiss_palette() = 0;
-    // Runs an action as its key binding would on the page shown (the window dispatches it).
-    virtual void run_action(Action action) = 0;
 };
 
 }  // namespace lw

@@ -12,7 +12,8 @@ namespace {
 constexpr const char* read_only_text = "Read-only inspection: service mutations are disabled";
 constexpr const char* preflight_busy_text = "Another submission or reviewed attempt is still being checked";
 
-void refuse(ConnectionState& connection, Host& host, std::string text) {
+// A refusal of a job step: the status line, then a re-render.
+void refuse_on_status_line(ConnectionState& connection, Host& host, std::string text) {
     connection.status_line = std::move(text);
     host.request_render();
 }
@@ -25,10 +26,10 @@ std::optional<std::string> approval_ref_setting(const ConnectionState& connectio
 }  // namespace
 
 void cancel_job(Workbench& wb, Host& host) {
-    if (wb.read_only) return refuse(wb, host, read_only_text);
+    if (wb.read_only) return refuse_on_status_line(wb, host, read_only_text);
     if (!is_owned_active_job(wb) || !wb.current_job_id) return;
     auto claim = FlagClaim::claim(wb.cancel_in_flight);
-    if (!claim) return refuse(wb, host, "Cancellation request already in flight");
+    if (!claim) return refuse_on_status_line(wb, host, "Cancellation request already in flight");
     wb.job_phase = JobPhase::CancelRequested;
     host.request_render();
     CancelInputs in{worker_link(wb), *claim, *wb.current_job_id};
@@ -36,19 +37,19 @@ void cancel_job(Workbench& wb, Host& host) {
 }
 
 void on_submit_preflight(Workbench& wb, Host& host) {
-    if (wb.read_only) return refuse(wb, host, read_only_text);
+    if (wb.read_only) return refuse_on_status_line(wb, host, read_only_text);
     if (is_active_status(wb.job_phase))
-        return refuse(wb, host, "Existing job is still active or reconnecting; use R to inspect it");
+        return refuse_on_status_line(wb, host, "Existing job is still active or reconnecting; use R to inspect it");
     auto claim = FlagClaim::claim(wb.mutation_busy);
-    if (!claim) return refuse(wb, host, preflight_busy_text);
+    if (!claim) return refuse_on_status_line(wb, host, preflight_busy_text);
     if (!wb.workspace) {
         claim->release();
-        return refuse(wb, host, "Connect and open a workspace first");
+        return refuse_on_status_line(wb, host, "Connect and open a workspace first");
     }
     auto approval_ref = approval_ref_setting(wb);
     if (!approval_ref) {
         claim->release();
-        return refuse(wb, host, "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
+        return refuse_on_status_line(wb, host, "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
     }
     show_pending_submission(wb);
     host.request_render();
@@ -57,9 +58,9 @@ void on_submit_preflight(Workbench& wb, Host& host) {
 }
 
 void resolve_prior(Workbench& wb, Host& host) {
-    if (wb.read_only) return refuse(wb, host, read_only_text);
+    if (wb.read_only) return refuse_on_status_line(wb, host, read_only_text);
     auto claim = FlagClaim::claim(wb.mutation_busy);
-    if (!claim) return refuse(wb, host, preflight_busy_text);
+    if (!claim) return refuse_on_status_line(wb, host, preflight_busy_text);
     wb.status_line = "Resolving the stored idempotency key against the local service…";
     host.request_render();
     ResolvePriorInputs in{worker_link(wb), *claim};
@@ -67,17 +68,17 @@ void resolve_prior(Workbench& wb, Host& host) {
 }
 
 void new_reviewed_attempt(Workbench& wb, Host& host) {
-    if (wb.read_only) return refuse(wb, host, read_only_text);
+    if (wb.read_only) return refuse_on_status_line(wb, host, read_only_text);
     auto claim = FlagClaim::claim(wb.mutation_busy);
-    if (!claim) return refuse(wb, host, preflight_busy_text);
+    if (!claim) return refuse_on_status_line(wb, host, preflight_busy_text);
     if (!wb.workspace) {
         claim->release();
-        return refuse(wb, host, "Connect to review workspace identity first");
+        return refuse_on_status_line(wb, host, "Connect to review workspace identity first");
     }
     auto approval_ref = approval_ref_setting(wb);
     if (!approval_ref) {
         claim->release();
-        return refuse(wb, host, "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
+        return refuse_on_status_line(wb, host, "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
     }
     wb.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
     host.request_render();

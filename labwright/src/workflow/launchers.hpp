@@ -11,11 +11,16 @@
 
 #include "core/apply.hpp"
 #include "core/workbench.hpp"
+#include "records/check_names.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {
 
 // Shared guards.
+// A refusal, or a progress text, of a review or simulation step: workflow_status, then a
+// re-render.
+void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
+void progress(ReviewWorkflow& workflow, Host& host, std::string text);
 bool guard_service_operation(Workbench& wb, Host& host);
 void show_pending_submission(Workbench& wb);
 
@@ -49,15 +54,15 @@ void run_focused_check(Workbench& wb, Host& host);
 void commit_reviewed(Workbench& wb, Host& host);
 void recover_workflow(Workbench& wb, Host& host);
 
-// Simulation launchers; `action` is "canonical_gate" or "paired_simulation".
+// Simulation launchers.
 void refresh_simulation_plan(Workbench& wb, Host& host);
 void on_prepare_simulation(Workbench& wb, Host& host);
-void on_approve_simulation(Workbench& wb, const std::string& action, Host& host);
-void run_simulation(Workbench& wb, const std::string& action, Host& host);
+void on_approve_simulation(Workbench& wb, SimulationAction action, Host& host);
+void run_simulation(Workbench& wb, SimulationAction action, Host& host);
 
 // Read launchers.
 void start_demo_stream(Workbench& wb, Host& host);
-void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t offset, Host& host);
+void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offset, Host& host);
 void verify_retained_diagnostic(Workbench& wb, Host& host);
 void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host);
 void load_history_page(Workbench& wb, Host& host);

@@ -61,11 +61,13 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client) {
     }
     file->record = prepare_pending(ws, in.approval_ref, std::move(loaded));
     if (auto saved = file->save(); !saved) return std::move(saved).error();
-    auto job_id = submit_preflight(client, *file->record);
-    if (!job_id) return std::move(job_id).error();
-    file->record->job_id = *job_id;
-    if (auto saved = file->save(); !saved) return std::move(saved).error();
-    return job_id;
+    Pending& pending = *file->record;
+    return send_and_store(
+        *file, pending.idempotency_key, [&](const std::string&) { return submit_preflight(client, pending); },
+        [&](const std::string& job_id) -> Result<void> {
+            pending.job_id = job_id;
+            return {};
+        });
 }
 
 }  // namespace
@@ -99,18 +101,21 @@ Result<std::string> resolve_steps(ServiceClient& client) {
         if (!job) return std::move(job).error();
         return job->id;
     }
-    auto job_id = submit_preflight(client, pending);
+    auto job_id = send_and_store(
+        *file, pending.idempotency_key, [&](const std::string&) { return submit_preflight(client, pending); },
+        [&](const std::string& id) -> Result<void> {
+            pending.job_id = id;
+            pending.definitive_refusal.reset();
+            return {};
+        });
     if (!job_id) {
+        // A refusal for good is kept, so that a new reviewed attempt may follow it.
         const ClientError& error = job_id.error();
         if (error.service && is_definitive_stale_refusal(error.service->code)) {
             pending.definitive_refusal = error.service->code;
             if (auto saved = file->save(); !saved) return std::move(saved).error();
         }
-        return std::move(job_id).error();
     }
-    pending.job_id = *job_id;
-    pending.definitive_refusal.reset();
-    if (auto saved = file->save(); !saved) return std::move(saved).error();
     return job_id;
 }
 

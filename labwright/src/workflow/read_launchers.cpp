@@ -26,7 +26,7 @@ void start_demo_stream(Workbench& wb, Host& host) {
     });
 }
 
-void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t offset, Host& host) {
+void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offset, Host& host) {
     if (!wb.current_job_id || !wb.selected_result) return;
     const Json* attempts = json_member(*wb.selected_result, "attempts");
     if (!attempts || !attempts->is_array() || wb.selected_attempt >= attempts->size()) return;
@@ -39,7 +39,7 @@ void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t
 
     AttemptReadInputs in{worker_link(wb), *wb.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        wb.arm_evidence_lines = {"Reading " + kind + " for " + in.control + "/" + num::uint_text(*seed) + "…"};
+        wb.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + in.control + "/" + num::uint_text(*seed) + "…"};
         wb.arm_evidence_offset.reset();
         wb.attempt_read = ReadInFlight{in.link.captured, wb.arm_evidence_lines};
     } else {

@@ -73,7 +73,8 @@ void demo_stream_worker(DemoInputs in) {
 
 void attempt_artifact_worker(AttemptReadInputs in) {
     Result<AttemptInspection> read = with_client(in.link, [&](const ServiceClient& c) {
-        return inspect_attempt(c, in.job_id, in.control, in.seed, in.kind, in.offset, max_attempt_chunk);
+        return inspect_attempt(c, in.job_id, in.control, in.seed, std::string(artifact_kind_name(in.kind)), in.offset,
+                               max_attempt_chunk);
     });
     if (read)
         in.link.post(msg::AttemptEvidence{std::move(read.value()), in.request_generation});

@@ -38,7 +38,7 @@ struct AttemptReadInputs {
     std::string job_id;
     std::string control;
     std::uint32_t seed = 0;
-    std::string kind;  // "proof", "verdict" or "log"
+    ArtifactKind kind = ArtifactKind::Proof;
     std::uint64_t offset = 0;
     std::uint64_t request_generation = 0;  // attempt_generation as the launcher set it
 };

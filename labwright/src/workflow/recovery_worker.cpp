@@ -1,5 +1,6 @@
 #include "workflow/recovery_worker.hpp"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -38,12 +39,22 @@ struct Stage {
     std::function<Result<void>(const Answer&)> compares_and_stores;
 };
 
+// The replay of a saved workflow: its stages in order, each a member that replays one saved
+// step (or skips it) and keeps what the later stages need; run() walks the table.
 struct Replay {
+    Replay(const ServiceClient& service, const Workspace& current) : client(service), identity(current) {}
+
     const ServiceClient& client;
     const Workspace& identity;
     std::vector<UiMessage> restored;
     std::optional<std::string> latest_job_id;
-    WorkflowCacheFile* file = nullptr;
+
+    std::optional<WorkflowCacheFile> file;
+    WorkflowCache* cache = nullptr;
+    Candidate candidate;
+    std::optional<Proposal> proposal;
+    std::optional<Approval> approval;
+    std::optional<std::string> focused_job_id;
 
     // The answer of a stage that ran, none for a skipped one.
     template <class Answer>
@@ -56,117 +67,199 @@ struct Replay {
         return std::optional<Answer>(std::move(answer).value());
     }
 
-    Result<void> run() {
+    // Runs a stage and keeps its answer in `out` (none when it was skipped).
+    template <class Answer>
+    Result<void> replay_into(std::optional<Answer>& out, const Stage<Answer>& stage) {
+        auto answer = replay(stage);
+        if (!answer) return std::move(answer).error();
+        out = std::move(answer).value();
+        return {};
+    }
+
+    Result<void> open_cache() {
         auto opened_file = open_stored_workflow_cache("no workflow cache to recover");
         if (!opened_file) return std::move(opened_file).error();
-        file = &*opened_file;
-        WorkflowCache& cache = *file->record;
+        file = std::move(opened_file).value();
+        cache = &*file->record;
         auto opened = open_workspace(client);
         if (!opened) return std::move(opened).error();
-        const Workspace saved_identity{cache.context_id, cache.source_hash, cache.environment_hash, "", ""};
+        const Workspace saved_identity{cache->context_id, cache->source_hash, cache->environment_hash, "", ""};
         if (!same_identity(saved_identity, identity, *opened))
             return step_refusal(
                 "saved workflow identity differs from the current workspace; old keys retained for investigation");
+        return {};
+    }
 
-        auto candidate_run = replay<Candidate>({
-            &cache.create_key,
-            {},
-            [&](const std::string& key) {
-                return create_candidate(client, key, cache.source_hash, cache.environment_hash);
-            },
-            [&](const Candidate& a) -> Result<void> {
-                if (auto ok = same(cache.source_hash, a.source_hash, "candidate replay source_hash mismatch"); !ok)
-                    return ok;
-                if (auto ok = same(cache.environment_hash, a.environment_hash, "candidate replay environment_hash mismatch");
-                    !ok)
-                    return ok;
-                return fill({{cache.candidate_id, a.candidate_id, "candidate replay identity mismatch"}});
-            },
-        });
-        if (!candidate_run) return std::move(candidate_run).error();
-        const Candidate candidate = **candidate_run;
+    Result<void> replay_candidate() {
+        WorkflowCache& c = *cache;
+        std::optional<Candidate> created;
+        if (auto done = replay_into(created, Stage<Candidate>{
+                                                 &c.create_key,
+                                                 {},
+                                                 [&](const std::string& key) {
+                                                     return create_candidate(client, key, c.source_hash,
+                                                                             c.environment_hash);
+                                                 },
+                                                 [&](const Candidate& a) -> Result<void> {
+                                                     if (auto ok = same(c.source_hash, a.source_hash,
+                                                                        "candidate replay source_hash mismatch");
+                                                         !ok)
+                                                         return ok;
+                                                     if (auto ok = same(c.environment_hash, a.environment_hash,
+                                                                        "candidate replay environment_hash mismatch");
+                                                         !ok)
+                                                         return ok;
+                                                     return fill({{c.candidate_id, a.candidate_id,
+                                                                   "candidate replay identity mismatch"}});
+                                                 },
+                                             });
+            !done)
+            return done;
+        candidate = std::move(*created);  // the creation key is always saved, so the stage ran
         restored.push_back(msg::CandidateReady{candidate});
-        if (cache.proposed_text) restored.push_back(msg::EditorTextRecovered{cache.proposed_text});
+        if (c.proposed_text) restored.push_back(msg::EditorTextRecovered{c.proposed_text});
+        return {};
+    }
 
-        auto proposal = replay<Proposal>({
-            saved(cache.propose_key),
-            {{cache.proposed_text.has_value(), "proposal replay text missing"}},
-            [&](const std::string& key) { return propose_edit(client, key, candidate, *cache.proposed_text); },
-            [&](const Proposal& a) {
-                return fill({{cache.proposal_id, a.proposal_id, "proposal replay identity mismatch"},
-                             {cache.patch_sha256, a.patch_sha256, "proposal replay patch_sha256 mismatch"},
-                             {cache.candidate_id, a.candidate_id, "proposal replay candidate_id mismatch"}});
-            },
-        });
-        if (!proposal) return std::move(proposal).error();
-        if (*proposal) restored.push_back(msg::ProposalReady{**proposal});
+    Result<void> replay_proposal() {
+        WorkflowCache& c = *cache;
+        if (auto done = replay_into(proposal, Stage<Proposal>{
+                                                  saved(c.propose_key),
+                                                  {{c.proposed_text.has_value(), "proposal replay text missing"}},
+                                                  [&](const std::string& key) {
+                                                      return propose_edit(client, key, candidate, *c.proposed_text);
+                                                  },
+                                                  [&](const Proposal& a) {
+                                                      return fill({{c.proposal_id, a.proposal_id,
+                                                                    "proposal replay identity mismatch"},
+                                                                   {c.patch_sha256, a.patch_sha256,
+                                                                    "proposal replay patch_sha256 mismatch"},
+                                                                   {c.candidate_id, a.candidate_id,
+                                                                    "proposal replay candidate_id mismatch"}});
+                                                  },
+                                              });
+            !done)
+            return done;
+        if (proposal) restored.push_back(msg::ProposalReady{*proposal});
+        return {};
+    }
 
-        auto approval = replay<Approval>({
-            saved(cache.approve_key),
-            {{proposal->has_value(), "approval replay proposal missing"},
-             {cache.reviewer.has_value(), "approval reviewer missing"},
-             {cache.rationale.has_value(), "approval rationale missing"}},
-            [&](const std::string& key) {
-                return approve_proposal(client, key, **proposal, *cache.reviewer, *cache.rationale);
-            },
-            [&](const Approval& a) {
-                return fill({{cache.approval_ref, a.approval_ref, "approval replay identity mismatch"},
-                             {cache.proposal_id, a.proposal_id, "approval replay proposal_id mismatch"},
-                             {cache.patch_sha256, a.patch_sha256, "approval replay patch_sha256 mismatch"}});
-            },
-        });
-        if (!approval) return std::move(approval).error();
-        if (*approval) restored.push_back(msg::ApprovalGranted{**approval});
+    Result<void> replay_approval() {
+        WorkflowCache& c = *cache;
+        if (auto done = replay_into(approval, Stage<Approval>{
+                                                  saved(c.approve_key),
+                                                  {{proposal.has_value(), "approval replay proposal missing"},
+                                                   {c.reviewer.has_value(), "approval reviewer missing"},
+                                                   {c.rationale.has_value(), "approval rationale missing"}},
+                                                  [&](const std::string& key) {
+                                                      return approve_proposal(client, key, *proposal, *c.reviewer,
+                                                                              *c.rationale);
+                                                  },
+                                                  [&](const Approval& a) {
+                                                      return fill({{c.approval_ref, a.approval_ref,
+                                                                    "approval replay identity mismatch"},
+                                                                   {c.proposal_id, a.proposal_id,
+                                                                    "approval replay proposal_id mismatch"},
+                                                                   {c.patch_sha256, a.patch_sha256,
+                                                                    "approval replay patch_sha256 mismatch"}});
+                                                  },
+                                              });
+            !done)
+            return done;
+        if (approval) restored.push_back(msg::ApprovalGranted{*approval});
+        return {};
+    }
 
-        auto focused_job_id = replay<std::string>({
-            saved(cache.submit_key),
-            {{proposal->has_value(), "focused replay proposal missing"},
-             {approval->has_value(), "focused replay approval missing"}},
-            [&](const std::string& key) { return submit_focused_check(client, key, **proposal, **approval); },
-            [&](const std::string& job_id) { return fill({{cache.job_id, job_id, "focused replay job mismatch"}}); },
-        });
-        if (!focused_job_id) return std::move(focused_job_id).error();
-        if (*focused_job_id) latest_job_id = **focused_job_id;
+    Result<void> replay_focused_check() {
+        WorkflowCache& c = *cache;
+        if (auto done = replay_into(focused_job_id,
+                                    Stage<std::string>{
+                                        saved(c.submit_key),
+                                        {{proposal.has_value(), "focused replay proposal missing"},
+                                         {approval.has_value(), "focused replay approval missing"}},
+                                        [&](const std::string& key) {
+                                            return submit_focused_check(client, key, *proposal, *approval);
+                                        },
+                                        [&](const std::string& job_id) {
+                                            return fill({{c.job_id, job_id, "focused replay job mismatch"}});
+                                        },
+                                    });
+            !done)
+            return done;
+        if (focused_job_id) latest_job_id = *focused_job_id;
+        return {};
+    }
 
-        const std::optional<std::string> commit_job = *focused_job_id ? *focused_job_id : cache.job_id;
-        auto commit = replay<CandidateCommit>({
-            saved(cache.commit_key),
-            {{proposal->has_value(), "commit replay proposal missing"}, {commit_job.has_value(), "commit replay job missing"}},
-            [&](const std::string& key) { return commit_candidate(client, key, candidate, **proposal, *commit_job); },
-            [&](const CandidateCommit& a) {
-                return fill({{cache.candidate_commit, a.candidate_commit, "candidate commit replay identity mismatch"},
-                             {cache.candidate_id, a.candidate_id, "candidate commit replay candidate_id mismatch"},
-                             {cache.proposal_id, a.proposal_id, "candidate commit replay proposal_id mismatch"}});
-            },
-        });
-        if (!commit) return std::move(commit).error();
-        if (*commit) restored.push_back(msg::CandidateCommitted{std::move(**commit)});
+    Result<void> replay_commit() {
+        WorkflowCache& c = *cache;
+        const std::optional<std::string> commit_job = focused_job_id ? focused_job_id : c.job_id;
+        std::optional<CandidateCommit> commit;
+        if (auto done = replay_into(commit, Stage<CandidateCommit>{
+                                                saved(c.commit_key),
+                                                {{proposal.has_value(), "commit replay proposal missing"},
+                                                 {commit_job.has_value(), "commit replay job missing"}},
+                                                [&](const std::string& key) {
+                                                    return commit_candidate(client, key, candidate, *proposal,
+                                                                            *commit_job);
+                                                },
+                                                [&](const CandidateCommit& a) {
+                                                    return fill({{c.candidate_commit, a.candidate_commit,
+                                                                  "candidate commit replay identity mismatch"},
+                                                                 {c.candidate_id, a.candidate_id,
+                                                                  "candidate commit replay candidate_id mismatch"},
+                                                                 {c.proposal_id, a.proposal_id,
+                                                                  "candidate commit replay proposal_id mismatch"}});
+                                                },
+                                            });
+            !done)
+            return done;
+        if (commit) restored.push_back(msg::CandidateCommitted{std::move(*commit)});
+        return {};
+    }
 
-        auto prepare_job_id = replay<std::string>({
-            saved(cache.prepare_key),
-            {},
-            [&](const std::string& key) { return prepare_simulation(client, key, candidate); },
-            [&](const std::string& job_id) {
-                return fill({{cache.prepare_job_id, job_id, "simulation preparation replay mismatch"}});
-            },
-        });
-        if (!prepare_job_id) return std::move(prepare_job_id).error();
-        if (*prepare_job_id) latest_job_id = **prepare_job_id;
+    Result<void> replay_preparation() {
+        WorkflowCache& c = *cache;
+        std::optional<std::string> prepare_job_id;
+        if (auto done = replay_into(prepare_job_id,
+                                    Stage<std::string>{
+                                        saved(c.prepare_key),
+                                        {},
+                                        [&](const std::string& key) { return prepare_simulation(client, key, candidate); },
+                                        [&](const std::string& job_id) {
+                                            return fill({{c.prepare_job_id, job_id, "simulation preparation replay mismatch"}});
+                                        },
+                                    });
+            !done)
+            return done;
+        if (prepare_job_id) latest_job_id = *prepare_job_id;
+        return {};
+    }
 
-        // The plan is only shown; a failure to read it stops nothing.
+    // The plan is only shown; a failure to read it stops nothing.
+    Result<void> read_plan() {
         if (auto plan = get_simulation_plan(client, candidate.candidate_id))
             restored.push_back(msg::SimulationPlanLoaded{std::move(plan).value()});
+        return {};
+    }
 
-        if (cache.canonical.job_id && cache.plan_ref) {
-            auto job = get_job(client, *cache.canonical.job_id);
+    Result<void> check_canonical_gate() {
+        WorkflowCache& c = *cache;
+        if (c.canonical.job_id && c.plan_ref) {
+            auto job = get_job(client, *c.canonical.job_id);
             if (!job) return std::move(job).error();
             const bool passed =
-                job->state == JobState::Succeeded && job->result && canonical_gate_passed(*cache.plan_ref, *job->result);
+                job->state == JobState::Succeeded && job->result && canonical_gate_passed(*c.plan_ref, *job->result);
             restored.push_back(msg::CanonicalGatePassed{passed});
         }
+        return {};
+    }
 
-        for (const std::string action : {check_names::canonical_gate, check_names::paired_simulation}) {
-            SimulationActionCache& slot = action_slot(cache, action);
+    // Each simulation action: its grant, then its run.
+    Result<void> replay_simulation_actions() {
+        WorkflowCache& cache = *this->cache;
+        for (const SimulationActionRow& row : simulation_action_rows) {
+            const std::string action(row.name);
+            SimulationActionCache& slot = action_slot(cache, row.value);
             auto grant = replay<SimulationApproval>({
                 saved(slot.approve_key),
                 {{cache.plan_ref.has_value(), "saved simulation plan reference missing"},
@@ -199,6 +292,19 @@ struct Replay {
         }
         return {};
     }
+    // The stages in their order: each needs what the ones before it kept.
+    static constexpr std::array stages{
+        &Replay::open_cache,        &Replay::replay_candidate,   &Replay::replay_proposal,
+        &Replay::replay_approval,   &Replay::replay_focused_check, &Replay::replay_commit,
+        &Replay::replay_preparation, &Replay::read_plan,         &Replay::check_canonical_gate,
+        &Replay::replay_simulation_actions,
+    };
+
+    Result<void> run() {
+        for (const auto stage : stages)
+            if (auto done = (this->*stage)(); !done) return done;
+        return {};
+    }
 };
 
 void post_all(const WorkerLink& link, std::vector<UiMessage>& messages) {
@@ -215,7 +321,7 @@ void recovery_worker(RecoveryInputs in) {
                                              "; original keys retained"});
         return in.mutation_busy.release();
     }
-    Replay replay{*client, in.identity, {}, std::nullopt};
+    Replay replay(*client, in.identity);
     const Result<void> stages = replay.run();
 
     if (stages && replay.latest_job_id) {

@@ -13,19 +13,6 @@
 
 namespace lw {
 
-namespace {
-
-void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
-    workflow.workflow_status = std::move(text);
-    host.request_render();
-}
-
-void progress(ReviewWorkflow& workflow, Host& host, std::string text) {
-    workflow.workflow_status = std::move(text);
-    host.request_render();
-}
-
-}  // namespace
 
 void start_candidate(Workbench& wb, Host& host) {
     if (!wb.workspace) return refuse(wb, host, "Connect and inspect workspace identity first");

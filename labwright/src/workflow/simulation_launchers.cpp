@@ -12,15 +12,12 @@ namespace lw {
 
 namespace {
 
-// A refusal or a progress text: workflow_status, then a re-render.
-void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
-    workflow.workflow_status = std::move(text);
-    host.request_render();
-}
-void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
-
-std::optional<SimulationApproval>& approval_of(ReviewWorkflow& workflow, const std::string& action) {
-    return action == check_names::canonical_gate ? workflow.canonical_approval : workflow.paired_approval;
+std::optional<SimulationApproval>& approval_of(ReviewWorkflow& workflow, SimulationAction action) {
+    switch (action) {
+    case SimulationAction::CanonicalGate: return workflow.canonical_approval;
+    case SimulationAction::PairedSimulation: return workflow.paired_approval;
+    }
+    return workflow.paired_approval;  // not reached: the switch names every action
 }
 
 }  // namespace
@@ -53,7 +50,8 @@ void on_prepare_simulation(Workbench& wb, Host& host) {
     host.start_worker([in]() mutable { prepare_worker(std::move(in)); });
 }
 
-void on_approve_simulation(Workbench& wb, const std::string& action, Host& host) {
+void on_approve_simulation(Workbench& wb, SimulationAction action, Host& host) {
+    const std::string name(simulation_action_name(action));
     if (!wb.current_candidate || !wb.simulation_plan)
         return refuse(wb, host, "Inspect the frozen backend plan before approval");
     const SimulationPlan& plan = *wb.simulation_plan;
@@ -68,26 +66,27 @@ void on_approve_simulation(Workbench& wb, const std::string& action, Host& host)
         return refuse(wb, host, "Bounded simulation reviewer and rationale are required");
     if (!guard_service_operation(wb, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    progress(wb, host, "Requesting an explicit one-use " + action + " grant for frozen plan " + plan_ref + "…");
+    progress(wb, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + plan_ref + "…");
     SimulationApproveInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.current_candidate, plan_ref,
                                action, std::move(reviewer), std::move(rationale)};
     host.start_worker([in]() mutable { simulation_approve_worker(std::move(in)); });
 }
 
-void run_simulation(Workbench& wb, const std::string& action, Host& host) {
+void run_simulation(Workbench& wb, SimulationAction action, Host& host) {
+    const std::string name(simulation_action_name(action));
     if (is_active_status(wb.job_phase))
         return refuse(wb, host, "Wait for the active service job before another simulation action");
     if (!wb.current_candidate || !wb.simulation_plan) return refuse(wb, host, "Inspect a frozen simulation plan first");
     const std::optional<SimulationApproval>& approval = approval_of(wb, action);
-    if (!approval) return refuse(wb, host, "Explicit " + action + " approval required");
+    if (!approval) return refuse(wb, host, "Explicit " + name + " approval required");
     const SimulationPlan& plan = *wb.simulation_plan;
     if (!plan.plan_ref) return refuse(wb, host, "Frozen plan reference missing");
-    if (plan.status != "frozen" || !plan.blockers.empty() || !approval->grant_available || approval->action != action ||
+    if (plan.status != "frozen" || !plan.blockers.empty() || !approval->grant_available || approval->action != name ||
         approval->plan_ref != *plan.plan_ref || approval->candidate_id != wb.current_candidate->candidate_id)
-        return refuse(wb, host, action + " is blocked by plan or grant state; refresh and review");
+        return refuse(wb, host, name + " is blocked by plan or grant state; refresh and review");
     if (!guard_service_operation(wb, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    wb.workflow_status = "Submitting approved " + action + " against frozen plan " + plan_ref + "…";
+    wb.workflow_status = "Submitting approved " + name + " against frozen plan " + plan_ref + "…";
     SimulationRunInputs in{worker_link(wb), FlagClaim::adopt(wb.mutation_busy), *wb.current_candidate, plan_ref,
                            *approval, action};
     show_pending_submission(wb);

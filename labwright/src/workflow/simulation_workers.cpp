@@ -43,8 +43,12 @@ bool frozen_plan_matches(const SimulationPlan& plan, const std::string& plan_ref
     return plan.status == "frozen" && plan.plan_ref && *plan.plan_ref == plan_ref && plan.blockers.empty();
 }
 
-SimulationActionCache& action_slot(WorkflowCache& cache, const std::string& action) {
-    return action == check_names::canonical_gate ? cache.canonical : cache.paired;
+SimulationActionCache& action_slot(WorkflowCache& cache, SimulationAction action) {
+    switch (action) {
+    case SimulationAction::CanonicalGate: return cache.canonical;
+    case SimulationAction::PairedSimulation: return cache.paired;
+    }
+    return cache.paired;  // not reached: the switch names every action
 }
 
 void plan_worker(PlanInputs in) {
@@ -95,7 +99,7 @@ void simulation_approve_worker(SimulationApproveInputs in) {
             return step_refusal("prior action belongs to a different plan; recover it before new approval");
         cache.plan_ref = in.plan_ref;
         std::optional<std::string> canonical_job_id;
-        if (in.action == check_names::paired_simulation) {
+        if (in.action == SimulationAction::PairedSimulation) {
             if (!cache.canonical.job_id) return step_refusal("paired approval requires a retained canonical gate job");
             canonical_job_id = cache.canonical.job_id;
             if (auto passed = canonical_prerequisite(*client, *canonical_job_id, in.plan_ref,
@@ -120,7 +124,8 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         return send_and_store(
             *file, *slot.approve_key,
             [&](const std::string& key) {
-                return approve_simulation(*client, key, in.candidate, in.plan_ref, in.action, in.reviewer,
+                return approve_simulation(*client, key, in.candidate, in.plan_ref,
+                                          std::string(simulation_action_name(in.action)), in.reviewer,
                                           in.rationale, canonical_job_id);
             },
             [&](const SimulationApproval& a) -> Result<void> {
@@ -132,8 +137,8 @@ void simulation_approve_worker(SimulationApproveInputs in) {
     if (approval)
         in.link.post(msg::SimulationApproved{std::move(approval).value()});
     else
-        in.link.post(msg::WorkflowStatus{in.action + " approval blocked or unresolved: " + error_text(approval.error()) +
-                                         "; saved key retained"});
+        in.link.post(msg::WorkflowStatus{std::string(simulation_action_name(in.action)) + " approval blocked or unresolved: " +
+                                         error_text(approval.error()) + "; saved key retained"});
     in.mutation_busy.release();
 }
 
@@ -146,7 +151,7 @@ void simulation_run_worker(SimulationRunInputs in) {
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
         if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
-        if (in.action == check_names::paired_simulation) {
+        if (in.action == SimulationAction::PairedSimulation) {
             if (!cache.canonical.job_id) return step_refusal("canonical gate job missing");
             if (auto passed = canonical_prerequisite(client, *cache.canonical.job_id, in.plan_ref,
                                                      "canonical gate no longer passes for this plan");
@@ -162,8 +167,9 @@ void simulation_run_worker(SimulationRunInputs in) {
             [&](const std::string& key) { return submit_simulation(client, key, in.candidate, in.plan_ref, in.approval); },
             [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });
     };
-    run_job_submission(in.link, in.mutation_busy, steps, submission_failure(in.action + " "),
-                       [&](const std::string& id) { return in.action + " job " + id + "; service result will decide its scope"; });
+    const std::string name(simulation_action_name(in.action));
+    run_job_submission(in.link, in.mutation_busy, steps, submission_failure(name + " "),
+                       [&](const std::string& id) { return name + " job " + id + "; service result will decide its scope"; });
 }
 
 }  // namespace lw

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/workflow_cache.hpp"
+#include "records/check_names.hpp"
 #include "records/records.hpp"
 #include "workflow/worker_frame.hpp"
 
@@ -30,7 +31,7 @@ struct SimulationApproveInputs {
     FlagClaim mutation_busy;
     Candidate candidate;
     std::string plan_ref;
-    std::string action;
+    SimulationAction action;
     std::string reviewer;  // trimmed by the launcher
     std::string rationale;
 };
@@ -41,7 +42,7 @@ struct SimulationRunInputs {
     Candidate candidate;
     std::string plan_ref;
     SimulationApproval approval;
-    std::string action;
+    SimulationAction action;
 };
 
 // The result object's "check" is "canonical_gate", "outcome" "pass", "plan_ref" this plan
@@ -54,8 +55,8 @@ bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c);
 // A fresh plan answer is still the frozen, blocker-free plan of this reference.
 bool frozen_plan_matches(const SimulationPlan& plan, const std::string& plan_ref);
 
-// The canonical slot for exactly "canonical_gate", the paired slot for any other kind.
-SimulationActionCache& action_slot(WorkflowCache& cache, const std::string& action);
+// The workflow cache's slot of the action.
+SimulationActionCache& action_slot(WorkflowCache& cache, SimulationAction action);
 
 void plan_worker(PlanInputs in);
 void prepare_worker(PrepareInputs in);

@@ -8,7 +8,8 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
                                       const std::optional<std::string>& arm_index) {
     const std::string kind_error = "Startup inspection artifact must be proof, verdict or log";
     if (!artifact) return arm_index ? InspectPlan(kind_error) : InspectPlan(InspectNothing{});
-    if (*artifact != "proof" && *artifact != "verdict" && *artifact != "log") return kind_error;
+    const std::optional<ArtifactKind> kind = parse_artifact_kind(*artifact);
+    if (!kind) return kind_error;
     if (!arm_index || arm_index->size() != 1 || (*arm_index)[0] < '0' || (*arm_index)[0] > '9')
         return std::string("Startup arm index must be 0..7");
     const Json* attempts = json_member(result, "attempts");
@@ -21,7 +22,7 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
     const Json* seed = json_member(attempt, "seed");
     if (!control || !control->is_string() || control->get_ref<const std::string&>().empty() || !seed || !json_u32(*seed))
         return std::string("Selected attempt lacks a valid service control/seed");
-    return InspectAttempt{index, *artifact};
+    return InspectAttempt{index, *kind};
 }
 
 std::optional<Pane> inspect_pane(const std::string& name) {

@@ -18,7 +18,7 @@ struct InspectNothing {
 };
 struct InspectAttempt {
     std::size_t index = 0;
-    std::string kind;  // "proof", "verdict" or "log"
+    ArtifactKind kind = ArtifactKind::Proof;
     bool operator==(const InspectAttempt&) const = default;
 };
 // Nothing to do, the attempt to read, or the refusal text.

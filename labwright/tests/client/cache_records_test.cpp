@@ -212,9 +212,6 @@ TEST(WorkflowText, NewRecordHasEveryMember) {
     auto back = read_workflow_cache_json(*text);
     ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_EQ(*back, fresh);
-    auto action_text = write_action_cache_json(SimulationActionCache{});
-    ASSERT_TRUE(action_text.ok());
-    EXPECT_EQ(*action_text, action);
 }
 
 TEST(WorkflowText, FullRecordRoundTripsThroughTheFile) {
@@ -243,9 +240,10 @@ TEST(WorkflowText, ArrayAndObjectForms) {
     EXPECT_EQ(mixed->paired,
               (SimulationActionCache{"ak", "r", "why", "ar", "sk", "pj", std::nullopt}));
 
-    auto action = read_action_cache_json(R"([null,null,null,null,null,"j","g"])");
-    ASSERT_TRUE(action.ok());
-    EXPECT_EQ(action->canonical_job_id, std::optional<std::string>("g"));
+    auto action = read_workflow_cache_json(R"({"context_id":"c","source_hash":"s","environment_hash":"e",)"
+                                           R"("create_key":"k","canonical":[null,null,null,null,null,"j","g"]})");
+    ASSERT_TRUE(action.ok()) << action.error().text;
+    EXPECT_EQ(action->canonical.canonical_job_id, std::optional<std::string>("g"));
 
     struct Case {
         std::string text;

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "theme_restore.hpp"
 #include "core/core_test_util.hpp"
 #include "core/startup.hpp"
 #include "core/theme.hpp"
@@ -63,6 +64,7 @@ TEST(StartupMetrics, ArmedOnlyByExactlyOneAndTakenOnce) {
 }
 
 TEST(Theme, VariableWinsExactlyElseAppearance) {
+    const test::ThemeRestore restore;
     struct Case {
         std::optional<std::string> variable;
         Appearance appearance;

@@ -7,21 +7,10 @@ namespace {
 
 using test::env_of;
 
-TEST(Workbench, FreshStateShowsItsInitialTexts) {
+// A new Workbench is idle: home screen, Replay, nothing queued, claimed or followed. (What it
+// shows is asserted on the view models.)
+TEST(Workbench, FreshStateIsIdle) {
     auto wb = test::fresh_workbench();
-    EXPECT_EQ(wb->connection_label, "offline · cached fixture");
-    EXPECT_EQ(wb->evidence_page_text, "Evidence list unavailable until service connection");
-    EXPECT_EQ(job_phase_text(wb->job_phase), "none");
-    EXPECT_EQ(wb->job_ownership, "unknown");
-    EXPECT_EQ(wb->job_result_text, "No service job result yet");
-    EXPECT_EQ(wb->job_identity_line, "no job identity");
-    EXPECT_EQ(wb->workflow_status, "No candidate created; service editing is explicit");
-    EXPECT_EQ(wb->history_status, "Connect for service history");
-    EXPECT_EQ(wb->artifact_metadata_text, "Select a current-job artifact reference to inspect service metadata");
-    EXPECT_EQ(wb->arm_artifact_kind, "proof");
-    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Connect to inspect a pinned retained diagnostic"});
-    EXPECT_TRUE(wb->selected_job_line.empty());
-    EXPECT_TRUE(wb->status_line.empty());
     EXPECT_EQ(wb->pane, Pane::Home);
     EXPECT_EQ(wb->view_mode, Mode::Replay);
     EXPECT_FALSE(wb->pending_mode);

@@ -178,7 +178,9 @@ TEST_F(WorkflowApply, SimulationApprovalGoesToItsSlot) {
     EXPECT_EQ(wb->paired_approval, paired);
     SimulationApproval other;
     other.action = "Paired_simulation";
+    other.approval_ref = "x1";
     apply(msg::SimulationApproved{other});
+    EXPECT_EQ(wb->workflow_status, "Simulation approval x1 names no known action (Paired_simulation); it is not kept");
     EXPECT_EQ(wb->canonical_approval, gate);
     EXPECT_EQ(wb->paired_approval, paired);
 }
@@ -259,7 +261,7 @@ TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {
     for (const AttemptInspection& in : {other_arm, other_kind, other_job, other_seed})
         apply(msg::AttemptEvidence{in, gen});
     apply(msg::AttemptEvidence{inspection(0), gen - 1});
-    apply(msg::AttemptEvidenceError{"j1", "healthy", "proof", "gone", 7, gen - 1});
+    apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "gone", 7, gen - 1});
     wb->selected_attempt = 2;
     apply(msg::AttemptEvidence{inspection(0), gen});
     EXPECT_TRUE(wb->arm_evidence_lines.empty());
@@ -268,7 +270,7 @@ TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {
 
 TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
     apply(msg::AttemptEvidence{inspection(0), gen});
-    apply(msg::AttemptEvidenceError{"j1", "healthy", "proof", "timed out", 7, gen});
+    apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "timed out", 7, gen});
     EXPECT_EQ(wb->status_line, "proof read unavailable for healthy/7: timed out");
     EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"proof read unavailable for healthy/7: timed out"});
     EXPECT_FALSE(wb->arm_evidence_offset);

@@ -1,4 +1,5 @@
 // The compact and indented writers, and the locale-independent number texts they rest on.
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -99,36 +100,37 @@ TEST(JsonWriter, InvalidUtf8FailsAndLeavesTheOutputAlone) {
 TEST(NumberText, Floats) {
     struct {
         double value;
-        const char* json;   // float_text
-        const char* plain;  // plain_float_text
+        const char* json;  // float_text
     } rows[] = {
-        {0.0, "0.0", "0"},
-        {-0.0, "-0.0", "-0"},
-        {3.0, "3.0", "3"},
-        {1500.0, "1500.0", "1500"},
-        {12.34, "12.34", "12.34"},
-        {0.001234, "0.001234", "0.001234"},
-        {0.00001, "0.00001", "0.00001"},
-        {0.000001, "1e-6", "0.000001"},
-        {0.00000015, "1.5e-7", "0.00000015"},
-        {1e15, "1000000000000000.0", "1000000000000000"},
-        {1e16, "1e16", "10000000000000000"},
-        {1.5e16, "1.5e16", "15000000000000000"},
-        {123456789012345.6, "123456789012345.6", "123456789012345.6"},
-        {-2.5, "-2.5", "-2.5"},
-        {0.1 + 0.2, "0.30000000000000004", "0.30000000000000004"},
-        {1.7976931348623157e308, "1.7976931348623157e308", nullptr},
-        {5e-324, "5e-324", nullptr},
-        {std::numeric_limits<double>::quiet_NaN(), "NaN", "NaN"},
-        {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {3.0, "3.0"},
+        {1500.0, "1500.0"},
+        {12.34, "12.34"},
+        {0.001234, "0.001234"},
+        {0.00001, "0.00001"},
+        {0.000001, "1e-6"},
+        {0.00000015, "1.5e-7"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e16"},
+        {1.5e16, "1.5e16"},
+        {123456789012345.6, "123456789012345.6"},
+        {-2.5, "-2.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.7976931348623157e308, "1.7976931348623157e308"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(lw::num::float_text(row.value), row.json);
-        if (row.plain) {
-            EXPECT_EQ(lw::num::plain_float_text(row.value), row.plain);
-        }
         if (std::isfinite(row.value)) {
-            EXPECT_EQ(lw::num::parse_float(lw::num::float_text(row.value)), row.value);
+            // The text reads back as the same double.
+            const std::string text = lw::num::float_text(row.value);
+            double back = 0;
+            const auto read = std::from_chars(text.data(), text.data() + text.size(), back);
+            EXPECT_TRUE(read.ec == std::errc() && read.ptr == text.data() + text.size()) << text;
+            EXPECT_EQ(back, row.value) << text;
         }
     }
 }
@@ -148,8 +150,6 @@ TEST(NumberText, FixedIntegersAndParsing) {
     EXPECT_FALSE(lw::num::parse_uint("1 "));
     EXPECT_FALSE(lw::num::parse_uint(""));
     EXPECT_FALSE(lw::num::parse_uint("18446744073709551616"));
-    EXPECT_EQ(lw::num::parse_float("2.5"), 2.5);
-    EXPECT_FALSE(lw::num::parse_float("2,5"));
 }
 
 }  // namespace

@@ -78,20 +78,17 @@ TEST(JobRecords, JobStateNames) {
                           "succeeded", "failed", "invalid", "canceled", "interrupted"};
     const char* names[] = {"Accepted", "Preparing", "Running", "Collecting", "Evaluating",
                            "Succeeded", "Failed", "Invalid", "Canceled", "Interrupted"};
+    ASSERT_EQ(job_state_count, std::size(wire));
     for (std::size_t i = 0; i < job_state_count; ++i) {
-        JobState s = *job_state_from_index(i);
+        const JobState s = job_state_rows[i].value;
         EXPECT_EQ(job_state_wire_name(s), wire[i]);
         EXPECT_EQ(job_state_name(s), names[i]);
         EXPECT_EQ(job_state_finished(s), i >= 5);
-        auto index = job_state_index(wire[i]);
-        ASSERT_TRUE(index.ok());
-        EXPECT_EQ(index.value(), i);
-        auto read = job_state_from_json(Json(wire[i]));
+        auto read = job_from_json(testing::parse_json(with(job_text, "state", "\"" + std::string(wire[i]) + "\"")));
         ASSERT_TRUE(read.ok());
-        EXPECT_EQ(read.value(), s);
+        EXPECT_EQ(read.value().state, s);
     }
-    EXPECT_FALSE(job_state_from_index(10).has_value());
-    auto bad = job_state_index("Accepted");
+    auto bad = job_from_json(testing::parse_json(with(job_text, "state", R"("Accepted")")));
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().kind, ErrorKind::invalid_data);
     EXPECT_EQ(bad.error().text, "unknown variant `Accepted`, expected " + job_states_expected);
@@ -99,7 +96,7 @@ TEST(JobRecords, JobStateNames) {
 
 TEST(JobRecords, FinishedStateNames) {
     for (std::size_t i = 0; i < job_state_count; ++i) {
-        const JobState state = *job_state_from_index(i);
+        const JobState state = job_state_rows[i].value;
         EXPECT_EQ(job_state_name_finished(job_state_wire_name(state)), job_state_finished(state)) << i;
     }
     for (const char* other : {"", "Succeeded", "succeeded ", "cancelled", "cancel requested"})
@@ -240,7 +237,7 @@ TEST(JobPhaseText, StepWordsThenTheStatesWireNames) {
     };
     for (const auto& [phase, text] : cases) EXPECT_EQ(job_phase_text(phase), text);
     for (std::size_t i = 0; i < job_state_count; ++i) {
-        const JobState state = *job_state_from_index(i);
+        const JobState state = job_state_rows[i].value;
         EXPECT_EQ(job_phase_text(job_phase_of(state)), job_state_wire_name(state));
     }
 }

@@ -122,11 +122,12 @@ public:
     int saved() const { return saved_; }
     const std::vector<std::string>& failures() const { return failures_; }
 
-private:
     void fail(const std::string& what) {
         failures_.push_back(what);
         std::fprintf(stderr, "lw-look-shots: %s\n", what.c_str());
     }
+
+private:
 
     // Gives the queued render a chance to run (it is posted, or at most one frame away).
     static void settle(Window* w) {
@@ -165,7 +166,8 @@ struct PaneStep {
     const char* element;
 };
 
-// Every pane, in its order, reached the way the overlay offers it.
+// How the tour reaches each pane, the way the overlay offers it; walk_panes goes through
+// every pane of the pane table and fails on one that has no step here.
 const PaneStep pane_steps[] = {
     {"pane-01-service-logs", lw::Pane::ServiceLogs, Qt::Key_L, ""},
     {"pane-02-candidate-diff", lw::Pane::CandidateDiff, Qt::Key_D, ""},
@@ -186,7 +188,16 @@ const PaneStep pane_steps[] = {
 // and no review, so those are left out there.
 void walk_panes(Tour& tour, Window* w, const std::string& prefix) {
     Workbench& wb = w->workbench();
-    for (const PaneStep& p : pane_steps) {
+    for (const lw::Pane pane : lw::all_panes()) {
+        if (pane == lw::Pane::Home) continue;
+        const PaneStep* step_of = nullptr;
+        for (const PaneStep& p : pane_steps)
+            if (p.pane == pane) step_of = &p;
+        if (!step_of) {
+            tour.fail(prefix + "pane " + std::to_string(static_cast<int>(pane)) + ": the tour has no step that reaches it");
+            continue;
+        }
+        const PaneStep& p = *step_of;
         if (wb.read_only && (p.pane == lw::Pane::Editor || p.pane == lw::Pane::Review)) continue;
         const std::string step = prefix + p.name;
         if (p.key != Qt::Key_unknown) tour.press(w, p.key);

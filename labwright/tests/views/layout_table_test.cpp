@@ -440,7 +440,7 @@ TEST(SqueezedTexts, ChipsAndPillsCutWithAnEllipsis) {
     layout->addWidget(chip);
     layout->addWidget(pill);
     chip->apply("Simulation evidence", false, false);
-    pill->apply("REPLAY PAUSED", kit::PillTone::Accent);
+    pill->apply("REPLAY PAUSED", PillTone::Accent);
     row.resize(900, 40);
     row.show();
     QApplication::processEvents();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "views/window.hpp"
 
@@ -16,6 +17,7 @@ namespace {
 TEST(Screenshots, HomeInBothThemes) {
     const char* dir = std::getenv("LW_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "LW_SCREENSHOT_DIR not set";
+    const test::ThemeRestore restore;
     install_window_services();
     auto wb = build_workbench(false, {});
     wb->status_line = "Connect to inspect a saved job & its evidence";

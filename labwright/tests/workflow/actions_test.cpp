@@ -20,7 +20,6 @@ struct RecordingHost : Host {
     void focus_root() override { ++focused; }
     void dismiss_palette() override { ++dismissed; }
     void open_palette() override {}
-    void run_action(Action) override {}
 };
 
 void make_ready(SceneState& scene, double duration) {

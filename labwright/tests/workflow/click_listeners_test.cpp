@@ -115,11 +115,9 @@ TEST(Clicks, JobRowsFindTheirJobAgain) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "focus"}));
 }
 
-// "More bytes" continues the artifact on view; a kind it does not know continues as proof.
+// "More bytes" continues the artifact on view.
 TEST(Clicks, NextChunkContinuesTheArtifactKind) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"log", "log"}, {"verdict", "verdict"}, {"proof", "proof"}, {"Log", "proof"}};
-    for (const auto& [shown, read] : cases) {
+    for (const ArtifactKind shown : {ArtifactKind::Log, ArtifactKind::Verdict, ArtifactKind::Proof}) {
         auto wb = home_workbench();
         RecordingHost host;
         wb->current_job_id = "job-9";
@@ -127,7 +125,7 @@ TEST(Clicks, NextChunkContinuesTheArtifactKind) {
         wb->arm_artifact_kind = shown;
         wb->arm_evidence_offset = 4096;
         EXPECT_TRUE(dispatch_click(*wb, host, "arm-next-chunk"));
-        EXPECT_EQ(wb->arm_artifact_kind, read) << shown;
+        EXPECT_EQ(wb->arm_artifact_kind, shown) << artifact_kind_name(shown);
     }
 }
 

@@ -79,7 +79,7 @@ LauncherCase refused_workflow(std::string name, Setup setup, Launch launch, std:
 }
 
 Launch call(void (*f)(Workbench&, Host&)) { return [f](Workbench& wb, Host& h) { f(wb, h); }; }
-Launch call(void (*f)(Workbench&, const std::string&, Host&), std::string action) {
+Launch call(void (*f)(Workbench&, SimulationAction, Host&), SimulationAction action) {
     return [f, action](Workbench& wb, Host& h) { f(wb, action, h); };
 }
 
@@ -181,11 +181,11 @@ std::vector<LauncherCase> cases() {
          "Submitting the explicit, cancellable simulation preparation job…", true, true},
         refused_workflow("approve_canonical_on_review_pane",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.pane = Pane::Review; },
-                         call(on_approve_simulation, "canonical_gate"),
+                         call(on_approve_simulation, SimulationAction::CanonicalGate),
                          "Open and review a blocker-free frozen plan before granting this action"),
         refused_workflow("approve_paired_long_reviewer",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.simulation_reviewer_input.text = std::string(129, 'r'); },
-                         call(on_approve_simulation, "paired_simulation"),
+                         call(on_approve_simulation, SimulationAction::PairedSimulation),
                          "Bounded simulation reviewer and rationale are required"),
         {"approve_paired_limits_pass",
          [](Workbench& wb) {
@@ -193,20 +193,20 @@ std::vector<LauncherCase> cases() {
              wb.simulation_reviewer_input.text = std::string(128, 'r');
              wb.simulation_rationale_input.text = std::string(1024, 'w');
          },
-         call(on_approve_simulation, "paired_simulation"), "",
+         call(on_approve_simulation, SimulationAction::PairedSimulation), "",
          "Requesting an explicit one-use paired_simulation grant for frozen plan plan1…", true, true},
         refused_workflow("approve_without_plan_ref",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.simulation_plan->plan_ref.reset(); },
-                         call(on_approve_simulation, "canonical_gate"), "Backend has not frozen a plan reference"),
+                         call(on_approve_simulation, SimulationAction::CanonicalGate), "Backend has not frozen a plan reference"),
         refused_workflow("run_while_running", [](Workbench& wb) { planned(wb, "frozen"); wb.job_phase = JobPhase::Running; },
-                         call(run_simulation, "canonical_gate"),
+                         call(run_simulation, SimulationAction::CanonicalGate),
                          "Wait for the active service job before another simulation action"),
         refused_workflow("run_paired_with_only_canonical_grant",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.canonical_approval = grant("canonical_gate"); },
-                         call(run_simulation, "paired_simulation"), "Explicit paired_simulation approval required"),
+                         call(run_simulation, SimulationAction::PairedSimulation), "Explicit paired_simulation approval required"),
         refused_workflow("run_canonical_with_paired_action",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.canonical_approval = grant("paired_simulation"); },
-                         call(run_simulation, "canonical_gate"),
+                         call(run_simulation, SimulationAction::CanonicalGate),
                          "canonical_gate is blocked by plan or grant state; refresh and review"),
         refused_workflow("run_with_blocker",
                          [](Workbench& wb) {
@@ -214,11 +214,11 @@ std::vector<LauncherCase> cases() {
                              wb.canonical_approval = grant("canonical_gate");
                              wb.simulation_plan->blockers = {"world missing"};
                          },
-                         call(run_simulation, "canonical_gate"),
+                         call(run_simulation, SimulationAction::CanonicalGate),
                          "canonical_gate is blocked by plan or grant state; refresh and review"),
         {"run_canonical_starts",
          [](Workbench& wb) { planned(wb, "frozen"); wb.canonical_approval = grant("canonical_gate"); },
-         call(run_simulation, "canonical_gate"), "", "Submitting approved canonical_gate against frozen plan plan1…", true,
+         call(run_simulation, SimulationAction::CanonicalGate), "", "Submitting approved canonical_gate against frozen plan plan1…", true,
          true},
     };
 }
@@ -264,7 +264,7 @@ TEST(LauncherEffects, CancelAndSubmissionsChangeTheJobView) {
     wb->job_phase = JobPhase::Succeeded;
     planned(*wb, "frozen");
     wb->canonical_approval = grant("canonical_gate");
-    run_simulation(*wb, "canonical_gate", host);
+    run_simulation(*wb, SimulationAction::CanonicalGate, host);
     EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
     EXPECT_FALSE(wb->current_job_id);
 }

@@ -32,7 +32,7 @@ std::shared_ptr<Workbench> showing_job(const test::ScriptedService& svc) {
 
 // Starts the four gated reads and the run loading at once.
 void start_every_read(Workbench& wb, Host& host) {
-    read_attempt_artifact(wb, "log", 0, host);
+    read_attempt_artifact(wb, ArtifactKind::Log, 0, host);
     read_artifact_metadata(wb, "ev1", host);
     load_history_page(wb, host);
     verify_retained_diagnostic(wb, host);
@@ -48,7 +48,7 @@ TEST(ReadLaunchers, ProgressAndInputs) {
     test::RecordingHost host;
     start_every_read(*wb, host);
     EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"Reading log for baseline/7…"});
-    EXPECT_EQ(wb->arm_artifact_kind, "log");
+    EXPECT_EQ(wb->arm_artifact_kind, ArtifactKind::Log);
     EXPECT_EQ(wb->artifact_metadata_text, "Reading metadata for ev1…");
     EXPECT_EQ(wb->selected_artifact_ref, "ev1");
     EXPECT_TRUE(wb->history_loading);
@@ -82,7 +82,7 @@ TEST(ReadLaunchers, SilentRefusals) {
         std::function<void(Workbench&)> setup;
         std::function<void(Workbench&, Host&)> launch;
     };
-    const auto proof = [](Workbench& w, Host& h) { read_attempt_artifact(w, "proof", 0, h); };
+    const auto proof = [](Workbench& w, Host& h) { read_attempt_artifact(w, ArtifactKind::Proof, 0, h); };
     const auto metadata = [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev1", h); };
     const auto history = [](Workbench& w, Host& h) { load_history_page(w, h); };
     const std::vector<Case> cases{
@@ -148,9 +148,9 @@ TEST(ReadLaunchers, ContinuationKeepsTheLinesAndReusesTheKind) {
     auto wb = showing_job(svc);
     wb->arm_evidence_lines = {"chunk one"};
     wb->arm_evidence_offset = 8192;
-    wb->arm_artifact_kind = "verdict";
+    wb->arm_artifact_kind = ArtifactKind::Verdict;
     test::RecordingHost host;
-    read_attempt_artifact(*wb, "verdict", 8192, host);
+    read_attempt_artifact(*wb, ArtifactKind::Verdict, 8192, host);
     EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"chunk one"});
     EXPECT_EQ(wb->arm_evidence_offset, 8192u);
     host.run_workers();

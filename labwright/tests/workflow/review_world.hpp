@@ -139,7 +139,6 @@ struct RecordingHost : Host {
     void focus_root() override {}
     void open_palette() override {}
     void dismiss_palette() override {}
-    void run_action(Action) override {}
 };
 
 // The steps of the whole workflow, in order.

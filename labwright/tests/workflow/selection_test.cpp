@@ -405,7 +405,7 @@ TEST(StartupInspection, Validation) {
         {attempts_result(2), O("log"), O("2"), outside},
         {bad, O("log"), O("0"), lacks},
         {bad, O("log"), O("1"), lacks},
-        {attempts_result(8), O("verdict"), O("7"), InspectAttempt{7, "verdict"}},
+        {attempts_result(8), O("verdict"), O("7"), InspectAttempt{7, ArtifactKind::Verdict}},
     };
     for (const Case& c : cases) EXPECT_EQ(validate_inspect_artifact(c.result, c.artifact, c.arm), c.plan);
 }

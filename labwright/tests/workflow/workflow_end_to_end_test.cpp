@@ -85,22 +85,22 @@ TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys)
     wb->pane = Pane::SimulationPlan;
     wb->simulation_reviewer_input.text = "carol";
     wb->simulation_rationale_input.text = "gate on plan1";
-    on_approve_simulation(*wb, "canonical_gate", host);
+    on_approve_simulation(*wb, SimulationAction::CanonicalGate, host);
     pump();
     ASSERT_TRUE(wb->canonical_approval) << wb->workflow_status;
 
-    run_simulation(*wb, "canonical_gate", host);
+    run_simulation(*wb, SimulationAction::CanonicalGate, host);
     pump();
     EXPECT_EQ(wb->current_job_id, canonical_job);
     EXPECT_TRUE(wb->canonical_gate_ok);
 
     wb->simulation_rationale_input.text = "pair on plan1";
-    on_approve_simulation(*wb, "paired_simulation", host);
+    on_approve_simulation(*wb, SimulationAction::PairedSimulation, host);
     pump();
     ASSERT_TRUE(wb->paired_approval) << wb->workflow_status;
     EXPECT_EQ(wb->paired_approval->canonical_job_id, canonical_job);
 
-    run_simulation(*wb, "paired_simulation", host);
+    run_simulation(*wb, SimulationAction::PairedSimulation, host);
     pump();
     EXPECT_EQ(wb->current_job_id, paired_job);
     EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");

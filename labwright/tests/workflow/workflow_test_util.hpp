@@ -53,7 +53,6 @@ struct RecordingHost : Host {
     void focus_root() override { ++focus_calls; }
     void open_palette() override { ++palette_opens; }
     void dismiss_palette() override { ++palette_dismissals; }
-    void run_action(Action) override {}
 
     // Runs every kept body in order, on this thread, and forgets them (which drops their copies).
     void run_workers() {

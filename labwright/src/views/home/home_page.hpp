@@ -36,7 +36,6 @@ public:
     void apply(const Workbench& wb, Instant now);
 
     PaletteSection* palette_overlay() const { return palette_; }
-    const frame::HomeFrame& last_frame() const { return frame_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

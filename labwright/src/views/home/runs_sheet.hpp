@@ -46,8 +46,6 @@ public:
     RunsSheetSection(QWidget* parent, PageContext& context);
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
     void apply_model(const home::RunsSheetModel& model);
-    // The wall clock of the ages (seconds since the Unix epoch); tests set their own.
-    void set_wall_clock(std::function<double()> clock) { wall_clock_ = std::move(clock); }
 
     QListView* list() const { return list_; }
     const RunsListModel* model() const { return model_; }
@@ -69,7 +67,6 @@ private:
     kit::TextLabel* subtitle_;
     kit::Chip* close_;
     kit::TextLabel* empty_;
-    std::function<double()> wall_clock_ = home::unix_now_seconds;
 };
 
 }  // namespace lw

@@ -99,14 +99,14 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
     kit::set_visible(view_pill_, m.view_pills);
     kit::set_visible(later_pill_, m.view_pills);
     if (m.view_pills) {
-        view_pill_->apply(home::scene_view_pill, kit::PillTone::Neutral);
-        later_pill_->apply(home::scene_later_pill, kit::PillTone::Muted);
+        view_pill_->apply(home::scene_view_pill, PillTone::Neutral);
+        later_pill_->apply(home::scene_later_pill, PillTone::Muted);
     }
     title_->apply(m.title, m.title_slot, kit::normal_px, 600);
     kit::set_visible(playback_pill_, m.playback.has_value());
-    if (m.playback) playback_pill_->apply(*m.playback, kit::PillTone::Accent);
+    if (m.playback) playback_pill_->apply(*m.playback, PillTone::Accent);
     kit::set_visible(pose_pill_, m.map_pose_missing);
-    if (m.map_pose_missing) pose_pill_->apply(home::scene_no_map_pose_pill, kit::PillTone::Warning);
+    if (m.map_pose_missing) pose_pill_->apply(home::scene_no_map_pose_pill, PillTone::Warning);
 
     if (m.canvas) {
         view_->apply(*m.canvas);

@@ -27,14 +27,15 @@ QFont ChipList::chip_font() {
     return font;
 }
 
-ChipList::ChipList(QWidget* parent, const QString& id, PageContext& context) : QWidget(parent), context_(context) {
+ChipList::ChipList(QWidget* parent, const QString& id, std::function<void(const std::string&)> click)
+    : QWidget(parent), click_(std::move(click)) {
     setObjectName(id);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFont(chip_font());
 }
 
-void ChipList::apply(const std::vector<home::Chip>& chips) {
+void ChipList::apply(const std::vector<Chip>& chips) {
     const unsigned theme = kit::colour(Slot::ChipBackground).rgb() ^ (kit::colour(Slot::ChipText).rgb() << 1);
     if (chips == chips_ && theme == theme_) return;
     const bool resized = chips.size() != chips_.size();
@@ -81,8 +82,7 @@ void ChipList::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, event->rect().top() / step);
     const int last = std::min(static_cast<int>(chips_.size()) - 1, event->rect().bottom() / step);
     for (int row = first; row <= last; ++row) {
-        ++rows_painted_;
-        const home::Chip& chip = chips_[static_cast<std::size_t>(row)];
+        const Chip& chip = chips_[static_cast<std::size_t>(row)];
         const QRectF rect = QRectF(row_rect(row)).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool framed = row == hover_ && !chip.muted;
         kit::paint_box(painter, row_rect(row), kit::colour(chip.background()),
@@ -116,7 +116,7 @@ void ChipList::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && row >= 0 && !chips_[static_cast<std::size_t>(row)].muted) {
         // A copy: the click may change the list this row belongs to.
         const std::string id = chips_[static_cast<std::size_t>(row)].id;
-        context_.click(id);
+        click_(id);
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -7,10 +7,11 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <string>
 #include <vector>
 
-#include "views/model/home/home_rows.hpp"
-#include "views/section.hpp"
+#include "core/chip.hpp"
 
 namespace lw {
 
@@ -20,21 +21,19 @@ public:
     static constexpr int row_height_px = 22;
     static constexpr int gap_px = 6;
 
-    ChipList(QWidget* parent, const QString& id, PageContext& context);
+    // `click` gets the element id of a row clicked.
+    ChipList(QWidget* parent, const QString& id, std::function<void(const std::string&)> click);
     // The font of the kit's chips (0.75 rem, weight 500), for measuring chip labels.
     static QFont chip_font();
     // Repaints and resizes only when the chips or the palette changed.
-    void apply(const std::vector<home::Chip>& chips);
+    void apply(const std::vector<Chip>& chips);
 
-    const std::vector<home::Chip>& chips() const { return chips_; }
+    const std::vector<Chip>& chips() const { return chips_; }
     // Row i's rectangle in this widget, its label as shown (cut or whole) and whole; labels
     // are service text, shown through display_text().
     QRect row_rect(int row) const;
     QString shown_label(int row) const;
     QString full_label(int row) const;
-    // Rows painted since the last reset (a paint's cost).
-    int rows_painted() const { return rows_painted_; }
-    void reset_rows_painted() { rows_painted_ = 0; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -49,11 +48,10 @@ protected:
 private:
     int row_at(QPoint point) const;
 
-    PageContext& context_;
-    std::vector<home::Chip> chips_;
+    std::function<void(const std::string&)> click_;
+    std::vector<Chip> chips_;
     unsigned theme_ = 0;
     int hover_ = -1;
-    mutable int rows_painted_ = 0;
 };
 
 }  // namespace lw

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/theme.hpp"
-#include "views/model/home/home_rows.hpp"
+#include "core/chip.hpp"
 
 class QPainter;
 
@@ -242,8 +242,6 @@ public:
     // The size of the two labels' row (a push button would measure its own empty text).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    QLabel* key_label() const { return key_; }
-    QLabel* name_label() const { return name_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -256,7 +254,6 @@ private:
 };
 
 // The tone of a pill, as the view models give it: border slot and text slot.
-using home::PillTone;
 Slot pill_border_slot(PillTone tone);
 Slot pill_text_slot(PillTone tone);
 

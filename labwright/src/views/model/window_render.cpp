@@ -1,35 +1,8 @@
 #include "views/model/window_render.hpp"
 
-#include <array>
 #include <utility>
 
 namespace lw::window {
-
-namespace {
-
-constexpr std::array<std::string_view, 14> titles{
-    "",
-    "Service logs · selected job events",
-    "Candidate diff · current proposal",
-    "Demo log · 100,000 cached fixture rows",
-    "Demo diff · 2,000 cached fixture rows",
-    "EDITOR · one existing service file",
-    "REVIEW · exact candidate proposal",
-    "SERVICE RESULT · retained JSON",
-    "SIMULATION PLAN · backend frozen bindings",
-    "PAIRED ARM INSPECTOR · service attempts",
-    "RECOVERY · durable identities",
-    "SERVICE ARTIFACTS · page 1",
-    "EVIDENCE GAPS · selected service result",
-    "RETAINED DIAGNOSTIC · read-only",
-};
-
-}  // namespace
-
-std::string_view pane_title(Pane pane) {
-    const auto index = static_cast<std::size_t>(pane);
-    return index < titles.size() ? titles[index] : std::string_view();
-}
 
 Prelude render_prelude(Workbench& wb, Instant now) {
     Prelude prelude;

@@ -1,6 +1,6 @@
 // The window render entry as plain rules: the prelude that every render runs first (start-up
-// metrics hand-off, review-input reset, editor hand-off) and the pane table (titles and the
-// demo panes' row counts). The window runs the prelude, then applies the page of `pane`.
+// metrics hand-off, review-input reset, editor hand-off). The window runs the prelude, then
+// applies the page of `pane`.
 //
 // Text inputs are plain state (`TextInput`) bound two ways to their widgets: a widget writes
 // what the user types into its input at once, and copies the input's text into itself on
@@ -15,9 +15,6 @@
 #include "core/workbench.hpp"
 
 namespace lw::window {
-
-// The title at the top of the pane column; empty for Home (the home screen has none).
-std::string_view pane_title(Pane pane);
 
 struct Prelude {
     // Present on the first render of the process with the metrics armed: the window

@@ -51,8 +51,7 @@ OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context)
     : SlotFill(parent, QStringLiteral("overlay-tabs"), Slot::BarBackground) {
     setFixedHeight(42);
     QHBoxLayout* row = kit::hbox(this, 6, QMargins(16, 0, 16, 0));
-    for (const element::PaneTab& tab : element::pane_tabs) tabs_.push_back(click_chip(this, std::string(tab.id), context));
-    tabs_.push_back(click_chip(this, element::retained_diagnostic, context));
+    for (const PaneTabRow& tab : pane_tabs) tabs_.push_back(click_chip(this, std::string(tab.id), context));
     for (kit::Chip* tab : tabs_) row->addWidget(tab);
     row->addStretch(1);
 }

@@ -60,7 +60,7 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(jobs_header_);
     history_status_ = label("history-status");
     column->addWidget(history_status_);
-    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), context);
+    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
     column->addWidget(jobs_);
     more_history_ = chip(element::more_history);
     column->addWidget(more_history_);

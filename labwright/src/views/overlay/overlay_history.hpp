@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/demo_fixtures.hpp"
 #include "views/kit/chip_list.hpp"
 #include "views/kit/kit.hpp"
 #include "views/model/overlay/overlay_frame.hpp"
@@ -40,7 +41,7 @@ private:
     kit::Chip* detail_readonly_;
     kit::Chip* demo_view_;
     kit::TextLabel* demo_note_;
-    std::array<kit::Chip*, 4> demo_runs_{};
+    std::array<kit::Chip*, demo_fixtures.size()> demo_runs_{};
     kit::Chip* demo_diff_;
     kit::Chip* stream_;
 };

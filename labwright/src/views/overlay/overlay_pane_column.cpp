@@ -33,10 +33,10 @@ OverlayPaneColumn::OverlayPaneColumn(QWidget* parent, PageContext& context)
 
 PaneBody* OverlayPaneColumn::body(Pane pane) {
     const auto p = static_cast<std::size_t>(pane);
-    if (p == 0 || p >= body_by_pane_.size()) return nullptr;
+    if (pane == Pane::Home) return nullptr;
     if (body_by_pane_[p] == nullptr) {
-        // Panes that share a body class share one instance, so their scroll and inputs do too.
-        const Pane shared = pane_body_owner(pane);
+        // Panes that share a body share one instance, so their scroll and inputs do too.
+        const Pane shared = pane_row(pane).body;
         const auto s = static_cast<std::size_t>(shared);
         if (body_by_pane_[s] == nullptr) {
             body_by_pane_[s] = make_pane_body(bodies_, context_, shared);

@@ -32,7 +32,7 @@ private:
     std::array<QWidget*, 2> action_rows_{};
     std::array<std::unique_ptr<kit::RowPool<kit::Chip>>, 2> actions_;
     QStackedWidget* bodies_;
-    std::array<PaneBody*, 14> body_by_pane_{};
+    std::array<PaneBody*, pane_count> body_by_pane_{};
 };
 
 }  // namespace lw

@@ -15,14 +15,6 @@ QPushButton* PaneBody::button(const QString& id) {
     return b;
 }
 
-Pane pane_body_owner(Pane pane) {
-    switch (pane) {
-    case Pane::CandidateDiff: return Pane::Review;
-    case Pane::DemoDiff: return Pane::DemoLog;
-    default: return pane;
-    }
-}
-
 namespace pane {
 
 QString button_style() {

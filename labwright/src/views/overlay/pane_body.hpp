@@ -25,9 +25,6 @@ protected:
     PageContext& context_;
 };
 
-// The pane whose body `pane` shows: panes 2 and 6 share one body, 3 and 4 another.
-Pane pane_body_owner(Pane pane);
-
 namespace pane {
 
 inline constexpr int gap_075 = 12;  // 0.75 rem

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "scene_fixture.hpp"
 #include "views/window.hpp"
@@ -55,6 +56,7 @@ void prepare(Workbench& wb, bool compare) {
 }
 
 QImage grab_window(bool compare, bool light) {
+    const test::ThemeRestore restore;
     set_light_theme(light);
     auto wb = build_workbench(false, [](std::string_view) { return std::optional<std::string>(); });
     prepare(*wb, compare);
@@ -67,7 +69,6 @@ QImage grab_window(bool compare, bool light) {
     const QImage image = window->grab().toImage();
     window->close();
     QApplication::processEvents();
-    set_light_theme(false);
     return image;
 }
 

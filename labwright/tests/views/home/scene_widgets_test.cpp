@@ -34,7 +34,6 @@ public:
     void focus_root() override {}
     void open_palette() override {}
     void dismiss_palette() override {}
-    void run_action(Action) override {}
     int renders = 0;
 };
 

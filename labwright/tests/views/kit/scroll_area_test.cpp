@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "views/kit/kit.hpp"
 #include "views/kit/scroll_area.hpp"
@@ -41,7 +42,7 @@ int rows_of(const QImage& image, const QColor& colour) {
 }
 
 TEST(ScrollBars, TrackAndHandleFromTheSlotsInBothThemes) {
-    const bool was_light = light_theme();
+    const test::ThemeRestore restore;
     for (bool light : {false, true}) {
         set_light_theme(light);
         Area a(600);
@@ -55,7 +56,6 @@ TEST(ScrollBars, TrackAndHandleFromTheSlotsInBothThemes) {
         // 300 of 600 px in view: the handle takes about half the bar, less its insets.
         EXPECT_NEAR(rows_of(image, kit::colour(Slot::Border)), a.bar()->height() / 2 - 4, 2) << light;
     }
-    set_light_theme(was_light);
 }
 
 TEST(ScrollBars, LongContentKeepsAHandleToGrabAndTheTrackPages) {

@@ -55,7 +55,6 @@ struct RecordingHost : Host {
     void focus_root() override { calls.push_back("focus"); }
     void dismiss_palette() override { calls.push_back("dismiss"); }
     void open_palette() override { calls.push_back("palette"); }
-    void run_action(Action action) override { calls.push_back("action " + std::string(action_name(action))); }
 };
 
 }  // namespace home_fixture

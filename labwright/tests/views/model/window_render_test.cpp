@@ -12,7 +12,10 @@ TEST(PaneTable, Titles) {
     EXPECT_EQ(pane_title(Pane::DemoLog), "Demo log · 100,000 cached fixture rows");
     EXPECT_EQ(pane_title(Pane::DemoDiff), "Demo diff · 2,000 cached fixture rows");
     EXPECT_EQ(pane_title(Pane::RetainedDiagnostic), "RETAINED DIAGNOSTIC · read-only");
-    for (int p = 1; p <= 13; ++p) EXPECT_FALSE(pane_title(static_cast<Pane>(p)).empty()) << p;
+    for (Pane p : all_panes()) {
+        if (p == Pane::Home) continue;
+        EXPECT_FALSE(pane_title(p).empty()) << int(p);
+    }
 }
 
 TEST(RenderPrelude, ResetsReviewInputsAndHandsOverTheEditorTextOnce) {

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "views/model/window_render.hpp"
@@ -52,7 +53,7 @@ protected:
     }
     void render() {
         if (wb->pane == Pane::Home) return;
-        view->apply(*wb, window::pane_title(wb->pane));
+        view->apply(*wb, pane_title(wb->pane));
         if (!view->isVisible()) view->show();
         QApplication::processEvents();
     }
@@ -357,7 +358,7 @@ TEST_F(Panes, PairedArmControlsReadChunksFromTheService) {
     EXPECT_EQ(wb->selected_attempt, 0u);
     render();
     click("arm-log");
-    EXPECT_EQ(wb->arm_artifact_kind, "log");
+    EXPECT_EQ(wb->arm_artifact_kind, ArtifactKind::Log);
     settle();
     auto* list = find<VirtualList>("inspection-detail");
     EXPECT_EQ(list->row_text(0), "SELECTED ARM 1 · log evidence · service job 0a1b");
@@ -488,6 +489,7 @@ TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
 // its size, and no word-wrapped label of the overlay is shorter than its text needs. With
 // LW_SCREENSHOT_DIR set, each state is saved there as a PNG.
 TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
+    const test::ThemeRestore restore;
     const QByteArray dir = qgetenv("LW_SCREENSHOT_DIR");
     connect();
     show(Pane::Editor);
@@ -518,8 +520,10 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
         const QSize asked(size.width, size.height);
         for (bool light : {false, true}) {
             set_light_theme(light);
-            for (std::uint8_t n = 1; n <= 13; ++n) {
-                wb->pane = static_cast<Pane>(n);
+            for (Pane pane : all_panes()) {
+                if (pane == Pane::Home) continue;
+                const int n = static_cast<int>(pane);
+                wb->pane = pane;
                 window->render_now();
                 // Rows made by this render are laid out by the events it posted.
                 QApplication::processEvents();
@@ -546,7 +550,6 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    set_light_theme(false);
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ inline bool run_named_step(const std::string& step, const WorkerLink& link, cons
     else if (step == "commit") commit_worker({link, claim, "0f01", candidate, proposal});
     else if (step == "prepare") prepare_worker({link, claim, candidate, "cc1"});
     else if (step == "approve-canonical")
-        simulation_approve_worker({link, claim, candidate, "plan1", "canonical_gate", "carol", "gate on plan1"});
+        simulation_approve_worker({link, claim, candidate, "plan1", SimulationAction::CanonicalGate, "carol", "gate on plan1"});
     else if (step == "approve-paired")
-        simulation_approve_worker({link, claim, candidate, "plan1", "paired_simulation", "carol", "pair on plan1"});
+        simulation_approve_worker({link, claim, candidate, "plan1", SimulationAction::PairedSimulation, "carol", "pair on plan1"});
     else if (step == "run-canonical")
-        simulation_run_worker({link, claim, candidate, "plan1", step_grant("canonical_gate"), "canonical_gate"});
+        simulation_run_worker({link, claim, candidate, "plan1", step_grant("canonical_gate"), SimulationAction::CanonicalGate});
     else if (step == "run-paired")
-        simulation_run_worker({link, claim, candidate, "plan1", step_grant("paired_simulation"), "paired_simulation"});
+        simulation_run_worker({link, claim, candidate, "plan1", step_grant("paired_simulation"), SimulationAction::PairedSimulation});
     else if (step == "recover") recovery_worker({link, claim, workspace});
     else if (step == "preflight") preflight_submit_worker({link, claim, workspace, "approval-7"});
     else if (step == "resolve") resolve_prior_worker({link, claim});

@@ -14,18 +14,13 @@ HomeValues home_values(const ConnectionState& connection, const SceneStates& sce
     HomeValues v;
     v.now = now;
     v.connected = home::home_connected(connection);
-    v.compare_active = scenes.view_mode == Mode::Compare && scenes.scene_b.run_job_id.has_value();
+    v.compare_active = compare_active(scenes);
     v.live_fresh = is_live_fresh(job.live_watch, now);
-    if (job.live_watch.last_report) {
-        const Duration age = saturating_elapsed(*job.live_watch.last_report, now);
-        // More than 3 s: 3 whole seconds with any fraction counts as stale.
-        if (age > std::chrono::seconds(3)) v.stale_age = duration_seconds(age);
-    }
-    if (job.live_watch.clock_anchor)
-        v.live_clock = job.live_watch.clock_offset + duration_seconds(saturating_elapsed(*job.live_watch.clock_anchor, now));
+    v.stale_age = live_stale_age(job.live_watch, now);
+    v.live_clock = live_clock(job.live_watch, now);
     v.a_ready = scene_ready(scenes.scene_a);
     if (v.a_ready && scenes.scene_a.prepared_summary->duration_s) v.scene_a_duration = *scenes.scene_a.prepared_summary->duration_s;
-    v.b_taken = scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b);
+    v.b_taken = compare_b_taken(scenes);
     return v;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/chip.hpp"
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
 #include "records/records.hpp"
@@ -36,20 +37,9 @@ inline constexpr Slot slot_chip_text = Slot::ChipText;
 inline constexpr Slot slot_chip_active_text = Slot::ActiveChipText;
 inline constexpr Slot slot_muted = Slot::MutedText;
 
-// One chip: a compact button with an element id. A muted chip takes no clicks.
-struct Chip {
-    std::string id;
-    std::string label;
-    bool active = false;
-    bool muted = false;
-    bool operator==(const Chip&) const = default;
-
-    Slot background() const { return active ? Slot::ActiveChipBackground : Slot::ChipBackground; }
-    Slot text_slot() const { return muted ? Slot::MutedText : active ? Slot::ActiveChipText : Slot::ChipText; }
-};
-
-// The tone of a small badge: 0 neutral, 1 muted, 2 accent, 3 warning, 4 success.
-enum class PillTone : std::uint8_t { Neutral = 0, Muted = 1, Accent = 2, Warning = 3, Success = 4 };
+// The chip and the badge tone (core/chip.hpp), under the names the sections use.
+using Chip = lw::Chip;
+using PillTone = lw::PillTone;
 
 // The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...).
 std::string arm_short_caption(std::string_view control);

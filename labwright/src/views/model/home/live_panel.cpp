@@ -8,18 +8,6 @@
 
 namespace lw::home {
 
-std::optional<double> live_stale_age(const LiveJobWatch& watch, Instant now) {
-    if (!watch.last_report) return std::nullopt;
-    const Duration age = saturating_elapsed(*watch.last_report, now);
-    if (age <= std::chrono::seconds(3)) return std::nullopt;
-    return duration_seconds(age);
-}
-
-std::optional<double> live_clock(const LiveJobWatch& watch, Instant now) {
-    if (!watch.clock_anchor) return std::nullopt;
-    return watch.clock_offset + duration_seconds(saturating_elapsed(*watch.clock_anchor, now));
-}
-
 std::string live_job_value(const std::optional<std::string>& job_id) {
     if (!job_id) return "none";
     const std::string& id = *job_id;

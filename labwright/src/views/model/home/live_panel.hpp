@@ -13,11 +13,6 @@
 
 namespace lw::home {
 
-// The age of the last report when it is more than 3 s old; none before the first report.
-std::optional<double> live_stale_age(const LiveJobWatch& watch, Instant now);
-// How long the followed job has been running, from its first running event; none until then.
-std::optional<double> live_clock(const LiveJobWatch& watch, Instant now);
-
 struct LiveFact {
     std::string label;
     std::string value;

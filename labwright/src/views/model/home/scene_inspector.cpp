@@ -2,6 +2,7 @@
 
 #include "protocol/number_text.hpp"
 #include "views/model/home/scene_panels.hpp"
+#include "views/model/home/sidebar.hpp"
 
 namespace lw::home {
 SceneValues scene_values(const SceneStates& scenes) {
@@ -10,15 +11,12 @@ SceneValues scene_values(const SceneStates& scenes) {
     SceneValues v;
     v.a_ready = scene_ready(a);
     v.a_duration = ready_duration(a);
-    v.b_taken = scenes.view_mode == Mode::Compare && scene_ready(b);
+    v.b_taken = compare_b_taken(scenes);
     v.cursor = a.playback_cursor;
     v.span = timeline_span_s(scenes);
-    if (v.a_ready && v.b_taken) {
-        v.layers = compare_rows(*a.prepared_summary, *b.prepared_summary);
+    v.layers = home_layers(scenes);
+    if (v.a_ready && v.b_taken)
         v.differences = topic_compare_rows(*a.prepared_summary, *b.prepared_summary, a.current_frame, b.current_frame);
-    } else if (v.a_ready) {
-        v.layers = arm_scene_facts(*a.prepared_summary);
-    }
     if (v.a_ready) v.facts = scene_inspector_rows(*a.prepared_summary, a.current_frame);
     return v;
 }

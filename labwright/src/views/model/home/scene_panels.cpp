@@ -99,7 +99,7 @@ void zoom_scene(SceneStates& scenes, ArmSide side, float delta_pixels) {
 std::optional<double> timeline_span_s(const SceneStates& scenes) {
     const std::optional<double> a = ready_duration(scenes.scene_a);
     if (!a) return std::nullopt;
-    if (scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b)) {
+    if (compare_b_taken(scenes)) {
         if (const std::optional<double> b = ready_duration(scenes.scene_b)) {
             // A comparison with a non-number is undefined: side A's span stands.
             if (std::isnan(*a) || std::isnan(*b)) return a;

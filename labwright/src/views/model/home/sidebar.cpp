@@ -10,7 +10,7 @@ namespace lw::home {
 
 std::vector<SceneLane> home_layers(const SceneStates& scenes) {
     if (!scene_ready(scenes.scene_a)) return {};
-    if (scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b))
+    if (compare_b_taken(scenes))
         return compare_rows(*scenes.scene_a.prepared_summary, *scenes.scene_b.prepared_summary);
     return arm_scene_facts(*scenes.scene_a.prepared_summary);
 }

@@ -8,7 +8,7 @@
 
 namespace lw {
 
-home::Chip pane_tab_row(const element::PaneTab& tab, Pane pane) {
+home::Chip pane_tab_row(const PaneTabRow& tab, Pane pane) {
     return {std::string(tab.id), std::string(tab.label), tab.pane == pane, false};
 }
 
@@ -28,8 +28,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     const Pane pane = wb.pane;
     m.workspace_line = wb.workspace ? display_text(wb.workspace->context_id) : "Workspace unopened";
 
-    for (const element::PaneTab& tab : element::pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
-    m.tabs.push_back({element::retained_diagnostic, "Diagnostics", pane == Pane::RetainedDiagnostic, false});
+    for (const PaneTabRow& tab : pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
 
     m.status_line_1 = overlay_status_line_1(wb, wb);
     m.status_line_2 = overlay_status_line_2(wb);

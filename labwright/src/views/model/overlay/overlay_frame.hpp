@@ -15,7 +15,7 @@
 
 namespace lw {
 
-home::Chip pane_tab_row(const element::PaneTab& tab, Pane pane);
+home::Chip pane_tab_row(const PaneTabRow& tab, Pane pane);
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id);
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index);
 

@@ -19,6 +19,25 @@ const home::Chip* find(const std::vector<home::Chip>& chips, const std::string& 
     return nullptr;
 }
 
+// What a new window shows before anything is connected or chosen.
+TEST(OverlayFrame, AFreshWindowShowsItsStartingTexts) {
+    auto wb = build_workbench(false, {});
+    const auto m = overlay_frame_model(*wb);
+    EXPECT_EQ(m.connection_label, "offline · cached fixture");
+    EXPECT_EQ(m.history_status, "Connect for service history");
+    EXPECT_EQ(m.status_line_1, "SELECTED JOB none · none · unknown");
+    EXPECT_EQ(m.status_line_2, "No candidate created; service editing is explicit");
+    EXPECT_EQ(m.status_line, "");
+    const std::vector<std::string> lines = ui_status_lines(*wb, *wb, *wb, *wb, false, 0);
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[2], "Workflow: No candidate created; service editing is explicit");
+    EXPECT_EQ(lines[3], "Service job: none · id: none · ownership: unknown · cancel: unavailable");
+    EXPECT_EQ(lines[4], "Service result summary: No service job result yet");
+    EXPECT_EQ(lines[5], "Service job identity: no job identity");
+    EXPECT_EQ(lines[6], "Prior result: ");
+    EXPECT_EQ(lines[7], "Notice: ");
+}
+
 TEST(OverlayFrame, DemoPaneNamesTheSelectedFixture) {
     Workbench wb;
     wb.pane = Pane::DemoDiff;

@@ -155,12 +155,13 @@ TEST(PaneActions, SimulationLabels) {
 }
 
 TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
-    for (std::uint8_t p = 1; p <= 13; ++p) {
+    for (Pane p : all_panes()) {
+        if (p == Pane::Home) continue;
         Workbench wb;
         wb.read_only = true;
-        wb.pane = static_cast<Pane>(p);
+        wb.pane = p;
         wb.current_candidate = Candidate{};
-        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, true)), p == 8 ? "simulation-plan" : "") << int(p);
+        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, true)), p == Pane::SimulationPlan ? "simulation-plan" : "") << int(p);
     }
 }
 

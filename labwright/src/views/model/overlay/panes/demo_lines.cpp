@@ -17,7 +17,7 @@ void append_padded(std::string& out, std::uint64_t value, std::size_t digits) {
 }  // namespace
 
 const DemoFixture& demo_fixture_at(std::size_t list_index) {
-    return demo_fixtures[list_index < demo_fixtures.size() ? list_index : demo_fixtures.size() - 1];
+    return demo_fixtures[list_index < demo_last_index ? list_index : demo_last_index];
 }
 
 std::string sample_log_line(std::uint64_t n) {

@@ -9,22 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/demo_fixtures.hpp"
+
 namespace lw {
-
-struct DemoFixture {
-    std::string_view id;
-    std::string_view check;
-    std::string_view source;
-    std::string_view verdict;
-    std::string_view freshness;
-};
-
-inline constexpr std::array<DemoFixture, 4> demo_fixtures{{
-    {"run-004", "lidar-delivery", "candidate 8a17e2", "focused check passed; simulation pending", "local fixture · current"},
-    {"run-003", "lidar-delivery", "baseline 3d1f550", "delivery below accepted floor", "local fixture · retained"},
-    {"run-002", "clock-recovery", "baseline 3d1f550", "insufficient clock evidence", "local fixture · retained"},
-    {"run-001", "tf-check", "baseline 3d1f550", "healthy control", "local fixture · retained"},
-}};
 
 // The fixture at `list_index`, clamped to the last row.
 const DemoFixture& demo_fixture_at(std::size_t list_index);

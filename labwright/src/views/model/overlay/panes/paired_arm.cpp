@@ -104,7 +104,7 @@ std::vector<std::string> paired_arm_lines(const JobWatch& job, const PaneState& 
     if (panes.arm_evidence_lines.empty()) return table;
     std::vector<std::string> lines;
     lines.reserve(panes.arm_evidence_lines.size() + 3 + table.size());
-    lines.push_back("SELECTED ARM " + num::uint_text(panes.selected_attempt + 1) + " · " + panes.arm_artifact_kind +
+    lines.push_back("SELECTED ARM " + num::uint_text(panes.selected_attempt + 1) + " · " + std::string(artifact_kind_name(panes.arm_artifact_kind)) +
                     " evidence · service job " + display_text(job.current_job_id.value_or("unreported")));
     lines.insert(lines.end(), panes.arm_evidence_lines.begin(), panes.arm_evidence_lines.end());
     lines.emplace_back();

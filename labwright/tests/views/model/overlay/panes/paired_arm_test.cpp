@@ -145,7 +145,7 @@ TEST(PairedArm, EvidenceLinesComeFirst) {
     EXPECT_EQ(lines[4], "── Declared service attempts follow ──");
     EXPECT_EQ(lines[6], header);
     wb.current_job_id = "job-9";
-    wb.arm_artifact_kind = "log";
+    wb.arm_artifact_kind = ArtifactKind::Log;
     EXPECT_EQ(paired_arm_lines(wb, wb)[0], "SELECTED ARM 1 · log evidence · service job job-9");
 }
 
