@@ -273,6 +273,8 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         for (const auto& f : faults()) found.push_back("palette: " + f);
         screenshots(w, "palette");
         QTest::keyClick(palette->query(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open; }, 2000));
+        w->render_now();
 
         // The other job opens in a read-only window, which shows its result words.
         auto* other = find<QAbstractButton>(("home-history-" + other_job).c_str());
