@@ -27,6 +27,7 @@
 #include "views/overlay/pane_body.hpp"
 #include "views/section.hpp"
 #include "views/kit/virtual_list.hpp"
+#include "protocol/utf8.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
@@ -546,11 +547,15 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
         Pane pane;
         std::size_t row;                         // the line of the pane that holds the value
         std::vector<std::pair<int, int>> cells;  // [first, last) character cells that must not move
+        bool evidence = false;                   // the arm's evidence lines shown above the table
     };
     // Paired arm table: the index " 1." (cells 0-2) and the seed (cells 31-36, after the
     // 27-character control column). Evidence gaps: "seed 7 · expected" after the control and
     // its space (a glyph's edge may reach into the cell next to it).
-    const Place places[] = {{Pane::PairedArmInspector, 2, {{0, 3}, {31, 37}}}, {Pane::EvidenceGaps, 2, {{5, 22}}}};
+    // Evidence of the selected arm: its first line after the control (" / 7 · log · integrity").
+    const Place places[] = {{Pane::PairedArmInspector, 2, {{0, 3}, {31, 37}}},
+                            {Pane::EvidenceGaps, 2, {{5, 22}}},
+                            {Pane::PairedArmInspector, 1, {{5, 26}}, true}};
     const auto result = [](const std::string& control) {
         Json r = Json::parse(R"({"check":"paired_simulation","outcome":"fail","attempts":[{"seed":7}],
                                  "observations":[{"seed":7,"expected_behavior":"deliver","established":true}]})");
@@ -564,7 +569,10 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
         for (int i = 0; i < 2; ++i) {
             auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
             Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-            wb->selected_result = result(i == 0 ? "abcd" : hebrew);
+            const std::string control = i == 0 ? "abcd" : hebrew;
+            wb->selected_result = result(control);
+            if (place.evidence)
+                wb->arm_evidence_lines = {utf8::isolated(control) + " / 7 · log · integrity unverified"};
             wb->pane = place.pane;
             settle(w);
             VirtualList* list = nullptr;
