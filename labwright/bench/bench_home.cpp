@@ -134,6 +134,26 @@ void BM_HomeWindowRender(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeWindowRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A theme toggle on the home screen: the render of every section in the other palette and the
+// frame it paints (the unchanged render above paints nothing).
+void BM_HomeThemeToggle(benchmark::State& state) {
+    install_window_services();  // the theme observer: the kit's colours follow the toggle
+    auto wb = full_workbench(Mode::Compare);
+    Window* window = open_window(wb, WindowOptions{WindowSize{1400, 900}});
+    window->render_now();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        toggle_theme();
+        window->render_now();
+        // The frame: the update requests the render left are painted here.
+        QApplication::processEvents();
+    }
+    if (light_theme()) toggle_theme();
+    window->close();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_HomeThemeToggle)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
