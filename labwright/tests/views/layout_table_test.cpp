@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -521,6 +522,33 @@ INSTANTIATE_TEST_SUITE_P(HomeAndPanes, LayoutTable, testing::ValuesIn(cases()), 
         if (ch == '-') ch = '_';
     return name + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
+
+// The first start in the smallest window: the notice that asks to connect reads whole, without
+// scrolling, and the connect control is one click away (in the header's menu here).
+TEST(FirstStart, ConnectNoticeAndControlAt800x600) {
+    install_window_services();
+    ScriptedService service;
+    script(service);
+    ::setenv("QUORVELIN_SOCKET", service.socket_path().c_str(), 1);
+    auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    Window* w = open_window(wb, WindowOptions{WindowSize{800, 600}});
+    settle(w);
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scene-panel-card-scroll"));
+    ASSERT_TRUE(scroll && scroll->isVisibleTo(w));
+    const auto* title = qobject_cast<QLabel*>(find(w, "scene-state-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Connect to the local service");
+    EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height()) << "the notice scrolls";
+    for (const char* id : {"scene-state-badge", "scene-state-title", "scene-state-body"}) {
+        const QRect r = in_window(find(w, id), w);
+        EXPECT_TRUE(in_window(scroll->viewport(), w).contains(r)) << id << " at " << text_of(r);
+    }
+    for (const std::string& fault : header_faults(w)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(click_through_window(w, "home-connect"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb->workspace.has_value(); }, 5000)) << wb->connection_label;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The mode group keeps one width in every mode (the selected mode's label is semibold).
 TEST(HeaderWidths, ModeGroupKeepsOneWidth) {
