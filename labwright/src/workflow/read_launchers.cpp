@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/read_workers.hpp"
@@ -39,7 +40,8 @@ void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offse
 
     AttemptReadInputs in{worker_link(wb), *wb.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        wb.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + in.control + "/" + num::uint_text(*seed) + "…"};
+        wb.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + utf8::isolated(in.control) +
+                                 "/" + num::uint_text(*seed) + "…"};
         wb.arm_evidence_offset.reset();
         wb.attempt_read = ReadInFlight{in.link.captured, wb.arm_evidence_lines};
     } else {

@@ -48,6 +48,8 @@ public:
     void apply_model(const home::RunsSheetModel& model);
 
     QListView* list() const { return list_; }
+    // The panel inside the sheet's layer: a press outside it closes the sheet.
+    QWidget* panel() const { return panel_; }
     const RunsListModel* model() const { return model_; }
 
 protected:
