@@ -46,7 +46,8 @@ Result<void> write_frame(int fd, const Json& value, std::optional<Deadline> dead
 
 Result<Json> read_frame(int fd, std::optional<Deadline> deadline) {
     unsigned char header[4];
-    if (auto got = recv_exact(fd, reinterpret_cast<char*>(header), sizeof header, deadline); !got) return std::move(got).error();
+    if (auto got = recv_exact(fd, reinterpret_cast<char*>(header), sizeof header, deadline); !got)
+        return std::move(got).error();
     const std::uint32_t length = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16) |
                                  (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
     if (length == 0 || length > max_frame_body) return invalid_data("invalid frame length");
