@@ -1,5 +1,6 @@
 #include "client/service_client.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -27,8 +28,9 @@ Result<ServiceClient> from_env() {
 Result<Json> round_trip(const std::string& socket_path, const Json& request) {
     auto conn = connect_verified(socket_path);
     if (!conn) return std::move(conn).error();
-    if (auto sent = write_frame(conn->fd(), request); !sent) return std::move(sent).error();
-    auto response = read_frame(conn->fd());
+    const Deadline deadline = std::chrono::steady_clock::now() + service_io_timeout;
+    if (auto sent = write_frame(conn->fd(), request, deadline); !sent) return std::move(sent).error();
+    auto response = read_frame(conn->fd(), deadline);
     if (!response) return response;
     if (auto checked = check_response_envelope(request, *response); !checked) return std::move(checked).error();
     return response;

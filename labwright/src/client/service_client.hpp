@@ -39,7 +39,9 @@ Result<ServiceClient> from_env();
 
 // One request on one fresh verified connection: the socket and peer checks, one request
 // frame, one answer frame, check_response_envelope. Returns the whole answer value.
-// Failures up to the peer check happen before any byte is sent.
+// Failures up to the peer check happen before any byte is sent. Writing the request and
+// reading the answer share one deadline of service_io_timeout: a call ends within it after
+// the connect, however slowly the service takes or gives its bytes.
 Result<Json> round_trip(const std::string& socket_path, const Json& request);
 
 // The answer must read as a Response (members of other names refused), have version 1,

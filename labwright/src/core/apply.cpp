@@ -535,7 +535,7 @@ std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
                    utf8::isolated(in.integrity) + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
                    num::uint_text(in.total_bytes));
     rows.push_back("Current SHA-256 " + in.sha256 + " · recorded SHA-256 " + in.recorded_sha256.value_or("unreported"));
-    if (in.artifact == "verdict") {
+    if (parse_artifact_kind(in.artifact) == ArtifactKind::Verdict) {
         std::optional<std::uint64_t> gap_ns;
         if (in.summary)
             if (const Json* g = json_member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "protocol/os_error.hpp"
@@ -44,12 +45,27 @@ Result<void> write_loop(std::string_view bytes, Write write) {
 
 }  // namespace
 
+bool bound_next_wait(int fd, int option, Deadline deadline) {
+    using namespace std::chrono;
+    const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
+    // A zero time-out would be no bound at all.
+    if (left < microseconds(1)) {
+        errno = EAGAIN;
+        return false;
+    }
+    const timeval wait{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+    return ::setsockopt(fd, SOL_SOCKET, option, &wait, sizeof wait) == 0;
+}
+
 Result<void> write_all(int fd, std::string_view bytes) {
     return write_loop(bytes, [fd](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
 }
 
-Result<void> send_all(int fd, std::string_view bytes) {
-    return write_loop(bytes, [fd](std::string_view rest) { return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL); });
+Result<void> send_all(int fd, std::string_view bytes, std::optional<Deadline> deadline) {
+    return write_loop(bytes, [fd, deadline](std::string_view rest) -> ssize_t {
+        if (deadline && !bound_next_wait(fd, SO_SNDTIMEO, *deadline)) return -1;
+        return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    });
 }
 
 }  // namespace lw

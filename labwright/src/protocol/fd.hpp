@@ -1,6 +1,8 @@
 // Owned file descriptors and the loops that write a whole buffer to one.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string_view>
 
 #include "protocol/error.hpp"
@@ -31,7 +33,17 @@ private:
 // "failed to write whole buffer"; any other failure is the system's error.
 Result<void> write_all(int fd, std::string_view bytes);
 
-// The same for a socket, through send(2) without SIGPIPE when the peer has gone.
-Result<void> send_all(int fd, std::string_view bytes);
+// When one exchange on a socket must have ended: each send or receive of it waits at most
+// what is left, so a peer that takes or gives one byte at a time cannot stretch it.
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Bounds the next wait of `option` (SO_RCVTIMEO or SO_SNDTIMEO) on socket fd by what is left
+// until `deadline`. False with errno set when it cannot: EAGAIN once nothing is left, the
+// error an expired socket time-out gives.
+bool bound_next_wait(int fd, int option, Deadline deadline);
+
+// The same for a socket, through send(2) without SIGPIPE when the peer has gone; with a
+// deadline, every send waits at most what is left of it.
+Result<void> send_all(int fd, std::string_view bytes, std::optional<Deadline> deadline = std::nullopt);
 
 }  // namespace lw

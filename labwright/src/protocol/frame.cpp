@@ -13,8 +13,9 @@ namespace lw {
 
 namespace {
 
-Result<void> recv_exact(int fd, char* data, std::size_t size) {
+Result<void> recv_exact(int fd, char* data, std::size_t size, std::optional<Deadline> deadline) {
     while (size > 0) {
+        if (deadline && !bound_next_wait(fd, SO_RCVTIMEO, *deadline)) return os_error(errno);
         ssize_t n = ::recv(fd, data, size, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -29,7 +30,7 @@ Result<void> recv_exact(int fd, char* data, std::size_t size) {
 
 }  // namespace
 
-Result<void> write_frame(int fd, const Json& value) {
+Result<void> write_frame(int fd, const Json& value, std::optional<Deadline> deadline) {
     std::string text;
     text.reserve(128);
     if (auto written = append_compact_json(text, value); !written)
@@ -39,19 +40,20 @@ Result<void> write_frame(int fd, const Json& value) {
     const auto n = static_cast<std::uint32_t>(text.size());
     const char header[4] = {static_cast<char>(n >> 24), static_cast<char>((n >> 16) & 0xff),
                             static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
-    if (auto sent = send_all(fd, std::string_view(header, sizeof header)); !sent) return sent;
-    return send_all(fd, text);
+    if (auto sent = send_all(fd, std::string_view(header, sizeof header), deadline); !sent) return sent;
+    return send_all(fd, text, deadline);
 }
 
-Result<Json> read_frame(int fd) {
+Result<Json> read_frame(int fd, std::optional<Deadline> deadline) {
     unsigned char header[4];
-    if (auto got = recv_exact(fd, reinterpret_cast<char*>(header), sizeof header); !got) return std::move(got).error();
+    if (auto got = recv_exact(fd, reinterpret_cast<char*>(header), sizeof header, deadline); !got)
+        return std::move(got).error();
     const std::uint32_t length = (std::uint32_t(header[0]) << 24) | (std::uint32_t(header[1]) << 16) |
                                  (std::uint32_t(header[2]) << 8) | std::uint32_t(header[3]);
     if (length == 0 || length > max_frame_body) return invalid_data("invalid frame length");
 
     std::string body(length, '\0');
-    if (auto got = recv_exact(fd, body.data(), body.size()); !got) return std::move(got).error();
+    if (auto got = recv_exact(fd, body.data(), body.size(), deadline); !got) return std::move(got).error();
     return read_json_body(body);
 }
 

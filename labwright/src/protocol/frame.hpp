@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "protocol/error.hpp"
+#include "protocol/fd.hpp"
 #include "protocol/json_reader.hpp"
 
 namespace lw {
@@ -16,12 +17,15 @@ inline constexpr std::size_t max_frame_body = 65536;
 // with invalid_input "command exceeds 64 KiB" and sends nothing; a value that cannot be
 // written as JSON fails with kind other and the writer's message. Sends never raise
 // SIGPIPE, are repeated after a signal, and fail with write_zero when nothing is taken.
-Result<void> write_frame(int fd, const Json& value);
+// With a deadline, every send waits at most what is left of it.
+Result<void> write_frame(int fd, const Json& value, std::optional<Deadline> deadline = std::nullopt);
 
 // Reads one frame from fd and parses its body strictly. A peer that ends the stream
 // early gives unexpected_eof "failed to fill whole buffer"; a length of 0 or over
 // 65,536 gives invalid_data "invalid frame length" without reading the body; the
-// strict reader's errors are invalid_data with its message.
-Result<Json> read_frame(int fd);
+// strict reader's errors are invalid_data with its message. With a deadline, the whole frame
+// must have arrived by then: every receive waits at most what is left of it, and one that
+// finds nothing left fails with would_block, as an expired socket time-out does.
+Result<Json> read_frame(int fd, std::optional<Deadline> deadline = std::nullopt);
 
 }  // namespace lw

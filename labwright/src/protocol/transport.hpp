@@ -12,8 +12,10 @@
 
 namespace lw {
 
-// Bounds each single send and receive on a verified connection (and the connect itself).
-// An expired wait surfaces as would_block.
+// Bounds the connect, and then the whole exchange on the verified connection: from the first
+// byte of the request written to the last byte of the answer read, one deadline. A service
+// that trickles its answer a byte at a time fails as one that says nothing. An expired wait
+// surfaces as would_block.
 inline constexpr std::chrono::seconds service_io_timeout{3};
 
 // QUORVELIN_SOCKET when set (even empty), else "$XDG_RUNTIME_DIR/quorvelin/service.sock"

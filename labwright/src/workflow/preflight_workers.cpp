@@ -20,7 +20,15 @@ bool transport_uncertain(ErrorKind kind) {
            kind == ErrorKind::unexpected_eof;
 }
 
-void submit_failed(const PreflightInputs& in, const ClientError& error) {
+// Whether a pending record, and so a submission key, is on disk before the worker has loaded it.
+bool pending_record_present() {
+    auto path = pending_cache_path();
+    return path && !cache_file_absent(*path);
+}
+
+// `key_stored`: a key for this submission is on disk, so a retry can send it again; without one
+// nothing was submitted, and the text says so instead of pointing at a key.
+void submit_failed(const PreflightInputs& in, const ClientError& error, bool key_stored) {
     in.mutation_busy.release();
     if (!in.link.current()) return;
     if (is_service_refusal(error)) {
@@ -31,12 +39,15 @@ void submit_failed(const PreflightInputs& in, const ClientError& error) {
     }
     in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? JobPhase::Unresolved : JobPhase::Blocked});
     in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + error_text(error) +
-                                 ". If the request may have reached the service, retry with the stored key and unchanged "
-                                 "approval."});
+                                 (key_stored ? ". If the request may have reached the service, retry with the stored key "
+                                               "and unchanged approval."
+                                             : ". No key was stored, so nothing was submitted.")});
 }
 
-// Steps 1 to 7 of the submission; the job id it recorded.
-Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client) {
+// Steps 1 to 7 of the submission; the job id it recorded. `key_stored` follows what the cache
+// file holds from its load on: a loaded record's key, none once a finished one is set aside, the
+// new key once saved.
+Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, std::optional<bool>& key_stored) {
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
     auto opened = open_workspace(client);
@@ -48,6 +59,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client) {
     auto file = open_pending_cache(*path, WhenMissing::create);
     if (!file) return std::move(file).error();
     std::optional<Pending> loaded = std::move(file->record);
+    key_stored = loaded.has_value();
     if (loaded && (!same_identity_of(*loaded, ws) || loaded->approval_ref != in.approval_ref))
         return step_refusal(
             "prior submission has different source, environment, context or approval; resolve its saved key/job "
@@ -58,9 +70,11 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client) {
         if (!job_state_finished(job->state))
             return step_refusal("prior job " + *loaded->job_id + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
+        key_stored = false;
     }
     file->record = prepare_pending(ws, in.approval_ref, std::move(loaded));
     if (auto saved = file->save(); !saved) return std::move(saved).error();
+    key_stored = true;
     Pending& pending = *file->record;
     return send_and_store(
         *file, pending.idempotency_key, [&](const std::string&) { return submit_preflight(client, pending); },
@@ -78,9 +92,9 @@ bool is_definitive_stale_refusal(const std::optional<std::string>& code) {
 
 void preflight_submit_worker(PreflightInputs in) {
     auto client = in.link.client();
-    if (!client) return submit_failed(in, client.error());
-    auto job_id = submit_steps(in, *client);
-    if (!job_id) return submit_failed(in, job_id.error());
+    std::optional<bool> key_stored;
+    auto job_id = client ? submit_steps(in, *client, key_stored) : Result<std::string>(client.error());
+    if (!job_id) return submit_failed(in, job_id.error(), key_stored ? *key_stored : pending_record_present());
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
     in.link.post(msg::JobView{*job_id, JobPhase::Accepted, "checking service ownership", false});

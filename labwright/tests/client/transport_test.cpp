@@ -289,6 +289,22 @@ TEST_F(Frames, SilentServiceTimesOutAsWouldBlock) {
     EXPECT_LT(waited, std::chrono::milliseconds(6000));
 }
 
+// A service that gives its answer a byte a second, each byte well inside any single wait: the
+// call still ends about 3 s after the request, as with a silent service. A trickle that ends
+// in time is read whole.
+TEST_F(Frames, TricklingServiceTimesOutAtTheSameBound) {
+    svc.answer_once("job.get", Reply::trickle(Reply::ok(fixtures::job()), std::chrono::seconds(1)));
+    auto start = std::chrono::steady_clock::now();
+    auto r = round_trip(svc.socket_path(), job_get_request());
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(outcome(r), "would_block: Resource temporarily unavailable (os error 11)");
+    EXPECT_GE(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, std::chrono::milliseconds(3500));
+
+    svc.answer("job.get", Reply::trickle(Reply::ok(fixtures::job()), std::chrono::milliseconds(1)));
+    EXPECT_EQ(outcome(round_trip(svc.socket_path(), job_get_request())), "ok");
+}
+
 TEST(OsError, KindAndText) {
     struct Case {
         int number;

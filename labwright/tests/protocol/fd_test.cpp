@@ -4,9 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "protocol/fd.hpp"
+#include "protocol/frame.hpp"
 
 namespace lw {
 namespace {
@@ -77,6 +80,39 @@ TEST(Fd, WriteFailuresAreTheSystemsErrors) {
     ASSERT_FALSE(closed.ok());
     EXPECT_EQ(closed.error().text, "Bad file descriptor (os error 9)");
     EXPECT_TRUE(write_all(-1, "").ok());
+}
+
+// A deadline bounds the exchange, not each call: once it has passed nothing more is sent, and
+// a frame whose bytes come one by one, each soon after the last, fails when it passes.
+TEST(Deadline, BoundsTheWholeExchange) {
+    using namespace std::chrono;
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const Fd near(pair[0]), far(pair[1]);
+
+    const auto late = send_all(near.fd(), "x", steady_clock::now() - milliseconds(1));
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error().kind, ErrorKind::would_block);
+    EXPECT_EQ(late.error().text, "Resource temporarily unavailable (os error 11)");
+    char byte = 0;
+    EXPECT_EQ(::recv(far.fd(), &byte, 1, MSG_DONTWAIT), -1);  // nothing arrived
+    ASSERT_TRUE(send_all(near.fd(), "ok", steady_clock::now() + seconds(3)).ok());
+
+    const std::string frame = std::string("\0\0\0\x02{}", 6);
+    std::thread slow([&] {
+        for (char c : frame) {
+            std::this_thread::sleep_for(milliseconds(100));
+            if (::send(far.fd(), &c, 1, MSG_NOSIGNAL) != 1) return;
+        }
+    });
+    const auto start = steady_clock::now();
+    const auto read = read_frame(near.fd(), start + milliseconds(350));
+    const auto waited = steady_clock::now() - start;
+    slow.join();
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, ErrorKind::would_block);
+    EXPECT_GE(waited, milliseconds(340));
+    EXPECT_LT(waited, milliseconds(550));
 }
 
 }  // namespace

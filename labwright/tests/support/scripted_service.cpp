@@ -144,6 +144,14 @@ Reply Reply::silence(std::chrono::milliseconds how_long) {
     return r;
 }
 
+Reply Reply::trickle(Reply reply, std::chrono::milliseconds every) {
+    Reply r;
+    r.kind_ = Kind::trickle;
+    r.trickled_ = std::make_shared<const Reply>(std::move(reply));
+    r.silence_ = every;
+    return r;
+}
+
 std::optional<Reply> Reply::from_json(const Json& form) {
     if (!form.is_object() || form.size() != 1) return std::nullopt;
     const auto& [name, v] = *form.items().begin();
@@ -187,6 +195,8 @@ std::string Reply::wire_bytes(const ReceivedRequest& request) const {
             return raw_is_body_ ? frame_bytes(raw_) : raw_;
         case Kind::half_header:
             return std::string("\0\0", 2);
+        case Kind::trickle:
+            return trickled_->wire_bytes(request);
         default:
             return {};
     }
@@ -470,6 +480,10 @@ void ScriptedService::handle(int fd, std::size_t index) {
             break;
         case Reply::Kind::silence:
             sleep_unless_stopped(reply.silence_time());
+            break;
+        case Reply::Kind::trickle:
+            for (const char byte : reply.wire_bytes(request))
+                if (!send_all(fd, std::string(1, byte)) || !sleep_unless_stopped(reply.silence_time())) break;
             break;
         case Reply::Kind::lost:
         case Reply::Kind::reset:

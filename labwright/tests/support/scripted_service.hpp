@@ -72,6 +72,7 @@ public:
         reset,        // wait for the whole request, close without reading it (peer sees a reset)
         half_header,  // send two bytes of a length header, then close
         silence,      // read the request, say nothing for a while, then close
+        trickle,      // send another reply's bytes one at a time, a pause after each
     };
 
     // {"protocol_version":1,"request_id":<echo>,"ok":true,"result":result}
@@ -90,6 +91,9 @@ public:
     static Reply reset();
     static Reply half_header();
     static Reply silence(std::chrono::milliseconds how_long);
+    // The bytes of `reply` (an answer or raw bytes), one byte, then a pause of `every`, then
+    // the next, until all are sent or the peer has gone.
+    static Reply trickle(Reply reply, std::chrono::milliseconds every);
 
     // Reads the form that lw-scripted-service takes in its script file:
     //   {"result": {...}}                          ok(result)
@@ -106,9 +110,11 @@ public:
 
     // The bytes to send for a request (the frame, or the raw bytes); empty for the faults.
     std::string wire_bytes(const ReceivedRequest& request) const;
+    // How long a silence lasts, or the pause after each byte of a trickle.
     std::chrono::milliseconds silence_time() const { return silence_; }
 
 private:
+    std::shared_ptr<const Reply> trickled_;
     Kind kind_ = Kind::answer;
     std::function<Json(const ReceivedRequest&)> build_;
     std::string raw_;

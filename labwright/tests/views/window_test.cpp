@@ -220,13 +220,18 @@ TEST_F(WindowTest, CloseMovesTheGenerationThatWorkersCheck) {
     Workbench& wb = w->workbench();
     post_message(*wb.message_queue, *generation, generation->load(), msg::StatusLine{"before close"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return wb.status_line == "before close"; }, 1000));
+    // The wait below runs the window's deferred delete, which frees the workbench: the check
+    // goes through the queue, which the test holds too.
+    std::shared_ptr<MessageQueue> queue = wb.message_queue;
+    QPointer<Window> guard(w);
     w->close();
     EXPECT_EQ(generation->load(), before + 1);
     // After it the pump has stopped: even a message of the new generation stays in the queue.
-    post_message(*wb.message_queue, *generation, generation->load(), msg::StatusLine{"after close"});
+    post_message(*queue, *generation, generation->load(), msg::StatusLine{"after close"});
+    EXPECT_EQ(queue->size(), 1u);
     QTest::qWait(250);
-    EXPECT_EQ(wb.status_line, "before close");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(queue->size(), 1u);
+    EXPECT_TRUE(guard.isNull());
 }
 
 TEST_F(WindowTest, HomeHeaderAndFooterTexts) {

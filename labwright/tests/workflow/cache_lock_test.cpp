@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "client/cache_lock.hpp"
@@ -64,6 +65,46 @@ TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
                                                          std::string(cache_lock_busy_text)}));
     EXPECT_TRUE(world.keyed().empty());
     EXPECT_FALSE(handles.busy->load());
+}
+
+// A service that trickles the answer of a submission holds the step, its flag and the cache lock
+// no longer than the bound: the step ends within it, and another process takes the lock at
+// once and sends the saved key again.
+TEST(CacheLock, ATricklingSubmissionAnswerLetsTheLockGoWithinTheBound) {
+    ReviewWorld world;
+    world.save_workflow(*saved_through("focused"));
+    world.svc.answer_once("job.submit/focused_check",
+                          Reply::trickle(Reply::ok(fixtures::submitted(focused_job)), std::chrono::seconds(1)));
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> submitted{0};
+    world.also_on_request([&submitted](const ReceivedRequest& r) {
+        if (r.script_key == "job.submit/focused_check" && submitted.load() == 0)
+            submitted = Clock::now().time_since_epoch().count();
+    });
+    Handles handles;
+    ASSERT_TRUE(run_named_step("focused", handles.link(world.client_source()), handles.claim()));
+    const Clock::time_point ended = Clock::now();
+    world.also_on_request(nullptr);
+    ASSERT_NE(submitted.load(), 0);
+    EXPECT_LT(ended - Clock::time_point(Clock::duration(submitted.load())), 3500ms);
+    EXPECT_FALSE(handles.busy->load());
+    EXPECT_EQ(handles.lines(),
+              (std::vector<std::string>{"JobPhase: acknowledgment unresolved",
+                                        "WorkflowStatus: Focused check acknowledgment unresolved: Resource temporarily "
+                                        "unavailable (os error 11); inspect or recover the saved key before another "
+                                        "submission"}));
+
+    TempDir out;
+    const auto start = Clock::now();
+    const auto lines = run_step_process({"focused"}, out.path() + "/focused");
+    EXPECT_LT(Clock::now() - start, cache_lock_wait);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "WorkflowStatus: Focused check job 0f01 · awaiting backend result");
+    EXPECT_EQ(lines.back(), "busy released");
+    const auto keys = world.keys_of("job.submit/focused_check");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], keys[1]);
+    EXPECT_EQ(world.workflow()->job_id, focused_job);
 }
 
 // A load has no side effect: a step that needs a saved record and finds no cache file

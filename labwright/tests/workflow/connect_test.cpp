@@ -239,6 +239,27 @@ TEST_F(Connect, ServiceDownFreesTheFlagAndTheNextConnectGoesOut) {
     EXPECT_EQ(w->connection_label, "connected · local service");
 }
 
+// A service that gives the workspace a byte a second holds the connect no longer than one
+// that says nothing: the label goes offline, the flag is free and Connect goes out again.
+TEST_F(Connect, TricklingWorkspaceAnswerEndsWithinTheBoundAndARetryConnects) {
+    svc.answer_once("workspace.open", Reply::trickle(Reply::ok(fx::workspace()), std::chrono::seconds(1)));
+    LauncherApplyHooks hooks(host);
+    connect_service(*wb, host);
+    const auto start = std::chrono::steady_clock::now();
+    host.run_workers();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    test::pump_once(*wb, hooks);
+    EXPECT_EQ(wb->connection_label, "offline · Resource temporarily unavailable (os error 11)");
+    EXPECT_FALSE(wb->connecting);
+    EXPECT_FALSE(wb->mutation_busy->load());
+
+    connect_service(*wb, host);
+    ASSERT_EQ(host.bodies.size(), 1u);
+    host.run_workers();
+    test::pump_once(*wb, hooks);
+    EXPECT_EQ(wb->connection_label, "connected · local service");
+}
+
 TEST_F(Connect, LaterFailuresAreTextsAndTheRoadGoesOn) {
     svc.answer("job.list", Reply::refuse("busy", "try later"));
     svc.answer_once("evidence.list", Reply::ok(fx::evidence_page()));

@@ -1,6 +1,9 @@
 // The slice preflight road with the pending cache: submission, resolution, new attempts.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include "review_world.hpp"
 #include "step/steps.hpp"
 
@@ -31,6 +34,56 @@ TEST_F(Preflight, FreshSubmissionSavesItsKeyFirstAndFollowsTheJob) {
     EXPECT_EQ(p.job_id, preflight_job);
     EXPECT_EQ(world.keys_of(submit), (std::vector<std::string>{p.idempotency_key}));
     EXPECT_FALSE(handles.busy->load());
+}
+
+// While it lives no file of this process can grow: a write fails as on a full disk.
+class FullDisk {
+public:
+    FullDisk() {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, before_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, handler_);
+    }
+
+private:
+    rlimit before_{};
+    void (*handler_)(int) = nullptr;
+};
+
+// Without a key on disk the text does not point at one: not when the first save fails, nor
+// when the service fails before anything was saved. A saved key is pointed at again.
+TEST_F(Preflight, WithoutAStoredKeyTheTextSaysNothingWasSubmitted) {
+    {
+        FullDisk full;
+        run("preflight");
+    }
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: blocked",
+                                                         "StatusLine: Submission or local precondition unresolved: File "
+                                                         "too large (os error 27). No key was stored, so nothing was "
+                                                         "submitted."}));
+    EXPECT_FALSE(world.pending());
+    EXPECT_TRUE(world.keys_of(submit).empty());
+
+    world.svc.answer_once("workspace.open", Reply::reset());
+    run("preflight");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: unresolved",
+                                                         "StatusLine: Submission or local precondition unresolved: "
+                                                         "Connection reset by peer (os error 104). No key was stored, so "
+                                                         "nothing was submitted."}));
+
+    save_pending(saved_without_job());
+    world.svc.answer_once("workspace.open", Reply::reset());
+    run("preflight");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: unresolved",
+                                                         "StatusLine: Submission or local precondition unresolved: "
+                                                         "Connection reset by peer (os error 104). If the request may have "
+                                                         "reached the service, retry with the stored key and unchanged "
+                                                         "approval."}));
 }
 
 TEST_F(Preflight, ResetKeepsTheKeyAndTheNextSubmissionSendsItAgain) {

@@ -39,8 +39,7 @@ TEST_F(Checks, ChangedWorkspaceIdentityIsRefusedBeforeAnySave) {
               (std::vector<std::string>{
                   "JobPhase: blocked",
                   "StatusLine: Submission or local precondition unresolved: workspace changed since connect; reconnect, "
-                  "review identity and approval, then submit. If the request may have reached the service, retry with "
-                  "the stored key and unchanged approval."}));
+                  "review identity and approval, then submit. No key was stored, so nothing was submitted."}));
     struct stat st {};
     EXPECT_NE(::lstat(world.pending_path().c_str(), &st), 0);
 

@@ -282,11 +282,12 @@ HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(pa
     set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Top);
     setFixedHeight(28);
     QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 20, QMargins(16, 1, 16, 0));
-    connection_ = new kit::TextLabel(this, QStringLiteral("home-footer-connection"));
-    operations_ = new kit::TextLabel(this, QStringLiteral("home-footer-operations"));
-    source_ = new kit::TextLabel(this, QStringLiteral("home-footer-source"));
+    row_ = row;
+    connection_ = new kit::TextLabel(this, QStringLiteral("home-footer-connection"), true);
+    operations_ = new kit::TextLabel(this, QStringLiteral("home-footer-operations"), true);
+    source_ = new kit::TextLabel(this, QStringLiteral("home-footer-source"), true);
     status_ = new kit::TextLabel(this, QStringLiteral("home-footer-status"), true);
-    no_commands_ = new kit::TextLabel(this, QStringLiteral("home-footer-commands"));
+    no_commands_ = new kit::TextLabel(this, QStringLiteral("home-footer-commands"), true);
     row->addWidget(connection_);
     row->addWidget(operations_);
     row->addWidget(source_);
@@ -303,6 +304,21 @@ void HomeFooterBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     if (f.source) source_->apply(f.source->text, f.source->slot);
     status_->apply(f.status.text, f.status.slot);
     no_commands_->apply(f.no_commands.text, f.no_commands.slot);
+    fit();
+}
+
+void HomeFooterBar::resizeEvent(QResizeEvent* event) {
+    Section::resizeEvent(event);
+    fit();
+}
+
+void HomeFooterBar::fit() {
+    kit::fit_row(row_, width(),
+                 {{status_, 0},
+                  {connection_, kit::ellipsis_width(connection_)},
+                  {operations_, kit::ellipsis_width(operations_)},
+                  {source_, kit::ellipsis_width(source_)},
+                  {no_commands_, kit::ellipsis_width(no_commands_)}});
 }
 
 }  // namespace lw

@@ -78,13 +78,21 @@ private:
     int clock_room_ = 0;
 };
 
+// Every footer text is one line. Where they do not all fit, the status line gives way first,
+// then the connection label, then the fixed texts from the left, each cut with "…" and its
+// whole text in a tooltip; "No live robot commands" gives way last and stays at the right.
 class HomeFooterBar : public Section {
     Q_OBJECT
 public:
     HomeFooterBar(QWidget* parent, PageContext& context);
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fit();
+    QHBoxLayout* row_;
     kit::TextLabel* connection_;
     kit::TextLabel* operations_;
     kit::TextLabel* source_;

@@ -696,6 +696,44 @@ void OverflowRow::place() {
     if (geometry() != wanted) setGeometry(wanted);
 }
 
+void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
+    const auto whole_width = [](QWidget* w) { return w->sizeHint().width(); };
+    const QMargins margins = row->contentsMargins();
+    int needed = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        // Hidden widgets and stretches take no room and no spacing.
+        if (item->isEmpty()) continue;
+        ++shown;
+        QWidget* w = item->widget();
+        const bool gives = w && std::any_of(order.begin(), order.end(), [w](const Giver& g) { return g.widget == w; });
+        // A giver held at a cut width still needs its whole width; the others as they are.
+        needed += gives ? whole_width(w) : item->sizeHint().width();
+    }
+    needed += row->spacing() * std::max(0, shown - 1);
+    int short_by = needed - width;
+    bool changed = false;
+    for (const Giver& g : order) {
+        const int whole = whole_width(g.widget);
+        const int cut = g.widget->isHidden() ? 0 : std::clamp(short_by, 0, std::max(0, whole - g.least));
+        short_by -= cut;
+        const int min = cut > 0 ? whole - cut : 0;
+        const int max = cut > 0 ? whole - cut : QWIDGETSIZE_MAX;
+        if (g.widget->minimumWidth() == min && g.widget->maximumWidth() == max) continue;
+        g.widget->setMinimumWidth(min);
+        g.widget->setMaximumWidth(max);
+        changed = true;
+    }
+    // Called from a resize, after the layout has placed the items for the old widths: place
+    // them again now rather than a turn of the event loop later, with a frame between.
+    if (changed) row->activate();
+}
+
+int ellipsis_width(const QWidget* widget) {
+    return widget->fontMetrics().horizontalAdvance(QStringLiteral("…"));
+}
+
 QHBoxLayout* hbox(QWidget* owner, int spacing, QMargins margins) {
     auto* layout = new QHBoxLayout(owner);
     layout->setSpacing(spacing);

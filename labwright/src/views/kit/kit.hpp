@@ -310,6 +310,24 @@ private:
     void place();
 };
 
+// An item of a bar's row that gives way when the row's whole texts do not fit: it may be cut
+// down to `least` pixels (an eliding TextLabel paints its text cut with "…" and carries the
+// whole text in its tooltip).
+struct Giver {
+    QWidget* widget;
+    int least = 0;
+};
+
+// Fits the row to `width`: where its shown items at their whole widths need more, the givers
+// give way in the order listed, each down to its least width before the next gives anything,
+// and are held at the width they get; the others, and givers that need not give, keep their
+// sizes. Call it whenever a text or the width changes.
+void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order);
+
+// The width of "…" in the widget's font: the least an eliding label is cut to and still says
+// that something is there.
+int ellipsis_width(const QWidget* widget);
+
 // A horizontal or vertical box layout without margins or spacing of its own.
 QHBoxLayout* hbox(QWidget* owner, int spacing = 0, QMargins margins = {});
 QVBoxLayout* vbox(QWidget* owner, int spacing = 0, QMargins margins = {});

@@ -64,8 +64,9 @@ void OverlayTabBar::apply(const OverlayFrameModel& m) {
 OverlayFooter::OverlayFooter(QWidget* parent) : SlotFill(parent, QStringLiteral("overlay-footer"), Slot::BarBackground) {
     setFixedHeight(28);
     QHBoxLayout* row = kit::hbox(this, 12, QMargins(16, 0, 16, 0));
-    connection_ = new kit::TextLabel(this, QStringLiteral("overlay-connection"));
-    mode_ = new kit::TextLabel(this, QStringLiteral("overlay-footer-mode"));
+    row_ = row;
+    connection_ = new kit::TextLabel(this, QStringLiteral("overlay-connection"), true);
+    mode_ = new kit::TextLabel(this, QStringLiteral("overlay-footer-mode"), true);
     status_ = new kit::TextLabel(this, QStringLiteral("overlay-status-line"), true);
     row->addWidget(connection_);
     row->addWidget(mode_);
@@ -78,6 +79,17 @@ void OverlayFooter::apply(const OverlayFrameModel& m) {
     connection_->apply(m.connection_label, Slot::Accent, kit::normal_px);
     mode_->apply(m.footer_mode, Slot::Text, kit::normal_px);
     status_->apply(m.status_line, Slot::Warning, kit::normal_px);
+    fit();
+}
+
+void OverlayFooter::resizeEvent(QResizeEvent* event) {
+    SlotFill::resizeEvent(event);
+    fit();
+}
+
+void OverlayFooter::fit() {
+    kit::fit_row(row_, width(),
+                 {{status_, 0}, {connection_, kit::ellipsis_width(connection_)}, {mode_, kit::ellipsis_width(mode_)}});
 }
 
 }  // namespace lw

@@ -45,13 +45,20 @@ private:
     std::vector<kit::Chip*> tabs_;
 };
 
+// One line of texts; where they do not all fit, the status line gives way first, then the
+// connection label, then the mode, each cut with "…" and its whole text in a tooltip.
 class OverlayFooter : public SlotFill {
     Q_OBJECT
 public:
     explicit OverlayFooter(QWidget* parent);
     void apply(const OverlayFrameModel& m);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fit();
+    QHBoxLayout* row_;
     kit::TextLabel* connection_;
     kit::TextLabel* mode_;
     kit::TextLabel* status_;

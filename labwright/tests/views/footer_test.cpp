@@ -1,0 +1,140 @@
+// The footers of the home screen and of the overlay view with long service texts: every item
+// stays inside the window on one line, a cut text ends in "…" and is whole in its tooltip, and
+// "No live robot commands" keeps its place at the right.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "fixtures.hpp"
+#include "scripted_service.hpp"
+#include "views/kit/kit.hpp"
+#include "views/window.hpp"
+
+namespace lw::test {
+namespace {
+
+// Words up to `length` bytes, as a refusal's message would read.
+std::string words_of(std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += "the workspace moved while it was being opened; ";
+    text.resize(length);
+    return text;
+}
+
+class Footer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixtures::answer_everything(service_);
+        ::setenv("QUORVELIN_SOCKET", service_.socket_path().c_str(), 1);
+    }
+    void TearDown() override {
+        for (Window* w : Window::open_windows()) w->close();
+        QApplication::processEvents();
+    }
+
+    // A window whose connect the service refused with `message`, and whose status line holds it too.
+    Window* refused_window(const std::string& message, int width = 1280) {
+        service_.answer("workspace.open", Reply::refuse("workspace_moved", message));
+        Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }),
+                                WindowOptions{WindowSize{static_cast<unsigned>(width), 800}});
+        w->render_now();
+        QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection_label.rfind("offline · ", 0) == 0; }, 5000));
+        w->workbench().status_line = "Submission refused by service (workspace_moved): " + message;
+        w->render_now();
+        return w;
+    }
+
+    ScriptedService service_;
+};
+
+// Every shown text of the footer lies inside the window, one line high; the service's texts are
+// cut and whole in their tooltips. Returns the labels by id.
+std::map<QString, kit::TextLabel*> check_footer(Window* w, const QString& footer_id, int window_width) {
+    std::map<QString, kit::TextLabel*> labels;
+    auto* footer = w->findChild<QWidget*>(footer_id);
+    EXPECT_NE(footer, nullptr) << footer_id.toStdString();
+    if (!footer) return labels;
+    EXPECT_EQ(footer->width(), window_width);
+    for (kit::TextLabel* label : footer->findChildren<kit::TextLabel*>()) {
+        if (!label->isVisible()) continue;
+        SCOPED_TRACE(label->objectName().toStdString());
+        labels[label->objectName()] = label;
+        const QRect in_window(label->mapTo(w, QPoint(0, 0)), label->size());
+        EXPECT_GE(in_window.left(), 0);
+        EXPECT_LE(in_window.right(), window_width - 1);
+        EXPECT_LE(label->height(), footer->height());
+    }
+    return labels;
+}
+
+void expect_cut_and_whole_in_tip(kit::TextLabel* label, const std::string& part) {
+    ASSERT_NE(label, nullptr);
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_LT(label->width(), label->sizeHint().width());
+    EXPECT_EQ(label->toolTip(), label->text());
+    EXPECT_NE(label->toolTip().indexOf(QString::fromStdString(part)), -1);
+}
+
+TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
+    struct Case {
+        std::size_t length;
+        int width;
+    };
+    for (const Case c : {Case{300, 1280}, Case{60000, 1280}, Case{300, 800}, Case{300, 1920}}) {
+        SCOPED_TRACE(std::to_string(c.length) + " characters at " + std::to_string(c.width) + " px");
+        const int window_width = c.width;
+        const std::string message = words_of(c.length);
+        Window* w = refused_window(message, window_width);
+
+        auto home = check_footer(w, QStringLiteral("home-footer"), window_width);
+        expect_cut_and_whole_in_tip(home[QStringLiteral("home-footer-connection")], "offline · workspace_moved: " + message);
+        expect_cut_and_whole_in_tip(home[QStringLiteral("home-footer-status")], message);
+        // The fixed texts keep their whole widths, and the last one its place at the right.
+        for (const char* id : {"home-footer-operations", "home-footer-commands"}) {
+            kit::TextLabel* fixed = home[QString::fromLatin1(id)];
+            ASSERT_NE(fixed, nullptr) << id;
+            EXPECT_EQ(fixed->width(), fixed->sizeHint().width()) << id;
+            EXPECT_TRUE(fixed->toolTip().isEmpty()) << id;
+        }
+        kit::TextLabel* commands = home[QStringLiteral("home-footer-commands")];
+        EXPECT_EQ(commands->text(), "No live robot commands");
+        EXPECT_EQ(commands->mapTo(w, QPoint(commands->width(), 0)).x(), window_width - 16);
+
+        w->workbench().pane = Pane::ServiceResult;
+        w->render_now();
+        QApplication::processEvents();  // lays the new page out
+        auto overlay = check_footer(w, QStringLiteral("overlay-footer"), window_width);
+        expect_cut_and_whole_in_tip(overlay[QStringLiteral("overlay-connection")], message);
+        expect_cut_and_whole_in_tip(overlay[QStringLiteral("overlay-status-line")], message);
+        kit::TextLabel* mode = overlay[QStringLiteral("overlay-footer-mode")];
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->width(), mode->sizeHint().width());
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
+// Narrower than its fixed texts, the footer cuts them too, the right one last.
+TEST_F(Footer, ANarrowWindowCutsTheFixedTextsLeftFirst) {
+    Window* w = refused_window(words_of(300));
+    w->resize(360, 800);
+    QApplication::processEvents();
+    auto* footer = w->findChild<QWidget*>(QStringLiteral("home-footer"));
+    ASSERT_EQ(footer->width(), 360);
+    auto* operations = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-operations"));
+    auto* commands = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-commands"));
+    EXPECT_LT(operations->width(), operations->sizeHint().width());
+    EXPECT_EQ(operations->toolTip(), "Local manual operations");
+    EXPECT_EQ(commands->width(), commands->sizeHint().width());
+    EXPECT_EQ(commands->mapTo(w, QPoint(commands->width(), 0)).x(), 360 - 16);
+}
+
+}  // namespace
+}  // namespace lw::test
