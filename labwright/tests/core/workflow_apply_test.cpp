@@ -289,7 +289,7 @@ TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
     wb->selected_result = Json::parse(R"({"attempts":[{"control":"x","seed":7}]})");
     wb->selected_result->at("attempts")[0]["control"] = control;
     wb->selected_attempt = 0;
-    apply(msg::AttemptEvidenceError{"j1", control, "proof", "timed out", 7, gen});
+    apply(msg::AttemptEvidenceError{"j1", control, ArtifactKind::Proof, "timed out", 7, gen});
     EXPECT_EQ(wb->status_line, "proof read unavailable for " + fsi + control + pdi + "/7: timed out");
 }
 
