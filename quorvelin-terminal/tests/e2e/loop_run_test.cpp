@@ -140,17 +140,27 @@ TEST(LoopE2E, ChannelCapOneByteUnderAndOver) {
     }
 }
 
-// A channel that is no regular file fails the request at once and the keys go on working;
-// a pipe that nobody reads used to hold the open, and with it the screen, for good.
-TEST(LoopE2E, ChannelThatIsNoFileFailsTheRequestAndKeysGoOn) {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "named pipe" : "directory");
+// A channel that is no regular file of the user's own fails the request at once and the keys
+// go on working: a pipe that nobody reads used to hold the open, and with it the screen, for
+// good; a link put at the path while the program runs used to take the line to its target.
+TEST(LoopE2E, ChannelThatIsNoOwnFileFailsTheRequestAndKeysGoOn) {
+    for (const char* kind : {"named pipe", "directory", "link swapped in"}) {
+        SCOPED_TRACE(kind);
         LoopProgram p(sample_json());
-        if (pipe) ASSERT_EQ(::mkfifo(p.channel().c_str(), 0600), 0);
-        else std::filesystem::create_directory(p.channel());
+        const std::string victim = p.session() + ".victim";
+        write_file(victim, "keep\n");
+        if (kind[0] == 'n') ASSERT_EQ(::mkfifo(p.channel().c_str(), 0600), 0);
+        else if (kind[0] == 'd') std::filesystem::create_directory(p.channel());
         ASSERT_TRUE(p.wait_for("Topics·1/4"));
+        if (kind[0] == 'l') {
+            p.keys("r");
+            ASSERT_TRUE(p.wait_for("Requested refresh; awaiting backend status"));
+            std::filesystem::remove(p.channel());
+            std::filesystem::create_symlink(victim, p.channel());
+        }
         p.keys("r");
-        ASSERT_TRUE(p.wait_for("Request failed: Request channel must be a regular file"));
+        ASSERT_TRUE(p.wait_for("Request failed: Request channel must be a regular file owned by you"));
+        EXPECT_EQ(read_file(victim), "keep\n");
         p.keys("j");
         ASSERT_TRUE(p.wait_for("Topics·2/4"));
         p.keys("q");
