@@ -7,6 +7,7 @@
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
+#include "model/value_text.hpp"
 
 namespace qv {
 
@@ -28,15 +29,17 @@ void restore_saved_view(TerminalApp& app) {
     if (!tab || *tab > 9 || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
-    app.last_view_state = json{{"filter", *filter}, {"selected_id", *selected}, {"tab", *tab}};
+    // The id in the form rows carry it, so that it is found, and not sent back unchanged.
+    const std::string id = display_id(*selected);
+    app.last_view_state = json{{"filter", *filter}, {"selected_id", id}, {"tab", *tab}};
     app.view = *view_from_index(*tab);
     app.filter = sanitize_display_text(*filter);
     rebuild_rows(app);
-    if (select_row_with_id(app, *selected) || selected->empty()) return;
+    if (select_row_with_id(app, id) || id.empty()) return;
     if (kCaptureRowViews.contains(app.view)) {
-        app.pending_selection = *selected;
+        app.pending_selection = id;
     } else {
-        app.selected_id = *selected;
+        app.selected_id = id;
     }
 }
 
@@ -153,7 +156,7 @@ void apply_startup_selection(TerminalApp& app) {
     if (const std::string* result = json_string_member(root, "result_selection")) {
         switch_view(app, ViewId::Results);
         if (select_row_with_id(app, *result)) {
-            if (selection) app.selected_id = *selection;
+            if (selection) app.selected_id = display_id(*selection);
             done = true;
         } else {
             app.last_result_id.reset();
@@ -162,7 +165,7 @@ void apply_startup_selection(TerminalApp& app) {
     }
     if (!done && selection) {
         switch_view(app, view_of_selection(*selection));
-        select_row_with_id(app, *selection);
+        select_row_with_id(app, display_id(*selection));
     }
     restore_saved_view(app);
     app.send_enabled = true;

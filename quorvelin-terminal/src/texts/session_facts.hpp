@@ -33,9 +33,10 @@ struct ViewRowList {
 struct SessionFacts {
     std::shared_ptr<const ProblemList> problems;
     std::array<std::optional<ViewRowList>, kViewCount> views;
-    // Worst severity rank (0 to 3) and its word among the findings, by "target": views of
-    // the document's texts, which stay where they are for as long as the model holds it.
-    std::optional<std::unordered_map<std::string_view, std::pair<unsigned, std::string_view>>> worst_by_target;
+    // Worst severity rank (0 to 3) and its word among the findings, by the display id of
+    // their "target"; the words are views of the document's texts, which stay where they
+    // are for as long as the model holds it.
+    std::optional<std::unordered_map<std::string, std::pair<unsigned, std::string_view>>> worst_by_target;
     std::optional<std::vector<std::string>> multi_parent_frames;  // of the viewed side, in order
     // Inspector texts made from the document alone (a launch of 10,000 processes writes
     // megabytes of them): the Capture view's and the raw session's.
