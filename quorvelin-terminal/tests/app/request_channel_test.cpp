@@ -185,7 +185,9 @@ TEST(RequestChannelTest, AnythingButTheUsersOwnRegularFileIsRefusedAtOnce) {
     ::close(reader);
     EXPECT_EQ(read_text(victim), "keep\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("planted"))) << "the dangling link's target was created";
-    if (chowned) EXPECT_EQ(read_text(foreign), "");
+    if (chowned) {
+        EXPECT_EQ(read_text(foreign), "");
+    }
 }
 
 // The check is made on every open: a channel replaced by a link while the program runs
