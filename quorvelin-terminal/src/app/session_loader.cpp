@@ -3,9 +3,19 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace qv {
+
+namespace {
+
+// The allocator keeps what a thread freed for that thread's next use; after a whole document
+// is freed, the pages go back to the system, so that resident memory settles where a fresh
+// start on the same file would be.
+void give_back_free_memory() { ::malloc_trim(0); }
+
+}  // namespace
 
 SessionLoader::SessionLoader(std::string path) : path_(std::move(path)) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
@@ -77,6 +87,7 @@ void SessionLoader::run() {
             lock.unlock();
             garbage.clear();
             dropped.reset();
+            give_back_free_memory();
             lock.lock();
             continue;
         }
@@ -85,6 +96,8 @@ void SessionLoader::run() {
         const CaptureSide side = side_;
         lock.unlock();
         std::optional<Result<SessionModel>> built(load_session_model(path_, side));
+        // A refused load may have taken far more than a capture before it gave up.
+        if (!*built) give_back_free_memory();
         lock.lock();
         done = generation;
         if (generation != requested_) {
