@@ -6,6 +6,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "model/app_state.hpp"
+#include "model/session.hpp"
+#include "texts/session_facts.hpp"
+
 namespace qv {
 
 namespace {
@@ -14,6 +18,20 @@ namespace {
 // is freed, the pages go back to the system, so that resident memory settles where a fresh
 // start on the same file would be.
 void give_back_free_memory() { ::malloc_trim(0); }
+
+// The model with what the first keys on it need made beforehand (prepare_session_facts);
+// running out of memory meanwhile refuses the load like a bad file.
+Result<SessionModel> load_prepared(const std::string& path, CaptureSide side) {
+    Result<SessionModel> built = load_session_model(path, side);
+    if (!built) return built;
+    try {
+        TerminalApp scratch(std::move(built).value(), std::nullopt);
+        prepare_session_facts(scratch);
+        return std::move(scratch.model);
+    } catch (...) {
+        return load_exception_error(std::current_exception());
+    }
+}
 
 }  // namespace
 
@@ -95,7 +113,7 @@ void SessionLoader::run() {
         const std::uint64_t generation = requested_;
         const CaptureSide side = side_;
         lock.unlock();
-        std::optional<Result<SessionModel>> built(load_session_model(path_, side));
+        std::optional<Result<SessionModel>> built(load_prepared(path_, side));
         // A refused load may have taken far more than a capture before it gave up.
         if (!*built) give_back_free_memory();
         lock.lock();

@@ -42,6 +42,8 @@ struct SessionFacts {
     // megabytes of them): the Capture view's and the raw session's.
     std::optional<std::string> capture_text;
     std::optional<std::string> raw_session_text;
+    // Health's overview, which reads every measured rate and launch process.
+    std::optional<std::string> overview_text;
     // The rail's counts: topics, and nodes other than the capture's own observer node.
     std::optional<std::size_t> topic_count;
     std::optional<std::size_t> node_count;
@@ -58,6 +60,11 @@ const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& mo
 ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view);
 // The lower-case texts of a cached row list, made on first use.
 void ensure_lower_texts(ViewRowList& list);
+// Makes beforehand, for a model that nothing shows yet, what the first keys on it would
+// otherwise make: the problem list, the rows of the views with long lists and the texts
+// their filter compares, the overview and the Capture view's text. The loader runs it on
+// its own thread, so that no key after a load pays for it.
+void prepare_session_facts(const TerminalApp& app);
 // The viewed side's multi-parent frame names.
 const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& model);
 

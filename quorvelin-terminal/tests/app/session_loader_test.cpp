@@ -94,6 +94,7 @@ TEST(SessionLoaderTest, RefusedFileIsARejectedReloadThatKeepsTheCapture) {
 #endif
 #endif
 
+#ifndef QV_UNDER_SANITIZER
 std::uint64_t vm_size() {
     FILE* f = std::fopen("/proc/self/status", "r");
     char line[256];
@@ -103,6 +104,7 @@ std::uint64_t vm_size() {
     if (f) std::fclose(f);
     return kib << 10;
 }
+#endif
 
 // A valid session of millions of empty objects takes some thirty times its size to hold:
 // under an address-space limit the reload runs out of memory, and must be refused like a
