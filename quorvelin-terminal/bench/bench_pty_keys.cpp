@@ -104,11 +104,13 @@ public:
         drain(std::chrono::milliseconds(0));
         return ms;
     }
-    // The first frame that shows the loaded session: the one after "Loading session…".
+    // The first frame that shows the loaded session, after the one that says "Loading
+    // session…": the sessions here open in Health, whose first row is marked "≡".
     bool wait_loaded(std::chrono::seconds limit) {
         if (!read_until("Loading session", limit)) return false;
         seen_.clear();
-        drain(std::chrono::milliseconds(limit));
+        if (!read_until("\xE2\x89\xA1", limit)) return false;
+        drain(std::chrono::milliseconds(0));
         return true;
     }
     void forget() { seen_.clear(); }
@@ -157,8 +159,7 @@ void first_keys(benchmark::State& state, const std::string& bytes, const char* n
         };
         first_key = std::max(first_key, timed("/"));
         filter = std::max(filter, timed("o"));
-        timed("\x1b");
-        p.drain(std::chrono::milliseconds(100));  // the lone Esc is taken after its pause
+        p.key("\x1b");  // untimed: a lone Esc is taken only after its pause
         for (const char* view : {"2", "3", "4", "5", "6", "7", "8", "9", "0", "1"}) {
             const double ms = timed(view);
             if (ms > switch_max) {
