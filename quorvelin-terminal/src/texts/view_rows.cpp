@@ -17,8 +17,8 @@ void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavR
     for (const auto& e : app.model.entities) {
         const std::string* k = json_string_member(e, "kind");
         if (!k || *k != kind) continue;
-        out.push_back({value_text(json_member(e, "id")), value_text(json_member(e, "name")),
-                       RowData::shared(app.model.share(e))});
+        out.emplace_back(std::make_shared<const FixedRowTexts>(value_text(json_member(e, "id")), value_text(json_member(e, "name"))),
+                         RowData::shared(app.model.share(e)));
     }
 }
 
@@ -88,7 +88,8 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             // document, 40,000 of them would make the first filter keystroke miss its frame.
             for (const ProblemRef& r : owner->order) {
                 if (r.finding) {
-                    out.emplace_back(r.row_id(), r.row_label(), RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
+                    out.emplace_back(std::make_shared<const FixedRowTexts>(r.row_id(), r.row_label()),
+                                     RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
                     continue;
                 }
                 out.emplace_back(std::shared_ptr<const DeferredRowTexts>(owner, &r),
