@@ -233,8 +233,14 @@ void BM_ReloadAtTheBound(benchmark::State& state) {
         p.drain(std::chrono::seconds(60));
         reload = std::max(reload, ms_since(t1));
         rss_peak = std::max(rss_peak, static_cast<double>(p.status_kib("VmHWM:")));
-        ::usleep(300000);
-        rss_after = std::max(rss_after, static_cast<double>(p.status_kib("VmRSS:")));
+        // Settled: the replaced capture is freed on the loader's thread after the swap.
+        std::size_t before = 0, now = p.status_kib("VmRSS:");
+        for (int i = 0; i < 30 && now != before; ++i) {
+            ::usleep(500000);
+            before = now;
+            now = p.status_kib("VmRSS:");
+        }
+        rss_after = std::max(rss_after, static_cast<double>(now));
         state.SetIterationTime(key_max / 1e3);
     }
     state.counters["first_frame_ms"] = first_frame;
