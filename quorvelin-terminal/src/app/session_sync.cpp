@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/actions.hpp"
+#include "app/list_models.hpp"
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
@@ -89,6 +90,7 @@ void install_model(TerminalApp& app, SessionModel model, bool baseline) {
     app.send_enabled = false;
     rebuild_rows(app);
     app.send_enabled = true;
+    make_room_for_rows(app);
 }
 
 void reject_reload(TerminalApp& app, const AppError& error) {
@@ -175,6 +177,7 @@ void apply_startup_selection(TerminalApp& app) {
     restore_saved_view(app);
     app.send_enabled = true;
     if (!app.last_view_state) app.last_view_state = view_state_snapshot(app);
+    make_room_for_rows(app);
 }
 
 std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel> loaded) {
