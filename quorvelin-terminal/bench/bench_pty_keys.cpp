@@ -222,7 +222,8 @@ void BM_ReloadAtTheBound(benchmark::State& state) {
             swapped = p.unprompted(std::chrono::milliseconds(50));
         }
         p.key("1");
-        while (!swapped) swapped = p.drain(std::chrono::seconds(60));
+        // Let the reload end (its frame may also have come with a key's).
+        if (!swapped) p.drain(std::chrono::seconds(15));
         // The same reload with no key pressed, timed to the frame that shows it.
         if (!reload_begun(p)) {
             state.SkipWithError("the second reload never began");
