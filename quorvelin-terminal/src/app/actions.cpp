@@ -66,7 +66,7 @@ void select_result_sync(TerminalApp& app) {
     }
     if (app.last_result_id == row->id()) return;
     app.last_result_id = row->id();
-    if (app.send_enabled && app.requests_path) send_request(app, "select_result", json{{"result_id", row->id()}});
+    if (app.send_enabled && app.requests_path) send_request(app, RequestKind::SelectResult, json{{"result_id", row->id()}});
 }
 
 bool select_row_with_id(TerminalApp& app, std::string_view id) {
@@ -97,7 +97,7 @@ void save_view_state(TerminalApp& app) {
     if (!app.requests_path) return;
     json snapshot = view_state_snapshot(app);
     if (app.last_view_state && json_equal(*app.last_view_state, snapshot)) return;
-    if (send_request(app, "save_view", snapshot)) app.last_view_state = std::move(snapshot);
+    if (send_request(app, RequestKind::SaveView, snapshot)) app.last_view_state = std::move(snapshot);
 }
 
 void push_history(TerminalApp& app) {
@@ -139,14 +139,14 @@ std::optional<std::size_t> run_index_of_selection(const TerminalApp& app) {
 }
 
 void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t rows) {
-    app.log_scroll = 0;
+    if (LaunchLogOverlay* log = app.screen.log()) log->log_scroll = 0;
     const std::uint64_t limit = rows < 18 ? 1 : std::min<std::uint64_t>(rows - 17u, 80);
     json params = {{"start", start},
                    {"limit", limit},
                    {"query", app.log_query},
                    {"severity", app.log_severity},
                    {"context", static_cast<std::uint64_t>(app.log_context)}};
-    send_request(app, "launch_log", params);
+    send_request(app, RequestKind::LaunchLog, params);
 }
 
 void open_launch_log_page(TerminalApp& app, std::uint64_t start) { launch_log_request(app, start, terminal_rows()); }
@@ -158,8 +158,6 @@ void open_launch_log(TerminalApp& app) {
         return;
     }
     app.screen.overlay = LaunchLogOverlay{};
-    app.log_scroll = 0;
-    app.log_offset = 0;
     open_launch_log_page(app, 0);
 }
 
@@ -173,11 +171,11 @@ void send_ai_context(TerminalApp& app) {
     } else {
         params = {{"selection_id", app.selected_id}};
     }
-    send_request(app, "ai_context", params);
+    send_request(app, RequestKind::AiContext, params);
 }
 
 void open_experiment_form(TerminalApp& app, FormKind kind) {
-    if (!capability_enabled(app.model.session, "task")) {
+    if (!capability_enabled(app.model.session, request_kind(form_request(kind)).capability)) {
         app.notice = "Attach --task to plan or conclude experiments";
         return;
     }
@@ -192,20 +190,18 @@ void open_experiment_form(TerminalApp& app, FormKind kind) {
         app.notice = "Select an experiment before recording a conclusion";
         return;
     }
-    app.screen.overlay = ExperimentFormOverlay{kind};
-    app.form_answers.clear();
-    app.form_input.clear();
-    app.form_experiment_id = std::move(id);
+    app.screen.overlay = ExperimentFormOverlay{kind, std::move(id)};
 }
 
 void submit_experiment_form(TerminalApp& app) {
-    if (!app.screen.form_kind() || blank(app.form_input)) return;
-    std::vector<std::string> answers = app.form_answers;
-    answers.push_back(app.form_input);
-    const bool plan = *app.screen.form_kind() == FormKind::PlanExperiment;
+    ExperimentFormOverlay* form = app.screen.form();
+    if (!form || blank(form->form_input)) return;
+    std::vector<std::string> answers = form->form_answers;
+    answers.push_back(form->form_input);
+    const bool plan = form->kind == FormKind::PlanExperiment;
     if (answers.size() < (plan ? 5u : 2u)) {
-        app.form_answers = std::move(answers);
-        app.form_input.clear();
+        form->form_answers = std::move(answers);
+        form->form_input.clear();
         return;
     }
     json params;
@@ -221,12 +217,10 @@ void submit_experiment_form(TerminalApp& app) {
                   {"criteria_identity", answers[3]},
                   {"variables", std::move(variables).value()}};
     } else {
-        params = {{"experiment_id", app.form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
+        params = {{"experiment_id", form->form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
     }
-    send_request(app, form_kind_text(*app.screen.form_kind()), params);
+    send_request(app, form_request(form->kind), params);
     app.screen.close_overlay();
-    app.form_answers.clear();
-    app.form_input.clear();
 }
 
 void activate_selection(TerminalApp& app) {
@@ -243,7 +237,7 @@ void activate_selection(TerminalApp& app) {
     }
     if (app.view == ViewId::Changes) return;
     if (app.view == ViewId::Project && is_row_kind(app.selected_id, RowKind::Experiment)) {
-        send_request(app, "select_experiment", json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
+        send_request(app, RequestKind::SelectExperiment, json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
         return;
     }
     const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);
@@ -272,7 +266,7 @@ void seek_playback(TerminalApp& app, SeekKey key) {
         target = key == SeekKey::Left ? std::max(*position - 5, 0.0)
                                       : std::min(*position + 5, std::max(*duration - 0.001, 0.0));
     }
-    send_request(app, "seek", json{{"offset_s", target}});
+    send_request(app, RequestKind::Seek, json{{"offset_s", target}});
 }
 
 }  // namespace qv

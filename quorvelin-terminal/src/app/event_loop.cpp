@@ -17,8 +17,8 @@ namespace qv {
 namespace {
 
 void wheel(std::uint16_t& scroll, const term::MouseEvent& m) {
-    if (m.kind == term::MouseKind::ScrollDown) scroll_by(scroll, 3);
-    if (m.kind == term::MouseKind::ScrollUp) scroll_by(scroll, -3);
+    if (m.kind == term::MouseKind::ScrollDown) scroll_by(scroll, kWheelLines);
+    if (m.kind == term::MouseKind::ScrollUp) scroll_by(scroll, -kWheelLines);
 }
 
 void switch_view_by_mouse(TerminalApp& app, ViewId view) {
@@ -57,12 +57,12 @@ Result<FileTime> read_file_time(const std::string& path) {
 }
 
 void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
-    if (app.screen.assistant_open()) {
-        wheel(app.assistant_scroll, m);
+    if (AssistantOverlay* assistant = app.screen.assistant()) {
+        wheel(assistant->assistant_scroll, m);
         return;
     }
-    if (app.screen.log_open()) {
-        wheel(app.log_scroll, m);
+    if (LaunchLogOverlay* log = app.screen.log()) {
+        wheel(log->log_scroll, m);
         return;
     }
     if (app.screen.help_open() || app.filter_editing || app.screen.form_kind() || app.screen.palette()) return;
