@@ -211,7 +211,8 @@ void reload_memory(benchmark::State& state, const SessionFile& file) {
         qv::term::Buffer previous(kArea), current(kArea);
         std::string out;
         for (int reload = 1; reload <= 8; ++reload) {
-            if (!qv::reload_session(app, file.path)) state.SkipWithError("reload refused");
+            if (!qv::reload_session(app, qv::load_session_model(file.path, app.model.side)))
+                state.SkipWithError("reload refused");
             for (const char32_t key : {U'2', U'3', U'4', U'5', U'6', U'7', U'0', U'1'}) {
                 qv::handle_key(app, ch(key));
                 frame(app, previous, current, out);

@@ -10,6 +10,7 @@
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
+#include "model/value_text.hpp"
 #include "texts/text_util.hpp"
 #include "views/layout.hpp"
 #include "app/list_models.hpp"
@@ -231,7 +232,7 @@ void activate_selection(TerminalApp& app) {
         if (detector && *detector == "launch") {
             open_launch_log(app);
         } else if (const std::string* target = json_string_member(row->data, "target")) {
-            follow_id(app, std::string(*target));
+            follow_id(app, display_id(*target));
         }
         return;
     }

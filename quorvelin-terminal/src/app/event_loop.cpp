@@ -91,18 +91,25 @@ void handle_resize(TerminalApp& app, const term::ResizeEvent& size) {
     launch_log_request(app, start, size.height);
 }
 
-bool check_session_file(TerminalApp& app, const std::string& path, FileTime& noted) {
+bool check_session_file(const std::string& path, FileTime& noted) {
     Result<FileTime> now = read_file_time(path);
     FileTime seen = now ? now.value() : FileTime();
     const bool reload = now && now.value() ? !same_time(noted, seen) : noted.has_value();
-    if (!reload) return false;
-    reload_session(app, path);
-    noted = seen;
+    if (reload) noted = seen;
+    return reload;
+}
+
+bool take_loaded_session(TerminalApp& app, SessionLoader& loader) {
+    std::optional<Result<SessionModel>> loaded = loader.take();
+    if (!loaded) return false;
+    app.session_loading = loader.loading();
+    if (std::optional<SessionModel> old = reload_session(app, std::move(*loaded))) loader.retire(std::move(*old));
     return true;
 }
 
-Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const std::string& session_path,
-                            FileTime noted) {
+Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
+                            const std::string& session_path, FileTime noted) {
+    terminal.watch(loader.ready_fd());
     bool redraw = true;
     for (;;) {
         if (redraw) {
@@ -128,7 +135,13 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const st
         }
         // A closed input would make every wait return at once: end instead of spinning.
         if (terminal.input_closed()) return AppError::other("terminal input closed");
-        if (check_session_file(app, session_path, noted)) redraw = true;
+        if (take_loaded_session(app, loader)) redraw = true;
+        if (check_session_file(session_path, noted)) {
+            // Read, parsed and built on the loader's thread; the keys go on meanwhile.
+            loader.request(app.model.side);
+            app.session_loading = true;
+            redraw = true;
+        }
     }
 }
 

@@ -60,17 +60,21 @@ std::string RequestLine::text() const {
 
 std::optional<AppError> RequestChannel::append(std::string_view line) const {
     // Non-blocking: a pipe that nobody reads would otherwise hold the open, and with it
-    // the whole program, until some other process opens it.
-    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    // the whole program, until some other process opens it. No link is followed: in a
+    // shared directory anyone can put one at the path, aimed at any file the user can write.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
     if (fd < 0) {
-        // A reader-less pipe or a socket (ENXIO) and a directory (EISDIR) are no plain file.
-        if (errno == ENXIO || errno == EISDIR) return AppError::other(std::string(kRequestChannelNotFileMessage));
+        // A link (ELOOP), a reader-less pipe or a socket (ENXIO) and a directory (EISDIR).
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return AppError::other(std::string(kRequestChannelNotFileMessage));
         return AppError::from_errno(errno);
     }
+    // Checked on the descriptor that is written, so that the path cannot change in between.
     struct stat st {};
     std::optional<AppError> refusal;
     if (::fstat(fd, &st) != 0) refusal = AppError::from_errno(errno);
-    else if (!S_ISREG(st.st_mode)) refusal = AppError::other(std::string(kRequestChannelNotFileMessage));
+    else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        refusal = AppError::other(std::string(kRequestChannelNotFileMessage));
     if (refusal) {
         ::close(fd);
         return refusal;

@@ -20,7 +20,8 @@ inline constexpr std::uint64_t kRequestChannelCap = 1048576;
 inline constexpr std::string_view kNoRequestChannelMessage = "No request channel configured";
 inline constexpr std::string_view kRequestChannelFullMessage =
     "Request channel reached 1 MiB; reopen this session to reset it";
-inline constexpr std::string_view kRequestChannelNotFileMessage = "Request channel must be a regular file";
+inline constexpr std::string_view kRequestChannelNotFileMessage =
+    "Request channel must be a regular file owned by you";
 
 // Root "capabilities".<capability> is the boolean true.
 bool capability_enabled(const TerminalSession& session, std::string_view capability);
@@ -31,9 +32,11 @@ struct RequestLine {
     std::string text() const;
 };
 
-// The channel file: opened in append mode (created 0666 before the umask), without blocking,
-// and closed again for every line; anything but a regular file is refused unwritten. A line is written whole or not at all: a line that would take the file
-// past the cap is refused, and a short or failed write is cut back to the size before it.
+// The channel file: opened in append mode (created 0666 before the umask), without blocking
+// and without following a link, and closed again for every line; anything but a regular file
+// of the user's own (a link at the path included) is refused unwritten. A line is written
+// whole or not at all: a line that would take the file past the cap is refused, and a short
+// or failed write is cut back to the size before it.
 class RequestChannel {
 public:
     explicit RequestChannel(std::string path) : path_(std::move(path)) {}

@@ -212,6 +212,8 @@ struct TerminalApp {
     bool exit_for_connect = false;
     bool truecolor = false;
     bool osc52_enabled = true;
+    // A load of the session file is under way (the first one while no session is shown).
+    bool session_loading = false;
     ScreenState screen;
 
     // The initial state around a built model.
@@ -219,5 +221,8 @@ struct TerminalApp {
     TerminalApp(SessionModel m, std::optional<std::string> requests)
         : model(std::move(m)), requests_path(std::move(requests)) {}
 };
+
+// Whether a session is on screen: false only until the first load has been built.
+inline bool session_shown(const TerminalApp& app) { return !app.model.session.is_null(); }
 
 }  // namespace qv

@@ -43,6 +43,9 @@ public:
     // input has closed (see input_closed()).
     std::optional<Event> wait_event(std::chrono::milliseconds timeout,
                                     std::chrono::milliseconds esc_timeout = std::chrono::milliseconds(50));
+    // One more descriptor for the wait to watch: it returns nullopt as soon as `fd` is readable
+    // (the caller drains it). -1 watches nothing.
+    void watch(int fd) { watched_fd_ = fd; }
 
     // Draws one frame: the callback fills a fresh buffer of the terminal's size, then only
     // the cells that differ from the previous frame are written (everything after a size
@@ -59,6 +62,7 @@ private:
     bool entered_ = false;
     bool full_redraw_ = true;
     bool input_closed_ = false;
+    int watched_fd_ = -1;
     Buffer previous_;
     Buffer current_;
     InputDecoder decoder_;

@@ -13,6 +13,7 @@ namespace qv {
 namespace {
 
 void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavRow>& out) {
+    out.reserve(app.model.entities.size());
     for (const auto& e : app.model.entities) {
         const std::string* k = json_string_member(e, "kind");
         if (!k || *k != kind) continue;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -148,36 +149,59 @@ TEST(RequestChannelTest, ShortWriteIsCutBackToTheSizeBefore) {
     EXPECT_EQ(read_text(path), "{\"action\":\"play\"}\n");
 }
 
-// Only a regular file takes request lines: a pipe nobody reads would block the open for
-// good, a pipe with a reader or a device would take lines that no file keeps.
-TEST(RequestChannelTest, AnythingButARegularFileIsRefusedAtOnce) {
+// Only a regular file of the user's own takes request lines: a pipe nobody reads would block
+// the open for good, a pipe with a reader or a device would take lines that no file keeps, and
+// a link (dangling or not) or another user's file would let someone else choose where they go.
+TEST(RequestChannelTest, AnythingButTheUsersOwnRegularFileIsRefusedAtOnce) {
     TempDir dir;
     const std::string fifo = dir.file("fifo"), read_fifo = dir.file("read-fifo"), folder = dir.file("dir");
+    const std::string victim = dir.file("victim.txt"), foreign = dir.file("foreign");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(read_fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(folder);
+    write_text(victim, "keep\n");
+    write_text(foreign, "");
+    // Only root can give a file away; elsewhere the case is left out.
+    const bool chowned = ::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0;
     const int reader = ::open(read_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     std::filesystem::create_symlink(fifo, dir.file("fifo-link"));
-    for (const std::string& path : {fifo, read_fifo, folder, std::string("/dev/null"), dir.file("fifo-link")}) {
+    std::filesystem::create_symlink(victim, dir.file("victim-link"));
+    std::filesystem::create_symlink(dir.file("planted"), dir.file("dangling-link"));
+    std::vector<std::string> paths = {fifo, read_fifo, folder, "/dev/null", dir.file("fifo-link"),
+                                      dir.file("victim-link"), dir.file("dangling-link")};
+    if (chowned) paths.push_back(foreign);
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         ChannelApp c(sample(), ViewId::Topics);
         c.app.selected_id = "topic:/scan";
         c.app.requests_path = path;
         EXPECT_FALSE(send_request(c.app, RequestKind::Refresh));
-        EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file");
+        EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file owned by you");
     }
     char byte = 0;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "a line reached the pipe";
     ::close(reader);
+    EXPECT_EQ(read_text(victim), "keep\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("planted"))) << "the dangling link's target was created";
+    if (chowned) {
+        EXPECT_EQ(read_text(foreign), "");
+    }
+}
 
-    // A link to a regular file is still a channel.
+// The check is made on every open: a channel replaced by a link while the program runs
+// takes no more lines.
+TEST(RequestChannelTest, ChannelSwappedForALinkTakesNoMoreLines) {
     ChannelApp c(sample(), ViewId::Topics);
     c.app.selected_id = "topic:/scan";
-    std::filesystem::create_symlink(c.channel, dir.file("channel-link"));
-    c.app.requests_path = dir.file("channel-link");
-    EXPECT_TRUE(send_request(c.app, RequestKind::Refresh));
-    EXPECT_EQ(c.lines(), "{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\",\"side\":\"current\"}\n");
+    ASSERT_TRUE(send_request(c.app, RequestKind::Refresh));
+    const std::string victim = c.dir.file("victim.txt");
+    write_text(victim, "keep\n");
+    std::filesystem::remove(c.channel);
+    std::filesystem::create_symlink(victim, c.channel);
+    EXPECT_FALSE(send_request(c.app, RequestKind::Refresh));
+    EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file owned by you");
+    EXPECT_EQ(read_text(victim), "keep\n");
 }
 
 TEST(RequestChannelTest, OpenErrorIsReported) {

@@ -95,18 +95,20 @@ struct ReloadTest : ::testing::Test {
         apply_startup_selection(app);
         return app;
     }
+    // The file loaded and taken in as the loop does: true when it was accepted.
+    bool reload(TerminalApp& app) const { return reload_session(app, load_session_model(path, app.model.side)).has_value(); }
 };
 
 TEST_F(ReloadTest, RejectedReloadKeepsTheModelWithAStickyNotice) {
     TerminalApp app = start(sample());
     const std::size_t rows = app.rows.size();
     write_text(path, "{not json");
-    EXPECT_FALSE(reload_session(app, path));
+    EXPECT_FALSE(reload(app));
     EXPECT_EQ(app.notice.rfind("Refresh rejected; retaining previous capture: ", 0), 0u);
     EXPECT_TRUE(app.notice_sticky);
     EXPECT_EQ(app.rows.size(), rows);
     write_text(path, sample().dump());
-    EXPECT_TRUE(reload_session(app, path));
+    EXPECT_TRUE(reload(app));
     EXPECT_EQ(app.notice, "");
     EXPECT_FALSE(app.notice_sticky);
 }
@@ -117,7 +119,7 @@ TEST_F(ReloadTest, VanishedTopicStaysAsAnUnavailableFirstRow) {
     json next = sample();
     next["entities"].erase(0);
     write_text(path, next.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     ASSERT_FALSE(app.rows.empty());
     EXPECT_EQ(app.rows[0].label(), "[unavailable] /scan");
     EXPECT_EQ(app.rows[0].data["observation_unavailable"], true);
@@ -132,11 +134,11 @@ TEST_F(ReloadTest, SelectedConnectionIsFoundAgainOrReportedGone) {
     auto& edges = next["current"]["graph"]["edges"];
     std::swap(edges[0], edges[1]);
     write_text(path, next.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     EXPECT_EQ(app.selected_connection, 0u);
     edges.erase(0);
     write_text(path, next.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     EXPECT_EQ(app.selected_connection, kNoConnection);
     EXPECT_EQ(app.notice, "Selected connection disappeared; use ↑/↓ to select another");
 }
@@ -148,7 +150,7 @@ TEST_F(ReloadTest, ProblemNoLongerReported) {
     ASSERT_TRUE(select_row_with_id(app, "problem:qos:/scan"));
     doc["problems"]["findings"] = json::array();
     write_text(path, doc.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     EXPECT_EQ(app.notice, "The selected problem is no longer reported; showing the summary");
 }
 
@@ -166,25 +168,24 @@ TEST_F(ReloadTest, ReloadFreesTheReplacedSessionWhole) {
     const std::weak_ptr<SessionFacts> facts = app.model.facts;
     const std::weak_ptr<DocumentAnchor> anchor = app.model.anchor;
     ASSERT_FALSE(facts.expired());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     render_frame(buf, app, draw_overlays);
     EXPECT_TRUE(facts.expired());
     EXPECT_TRUE(anchor.expired());
 }
 
-TEST_F(ReloadTest, FileTimeChangeTriggersOneReload) {
-    TerminalApp app = start(sample());
+TEST_F(ReloadTest, FileTimeChangeMakesOneReloadDue) {
+    write_text(path, sample().dump());
     FileTime noted = read_file_time(path).value();
-    EXPECT_FALSE(check_session_file(app, path, noted));
+    EXPECT_FALSE(check_session_file(path, noted));
     struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    EXPECT_TRUE(check_session_file(app, path, noted));
+    EXPECT_TRUE(check_session_file(path, noted));
     EXPECT_EQ(noted->tv_nsec, 678);
-    EXPECT_FALSE(check_session_file(app, path, noted));
+    EXPECT_FALSE(check_session_file(path, noted));
     std::filesystem::remove(path);
-    EXPECT_TRUE(check_session_file(app, path, noted));  // gone: one rejected reload
-    EXPECT_TRUE(app.notice_sticky);
-    EXPECT_FALSE(check_session_file(app, path, noted));
+    EXPECT_TRUE(check_session_file(path, noted));  // gone: one reload, which is rejected
+    EXPECT_FALSE(check_session_file(path, noted));
 }
 
 TEST(MouseTest, WheelAndClicks) {
