@@ -32,7 +32,7 @@ std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEven
     if (layout.rail_area && m.column >= layout.rail_area->x && m.column < layout.rail_area->x + layout.rail_area->width) {
         const int i = int{m.row} - (int{layout.rail_area->y} + 1);
         const auto& entries = rail_entries();
-        if (i < 0 || i > 13 || static_cast<std::size_t>(i) >= entries.size()) return std::nullopt;
+        if (i < 0 || static_cast<std::size_t>(i) >= entries.size()) return std::nullopt;
         if (const ViewId* v = std::get_if<ViewId>(&entries[static_cast<std::size_t>(i)])) return *v;
         return std::nullopt;
     }

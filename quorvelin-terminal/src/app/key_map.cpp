@@ -9,6 +9,7 @@
 #include "model/json_util.hpp"
 #include "model/session_model.hpp"
 #include "texts/key_bindings.hpp"
+#include "views/layout.hpp"
 
 namespace qv {
 
@@ -73,7 +74,7 @@ void open_experiment_results(TerminalApp& app) {
 }
 
 void escape(TerminalApp& app) {
-    if (app.inspector_focus && app.screen.frame_width < 100) {
+    if (app.inspector_focus && app.screen.frame_width < kWideLayoutColumns) {
         app.inspector_focus = false;
     } else {
         app.filter.clear();

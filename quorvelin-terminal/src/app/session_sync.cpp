@@ -26,7 +26,7 @@ void restore_saved_view(TerminalApp& app) {
     const std::string* filter = json_string_member(*state, "filter");
     const std::string* selected = json_string_member(*state, "selected_id");
     // Bounded in characters, as they are saved.
-    if (!tab || *tab > 9 || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
+    if (!tab || !view_from_index(*tab) || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
     // The id in the form rows carry it, so that it is found, and not sent back unchanged.
