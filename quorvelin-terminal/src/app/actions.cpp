@@ -48,9 +48,14 @@ std::uint16_t terminal_rows() {
 
 }  // namespace
 
-void rebuild_rows(TerminalApp& app) { build_list_models(app); }
+void tell_backend(TerminalApp& app, SelectionChange change) {
+    if (change.new_result && app.last_result_id && app.requests_path)
+        send_request(app, RequestKind::SelectResult, json{{"result_id", *app.last_result_id}});
+}
 
-void select_result_sync(TerminalApp& app) {
+SelectionChange rebuild_rows(TerminalApp& app) { return build_list_models(app); }
+
+SelectionChange select_result_sync(TerminalApp& app) {
     app.selected_connection = 0;
     const NavRow* row = selected_row(app);
     if (!row) {
@@ -59,31 +64,30 @@ void select_result_sync(TerminalApp& app) {
         } else if (kEntityOrChangeViews.contains(app.view)) {
             app.selected_id.clear();
         }
-        return;
+        return {};
     }
     if (app.view != ViewId::Results) {
         app.selected_id = row->id();
-        return;
+        return {};
     }
-    if (app.last_result_id == row->id()) return;
+    if (app.last_result_id == row->id()) return {};
     app.last_result_id = row->id();
-    if (app.send_enabled && app.requests_path) send_request(app, RequestKind::SelectResult, json{{"result_id", row->id()}});
+    return {.new_result = true};
 }
 
-bool select_row_with_id(TerminalApp& app, std::string_view id) {
+std::optional<SelectionChange> select_row_with_id(TerminalApp& app, std::string_view id) {
     auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == id; });
-    if (it == app.rows.end()) return false;
+    if (it == app.rows.end()) return std::nullopt;
     app.selected = static_cast<std::size_t>(it - app.rows.begin());
-    select_result_sync(app);
-    return true;
+    return select_result_sync(app);
 }
 
-void switch_view(TerminalApp& app, ViewId view) {
+SelectionChange switch_view(TerminalApp& app, ViewId view) {
     app.view = view;
     app.filter.clear();
     app.inspector_scroll = 0;
     app.inspector_focus = false;
-    rebuild_rows(app);
+    return rebuild_rows(app);
 }
 
 json view_state_snapshot(const TerminalApp& app) {
@@ -110,10 +114,10 @@ void navigate_back(TerminalApp& app) {
     if (app.history.empty()) return;
     HistoryEntry entry = std::move(app.history.back());
     app.history.pop_back();
-    switch_view(app, entry.view);
+    tell_backend(app, switch_view(app, entry.view));
     app.filter = entry.filter;
-    rebuild_rows(app);
-    select_row_with_id(app, entry.selected_id);
+    tell_backend(app, rebuild_rows(app));
+    if (auto change = select_row_with_id(app, entry.selected_id)) tell_backend(app, *change);
     app.inspector_focus = entry.inspector_focus;
 }
 
@@ -121,8 +125,11 @@ void follow_id(TerminalApp& app, std::string_view id) {
     const std::optional<ViewId> target = view_of_id(id);
     if (!target) return;
     push_history(app);
-    switch_view(app, *target);
-    if (select_row_with_id(app, id)) return;
+    tell_backend(app, switch_view(app, *target));
+    if (auto change = select_row_with_id(app, id)) {
+        tell_backend(app, *change);
+        return;
+    }
     app.notice = sanitize_display_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
                  " capture";
 }

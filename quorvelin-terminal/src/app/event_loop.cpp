@@ -22,7 +22,7 @@ void wheel(std::uint16_t& scroll, const term::MouseEvent& m) {
 }
 
 void switch_view_by_mouse(TerminalApp& app, ViewId view) {
-    switch_view(app, view);
+    tell_backend(app, switch_view(app, view));
     save_view_state(app);
 }
 
@@ -69,11 +69,11 @@ void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
     switch (m.kind) {
         case term::MouseKind::ScrollDown:
             app.selected = std::min(app.selected + 1, std::max<std::size_t>(app.rows.size(), 1) - 1);
-            select_result_sync(app);
+            tell_backend(app, select_result_sync(app));
             break;
         case term::MouseKind::ScrollUp:
             if (app.selected > 0) --app.selected;
-            select_result_sync(app);
+            tell_backend(app, select_result_sync(app));
             break;
         case term::MouseKind::Down:
             if (m.button == term::MouseButton::Left)

@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 void switch_view_by(TerminalApp& app, std::size_t step) {
-    switch_view(app, static_cast<ViewId>((view_index(app.view) + step) % kViewCount));
+    tell_backend(app, switch_view(app, static_cast<ViewId>((view_index(app.view) + step) % kViewCount)));
 }
 
 void move_vertically(TerminalApp& app, bool up) {
@@ -41,7 +41,7 @@ void move_vertically(TerminalApp& app, bool up) {
     } else {
         app.selected = std::min(app.selected + 1, app.rows.size() - 1);
     }
-    select_result_sync(app);
+    tell_backend(app, select_result_sync(app));
     app.inspector_scroll = 0;
 }
 
@@ -52,7 +52,7 @@ void toggle_side(TerminalApp& app) {
         return;
     }
     build_baseline_model(app.model, !app.model.baseline());
-    rebuild_rows(app);
+    tell_backend(app, rebuild_rows(app));
     app.notice = std::string("Viewing ") + (app.model.baseline() ? "baseline" : "current") + " capture";
 }
 
@@ -70,7 +70,7 @@ void send_on_playback_state(TerminalApp& app) {
 void open_experiment_results(TerminalApp& app) {
     if (!is_row_kind(app.selected_id, RowKind::Experiment)) return;
     send_request(app, RequestKind::ExperimentResults, json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
-    switch_view(app, ViewId::Results);
+    tell_backend(app, switch_view(app, ViewId::Results));
 }
 
 void escape(TerminalApp& app) {
@@ -78,14 +78,14 @@ void escape(TerminalApp& app) {
         app.inspector_focus = false;
     } else {
         app.filter.clear();
-        rebuild_rows(app);
+        tell_backend(app, rebuild_rows(app));
     }
 }
 
 void select_end(TerminalApp& app, bool first) {
     app.selected = first || app.rows.empty() ? 0 : app.rows.size() - 1;
     app.inspector_scroll = 0;
-    select_result_sync(app);
+    tell_backend(app, select_result_sync(app));
 }
 
 // Runs one binding of the main key map; false for quit.
@@ -99,11 +99,11 @@ bool run_main_key(TerminalApp& app, const KeyBinding& binding, const term::KeyEv
         case KeyAction::EditFilter:
             app.filter_editing = true;
             app.filter.clear();
-            rebuild_rows(app);
+            tell_backend(app, rebuild_rows(app));
             break;
         case KeyAction::SelectView:
             for (const ViewId v : kViewIds)
-                if (view_key_digit(v) == static_cast<char>(key.ch)) switch_view(app, v);
+                if (view_key_digit(v) == static_cast<char>(key.ch)) tell_backend(app, switch_view(app, v));
             break;
         case KeyAction::NextView: switch_view_by(app, 1); break;
         case KeyAction::PreviousView: switch_view_by(app, kViewCount - 1); break;
@@ -126,7 +126,7 @@ bool run_main_key(TerminalApp& app, const KeyBinding& binding, const term::KeyEv
         case KeyAction::ToggleSide: toggle_side(app); break;
         case KeyAction::CycleStatus:
             app.result_filter = next_result_filter(app.result_filter);
-            rebuild_rows(app);
+            tell_backend(app, rebuild_rows(app));
             break;
         case KeyAction::ToggleRaw:
             app.raw_evidence = !app.raw_evidence;

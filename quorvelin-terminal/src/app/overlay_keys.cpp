@@ -71,7 +71,7 @@ bool run_palette_entry(TerminalApp& app) {
     const PaletteEntry& entry = entries[clamp_index(index, entries.size())];
     if (const ViewId* view = std::get_if<ViewId>(&entry.target)) {
         push_history(app);
-        switch_view(app, *view);
+        tell_backend(app, switch_view(app, *view));
     } else if (const std::string* id = std::get_if<std::string>(&entry.target)) {
         follow_id(app, *id);
     } else if (const PaletteKey* key = std::get_if<PaletteKey>(&entry.target)) {
@@ -200,17 +200,17 @@ void filter_key(TerminalApp& app, KeyAction action, const KeyEvent& key) {
             case KeyAction::Close:
                 app.filter_editing = false;
                 app.filter.clear();
-                rebuild_rows(app);
+                tell_backend(app, rebuild_rows(app));
                 break;
             case KeyAction::Submit: app.filter_editing = false; break;
             case KeyAction::DeleteChar:
                 pop_char(app.filter);
-                rebuild_rows(app);
+                tell_backend(app, rebuild_rows(app));
                 break;
             case KeyAction::TypeChar:
                 if (!is_printable(key) || term::is_refused_char(key.ch)) break;
                 if (utf8_char_count(app.filter) < kFilterChars) app.filter += utf8(key.ch);
-                rebuild_rows(app);
+                tell_backend(app, rebuild_rows(app));
                 break;
             default: break;
         }

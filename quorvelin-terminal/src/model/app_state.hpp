@@ -203,7 +203,6 @@ struct TerminalApp {
     std::size_t selected_connection = 0;
     std::uint16_t inspector_scroll = 0;
     std::uint16_t inspector_offset = 0;
-    bool send_enabled = false;
     bool filter_editing = false;
     bool raw_evidence = false;
     bool inspector_focus = false;

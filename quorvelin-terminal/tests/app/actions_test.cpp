@@ -15,13 +15,13 @@ using namespace qv::testing;
 
 TEST(ActionsTest, ResultsSelectionSendsSelectResultOncePerRow) {
     ChannelApp c(sample(), ViewId::Results);
-    c.app.send_enabled = true;
-    rebuild_rows(c.app);  // selects run:r7 and says so
-    select_row_with_id(c.app, "run:r7");
+    c.app.last_result_id.reset();
+    tell_backend(c.app, rebuild_rows(c.app));  // selects run:r7 and says so
+    tell_backend(c.app, select_row_with_id(c.app, "run:r7").value());
     EXPECT_EQ(c.lines(), "{\"action\":\"select_result\",\"result_id\":\"run:r7\"}\n");
     c.app.selected = 1;
-    select_result_sync(c.app);
-    select_result_sync(c.app);
+    tell_backend(c.app, select_result_sync(c.app));
+    tell_backend(c.app, select_result_sync(c.app));
     EXPECT_EQ(c.lines(), "{\"action\":\"select_result\",\"result_id\":\"run:r7\"}\n"
                          "{\"action\":\"select_result\",\"result_id\":\"check:r7:0\"}\n");
     EXPECT_EQ(c.app.selected_id, "") << "Results keeps the other views' selected id";
