@@ -5,8 +5,9 @@
 //    first key after the load, the slowest switch, the slowest row move and the first filter
 //    character ("*_ms" counters, the worst of the runs; the iteration time is its slowest key);
 //  - BM_ReloadAtTheBound: a 32 MiB session of topics and nodes: the first frame after the
-//    start, the reload, the slowest of the keys pressed every 50 ms while it loads, and
-//    resident memory at the first frame, at its peak across the reload and after it settles.
+//    start, the slowest of the keys pressed every 50 ms while a reload loads (Topics and Nodes
+//    in turn, for up to 3 s), a reload timed to its frame, and resident memory in Health at
+//    the first frame, at its peak over both reloads and after they settle.
 // Sessions: the launch of 10,000 failed processes beside 2,500 topics and nodes, 40,000
 // findings, 10,000 topics and 2,000 nodes with their measured rates, and 50,000 topics with
 // 50,000 nodes.
@@ -184,12 +185,18 @@ void BM_FirstKeys_GraphWithRates(benchmark::State& s) {
 }
 void BM_FirstKeys_WideGraph(benchmark::State& s) { first_keys(s, qv::bench::wide_graph_session(), "wide"); }
 
-// A 32 MiB session: its first frame, a reload with keys pressed while it loads, and memory.
+// A 32 MiB session: its first frame, a reload with keys pressed while it loads, a reload
+// without keys (timed), and memory.
 void BM_ReloadAtTheBound(benchmark::State& state) {
     const std::string bytes = qv::bench::session_at_the_bound();
     const SessionFile file(bytes, "bound");
     double first_frame = 0, reload = 0, key_max = 0, keys = 0;
     double rss_first = 0, rss_peak = 0, rss_after = 0;
+    auto reload_begun = [&](Program& p) {
+        file.rewrite(bytes);
+        p.forget();
+        return p.read_until("Loading the refreshed session", std::chrono::seconds(5));
+    };
     for (auto _ : state) {
         const auto t0 = clock_type::now();
         Program p(file.path);
@@ -197,29 +204,43 @@ void BM_ReloadAtTheBound(benchmark::State& state) {
             state.SkipWithError("the session never showed");
             return;
         }
-        first_frame = std::max(first_frame, ms_since(t0) - 60);  // less the quiet that ends the frame
+        first_frame = std::max(first_frame, ms_since(t0));
+        ::usleep(300000);
         rss_first = std::max(rss_first, static_cast<double>(p.status_kib("VmRSS:")));
-        file.rewrite(bytes);
-        p.forget();
-        if (!p.read_until("Loading the refreshed session", std::chrono::seconds(5))) {
+        if (!reload_begun(p)) {
             state.SkipWithError("the reload never began");
+            return;
+        }
+        p.drain(std::chrono::milliseconds(0));
+        // Topics and Nodes in turn, a key every 50 ms, until the program draws a frame by
+        // itself (the reloaded session swapped in) or for 3 s.
+        const auto keys_from = clock_type::now();
+        bool swapped = false;
+        while (!swapped && ms_since(keys_from) < 3000) {
+            key_max = std::max(key_max, p.key(static_cast<int>(keys) % 2 == 0 ? "4" : "3"));
+            ++keys;
+            swapped = p.unprompted(std::chrono::milliseconds(50));
+        }
+        p.key("1");
+        while (!swapped) swapped = p.drain(std::chrono::seconds(60));
+        // The same reload with no key pressed, timed to the frame that shows it.
+        if (!reload_begun(p)) {
+            state.SkipWithError("the second reload never began");
             return;
         }
         const auto t1 = clock_type::now();
         p.drain(std::chrono::milliseconds(0));
-        // Topics and Nodes in turn, a key every 50 ms, until the program draws a frame by
-        // itself: the reloaded session swapped in.
-        for (int i = 0; i < 1000; ++i) {
-            const double ms = p.key(i % 2 == 0 ? "4" : "3");
-            key_max = std::max(key_max, ms);
-            ++keys;
-            if (p.unprompted(std::chrono::milliseconds(50))) break;
-        }
+        p.drain(std::chrono::seconds(60));
         reload = std::max(reload, ms_since(t1));
         rss_peak = std::max(rss_peak, static_cast<double>(p.status_kib("VmHWM:")));
-        p.drain(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
-        ::usleep(500000);
-        rss_after = std::max(rss_after, static_cast<double>(p.status_kib("VmRSS:")));
+        // Settled: the replaced capture is freed on the loader's thread after the swap.
+        std::size_t before = 0, now = p.status_kib("VmRSS:");
+        for (int i = 0; i < 30 && now != before; ++i) {
+            ::usleep(500000);
+            before = now;
+            now = p.status_kib("VmRSS:");
+        }
+        rss_after = std::max(rss_after, static_cast<double>(now));
         state.SetIterationTime(key_max / 1e3);
     }
     state.counters["first_frame_ms"] = first_frame;

@@ -17,6 +17,16 @@ bool contains(std::string_view haystack, std::string_view needle) {
 
 }  // namespace
 
+void make_room_for_rows(TerminalApp& app) {
+    std::size_t longest = 0;
+    for (const auto& list : session_facts(app.model).views)
+        if (list) longest = std::max(longest, list->rows.size());
+    if (app.rows.capacity() >= longest) return;
+    const std::size_t shown = app.rows.size();
+    app.rows.resize(longest);
+    app.rows.resize(shown);
+}
+
 SelectionChange build_list_models(TerminalApp& app) {
     std::optional<std::string> previous;
     if (app.view == ViewId::Results) {

@@ -10,4 +10,9 @@ namespace qv {
 // runs select_result_sync (selected id, result id, connection pager): what it changed.
 SelectionChange build_list_models(TerminalApp& app);
 
+// Grows the shown rows' storage to the longest row list the model has made, and touches it,
+// when a model comes in: the first switch to a long view then writes into memory the process
+// already holds instead of faulting in megabytes of fresh pages within the key.
+void make_room_for_rows(TerminalApp& app);
+
 }  // namespace qv

@@ -32,7 +32,9 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 // Fatal signals: restore (async-signal-safe), then die of the signal as before.
 void restore_on_signal(int sig) {
+    const int saved = errno;
     term::Terminal::restore_from_signal();
+    errno = saved;
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }

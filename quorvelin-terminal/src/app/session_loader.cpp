@@ -19,9 +19,9 @@ namespace {
 // start on the same file would be.
 void give_back_free_memory() { ::malloc_trim(0); }
 
-// The model with what the first keys on it need made beforehand (prepare_session_facts);
-// running out of memory meanwhile refuses the load like a bad file.
-Result<SessionModel> load_prepared(const std::string& path, CaptureSide side) {
+}  // namespace
+
+Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side) {
     Result<SessionModel> built = load_session_model(path, side);
     if (!built) return built;
     try {
@@ -32,6 +32,8 @@ Result<SessionModel> load_prepared(const std::string& path, CaptureSide side) {
         return load_exception_error(std::current_exception());
     }
 }
+
+namespace {
 
 }  // namespace
 
@@ -113,7 +115,7 @@ void SessionLoader::run() {
         const std::uint64_t generation = requested_;
         const CaptureSide side = side_;
         lock.unlock();
-        std::optional<Result<SessionModel>> built(load_prepared(path_, side));
+        std::optional<Result<SessionModel>> built(load_prepared_model(path_, side));
         // A refused load may have taken far more than a capture before it gave up.
         if (!*built) give_back_free_memory();
         lock.lock();

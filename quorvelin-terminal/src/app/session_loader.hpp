@@ -16,6 +16,11 @@
 
 namespace qv {
 
+// What the loader does with one request: load_session_model, then what the first keys on the
+// model need made beforehand (prepare_session_facts); running out of memory meanwhile refuses
+// the load like a bad file.
+Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side);
+
 class SessionLoader {
 public:
     explicit SessionLoader(std::string path);

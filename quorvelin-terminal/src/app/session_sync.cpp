@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/actions.hpp"
+#include "app/list_models.hpp"
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
@@ -88,6 +89,7 @@ void install_model(TerminalApp& app, SessionModel model, bool baseline) {
     // The side was switched while the model was built.
     if (app.model.baseline() != baseline) build_baseline_model(app.model, baseline);
     rebuild_rows(app);
+    make_room_for_rows(app);
 }
 
 void reject_reload(TerminalApp& app, const AppError& error) {
@@ -175,6 +177,7 @@ void apply_startup_selection(TerminalApp& app) {
     }
     restore_saved_view(app);
     if (!app.last_view_state) app.last_view_state = view_state_snapshot(app);
+    make_room_for_rows(app);
 }
 
 std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel> loaded) {

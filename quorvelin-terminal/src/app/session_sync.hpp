@@ -12,7 +12,8 @@
 namespace qv {
 
 // Start-up: the Health rows, then "result_selection" / "selection", then the saved
-// "view_state"; sending is enabled at the end and the view state noted as sent.
+// "view_state"; sending is enabled at the end and the view state noted as sent; then room is
+// made for the longest row list (make_room_for_rows).
 void apply_startup_selection(TerminalApp& app);
 
 // Takes in a new load of the session. A rejected one leaves everything as it was and shows

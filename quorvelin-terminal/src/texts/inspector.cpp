@@ -215,6 +215,7 @@ void prepare_session_facts(const TerminalApp& app) {
     for (const ViewId view : {ViewId::Health, ViewId::Topics, ViewId::Nodes, ViewId::TF})
         ensure_lower_texts(cached_view_rows(app, view));
     SessionFacts& facts = session_facts(app.model);
+    facts.worst_by_target = collect_worst_by_target(app.model);
     facts.overview_text = overview_text(app);
     facts.capture_text = capture_text(app);
 }

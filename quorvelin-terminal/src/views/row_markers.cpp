@@ -31,16 +31,9 @@ RowDecoration severity_marker(std::string_view severity) {
     }
 }
 
-// The worst finding severity of each target, gathered once per model from the problem
-// list, which holds each finding's target and rank: worst first, earliest first on a tie.
 const auto& worst_severity_by_target(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
-    if (!facts.worst_by_target) {
-        auto& worst = facts.worst_by_target.emplace();
-        for (const ProblemRef& r : cached_problems(model).order) {
-            if (r.target && r.severity) worst.try_emplace(display_id(*r.target), r.rank, *r.severity);
-        }
-    }
+    if (!facts.worst_by_target) facts.worst_by_target = collect_worst_by_target(model);
     return *facts.worst_by_target;
 }
 
