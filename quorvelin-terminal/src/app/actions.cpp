@@ -90,19 +90,21 @@ SelectionChange switch_view(TerminalApp& app, ViewId view) {
     return rebuild_rows(app);
 }
 
-json view_state_snapshot(const TerminalApp& app) {
-    json s = json::object();
-    s["filter"] = app.filter;
-    s["selected_id"] = utf8_prefix(current_place_id(app), kViewStateIdChars);
-    s["tab"] = static_cast<std::uint64_t>(view_index(app.view));
-    return s;
+ViewState view_state_snapshot(const TerminalApp& app) {
+    return {app.filter, utf8_prefix(current_place_id(app), kViewStateIdChars), app.view};
+}
+
+json view_state_json(const ViewState& state) {
+    return {{"filter", state.filter},
+            {"selected_id", state.selected_id},
+            {"tab", static_cast<std::uint64_t>(view_index(state.view))}};
 }
 
 void save_view_state(TerminalApp& app) {
     if (!app.requests_path) return;
-    json snapshot = view_state_snapshot(app);
-    if (app.last_view_state && json_equal(*app.last_view_state, snapshot)) return;
-    if (send_request(app, RequestKind::SaveView, snapshot)) app.last_view_state = std::move(snapshot);
+    ViewState state = view_state_snapshot(app);
+    if (app.last_view_state == state) return;
+    if (send_request(app, RequestKind::SaveView, view_state_json(state))) app.last_view_state = std::move(state);
 }
 
 void push_history(TerminalApp& app) {

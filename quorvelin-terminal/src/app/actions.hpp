@@ -40,8 +40,10 @@ std::optional<SelectionChange> select_row_with_id(TerminalApp& app, std::string_
 // A view switch: filter emptied, inspector scroll 0 and focus off, rows rebuilt. No history.
 SelectionChange switch_view(TerminalApp& app, ViewId view);
 
-// {"filter", "selected_id" (at most 512 characters), "tab"}.
-json view_state_snapshot(const TerminalApp& app);
+// The filter, the selected place (at most 512 characters) and the view.
+ViewState view_state_snapshot(const TerminalApp& app);
+// Its members as save_view carries them: {"filter", "selected_id", "tab"}.
+json view_state_json(const ViewState& state);
 // Sends save_view when the view state differs from the last one sent or restored.
 void save_view_state(TerminalApp& app);
 

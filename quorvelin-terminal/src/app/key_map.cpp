@@ -182,9 +182,9 @@ bool handle_key(TerminalApp& app, const term::KeyEvent& key) {
     if (clears_notice(context) && !app.notice_sticky) app.notice.clear();
     if (context != KeyContext::Main) return run_overlay_key(app, context, binding, key);
     if (!binding) return true;
-    const json before = view_state_snapshot(app);
+    const ViewState before = view_state_snapshot(app);
     if (!run_main_key(app, *binding, key)) return false;
-    if (!json_equal(before, view_state_snapshot(app))) save_view_state(app);
+    if (view_state_snapshot(app) != before) save_view_state(app);
     return true;
 }
 

@@ -54,9 +54,9 @@ void pop_char(std::string& text) {
 // Runs `edit` and sends save_view when it changed the view state.
 template <class Edit>
 auto saving_view_state(TerminalApp& app, Edit&& edit) {
-    const json before = view_state_snapshot(app);
+    const ViewState before = view_state_snapshot(app);
     auto result = edit();
-    if (!json_equal(before, view_state_snapshot(app))) save_view_state(app);
+    if (view_state_snapshot(app) != before) save_view_state(app);
     return result;
 }
 

@@ -32,7 +32,7 @@ void restore_saved_view(TerminalApp& app) {
         return;
     // The id in the form rows carry it, so that it is found, and not sent back unchanged.
     const std::string id = display_id(*selected);
-    app.last_view_state = json{{"filter", *filter}, {"selected_id", id}, {"tab", *tab}};
+    app.last_view_state = ViewState{*filter, id, *view_from_index(*tab)};
     app.view = *view_from_index(*tab);
     app.filter = sanitize_display_text(*filter);
     rebuild_rows(app);

@@ -96,6 +96,14 @@ constexpr RequestKind form_request(FormKind kind) {
     return kind == FormKind::PlanExperiment ? RequestKind::PlanExperiment : RequestKind::FinishExperiment;
 }
 
+// The view the backend restores in the next session, as save_view sends it.
+struct ViewState {
+    std::string filter;
+    std::string selected_id;
+    ViewId view = ViewId::Health;
+    friend bool operator==(const ViewState&, const ViewState&) = default;
+};
+
 struct HistoryEntry {
     std::string selected_id;
     std::string filter;
@@ -195,7 +203,7 @@ struct TerminalApp {
     std::optional<std::string> last_result_id;
     std::optional<std::string> requests_path;
     std::optional<std::string> pending_selection;
-    std::optional<json> last_view_state;
+    std::optional<ViewState> last_view_state;
     ViewId view = ViewId::Health;
     std::size_t selected = 0;
     unsigned log_context = 0;

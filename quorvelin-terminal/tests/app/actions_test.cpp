@@ -46,7 +46,7 @@ TEST(ActionsTest, ViewStateCutsTheIdAt512Characters) {
     for (int i = 0; i < 600; ++i) id += "é";
     app.selected_id = id;
     app.filter = "sc";
-    const json s = view_state_snapshot(app);
+    const json s = view_state_json(view_state_snapshot(app));
     EXPECT_EQ(utf8_char_count(s["selected_id"].get<std::string>()), 512u);
     EXPECT_EQ(s["tab"], 7);
     EXPECT_EQ(s["filter"], "sc");

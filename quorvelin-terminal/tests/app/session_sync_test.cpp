@@ -66,7 +66,7 @@ TEST(StartupSelectionTest, SavedViewIsRestoredOrIgnoredWhole) {
         if (k.restored) {
             EXPECT_EQ(app.view, ViewId::Nodes);
             EXPECT_EQ(app.filter, k.view_state["filter"]);
-            EXPECT_TRUE(json_equal(*app.last_view_state, k.view_state));
+            EXPECT_TRUE(json_equal(view_state_json(*app.last_view_state), k.view_state));
         } else {
             EXPECT_EQ(app.view, ViewId::Topics);  // the sample's "selection"
         }
