@@ -5,6 +5,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -27,6 +30,8 @@
 #include "workflow/launchers.hpp"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 using namespace lw;
 
@@ -133,6 +138,74 @@ void BM_HomeWindowRender(benchmark::State& state) {
     QApplication::processEvents();
 }
 BENCHMARK(BM_HomeWindowRender)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A theme toggle on the home screen: the render of every section in the other palette and the
+// frame it paints (the unchanged render above paints nothing).
+void BM_HomeThemeToggle(benchmark::State& state) {
+    install_window_services();  // the theme observer: the kit's colours follow the toggle
+    auto wb = full_workbench(Mode::Compare);
+    Window* window = open_window(wb, WindowOptions{WindowSize{1400, 900}});
+    window->render_now();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        toggle_theme();
+        window->render_now();
+        // The frame: the update requests the render left are painted here.
+        QApplication::processEvents();
+    }
+    if (light_theme()) toggle_theme();
+    window->close();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_HomeThemeToggle)->Unit(benchmark::kMillisecond);
+
+// A window opened on a Workbench without a service, from the open to its first paint and to
+// its last paint in the 400 ms after it (the window settled): the iteration time is the settled
+// time; counters: the first paint, the settled time and the paints. One paint means the first
+// frame was laid out whole and nothing painted it again. Run it under Xvfb (QT_QPA_PLATFORM=xcb)
+// for a real window's figures.
+void BM_OpenToSettled(benchmark::State& state) {
+    install_window_services();
+    struct WindowPaints : QObject {
+        Clock::time_point start, first, last;
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && dynamic_cast<Window*>(watched)) {
+                last = Clock::now();
+                if (count++ == 0) first = last;
+            }
+            return false;
+        }
+    };
+    std::vector<double> firsts, settled, counts;
+    for (auto _ : state) {
+        WindowPaints paints;
+        qApp->installEventFilter(&paints);
+        paints.start = Clock::now();
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (paints.count == 0 && Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto quiet_until = paints.first + std::chrono::milliseconds(400);
+        while (Clock::now() < quiet_until) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        qApp->removeEventFilter(&paints);
+        const auto ms = [&](Clock::time_point at) { return std::chrono::duration<double, std::milli>(at - paints.start).count(); };
+        firsts.push_back(ms(paints.first));
+        settled.push_back(ms(paints.last));
+        counts.push_back(paints.count);
+        state.SetIterationTime(ms(paints.last) / 1e3);
+        window->close();
+        QApplication::processEvents();
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["first_paint_ms"] = median(firsts);
+    state.counters["settled_ms"] = median(settled);
+    state.counters["paints"] = median(counts);
+}
+BENCHMARK(BM_OpenToSettled)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

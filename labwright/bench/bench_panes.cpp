@@ -216,17 +216,24 @@ void BM_OpenHome(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHome)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One key (select next, then previous) and the frame after it, with `pane` open.
+// One key that acts (select next, then previous: the demo log's selected row moves) and the
+// frame after it, with `pane` open. Only the demo log pane moves a row on these keys; in the
+// others they do nothing, so timing them there would time nothing.
 void BM_KeyWithPaneOpen(benchmark::State& state) {
     OpenWindow w(static_cast<Pane>(state.range(0)));
     bool down = true;
     for (auto _ : state) {
+        const std::size_t before = w.wb->list_index;
         w.window->handle_keystroke(down ? "down" : "up");
+        if (w.wb->list_index == before) {
+            state.SkipWithError("the key changed nothing");
+            return;
+        }
         down = !down;
         w.frame();
     }
 }
-BENCHMARK(BM_KeyWithPaneOpen)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyWithPaneOpen)->Arg(static_cast<int>(Pane::DemoLog))->Unit(benchmark::kMillisecond);
 
 // A theme toggle and the frame after it, with `pane` open.
 void BM_ThemeToggleWithPaneOpen(benchmark::State& state) {

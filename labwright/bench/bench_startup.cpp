@@ -34,6 +34,9 @@ double time_to_line(const char* program, const char* marker) {
         close(fds[1]);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QUORVELIN_STARTUP_METRICS", "1", 1);
+        // One size for every program: the bare windows are 1280 × 800, and labwright would
+        // otherwise take the offscreen screen's smaller size.
+        setenv("QUORVELIN_WINDOW_SIZE", "1280x800", 1);
         char* argv[] = {const_cast<char*>(program), nullptr};
         execv(program, argv);
         _exit(127);
@@ -63,14 +66,23 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Each iteration starts `program` (labwright unless told), then the bare program; the
-// iteration time is the first one's.
+// Each iteration starts `program` (labwright unless told) and the bare program, one after the
+// other, the first of the two in turn (what starts second finds the files the first read in
+// the page cache); the iteration time is `program`'s.
 void side_by_side(benchmark::State& state, const char* marker, const char* bare_marker,
                   const char* program = LW_PROGRAM, const char* counter = "labwright_ms") {
     std::vector<double> ours, bare;
+    bool ours_first = true;
     for (auto _ : state) {
-        const double a = time_to_line(program, marker);
-        const double b = time_to_line(LW_BARE_PROGRAM, bare_marker);
+        double a = 0, b = 0;
+        if (ours_first) {
+            a = time_to_line(program, marker);
+            b = time_to_line(LW_BARE_PROGRAM, bare_marker);
+        } else {
+            b = time_to_line(LW_BARE_PROGRAM, bare_marker);
+            a = time_to_line(program, marker);
+        }
+        ours_first = !ours_first;
         if (a < 0 || b < 0) {
             state.SkipWithError("no timing line");
             return;

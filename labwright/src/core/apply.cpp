@@ -387,7 +387,8 @@ void apply(Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
 void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
     wb.status_line =
-        m.artifact_kind + " read unavailable for " + m.control + "/" + num::uint_text(m.seed) + ": " + m.error;
+        m.artifact_kind + " read unavailable for " + utf8::isolated(m.control) + "/" + num::uint_text(m.seed) + ": " +
+        utf8::isolated(m.error);
     wb.arm_evidence_lines = {wb.status_line};
     wb.arm_evidence_offset.reset();
 }
@@ -518,8 +519,9 @@ std::vector<std::string> collect_owned_texts(const std::string& text) {
 std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
     std::vector<std::string> rows;
     const std::uint64_t end = in.next_offset.value_or(in.total_bytes);
-    rows.push_back(in.control + " / " + num::uint_text(in.seed) + " · " + in.artifact + " · integrity " +
-                   in.integrity + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
+    // The values are isolated: the line keeps its left-to-right order whatever their script.
+    rows.push_back(utf8::isolated(in.control) + " / " + num::uint_text(in.seed) + " · " + in.artifact + " · integrity " +
+                   utf8::isolated(in.integrity) + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
                    num::uint_text(in.total_bytes));
     rows.push_back("Current SHA-256 " + in.sha256 + " · recorded SHA-256 " + in.recorded_sha256.value_or("unreported"));
     if (in.artifact == "verdict") {

@@ -61,6 +61,8 @@ public:
     // Makes the palette fresh (empty query) and gives it the keyboard focus once it shows.
     virtual void open_palette() {}
     virtual void dismiss_palette() {}
+    // The panel inside the overlay's layer: a press outside it closes the palette.
+    virtual QWidget* panel() const { return nullptr; }
 };
 
 }  // namespace lw

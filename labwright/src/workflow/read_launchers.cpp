@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/read_workers.hpp"
@@ -39,7 +40,7 @@ void read_attempt_artifact(Workbench& wb, const std::string& kind, std::uint64_t
 
     AttemptReadInputs in{worker_link(wb), *wb.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        wb.arm_evidence_lines = {"Reading " + kind + " for " + in.control + "/" + num::uint_text(*seed) + "…"};
+        wb.arm_evidence_lines = {"Reading " + kind + " for " + utf8::isolated(in.control) + "/" + num::uint_text(*seed) + "…"};
         wb.arm_evidence_offset.reset();
         wb.attempt_read = ReadInFlight{in.link.captured, wb.arm_evidence_lines};
     } else {

@@ -274,6 +274,23 @@ TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
     EXPECT_FALSE(wb->arm_evidence_offset);
 }
 
+// A right-to-left control is isolated in the lines composed around it, so they keep their
+// left-to-right order; the excerpt's bytes stay as they came.
+TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
+    const std::string control = "\xd8\xb0\xd8\xb1\xd8\xa7\xd8\xb9";  // Arabic
+    const std::string fsi = "\xe2\x81\xa8", pdi = "\xe2\x81\xa9";
+    AttemptInspection in = inspection(0, "\xd8\xb0 [0.00] line\n");
+    in.control = control;
+    const auto rows = evidence_header_lines(in);
+    EXPECT_EQ(rows[0].rfind(fsi + control + pdi + " / 7 · ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows.back(), "\xd8\xb0 [0.00] line");
+    wb->selected_result = Json::parse(R"({"attempts":[{"control":"x","seed":7}]})");
+    wb->selected_result->at("attempts")[0]["control"] = control;
+    wb->selected_attempt = 0;
+    apply(msg::AttemptEvidenceError{"j1", control, "proof", "timed out", 7, gen});
+    EXPECT_EQ(wb->status_line, "proof read unavailable for " + fsi + control + pdi + "/7: timed out");
+}
+
 TEST(AttemptMatches, ControlAndSeedExactly) {
     EXPECT_TRUE(attempt_matches("a", 3, Json{{"control", "a"}, {"seed", 3}}));
     EXPECT_FALSE(attempt_matches("a", 3, Json{{"control", "A"}, {"seed", 3}}));

@@ -85,8 +85,8 @@ std::string fault_of(const QString& text, bool lines) {
         if (u == '\t') continue;
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return "control U+" + std::to_string(u);
         if (u >= 0x202A && u <= 0x202E) return "embedding or override";
-        if (u == 0x2066 || u == 0x2067) return "directional isolate";
-        if (u == 0x2068) ++depth;
+        if (u == 0x2067) return "right-to-left isolate";
+        if (u == 0x2066 || u == 0x2068) ++depth;
         if (u == 0x2069 && --depth < 0) return "pop without isolate";
     }
     return depth == 0 ? std::string() : "isolate left open";
@@ -273,6 +273,8 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         for (const auto& f : faults()) found.push_back("palette: " + f);
         screenshots(w, "palette");
         QTest::keyClick(palette->query(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open; }, 2000));
+        w->render_now();
 
         // The other job opens in a read-only window, which shows its result words.
         auto* other = find<QAbstractButton>(("home-history-" + other_job).c_str());

@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "views/overlay/pane_body.hpp"
 #include "views/section.hpp"
 #include "views/kit/virtual_list.hpp"
+#include "protocol/utf8.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
@@ -147,38 +150,155 @@ std::string text_of(const QRect& r) {
 constexpr const char* header_controls[] = {"mode-replay", "mode-live",   "mode-compare",        "live-stop",
                                            "palette-open", "home-runs", "home-open-inspector", "home-connect",
                                            "theme-toggle"};
+// What stays in the header's row at every width (when shown).
+constexpr const char* row_items[] = {"home-modes", "live-freshness", "live-clock", "live-stop"};
 
-// What keeps a header control from its click: it lies outside the window, or a click at its
-// centre, as the window routes it, lands on some other widget (an overlay above it).
-std::vector<std::string> header_faults(QWidget* w, bool must_fit) {
+QWidget* find(QWidget* w, const char* id) { return w->findChild<QWidget*>(QString::fromLatin1(id)); }
+
+bool in_menu(QWidget* w, const QWidget* control) {
+    const QWidget* menu = find(w, "home-header-menu");
+    return menu && menu->isAncestorOf(control);
+}
+
+void click_at(Window* w, QPoint at) {
+    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    settle(w);
+}
+
+// Why a click sent to the window at the centre of the control would not reach it, or nothing.
+std::string unreachable(QWidget* w, QWidget* control) {
+    if (!control->isVisibleTo(w)) return "not shown";
+    const QRect r = in_window(control, w);
+    if (!w->rect().contains(r)) return "outside the window at " + text_of(r);
+    if (control->width() < control->sizeHint().width())
+        return "cut to " + std::to_string(control->width()) + " px of its " + std::to_string(control->sizeHint().width());
+    QWidget* hit = w->childAt(r.center());
+    if (hit != control && !control->isAncestorOf(hit))
+        return std::string("a click at its centre reaches ") +
+               (hit ? hit->objectName().toStdString() + " (" + hit->metaObject()->className() + ")" : std::string("nothing"));
+    return {};
+}
+
+// What keeps a header control from one click: it is neither whole in the row, where a click at
+// its centre reaches it, nor, through the menu chip, whole in the menu. The menu is opened and
+// closed again with clicks sent to the window; the items that always stay are in the row.
+std::vector<std::string> header_faults(Window* w) {
     std::vector<std::string> faults;
+    std::vector<QWidget*> menu_entries;
     for (const char* id : header_controls) {
-        QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(id));
-        if (!control || !control->isVisibleTo(w)) {
+        QWidget* control = find(w, id);
+        if (!control || control->isHidden()) {
             if (std::string(id) != "live-stop") faults.push_back(std::string(id) + ": not shown");
             continue;
         }
-        const QRect r = in_window(control, w);
-        const bool inside = w->rect().contains(r);
-        if (must_fit && !inside) faults.push_back(std::string(id) + ": outside the window at " + text_of(r));
-        if (!inside) continue;
-        QWidget* hit = w->childAt(r.center());
-        if (hit != control && !control->isAncestorOf(hit))
-            faults.push_back(std::string(id) + ": a click at its centre reaches " +
-                             (hit ? hit->objectName().toStdString() + " (" + hit->metaObject()->className() + ")"
-                                  : std::string("nothing")));
+        if (in_menu(w, control)) {
+            menu_entries.push_back(control);
+        } else if (const std::string why = unreachable(w, control); !why.empty()) {
+            faults.push_back(std::string(id) + ": " + why);
+        }
     }
+    for (const char* id : row_items) {
+        QWidget* item = find(w, id);
+        if (!item || item->isHidden()) continue;
+        if (in_menu(w, item)) {
+            faults.push_back(std::string(id) + ": in the menu");
+        } else if (const std::string why = unreachable(w, item); !why.empty() && why.rfind("a click", 0) != 0) {
+            faults.push_back(std::string(id) + ": " + why);
+        }
+    }
+    QWidget* safety = find(w, "home-safety");
+    // The safety pill comes before the search field.
+    if (in_menu(w, safety)) menu_entries.insert(menu_entries.begin(), safety);
+    if (w->width() >= 1280 && in_menu(w, safety)) faults.push_back("home-safety: in the menu at " + std::to_string(w->width()));
+    const auto* context = qobject_cast<QLabel*>(find(w, "home-context"));
+    if (context && !context->isHidden() && context->width() < 80)
+        faults.push_back("home-context: " + std::to_string(context->width()) + " px");
+
+    QWidget* more = find(w, "home-header-more");
+    QWidget* menu = find(w, "home-header-menu");
+    if (menu_entries.empty()) {
+        if (more && more->isVisibleTo(w)) faults.push_back("home-header-more: shown with an empty menu");
+        return faults;
+    }
+    if (const std::string why = unreachable(w, more); !why.empty()) {
+        faults.push_back("home-header-more: " + why);
+        return faults;
+    }
+    if (more->toolTip() != "More" || qobject_cast<QAbstractButton*>(more)->text() != "⋯")
+        faults.push_back("home-header-more: label or tooltip");
+    click_at(w, in_window(more, w).center());
+    if (!menu->isVisibleTo(w)) {
+        faults.push_back("home-header-menu: a click on the menu chip does not open it");
+        return faults;
+    }
+    // In header order, each whole.
+    int last_y = -1;
+    for (QWidget* entry : menu_entries) {
+        if (const std::string why = unreachable(w, entry); !why.empty() && (entry != safety || why.rfind("a click", 0) != 0))
+            faults.push_back("in the menu: " + entry->objectName().toStdString() + ": " + why);
+        if (in_window(entry, w).y() <= last_y) faults.push_back("in the menu: " + entry->objectName().toStdString() + " out of order");
+        last_y = in_window(entry, w).y();
+    }
+    click_at(w, in_window(more, w).center());
+    if (menu->isVisibleTo(w)) faults.push_back("home-header-menu: a second click on the chip leaves it open");
     return faults;
 }
 
-// A left click at the centre of the control, sent to the window as the platform sends it;
-// false when the control lies outside the window.
+// A left click at the centre of the control, sent to the window as the platform sends it,
+// through the menu when the control is there; false when it cannot be reached.
 bool click_through_window(Window* w, const char* id) {
-    QWidget* control = w->findChild<QWidget*>(QString::fromLatin1(id));
-    if (!control || !w->rect().contains(in_window(control, w))) return false;
-    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, in_window(control, w).center());
-    settle(w);
+    QWidget* control = find(w, id);
+    if (!control) return false;
+    if (in_menu(w, control)) {
+        QWidget* more = find(w, "home-header-more");
+        if (!unreachable(w, more).empty()) return false;
+        click_at(w, in_window(more, w).center());
+    }
+    if (!unreachable(w, control).empty()) return false;
+    click_at(w, in_window(control, w).center());
+    // An entry closes the menu.
+    EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w)) << id;
     return true;
+}
+
+// The x and width of every item of the header's row.
+std::map<std::string, std::pair<int, int>> header_places(QWidget* w) {
+    std::map<std::string, std::pair<int, int>> places;
+    QWidget* header = find(w, "home-header");
+    for (QWidget* item : header->findChildren<QWidget*>())
+        if (item->isVisibleTo(w) && !item->objectName().isEmpty() && item->parentWidget()->objectName() == "home-header-row")
+            places[item->objectName().toStdString()] = {in_window(item, w).x(), item->width()};
+    return places;
+}
+
+// A press outside the open overlay's panel, sent to the window at `at`: the overlay closes and
+// nothing else happens.
+void expect_closed_by_a_click_outside(Window* w, Workbench& wb, QPoint at, const char* what) {
+    const Pane pane = wb.pane;
+    const std::size_t windows = Window::open_windows().size();
+    const auto arms = std::make_pair(wb.scene_a.arm_index, wb.scene_b.arm_index);
+    const Mode mode = wb.view_mode;
+    click_at(w, at);
+    EXPECT_FALSE(wb.palette_open) << what;
+    EXPECT_FALSE(wb.runs_sheet_open) << what;
+    EXPECT_EQ(wb.pane, pane) << what;
+    EXPECT_EQ(Window::open_windows().size(), windows) << what;
+    EXPECT_EQ(arms, std::make_pair(wb.scene_a.arm_index, wb.scene_b.arm_index)) << what;
+    EXPECT_EQ(wb.view_mode, mode) << what;
+}
+
+// Where a press lands outside the panel: on a sidebar button under the layer when one lies
+// outside the panel, else below the panel.
+QPoint outside_panel(QWidget* w, const QWidget* panel) {
+    const QRect p = in_window(panel, w);
+    const int footer_top = in_window(find(w, "home-footer"), w).top();
+    for (QAbstractButton* b : find(w, "home-sidebar")->findChildren<QAbstractButton*>()) {
+        const QRect r = in_window(b, w);
+        if (b->isVisibleTo(w) && !p.contains(r.center()) && r.center().y() > 60 && r.center().y() < footer_top &&
+            w->rect().contains(r.center()))
+            return r.center();
+    }
+    return QPoint(p.left() + 10, std::min(p.bottom() + 20, footer_top - 4));
 }
 
 // Sections and panels that run past the window's right edge, and what of the dock and the
@@ -283,44 +403,69 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     }
 
     if (c.row.pane == Pane::Home) {
-        // The Parts' header is wider than the smallest windows; from these widths on it fits.
-        const bool must_fit = c.width >= 1280 || (c.width >= 1024 && c.row.mode != Mode::Live);
-        for (const std::string& fault : header_faults(w, must_fit)) ADD_FAILURE() << fault;
+        for (const std::string& fault : header_faults(w)) ADD_FAILURE() << fault;
         for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << fault;
+        if (c.width >= 1920) {
+            EXPECT_FALSE(find(w, "home-header-more")->isVisibleTo(w)) << "everything fits: no menu chip";
+        }
         if (c.row.overlay == Overlay::None) {
             // With the runs sheet open: its layer starts below the header, every header control
             // keeps its click, and Runs closes the sheet.
             w->handle_keystroke("g");
             settle(w);
-            const QWidget* sheet = w->findChild<QWidget*>(QStringLiteral("runs-sheet"));
+            const QWidget* sheet = find(w, "runs-sheet");
             ASSERT_TRUE(sheet && sheet->isVisible());
             EXPECT_EQ(in_window(sheet, w).top(), 56);
-            for (const std::string& fault : header_faults(w, must_fit)) ADD_FAILURE() << "runs sheet open: " << fault;
+            for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
-            // (At 800 px in Live the header runs past the edge: Runs is out of reach.)
-            const bool runs_reached = click_through_window(w, "home-runs");
-            if (!runs_reached) w->handle_keystroke("escape");
-            settle(w);
-            EXPECT_TRUE(runs_reached || !must_fit);
+            EXPECT_TRUE(click_through_window(w, "home-runs"));
             EXPECT_FALSE(wb->runs_sheet_open);
             EXPECT_FALSE(sheet->isVisible());
 
             // With the palette open: the same, and Runs drops the palette and opens the sheet.
             w->handle_keystroke("ctrl-k");
             settle(w);
-            const QWidget* palette = w->findChild<QWidget*>(QStringLiteral("palette-overlay"));
+            const QWidget* palette = find(w, "palette-overlay");
             ASSERT_TRUE(palette && palette->isVisible());
             EXPECT_EQ(in_window(palette, w).top(), 56);
-            for (const std::string& fault : header_faults(w, must_fit)) ADD_FAILURE() << "palette open: " << fault;
+            for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "palette open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "palette open: " << fault;
-            if (click_through_window(w, "home-runs")) {
-                EXPECT_FALSE(wb->palette_open);
-                EXPECT_TRUE(wb->runs_sheet_open);
-                EXPECT_TRUE(sheet->isVisible());
-            }
+            EXPECT_TRUE(click_through_window(w, "home-runs"));
+            EXPECT_FALSE(wb->palette_open);
+            EXPECT_TRUE(wb->runs_sheet_open);
+            EXPECT_TRUE(sheet->isVisible());
+
+            // A press outside the panel closes the overlay and does nothing else, under the layer
+            // and in the band between the header and the layer alike.
+            expect_closed_by_a_click_outside(w, *wb, outside_panel(w, find(w, "runs-sheet-panel")), "runs sheet");
+            EXPECT_FALSE(sheet->isVisible());
+            w->handle_keystroke("ctrl-k");
+            settle(w);
+            expect_closed_by_a_click_outside(w, *wb, outside_panel(w, find(w, "palette-panel")), "palette");
+            w->handle_keystroke("g");
+            settle(w);
+            expect_closed_by_a_click_outside(w, *wb, QPoint(w->width() / 2, 50), "runs sheet, below the header");
+            // A press inside the panel leaves it open.
+            w->handle_keystroke("ctrl-k");
+            settle(w);
+            click_at(w, in_window(find(w, "palette-panel"), w).topLeft() + QPoint(20, 60));
+            EXPECT_TRUE(wb->palette_open);
             w->handle_keystroke("escape");
             settle(w);
+            ASSERT_FALSE(wb->palette_open);
             ASSERT_FALSE(wb->runs_sheet_open);
+        }
+        if (c.row.mode == Mode::Live && c.row.overlay == Overlay::None) {
+            // The live clock grows a digit: nothing in the row moves or changes width.
+            wb->live_watch.clock_anchor = SteadyClock::now();
+            for (const auto& [before, after] : {std::pair(9.9, 10.0), std::pair(99.9, 100.0), std::pair(999.9, 1000.0)}) {
+                wb->live_watch.clock_offset = before;
+                settle(w);
+                const auto places = header_places(w);
+                wb->live_watch.clock_offset = after;
+                settle(w);
+                EXPECT_EQ(header_places(w), places) << "clock from " << before << " to " << after;
+            }
         }
     } else {
         for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << fault;
@@ -378,6 +523,50 @@ INSTANTIATE_TEST_SUITE_P(HomeAndPanes, LayoutTable, testing::ValuesIn(cases()), 
     return name + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 });
 
+// The first start in the smallest window: the notice that asks to connect reads whole, without
+// scrolling, and the connect control is one click away (in the header's menu here).
+TEST(FirstStart, ConnectNoticeAndControlAt800x600) {
+    install_window_services();
+    ScriptedService service;
+    script(service);
+    ::setenv("QUORVELIN_SOCKET", service.socket_path().c_str(), 1);
+    auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    Window* w = open_window(wb, WindowOptions{WindowSize{800, 600}});
+    settle(w);
+    auto* scroll = w->findChild<QScrollArea*>(QStringLiteral("scene-panel-card-scroll"));
+    ASSERT_TRUE(scroll && scroll->isVisibleTo(w));
+    const auto* title = qobject_cast<QLabel*>(find(w, "scene-state-title"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Connect to the local service");
+    EXPECT_LE(scroll->widget()->height(), scroll->viewport()->height()) << "the notice scrolls";
+    for (const char* id : {"scene-state-badge", "scene-state-title", "scene-state-body"}) {
+        const QRect r = in_window(find(w, id), w);
+        EXPECT_TRUE(in_window(scroll->viewport(), w).contains(r)) << id << " at " << text_of(r);
+    }
+    for (const std::string& fault : header_faults(w)) ADD_FAILURE() << fault;
+    EXPECT_TRUE(click_through_window(w, "home-connect"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb->workspace.has_value(); }, 5000)) << wb->connection_label;
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The mode group keeps one width in every mode (the selected mode's label is semibold).
+TEST(HeaderWidths, ModeGroupKeepsOneWidth) {
+    install_window_services();
+    auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+    std::vector<int> widths;
+    for (Mode mode : {Mode::Replay, Mode::Live, Mode::Compare}) {
+        wb->view_mode = mode;
+        settle(w);
+        widths.push_back(find(w, "home-modes")->width());
+    }
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(widths[0], widths[2]);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A right-to-left value from the service moves nothing around it: the row is drawn as the
 // same row with a Latin value of the same length, outside that value's own cells.
 TEST(RightToLeftText, RowsKeepTheirColumns) {
@@ -386,11 +575,15 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
         Pane pane;
         std::size_t row;                         // the line of the pane that holds the value
         std::vector<std::pair<int, int>> cells;  // [first, last) character cells that must not move
+        bool evidence = false;                   // the arm's evidence lines shown above the table
     };
     // Paired arm table: the index " 1." (cells 0-2) and the seed (cells 31-36, after the
     // 27-character control column). Evidence gaps: "seed 7 · expected" after the control and
     // its space (a glyph's edge may reach into the cell next to it).
-    const Place places[] = {{Pane::PairedArmInspector, 2, {{0, 3}, {31, 37}}}, {Pane::EvidenceGaps, 2, {{5, 22}}}};
+    // Evidence of the selected arm: its first line after the control (" / 7 · log · integrity").
+    const Place places[] = {{Pane::PairedArmInspector, 2, {{0, 3}, {31, 37}}},
+                            {Pane::EvidenceGaps, 2, {{5, 22}}},
+                            {Pane::PairedArmInspector, 1, {{5, 26}}, true}};
     const auto result = [](const std::string& control) {
         Json r = Json::parse(R"({"check":"paired_simulation","outcome":"fail","attempts":[{"seed":7}],
                                  "observations":[{"seed":7,"expected_behavior":"deliver","established":true}]})");
@@ -404,7 +597,10 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
         for (int i = 0; i < 2; ++i) {
             auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
             Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-            wb->selected_result = result(i == 0 ? "abcd" : hebrew);
+            const std::string control = i == 0 ? "abcd" : hebrew;
+            wb->selected_result = result(control);
+            if (place.evidence)
+                wb->arm_evidence_lines = {utf8::isolated(control) + " / 7 · log · integrity unverified"};
             wb->pane = place.pane;
             settle(w);
             VirtualList* list = nullptr;

@@ -149,6 +149,11 @@ void CommandPaletteSection::refilter() {
             if (!keep.empty() && item.key == keep) select = row;
         }
     }
+    if (shown_.empty()) {
+        // Nothing to choose: Enter finds no selected item and does nothing.
+        auto* none = new QListWidgetItem(QString::fromUtf8(home::palette_no_matches), list_);
+        none->setFlags(Qt::NoItemFlags);
+    }
     if (!select) select = first;
     if (select) list_->setCurrentItem(select);
 }

@@ -24,6 +24,7 @@ public:
     void open_palette() override;
     void dismiss_palette() override;
 
+    QWidget* panel() const override { return panel_; }
     QLineEdit* query() const { return query_; }
     QListWidget* list() const { return list_; }
     // The key of the selected item, empty when none.

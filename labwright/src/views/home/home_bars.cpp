@@ -1,6 +1,9 @@
 #include "views/home/home_bars.hpp"
 #include "workflow/element_ids.hpp"
 
+#include <QFontMetrics>
+#include <QVBoxLayout>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,6 +19,43 @@ void on_click(Button* button, PageContext& context, const char* id) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* more_id = "home-header-more";
+constexpr const char* brand_mark = "◇";
+constexpr int context_least = 80;  // the context line has this much or leaves the row
+
+// The open header menu: the controls that left the row, in header order, on a panel.
+class HeaderMenu : public QWidget {
+public:
+    explicit HeaderMenu(QWidget* page) : QWidget(page) {
+        setObjectName(QStringLiteral("home-header-menu"));
+        hide();
+    }
+    void refresh() { look_.refresh(this); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { look_.paint(this); }
+
+private:
+    kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
+};
+
+// The width of the live clock's widest form up to "T+9999.9 s", whichever its digits: the
+// clock then moves nothing as its text grows.
+int clock_room(const QFont& font) {
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const QString d(QLatin1Char{digit});
+        widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("T+") + d.repeated(4) + QStringLiteral(".") + d +
+                                                            QStringLiteral(" s")));
+    }
+    return widest + 1;
+}
+
+}  // namespace
+
 HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(parent, context) {
     setObjectName(QStringLiteral("home-header"));
     set_panel(Slot::BarBackground, Slot::Border, 0, Edge::Bottom);
@@ -27,7 +67,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     context_line_ = new kit::TextLabel(this, QStringLiteral("home-context"), true);
     // Its whole text when there is room, else cut with "…" down to 80 px; the spacer takes the rest.
     context_line_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    context_line_->setMinimumWidth(80);
+    context_line_->setMinimumWidth(context_least);
 
     mode_group_ = new QFrame(this);
     mode_group_->setObjectName(QStringLiteral("home-modes"));
@@ -46,13 +86,13 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
     freshness_ = new kit::TonePill(this, QStringLiteral("live-freshness"));
     live_clock_ = new kit::TextLabel(this, QStringLiteral("live-clock"));
+    live_clock_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     stop_ = new kit::Chip(this, QString::fromLatin1(element::live_stop));
     on_click(stop_, context_, element::live_stop);
     safety_ = new kit::TonePill(this, QStringLiteral("home-safety"));
 
     search_ = new kit::Chip(this, QString::fromLatin1(element::palette_open), kit::Chip::Look::Field);
     on_click(search_, context_, element::palette_open);
-
     runs_ = new kit::Chip(this, QString::fromLatin1(element::home_runs));
     on_click(runs_, context_, element::home_runs);
     details_ = new kit::Chip(this, QString::fromLatin1(element::home_open_inspector));
@@ -62,8 +102,17 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     theme_ = new kit::ThemeToggle(this);
     on_click(theme_, context_, element::theme_toggle);
 
-    for (kit::Chip* chip : {search_, stop_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
-        chip->set_elide(true);
+    more_ = new kit::Chip(this, QString::fromLatin1(more_id));
+    more_->set_tip(QStringLiteral("More"));
+    QObject::connect(more_, &QPushButton::clicked, this, [this] { menu_open() ? close_menu() : open_menu(); });
+    menu_ = new HeaderMenu(parent);
+    menu_column_ = kit::vbox(menu_, 6, QMargins(8, 8, 8, 8));
+    menu_closer_ = new kit::ClickOutside(parent, [this] { close_menu(); }, true);
+    // An entry does what the control does in the row, and closes the menu.
+    for (kit::Chip* chip : {search_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
+        QObject::connect(chip, &QPushButton::clicked, this, [this, chip] {
+            if (menu_->isAncestorOf(chip)) close_menu();
+        });
 
     row->addWidget(brand_);
     row->addWidget(context_line_);
@@ -73,14 +122,17 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     row->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(stop_), static_cast<QWidget*>(safety_), static_cast<QWidget*>(search_),
                        static_cast<QWidget*>(runs_), static_cast<QWidget*>(details_), static_cast<QWidget*>(connect_),
-                       static_cast<QWidget*>(theme_)})
+                       static_cast<QWidget*>(theme_), static_cast<QWidget*>(more_)})
         row->addWidget(w);
+    more_->hide();
+    placed_ = Fit{};
 }
 
 void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeHeader& h = frame.header;
     repaint_panel();
-    brand_->apply(h.brand, Slot::Text, kit::normal_px, 700);
+    brand_text_ = h.brand;
+    brand_->apply(brand_whole_ ? brand_text_ : brand_mark, Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
     kit::set_line(mode_group_, Slot::Border, kit::Line::Around, 6);
     for (std::size_t i = 0; i < 3; ++i) modes_[i]->apply(h.modes[i].selected, h.modes[i].enabled);
@@ -88,7 +140,14 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     kit::set_visible(freshness_, h.freshness.has_value());
     if (h.freshness) freshness_->apply(h.freshness->text, h.freshness->tone);
     kit::set_visible(live_clock_, h.live_clock.has_value());
-    if (h.live_clock) live_clock_->apply(*h.live_clock, Slot::Text, kit::normal_px, 600);
+    if (h.live_clock) {
+        live_clock_->apply(*h.live_clock, Slot::Text, kit::normal_px, 600);
+        if (clock_font_ != live_clock_->font() || clock_room_ == 0) {
+            clock_font_ = live_clock_->font();
+            clock_room_ = clock_room(clock_font_);
+        }
+        if (live_clock_->minimumWidth() != clock_room_) live_clock_->setMinimumWidth(clock_room_);
+    }
     kit::set_visible(stop_, h.stop.has_value());
     if (h.stop) stop_->apply(h.stop->label, h.stop->active, h.stop->muted);
     safety_->apply(h.safety.text, h.safety.tone);
@@ -98,6 +157,8 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     details_->apply(h.details.label, h.details.active, h.details.muted);
     connect_->apply(h.connect.label, h.connect.active, h.connect.muted);
     theme_->apply();
+    more_->apply("⋯", menu_open(), false);
+    static_cast<HeaderMenu*>(menu_)->refresh();
     fit();
 }
 
@@ -106,74 +167,114 @@ void HomeHeaderBar::resizeEvent(QResizeEvent* event) {
     fit();
 }
 
+int HomeHeaderBar::brand_width(bool whole) const {
+    const QString text = whole ? kit::qstr(brand_text_) : QString::fromUtf8(brand_mark);
+    // The label's own measure when it shows that text; else the text's width, a pixel over.
+    if (brand_->text() == text) return brand_->sizeHint().width();
+    return brand_width_.advance(brand_->font(), text) + 1;
+}
+
 void HomeHeaderBar::fit() {
-    struct Giver {
-        QWidget* widget;
-        int whole;  // its width with the whole text
-        int least;  // the narrowest it is cut to
-        int width = 0;
-    };
-    std::vector<Giver> givers;
-    for (kit::Chip* chip : {search_, stop_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
-        if (!chip->isHidden()) givers.push_back({chip, chip->sizeHint().width(), chip->least_width()});
-    const int context_whole = context_line_->sizeHint().width();
-    // The context line keeps 80 px while the chips give way; only when they are all cut to a
-    // letter does it give up the rest, down to its "…".
-    constexpr int context_kept = 80;
-    const int context_least = std::min(context_kept, context_line_->fontMetrics().horizontalAdvance(QStringLiteral("…")));
-
-    // What the row needs with every text whole.
+    // Widths as the row's layout takes them: the size hint, at least the minimum.
+    const auto width_of = [](const QWidget* w) { return w->sizeHint().expandedTo(w->minimumSize()).width(); };
+    int kept = width_of(mode_group_);
+    int kept_items = 1;
+    for (QWidget* w : {static_cast<QWidget*>(freshness_), static_cast<QWidget*>(live_clock_), static_cast<QWidget*>(stop_)})
+        if (!w->isHidden()) {
+            kept += width_of(w);
+            ++kept_items;
+        }
+    QWidget* const controls[5] = {search_, runs_, details_, connect_, theme_};
     const QMargins margins = row_->contentsMargins();
-    int needed = margins.left() + margins.right();
-    int items = 0;
-    for (int i = 0; i < row_->count(); ++i) {
-        QWidget* w = row_->itemAt(i)->widget();
-        if (!w || w->isHidden()) continue;
-        ++items;
-        const auto giver = std::find_if(givers.begin(), givers.end(), [w](const Giver& g) { return g.widget == w; });
-        needed += w == context_line_ ? std::max(context_whole, context_kept)
-                  : giver != givers.end() ? giver->whole
-                                          : row_->itemAt(i)->sizeHint().width();
-    }
-    needed += row_->spacing() * std::max(0, items - 1);
-    int short_by = std::max(0, needed - width());
-
-    int context_cut = std::min(short_by, std::max(0, context_whole - context_kept));
-    short_by -= context_cut;
-    // The chips give way from the widest down: all are held to one cap, the highest that closes
-    // the gap, so that the narrow ones keep their whole texts as long as they can.
-    const auto taken = [&](int cap) {
-        int sum = 0;
-        for (const Giver& g : givers) sum += g.whole - std::clamp(cap, g.least, g.whole);
-        return sum;
+    const auto needed = [&](const Fit& f) {
+        int sum = margins.left() + margins.right() + brand_width(f.brand) + kept;
+        int items = 1 + kept_items;
+        const auto add = [&](int width) {
+            sum += width;
+            ++items;
+        };
+        if (f.context) add(context_least);
+        if (f.safety) add(width_of(safety_));
+        for (int i = 0; i < f.controls; ++i) add(width_of(controls[i]));
+        if (f.controls < 5 || !f.safety) add(width_of(more_));
+        return sum + row_->spacing() * (items - 1);
     };
-    int low = 0, high = 0;
-    for (const Giver& g : givers) high = std::max(high, g.whole);
-    while (low < high) {  // the highest cap that takes enough
-        const int mid = (low + high + 1) / 2;
-        if (taken(mid) >= short_by) low = mid;
-        else high = mid - 1;
+    Fit f;
+    while (needed(f) > width()) {
+        if (f.controls > 0) --f.controls;
+        else if (f.context) f.context = false;
+        else if (f.brand) f.brand = false;
+        else if (f.safety) f.safety = false;
+        else break;
     }
-    const int cap = short_by > 0 ? low : high;
-    for (Giver& g : givers) g.width = std::clamp(cap, g.least, g.whole);
-    short_by = std::max(0, short_by - taken(cap));
-    const int context_width = std::max(context_whole, context_kept) - context_cut;
-    context_cut += std::min(short_by, std::max(0, context_width - context_least));
+    place(f);
+    if (menu_open()) place_menu();
+}
 
-    const auto hold = [](QWidget* w, int min, int max) {
-        if (w->minimumWidth() != min) w->setMinimumWidth(min);
-        if (w->maximumWidth() != max) w->setMaximumWidth(max);
-    };
-    if (context_cut > 0) {
-        const int width = std::max(context_whole, context_kept) - context_cut;
-        hold(context_line_, width, width);
-    } else {
-        hold(context_line_, context_kept, QWIDGETSIZE_MAX);
+void HomeHeaderBar::place(const Fit& f) {
+    if (f.brand != brand_whole_) {
+        brand_whole_ = f.brand;
+        brand_->apply(brand_whole_ ? brand_text_ : brand_mark, Slot::Text, kit::normal_px, 700);
     }
-    for (const Giver& g : givers) {
-        if (g.width < g.whole) hold(g.widget, g.width, g.width);
-        else hold(g.widget, 0, QWIDGETSIZE_MAX);
+    kit::set_visible(context_line_, f.context);
+    if (placed_ == f) return;
+    placed_ = f;
+    QWidget* const controls[5] = {search_, runs_, details_, connect_, theme_};
+    for (QWidget* w : {static_cast<QWidget*>(safety_), controls[0], controls[1], controls[2], controls[3], controls[4]}) {
+        row_->removeWidget(w);
+        menu_column_->removeWidget(w);
     }
+    row_->removeWidget(more_);
+    int at = row_->indexOf(stop_) + 1;
+    if (f.safety) row_->insertWidget(at++, safety_);
+    else menu_column_->addWidget(safety_, 0, Qt::AlignLeft);
+    for (int i = 0; i < 5; ++i) {
+        const bool in_row = i < f.controls;
+        if (in_row) row_->insertWidget(at++, controls[i]);
+        else menu_column_->addWidget(controls[i]);
+        // In the menu an entry takes the menu's width, its label at the left.
+        auto* chip = static_cast<kit::Chip*>(controls[i]);
+        chip->setSizePolicy(in_row ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+        chip->set_label_alignment(in_row ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    const bool menu_used = f.controls < 5 || !f.safety;
+    row_->insertWidget(at, more_);
+    // Moved to another parent, a widget is hidden until shown again.
+    for (QWidget* w : {static_cast<QWidget*>(safety_), controls[0], controls[1], controls[2], controls[3], controls[4]})
+        w->setVisible(true);
+    kit::set_visible(more_, menu_used);
+    if (!menu_used) close_menu();
+}
+
+bool HomeHeaderBar::menu_open() const { return !menu_->isHidden(); }
+
+void HomeHeaderBar::place_menu() {
+    QWidget* page = menu_->parentWidget();
+    const QSize size = menu_->sizeHint();
+    const QPoint chip_corner = more_->mapTo(page, QPoint(more_->width(), 0));
+    const int x = std::max(4, chip_corner.x() - size.width());
+    const int y = mapTo(page, QPoint(0, height())).y() + 4;
+    const QRect wanted(x, y, size.width(), size.height());
+    if (menu_->geometry() != wanted) menu_->setGeometry(wanted);
+}
+
+void HomeHeaderBar::open_menu() {
+    if (menu_open() || more_->isHidden()) return;
+    place_menu();
+    menu_->show();
+    menu_->raise();
+    more_->apply("⋯", true, false);
+    menu_closer_->arm({menu_, more_});
+}
+
+void HomeHeaderBar::close_menu() {
+    menu_closer_->disarm();
+    if (!menu_->isHidden()) menu_->hide();
+    more_->apply("⋯", false, false);
+}
+
+void HomeHeaderBar::raise_menu() {
+    if (menu_open()) menu_->raise();
 }
 
 HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(parent, context) {

@@ -6,27 +6,54 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include <optional>
+#include <string>
+
+#include "views/kit/click_outside.hpp"
 #include "views/kit/kit.hpp"
 #include "views/section.hpp"
 
 namespace lw {
 
-// Where the header's items do not all fit, the context line gives way first (down to 80 px),
-// then the search field and the chips, the widest first, each cut with "…" and its whole
-// text in a tooltip; the brand, the mode group, the pills and the clock keep their widths.
-// Where everything fits, every item has its whole width.
+// Every header control is whole, in the row or in the header's menu. Where the row cannot
+// hold them all, the context line gives way first (down to 80 px); then the controls leave the
+// row from its right end (theme, connect, Details, Runs, Search) for the menu that the "⋯" chip
+// "home-header-more" opens at the row's end; then the context line leaves; then the brand
+// shrinks to "◇"; last the safety pill moves to the menu. The mode group, the freshness pill,
+// the live clock and the stop chip always stay in the row. Where everything fits the row is the
+// whole header and there is no menu chip.
 class HomeHeaderBar : public Section {
     Q_OBJECT
 public:
     HomeHeaderBar(QWidget* parent, PageContext& context);
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
+    // The menu of the controls that left the row; shown below the "⋯" chip while open.
+    QWidget* menu() const { return menu_; }
+    bool menu_open() const;
+    void open_menu();
+    void close_menu();
+    // Keeps the open menu above the overlays of the page.
+    void raise_menu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How the row holds its items: how many of the five right-end controls stay (from the
+    // left), and whether the context line, the whole brand and the safety pill do.
+    struct Fit {
+        int controls = 5;
+        bool context = true;
+        bool brand = true;
+        bool safety = true;
+        bool operator==(const Fit&) const = default;
+    };
     void fit();
+    void place(const Fit& fit);
+    void place_menu();
+    int brand_width(bool whole) const;
     QHBoxLayout* row_;
+    QVBoxLayout* menu_column_;
     kit::TextLabel* brand_;
     kit::TextLabel* context_line_;
     QFrame* mode_group_;
@@ -40,6 +67,15 @@ private:
     kit::Chip* details_;
     kit::Chip* connect_;
     kit::ThemeToggle* theme_;
+    kit::Chip* more_;
+    QWidget* menu_;
+    kit::ClickOutside* menu_closer_;
+    std::string brand_text_;
+    std::optional<Fit> placed_;
+    bool brand_whole_ = true;
+    mutable kit::TextWidth brand_width_;
+    QFont clock_font_;
+    int clock_room_ = 0;
 };
 
 class HomeFooterBar : public Section {

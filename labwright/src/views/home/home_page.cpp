@@ -15,6 +15,7 @@
 #include "views/home/sidebar.hpp"
 #include "views/home/task_dock.hpp"
 #include "views/home/workflow_strip.hpp"
+#include "workflow/launchers.hpp"
 
 namespace lw {
 
@@ -57,7 +58,7 @@ Section* HomePage::make_task_dock(QWidget* parent) {
 PaletteSection* HomePage::make_palette_overlay(QWidget* parent) {
     return new CommandPaletteSection(parent, context_);
 }
-Section* HomePage::make_runs_sheet(QWidget* parent) {
+RunsSheetSection* HomePage::make_runs_sheet(QWidget* parent) {
     return new RunsSheetSection(parent, context_);
 }
 
@@ -130,6 +131,8 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
     runs_sheet_ = make_runs_sheet(this);
     palette_->hide();
     runs_sheet_->hide();
+    // As Escape does; the press goes no further.
+    overlay_closer_ = new kit::ClickOutside(this, [this] { close_overlay(context_.workbench, context_.host); });
     for (Section* s : {live_panel_, live_events_, scene_b_, differences_}) s->hide();
 }
 
@@ -166,6 +169,11 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     show_section(runs_sheet_, sheet_shown, wb);
     if (palette_shown) palette_->raise();
     if (sheet_shown) runs_sheet_->raise();
+    if (palette_shown || sheet_shown)
+        overlay_closer_->arm({palette_shown ? palette_->panel() : runs_sheet_->panel(), header_, header_->menu()});
+    else
+        overlay_closer_->disarm();
+    header_->raise_menu();
 }
 
 void HomePage::resizeEvent(QResizeEvent* event) {

@@ -17,6 +17,7 @@
 
 #include <QWidget>
 
+#include "views/kit/click_outside.hpp"
 #include "views/section.hpp"
 #include "views/kit/slot_fill.hpp"
 
@@ -26,6 +27,7 @@ class QBoxLayout;
 namespace lw {
 
 class HomeHeaderBar;
+class RunsSheetSection;
 class HomeFooterBar;
 
 class HomePage : public SlotFill {
@@ -54,7 +56,7 @@ private:
     Section* make_timeline(QWidget* parent);
     Section* make_task_dock(QWidget* parent);
     PaletteSection* make_palette_overlay(QWidget* parent);
-    Section* make_runs_sheet(QWidget* parent);
+    RunsSheetSection* make_runs_sheet(QWidget* parent);
 
     void show_section(Section* section, bool shown, const Workbench& wb);
 
@@ -74,7 +76,9 @@ private:
     Section* task_dock_;
     HomeFooterBar* footer_;
     PaletteSection* palette_;
-    Section* runs_sheet_;
+    RunsSheetSection* runs_sheet_;
+    // A press outside the open overlay's panel (and outside the header) closes the overlay.
+    kit::ClickOutside* overlay_closer_;
 };
 
 }  // namespace lw

@@ -50,6 +50,8 @@ public:
     void set_wall_clock(std::function<double()> clock) { wall_clock_ = std::move(clock); }
 
     QListView* list() const { return list_; }
+    // The panel inside the sheet's layer: a press outside it closes the sheet.
+    QWidget* panel() const { return panel_; }
     const RunsListModel* model() const { return model_; }
 
 protected:

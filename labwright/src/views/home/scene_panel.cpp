@@ -1,5 +1,6 @@
 #include "views/home/scene_panel.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@ namespace lw::views {
 namespace {
 
 constexpr int card_margin = 24;
+constexpr int compact_margin = 4;
 constexpr int body_max_width = 420;
 
 
@@ -37,17 +39,57 @@ SceneStateCard::SceneStateCard(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-void SceneStateCard::resizeEvent(QResizeEvent* event) {
-    const int side = std::max(card_margin, (event->size().width() - body_max_width) / 2);
-    const QMargins margins(side, card_margin, side, card_margin);
+void SceneStateCard::set_margins(int width) {
+    const int across = compact_ ? compact_margin : card_margin;
+    const int down = compact_ ? compact_margin : card_margin;
+    const int side = std::max(across, (width - body_max_width) / 2);
+    const QMargins margins(side, down, side, down);
     if (layout()->contentsMargins() != margins) layout()->setContentsMargins(margins);
+    const int gap = compact_ ? kit::rem_px / 8 : kit::rem_px / 2;
+    if (layout()->spacing() != gap) layout()->setSpacing(gap);
+}
+
+void SceneStateCard::resizeEvent(QResizeEvent* event) {
+    set_margins(event->size().width());
     QWidget::resizeEvent(event);
+    fit_height(room_);
+}
+
+int SceneStateCard::full_height(int width) const {
+    const auto text_height = [](QFont font, int pixel_size, int weight, const QString& text, int room) {
+        font.setPixelSize(pixel_size);
+        font.setWeight(static_cast<QFont::Weight>(weight));
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, std::max(1, room), 100000), Qt::TextWordWrap | Qt::AlignHCenter, text)
+            .height();
+    };
+    const int side = std::max(card_margin, (width - body_max_width) / 2);
+    const int room = width - 2 * side;
+    return 2 * card_margin + badge_->sizeHint().height() + 2 * (kit::rem_px / 2) +
+           text_height(title_->font(), kit::large_px, 600, title_->text(), room) +
+           text_height(body_->font(), kit::normal_px, 400, body_->text(), room);
+}
+
+void SceneStateCard::fit_height(int room) {
+    room_ = room;
+    if (room <= 0 || width() <= 0) return;
+    const bool compact = full_height(width()) > room;
+    if (compact == compact_) return;
+    compact_ = compact;
+    set_margins(width());
+    apply_look();
 }
 
 void SceneStateCard::apply(const home::SceneCard& card) {
-    badge_->apply(card.badge, card.pill_tone());
-    title_->apply(card.title, Slot::Text, kit::large_px, 600);
-    body_->apply(card.body, Slot::DescriptionText, kit::normal_px, 400);
+    card_ = card;
+    apply_look();
+    fit_height(room_);
+}
+
+void SceneStateCard::apply_look() {
+    badge_->apply(card_.badge, card_.pill_tone());
+    title_->apply(card_.title, Slot::Text, compact_ ? kit::normal_px : kit::large_px, 600);
+    body_->apply(card_.body, Slot::DescriptionText, compact_ ? kit::small_px : kit::normal_px, 400);
 }
 
 ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(side) {
@@ -83,6 +125,7 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
     // A panel lower than its message scrolls it rather than cut it off.
     card_scroll_ = vertical_scroll_area(body, card_, prefix + QStringLiteral("-card-scroll"));
     view_ = new SceneCanvas(body, a ? QStringLiteral("scene-view") : QStringLiteral("scene-view-b"));
+    card_scroll_->viewport()->installEventFilter(this);
     body_->addWidget(card_scroll_);
     body_->addWidget(view_);
     column->addWidget(body, 1);
@@ -92,6 +135,12 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
 }
 
 void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
+
+bool ScenePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == card_scroll_->viewport() && event->type() == QEvent::Resize)
+        card_->fit_height(card_scroll_->viewport()->height());
+    return QFrame::eventFilter(watched, event);
+}
 
 void ScenePanel::apply(const home::ScenePanelModel& m) {
     look_.refresh(this);

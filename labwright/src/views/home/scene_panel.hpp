@@ -18,11 +18,16 @@ class QScrollArea;
 namespace lw::views {
 
 // The centred card: badge pill, title (1.25 rem, 600), body (0.875 rem, DescriptionText, ≤ 420 px).
+// In a panel too low for it (a small window) it closes up: smaller margins and gaps, the title
+// at 0.875 rem and the body at 0.75 rem, so that the whole message still reads.
 class SceneStateCard : public QWidget {
     Q_OBJECT
 public:
     explicit SceneStateCard(QWidget* parent);
     void apply(const home::SceneCard& card);
+    // The height the card is shown in (its scroll area's view).
+    void fit_height(int room);
+    bool compact() const { return compact_; }
     kit::TonePill* badge() const { return badge_; }
     kit::TextLabel* title() const { return title_; }
     kit::TextLabel* body() const { return body_; }
@@ -31,9 +36,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void apply_look();
+    void set_margins(int width);
+    // The card's height in its full look at `width`.
+    int full_height(int width) const;
     kit::TonePill* badge_;
     kit::TextLabel* title_;
     kit::TextLabel* body_;
+    home::SceneCard card_;
+    int room_ = 0;
+    bool compact_ = false;
 };
 
 class ScenePanel : public QFrame {
@@ -51,6 +63,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};

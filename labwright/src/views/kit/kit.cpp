@@ -430,6 +430,17 @@ void Chip::set_elide(bool elide) {
     updateGeometry();
 }
 
+void Chip::set_tip(const QString& tip) {
+    tip_ = tip;
+    update_tip();
+}
+
+void Chip::set_label_alignment(Qt::Alignment alignment) {
+    if (alignment == label_alignment_) return;
+    label_alignment_ = alignment;
+    update();
+}
+
 Chip::Measures& Chip::measures_for(const QString& text) const {
     if (measures_.text != text) {
         measures_ = Measures{};
@@ -478,10 +489,6 @@ QSize Chip::minimumSizeHint() const {
     return QSize(std::min(hint.width(), cut_advance() + 2 * rem_px), hint.height());
 }
 
-int Chip::least_width() const {
-    return std::min(sizeHint().width(), cut_advance() + 2 * pad_x());
-}
-
 QString Chip::shown_text() const {
     // A chip that its row squeezed below its label (a fixed one too) still never shows half a
     // word: it is cut with "…".
@@ -500,7 +507,7 @@ QString Chip::shown_text() const {
 void Chip::update_tip() {
     QString plain = text();
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    const QString tip = shown_text() == text() ? QString() : plain;
+    const QString tip = shown_text() == text() ? tip_ : plain;
     if (toolTip() != tip) setToolTip(tip);
 }
 
@@ -510,8 +517,8 @@ void Chip::paintEvent(QPaintEvent*) {
     paint_box(painter, rect(), fill_, framed ? std::optional<QColor>(edge_) : std::nullopt, 6);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(ink_);
-    painter.drawText(rect().adjusted(pad_x(), pad_y(), -pad_x(), -pad_y()), Qt::AlignCenter | Qt::TextShowMnemonic,
-                     shown_text());
+    painter.drawText(rect().adjusted(pad_x(), pad_y(), -pad_x(), -pad_y()),
+                     label_alignment_.toInt() | Qt::TextShowMnemonic, shown_text());
 }
 
 void Chip::resizeEvent(QResizeEvent* event) {
@@ -539,6 +546,7 @@ ModeButton::ModeButton(QWidget* parent, const QString& id, std::string_view key,
     }
     key_->setObjectName(id + QStringLiteral("-key"));
     name_->setObjectName(id + QStringLiteral("-label"));
+    name_->setAlignment(Qt::AlignCenter);
 }
 
 void ModeButton::apply(bool selected, bool enabled) {
@@ -552,6 +560,12 @@ void ModeButton::apply(bool selected, bool enabled) {
     }
     set_label_look(key_, Slot::SecondaryText, small_px, 400);
     set_label_look(name_, text, normal_px, selected ? 600 : 400);
+    // One width whether selected or not: the label keeps the room of its semibold form, so the
+    // mode group keeps one width in every mode.
+    QFont semibold = name_->font();
+    semibold.setWeight(QFont::DemiBold);
+    const int widest = widest_.advance(semibold, name_->text());
+    if (name_->minimumWidth() != widest) name_->setMinimumWidth(widest);
 }
 
 void ModeButton::mousePressEvent(QMouseEvent* event) {

@@ -184,8 +184,10 @@ public:
     // The field look's colours; never muted.
     void apply_field(std::string_view label);
     void set_elide(bool elide);
-    // The narrowest a row may cut it to: one letter and "…" inside its padding.
-    int least_width() const;
+    // A tooltip of its own, shown while the label is whole (a cut label's tip is the label).
+    void set_tip(const QString& tip);
+    // Where the label sits in a chip wider than it (centred unless told).
+    void set_label_alignment(Qt::Alignment alignment);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -206,6 +208,8 @@ private:
     int pad_y() const { return look_ == Look::Field ? 5 : 3; }
     Look look_;
     bool elide_ = false;
+    QString tip_;
+    Qt::Alignment label_alignment_ = Qt::AlignCenter;
     QColor fill_, ink_, edge_;
     // Measuring a label shapes its text: the last answers are kept for the label, width and
     // font they were measured for (a render or a theme toggle asks again for the same ones).
@@ -253,6 +257,7 @@ private:
     QLabel* key_;
     QLabel* name_;
     QColor fill_;  // the selected mode's fill; invalid: none
+    TextWidth widest_;
 };
 
 // The tone of a pill, as the view models give it: border slot and text slot.

@@ -24,8 +24,11 @@ constexpr qsizetype long_line_units = 512;
 
 double fixed_advance() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
 
+constexpr char16_t left_to_right_isolate = 0x2066;
 constexpr char16_t first_strong_isolate = 0x2068;
 constexpr char16_t pop_isolate = 0x2069;
+
+bool opens_isolate(char16_t u) { return u == left_to_right_isolate || u == first_strong_isolate; }
 
 // A shown line split at its outermost isolates: each piece and the character cell it starts
 // in (the isolate marks take no cell).
@@ -39,7 +42,7 @@ std::vector<GridPiece> grid_pieces(const QString& text) {
     int depth = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u == first_strong_isolate && depth++ == 0 && i > start) {
+        if (opens_isolate(u) && depth++ == 0 && i > start) {
             pieces.push_back({text.mid(start, i - start), start_cell});
             start = i;
             start_cell = cell;
@@ -47,7 +50,7 @@ std::vector<GridPiece> grid_pieces(const QString& text) {
             pieces.push_back({text.mid(start, i + 1 - start), start_cell});
             start = i + 1;
             start_cell = cell;
-        } else if (u != first_strong_isolate && u != pop_isolate && !text[i].isLowSurrogate()) {
+        } else if (!opens_isolate(u) && u != pop_isolate && !text[i].isLowSurrogate()) {
             ++cell;
         }
     }
@@ -261,7 +264,8 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     }
     const QString text = shown_text(raw);
     painter.setPen(kit::colour(Slot::Text));
-    if (text.size() <= long_line_units && text.contains(QChar(first_strong_isolate))) {
+    if (text.size() <= long_line_units &&
+        (text.contains(QChar(first_strong_isolate)) || text.contains(QChar(left_to_right_isolate)))) {
         // A row composed around isolated values is a grid of fixed-width cells: each piece is
         // placed at its cell, so a value drawn in another font or another direction moves no
         // column after it.

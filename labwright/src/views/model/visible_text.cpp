@@ -3,6 +3,7 @@
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace lw {
@@ -140,53 +141,54 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
     return out;
 }
 
-bool is_right_to_left(char32_t c) {
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE) ||
-           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
-}
 
 namespace {
 
+constexpr char32_t left_to_right_isolate = 0x2066;
 constexpr char32_t first_strong_isolate = 0x2068;
 constexpr char32_t pop_isolate = 0x2069;
 constexpr std::size_t deepest_kept_isolate = 16;
 
-// The outermost isolates of the line that are kept: each opens with U+2068, closes with its
-// U+2069 on the same line and holds nothing but shown characters and kept isolates. One
-// pass: a hidden character or invalid byte drops every isolate still open around it.
-std::vector<std::pair<std::size_t, std::size_t>> kept_isolates(std::string_view line) {
-    std::vector<std::pair<std::size_t, std::size_t>> kept;  // begin, end past the pop
+bool opens_isolate(char32_t cp) { return cp == left_to_right_isolate || cp == first_strong_isolate; }
+
+// Where the isolates of the line that are kept open and close: a left-to-right or first-strong
+// isolate with the pop that closes it on the same line (at most 16 deep). What lies inside goes
+// through the display step as the rest of the line does; an isolate left open and a lone pop
+// are markers. Sorted.
+std::vector<std::size_t> kept_isolate_marks(std::string_view line) {
+    std::vector<std::size_t> kept;
     std::vector<std::size_t> open;
     walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
-        if (valid && cp == first_strong_isolate && open.size() < deepest_kept_isolate) {
+        if (valid && opens_isolate(cp) && open.size() < deepest_kept_isolate) {
             open.push_back(i);
         } else if (valid && cp == pop_isolate && !open.empty()) {
-            const std::size_t begin = open.back();
+            kept.push_back(open.back());
+            kept.push_back(i);
             open.pop_back();
-            if (open.empty()) kept.emplace_back(begin, i + length);
-        } else if (!valid || is_hidden_character(cp)) {
-            open.clear();
         }
         return i + length;
     });
+    std::sort(kept.begin(), kept.end());
     return kept;
 }
 
-// One line: no line feed in it unless `shape` is OneLine.
-void append_display_line(std::string& out, std::string_view line, TextShape shape) {
+enum class Wrap : std::uint8_t { LeftToRight, FirstStrong };
+
+// One line: no line feed in it unless `shape` is OneLine. Right-to-left text outside the kept
+// isolates puts the whole line in one isolate of `wrap`.
+void append_display_line(std::string& out, std::string_view line, TextShape shape, Wrap wrap) {
     std::string shown;
     shown.reserve(line.size());
     bool right_to_left = false;
-    const auto kept = kept_isolates(line);
-    auto next_kept = kept.begin();
+    const std::vector<std::size_t> kept = kept_isolate_marks(line);
+    int depth = 0;
     std::size_t copied = 0;  // printable ASCII up to the next special character is copied at once
     walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
         shown.append(line.substr(copied, i - copied));
         copied = i + length;
-        if (next_kept != kept.end() && next_kept->first == i) {
-            shown.append(line.substr(i, next_kept->second - i));
-            copied = next_kept->second;
-            ++next_kept;
+        if (valid && (opens_isolate(cp) || cp == pop_isolate) && std::binary_search(kept.begin(), kept.end(), i)) {
+            shown.append(line.substr(i, length));
+            depth += cp == pop_isolate ? -1 : 1;
         } else if (!valid) {
             shown += byte_marker(static_cast<unsigned char>(line[i]));
         } else if (shape == TextShape::OneLine && (cp == U'\n' || cp == U'\r')) {
@@ -195,7 +197,7 @@ void append_display_line(std::string& out, std::string_view line, TextShape shap
             shown += marker_for(cp);
         } else {
             shown.append(line.substr(i, length));
-            right_to_left = right_to_left || is_right_to_left(cp);
+            right_to_left = right_to_left || (depth == 0 && is_right_to_left(cp));
         }
         return copied;
     });
@@ -204,27 +206,16 @@ void append_display_line(std::string& out, std::string_view line, TextShape shap
         out += shown;
         return;
     }
-    utf8::append(out, first_strong_isolate);
+    utf8::append(out, wrap == Wrap::LeftToRight ? left_to_right_isolate : first_strong_isolate);
     out += shown;
     utf8::append(out, pop_isolate);
 }
 
-}  // namespace
-
-std::size_t shown_width(std::string_view displayed) {
-    std::size_t marks = 0;
-    walk_special(displayed, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
-        if (valid && (cp == first_strong_isolate || cp == pop_isolate)) ++marks;
-        return i + length;
-    });
-    return utf8::char_count(displayed) - marks;
-}
-
-std::string display_text(std::string_view text, TextShape shape) {
+std::string display(std::string_view text, TextShape shape, Wrap wrap) {
     std::string out;
     out.reserve(text.size());
     if (shape == TextShape::OneLine) {
-        append_display_line(out, text, shape);
+        append_display_line(out, text, shape, wrap);
         return out;
     }
     // Isolates end with their paragraph, so each line is isolated on its own.
@@ -233,12 +224,27 @@ std::string display_text(std::string_view text, TextShape shape) {
         const std::size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        append_display_line(out, line, shape);
+        append_display_line(out, line, shape, wrap);
         if (end == std::string_view::npos) break;
         out += '\n';
         start = end + 1;
     }
     return out;
 }
+
+}  // namespace
+
+std::size_t shown_width(std::string_view displayed) {
+    std::size_t marks = 0;
+    walk_special(displayed, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && (opens_isolate(cp) || cp == pop_isolate)) ++marks;
+        return i + length;
+    });
+    return utf8::char_count(displayed) - marks;
+}
+
+std::string display_text(std::string_view text, TextShape shape) { return display(text, shape, Wrap::LeftToRight); }
+
+std::string display_value(std::string_view value) { return display(value, TextShape::OneLine, Wrap::FirstStrong); }
 
 }  // namespace lw

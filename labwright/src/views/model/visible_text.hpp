@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/utf8.hpp"
+
 namespace lw {
 
 // A piece of a display line: plain text, or one marker such as "⟨U+202E⟩" that stands for
@@ -42,20 +44,24 @@ enum class TextShape : std::uint8_t { OneLine, Paragraph };
 // The one display step for any text that came from the service or a cache file, before a
 // widget shows it. Hidden characters and invalid bytes become their markers, so that no
 // control, override or embedding reaches a widget; a tab stays, as in the diff panes. A
-// first-strong isolate closed by its pop (U+2068 ... U+2069) around marker-free text is
-// kept, so the step may run twice; any other isolate is a marker. When right-to-left text
-// is left outside such a pair, the whole line is put in one, so that it cannot reorder
-// the program's own text around it. Display only: the bytes kept, compared and sent back
-// are never these.
+// left-to-right or first-strong isolate closed by its pop on the same line (U+2066 or U+2068
+// ... U+2069) is kept, its inside displayed as the rest, so the step may run twice; any other
+// isolate is a marker. When right-to-left text is left outside such a pair, the whole line is
+// put in a left-to-right isolate: a line keeps a left-to-right base direction (an excerpt line
+// starts at the left with its time stamp) and cannot reorder the program's own text around
+// the value. Display only: the bytes kept, compared and sent back are never these.
 std::string display_text(std::string_view text, TextShape shape = TextShape::OneLine);
 
+// The same step for one value placed inside a line the program composes (a table cell): put
+// in a first-strong isolate when it holds right-to-left text, so that it reads in its own
+// direction and moves nothing around it.
+std::string display_value(std::string_view value);
+
 // How many characters a displayed text takes in a row of fixed-width cells: its code points
-// without the isolate marks that display_text puts around right-to-left text.
+// without the isolate marks that display_text and display_value put around right-to-left text.
 std::size_t shown_width(std::string_view displayed);
 
-// Whether a code point belongs to a right-to-left script (Hebrew, Arabic, Syriac, Thaana,
-// N'Ko and the others of the right-to-left blocks).
-bool is_right_to_left(char32_t code_point);
+using utf8::is_right_to_left;
 
 // Whether the line holds any hidden character or invalid byte.
 bool has_hidden_characters(std::string_view line);

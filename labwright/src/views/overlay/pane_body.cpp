@@ -1,13 +1,54 @@
 #include "views/overlay/pane_body.hpp"
 
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
 namespace lw {
+
+namespace {
+
+// A pane's plain button: in a row narrower than its buttons it shrinks below its label, which
+// it then paints cut with "…", its whole label in the tooltip (property "elide" true). It still
+// asks for its whole label's width.
+class PaneButton : public QPushButton {
+public:
+    explicit PaneButton(QWidget* parent) : QPushButton(parent) {
+        setProperty("elide", true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize minimumSizeHint() const override {
+        const QSize whole = sizeHint();
+        return QSize(std::min(whole.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * kit::rem_px),
+                     whole.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+        QString whole = text();
+        whole.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const bool cut = fontMetrics().horizontalAdvance(whole) > room;
+        if (cut) {
+            option.text = fontMetrics().elidedText(whole, Qt::ElideRight, room);
+            option.text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        }
+        const QString tip = cut ? whole : QString();
+        if (toolTip() != tip) setToolTip(tip);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+}  // namespace
 
 PaneBody::PaneBody(QWidget* parent, PageContext& context) : QWidget(parent), context_(context) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 QPushButton* PaneBody::button(const QString& id) {
-    auto* b = new QPushButton(this);
+    auto* b = new PaneButton(this);
     b->setObjectName(id);
     b->setFocusPolicy(Qt::NoFocus);
     const std::string element_id = id.toStdString();

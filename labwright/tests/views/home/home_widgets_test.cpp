@@ -146,6 +146,31 @@ TEST_F(HomeWidgets, PaletteEscapeClearsTheQueryThenCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open; }, 2000));
 }
 
+TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
+    connected_with_runs();
+    click("palette-open");
+    window_->render_now();
+    auto* palette = find<CommandPaletteSection>("palette-overlay");
+    ASSERT_NE(palette, nullptr);
+    QTest::keyClicks(palette->query(), "no item holds this");
+    window_->render_now();
+    ASSERT_EQ(palette->list()->count(), 1);
+    EXPECT_EQ(palette->list()->item(0)->text(), "No matches");
+    EXPECT_FALSE(palette->list()->item(0)->flags() & Qt::ItemIsSelectable);
+    EXPECT_EQ(palette->selected_key(), "");
+    QTest::keyClick(palette->query(), Qt::Key_Return);
+    QApplication::processEvents();
+    window_->render_now();
+    EXPECT_TRUE(wb().palette_open);
+    EXPECT_FALSE(wb().runs_sheet_open);
+    EXPECT_EQ(wb().pane, Pane::Home);
+    // A query that matches again lists the items, and nothing else.
+    palette->query()->setText(QStringLiteral("Runs"));
+    window_->render_now();
+    EXPECT_EQ(palette->selected_key(), "command:ShowRuns");
+    for (int i = 0; i < palette->list()->count(); ++i) EXPECT_NE(palette->list()->item(i)->text(), "No matches");
+}
+
 TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     connected_with_runs();
     wb().runs_sheet_open = true;

@@ -8,6 +8,7 @@
 namespace lw {
 namespace {
 
+const std::string lri = "\xe2\x81\xa6";  // U+2066
 const std::string fsi = "\xe2\x81\xa8";  // U+2068
 const std::string pdi = "\xe2\x81\xa9";  // U+2069
 const std::string rlo = "\xe2\x80\xae";  // U+202E
@@ -28,11 +29,11 @@ void expect_safe(const std::string& shown, const std::string& from) {
     }
     for (std::size_t at = 0; (at = shown.find('\xe2', at)) != std::string::npos; ++at) {
         const std::string three = shown.substr(at, 3);
-        if (three == fsi) ++depth;
+        if (three == fsi || three == lri) ++depth;
         if (three == pdi) --depth;
         EXPECT_GE(depth, 0) << from;
         for (const char* banned : {"\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae",
-                                   "\xe2\x81\xa6", "\xe2\x81\xa7"})
+                                   "\xe2\x81\xa7"})
             EXPECT_NE(three, banned) << from;
     }
     EXPECT_EQ(depth, 0) << from;
@@ -53,7 +54,9 @@ TEST(DisplayText, HostileStringsBecomeMarkersAndIsolates) {
         {"rli\xe2\x81\xa7x", "rli⟨U+2067⟩x"},
         {"lone pop" + pdi, "lone pop⟨U+2069⟩"},
         {"open " + fsi + "never closed", "open ⟨U+2068⟩never closed"},
-        {fsi + "bad\x07" + pdi, "⟨U+2068⟩bad⟨U+0007⟩⟨U+2069⟩"},
+        // A closed isolate is kept, what it holds shown as the rest is.
+        {fsi + "bad\x07" + pdi, fsi + "bad⟨U+0007⟩" + pdi},
+        {lri + "ok" + pdi, lri + "ok" + pdi},
         {"c1\xc2\x9b" "31m", "c1⟨U+009B⟩31m"},
         {"del\x7f", "del⟨U+007F⟩"},
         {"nul" + std::string(1, '\0') + "x", "nul⟨U+0000⟩x"},
@@ -62,10 +65,14 @@ TEST(DisplayText, HostileStringsBecomeMarkersAndIsolates) {
         {"tab\tstays", "tab\tstays"},
         {"two\nlines\r\nhere\rx", "two lines  here x"},
         {"job 0a.1 b ü", "job 0a.1 b ü"},
-        // Right-to-left text is isolated as a whole, markers included.
-        {hebrew, fsi + hebrew + pdi},
-        {"ctx " + arabic + " 1", fsi + "ctx " + arabic + " 1" + pdi},
-        {rlo + hebrew, fsi + "⟨U+202E⟩" + hebrew + pdi},
+        // Right-to-left text puts the line as a whole, markers included, in a left-to-right
+        // isolate: an excerpt line keeps its time stamp at the left.
+        {hebrew, lri + hebrew + pdi},
+        {"ctx " + arabic + " 1", lri + "ctx " + arabic + " 1" + pdi},
+        {rlo + hebrew, lri + "⟨U+202E⟩" + hebrew + pdi},
+        {"[0.00] " + arabic + " ok", lri + "[0.00] " + arabic + " ok" + pdi},
+        // A value the program isolated in its line leaves the line as it is.
+        {fsi + arabic + pdi + " / 7 · log", fsi + arabic + pdi + " / 7 · log"},
         // An isolate the step itself made is kept, so a second pass changes nothing.
         {fsi + hebrew + pdi, fsi + hebrew + pdi},
         {"a " + fsi + hebrew + pdi + " b", "a " + fsi + hebrew + pdi + " b"},
@@ -78,10 +85,20 @@ TEST(DisplayText, HostileStringsBecomeMarkersAndIsolates) {
     }
 }
 
+// A value for a cell of a composed line reads in its own direction.
+TEST(DisplayText, ValuesGoInFirstStrongIsolates) {
+    EXPECT_EQ(display_value(hebrew), fsi + hebrew + pdi);
+    EXPECT_EQ(display_value(arabic + " 2"), fsi + arabic + " 2" + pdi);
+    EXPECT_EQ(display_value("seed 1"), "seed 1");
+    EXPECT_EQ(display_value("a\x07"), "a⟨U+0007⟩");
+    EXPECT_EQ(display_value(display_value(hebrew)), fsi + hebrew + pdi);
+    EXPECT_EQ(shown_width(display_value(hebrew)), 4u);
+}
+
 TEST(DisplayText, ParagraphsKeepTheirLinesAndIsolateEachOne) {
     EXPECT_EQ(display_text("a\r\nb\n\nc\rd\n", TextShape::Paragraph), "a\nb\n\nc⟨U+000D⟩d\n");
     // An isolate ends with its line, so each line that holds right-to-left text has its own.
-    EXPECT_EQ(display_text("x " + hebrew + "\ny", TextShape::Paragraph), fsi + "x " + hebrew + pdi + "\ny");
+    EXPECT_EQ(display_text("x " + hebrew + "\ny", TextShape::Paragraph), lri + "x " + hebrew + pdi + "\ny");
     EXPECT_EQ(display_text(fsi + "a\nb" + pdi, TextShape::Paragraph), "⟨U+2068⟩a\nb⟨U+2069⟩");
 }
 

@@ -37,6 +37,8 @@ struct PaletteGroup {
 };
 
 inline constexpr const char* palette_placeholder = "Search runs, arms and actions…";
+// Shown in the list when the query matches no item.
+inline constexpr const char* palette_no_matches = "No matches";
 
 // The five groups, in order, from the current runs list and scene A's arms.
 std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs);

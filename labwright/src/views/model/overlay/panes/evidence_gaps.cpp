@@ -22,7 +22,7 @@ void slice_preflight_lines(const Json& r, std::vector<std::string>& lines) {
         lines.emplace_back("Missing configured files: none reported");
     } else {
         for (const Json& f : *files)
-            lines.push_back("MISSING: " + (f.is_string() ? display_text(f.get_ref<const std::string&>())
+            lines.push_back("MISSING: " + (f.is_string() ? display_value(f.get_ref<const std::string&>())
                                                          : std::string("malformed file reference")));
     }
     lines.push_back(scope_line(r));
@@ -91,7 +91,7 @@ std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result) {
     const Json* check_value = json_member(r, "check");
     const std::string check = check_value && check_value->is_string() ? check_value->get<std::string>() : "unreported";
     std::vector<std::string> lines;
-    lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_text(check) + " · job " + shown_member_text(r, "job_id"));
+    lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_value(check) + " · job " + shown_member_text(r, "job_id"));
     lines.push_back("Observed outcome: " + shown_member_text(r, "outcome") + " · assurance " +
                     shown_member_text(r, "assurance"));
     if (check == check_names::slice_preflight) {

@@ -10,13 +10,13 @@
 namespace lw {
 namespace {
 
-// Every value of the service is isolated on its own (display_text), so that right-to-left
+// Every value of the service is isolated on its own (display_value), so that right-to-left
 // text in it cannot reorder the row around it: the index, the seed and the columns keep their
 // places in the left-to-right row.
 
 // Left-aligned in a field of `width` characters, then one space; longer values push on.
 void append_cell(std::string& out, std::string_view value, std::size_t width) {
-    const std::string shown = display_text(value);
+    const std::string shown = display_value(value);
     out += shown;
     const std::size_t chars = shown_width(shown);
     if (chars < width) out.append(width - chars, ' ');
@@ -105,7 +105,7 @@ std::vector<std::string> paired_arm_lines(const JobWatch& job, const PaneState& 
     std::vector<std::string> lines;
     lines.reserve(panes.arm_evidence_lines.size() + 3 + table.size());
     lines.push_back("SELECTED ARM " + num::uint_text(panes.selected_attempt + 1) + " · " + panes.arm_artifact_kind +
-                    " evidence · service job " + display_text(job.current_job_id.value_or("unreported")));
+                    " evidence · service job " + display_value(job.current_job_id.value_or("unreported")));
     lines.insert(lines.end(), panes.arm_evidence_lines.begin(), panes.arm_evidence_lines.end());
     lines.emplace_back();
     lines.emplace_back("── Declared service attempts follow ──");

@@ -42,14 +42,14 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
         const Pending& p = *pending;
         const bool identity = identity_matches(p.context_id, p.source_hash, p.environment_hash, workspace);
         const bool job_matches = p.job_id && current_job_id && *p.job_id == *current_job_id;
-        lines.push_back("Pending key " + display_text(p.idempotency_key) + " · job " +
-                        (p.job_id ? display_text(*p.job_id) : "unresolved ACK") + " · context " +
-                        display_text(p.context_id) + " · identity " + match_word(identity));
+        lines.push_back("Pending key " + display_value(p.idempotency_key) + " · job " +
+                        (p.job_id ? display_value(*p.job_id) : "unresolved ACK") + " · context " +
+                        display_value(p.context_id) + " · identity " + match_word(identity));
         const std::string unmatched = "unreported (select saved job)";
-        lines.push_back("Ownership " + (job_matches ? display_text(job_ownership) : unmatched) + " · state " +
+        lines.push_back("Ownership " + (job_matches ? display_value(job_ownership) : unmatched) + " · state " +
                         (job_matches ? std::string(job_phase) : unmatched) + " · cancel " +
                         (job_matches && owned_active_job ? "true" : "false") + " · refusal " +
-                        (p.definitive_refusal ? display_text(*p.definitive_refusal) : "none reported"));
+                        (p.definitive_refusal ? display_value(*p.definitive_refusal) : "none reported"));
         const char* next = !identity          ? "inspect prior identity; review and reapprove in current context"
                            : !p.job_id        ? "resolve prior ACK with saved key before new attempt"
                            : !job_matches     ? "select saved job and inspect ownership before any cancellation"
@@ -63,11 +63,11 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
     }
     const WorkflowCache& w = *workflow;
     const auto shown = [](const std::optional<std::string>& value) {
-        return value ? display_text(*value) : std::string("unreported");
+        return value ? display_value(*value) : std::string("unreported");
     };
-    lines.push_back("Workflow create key " + display_text(w.create_key) + " · candidate " + shown(w.candidate_id) +
+    lines.push_back("Workflow create key " + display_value(w.create_key) + " · candidate " + shown(w.candidate_id) +
                     " · proposal " + shown(w.proposal_id) + " · job " + shown(w.job_id));
-    lines.push_back("Workflow context " + display_text(w.context_id) + " · identity " +
+    lines.push_back("Workflow context " + display_value(w.context_id) + " · identity " +
                     match_word(identity_matches(w.context_id, w.source_hash, w.environment_hash, workspace)) +
                     " · cleanup inspect each saved job's service ownership · reconcile " +
                     (workflow_needs_replay(w) ? "saved-key replay required" : "no unresolved saved mutation"));
