@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include <malloc.h>
+
 #include "app/event_loop.hpp"
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
@@ -37,6 +39,18 @@ void restore_on_signal(int sig) {
     errno = saved;
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// The loader builds documents of hundreds of megabytes while the loop answers keys. With the
+// allocator's defaults every large block is a mapping of its own and the heaps grow and
+// shrink by small steps: the system calls that change the mappings stall the loop's own page
+// faults, for up to a tenth of a second a key. Large blocks come from the heaps instead, the
+// heaps grow in large steps and are cut back only when much is free; the loader gives freed
+// pages back itself once a capture is gone.
+void tune_allocator() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TOP_PAD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 void install_restore_hooks() {
@@ -88,6 +102,7 @@ Result<int> run_interactive(const InteractiveOptions& options) {
     // Noted before the load is asked for, so that a change while it loads is seen after it.
     Result<FileTime> noted = read_file_time(options.session_path);
     if (!noted) return noted.error();
+    tune_allocator();
     SessionLoader loader(options.session_path);
     loader.request(CaptureSide::Current);
     TerminalApp app(SessionModel(), options.requests_path);
