@@ -27,7 +27,7 @@ void make_room_for_rows(TerminalApp& app) {
     app.rows.resize(shown);
 }
 
-void build_list_models(TerminalApp& app) {
+SelectionChange build_list_models(TerminalApp& app) {
     std::optional<std::string> previous;
     if (app.view == ViewId::Results) {
         previous = app.last_result_id;
@@ -78,7 +78,7 @@ void build_list_models(TerminalApp& app) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == *previous; });
         if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
     }
-    select_result_sync(app);
+    return select_result_sync(app);
 }
 
 }  // namespace qv

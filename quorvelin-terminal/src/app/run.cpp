@@ -68,9 +68,9 @@ void install_restore_hooks() {
 
 namespace {
 
+// Ctrl+C, or a key the main map quits with.
 bool quits(const term::KeyEvent& key, ViewId view) {
-    if (key.code == term::KeyCode::Char && key.ch == U'c' && key.ctrl()) return true;
-    const KeyBinding* binding = find_key_binding(key, view);
+    const KeyBinding* binding = find_key_binding(key, KeyContext::Main, view);
     return binding && binding->action == KeyAction::Quit;
 }
 

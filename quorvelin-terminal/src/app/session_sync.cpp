@@ -27,12 +27,12 @@ void restore_saved_view(TerminalApp& app) {
     const std::string* filter = json_string_member(*state, "filter");
     const std::string* selected = json_string_member(*state, "selected_id");
     // Bounded in characters, as they are saved.
-    if (!tab || *tab > 9 || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
+    if (!tab || !view_from_index(*tab) || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
     // The id in the form rows carry it, so that it is found, and not sent back unchanged.
     const std::string id = display_id(*selected);
-    app.last_view_state = json{{"filter", *filter}, {"selected_id", id}, {"tab", *tab}};
+    app.last_view_state = ViewState{*filter, id, *view_from_index(*tab)};
     app.view = *view_from_index(*tab);
     app.filter = sanitize_display_text(*filter);
     rebuild_rows(app);
@@ -82,14 +82,13 @@ KeptSelection keep_selection(const TerminalApp& app) {
     return kept;
 }
 
-// The new model on the side that was viewed, and its rows built without sending.
+// The new model on the side that was viewed, and its rows built; the backend, which wrote the
+// new document, is told nothing of the selection the rebuild makes.
 void install_model(TerminalApp& app, SessionModel model, bool baseline) {
     app.model = std::move(model);
     // The side was switched while the model was built.
     if (app.model.baseline() != baseline) build_baseline_model(app.model, baseline);
-    app.send_enabled = false;
     rebuild_rows(app);
-    app.send_enabled = true;
     make_room_for_rows(app);
 }
 
@@ -102,8 +101,10 @@ void reject_reload(TerminalApp& app, const AppError& error) {
 void retry_pending_selection(TerminalApp& app) {
     if (!app.pending_selection) return;
     const json* current = json_member(app.model.session, "current");
-    if (select_row_with_id(app, *app.pending_selection) || (current && current->is_object()) || !app.rows.empty())
-        app.pending_selection.reset();
+    // Found now, it is the user's saved choice the backend hears of, as a key would tell it.
+    const std::optional<SelectionChange> found = select_row_with_id(app, *app.pending_selection);
+    if (found) tell_backend(app, *found);
+    if (found || (current && current->is_object()) || !app.rows.empty()) app.pending_selection.reset();
 }
 
 // The old row selected again, or a vanished entity kept as an "[unavailable]" first row.
@@ -175,7 +176,6 @@ void apply_startup_selection(TerminalApp& app) {
         select_row_with_id(app, display_id(*selection));
     }
     restore_saved_view(app);
-    app.send_enabled = true;
     if (!app.last_view_state) app.last_view_state = view_state_snapshot(app);
     make_room_for_rows(app);
 }
@@ -194,7 +194,6 @@ std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel
         // Out of memory while the rows were made: the previous capture comes back whole.
         app.model = std::move(old);
         rebuild_rows(app);
-        app.send_enabled = true;
         reject_reload(app, load_exception_error(std::current_exception()));
         return std::nullopt;
     }

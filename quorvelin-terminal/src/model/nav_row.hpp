@@ -218,10 +218,6 @@ public:
 
     const std::string& id() const { return texts_ ? texts_->row_id() : id_; }
     const std::string& label() const { return texts_ ? texts_->row_label() : label_; }
-    void set_id(std::string id) {
-        own_texts();
-        id_ = std::move(id);
-    }
     void set_label(std::string label) {
         own_texts();
         label_ = std::move(label);

@@ -27,7 +27,6 @@ public:
     // Undoes enter(): cursor shown, mouse capture off, main screen, saved modes back.
     // Safe to call more than once.
     void leave();
-    bool entered() const { return entered_; }
     // True once the input reached its end or hung up: no further key can come.
     bool input_closed() const { return input_closed_; }
 
@@ -52,9 +51,6 @@ public:
     // change or force_redraw()). Returns false when writing failed.
     bool draw(const std::function<void(Buffer&)>& fill);
     void force_redraw() { full_redraw_ = true; }
-
-    // The last frame drawn, for hit tests and overlays.
-    const Buffer& last_frame() const { return previous_; }
 
 private:
     int in_fd_;

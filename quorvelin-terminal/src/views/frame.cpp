@@ -216,7 +216,7 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
         push(l, "/", fg_bold(AccentStrongColour));
         push(l, app.filter, fg_bold(BrightColour));
         push(l, "▏", fg(AccentStrongColour));
-        push(l, "  This view only · Enter apply · Esc clear", fg(MutedColour));
+        push(l, "  This view only · " + context_key_hints(KeyContext::Filter), fg(MutedColour));
     } else if (!app.filter.empty() && app.notice.empty()) {
         push(l, "Filter (this view):", fg_bold(AccentColour));
         push(l, " ");

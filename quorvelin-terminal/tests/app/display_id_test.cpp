@@ -58,7 +58,7 @@ TEST(DisplayIdTest, EveryLookupFindsANameWithAHiddenCharacter) {
         EXPECT_EQ(app.view, ViewId::Topics);
         EXPECT_EQ(app.selected_id, topic_id);
         EXPECT_FALSE(app.pending_selection.has_value());
-        EXPECT_EQ(app.last_view_state->at("selected_id"), topic_id);
+        EXPECT_EQ(app.last_view_state->selected_id, topic_id);
 
         // The topic's marker is its finding's severity, and its annotation the measured rate.
         const NavRow* topic = row_with_id(app, topic_id);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/actions.hpp"
 #include "app/event_loop.hpp"
 #include "app/session_sync.hpp"
@@ -35,7 +37,6 @@ TEST(StartupSelectionTest, ResultSelectionThenSelection) {
         apply_startup_selection(app);
         EXPECT_EQ(app.view, k.view);
         EXPECT_EQ(app.selected_id, k.selected_id);
-        EXPECT_TRUE(app.send_enabled);
         EXPECT_TRUE(app.last_view_state.has_value());
     }
 }
@@ -65,7 +66,7 @@ TEST(StartupSelectionTest, SavedViewIsRestoredOrIgnoredWhole) {
         if (k.restored) {
             EXPECT_EQ(app.view, ViewId::Nodes);
             EXPECT_EQ(app.filter, k.view_state["filter"]);
-            EXPECT_TRUE(json_equal(*app.last_view_state, k.view_state));
+            EXPECT_TRUE(json_equal(view_state_json(*app.last_view_state), k.view_state));
         } else {
             EXPECT_EQ(app.view, ViewId::Topics);  // the sample's "selection"
         }
@@ -111,6 +112,33 @@ TEST_F(ReloadTest, RejectedReloadKeepsTheModelWithAStickyNotice) {
     EXPECT_TRUE(reload(app));
     EXPECT_EQ(app.notice, "");
     EXPECT_FALSE(app.notice_sticky);
+}
+
+TEST_F(ReloadTest, TheRebuildTellsNothingButAWaitingSavedResultIsTold) {
+    json doc = sample();
+    doc["view_state"] = {{"tab", 6}, {"filter", ""}, {"selected_id", "run:r7"}};
+    TerminalApp app = start(doc);
+    ASSERT_EQ(app.last_result_id, "run:r7");
+    app.requests_path = dir.file("requests.jsonl");
+    // The rows change under the selection: the rebuild selects another result, untold.
+    json next = doc;
+    next["runs"][0]["retained_id"] = "r8";
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload(app));
+    EXPECT_EQ(app.last_result_id, "run:r8");
+    EXPECT_FALSE(std::filesystem::exists(*app.requests_path));
+
+    // A saved result the first capture lacks: found on the reload, it is selected and told.
+    doc["view_state"]["selected_id"] = "run:r9";
+    TerminalApp waiting = start(doc);
+    ASSERT_EQ(waiting.pending_selection, "run:r9");
+    waiting.requests_path = dir.file("waiting.jsonl");
+    next = doc;
+    next["runs"].push_back({{"retained_id", "r9"}, {"status", "pass"}, {"title", "later"}});
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload(waiting));
+    EXPECT_EQ(read_text(*waiting.requests_path), "{\"action\":\"select_result\",\"result_id\":\"run:r9\"}\n");
+    EXPECT_FALSE(waiting.pending_selection.has_value());
 }
 
 TEST_F(ReloadTest, VanishedTopicStaysAsAnUnavailableFirstRow) {

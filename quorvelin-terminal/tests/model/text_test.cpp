@@ -258,7 +258,6 @@ TEST(NumberText, LocaleIndependentForms) {
     EXPECT_EQ(fixed_text(9.96, 1), "10.0");
     EXPECT_EQ(int_text(-42), "-42");
     EXPECT_EQ(uint_text(18446744073709551615ull), "18446744073709551615");
-    EXPECT_EQ(integer_text<unsigned short>(7), "7");
 }
 
 }  // namespace
