@@ -3,7 +3,10 @@
 //  - launch: 10,000 launch processes that each failed once and 10,000 child-failure log
 //    lines (half of them name a listed process), about 2.7 MB;
 //  - findings: 40,000 problem findings, about 23 MB;
-//  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB.
+//  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB,
+//    and the same with a measured and an expected rate for every topic;
+//  - wide graph: 50,000 topics and 50,000 nodes with 50,000 edges, about 20 MB.
+// Sessions are loaded as the program's loader loads them (load_prepared_model).
 // For each: load plus model build, the first frame from the file (load, model, start-up
 // selection, a full 200x60 frame), a key with the frame that follows it: a view switch,
 // a selection move and a filter keystroke, every key of a tour of all views right after a
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include "app/key_map.hpp"
+#include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
 #include "model/app_state.hpp"
 #include "model/session.hpp"
@@ -54,14 +58,23 @@ const SessionFile& graph_file() {
     static const SessionFile f(qv::bench::topics_and_nodes_session(), "graph");
     return f;
 }
+const SessionFile& rates_file() {
+    static const SessionFile f(qv::bench::topics_and_nodes_session(true), "rates");
+    return f;
+}
+const SessionFile& wide_file() {
+    static const SessionFile f(qv::bench::wide_graph_session(), "wide");
+    return f;
+}
 
+// The model as the program's loader hands it over.
 qv::SessionModel load_model(const SessionFile& file, benchmark::State& state) {
-    auto loaded = qv::load_session(file.path);
+    auto loaded = qv::load_prepared_model(file.path, qv::CaptureSide::Current);
     if (!loaded) {
         state.SkipWithError(loaded.error().debug_text().c_str());
         return {};
     }
-    return qv::build_entity_model(std::move(loaded).value());
+    return std::move(loaded).value();
 }
 
 constexpr qv::term::Rect kArea{0, 0, 200, 60};
@@ -211,7 +224,8 @@ void reload_memory(benchmark::State& state, const SessionFile& file) {
         qv::term::Buffer previous(kArea), current(kArea);
         std::string out;
         for (int reload = 1; reload <= 8; ++reload) {
-            if (!qv::reload_session(app, file.path)) state.SkipWithError("reload refused");
+            if (!qv::reload_session(app, qv::load_prepared_model(file.path, app.model.side)))
+                state.SkipWithError("reload refused");
             for (const char32_t key : {U'2', U'3', U'4', U'5', U'6', U'7', U'0', U'1'}) {
                 qv::handle_key(app, ch(key));
                 frame(app, previous, current, out);
@@ -246,6 +260,9 @@ void BM_GraphReloadMemory(benchmark::State& s) { reload_memory(s, graph_file());
 void BM_LaunchKeyTour(benchmark::State& s) { key_tour(s, launch_file()); }
 void BM_FindingsKeyTour(benchmark::State& s) { key_tour(s, findings_file()); }
 void BM_GraphKeyTour(benchmark::State& s) { key_tour(s, graph_file()); }
+void BM_GraphWithRatesKeyTour(benchmark::State& s) { key_tour(s, rates_file()); }
+void BM_WideGraphLoad(benchmark::State& s) { load(s, wide_file()); }
+void BM_WideGraphKeyTour(benchmark::State& s) { key_tour(s, wide_file()); }
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchFirstFrame)->Unit(benchmark::kMillisecond);
@@ -266,6 +283,9 @@ BENCHMARK(BM_GraphFilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GraphWithRatesKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideGraphLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideGraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,8 +7,9 @@
 namespace qv::bench {
 
 // 10,000 topics and 2,000 nodes (each with a 1,000-character note), 20,000 graph edges
-// with QoS and 1,000 TF frames: about 20 MiB.
-inline std::string topics_and_nodes_session() {
+// with QoS and 1,000 TF frames: about 20 MiB; with `rates`, a measured and an expected rate
+// for every topic besides (as a live capture has them).
+inline std::string topics_and_nodes_session(bool rates = false) {
     using json = nlohmann::json;
     json doc;
     doc["schema"] = "quorvelin.terminal-session/1";
@@ -54,7 +55,55 @@ inline std::string topics_and_nodes_session() {
     }
     doc["current"] = {{"graph", {{"generated_at", 1767322800}, {"edges", std::move(edges)}}},
                       {"tf", {{"frames", std::move(frames)}, {"edges", std::move(tf_edges)}}}};
+    if (rates) {
+        json measured = json::object(), expected = json::object();
+        for (int i = 0; i < 10000; ++i) {
+            const std::string name = "/robot/sensors/topic_" + std::to_string(i);
+            measured[name] = {{"status", "measured"}, {"mean_rate_hz", 10.0 + i % 7}, {"count", 50}, {"duration_s", 5.0}};
+            expected[name] = {{"min_hz", 8}, {"max_hz", 12}};
+        }
+        doc["current"]["rates"] = {{"window_s", 5}, {"topics", std::move(measured)}, {"expected", std::move(expected)}};
+    }
     return doc.dump();
+}
+
+// 50,000 topics and 50,000 nodes with their details and 50,000 edges: about 20 MB.
+inline std::string wide_graph_session() {
+    using json = nlohmann::json;
+    json doc;
+    doc["schema"] = "quorvelin.terminal-session/1";
+    json entities = json::array();
+    json edges = json::array();
+    for (int i = 0; i < 50000; ++i) {
+        const std::string topic = "/fleet/robot_" + std::to_string(i / 50) + "/topic_" + std::to_string(i);
+        const std::string node = "/fleet/robot_" + std::to_string(i / 50) + "/node_" + std::to_string(i);
+        entities.push_back({{"id", "topic:" + topic}, {"kind", "topic"}, {"name", topic},
+                            {"details", {{"publisher_count", 1}, {"subscriber_count", 1}, {"type", "std_msgs/msg/String"}}}});
+        entities.push_back({{"id", "node:" + node}, {"kind", "node"}, {"name", node},
+                            {"details", {{"listed", true}, {"namespace", "/fleet/robot_" + std::to_string(i / 50)}}}});
+        edges.push_back({{"node", node}, {"topic", topic}, {"direction", "pub"}, {"type", "std_msgs/msg/String"}});
+    }
+    doc["entities"] = std::move(entities);
+    doc["current"] = {{"graph", {{"generated_at", 1767322800}, {"edges", std::move(edges)}}}};
+    return doc.dump();
+}
+
+// Topics and nodes, half each, as many as fill 32 MiB, padded to exactly 33,554,432 bytes
+// with spaces: a session at the size bound.
+inline std::string session_at_the_bound() {
+    std::string out = R"({"schema":"quorvelin.terminal-session/1","entities":[)";
+    const std::size_t bound = 33554432;
+    for (std::size_t i = 0;; ++i) {
+        const std::string kind = i % 2 == 0 ? "topic" : "node";
+        const std::string name = "/e_" + std::to_string(1000000 + i);
+        std::string entity = (i ? "," : "") + std::string(R"({"id":")") + kind + ":" + name + R"(","kind":")" + kind +
+                             R"(","name":")" + name + R"(","details":{"publisher_count":1,"subscriber_count":1}})";
+        if (out.size() + entity.size() + 2 > bound) break;
+        out += entity;
+    }
+    out += "]}";
+    out.resize(bound, ' ');
+    return out;
 }
 
 // The 2,000 topics, 500 nodes and 4,000 graph edges of a live capture that the two below add to.

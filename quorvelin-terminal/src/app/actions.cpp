@@ -10,6 +10,7 @@
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
+#include "model/value_text.hpp"
 #include "texts/text_util.hpp"
 #include "views/layout.hpp"
 #include "app/list_models.hpp"
@@ -47,9 +48,14 @@ std::uint16_t terminal_rows() {
 
 }  // namespace
 
-void rebuild_rows(TerminalApp& app) { build_list_models(app); }
+void tell_backend(TerminalApp& app, SelectionChange change) {
+    if (change.new_result && app.last_result_id && app.requests_path)
+        send_request(app, RequestKind::SelectResult, json{{"result_id", *app.last_result_id}});
+}
 
-void select_result_sync(TerminalApp& app) {
+SelectionChange rebuild_rows(TerminalApp& app) { return build_list_models(app); }
+
+SelectionChange select_result_sync(TerminalApp& app) {
     app.selected_connection = 0;
     const NavRow* row = selected_row(app);
     if (!row) {
@@ -58,46 +64,47 @@ void select_result_sync(TerminalApp& app) {
         } else if (kEntityOrChangeViews.contains(app.view)) {
             app.selected_id.clear();
         }
-        return;
+        return {};
     }
     if (app.view != ViewId::Results) {
         app.selected_id = row->id();
-        return;
+        return {};
     }
-    if (app.last_result_id == row->id()) return;
+    if (app.last_result_id == row->id()) return {};
     app.last_result_id = row->id();
-    if (app.send_enabled && app.requests_path) send_request(app, "select_result", json{{"result_id", row->id()}});
+    return {.new_result = true};
 }
 
-bool select_row_with_id(TerminalApp& app, std::string_view id) {
+std::optional<SelectionChange> select_row_with_id(TerminalApp& app, std::string_view id) {
     auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == id; });
-    if (it == app.rows.end()) return false;
+    if (it == app.rows.end()) return std::nullopt;
     app.selected = static_cast<std::size_t>(it - app.rows.begin());
-    select_result_sync(app);
-    return true;
+    return select_result_sync(app);
 }
 
-void switch_view(TerminalApp& app, ViewId view) {
+SelectionChange switch_view(TerminalApp& app, ViewId view) {
     app.view = view;
     app.filter.clear();
     app.inspector_scroll = 0;
     app.inspector_focus = false;
-    rebuild_rows(app);
+    return rebuild_rows(app);
 }
 
-json view_state_snapshot(const TerminalApp& app) {
-    json s = json::object();
-    s["filter"] = app.filter;
-    s["selected_id"] = utf8_prefix(current_place_id(app), kViewStateIdChars);
-    s["tab"] = static_cast<std::uint64_t>(view_index(app.view));
-    return s;
+ViewState view_state_snapshot(const TerminalApp& app) {
+    return {app.filter, utf8_prefix(current_place_id(app), kViewStateIdChars), app.view};
+}
+
+json view_state_json(const ViewState& state) {
+    return {{"filter", state.filter},
+            {"selected_id", state.selected_id},
+            {"tab", static_cast<std::uint64_t>(view_index(state.view))}};
 }
 
 void save_view_state(TerminalApp& app) {
     if (!app.requests_path) return;
-    json snapshot = view_state_snapshot(app);
-    if (app.last_view_state && json_equal(*app.last_view_state, snapshot)) return;
-    if (send_request(app, "save_view", snapshot)) app.last_view_state = std::move(snapshot);
+    ViewState state = view_state_snapshot(app);
+    if (app.last_view_state == state) return;
+    if (send_request(app, RequestKind::SaveView, view_state_json(state))) app.last_view_state = std::move(state);
 }
 
 void push_history(TerminalApp& app) {
@@ -109,10 +116,10 @@ void navigate_back(TerminalApp& app) {
     if (app.history.empty()) return;
     HistoryEntry entry = std::move(app.history.back());
     app.history.pop_back();
-    switch_view(app, entry.view);
+    tell_backend(app, switch_view(app, entry.view));
     app.filter = entry.filter;
-    rebuild_rows(app);
-    select_row_with_id(app, entry.selected_id);
+    tell_backend(app, rebuild_rows(app));
+    if (auto change = select_row_with_id(app, entry.selected_id)) tell_backend(app, *change);
     app.inspector_focus = entry.inspector_focus;
 }
 
@@ -120,8 +127,11 @@ void follow_id(TerminalApp& app, std::string_view id) {
     const std::optional<ViewId> target = view_of_id(id);
     if (!target) return;
     push_history(app);
-    switch_view(app, *target);
-    if (select_row_with_id(app, id)) return;
+    tell_backend(app, switch_view(app, *target));
+    if (auto change = select_row_with_id(app, id)) {
+        tell_backend(app, *change);
+        return;
+    }
     app.notice = sanitize_display_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
                  " capture";
 }
@@ -139,14 +149,14 @@ std::optional<std::size_t> run_index_of_selection(const TerminalApp& app) {
 }
 
 void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t rows) {
-    app.log_scroll = 0;
+    if (LaunchLogOverlay* log = app.screen.log()) log->log_scroll = 0;
     const std::uint64_t limit = rows < 18 ? 1 : std::min<std::uint64_t>(rows - 17u, 80);
     json params = {{"start", start},
                    {"limit", limit},
                    {"query", app.log_query},
                    {"severity", app.log_severity},
                    {"context", static_cast<std::uint64_t>(app.log_context)}};
-    send_request(app, "launch_log", params);
+    send_request(app, RequestKind::LaunchLog, params);
 }
 
 void open_launch_log_page(TerminalApp& app, std::uint64_t start) { launch_log_request(app, start, terminal_rows()); }
@@ -158,8 +168,6 @@ void open_launch_log(TerminalApp& app) {
         return;
     }
     app.screen.overlay = LaunchLogOverlay{};
-    app.log_scroll = 0;
-    app.log_offset = 0;
     open_launch_log_page(app, 0);
 }
 
@@ -173,11 +181,11 @@ void send_ai_context(TerminalApp& app) {
     } else {
         params = {{"selection_id", app.selected_id}};
     }
-    send_request(app, "ai_context", params);
+    send_request(app, RequestKind::AiContext, params);
 }
 
 void open_experiment_form(TerminalApp& app, FormKind kind) {
-    if (!capability_enabled(app.model.session, "task")) {
+    if (!capability_enabled(app.model.session, request_kind(form_request(kind)).capability)) {
         app.notice = "Attach --task to plan or conclude experiments";
         return;
     }
@@ -192,20 +200,18 @@ void open_experiment_form(TerminalApp& app, FormKind kind) {
         app.notice = "Select an experiment before recording a conclusion";
         return;
     }
-    app.screen.overlay = ExperimentFormOverlay{kind};
-    app.form_answers.clear();
-    app.form_input.clear();
-    app.form_experiment_id = std::move(id);
+    app.screen.overlay = ExperimentFormOverlay{kind, std::move(id)};
 }
 
 void submit_experiment_form(TerminalApp& app) {
-    if (!app.screen.form_kind() || blank(app.form_input)) return;
-    std::vector<std::string> answers = app.form_answers;
-    answers.push_back(app.form_input);
-    const bool plan = *app.screen.form_kind() == FormKind::PlanExperiment;
+    ExperimentFormOverlay* form = app.screen.form();
+    if (!form || blank(form->form_input)) return;
+    std::vector<std::string> answers = form->form_answers;
+    answers.push_back(form->form_input);
+    const bool plan = form->kind == FormKind::PlanExperiment;
     if (answers.size() < (plan ? 5u : 2u)) {
-        app.form_answers = std::move(answers);
-        app.form_input.clear();
+        form->form_answers = std::move(answers);
+        form->form_input.clear();
         return;
     }
     json params;
@@ -221,12 +227,10 @@ void submit_experiment_form(TerminalApp& app) {
                   {"criteria_identity", answers[3]},
                   {"variables", std::move(variables).value()}};
     } else {
-        params = {{"experiment_id", app.form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
+        params = {{"experiment_id", form->form_experiment_id}, {"outcome", answers[0]}, {"conclusion", answers[1]}};
     }
-    send_request(app, form_kind_text(*app.screen.form_kind()), params);
+    send_request(app, form_request(form->kind), params);
     app.screen.close_overlay();
-    app.form_answers.clear();
-    app.form_input.clear();
 }
 
 void activate_selection(TerminalApp& app) {
@@ -237,13 +241,13 @@ void activate_selection(TerminalApp& app) {
         if (detector && *detector == "launch") {
             open_launch_log(app);
         } else if (const std::string* target = json_string_member(row->data, "target")) {
-            follow_id(app, std::string(*target));
+            follow_id(app, display_id(*target));
         }
         return;
     }
     if (app.view == ViewId::Changes) return;
     if (app.view == ViewId::Project && is_row_kind(app.selected_id, RowKind::Experiment)) {
-        send_request(app, "select_experiment", json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
+        send_request(app, RequestKind::SelectExperiment, json{{"experiment_id", row_id_name(app.selected_id, RowKind::Experiment)}});
         return;
     }
     const std::vector<NavRow> connections = entity_edges(app.model, app.selected_id);
@@ -272,7 +276,7 @@ void seek_playback(TerminalApp& app, SeekKey key) {
         target = key == SeekKey::Left ? std::max(*position - 5, 0.0)
                                       : std::min(*position + 5, std::max(*duration - 0.001, 0.0));
     }
-    send_request(app, "seek", json{{"offset_s", target}});
+    send_request(app, RequestKind::Seek, json{{"offset_s", target}});
 }
 
 }  // namespace qv

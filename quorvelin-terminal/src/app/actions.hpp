@@ -17,23 +17,33 @@ namespace qv {
 inline constexpr std::size_t kViewStateIdChars = 512;
 inline constexpr std::size_t kViewStateFilterChars = 256;
 
+// What a change of the rows or of the selected row did that the backend is told of: in
+// Results, another result selected. The caller sends select_result for it (tell_backend)
+// when the user made the change; start-up and a reload tell nothing.
+struct SelectionChange {
+    bool new_result = false;
+};
+// Sends select_result with the selected result when `change` says it is a new one.
+void tell_backend(TerminalApp& app, SelectionChange change);
+
 // Rebuilds the rows of the current view keeping the selected row by id; build_list_models
 // ends in select_result_sync.
-void rebuild_rows(TerminalApp& app);
+SelectionChange rebuild_rows(TerminalApp& app);
 
 // After any change of the selected row: the connection pager back to the first connection,
-// `selected_id` updated, or in Results `last_result_id` updated and select_result sent
-// (only while `send_enabled`).
-void select_result_sync(TerminalApp& app);
+// `selected_id` updated, or in Results `last_result_id` updated.
+SelectionChange select_result_sync(TerminalApp& app);
 
-// Selects the first row whose id equals `id` and runs select_result_sync; false when none has it.
-bool select_row_with_id(TerminalApp& app, std::string_view id);
+// Selects the first row whose id equals `id` and runs select_result_sync; nullopt when none has it.
+std::optional<SelectionChange> select_row_with_id(TerminalApp& app, std::string_view id);
 
 // A view switch: filter emptied, inspector scroll 0 and focus off, rows rebuilt. No history.
-void switch_view(TerminalApp& app, ViewId view);
+SelectionChange switch_view(TerminalApp& app, ViewId view);
 
-// {"filter", "selected_id" (at most 512 characters), "tab"}.
-json view_state_snapshot(const TerminalApp& app);
+// The filter, the selected place (at most 512 characters) and the view.
+ViewState view_state_snapshot(const TerminalApp& app);
+// Its members as save_view carries them: {"filter", "selected_id", "tab"}.
+json view_state_json(const ViewState& state);
 // Sends save_view when the view state differs from the last one sent or restored.
 void save_view_state(TerminalApp& app);
 

@@ -17,12 +17,12 @@ namespace qv {
 namespace {
 
 void wheel(std::uint16_t& scroll, const term::MouseEvent& m) {
-    if (m.kind == term::MouseKind::ScrollDown) scroll_by(scroll, 3);
-    if (m.kind == term::MouseKind::ScrollUp) scroll_by(scroll, -3);
+    if (m.kind == term::MouseKind::ScrollDown) scroll_by(scroll, kWheelLines);
+    if (m.kind == term::MouseKind::ScrollUp) scroll_by(scroll, -kWheelLines);
 }
 
 void switch_view_by_mouse(TerminalApp& app, ViewId view) {
-    switch_view(app, view);
+    tell_backend(app, switch_view(app, view));
     save_view_state(app);
 }
 
@@ -32,7 +32,7 @@ std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEven
     if (layout.rail_area && m.column >= layout.rail_area->x && m.column < layout.rail_area->x + layout.rail_area->width) {
         const int i = int{m.row} - (int{layout.rail_area->y} + 1);
         const auto& entries = rail_entries();
-        if (i < 0 || i > 13 || static_cast<std::size_t>(i) >= entries.size()) return std::nullopt;
+        if (i < 0 || static_cast<std::size_t>(i) >= entries.size()) return std::nullopt;
         if (const ViewId* v = std::get_if<ViewId>(&entries[static_cast<std::size_t>(i)])) return *v;
         return std::nullopt;
     }
@@ -57,23 +57,23 @@ Result<FileTime> read_file_time(const std::string& path) {
 }
 
 void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
-    if (app.screen.assistant_open()) {
-        wheel(app.assistant_scroll, m);
+    if (AssistantOverlay* assistant = app.screen.assistant()) {
+        wheel(assistant->assistant_scroll, m);
         return;
     }
-    if (app.screen.log_open()) {
-        wheel(app.log_scroll, m);
+    if (LaunchLogOverlay* log = app.screen.log()) {
+        wheel(log->log_scroll, m);
         return;
     }
     if (app.screen.help_open() || app.filter_editing || app.screen.form_kind() || app.screen.palette()) return;
     switch (m.kind) {
         case term::MouseKind::ScrollDown:
             app.selected = std::min(app.selected + 1, std::max<std::size_t>(app.rows.size(), 1) - 1);
-            select_result_sync(app);
+            tell_backend(app, select_result_sync(app));
             break;
         case term::MouseKind::ScrollUp:
             if (app.selected > 0) --app.selected;
-            select_result_sync(app);
+            tell_backend(app, select_result_sync(app));
             break;
         case term::MouseKind::Down:
             if (m.button == term::MouseButton::Left)
@@ -91,18 +91,25 @@ void handle_resize(TerminalApp& app, const term::ResizeEvent& size) {
     launch_log_request(app, start, size.height);
 }
 
-bool check_session_file(TerminalApp& app, const std::string& path, FileTime& noted) {
+bool check_session_file(const std::string& path, FileTime& noted) {
     Result<FileTime> now = read_file_time(path);
     FileTime seen = now ? now.value() : FileTime();
     const bool reload = now && now.value() ? !same_time(noted, seen) : noted.has_value();
-    if (!reload) return false;
-    reload_session(app, path);
-    noted = seen;
+    if (reload) noted = seen;
+    return reload;
+}
+
+bool take_loaded_session(TerminalApp& app, SessionLoader& loader) {
+    std::optional<Result<SessionModel>> loaded = loader.take();
+    if (!loaded) return false;
+    app.session_loading = loader.loading();
+    if (std::optional<SessionModel> old = reload_session(app, std::move(*loaded))) loader.retire(std::move(*old));
     return true;
 }
 
-Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const std::string& session_path,
-                            FileTime noted) {
+Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
+                            const std::string& session_path, FileTime noted) {
+    terminal.watch(loader.ready_fd());
     bool redraw = true;
     for (;;) {
         if (redraw) {
@@ -128,7 +135,13 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const st
         }
         // A closed input would make every wait return at once: end instead of spinning.
         if (terminal.input_closed()) return AppError::other("terminal input closed");
-        if (check_session_file(app, session_path, noted)) redraw = true;
+        if (take_loaded_session(app, loader)) redraw = true;
+        if (check_session_file(session_path, noted)) {
+            // Read, parsed and built on the loader's thread; the keys go on meanwhile.
+            loader.request(app.model.side);
+            app.session_loading = true;
+            redraw = true;
+        }
     }
 }
 

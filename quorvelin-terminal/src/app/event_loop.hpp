@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include "app/session_loader.hpp"
 #include "model/app_state.hpp"
 #include "model/error.hpp"
 #include "term/input.hpp"
@@ -27,12 +28,17 @@ void handle_mouse(TerminalApp& app, const term::MouseEvent& mouse);
 // Resize: asks for the launch-log page again for the new height while the viewer is open.
 void handle_resize(TerminalApp& app, const term::ResizeEvent& size);
 
-// Checks the session file after a wait; reloads on any change of its modification time
-// (or when it can no longer be read). True when a reload was attempted.
-bool check_session_file(TerminalApp& app, const std::string& path, FileTime& noted);
+// Checks the session file after a wait: true when a reload is due, on any change of its
+// modification time (or when it can no longer be read); the time read is noted then.
+bool check_session_file(const std::string& path, FileTime& noted);
 
-// Success when a key asks to stop; an error when drawing fails.
-Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, const std::string& session_path,
-                            FileTime noted);
+// Takes in the loader's outcome when one is ready (a reload, accepted or rejected): true when
+// the screen changed.
+bool take_loaded_session(TerminalApp& app, SessionLoader& loader);
+
+// Success when a key asks to stop; an error when drawing fails. Loads go through `loader`,
+// which loads `session_path`.
+Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
+                            const std::string& session_path, FileTime noted);
 
 }  // namespace qv

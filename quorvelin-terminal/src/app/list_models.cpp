@@ -17,7 +17,17 @@ bool contains(std::string_view haystack, std::string_view needle) {
 
 }  // namespace
 
-void build_list_models(TerminalApp& app) {
+void make_room_for_rows(TerminalApp& app) {
+    std::size_t longest = 0;
+    for (const auto& list : session_facts(app.model).views)
+        if (list) longest = std::max(longest, list->rows.size());
+    if (app.rows.capacity() >= longest) return;
+    const std::size_t shown = app.rows.size();
+    app.rows.resize(longest);
+    app.rows.resize(shown);
+}
+
+SelectionChange build_list_models(TerminalApp& app) {
     std::optional<std::string> previous;
     if (app.view == ViewId::Results) {
         previous = app.last_result_id;
@@ -68,7 +78,7 @@ void build_list_models(TerminalApp& app) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == *previous; });
         if (it != app.rows.end()) app.selected = static_cast<std::size_t>(it - app.rows.begin());
     }
-    select_result_sync(app);
+    return select_result_sync(app);
 }
 
 }  // namespace qv

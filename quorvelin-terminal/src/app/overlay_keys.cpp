@@ -8,11 +8,11 @@
 
 #include "app/actions.hpp"
 #include "model/sanitize.hpp"
-#include "views/overlay.hpp"
 #include "app/key_map.hpp"
 #include "app/request_channel.hpp"
 #include "model/json_util.hpp"
 #include "term/width.hpp"
+#include "views/overlay.hpp"
 #include "views/palette.hpp"
 
 namespace qv {
@@ -54,9 +54,9 @@ void pop_char(std::string& text) {
 // Runs `edit` and sends save_view when it changed the view state.
 template <class Edit>
 auto saving_view_state(TerminalApp& app, Edit&& edit) {
-    const json before = view_state_snapshot(app);
+    const ViewState before = view_state_snapshot(app);
     auto result = edit();
-    if (!json_equal(before, view_state_snapshot(app))) save_view_state(app);
+    if (view_state_snapshot(app) != before) save_view_state(app);
     return result;
 }
 
@@ -71,7 +71,7 @@ bool run_palette_entry(TerminalApp& app) {
     const PaletteEntry& entry = entries[clamp_index(index, entries.size())];
     if (const ViewId* view = std::get_if<ViewId>(&entry.target)) {
         push_history(app);
-        switch_view(app, *view);
+        tell_backend(app, switch_view(app, *view));
     } else if (const std::string* id = std::get_if<std::string>(&entry.target)) {
         follow_id(app, *id);
     } else if (const PaletteKey* key = std::get_if<PaletteKey>(&entry.target)) {
@@ -83,170 +83,136 @@ bool run_palette_entry(TerminalApp& app) {
     return true;
 }
 
-bool palette_key(TerminalApp& app, const KeyEvent& key) {
+// An unbound key changes nothing but still clamps the selection to the entries there are now.
+bool palette_key(TerminalApp& app, const KeyBinding* binding, const KeyEvent& key) {
     return saving_view_state(app, [&] {
         CommandPalette& palette = *app.screen.palette();
-        switch (key.code) {
-            case KeyCode::Esc: app.screen.close_overlay(); return true;
-            case KeyCode::Enter: return run_palette_entry(app);
-            case KeyCode::Up:
+        switch (binding ? binding->action : KeyAction::Send) {
+            case KeyAction::Close: app.screen.close_overlay(); return true;
+            case KeyAction::RunEntry: return run_palette_entry(app);
+            case KeyAction::PreviousEntry:
                 if (palette.selected > 0) --palette.selected;
                 break;
-            case KeyCode::Down: ++palette.selected; break;
-            case KeyCode::Backspace:
+            case KeyAction::NextEntry: ++palette.selected; break;
+            case KeyAction::DeleteChar:
                 pop_char(palette.query);
                 palette.selected = 0;
                 break;
-            default:
+            case KeyAction::TypeChar:
                 if (!is_printable(key)) break;
                 if (utf8_char_count(palette.query) < kPaletteQueryChars) palette.query += utf8(key.ch);
                 palette.selected = 0;
                 break;
+            default: break;
         }
         palette.selected = clamp_index(palette.selected, palette_entries(app, palette.query).size());
         return true;
     });
 }
 
-void prompt_key(TerminalApp& app, const KeyEvent& key) {
-    switch (key.code) {
-        case KeyCode::Esc: app.prompt_editing = false; break;
-        case KeyCode::Enter:
+void prompt_key(TerminalApp& app, AssistantOverlay& assistant, KeyAction action, const KeyEvent& key) {
+    switch (action) {
+        case KeyAction::EndEditing: assistant.prompt_editing = false; break;
+        case KeyAction::Submit:
             if (trim_white_space(app.prompt).empty()) break;
-            send_request(app, "ai_send", json{{"prompt", app.prompt}});
-            app.prompt_editing = false;
-            app.assistant_scroll = 0;
+            send_request(app, RequestKind::AiSend, json{{"prompt", app.prompt}});
+            assistant.prompt_editing = false;
+            assistant.assistant_scroll = 0;
             break;
-        case KeyCode::Backspace: pop_char(app.prompt); break;
-        default:
+        case KeyAction::DeleteChar: pop_char(app.prompt); break;
+        case KeyAction::TypeChar:
             if (!is_char(key)) break;
             if (const std::string c = utf8(key.ch); app.prompt.size() + c.size() <= kPromptBytes) app.prompt += c;
             break;
+        default: break;
     }
 }
 
-void approval_key(TerminalApp& app, std::string_view action) {
+void answer_approval(TerminalApp& app, RequestKind kind) {
     const std::string* id = json_string(json_path(app.model.session, {"assistant", "pending_approval", "id"}));
     if (!id) {
         app.notice = "No pending approval; no authority granted";
         return;
     }
-    send_request(app, action, json{{"approval_id", *id}});
+    send_request(app, kind, json{{"approval_id", *id}});
 }
 
-void next_connection(TerminalApp& app) {
+void next_connection(TerminalApp& app, AssistantOverlay& assistant) {
     const json& connections = json_at(app.model.session, {"assistant", "connections"});
     if (!connections.is_array() || connections.empty()) {
         app.notice = "No named connections. Supply a user-private --ai-config file.";
         return;
     }
-    const std::size_t next = app.assistant_connection ? (*app.assistant_connection + 1) % connections.size() : 0;
-    app.assistant_connection = next;
-    send_request(app, "ai_connection", json{{"connection_id", json_at(connections[next], "id")}});
+    std::optional<std::size_t>& chosen = assistant.assistant_connection;
+    const std::size_t next = chosen ? (*chosen + 1) % connections.size() : 0;
+    chosen = next;
+    send_request(app, RequestKind::AiConnection, json{{"connection_id", json_at(connections[next], "id")}});
 }
 
-// The assistant's request keys that carry no parameters.
-std::string_view assistant_action(char32_t c) {
-    switch (c) {
-        case U'c': return "ai_cancel";
-        case U'd': return "ai_models";
-        case U'r': return "ai_resume";
-        case U't': return "ai_probe";
-        case U'l': return "ai_login";
-        case U'u': return "ai_account";
-        case U'K': return "ai_checkpoint";
-        case U'w': return "ai_worker_acquire";
-        case U'S': return "ai_setup_subscription";
-        default: return {};
-    }
-}
-
-void assistant_char(TerminalApp& app, char32_t c) {
-    switch (c) {
-        case U'A':
-        case U'q': app.screen.close_overlay(); return;
-        case U'k': scroll_by(app.assistant_scroll, -8); return;
-        case U'j': scroll_by(app.assistant_scroll, 8); return;
-        case U'i':
-            app.prompt_editing = true;
-            app.assistant_scroll = 0;
-            return;
-        case U'y': approval_key(app, "ai_approve"); return;
-        case U'n': approval_key(app, "ai_deny"); return;
-        case U'p': next_connection(app); return;
-        case U'm': {
+void assistant_key(TerminalApp& app, AssistantOverlay& assistant, const KeyBinding& binding) {
+    switch (binding.action) {
+        case KeyAction::Send: send_request(app, *binding.request); break;
+        case KeyAction::Close: app.screen.close_overlay(); break;
+        case KeyAction::ScrollUp: scroll_by(assistant.assistant_scroll, -kAssistantScrollLines); break;
+        case KeyAction::ScrollDown: scroll_by(assistant.assistant_scroll, kAssistantScrollLines); break;
+        case KeyAction::ScrollTop: assistant.assistant_scroll = 0; break;
+        case KeyAction::EditPrompt:
+            assistant.prompt_editing = true;
+            assistant.assistant_scroll = 0;
+            break;
+        case KeyAction::AnswerApproval: answer_approval(app, *binding.request); break;
+        case KeyAction::NextConnection: next_connection(app, assistant); break;
+        case KeyAction::ToggleAiMode: {
             const std::string* mode = json_string_member(app.model.session, "product_mode");
-            send_request(app, mode && *mode == "ai-assisted" ? "ai_disable" : "ai_enable");
-            return;
+            send_request(app, mode && *mode == "ai-assisted" ? RequestKind::AiDisable : RequestKind::AiEnable);
+            break;
         }
-        case U's': send_ai_context(app); return;
-        case U'e':
+        case KeyAction::AttachSelection: send_ai_context(app); break;
+        case KeyAction::ShowEvidence:
             app.screen.close_overlay();
             app.raw_evidence = true;
             app.notice = "Selected canonical evidence · v returns to readable detail";
-            return;
-        case U'v': app.assistant_raw = !app.assistant_raw; return;
-        case U'C': app.exit_for_connect = true; return;
-        default:
-            if (const std::string_view action = assistant_action(c); !action.empty()) send_request(app, action);
-            return;
-    }
-}
-
-bool assistant_key(TerminalApp& app, const KeyEvent& key) {
-    if (app.prompt_editing) {
-        prompt_key(app, key);
-    } else {
-        switch (key.code) {
-            case KeyCode::Esc: app.screen.close_overlay(); break;
-            case KeyCode::Up:
-            case KeyCode::PageUp: scroll_by(app.assistant_scroll, -8); break;
-            case KeyCode::Down:
-            case KeyCode::PageDown: scroll_by(app.assistant_scroll, 8); break;
-            case KeyCode::Home: app.assistant_scroll = 0; break;
-            case KeyCode::Char: assistant_char(app, key.ch); break;
-            default: break;
-        }
-    }
-    return !app.exit_for_connect;
-}
-
-void form_key(TerminalApp& app, const KeyEvent& key) {
-    switch (key.code) {
-        case KeyCode::Esc:
-            app.screen.close_overlay();
-            app.form_answers.clear();
-            app.form_input.clear();
             break;
-        case KeyCode::Enter: submit_experiment_form(app); break;
-        case KeyCode::Backspace: pop_char(app.form_input); break;
-        default: {
+        case KeyAction::ToggleAssistantRaw: app.assistant_raw = !app.assistant_raw; break;
+        case KeyAction::Connect: app.exit_for_connect = true; break;
+        default: break;
+    }
+}
+
+void form_key(TerminalApp& app, ExperimentFormOverlay& form, KeyAction action, const KeyEvent& key) {
+    switch (action) {
+        case KeyAction::Close: app.screen.close_overlay(); break;
+        case KeyAction::Submit: submit_experiment_form(app); break;
+        case KeyAction::DeleteChar: pop_char(form.form_input); break;
+        case KeyAction::TypeChar: {
             if (!is_char(key)) break;
-            const bool variables = *app.screen.form_kind() == FormKind::PlanExperiment && app.form_answers.size() == 4;
-            if (app.form_input.size() < (variables ? kFormVariablesBytes : kFormInputBytes)) app.form_input += utf8(key.ch);
+            const bool variables = form.kind == FormKind::PlanExperiment && form.form_answers.size() == 4;
+            if (form.form_input.size() < (variables ? kFormVariablesBytes : kFormInputBytes)) form.form_input += utf8(key.ch);
             break;
         }
+        default: break;
     }
 }
 
-void filter_key(TerminalApp& app, const KeyEvent& key) {
+void filter_key(TerminalApp& app, KeyAction action, const KeyEvent& key) {
     saving_view_state(app, [&] {
-        switch (key.code) {
-            case KeyCode::Esc:
+        switch (action) {
+            case KeyAction::Close:
                 app.filter_editing = false;
                 app.filter.clear();
-                rebuild_rows(app);
+                tell_backend(app, rebuild_rows(app));
                 break;
-            case KeyCode::Enter: app.filter_editing = false; break;
-            case KeyCode::Backspace:
+            case KeyAction::Submit: app.filter_editing = false; break;
+            case KeyAction::DeleteChar:
                 pop_char(app.filter);
-                rebuild_rows(app);
+                tell_backend(app, rebuild_rows(app));
                 break;
-            default:
+            case KeyAction::TypeChar:
                 if (!is_printable(key) || term::is_refused_char(key.ch)) break;
                 if (utf8_char_count(app.filter) < kFilterChars) app.filter += utf8(key.ch);
-                rebuild_rows(app);
+                tell_backend(app, rebuild_rows(app));
                 break;
+            default: break;
         }
         return true;
     });
@@ -258,88 +224,87 @@ std::uint64_t page_member(const TerminalApp& app, bool current, std::string_view
     return json_unsigned(json_path(app.model.session, {"runtime", "launch_log_page", member})).value_or(0);
 }
 
-void log_search_key(TerminalApp& app, const KeyEvent& key) {
-    switch (key.code) {
-        case KeyCode::Esc: app.log_search_editing = false; break;
-        case KeyCode::Enter:
-            app.log_query = app.log_search_input;
-            app.log_search_editing = false;
+void log_search_key(TerminalApp& app, LaunchLogOverlay& log, KeyAction action, const KeyEvent& key) {
+    switch (action) {
+        case KeyAction::EndEditing: log.log_search_editing = false; break;
+        case KeyAction::Submit:
+            app.log_query = log.log_search_input;
+            log.log_search_editing = false;
             open_launch_log_page(app, 0);
             break;
-        case KeyCode::Backspace: pop_char(app.log_search_input); break;
-        default:
-            if (is_printable(key) && app.log_search_input.size() < kLogSearchBytes) app.log_search_input += utf8(key.ch);
+        case KeyAction::DeleteChar: pop_char(log.log_search_input); break;
+        case KeyAction::TypeChar:
+            if (is_printable(key) && log.log_search_input.size() < kLogSearchBytes) log.log_search_input += utf8(key.ch);
             break;
+        default: break;
     }
 }
 
-void log_char(TerminalApp& app, char32_t c, bool current) {
-    switch (c) {
-        case U'L': app.screen.close_overlay(); return;
-        case U'r': open_launch_log_page(app, page_member(app, current, "start")); return;
-        case U'j': scroll_by(app.log_scroll, 1); return;
-        case U'k': scroll_by(app.log_scroll, -1); return;
-        case U'/':
-            app.log_search_editing = true;
-            app.log_search_input = app.log_query;
-            return;
-        case U'a':
-        case U'e':
-        case U'w':
-            app.log_severity = c == U'a' ? "all" : c == U'e' ? "error" : "warning";
+void log_key(TerminalApp& app, LaunchLogOverlay& log, const KeyBinding& binding, const KeyEvent& key) {
+    const bool current = launch_log_page_current(app);
+    const bool first = is_first_key(binding, key);
+    switch (binding.action) {
+        case KeyAction::Close: app.screen.close_overlay(); break;
+        case KeyAction::PreviousPage: open_launch_log_page(app, page_member(app, current, "previous_start")); break;
+        case KeyAction::NextPage:
+            if (current && json_bool(json_path(app.model.session, {"runtime", "launch_log_page", "at_end"})) == true) break;
+            open_launch_log_page(app, page_member(app, current, "next_start"));
+            break;
+        case KeyAction::ReloadPage: open_launch_log_page(app, page_member(app, current, "start")); break;
+        case KeyAction::ScrollLines: scroll_by(log.log_scroll, first ? -1 : 1); break;
+        case KeyAction::Pan: scroll_by(log.log_offset, first ? -kPanColumns : kPanColumns); break;
+        case KeyAction::EditSearch:
+            log.log_search_editing = true;
+            log.log_search_input = app.log_query;
+            break;
+        case KeyAction::SetSeverity:
+            app.log_severity = key.ch == U'a' ? "all" : key.ch == U'e' ? "error" : "warning";
             open_launch_log_page(app, 0);
-            return;
-        case U'c':
+            break;
+        case KeyAction::ToggleContext:
             app.log_context = app.log_context == 0 ? 2 : 0;
             open_launch_log_page(app, 0);
-            return;
-        case U'f':
+            break;
+        case KeyAction::FullLog:
             app.log_query.clear();
             app.log_severity = "all";
             app.log_context = 0;
-            app.log_offset = 0;
+            log.log_offset = 0;
             open_launch_log_page(app, 0);
-            return;
-        default: return;
+            break;
+        default: break;
     }
 }
 
 }  // namespace
 
-std::optional<bool> handle_input_overlay_key(TerminalApp& app, const KeyEvent& key) {
-    if (app.screen.palette()) return palette_key(app, key);
-    if (app.screen.assistant_open()) return assistant_key(app, key);
-    if (app.screen.form_kind()) {
-        form_key(app, key);
-        return true;
-    }
-    if (app.filter_editing) {
-        filter_key(app, key);
-        return true;
-    }
-    return std::nullopt;
-}
-
-bool handle_log_viewer_key(TerminalApp& app, const KeyEvent& key) {
-    if (!app.screen.log_open()) return false;
-    if (app.log_search_editing) {
-        log_search_key(app, key);
-        return true;
-    }
-    const bool current = launch_log_page_current(app);
-    switch (key.code) {
-        case KeyCode::Esc: app.screen.close_overlay(); break;
-        case KeyCode::Up:
-        case KeyCode::PageUp: open_launch_log_page(app, page_member(app, current, "previous_start")); break;
-        case KeyCode::Down:
-        case KeyCode::PageDown:
-            if (current && json_bool(json_path(app.model.session, {"runtime", "launch_log_page", "at_end"})) == true) break;
-            open_launch_log_page(app, page_member(app, current, "next_start"));
-            break;
-        case KeyCode::Right: scroll_by(app.log_offset, 8); break;
-        case KeyCode::Left: scroll_by(app.log_offset, -8); break;
-        case KeyCode::Char: log_char(app, key.ch, current); break;
-        default: break;
+bool run_overlay_key(TerminalApp& app, KeyContext context, const KeyBinding* binding, const KeyEvent& key) {
+    if (context == KeyContext::Palette) return palette_key(app, binding, key);
+    if (!binding) return context == KeyContext::Prompt || context == KeyContext::Assistant ? !app.exit_for_connect : true;
+    const KeyAction action = binding->action;
+    switch (context) {
+        case KeyContext::Prompt:
+            prompt_key(app, *app.screen.assistant(), action, key);
+            return !app.exit_for_connect;
+        case KeyContext::Assistant:
+            assistant_key(app, *app.screen.assistant(), *binding);
+            return !app.exit_for_connect;
+        case KeyContext::ExperimentForm:
+            form_key(app, *app.screen.form(), action, key);
+            return true;
+        case KeyContext::Filter:
+            filter_key(app, action, key);
+            return true;
+        case KeyContext::Help: app.screen.close_overlay(); return true;
+        case KeyContext::LogSearch:
+            log_search_key(app, *app.screen.log(), action, key);
+            return true;
+        case KeyContext::LaunchLog:
+            log_key(app, *app.screen.log(), *binding, key);
+            return true;
+        case KeyContext::Palette:
+        case KeyContext::Always:
+        case KeyContext::Main: break;
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "app/request_channel.hpp"
 
-#include <array>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -11,48 +10,6 @@ namespace qv {
 
 namespace {
 
-constexpr std::array<RequestAction, 39> kActions = {{
-    {"play", "playback"},
-    {"stop", "playback"},
-    {"pause", "playback"},
-    {"resume", "playback"},
-    {"seek", "playback"},
-    {"export", "export"},
-    {"refresh", "refresh"},
-    {"inspect", "inspect"},
-    {"message_tf", "inspect"},
-    {"config_diff", "inspect"},
-    {"run_check", "checks"},
-    {"cancel_check", "checks"},
-    {"refresh_task", "task"},
-    {"refresh_project", "project"},
-    {"plan_experiment", "task"},
-    {"finish_experiment", "task"},
-    {"select_experiment", "task"},
-    {"experiment_results", "task"},
-    {"attach_experiment", "task"},
-    {"recover_experiments", "task"},
-    {"ai_send", "assistant"},
-    {"ai_approve", "assistant"},
-    {"ai_deny", "assistant"},
-    {"ai_connection", "assistant"},
-    {"ai_context", "assistant"},
-    {"ai_enable", "assistant"},
-    {"ai_disable", "assistant"},
-    {"ai_cancel", "assistant"},
-    {"ai_models", "assistant"},
-    {"ai_resume", "assistant"},
-    {"ai_probe", "assistant"},
-    {"ai_login", "assistant"},
-    {"ai_account", "assistant"},
-    {"ai_checkpoint", "assistant"},
-    {"ai_worker_acquire", "assistant"},
-    {"ai_setup_subscription", "assistant"},
-    {"save_view", ""},
-    {"select_result", ""},
-    {"launch_log", ""},
-}};
-
 const NavRow* selected_row(const TerminalApp& app) {
     return app.selected < app.rows.size() ? &app.rows[app.selected] : nullptr;
 }
@@ -62,13 +19,21 @@ bool selected_row_unavailable(const TerminalApp& app) {
     return row && row->id() == app.selected_id && json_bool(json_member(row->data, "observation_unavailable")) == true;
 }
 
-// The refusal notice of the selection checks, or nullptr when the action may go.
-const char* selection_refusal(const TerminalApp& app, std::string_view action) {
-    if (action == "export" && app.selected_id.find(':') == std::string::npos) return "Select an entity before exporting";
-    if (action == "inspect" && (app.view != ViewId::Topics || !is_row_kind(app.selected_id, RowKind::Topic)))
-        return "Select a topic before inspecting";
-    if ((action == "inspect" || action == "message_tf" || action == "config_diff") && selected_row_unavailable(app))
-        return "Selection is absent from latest graph; refresh before requesting a live observation";
+// The refusal notice of the selection checks, or nullptr when the request may go.
+const char* selection_refusal(const TerminalApp& app, SelectionRule rule) {
+    switch (rule) {
+        case SelectionRule::Any: return nullptr;
+        case SelectionRule::Entity:
+            return app.selected_id.find(':') == std::string::npos ? "Select an entity before exporting" : nullptr;
+        case SelectionRule::LiveTopic:
+            if (app.view != ViewId::Topics || !is_row_kind(app.selected_id, RowKind::Topic))
+                return "Select a topic before inspecting";
+            [[fallthrough]];
+        case SelectionRule::LiveSelection:
+            return selected_row_unavailable(app)
+                       ? "Selection is absent from latest graph; refresh before requesting a live observation"
+                       : nullptr;
+    }
     return nullptr;
 }
 
@@ -83,13 +48,6 @@ std::string_view side_text(const TerminalApp& app) {
 
 }  // namespace
 
-const RequestAction* find_request_action(std::string_view name) {
-    if (name.empty()) return nullptr;
-    for (const auto& a : kActions)
-        if (a.name == name) return &a;
-    return nullptr;
-}
-
 bool capability_enabled(const TerminalSession& session, std::string_view capability) {
     return json_bool(json_path(session, {"capabilities", capability})) == true;
 }
@@ -102,17 +60,21 @@ std::string RequestLine::text() const {
 
 std::optional<AppError> RequestChannel::append(std::string_view line) const {
     // Non-blocking: a pipe that nobody reads would otherwise hold the open, and with it
-    // the whole program, until some other process opens it.
-    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    // the whole program, until some other process opens it. No link is followed: in a
+    // shared directory anyone can put one at the path, aimed at any file the user can write.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
     if (fd < 0) {
-        // A reader-less pipe or a socket (ENXIO) and a directory (EISDIR) are no plain file.
-        if (errno == ENXIO || errno == EISDIR) return AppError::other(std::string(kRequestChannelNotFileMessage));
+        // A link (ELOOP), a reader-less pipe or a socket (ENXIO) and a directory (EISDIR).
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return AppError::other(std::string(kRequestChannelNotFileMessage));
         return AppError::from_errno(errno);
     }
+    // Checked on the descriptor that is written, so that the path cannot change in between.
     struct stat st {};
     std::optional<AppError> refusal;
     if (::fstat(fd, &st) != 0) refusal = AppError::from_errno(errno);
-    else if (!S_ISREG(st.st_mode)) refusal = AppError::other(std::string(kRequestChannelNotFileMessage));
+    else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        refusal = AppError::other(std::string(kRequestChannelNotFileMessage));
     if (refusal) {
         ::close(fd);
         return refusal;
@@ -142,10 +104,10 @@ std::optional<AppError> RequestChannel::append(std::string_view line) const {
     return failure;
 }
 
-RequestLine build_request_line(const TerminalApp& app, const RequestAction& action, const json& params) {
+RequestLine build_request_line(const TerminalApp& app, RequestKind kind, const json& params) {
     RequestLine line;
-    line.object["action"] = action.name;
-    if (!action.silent()) {
+    line.object["action"] = request_kind(kind).name;
+    if (!request_kind(kind).silent()) {
         line.object["entity_id"] = app.selected_id;
         line.object["side"] = side_text(app);
     }
@@ -154,21 +116,17 @@ RequestLine build_request_line(const TerminalApp& app, const RequestAction& acti
     return line;
 }
 
-bool send_request(TerminalApp& app, std::string_view name, const json& params) {
-    const RequestAction* action = find_request_action(name);
-    if (!action) {
-        app.notice = "Unknown request action";
+bool send_request(TerminalApp& app, RequestKind kind, const json& params) {
+    const RequestKindInfo& action = request_kind(kind);
+    if (!action.silent() && !capability_enabled(app.model.session, action.capability)) {
+        app.notice = std::string(action.name) + " unavailable for this session";
         return false;
     }
-    if (!action->silent() && !capability_enabled(app.model.session, action->capability)) {
-        app.notice = std::string(name) + " unavailable for this session";
-        return false;
-    }
-    if (const char* refusal = selection_refusal(app, name)) {
+    if (const char* refusal = selection_refusal(app, action.rule)) {
         app.notice = refusal;
         return false;
     }
-    const std::string text = build_request_line(app, *action, params).text();
+    const std::string text = build_request_line(app, kind, params).text();
     std::optional<AppError> failure;
     if (!app.requests_path) {
         failure = AppError::other(std::string(kNoRequestChannelMessage));
@@ -179,7 +137,7 @@ bool send_request(TerminalApp& app, std::string_view name, const json& params) {
         app.notice = "Request failed: " + failure->display_text();
         return false;
     }
-    if (!action->silent()) app.notice = "Requested " + std::string(name) + "; awaiting backend status";
+    if (!action.silent()) app.notice = "Requested " + std::string(action.name) + "; awaiting backend status";
     return true;
 }
 

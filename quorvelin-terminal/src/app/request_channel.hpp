@@ -10,6 +10,7 @@
 #include "model/app_state.hpp"
 #include "model/error.hpp"
 #include "model/json_util.hpp"
+#include "model/request_kind.hpp"
 
 namespace qv {
 
@@ -19,19 +20,8 @@ inline constexpr std::uint64_t kRequestChannelCap = 1048576;
 inline constexpr std::string_view kNoRequestChannelMessage = "No request channel configured";
 inline constexpr std::string_view kRequestChannelFullMessage =
     "Request channel reached 1 MiB; reopen this session to reset it";
-inline constexpr std::string_view kRequestChannelNotFileMessage = "Request channel must be a regular file";
-
-// An action the backend understands, with the member of the session's "capabilities" that
-// must be literally true for it. The silent actions (save_view, select_result, launch_log)
-// have none: they carry no selection and leave the notice alone when they succeed.
-struct RequestAction {
-    std::string_view name;
-    std::string_view capability;  // empty for the silent actions
-    bool silent() const { return capability.empty(); }
-};
-
-// The table entry of an action name, or nullptr for an unknown one.
-const RequestAction* find_request_action(std::string_view name);
+inline constexpr std::string_view kRequestChannelNotFileMessage =
+    "Request channel must be a regular file owned by you";
 
 // Root "capabilities".<capability> is the boolean true.
 bool capability_enabled(const TerminalSession& session, std::string_view capability);
@@ -42,9 +32,11 @@ struct RequestLine {
     std::string text() const;
 };
 
-// The channel file: opened in append mode (created 0666 before the umask), without blocking,
-// and closed again for every line; anything but a regular file is refused unwritten. A line is written whole or not at all: a line that would take the file
-// past the cap is refused, and a short or failed write is cut back to the size before it.
+// The channel file: opened in append mode (created 0666 before the umask), without blocking
+// and without following a link, and closed again for every line; anything but a regular file
+// of the user's own (a link at the path included) is refused unwritten. A line is written
+// whole or not at all: a line that would take the file past the cap is refused, and a short
+// or failed write is cut back to the size before it.
 class RequestChannel {
 public:
     explicit RequestChannel(std::string path) : path_(std::move(path)) {}
@@ -58,11 +50,11 @@ private:
 // The request object for an action from the app's selection: "action", then for actions
 // with a capability "entity_id" and "side", then every member of `params` (an object;
 // anything else adds nothing).
-RequestLine build_request_line(const TerminalApp& app, const RequestAction& action, const json& params);
+RequestLine build_request_line(const TerminalApp& app, RequestKind kind, const json& params);
 
 // Gates the action by its capability and the selection checks, appends its line and reports
 // the outcome in the notice ("Requested {}; awaiting backend status", "Request failed: {}",
 // ...). True when the line was written. Never fails the caller.
-bool send_request(TerminalApp& app, std::string_view action, const json& params = json::object());
+bool send_request(TerminalApp& app, RequestKind kind, const json& params = json::object());
 
 }  // namespace qv

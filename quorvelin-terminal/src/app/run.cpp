@@ -5,12 +5,18 @@
 #include <cstdlib>
 #include <exception>
 
+#include <malloc.h>
+
 #include "app/event_loop.hpp"
+#include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
 #include "model/app_state.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
 #include "term/terminal.hpp"
+#include "texts/key_bindings.hpp"
+#include "views/frame.hpp"
+#include "views/overlay.hpp"
 #include "views/colours.hpp"
 
 namespace qv {
@@ -28,9 +34,23 @@ std::terminate_handler g_previous_terminate = nullptr;
 
 // Fatal signals: restore (async-signal-safe), then die of the signal as before.
 void restore_on_signal(int sig) {
+    const int saved = errno;
     term::Terminal::restore_from_signal();
+    errno = saved;
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// The loader builds documents of hundreds of megabytes while the loop answers keys. With the
+// allocator's defaults every large block is a mapping of its own and the heaps grow and
+// shrink by small steps: the system calls that change the mappings stall the loop's own page
+// faults, for up to a tenth of a second a key. Large blocks come from the heaps instead, the
+// heaps grow in large steps and are cut back only when much is free; the loader gives freed
+// pages back itself once a capture is gone.
+void tune_allocator() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TOP_PAD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 void install_restore_hooks() {
@@ -46,21 +66,63 @@ void install_restore_hooks() {
 
 }  // namespace
 
-Result<int> run_interactive(const InteractiveOptions& options) {
-    auto session = load_session(options.session_path);
-    if (!session) return session.error();
-    TerminalApp app(build_entity_model(std::move(session).value()), options.requests_path);
-    apply_startup_selection(app);
-    app.truecolor = colorterm_is_truecolor(std::getenv("COLORTERM"));
-    app.osc52_enabled = true;
+namespace {
 
+// Ctrl+C, or a key the main map quits with.
+bool quits(const term::KeyEvent& key, ViewId view) {
+    const KeyBinding* binding = find_key_binding(key, KeyContext::Main, view);
+    return binding && binding->action == KeyAction::Quit;
+}
+
+// The frame with "Loading session…" until the first load is built; only the quit keys and
+// resizes are taken meanwhile. The model, nullopt when the user quit first, or the error.
+Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader) {
+    terminal.watch(loader.ready_fd());
+    bool redraw = true;
+    for (;;) {
+        if (redraw && !terminal.draw([&](term::Buffer& buf) { render_frame(buf, app, draw_overlays); }))
+            return AppError::from_errno(errno != 0 ? errno : EIO);
+        redraw = false;
+        if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
+            if (const auto* key = std::get_if<term::KeyEvent>(&*ev); key && quits(*key, app.view))
+                return std::optional<SessionModel>();
+            redraw = std::holds_alternative<term::ResizeEvent>(*ev);
+        }
+        if (terminal.input_closed()) return AppError::other("terminal input closed");
+        if (std::optional<Result<SessionModel>> loaded = loader.take()) {
+            if (!*loaded) return loaded->error();
+            return std::optional<SessionModel>(std::move(*loaded).value());
+        }
+    }
+}
+
+}  // namespace
+
+Result<int> run_interactive(const InteractiveOptions& options) {
+    // Noted before the load is asked for, so that a change while it loads is seen after it.
     Result<FileTime> noted = read_file_time(options.session_path);
     if (!noted) return noted.error();
+    tune_allocator();
+    SessionLoader loader(options.session_path);
+    loader.request(CaptureSide::Current);
+    TerminalApp app(SessionModel(), options.requests_path);
+    app.session_loading = true;
+    app.truecolor = colorterm_is_truecolor(std::getenv("COLORTERM"));
+    app.osc52_enabled = true;
 
     install_restore_hooks();
     term::Terminal terminal;
     if (!terminal.enter()) return AppError::from_errno(errno);
-    Result<bool> loop = run_event_loop(terminal, app, options.session_path, noted.value());
+    Result<std::optional<SessionModel>> first = first_load(terminal, app, loader);
+    if (!first || !first.value()) {
+        terminal.leave();
+        if (!first) return first.error();
+        return 0;
+    }
+    app.model = std::move(*first.value());
+    app.session_loading = false;
+    apply_startup_selection(app);
+    Result<bool> loop = run_event_loop(terminal, app, loader, options.session_path, noted.value());
     terminal.leave();
     if (!loop) return loop.error();
     return app.exit_for_connect ? 77 : 0;

@@ -4,9 +4,11 @@
 #include <array>
 
 #include "app/actions.hpp"
+#include "app/list_models.hpp"
 #include "model/sanitize.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
+#include "model/value_text.hpp"
 
 namespace qv {
 
@@ -25,18 +27,20 @@ void restore_saved_view(TerminalApp& app) {
     const std::string* filter = json_string_member(*state, "filter");
     const std::string* selected = json_string_member(*state, "selected_id");
     // Bounded in characters, as they are saved.
-    if (!tab || *tab > 9 || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
+    if (!tab || !view_from_index(*tab) || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
-    app.last_view_state = json{{"filter", *filter}, {"selected_id", *selected}, {"tab", *tab}};
+    // The id in the form rows carry it, so that it is found, and not sent back unchanged.
+    const std::string id = display_id(*selected);
+    app.last_view_state = ViewState{*filter, id, *view_from_index(*tab)};
     app.view = *view_from_index(*tab);
     app.filter = sanitize_display_text(*filter);
     rebuild_rows(app);
-    if (select_row_with_id(app, *selected) || selected->empty()) return;
+    if (select_row_with_id(app, id) || id.empty()) return;
     if (kCaptureRowViews.contains(app.view)) {
-        app.pending_selection = *selected;
+        app.pending_selection = id;
     } else {
-        app.selected_id = *selected;
+        app.selected_id = id;
     }
 }
 
@@ -78,22 +82,29 @@ KeptSelection keep_selection(const TerminalApp& app) {
     return kept;
 }
 
-// The new document's model on the side that was viewed, and its rows built without sending.
-void replace_model(TerminalApp& app, TerminalSession session) {
-    const bool baseline = app.model.baseline();
-    app.model = build_entity_model(std::move(session));
-    if (baseline) build_baseline_model(app.model, true);
-    app.send_enabled = false;
+// The new model on the side that was viewed, and its rows built; the backend, which wrote the
+// new document, is told nothing of the selection the rebuild makes.
+void install_model(TerminalApp& app, SessionModel model, bool baseline) {
+    app.model = std::move(model);
+    // The side was switched while the model was built.
+    if (app.model.baseline() != baseline) build_baseline_model(app.model, baseline);
     rebuild_rows(app);
-    app.send_enabled = true;
+    make_room_for_rows(app);
+}
+
+void reject_reload(TerminalApp& app, const AppError& error) {
+    app.notice = "Refresh rejected; retaining previous capture: " + error.display_text();
+    app.notice_sticky = true;
 }
 
 // A saved selection not found at start-up is dropped once the capture has arrived.
 void retry_pending_selection(TerminalApp& app) {
     if (!app.pending_selection) return;
     const json* current = json_member(app.model.session, "current");
-    if (select_row_with_id(app, *app.pending_selection) || (current && current->is_object()) || !app.rows.empty())
-        app.pending_selection.reset();
+    // Found now, it is the user's saved choice the backend hears of, as a key would tell it.
+    const std::optional<SelectionChange> found = select_row_with_id(app, *app.pending_selection);
+    if (found) tell_backend(app, *found);
+    if (found || (current && current->is_object()) || !app.rows.empty()) app.pending_selection.reset();
 }
 
 // The old row selected again, or a vanished entity kept as an "[unavailable]" first row.
@@ -153,7 +164,7 @@ void apply_startup_selection(TerminalApp& app) {
     if (const std::string* result = json_string_member(root, "result_selection")) {
         switch_view(app, ViewId::Results);
         if (select_row_with_id(app, *result)) {
-            if (selection) app.selected_id = *selection;
+            if (selection) app.selected_id = display_id(*selection);
             done = true;
         } else {
             app.last_result_id.reset();
@@ -162,22 +173,30 @@ void apply_startup_selection(TerminalApp& app) {
     }
     if (!done && selection) {
         switch_view(app, view_of_selection(*selection));
-        select_row_with_id(app, *selection);
+        select_row_with_id(app, display_id(*selection));
     }
     restore_saved_view(app);
-    app.send_enabled = true;
     if (!app.last_view_state) app.last_view_state = view_state_snapshot(app);
+    make_room_for_rows(app);
 }
 
-bool reload_session(TerminalApp& app, const std::string& path) {
-    auto loaded = load_session(path);
+std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel> loaded) {
     if (!loaded) {
-        app.notice = "Refresh rejected; retaining previous capture: " + loaded.error().display_text();
-        app.notice_sticky = true;
-        return false;
+        reject_reload(app, loaded.error());
+        return std::nullopt;
     }
     const KeptSelection kept = keep_selection(app);
-    replace_model(app, std::move(loaded).value());
+    const bool baseline = app.model.baseline();
+    SessionModel old = std::move(app.model);
+    try {
+        install_model(app, std::move(loaded).value(), baseline);
+    } catch (...) {
+        // Out of memory while the rows were made: the previous capture comes back whole.
+        app.model = std::move(old);
+        rebuild_rows(app);
+        reject_reload(app, load_exception_error(std::current_exception()));
+        return std::nullopt;
+    }
     retry_pending_selection(app);
     restore_selection(app, kept);
     restore_connection(app, kept);
@@ -185,7 +204,7 @@ bool reload_session(TerminalApp& app, const std::string& path) {
         app.notice.clear();
         app.notice_sticky = false;
     }
-    return true;
+    return old;
 }
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 
 #include "model/json_util.hpp"
 #include "model/nav_row.hpp"
+#include "model/request_kind.hpp"
 #include "model/session_model.hpp"
 
 namespace qv {
@@ -89,15 +90,19 @@ constexpr ResultStatusFilter next_result_filter(ResultStatusFilter f) {
     return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % kResultStatusFilterCount);
 }
 
-// The experiment form's kinds; the text is also the request action it sends.
+// The experiment form's kinds, each sending its request.
 enum class FormKind : std::uint8_t { PlanExperiment, FinishExperiment };
-constexpr std::string_view form_kind_text(FormKind kind) {
-    switch (kind) {
-        case FormKind::PlanExperiment: return "plan_experiment";
-        case FormKind::FinishExperiment: return "finish_experiment";
-    }
-    return {};
+constexpr RequestKind form_request(FormKind kind) {
+    return kind == FormKind::PlanExperiment ? RequestKind::PlanExperiment : RequestKind::FinishExperiment;
 }
+
+// The view the backend restores in the next session, as save_view sends it.
+struct ViewState {
+    std::string filter;
+    std::string selected_id;
+    ViewId view = ViewId::Health;
+    friend bool operator==(const ViewState&, const ViewState&) = default;
+};
 
 struct HistoryEntry {
     std::string selected_id;
@@ -112,14 +117,29 @@ struct CommandPalette {
     std::size_t selected = 0;
 };
 
-// The overlays drawn over the screen, each taking the keys while it is open. At most one is
-// open: opening one replaces any other. Listed in the order they are layered, the palette on top.
+// The overlays drawn over the screen, each taking the keys while it is open and holding the
+// state that lives only as long as it does: opening one makes its state afresh, closing it
+// drops it. At most one is open: opening one replaces any other. Listed in the order they are
+// layered, the palette on top.
 struct HelpOverlay {};
-struct LaunchLogOverlay {};
+struct LaunchLogOverlay {
+    std::string log_search_input = {};
+    std::uint16_t log_scroll = 0;
+    std::uint16_t log_offset = 0;
+    bool log_search_editing = false;
+};
 struct ExperimentFormOverlay {
     FormKind kind;
+    std::string form_experiment_id = {};  // the experiment a conclusion is recorded for
+    std::vector<std::string> form_answers = {};
+    std::string form_input = {};
 };
-struct AssistantOverlay {};
+struct AssistantOverlay {
+    // Position in "assistant"."connections" of the connection chosen with p, or found on opening.
+    std::optional<std::size_t> assistant_connection = std::nullopt;
+    std::uint16_t assistant_scroll = 0;
+    bool prompt_editing = false;
+};
 using Overlay =
     std::variant<std::monostate, HelpOverlay, LaunchLogOverlay, ExperimentFormOverlay, AssistantOverlay, CommandPalette>;
 
@@ -140,6 +160,13 @@ struct ScreenState {
         const auto* form = std::get_if<ExperimentFormOverlay>(&overlay);
         return form ? std::optional<FormKind>(form->kind) : std::nullopt;
     }
+    // The open overlay's state, or nullptr when another one (or none) is open.
+    LaunchLogOverlay* log() { return std::get_if<LaunchLogOverlay>(&overlay); }
+    const LaunchLogOverlay* log() const { return std::get_if<LaunchLogOverlay>(&overlay); }
+    ExperimentFormOverlay* form() { return std::get_if<ExperimentFormOverlay>(&overlay); }
+    const ExperimentFormOverlay* form() const { return std::get_if<ExperimentFormOverlay>(&overlay); }
+    AssistantOverlay* assistant() { return std::get_if<AssistantOverlay>(&overlay); }
+    const AssistantOverlay* assistant() const { return std::get_if<AssistantOverlay>(&overlay); }
     CommandPalette* palette() { return std::get_if<CommandPalette>(&overlay); }
     const CommandPalette* palette() const { return std::get_if<CommandPalette>(&overlay); }
 };
@@ -154,47 +181,46 @@ constexpr std::uint16_t saturate_u16(std::int64_t v) {
 constexpr void scroll_by(std::uint16_t& value, std::int64_t delta) {
     value = saturate_u16(static_cast<std::int64_t>(value) + delta);
 }
+// The steps of the keys and the wheel that scroll: PageUp / PageDown in the inspector, ← / →
+// in the inspector and the launch log, the assistant's scroll keys, one wheel notch.
+inline constexpr std::int64_t kPageScrollLines = 12;
+inline constexpr std::int64_t kPanColumns = 8;
+inline constexpr std::int64_t kAssistantScrollLines = 8;
+inline constexpr std::int64_t kWheelLines = 3;
 
 struct TerminalApp {
-    std::optional<std::size_t> assistant_connection;
     SessionModel model;
     std::string selected_id;
     std::string filter;
+    // The launch-log viewer's query: it outlives the viewer, which asks for it again on opening.
     std::string log_query;
-    std::string log_search_input;
     std::string log_severity = "all";
     std::vector<HistoryEntry> history;
     std::vector<NavRow> rows;
     std::string notice;
-    std::vector<std::string> form_answers;
-    std::string form_input;
-    std::string form_experiment_id;
+    // The assistant's prompt, and whether it shows raw state: both kept while it is closed.
     std::string prompt;
     std::optional<std::string> last_result_id;
     std::optional<std::string> requests_path;
     std::optional<std::string> pending_selection;
-    std::optional<json> last_view_state;
+    std::optional<ViewState> last_view_state;
     ViewId view = ViewId::Health;
     std::size_t selected = 0;
     unsigned log_context = 0;
     ResultStatusFilter result_filter = ResultStatusFilter::All;
     std::size_t selected_connection = 0;
-    std::uint16_t log_scroll = 0;
-    std::uint16_t log_offset = 0;
     std::uint16_t inspector_scroll = 0;
     std::uint16_t inspector_offset = 0;
-    std::uint16_t assistant_scroll = 0;
-    bool send_enabled = false;
     bool filter_editing = false;
-    bool log_search_editing = false;
     bool raw_evidence = false;
     bool inspector_focus = false;
     bool notice_sticky = false;
-    bool prompt_editing = false;
     bool assistant_raw = false;
     bool exit_for_connect = false;
     bool truecolor = false;
     bool osc52_enabled = true;
+    // A load of the session file is under way (the first one while no session is shown).
+    bool session_loading = false;
     ScreenState screen;
 
     // The initial state around a built model.
@@ -202,5 +228,8 @@ struct TerminalApp {
     TerminalApp(SessionModel m, std::optional<std::string> requests)
         : model(std::move(m)), requests_path(std::move(requests)) {}
 };
+
+// Whether a session is on screen: false only until the first load has been built.
+inline bool session_shown(const TerminalApp& app) { return !app.model.session.is_null(); }
 
 }  // namespace qv

@@ -14,7 +14,7 @@ namespace {
 constexpr char kHex[] = "0123456789abcdef";
 
 // Characters a terminal could act on.
-constexpr bool needs_escape(char32_t c) { return term::is_refused_char(c); }
+bool needs_escape(char32_t c) { return term::is_refused_char(c); }
 
 void append_code_point_escape(std::string& out, char32_t c) {
     out += "\\u{";

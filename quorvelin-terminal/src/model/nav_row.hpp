@@ -191,6 +191,21 @@ private:
     mutable std::string label_text_;
 };
 
+// Texts made once and shared by every copy of the row: the cached row lists of a large
+// session are copied into the shown rows on every view switch and filter keystroke, and a
+// copy of a handle allocates nothing.
+class FixedRowTexts final : public DeferredRowTexts {
+public:
+    FixedRowTexts(std::string id, std::string label) : id_(std::move(id)), label_(std::move(label)) {}
+
+private:
+    const std::string& make_row_id(std::string&) const override { return id_; }
+    const std::string& make_row_label(std::string&) const override { return label_; }
+
+    std::string id_;
+    std::string label_;
+};
+
 // One navigator row: typed id, label, and the session value the row stands for.
 class NavRow {
 public:
@@ -203,10 +218,6 @@ public:
 
     const std::string& id() const { return texts_ ? texts_->row_id() : id_; }
     const std::string& label() const { return texts_ ? texts_->row_label() : label_; }
-    void set_id(std::string id) {
-        own_texts();
-        id_ = std::move(id);
-    }
     void set_label(std::string label) {
         own_texts();
         label_ = std::move(label);

@@ -1,6 +1,5 @@
 #pragma once
 // Locale-independent number texts for every template of the inspector.
-#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -9,14 +8,6 @@ namespace qv {
 // Decimal text of an integer.
 std::string int_text(std::int64_t v);
 std::string uint_text(std::uint64_t v);
-template <std::integral T>
-std::string integer_text(T v) {
-    if constexpr (std::is_signed_v<T>) {
-        return int_text(static_cast<std::int64_t>(v));
-    } else {
-        return uint_text(static_cast<std::uint64_t>(v));
-    }
-}
 
 // "{}" of a float: the shortest decimal text that reads back as the same number,
 // never with an exponent, without a fractional part when integral (1.0 -> "1", 0.25 -> "0.25").

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 // Tab and line feed stay: the texts lay themselves out with them.
-constexpr bool unsafe(char32_t c) { return c != 0x09 && c != 0x0A && term::is_refused_char(c); }
+bool unsafe(char32_t c) { return c != 0x09 && c != 0x0A && term::is_refused_char(c); }
 
 }  // namespace
 

@@ -10,7 +10,8 @@ inline constexpr std::size_t kDisplayTextLimit = 200000;
 
 // Copies at most the first 200,000 characters, replacing C0 controls other than tab and
 // line feed, DEL and the C1 controls, U+202A..U+202E and U+2066..U+2069, and the hidden
-// characters (term::is_hidden_char) with U+FFFD.
+// characters (term::is_hidden_char: the format characters, joiners and variation selectors
+// among them) with U+FFFD, one for each.
 // A byte that does not start a valid UTF-8 sequence counts as one character and becomes U+FFFD.
 std::string sanitize_display_text(std::string_view text);
 // Whether a text passes sanitize_display_text (and the one-line value text) unchanged:

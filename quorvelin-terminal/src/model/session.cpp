@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -162,6 +163,31 @@ private:
 
 }  // namespace
 
+void release_json(json& v) noexcept {
+    if (v.is_array()) {
+        auto& a = v.get_ref<json::array_t&>();
+        while (!a.empty()) {
+            release_json(a.back());
+            a.pop_back();
+        }
+    } else if (v.is_object()) {
+        auto& o = v.get_ref<json::object_t&>();
+        for (auto it = o.begin(); it != o.end(); it = o.erase(it)) release_json(it->second);
+    }
+}
+
+AppError load_exception_error(std::exception_ptr thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        return AppError::other(std::string(kOutOfMemoryMessage));
+    } catch (const std::exception& e) {
+        return AppError::other("Session could not be loaded: " + std::string(e.what()));
+    } catch (...) {
+        return AppError::other("Session could not be loaded");
+    }
+}
+
 Result<json> parse_session_json(std::string_view bytes) {
     json root;
     DepthBoundedBuilder builder(root);
@@ -173,7 +199,12 @@ Result<json> parse_session_json(std::string_view bytes) {
         }
     } catch (const json::exception& e) {
         // Syntax errors and number overflows alike.
+        release_json(root);
         return reader_error(e);
+    } catch (...) {
+        // Out of memory most likely: what was built goes back before anything else is asked for.
+        release_json(root);
+        return load_exception_error(std::current_exception());
     }
     return root;
 }
@@ -228,7 +259,9 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
     }
 }
 
-Result<TerminalSession> load_session(const std::string& path) {
+namespace {
+
+Result<TerminalSession> load_session_unguarded(const std::string& path) {
     // One descriptor for the check and the read, so that the path cannot be swapped for
     // another file in between. Non-blocking, so that a pipe at the path cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -243,6 +276,16 @@ Result<TerminalSession> load_session(const std::string& path) {
     ::close(fd);
     if (!bytes) return bytes.error();
     return session_from_bytes(bytes.value());
+}
+
+}  // namespace
+
+Result<TerminalSession> load_session(const std::string& path) {
+    try {
+        return load_session_unguarded(path);
+    } catch (...) {
+        return load_exception_error(std::current_exception());
+    }
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and validating one session file.
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,18 @@ Result<TerminalSession> session_from_bytes(std::string_view bytes);
 Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::uint64_t limit = kSessionSizeLimit);
 
 // Opens the path once (links followed, never blocking), then checks that very file (regular,
-// at most 32 MiB), reads it whole within that bound, parses it and checks the schema.
+// at most 32 MiB), reads it whole within that bound, parses it and checks the schema. Never
+// throws: running out of memory, or any other exception, is a refused load like a bad file.
 Result<TerminalSession> load_session(const std::string& path);
+
+// The refusal of a load that threw: kOutOfMemoryMessage for std::bad_alloc, else the
+// exception's text after "Session could not be loaded: ".
+AppError load_exception_error(std::exception_ptr thrown);
+inline constexpr std::string_view kOutOfMemoryMessage = "Session must fit in the memory available";
+
+// Frees a document without allocating: nlohmann's own destructor takes a heap stack as
+// large as the biggest array, which is not there when a load has just run out of memory.
+// The nesting bound keeps the recursion short.
+void release_json(nlohmann::json& v) noexcept;
 
 }  // namespace qv

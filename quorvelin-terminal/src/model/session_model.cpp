@@ -59,7 +59,10 @@ SessionModel::SessionModel(const SessionModel& other)
     index_side(*this, other.side);
 }
 
-SessionModel::~SessionModel() { retire(*this); }
+SessionModel::~SessionModel() {
+    retire(*this);
+    release_json(session);
+}
 
 SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     if (this == &other) return *this;
@@ -100,6 +103,22 @@ SessionModel build_entity_model(TerminalSession session) {
 void build_baseline_model(SessionModel& model, bool baseline) {
     // The document stays; every index is rebuilt from it for the side asked.
     index_side(model, baseline ? CaptureSide::Baseline : CaptureSide::Current);
+}
+
+Result<SessionModel> load_session_model(const std::string& path, CaptureSide side) {
+    Result<TerminalSession> loaded = load_session(path);
+    if (!loaded) return loaded.error();
+    SessionModel m;
+    try {
+        m.session = std::move(loaded).value();
+        m.anchor = std::make_shared<DocumentAnchor>();
+        index_side(m, side);
+    } catch (...) {
+        // Everything built goes back before the error text is made.
+        m = SessionModel();
+        return load_exception_error(std::current_exception());
+    }
+    return m;
 }
 
 const json* find_entity(const SessionModel& model, std::string_view id) {

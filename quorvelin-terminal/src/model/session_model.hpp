@@ -74,9 +74,14 @@ using EdgesByEndpoint = std::unordered_map<std::string, EdgeList, TextHash, std:
 // their lower-case texts, markers): see texts/session_facts.hpp.
 struct SessionFacts;
 
-// Keeps a replaced document alive while rows still point into it.
+// Keeps a replaced document alive while rows still point into it, and frees it without
+// allocating (release_json) on whichever thread lets go of it last.
 struct DocumentAnchor {
     json retired;
+    DocumentAnchor() = default;
+    DocumentAnchor(const DocumentAnchor&) = delete;
+    DocumentAnchor& operator=(const DocumentAnchor&) = delete;
+    ~DocumentAnchor() { release_json(retired); }
 };
 
 struct SessionModel {
@@ -113,6 +118,11 @@ struct SessionModel {
 SessionModel build_entity_model(TerminalSession session);
 // Rebuilds `model` in place from its own document for the side given.
 void build_baseline_model(SessionModel& model, bool baseline);
+
+// load_session and the model of the side given in one step. Never throws: a failure while
+// building (memory included) is a refused load too, and what was built is freed first.
+Result<SessionModel> load_session_model(const std::string& path, CaptureSide side = CaptureSide::Current);
+
 
 // The entity with this id (the last one when several share it), or nullptr.
 const json* find_entity(const SessionModel& model, std::string_view id);

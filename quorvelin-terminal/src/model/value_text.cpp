@@ -156,11 +156,25 @@ std::string raw_view_text(const json& v) {
 }
 
 std::optional<std::string> frame_name_of(const json& element) {
-    if (const std::string* frame = json_string_member(element, "frame")) {
-        return sanitize_display_text(*frame);
-    }
-    if (element.is_string()) return sanitize_display_text(element.get_ref<const std::string&>());
+    if (const std::string* frame = json_string_member(element, "frame")) return display_id(*frame);
+    if (element.is_string()) return display_id(element.get_ref<const std::string&>());
     return std::nullopt;
+}
+
+const json* member_named(const json& object, std::string_view name) {
+    if (!object.is_object()) return nullptr;
+    if (const json* direct = json_member(object, name)) return direct;
+    const bool changed_form = name.find("\xEF\xBF\xBD") != std::string_view::npos ||
+                              name.find("\xE2\x86\xB5") != std::string_view::npos || name.find(' ') != std::string_view::npos;
+    if (!changed_form) return nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (display_id(it.key()) == name) return &*it;
+    return nullptr;
+}
+
+const json& at_named(const json& object, std::string_view name) {
+    const json* v = member_named(object, name);
+    return v ? *v : json_null();
 }
 
 std::optional<unsigned> palette_match_level(std::string_view label, std::string_view query) {

@@ -7,7 +7,7 @@
 namespace qv::term {
 
 namespace {
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kReplacement = kReplacementChar;
 }
 
 void Cell::set_symbol(std::string_view cluster) {
@@ -15,6 +15,7 @@ void Cell::set_symbol(std::string_view cluster) {
         symbol_ = kReplacement;
         return;
     }
+    cluster = cluster.substr(0, bounded_cluster_length(cluster));
     for (std::size_t pos = 0; pos < cluster.size();) {
         auto b = static_cast<unsigned char>(cluster[pos]);
         if (b < 0x80) {

@@ -37,7 +37,6 @@ struct KeyEvent {
     std::uint8_t fn_number = 0;
 
     bool ctrl() const { return modifiers & ModCtrl; }
-    bool alt() const { return modifiers & ModAlt; }
     bool shift() const { return modifiers & ModShift; }
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };

@@ -25,7 +25,6 @@ struct Style {
     bool bold = false;      // adds bold
     bool not_bold = false;  // removes bold
 
-    constexpr Style& fg_(Color c) { fg = c; return *this; }
     constexpr Style& bg_(Color c) { bg = c; return *this; }
     constexpr Style& bold_() { bold = true; not_bold = false; return *this; }
 

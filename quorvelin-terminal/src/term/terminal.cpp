@@ -120,14 +120,15 @@ std::optional<Event> Terminal::wait_event(std::chrono::milliseconds timeout, std
         if (left.count() < 0) left = std::chrono::milliseconds(0);
         bool pending = decoder_.has_pending();
         auto wait = pending ? std::min(left, esc_timeout) : left;
-        struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}};
-        int nfds = g_winch_pipe[0] >= 0 ? 2 : 1;
-        int r = ::poll(fds, static_cast<nfds_t>(nfds), static_cast<int>(wait.count()));
+        // A negative descriptor is ignored by poll.
+        struct pollfd fds[3] = {{in_fd_, POLLIN, 0}, {g_winch_pipe[0], POLLIN, 0}, {watched_fd_, POLLIN, 0}};
+        int r = ::poll(fds, 3, static_cast<int>(wait.count()));
         if (r < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
         }
-        if (nfds == 2 && (fds[1].revents & POLLIN)) {
+        if (fds[2].revents & POLLIN) return std::nullopt;
+        if (fds[1].revents & POLLIN) {
             char drain[64];
             while (::read(g_winch_pipe[0], drain, sizeof drain) > 0) {
             }

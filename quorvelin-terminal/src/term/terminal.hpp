@@ -27,7 +27,6 @@ public:
     // Undoes enter(): cursor shown, mouse capture off, main screen, saved modes back.
     // Safe to call more than once.
     void leave();
-    bool entered() const { return entered_; }
     // True once the input reached its end or hung up: no further key can come.
     bool input_closed() const { return input_closed_; }
 
@@ -43,6 +42,9 @@ public:
     // input has closed (see input_closed()).
     std::optional<Event> wait_event(std::chrono::milliseconds timeout,
                                     std::chrono::milliseconds esc_timeout = std::chrono::milliseconds(50));
+    // One more descriptor for the wait to watch: it returns nullopt as soon as `fd` is readable
+    // (the caller drains it). -1 watches nothing.
+    void watch(int fd) { watched_fd_ = fd; }
 
     // Draws one frame: the callback fills a fresh buffer of the terminal's size, then only
     // the cells that differ from the previous frame are written (everything after a size
@@ -50,15 +52,13 @@ public:
     bool draw(const std::function<void(Buffer&)>& fill);
     void force_redraw() { full_redraw_ = true; }
 
-    // The last frame drawn, for hit tests and overlays.
-    const Buffer& last_frame() const { return previous_; }
-
 private:
     int in_fd_;
     int out_fd_;
     bool entered_ = false;
     bool full_redraw_ = true;
     bool input_closed_ = false;
+    int watched_fd_ = -1;
     Buffer previous_;
     Buffer current_;
     InputDecoder decoder_;

@@ -11,6 +11,13 @@ unsigned char_width(char32_t c) {
     return w < 0 ? 0 : static_cast<unsigned>(w);
 }
 
+bool is_hidden_char(char32_t c) {
+    if (c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x2028 || c == 0x2029) return true;
+    if ((c >= 0x180B && c <= 0x180F) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;
+    if ((c >= 0xE0000 && c <= 0xE007F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE) return true;
+    return c <= 0x10FFFF && utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_CF;
+}
+
 char32_t decode_char(std::string_view text, std::size_t pos, std::size_t& length) {
     utf8proc_int32_t cp = 0;
     auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + pos),
@@ -35,17 +42,29 @@ unsigned cluster_width(std::string_view cluster) {
     return w > 2 ? 2 : w;
 }
 
+std::size_t bounded_cluster_length(std::string_view cluster) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; pos < cluster.size() && n <= kCellMarkLimit; ++n) {
+        std::size_t len = 0;
+        decode_char(cluster, pos, len);
+        pos += len;
+    }
+    return pos;
+}
+
 std::size_t next_grapheme_length(std::string_view text, std::size_t pos) {
     std::size_t len = 0;
     char32_t first = decode_char(text, pos, len);
     std::size_t end = pos + len;
     // Plain ASCII followed by ASCII never joins (the common case, kept fast).
     if (first < 0x80 && (end >= text.size() || static_cast<unsigned char>(text[end]) < 0x80)) return len;
+    if (is_refused_char(first)) return len;
     utf8proc_int32_t state = 0;
     char32_t prev = first;
     while (end < text.size()) {
         std::size_t next_len = 0;
         char32_t c = decode_char(text, end, next_len);
+        if (is_refused_char(c)) break;
         if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
                                              static_cast<utf8proc_int32_t>(c), &state))
             break;

@@ -181,7 +181,8 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
     switch (app.view) {
         case ViewId::Health:
             if (row && is_row_kind(row->id(), RowKind::Problem)) return scratch = problem_detail_text(row->data);
-            return scratch = overview_text(app);
+            if (!facts.overview_text) facts.overview_text = overview_text(app);
+            return *facts.overview_text;
         case ViewId::Graph:
             return scratch = graph_text(app, row);
         case ViewId::Topics:
@@ -208,6 +209,15 @@ std::string inspector_text(const TerminalApp& app) {
     std::string scratch;
     const std::string_view text = inspector_text(app, scratch);
     return text.data() == scratch.data() ? std::move(scratch) : std::string(text);
+}
+
+void prepare_session_facts(const TerminalApp& app) {
+    for (const ViewId view : {ViewId::Health, ViewId::Topics, ViewId::Nodes, ViewId::TF})
+        ensure_lower_texts(cached_view_rows(app, view));
+    SessionFacts& facts = session_facts(app.model);
+    facts.worst_by_target = collect_worst_by_target(app.model);
+    facts.overview_text = overview_text(app);
+    facts.capture_text = capture_text(app);
 }
 
 }  // namespace qv

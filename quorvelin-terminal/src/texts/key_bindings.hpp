@@ -1,8 +1,13 @@
 #pragma once
-// The main key map as one table: each binding's keys, the views it holds in, what it does,
-// its footer hint and its help line. The key dispatch, the footer and the help overlay all
-// read it, so a binding cannot be added to one and missed by the others.
+// Every key of every context as one table: each binding's keys, the context and views it holds
+// in, what it does, its hint and the help line that names it. The key dispatch, the footer, the
+// overlays' key lines, the Playback inspector's key rows and the help screen all read it, so a
+// binding cannot be added to one and missed by the others. A new key is one row here and one
+// case where its context runs its action.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,13 +15,34 @@
 #include <vector>
 
 #include "model/app_state.hpp"
+#include "model/request_kind.hpp"
 #include "term/input.hpp"
 
 namespace qv {
 
-// What a binding of the main key map does; the key handler runs it.
+// Who takes a key: the open overlay or input line, else the main key map of the views.
+enum class KeyContext : std::uint8_t {
+    Always,  // before every other context
+    Palette,
+    Prompt,  // the assistant's prompt line while it is edited
+    Assistant,
+    ExperimentForm,
+    Filter,
+    Help,
+    LogSearch,  // the launch-log viewer's search line while it is edited
+    LaunchLog,
+    Main,
+};
+
+// What a binding does; its context runs it. A key pair in one row (← / →, PageUp / PageDown,
+// j / k) goes back with its first key and on with its second.
 enum class KeyAction : std::uint8_t {
+    Send,  // the binding's request, with no parameters
     Quit,
+    Close,  // the overlay or input line, dropping what it holds
+    TypeChar,    // the context's input text takes the character
+    DeleteChar,  // and loses its last one
+    // The main key map.
     OpenHelp,
     OpenPalette,
     EditFilter,
@@ -27,53 +53,91 @@ enum class KeyAction : std::uint8_t {
     Escape,
     MoveUp,
     MoveDown,
-    ScrollPage,   // PageUp back, PageDown on
+    ScrollPage,
     SeekStart,
     SelectFirst,
     SelectLast,
-    Seek,         // ← back, → on
-    Pan,          // ← left, → right
+    Seek,
+    Pan,
     Activate,
-    RunCheck,
     Back,
     PauseResume,
-    Play,
-    Stop,
     ToggleSide,
     CycleStatus,
     ToggleRaw,
-    RefreshProject,
-    Refresh,
-    RecoverExperiments,
-    RefreshTask,
     PlanExperiment,
     FinishExperiment,
     ExperimentResults,
-    CancelCheck,
     AttachExperiment,
-    Inspect,
-    MessageTf,
-    ConfigDiff,
-    Export,
     ExportElsewhere,  // the notice that export needs an entity view
     CopyCheck,
     OpenLaunchLog,
     OpenAssistant,
+    // The palette.
+    RunEntry,
+    PreviousEntry,
+    NextEntry,
+    // The input lines.
+    Submit,
+    EndEditing,
+    // The assistant.
+    ScrollUp,
+    ScrollDown,
+    ScrollTop,
+    EditPrompt,
+    AnswerApproval,  // the binding's request with the pending approval's id
+    NextConnection,
+    ToggleAiMode,
+    AttachSelection,
+    ShowEvidence,
+    ToggleAssistantRaw,
+    Connect,
+    // The launch-log viewer.
+    PreviousPage,
+    NextPage,
+    ReloadPage,
+    ScrollLines,
+    EditSearch,
+    SetSeverity,  // a, e, w: all, error, warning
+    ToggleContext,
+    FullLog,
 };
 
-// One key: a key code, or for characters a range of them (matched whatever the modifiers).
+// One key: a key code, or for characters a range of them (matched whatever the modifiers,
+// unless Control is asked for), or any key at all.
 struct KeyMatch {
     term::KeyCode code = term::KeyCode::Char;
     char32_t first = 0;
     char32_t last = 0;
+    bool ctrl = false;
+    bool any = false;
 
     constexpr bool matches(const term::KeyEvent& key) const {
-        if (key.code != code) return false;
+        if (any) return true;
+        if (key.code != code || (ctrl && !key.ctrl())) return false;
         return code != term::KeyCode::Char || (key.ch >= first && key.ch <= last);
     }
 };
 
-// The lines of the help overlay's key list, in the order shown.
+// The keys of one binding, at most four.
+class KeyList {
+public:
+    constexpr KeyList(std::initializer_list<KeyMatch> keys) {
+        for (const KeyMatch& k : keys) keys_[count_++] = k;
+    }
+    constexpr std::span<const KeyMatch> keys() const { return {keys_.data(), count_}; }
+    constexpr bool matches(const term::KeyEvent& key) const {
+        for (const KeyMatch& k : keys())
+            if (k.matches(key)) return true;
+        return false;
+    }
+
+private:
+    std::array<KeyMatch, 4> keys_{};
+    std::size_t count_ = 0;
+};
+
+// The lines of the help screen's key list, in the order shown.
 enum class HelpLine : std::uint8_t {
     Views,
     Palette,
@@ -93,8 +157,28 @@ enum class HelpLine : std::uint8_t {
     Playback,
     Quit,
 };
-inline constexpr std::size_t kHelpLineCount = 17;
-std::string_view help_line_text(HelpLine line);
+inline constexpr std::size_t kHelpLineCount = static_cast<std::size_t>(HelpLine::Quit) + 1;
+
+// The help lines that name a binding's keys.
+class HelpLines {
+public:
+    constexpr HelpLines(std::initializer_list<HelpLine> lines) {
+        for (const HelpLine l : lines) bits_ |= bit(l);
+    }
+    constexpr bool contains(HelpLine l) const { return (bits_ & bit(l)) != 0; }
+    constexpr bool empty() const { return bits_ == 0; }
+    // The first line in the help's order; only for a set that is not empty.
+    constexpr HelpLine first() const {
+        std::size_t i = 0;
+        while (!contains(static_cast<HelpLine>(i))) ++i;
+        return static_cast<HelpLine>(i);
+    }
+
+private:
+    static constexpr std::uint32_t bit(HelpLine l) { return std::uint32_t{1} << static_cast<unsigned>(l); }
+    std::uint32_t bits_ = 0;
+};
+static_assert(kHelpLineCount <= 32, "a HelpLines set holds up to 32 lines");
 
 struct KeyHint {
     std::string_view key;
@@ -103,28 +187,290 @@ struct KeyHint {
 };
 
 struct KeyBinding {
-    KeyMatch key;
-    std::optional<KeyMatch> also;  // a second key for the same binding (↑ and k)
-    ViewSet views;
-    KeyAction action;
-    std::optional<KeyHint> hint;
-    ViewSet hint_views = {};  // where the footer shows the hint; every view: after each view's own
-    std::optional<HelpLine> help = std::nullopt;
+    KeyContext context = KeyContext::Main;
+    KeyList keys;
+    ViewSet views = kAllViews;  // the main key map only
+    KeyAction action = KeyAction::Send;
+    std::optional<RequestKind> request = std::nullopt;  // for Send and AnswerApproval
+    std::optional<KeyHint> hint = std::nullopt;
+    // Main: the views whose footer shows the hint (every view: after each view's own).
+    ViewSet hint_views = {};
+    // An overlay whose key hints take several lines: the line of this one.
+    std::uint8_t hint_line = 0;
+    HelpLines help = {};
+    // The words of the first line of `help`, on the one binding that introduces it, with the
+    // keys it names between backquotes (shown without them).
+    std::string_view help_words = {};
+    // A line of the Playback inspector's key rows: "{hint key}  {words}".
+    std::string_view panel_words = {};
 
-    constexpr bool matches(const term::KeyEvent& k) const { return key.matches(k) || (also && also->matches(k)); }
+    constexpr bool matches(const term::KeyEvent& k) const { return keys.matches(k); }
 };
 
-// Every binding. No two share a key in one view; the footer lists a view's hints in this order.
-std::span<const KeyBinding> key_bindings();
+namespace key_table_detail {
 
-// The binding of a key in a view, or nullptr.
-const KeyBinding* find_key_binding(const term::KeyEvent& key, ViewId view);
+using term::KeyCode;
+using A = KeyAction;
+using C = KeyContext;
+using H = HelpLine;
+using R = RequestKind;
+using V = ViewId;
+
+constexpr KeyMatch ch(char32_t c) { return {KeyCode::Char, c, c}; }
+constexpr KeyMatch code(KeyCode c) { return {c, 0, 0}; }
+constexpr KeyMatch ctrl(char32_t c) { return {KeyCode::Char, c, c, true}; }
+// Any character key: the action decides which characters its text takes.
+constexpr KeyMatch kAnyChar = {KeyCode::Char, 0, 0x10FFFF};
+constexpr KeyMatch kAnyKey = {KeyCode::Char, 0, 0, false, true};
+
+constexpr ViewSet one(ViewId v) { return {v}; }
+constexpr ViewSet all_but(ViewId v) { return one(v).others(); }
+
+// Ordered for the hints: a context's hints, and in the main map each view's hints and those of
+// every view, come in the order listed here. Where one key does different things by view, it
+// has one row per set of views (the sets never overlap).
+inline constexpr std::array kBindings = {
+    KeyBinding{.context = C::Always, .keys = {ctrl(U'c')}, .action = A::Quit},
+
+    // The main key map. Every view; their hints follow each view's own.
+    KeyBinding{.keys = {ch(U':')}, .action = A::OpenPalette, .hint = KeyHint{":", "command"}, .hint_views = kAllViews,
+               .help = {H::Palette},
+               .help_words = "`:` command palette: views, problems, topics, nodes, frames and actions"},
+    KeyBinding{.keys = {ch(U'/')}, .action = A::EditFilter, .hint = KeyHint{"/", "filter"}, .hint_views = kAllViews,
+               .help = {H::Search}, .help_words = "`/` search name or typed ID; `Enter` applies; `Esc` clears filter"},
+    KeyBinding{.keys = {code(KeyCode::Tab)}, .action = A::ToggleFocus, .hint = KeyHint{"Tab", "pane"},
+               .hint_views = kAllViews, .help = {H::Narrow, H::Rows, H::Connections}},
+    KeyBinding{.keys = {ch(U'?')}, .action = A::OpenHelp, .hint = KeyHint{"?", "keys"}, .hint_views = kAllViews},
+    KeyBinding{.keys = {ch(U'q')}, .action = A::Quit, .hint = KeyHint{"q", "quit"}, .hint_views = kAllViews,
+               .help = {H::Quit},
+               .help_words = "`q` quits UI; it stops a launch started by this invocation, but not a detached owned player"},
+    KeyBinding{.keys = {{KeyCode::Char, U'0', U'9'}}, .action = A::SelectView, .help = {H::Views},
+               .help_words = "`1–9`, `0` select view (1 Health)    `[` / `]` previous / next view · click a view in the rail"},
+    KeyBinding{.keys = {ch(U']')}, .action = A::NextView, .help = {H::Views}},
+    KeyBinding{.keys = {ch(U'['), code(KeyCode::BackTab)}, .action = A::PreviousView, .help = {H::Views}},
+    KeyBinding{.keys = {code(KeyCode::Esc)}, .action = A::Escape, .help = {H::Narrow},
+               .help_words = "Below 100 columns one pane shows at a time: `Tab` switches, `Esc` returns to the list"},
+    KeyBinding{.keys = {code(KeyCode::Up), ch(U'k')}, .action = A::MoveUp, .help = {H::Rows, H::Connections},
+               .help_words = "`↑` / `↓` or `j` / `k` select row; `Tab` switches navigator/inspector"},
+    KeyBinding{.keys = {code(KeyCode::Down), ch(U'j')}, .action = A::MoveDown, .help = {H::Rows, H::Connections}},
+    KeyBinding{.keys = {code(KeyCode::PageUp), code(KeyCode::PageDown)}, .action = A::ScrollPage, .help = {H::Scroll},
+               .help_words = "`PgUp` / `PgDn` scroll details; `Home` / `End` select first / last"},
+    KeyBinding{.keys = {code(KeyCode::Home)}, .views = one(V::Playback), .action = A::SeekStart},
+    KeyBinding{.keys = {code(KeyCode::Home)}, .views = all_but(V::Playback), .action = A::SelectFirst,
+               .help = {H::Scroll}},
+    KeyBinding{.keys = {code(KeyCode::End)}, .action = A::SelectLast, .help = {H::Scroll}},
+    // Selection and navigation.
+    KeyBinding{.keys = {code(KeyCode::Enter), ch(U'g')}, .views = one(V::Health), .action = A::Activate,
+               .hint = KeyHint{"Enter", "go to"}, .hint_views = one(V::Health), .help = {H::Health},
+               .help_words = "Health: `Enter` or `g` goes to the problem's topic or frame; `y` copies its check command"},
+    KeyBinding{.keys = {code(KeyCode::Enter)}, .views = all_but(V::Health), .action = A::Activate,
+               .hint = KeyHint{"Enter", "follow"}, .hint_views = kConnectionViews, .help = {H::Connections}},
+    KeyBinding{.keys = {ch(U'y')}, .views = one(V::Health), .action = A::CopyCheck, .hint = KeyHint{"y", "copy check"},
+               .hint_views = one(V::Health), .help = {H::Health}},
+    KeyBinding{.keys = {ch(U'L')}, .action = A::OpenLaunchLog, .hint = KeyHint{"L", "launch log"},
+               .hint_views = one(V::Health), .help = {H::RefreshAndLog},
+               .help_words = "`r` requests capture refresh; `L` opens the owned launch log"},
+    KeyBinding{.keys = {code(KeyCode::Backspace)}, .action = A::Back, .hint = KeyHint{"Bksp", "back"},
+               .hint_views = one(V::Graph), .help = {H::Connections},
+               .help_words = "`Tab`, `↑`/`↓` choose connection; `Enter` follows; `Backspace` returns"},
+    KeyBinding{.keys = {code(KeyCode::Left), code(KeyCode::Right)}, .views = all_but(V::Playback), .action = A::Pan,
+               .hint = KeyHint{"←/→", "pan"}, .hint_views = one(V::Graph), .help = {H::Pan},
+               .help_words = "Graph: `←` / `→` pan long connections"},
+    // Entities and their evidence. TF lists e before b, Changes b before e.
+    KeyBinding{.keys = {ch(U'i')}, .views = one(V::Topics), .request = R::Inspect, .hint = KeyHint{"i", "inspect"},
+               .hint_views = one(V::Topics), .help = {H::Topics},
+               .help_words = "Topics: `i` inspects messages; `t` queries message-time TF"},
+    KeyBinding{.keys = {ch(U't')}, .views = one(V::Topics), .request = R::MessageTf,
+               .hint = KeyHint{"t", "message TF"}, .hint_views = one(V::Topics), .help = {H::Topics}},
+    KeyBinding{.keys = {ch(U'd')}, .views = one(V::Nodes), .request = R::ConfigDiff,
+               .hint = KeyHint{"d", "param diff"}, .hint_views = one(V::Nodes), .help = {H::Nodes},
+               .help_words = "Nodes: `d` compares declared/live parameters"},
+    KeyBinding{.keys = {ch(U'e')}, .views = kEntityViews, .request = R::Export, .hint = KeyHint{"e", "export"},
+               .hint_views = kEntityViews, .help = {H::RawAndExport}},
+    KeyBinding{.keys = {ch(U'b')}, .action = A::ToggleSide, .hint = KeyHint{"b", "baseline"},
+               .hint_views = {V::TF, V::Changes}, .help = {H::SidesAndResults},
+               .help_words = "`b` switches baseline/current; Results: `s` cycles status filter; `g` runs check; `c` cancels"},
+    KeyBinding{.keys = {ch(U'e')}, .views = one(V::Changes), .request = R::Export, .hint = KeyHint{"e", "export"},
+               .hint_views = one(V::Changes), .help = {H::RawAndExport}},
+    KeyBinding{.keys = {ch(U'e')}, .views = kEntityOrChangeViews.others(), .action = A::ExportElsewhere,
+               .hint = KeyHint{"e", "export"}, .hint_views = one(V::Capture), .help = {H::RawAndExport}},
+    KeyBinding{.keys = {ch(U'v')}, .action = A::ToggleRaw, .hint = KeyHint{"v", "raw"}, .hint_views = one(V::Capture),
+               .help = {H::RawAndExport}, .help_words = "`v` toggles raw data; `e` exports selected entity evidence"},
+    // Results.
+    KeyBinding{.keys = {ch(U's')}, .views = one(V::Results), .action = A::CycleStatus, .hint = KeyHint{"s", "status"},
+               .hint_views = one(V::Results), .help = {H::SidesAndResults}},
+    KeyBinding{.keys = {ch(U'g')}, .views = one(V::Results), .request = R::RunCheck,
+               .hint = KeyHint{"g", "run check"}, .hint_views = one(V::Results), .help = {H::SidesAndResults}},
+    KeyBinding{.keys = {ch(U'c')}, .views = one(V::Results), .request = R::CancelCheck,
+               .hint = KeyHint{"c", "cancel"}, .hint_views = one(V::Results), .help = {H::SidesAndResults}},
+    KeyBinding{.keys = {ch(U'a')}, .views = one(V::Results), .action = A::AttachExperiment,
+               .hint = KeyHint{"a", "attach"}, .hint_views = one(V::Results)},
+    // Playback; its inspector lists p, Space, x and r in this order.
+    KeyBinding{.keys = {ch(U'p')}, .views = one(V::Playback), .request = R::Play, .hint = KeyHint{"p", "play"},
+               .hint_views = one(V::Playback), .help = {H::Playback},
+               .help_words = "Playback: `p` starts the configured recording; `Space` pauses/resumes; `x` stops",
+               .panel_words = "Start configured recording"},
+    KeyBinding{.keys = {ch(U' ')}, .views = one(V::Playback), .action = A::PauseResume,
+               .hint = KeyHint{"Space", "pause"}, .hint_views = one(V::Playback), .help = {H::Playback},
+               .panel_words = "Pause / resume owned player"},
+    KeyBinding{.keys = {code(KeyCode::Left), code(KeyCode::Right)}, .views = one(V::Playback), .action = A::Seek,
+               .hint = KeyHint{"←/→", "seek"}, .hint_views = one(V::Playback)},
+    KeyBinding{.keys = {ch(U'x')}, .views = one(V::Playback), .request = R::Stop, .hint = KeyHint{"x", "stop"},
+               .hint_views = one(V::Playback), .help = {H::Playback}, .panel_words = "Stop owned player"},
+    KeyBinding{.keys = {ch(U'r')}, .views = all_but(V::Project), .request = R::Refresh, .hint = KeyHint{"r", "refresh"},
+               .hint_views = one(V::Health), .help = {H::RefreshAndLog}, .panel_words = "Refresh captures"},
+    // Project.
+    KeyBinding{.keys = {ch(U'n')}, .views = one(V::Project), .action = A::PlanExperiment, .hint = KeyHint{"n", "plan"},
+               .hint_views = one(V::Project)},
+    KeyBinding{.keys = {ch(U'f')}, .views = one(V::Project), .action = A::FinishExperiment,
+               .hint = KeyHint{"f", "conclude"}, .hint_views = one(V::Project)},
+    KeyBinding{.keys = {ch(U'g')}, .views = one(V::Project), .request = R::RunCheck, .hint = KeyHint{"g", "run"},
+               .hint_views = one(V::Project)},
+    KeyBinding{.keys = {ch(U'u')}, .views = one(V::Project), .request = R::RefreshTask, .hint = KeyHint{"u", "task"},
+               .hint_views = one(V::Project), .help = {H::Project}},
+    KeyBinding{.keys = {ch(U'r')}, .views = one(V::Project), .request = R::RefreshProject, .help = {H::Project},
+               .help_words = "Project: `r` refreshes source; `u` refreshes task"},
+    KeyBinding{.keys = {ch(U'c')}, .views = one(V::Project), .request = R::CancelCheck},
+    KeyBinding{.keys = {ch(U'R')}, .views = one(V::Project), .request = R::RecoverExperiments},
+    KeyBinding{.keys = {ch(U'o')}, .views = one(V::Project), .action = A::ExperimentResults},
+    KeyBinding{.keys = {ch(U'A')}, .action = A::OpenAssistant},
+
+    // The help: any key closes it.
+    KeyBinding{.context = C::Help, .keys = {kAnyKey}, .action = A::Close},
+
+    // The command palette.
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Up)}, .action = A::PreviousEntry,
+               .hint = KeyHint{"↑/↓", "choose"}},
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Down)}, .action = A::NextEntry},
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Enter)}, .action = A::RunEntry,
+               .hint = KeyHint{"Enter", "runs"}},
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Esc)}, .action = A::Close,
+               .hint = KeyHint{"Esc", "closes"}},
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
+    KeyBinding{.context = C::Palette, .keys = {kAnyChar}, .action = A::TypeChar},
+
+    // The filter line.
+    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
+               .hint = KeyHint{"Enter", "apply"}, .help = {H::Search}},
+    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Esc)}, .action = A::Close,
+               .hint = KeyHint{"Esc", "clear"}, .help = {H::Search}},
+    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
+    KeyBinding{.context = C::Filter, .keys = {kAnyChar}, .action = A::TypeChar},
+
+    // The experiment form.
+    KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
+               .hint = KeyHint{"Enter", "continues / saves"}},
+    KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Esc)}, .action = A::Close,
+               .hint = KeyHint{"Esc", "cancels"}},
+    KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
+    KeyBinding{.context = C::ExperimentForm, .keys = {kAnyChar}, .action = A::TypeChar},
+
+    // The assistant's prompt line.
+    KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
+               .hint = KeyHint{"Enter", "prepares disclosure for review"}},
+    KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing,
+               .hint = KeyHint{"Esc", "finishes editing"}},
+    KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
+    KeyBinding{.context = C::Prompt, .keys = {kAnyChar}, .action = A::TypeChar},
+
+    // The assistant; its key hints take six lines.
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'C')}, .action = A::Connect,
+               .hint = KeyHint{"C", "connect AI with masked setup"}},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'm')}, .action = A::ToggleAiMode,
+               .hint = KeyHint{"m", "enable/disable"}},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'l')}, .request = R::AiLogin,
+               .hint = KeyHint{"l", "managed login separately"}},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'S')}, .request = R::AiSetupSubscription,
+               .hint = KeyHint{"S", "sets up ChatGPT subscription"}, .hint_line = 1},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U's')}, .action = A::AttachSelection,
+               .hint = KeyHint{"s", "attach selection"}, .hint_line = 1},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'i')}, .action = A::EditPrompt, .hint = KeyHint{"i", "prompt"},
+               .hint_line = 1},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'y')}, .action = A::AnswerApproval, .request = R::AiApprove,
+               .hint = KeyHint{"y", "approve once"}, .hint_line = 2},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'n')}, .action = A::AnswerApproval, .request = R::AiDeny,
+               .hint = KeyHint{"n", "deny"}, .hint_line = 2},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'c')}, .request = R::AiCancel, .hint = KeyHint{"c", "cancel"},
+               .hint_line = 2},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'p')}, .action = A::NextConnection,
+               .hint = KeyHint{"p", "connection"}, .hint_line = 2},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'd')}, .request = R::AiModels, .hint = KeyHint{"d", "models"},
+               .hint_line = 2},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U't')}, .request = R::AiProbe, .hint = KeyHint{"t", "tool probe"},
+               .hint_line = 3},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'u')}, .request = R::AiAccount,
+               .hint = KeyHint{"u", "account (provider actions require review)"}, .hint_line = 3},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'w')}, .request = R::AiWorkerAcquire,
+               .hint = KeyHint{"w", "request isolated worker"}, .hint_line = 4},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'K')}, .request = R::AiCheckpoint,
+               .hint = KeyHint{"K", "checkpoint"}, .hint_line = 4},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'r')}, .request = R::AiResume,
+               .hint = KeyHint{"r", "validate resume (fresh consent required)"}, .hint_line = 4},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'e')}, .action = A::ShowEvidence,
+               .hint = KeyHint{"e", "raw evidence"}, .hint_line = 5},
+    KeyBinding{.context = C::Assistant, .keys = {ch(U'v')}, .action = A::ToggleAssistantRaw,
+               .hint = KeyHint{"v", "raw state"}, .hint_line = 5},
+    KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Up), code(KeyCode::PageUp), ch(U'k')},
+               .action = A::ScrollUp, .hint = KeyHint{"PgUp/PgDn", "scroll"}, .hint_line = 5},
+    KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Esc), ch(U'A'), ch(U'q')}, .action = A::Close,
+               .hint = KeyHint{"Esc / A", "close"}, .hint_line = 5},
+    KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Down), code(KeyCode::PageDown), ch(U'j')},
+               .action = A::ScrollDown},
+    KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Home)}, .action = A::ScrollTop},
+
+    // The launch-log viewer's search line.
+    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Enter)}, .action = A::Submit},
+    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing},
+    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
+    KeyBinding{.context = C::LogSearch, .keys = {kAnyChar}, .action = A::TypeChar},
+
+    // The launch-log viewer.
+    KeyBinding{.context = C::LaunchLog, .keys = {ch(U'/')}, .action = A::EditSearch, .hint = KeyHint{"/", "search"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {ch(U'a'), ch(U'e'), ch(U'w')}, .action = A::SetSeverity,
+               .hint = KeyHint{"e/w/a", "severity"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {ch(U'c')}, .action = A::ToggleContext,
+               .hint = KeyHint{"c", "context"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {ch(U'f')}, .action = A::FullLog, .hint = KeyHint{"f", "full"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {ch(U'r')}, .action = A::ReloadPage, .hint = KeyHint{"r", "refresh"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Up), code(KeyCode::PageUp)}, .action = A::PreviousPage,
+               .hint = KeyHint{"PgUp/PgDn", "page"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Down), code(KeyCode::PageDown)}, .action = A::NextPage},
+    KeyBinding{.context = C::LaunchLog, .keys = {ch(U'k'), ch(U'j')}, .action = A::ScrollLines,
+               .hint = KeyHint{"j/k", "scroll"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Left), code(KeyCode::Right)}, .action = A::Pan,
+               .hint = KeyHint{"←/→", "pan"}},
+    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Esc), ch(U'L')}, .action = A::Close,
+               .hint = KeyHint{"Esc", "close"}},
+};
+
+}  // namespace key_table_detail
+
+// Every binding, in table order.
+constexpr std::span<const KeyBinding> key_bindings() { return key_table_detail::kBindings; }
+
+// The binding of a key in a context (and, for the main map, a view): the Always bindings
+// first, then the first of the context's bindings that matches; nullptr when none does.
+const KeyBinding* find_key_binding(const term::KeyEvent& key, KeyContext context, ViewId view = ViewId::Health);
+
+// Whether a paired binding's key is its first one (back, left, up), not its second.
+bool is_first_key(const KeyBinding& binding, const term::KeyEvent& key);
 
 // The footer hints of a view (before the separator), and those of every view (after it).
 const std::vector<KeyHint>& view_key_hints(ViewId view);
 const std::vector<KeyHint>& common_key_hints();
 
-// The help overlay's whole text.
+// An overlay's or input line's key hints as "{key} {label}" joined by `separator`; for the
+// assistant, one of its hint lines.
+std::string context_key_hints(KeyContext context, std::string_view separator = " · ", std::uint8_t line = 0);
+// The number of hint lines of a context.
+std::size_t context_hint_line_count(KeyContext context);
+
+// The key rows an inspector lists for a view: "{key}  {words}" lines.
+std::string inspector_key_rows(ViewId view);
+// The keys those rows begin with, in any view.
+const std::vector<std::string_view>& inspector_row_keys();
+
+// The help screen's whole text.
 const std::string& help_text();
 
 }  // namespace qv

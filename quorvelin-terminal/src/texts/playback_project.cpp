@@ -6,6 +6,7 @@
 
 #include "model/number_text.hpp"
 #include "model/value_text.hpp"
+#include "texts/key_bindings.hpp"
 #include "texts/text_util.hpp"
 
 namespace qv {
@@ -122,8 +123,7 @@ std::string playback_inspector_text(const TerminalApp& app) {
            "\nRecording   " + value_text(json_member(playback, "bag")) +
            "\nOwned       " + value_text(json_member(playback, "owned")) +
            "\nAvailable   " + value_text(json_path(s, {"capabilities", "playback"})) +
-           "\n\np  Start configured recording\nSpace  Pause / resume owned player\nx  Stop owned player\n"
-           "r  Refresh captures\n\n" +
+           "\n\n" + inspector_key_rows(ViewId::Playback) + "\n" +
            value_text(json_member(s, "notice")) + "\n\nBackend error\n" + backend +
            "\n\nPlayback commands are explicit requests to the backend.\nOnly its owned player is controlled. "
            "Captures are observations;\nrefresh updates graph and TF, not arbitrary message payloads.";

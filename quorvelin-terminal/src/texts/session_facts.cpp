@@ -2,6 +2,7 @@
 
 #include "model/sanitize.hpp"
 #include "model/collectors.hpp"
+#include "model/value_text.hpp"
 
 namespace qv {
 
@@ -47,6 +48,13 @@ void ensure_lower_texts(ViewRowList& list) {
     }
     list.lower_ids = std::move(ids);
     list.lower_labels = std::move(labels);
+}
+
+WorstByTarget collect_worst_by_target(const SessionModel& model) {
+    WorstByTarget worst;
+    for (const ProblemRef& r : cached_problems(model).order)
+        if (r.target && r.severity) worst.try_emplace(display_id(*r.target), r.rank, *r.severity);
+    return worst;
 }
 
 const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& model) {

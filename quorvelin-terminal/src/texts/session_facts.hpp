@@ -18,6 +18,11 @@
 
 namespace qv {
 
+// Worst severity rank (0 to 3) and its word among the findings, by the display id of their
+// "target"; the words are views of the document's texts, which stay where they are for as
+// long as the model holds it.
+using WorstByTarget = std::unordered_map<std::string, std::pair<unsigned, std::string_view>>;
+
 // The unfiltered rows of one view, with the lower-case texts that the filter compares.
 struct ViewRowList {
     std::vector<NavRow> rows;
@@ -33,14 +38,14 @@ struct ViewRowList {
 struct SessionFacts {
     std::shared_ptr<const ProblemList> problems;
     std::array<std::optional<ViewRowList>, kViewCount> views;
-    // Worst severity rank (0 to 3) and its word among the findings, by "target": views of
-    // the document's texts, which stay where they are for as long as the model holds it.
-    std::optional<std::unordered_map<std::string_view, std::pair<unsigned, std::string_view>>> worst_by_target;
+    std::optional<WorstByTarget> worst_by_target;
     std::optional<std::vector<std::string>> multi_parent_frames;  // of the viewed side, in order
     // Inspector texts made from the document alone (a launch of 10,000 processes writes
     // megabytes of them): the Capture view's and the raw session's.
     std::optional<std::string> capture_text;
     std::optional<std::string> raw_session_text;
+    // Health's overview, which reads every measured rate and launch process.
+    std::optional<std::string> overview_text;
     // The rail's counts: topics, and nodes other than the capture's own observer node.
     std::optional<std::size_t> topic_count;
     std::optional<std::size_t> node_count;
@@ -57,6 +62,14 @@ const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& mo
 ViewRowList& cached_view_rows(const TerminalApp& app, ViewId view);
 // The lower-case texts of a cached row list, made on first use.
 void ensure_lower_texts(ViewRowList& list);
+// Makes beforehand, for a model that nothing shows yet, what the first keys on it would
+// otherwise make: the problem list, the rows of the views with long lists and the texts
+// their filter compares, the topics' worst severities, the overview and the Capture text. The loader runs it on
+// its own thread, so that no key after a load pays for it.
+void prepare_session_facts(const TerminalApp& app);
+// Gathered from the problem list, which holds each finding's target and rank: worst first,
+// earliest first on a tie.
+WorstByTarget collect_worst_by_target(const SessionModel& model);
 // The viewed side's multi-parent frame names.
 const std::vector<std::string>& cached_multi_parent_frames(const SessionModel& model);
 

@@ -12,12 +12,25 @@ namespace qv {
 
 namespace {
 
+// Rows whose texts lie side by side in one list that every row's handle keeps alive: a copy
+// of a row then touches that one owner, not a holder of its own.
+struct SharedTexts {
+    std::shared_ptr<std::vector<FixedRowTexts>> texts = std::make_shared<std::vector<FixedRowTexts>>();
+    explicit SharedTexts(std::size_t n) { texts->reserve(n); }
+    // The texts stay where they are: the list was reserved for every row beforehand.
+    std::shared_ptr<const DeferredRowTexts> add(std::string id, std::string label) {
+        return std::shared_ptr<const DeferredRowTexts>(texts, &texts->emplace_back(std::move(id), std::move(label)));
+    }
+};
+
 void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavRow>& out) {
+    out.reserve(app.model.entities.size());
+    SharedTexts texts(app.model.entities.size());
     for (const auto& e : app.model.entities) {
         const std::string* k = json_string_member(e, "kind");
         if (!k || *k != kind) continue;
-        out.push_back({value_text(json_member(e, "id")), value_text(json_member(e, "name")),
-                       RowData::shared(app.model.share(e))});
+        out.emplace_back(texts.add(value_text(json_member(e, "id")), value_text(json_member(e, "name"))),
+                         RowData::shared(app.model.share(e)));
     }
 }
 
@@ -81,13 +94,15 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
         case ViewId::Health: {
             const std::shared_ptr<const ProblemList>& owner = shared_problems(m);  // keeps both kinds alive
             out.reserve(owner->order.size() + 1);
+            SharedTexts texts(owner->order.size());
             out.push_back({std::string(kHealthSummaryId), "System at a glance", json()});
             // A derived problem's texts and object are made when the row is first read. A
             // finding's texts are copied now, next to each other: read from all over the
             // document, 40,000 of them would make the first filter keystroke miss its frame.
             for (const ProblemRef& r : owner->order) {
                 if (r.finding) {
-                    out.emplace_back(r.row_id(), r.row_label(), RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
+                    out.emplace_back(texts.add(r.row_id(), r.row_label()),
+                                     RowData::shared(std::shared_ptr<const json>(owner, r.finding)));
                     continue;
                 }
                 out.emplace_back(std::shared_ptr<const DeferredRowTexts>(owner, &r),

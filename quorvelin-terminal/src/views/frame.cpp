@@ -144,6 +144,10 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
                                                               : result_filter_text(app.result_filter);
     if (layout.tab_strip_area) title += " · Tab detail";
     panel_block(title, !app.inspector_focus).render(buf, area);
+    if (!session_shown(app)) {
+        buf.set_string(inner.x, inner.y, " Loading session…", fg(MutedColour), inner.width);
+        return;
+    }
     const auto lines = collect_row_lines(app, offset, visible, inner.width);
     if (lines.empty() && !app.filter.empty()) {
         buf.set_string(inner.x, inner.y, " No matches in this view. Esc clears search.", fg(MutedColour),
@@ -182,6 +186,7 @@ std::string inspector_title(const TerminalApp& app) {
 void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {
     const bool focused = app.inspector_focus || app.view == ViewId::Playback || app.view == ViewId::Capture;
     panel_block(inspector_title(app), focused).render(buf, area);
+    if (!session_shown(app)) return;
     std::string scratch;
     const std::string_view text = inspector_text(app, scratch);
     const Rect inner = term::Block::inner(area);
@@ -211,7 +216,7 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
         push(l, "/", fg_bold(AccentStrongColour));
         push(l, app.filter, fg_bold(BrightColour));
         push(l, "▏", fg(AccentStrongColour));
-        push(l, "  This view only · Enter apply · Esc clear", fg(MutedColour));
+        push(l, "  This view only · " + context_key_hints(KeyContext::Filter), fg(MutedColour));
     } else if (!app.filter.empty() && app.notice.empty()) {
         push(l, "Filter (this view):", fg_bold(AccentColour));
         push(l, " ");
@@ -255,7 +260,11 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
         } else if (low.starts_with("requested ")) {
             c = InfoColour;
         }
+        const bool nothing_else = text.empty();
         push(l, std::move(text), fg(c));
+        // The keys answer against the capture on screen meanwhile.
+        if (app.session_loading && session_shown(app))
+            push(l, nothing_else ? "Loading the refreshed session…" : " · Loading the refreshed session…", fg(InfoColour));
     }
     buf.set_line(area.x, area.y, l, area.width);
 }

@@ -7,6 +7,7 @@
 #include <utf8proc.h>
 
 #include "term/width.hpp"
+#include "texts/key_bindings.hpp"
 #include "views/colours.hpp"
 
 namespace qv {
@@ -187,7 +188,7 @@ Line markup_line(std::string_view line) {
                 }
             }
         }
-        for (std::string_view keyword : {"p", "Space", "x", "r"}) {
+        for (std::string_view keyword : inspector_row_keys()) {
             if (rest.size() >= keyword.size() + 2 && rest.substr(0, keyword.size()) == keyword &&
                 rest.substr(keyword.size(), 2) == "  ") {
                 push(out, keyword, term::fg_bg(BrightColour, KeyCapBg).bold_());

@@ -44,18 +44,9 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-constexpr std::string_view kLogKeysLine =
-    "/ search · e/w/a severity · c context · f full · r refresh · PgUp/PgDn page · j/k scroll · ←/→ pan · Esc close";
-
-constexpr std::array<std::string_view, 7> kAssistantKeyLines = {
-    "C connect AI with masked setup · m enable/disable · l managed login separately",
-    "S sets up ChatGPT subscription · s attach selection · i prompt",
-    "y approve once · n deny · c cancel · p connection · d models",
-    "t tool probe · u account (provider actions require review)",
-    "w request isolated worker · K checkpoint · r validate resume (fresh consent required)",
-    "e raw evidence · v raw state · PgUp/PgDn scroll · Esc / A close",
-    "ChatGPT explains reviewed text; native tools are disabled. No automatic sign-in, paid fallback or hardware access.",
-};
+// The assistant's last key line, under its key hints.
+constexpr std::string_view kAssistantNote =
+    "ChatGPT explains reviewed text; native tools are disabled. No automatic sign-in, paid fallback or hardware access.";
 
 const Style kPanelStyle = term::fg_bg(TextColour, OverlayBg);
 
@@ -109,12 +100,12 @@ void draw_help(Buffer& buf, Rect area) {
     draw_panel_text(buf, rect, " Help ", true, markup_text(help_text()), true);
 }
 
-void draw_launch_log(Buffer& buf, const TerminalApp& app, Rect area) {
+void draw_launch_log(Buffer& buf, const TerminalApp& app, const LaunchLogOverlay& log, Rect area) {
     Rect rect{narrow(area.x + 2u), narrow(area.y + 2u), area.width > 4 ? narrow(area.width - 4u) : std::uint16_t{0},
               area.height > 4 ? narrow(area.height - 4u) : std::uint16_t{0}};
     rect = clear_overlay(buf, rect);
-    draw_panel_text(buf, rect, " Owned ROS launch log ", true, launch_log_lines(app), false, app.log_scroll,
-                    app.log_offset);
+    draw_panel_text(buf, rect, " Owned ROS launch log ", true, launch_log_lines(app), false, log.log_scroll,
+                    log.log_offset);
 }
 
 void draw_experiment_form(Buffer& buf, const TerminalApp& app, Rect area) {
@@ -124,7 +115,7 @@ void draw_experiment_form(Buffer& buf, const TerminalApp& app, Rect area) {
     draw_panel_text(buf, rect, " Experiment ", true, markup_text(experiment_form_text(app)), true);
 }
 
-void draw_assistant(Buffer& buf, const TerminalApp& app, Rect area) {
+void draw_assistant(Buffer& buf, const TerminalApp& app, const AssistantOverlay& assistant, Rect area) {
     Rect rect{narrow(area.x + 2u), narrow(area.y + 2u), area.width > 4 ? narrow(area.width - 4u) : std::uint16_t{0},
               area.height > 4 ? narrow(area.height - 4u) : std::uint16_t{0}};
     rect = clear_overlay(buf, rect);
@@ -137,11 +128,13 @@ void draw_assistant(Buffer& buf, const TerminalApp& app, Rect area) {
         conversation = markup_text(assistant_text(app));
     }
     draw_panel_text(buf, parts[0], " Assistant · claims are separate from canonical results ", true,
-                    std::move(conversation), true, app.assistant_scroll);
-    draw_panel_text(buf, parts[1], " Prompt · no send before approval ", app.prompt_editing,
+                    std::move(conversation), true, assistant.assistant_scroll);
+    draw_panel_text(buf, parts[1], " Prompt · no send before approval ", assistant.prompt_editing,
                     styled_lines(assistant_prompt_text(app), Style{}), false);
     std::vector<Line> keys;
-    for (std::string_view l : kAssistantKeyLines) keys.emplace_back(std::string(l), fg(MutedColour));
+    for (std::size_t i = 0; i < context_hint_line_count(KeyContext::Assistant); ++i)
+        keys.emplace_back(context_key_hints(KeyContext::Assistant, " · ", static_cast<std::uint8_t>(i)), fg(MutedColour));
+    keys.emplace_back(std::string(kAssistantNote), fg(MutedColour));
     term::Paragraph p;
     p.lines = std::move(keys);
     p.render(buf, parts[2]);
@@ -169,7 +162,7 @@ void draw_palette(Buffer& buf, const TerminalApp& app, const CommandPalette& pal
     for (std::size_t i = 0; i < n; ++i) lines.push_back(palette_entry_line(entries[i], i == palette.selected, inner));
     if (n == 0) lines.emplace_back(std::string("No matches. Esc closes."), fg(MutedColour));
     lines.emplace_back();
-    lines.emplace_back(std::string("↑/↓ choose · Enter runs · Esc closes · views, problems, topics, nodes, frames, actions"),
+    lines.emplace_back(context_key_hints(KeyContext::Palette) + " · views, problems, topics, nodes, frames, actions",
                        fg(FaintColour));
     draw_panel_text(buf, rect, "Command", true, std::move(lines), false);
 }
@@ -198,9 +191,10 @@ std::vector<Line> launch_log_lines(const TerminalApp& app) {
     const json* failures = json_path(launch, {"log_summary", "child_failures"});
     marked("Child failures identified: " + uint_text(failures && failures->is_array() ? failures->size() : 0) +
            " · pattern summary only");
+    const LaunchLogOverlay* log = app.screen.log();
     std::string search = "Search: ";
-    search += app.log_search_editing ? sanitize_display_text(app.log_search_input) + "▏"
-                                     : sanitize_display_text(app.log_query);
+    search += log && log->log_search_editing ? sanitize_display_text(log->log_search_input) + "▏"
+                                             : sanitize_display_text(app.log_query);
     search += " · severity: " + sanitize_display_text(app.log_severity);
     search += " · context: " + uint_text(app.log_context);
     search += " · matches: " + page_value(page, current, "matches");
@@ -217,7 +211,7 @@ std::vector<Line> launch_log_lines(const TerminalApp& app) {
     marked("Coverage: " + page_value(page, current, "coverage"));
     marked("Source: " + value_text(json_member(launch, "log")));
     marked("SHA-256: " + value_text(json_member(page, "sha256")) + " · bytes: " + value_text(json_member(page, "bytes")));
-    lines.emplace_back(std::string(kLogKeysLine), fg(MutedColour));
+    lines.emplace_back(context_key_hints(KeyContext::LaunchLog), fg(MutedColour));
     lines.emplace_back();
 
     const std::string* status = json_string_member(page, "status");
@@ -256,8 +250,9 @@ std::string_view experiment_prompt_label(const TerminalApp& app) {
     static constexpr std::array<std::string_view, 5> plan = {
         "Hypothesis", "Predicted observation", "Planned test (description only)", "Criteria identity",
         "Variables as a JSON object, e.g. {\"seed\":1}"};
-    const std::size_t i = app.form_answers.size();
-    if (app.screen.form_kind() == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
+    const ExperimentFormOverlay* form = app.screen.form();
+    const std::size_t i = form ? form->form_answers.size() : 0;
+    if (form && form->kind == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
     return i == 0 ? "Outcome: supported / refuted / inconclusive / failed / interrupted"
                   : "Conclusion (your interpretation; not behavioral proof)";
 }
@@ -265,8 +260,10 @@ std::string_view experiment_prompt_label(const TerminalApp& app) {
 std::string experiment_form_text(const TerminalApp& app) {
     std::string text(experiment_prompt_label(app));
     text += "\n\n";
-    text += sanitize_display_text(app.form_input);
-    text += "▏\n\nEnter continues / saves · Esc cancels\nPlanning executes nothing. Conclusion uses the latest linked evidence.\n";
+    const ExperimentFormOverlay* form = app.screen.form();
+    text += sanitize_display_text(form ? form->form_input : std::string());
+    text += "▏\n\n" + context_key_hints(KeyContext::ExperimentForm) +
+            "\nPlanning executes nothing. Conclusion uses the latest linked evidence.\n";
     text += sanitize_display_text(app.notice);
     return text;
 }
@@ -335,7 +332,8 @@ std::string assistant_text(const TerminalApp& app) {
 
 std::string assistant_prompt_text(const TerminalApp& app) {
     const std::string prompt = sanitize_display_text(app.prompt);
-    if (app.prompt_editing) return prompt + "▏\nEnter prepares disclosure for review; Esc finishes editing";
+    const AssistantOverlay* assistant = app.screen.assistant();
+    if (assistant && assistant->prompt_editing) return prompt + "▏\n" + context_key_hints(KeyContext::Prompt, "; ");
     return prompt + "\nPress i to edit. Attach selected evidence with s before preparing disclosure.";
 }
 
@@ -366,9 +364,9 @@ void draw_overlays(Buffer& buf, const TerminalApp& app, const ScreenLayout& layo
     std::visit(Overloaded{
                    [](std::monostate) {},
                    [&](HelpOverlay) { draw_help(buf, area); },
-                   [&](LaunchLogOverlay) { draw_launch_log(buf, app, area); },
+                   [&](const LaunchLogOverlay& log) { draw_launch_log(buf, app, log, area); },
                    [&](const ExperimentFormOverlay&) { draw_experiment_form(buf, app, area); },
-                   [&](AssistantOverlay) { draw_assistant(buf, app, area); },
+                   [&](const AssistantOverlay& assistant) { draw_assistant(buf, app, assistant, area); },
                    [&](const CommandPalette& palette) { draw_palette(buf, app, palette, area); },
                },
                app.screen.overlay);

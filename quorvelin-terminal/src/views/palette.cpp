@@ -49,7 +49,13 @@ PaletteEntry view_palette_entry(ViewId view) {
 }
 
 PaletteEntry action_palette_entry(const PaletteAction& action) {
-    return PaletteEntry{std::string(action.label), std::string(1, action.key), PaletteKey{action.key}, "action"};
+    char key = 0;
+    for (const KeyBinding& b : key_bindings()) {
+        if (b.context != KeyContext::Main || b.action != action.action || b.request != action.request) continue;
+        key = static_cast<char>(b.keys.keys().front().first);
+        break;
+    }
+    return PaletteEntry{std::string(action.label), std::string(1, key), PaletteKey{key}, "action"};
 }
 
 PaletteEntry problem_palette_entry(const json& problem) {

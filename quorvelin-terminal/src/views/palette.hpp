@@ -11,6 +11,7 @@
 
 #include "model/app_state.hpp"
 #include "model/json_util.hpp"
+#include "texts/key_bindings.hpp"
 
 namespace qv {
 
@@ -29,19 +30,22 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
+// A palette action presses the key of a main-map binding, named by what it does; the key
+// comes from the key table.
 struct PaletteAction {
     std::string_view label;
-    char key;
+    KeyAction action;
+    std::optional<RequestKind> request = std::nullopt;
 };
 inline constexpr std::array<PaletteAction, 8> kPaletteActions = {{
-    {"Refresh the capture", 'r'},
-    {"Open the launch log", 'L'},
-    {"Switch baseline / current", 'b'},
-    {"Show all keys", '?'},
-    {"Open the assistant", 'A'},
-    {"Toggle raw evidence", 'v'},
-    {"Export the selected entity", 'e'},
-    {"Quit", 'q'},
+    {"Refresh the capture", KeyAction::Send, RequestKind::Refresh},
+    {"Open the launch log", KeyAction::OpenLaunchLog},
+    {"Switch baseline / current", KeyAction::ToggleSide},
+    {"Show all keys", KeyAction::OpenHelp},
+    {"Open the assistant", KeyAction::OpenAssistant},
+    {"Toggle raw evidence", KeyAction::ToggleRaw},
+    {"Export the selected entity", KeyAction::Send, RequestKind::Export},
+    {"Quit", KeyAction::Quit},
 }};
 
 inline constexpr std::size_t kPaletteEntryLimit = 12;

@@ -6,6 +6,7 @@
 #include "model/session_model.hpp"
 #include "model/summaries.hpp"
 #include "model/collectors.hpp"
+#include "model/value_text.hpp"
 #include "views/colours.hpp"
 #include "texts/problems.hpp"
 #include "texts/session_facts.hpp"
@@ -30,16 +31,9 @@ RowDecoration severity_marker(std::string_view severity) {
     }
 }
 
-// The worst finding severity of each target, gathered once per model from the problem
-// list, which holds each finding's target and rank: worst first, earliest first on a tie.
 const auto& worst_severity_by_target(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
-    if (!facts.worst_by_target) {
-        auto& worst = facts.worst_by_target.emplace();
-        for (const ProblemRef& r : cached_problems(model).order) {
-            if (r.target && r.severity) worst.try_emplace(*r.target, r.rank, *r.severity);
-        }
-    }
+    if (!facts.worst_by_target) facts.worst_by_target = collect_worst_by_target(model);
     return *facts.worst_by_target;
 }
 
@@ -65,7 +59,7 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     const json& capture = viewed_capture(app.model);
     if (is_row_kind(row.id(), RowKind::Topic)) {
         const json* rates = json_path(capture, {"rates", "topics"});
-        const json* rate = rates ? json_member(*rates, row_id_name(row.id(), RowKind::Topic)) : nullptr;
+        const json* rate = rates ? member_named(*rates, row_id_name(row.id(), RowKind::Topic)) : nullptr;
         if (rate && rate->is_object()) {
             const std::string* st = json_string_member(*rate, "status");
             if (!st || (*st != "not_found" && *st != "no_publisher")) {
@@ -79,7 +73,7 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
 }
 
 void node_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
-    if (auto own = observer_node_name(app); own && row.id() == row_id(RowKind::Node, *own)) {
+    if (auto own = observer_node_name(app); own && row.id() == row_id(RowKind::Node, display_id(*own))) {
         d = {"·", FaintColour, "capture node"};
         return;
     }
@@ -99,8 +93,8 @@ void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     const json* edges = json_member(row.data, "edges");
     if (!edges || !edges->is_array()) return;
     for (const auto& e : *edges) {
-        const std::string* child = json_string_member(e, "child");
-        if (!child || *child != name) continue;
+        const json* child = json_member(e, "child");
+        if (!child || !child->is_string() || display_id(child) != name) continue;
         if (json_bool(json_member(e, "static")).value_or(false)) {
             d.annotation = "static";
         } else if (auto hz = json_number(json_member(e, "rate_hz"))) {

@@ -15,13 +15,13 @@ using namespace qv::testing;
 
 TEST(ActionsTest, ResultsSelectionSendsSelectResultOncePerRow) {
     ChannelApp c(sample(), ViewId::Results);
-    c.app.send_enabled = true;
-    rebuild_rows(c.app);  // selects run:r7 and says so
-    select_row_with_id(c.app, "run:r7");
+    c.app.last_result_id.reset();
+    tell_backend(c.app, rebuild_rows(c.app));  // selects run:r7 and says so
+    tell_backend(c.app, select_row_with_id(c.app, "run:r7").value());
     EXPECT_EQ(c.lines(), "{\"action\":\"select_result\",\"result_id\":\"run:r7\"}\n");
     c.app.selected = 1;
-    select_result_sync(c.app);
-    select_result_sync(c.app);
+    tell_backend(c.app, select_result_sync(c.app));
+    tell_backend(c.app, select_result_sync(c.app));
     EXPECT_EQ(c.lines(), "{\"action\":\"select_result\",\"result_id\":\"run:r7\"}\n"
                          "{\"action\":\"select_result\",\"result_id\":\"check:r7:0\"}\n");
     EXPECT_EQ(c.app.selected_id, "") << "Results keeps the other views' selected id";
@@ -46,7 +46,7 @@ TEST(ActionsTest, ViewStateCutsTheIdAt512Characters) {
     for (int i = 0; i < 600; ++i) id += "é";
     app.selected_id = id;
     app.filter = "sc";
-    const json s = view_state_snapshot(app);
+    const json s = view_state_json(view_state_snapshot(app));
     EXPECT_EQ(utf8_char_count(s["selected_id"].get<std::string>()), 512u);
     EXPECT_EQ(s["tab"], 7);
     EXPECT_EQ(s["filter"], "sc");
@@ -117,11 +117,11 @@ TEST(ActionsTest, LaunchLogLimitFollowsTheHeight) {
     const std::pair<std::uint16_t, const char*> cases[] = {{17, "1"}, {18, "1"}, {50, "33"}, {200, "80"}};
     for (const auto& [rows, limit] : cases) {
         ChannelApp c(sample());
-        c.app.log_scroll = 9;
+        c.app.screen.overlay = LaunchLogOverlay{.log_scroll = 9};
         launch_log_request(c.app, 40, rows);
         EXPECT_EQ(c.lines(), std::string("{\"action\":\"launch_log\",\"context\":0,\"limit\":") + limit +
                                  ",\"query\":\"\",\"severity\":\"all\",\"start\":40}\n");
-        EXPECT_EQ(c.app.log_scroll, 0);
+        EXPECT_EQ(c.app.screen.log()->log_scroll, 0);
     }
 }
 
@@ -152,20 +152,20 @@ TEST(ActionsTest, PlanFormAsksFiveAnswersAndNeedsObjectVariables) {
     open_experiment_form(c.app, FormKind::PlanExperiment);
     ASSERT_EQ(c.app.screen.form_kind(), FormKind::PlanExperiment);
     for (const char* answer : {"h", "p", "t", "c"}) {
-        c.app.form_input = answer;
+        c.app.screen.form()->form_input = answer;
         submit_experiment_form(c.app);
     }
-    c.app.form_input = "  ";
+    c.app.screen.form()->form_input = "  ";
     submit_experiment_form(c.app);
-    EXPECT_EQ(c.app.form_answers.size(), 4u);
+    EXPECT_EQ(c.app.screen.form()->form_answers.size(), 4u);
     for (const char* bad : {"[1]", "x"}) {
-        c.app.form_input = bad;
+        c.app.screen.form()->form_input = bad;
         submit_experiment_form(c.app);
         EXPECT_EQ(c.app.notice, "Variables must be a JSON object; edit or Esc to cancel");
-        EXPECT_EQ(c.app.form_input, bad);
+        EXPECT_EQ(c.app.screen.form()->form_input, bad);
         EXPECT_TRUE(c.app.screen.form_kind().has_value());
     }
-    c.app.form_input = R"({"speed": 2})";
+    c.app.screen.form()->form_input = R"({"speed": 2})";
     submit_experiment_form(c.app);
     EXPECT_FALSE(c.app.screen.form_kind().has_value());
     EXPECT_EQ(c.lines(),
@@ -181,7 +181,7 @@ TEST(ActionsTest, FinishFormNeedsAnExperiment) {
     EXPECT_FALSE(app.screen.form_kind().has_value());
     app.selected_id = "task:history";
     open_experiment_form(app, FormKind::FinishExperiment);
-    EXPECT_EQ(app.form_experiment_id, "e1");
+    EXPECT_EQ(app.screen.form()->form_experiment_id, "e1");
 
     TerminalApp no_task = make_app(patched(R"({"capabilities":{"task":false}})"), ViewId::Project);
     open_experiment_form(no_task, FormKind::PlanExperiment);

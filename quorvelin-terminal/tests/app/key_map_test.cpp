@@ -176,7 +176,7 @@ TEST(KeyMapTest, OpeningKeysSetTheOverlayState) {
     TerminalApp a = make_app(patched(R"({"assistant":{"connection":{"id":"local"}}})"));
     handle_key(a, key_char('A'));
     EXPECT_TRUE(a.screen.assistant_open());
-    EXPECT_EQ(a.assistant_connection, 0u);
+    EXPECT_EQ(a.screen.assistant()->assistant_connection, 0u);
 }
 
 }  // namespace

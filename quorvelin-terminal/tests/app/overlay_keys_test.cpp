@@ -133,7 +133,7 @@ TEST(AssistantKeysTest, PromptByteLimitAndSend) {
     handle_key(app, key_char('A'));
     ASSERT_TRUE(app.screen.assistant_open());
     handle_key(app, key_char('i'));
-    ASSERT_TRUE(app.prompt_editing);
+    ASSERT_TRUE(app.screen.assistant()->prompt_editing);
     app.prompt = std::string(8191, 'a');
     handle_key(app, key_char(U'é'));
     EXPECT_EQ(app.prompt.size(), 8191u) << "a two-byte character would pass 8,192 bytes";
@@ -144,14 +144,14 @@ TEST(AssistantKeysTest, PromptByteLimitAndSend) {
 
     app.prompt = "   ";
     handle_key(app, key_code(KeyCode::Enter));
-    EXPECT_TRUE(app.prompt_editing) << "a blank prompt is not sent";
+    EXPECT_TRUE(app.screen.assistant()->prompt_editing) << "a blank prompt is not sent";
     EXPECT_EQ(c.lines(), "");
 
     app.prompt = " why? ";
-    app.assistant_scroll = 16;
+    app.screen.assistant()->assistant_scroll = 16;
     handle_key(app, key_code(KeyCode::Enter));
-    EXPECT_FALSE(app.prompt_editing);
-    EXPECT_EQ(app.assistant_scroll, 0);
+    EXPECT_FALSE(app.screen.assistant()->prompt_editing);
+    EXPECT_EQ(app.screen.assistant()->assistant_scroll, 0);
     EXPECT_EQ(app.prompt, " why? ");
     const auto lines = request_lines(c);
     ASSERT_EQ(lines.size(), 1u);
@@ -163,7 +163,7 @@ TEST(AssistantKeysTest, PromptByteLimitAndSend) {
     handle_key(app, key_code(KeyCode::Backspace));
     EXPECT_EQ(app.prompt, " why?");
     handle_key(app, key_code(KeyCode::Esc));
-    EXPECT_FALSE(app.prompt_editing);
+    EXPECT_FALSE(app.screen.assistant()->prompt_editing);
     EXPECT_TRUE(app.screen.assistant_open());
 }
 
@@ -190,10 +190,10 @@ TEST(AssistantKeysTest, ConnectionKeyCycles) {
     ChannelApp c(with_assistant(R"({"connections":[{"id":"a"},{"id":"b"},{"name":"no id"}],"connection":{"id":"b"}})"));
     TerminalApp& app = c.app;
     handle_key(app, key_char('A'));
-    EXPECT_EQ(app.assistant_connection, 1u);
+    EXPECT_EQ(app.screen.assistant()->assistant_connection, 1u);
     handle_key(app, key_char('p'));
     handle_key(app, key_char('p'));
-    EXPECT_EQ(app.assistant_connection, 0u);
+    EXPECT_EQ(app.screen.assistant()->assistant_connection, 0u);
     const auto lines = request_lines(c);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["action"], "ai_connection");
@@ -204,14 +204,14 @@ TEST(AssistantKeysTest, ConnectionKeyCycles) {
     handle_key(empty.app, key_char('A'));
     handle_key(empty.app, key_char('p'));
     EXPECT_EQ(empty.app.notice, "No named connections. Supply a user-private --ai-config file.");
-    EXPECT_FALSE(empty.app.assistant_connection);
+    EXPECT_FALSE(empty.app.screen.assistant()->assistant_connection);
     EXPECT_EQ(empty.lines(), "");
 
     // With none chosen the first connection is taken.
     ChannelApp first(with_assistant(R"({"connection":null})"));
     handle_key(first.app, key_char('A'));
     handle_key(first.app, key_char('p'));
-    EXPECT_EQ(first.app.assistant_connection, 0u);
+    EXPECT_EQ(first.app.screen.assistant()->assistant_connection, 0u);
     EXPECT_EQ(request_lines(first)[0]["connection_id"], "local");
 }
 
@@ -241,13 +241,13 @@ TEST(AssistantKeysTest, ScrollCloseRawAndEvidence) {
     handle_key(app, key_char('A'));
     handle_key(app, key_code(KeyCode::PageDown));
     handle_key(app, key_char('j'));
-    EXPECT_EQ(app.assistant_scroll, 16);
+    EXPECT_EQ(app.screen.assistant()->assistant_scroll, 16);
     handle_key(app, key_code(KeyCode::Up));
-    EXPECT_EQ(app.assistant_scroll, 8);
+    EXPECT_EQ(app.screen.assistant()->assistant_scroll, 8);
     handle_key(app, key_code(KeyCode::Home));
-    EXPECT_EQ(app.assistant_scroll, 0);
+    EXPECT_EQ(app.screen.assistant()->assistant_scroll, 0);
     handle_key(app, key_char('k'));
-    EXPECT_EQ(app.assistant_scroll, 0);
+    EXPECT_EQ(app.screen.assistant()->assistant_scroll, 0);
     handle_key(app, key_char('v'));
     EXPECT_TRUE(app.assistant_raw);
     handle_key(app, key_char('e'));
@@ -275,27 +275,28 @@ TEST(ExperimentFormKeysTest, InputLimitsAndEscape) {
     open_experiment_form(app, FormKind::PlanExperiment);
     ASSERT_TRUE(app.screen.form_kind());
     handle_key(app, key_code(KeyCode::Enter));
-    EXPECT_TRUE(app.form_answers.empty()) << "an empty answer does not advance";
-    app.form_input = std::string(4095, 'x');
+    EXPECT_TRUE(app.screen.form()->form_answers.empty()) << "an empty answer does not advance";
+    app.screen.form()->form_input = std::string(4095, 'x');
     handle_key(app, key_char(U'é'));
-    EXPECT_EQ(app.form_input.size(), 4097u);
+    EXPECT_EQ(app.screen.form()->form_input.size(), 4097u);
     handle_key(app, key_char('y'));
-    EXPECT_EQ(app.form_input.size(), 4097u);
+    EXPECT_EQ(app.screen.form()->form_input.size(), 4097u);
     handle_key(app, key_code(KeyCode::Backspace));
-    EXPECT_EQ(app.form_input.size(), 4095u);
+    EXPECT_EQ(app.screen.form()->form_input.size(), 4095u);
     handle_key(app, key_char('q'));
     EXPECT_TRUE(app.screen.form_kind()) << "q is typed into the answer";
 
-    app.form_answers = {"h", "p", "t", "c"};
-    app.form_input = std::string(16383, 'x');
+    app.screen.form()->form_answers = {"h", "p", "t", "c"};
+    app.screen.form()->form_input = std::string(16383, 'x');
     handle_key(app, key_char('y'));
     handle_key(app, key_char('z'));
-    EXPECT_EQ(app.form_input.size(), 16384u) << "the variables answer takes 16 KiB";
+    EXPECT_EQ(app.screen.form()->form_input.size(), 16384u) << "the variables answer takes 16 KiB";
 
     handle_key(app, key_code(KeyCode::Esc));
     EXPECT_FALSE(app.screen.form_kind());
-    EXPECT_TRUE(app.form_answers.empty());
-    EXPECT_TRUE(app.form_input.empty());
+    open_experiment_form(app, FormKind::PlanExperiment);
+    EXPECT_TRUE(app.screen.form()->form_answers.empty()) << "closing dropped the answers";
+    EXPECT_TRUE(app.screen.form()->form_input.empty());
 }
 
 TEST(ExperimentFormKeysTest, PlanSendsItsFiveAnswers) {
@@ -311,7 +312,7 @@ TEST(ExperimentFormKeysTest, PlanSendsItsFiveAnswers) {
     EXPECT_EQ(app.notice, "Variables must be a JSON object; edit or Esc to cancel");
     EXPECT_TRUE(app.screen.form_kind());
     EXPECT_EQ(c.lines(), "");
-    app.form_input.clear();
+    app.screen.form()->form_input.clear();
     type(app, "{\"seed\":1}");
     handle_key(app, key_code(KeyCode::Enter));
     EXPECT_FALSE(app.screen.form_kind());
@@ -372,12 +373,12 @@ TEST(LogViewerKeysTest, PagingRequestsAreExact) {
     TerminalApp& app = c.app;
     handle_key(app, key_char('L'));
     ASSERT_TRUE(app.screen.log_open());
-    app.log_scroll = 5;
+    app.screen.log()->log_scroll = 5;
     handle_key(app, key_code(KeyCode::Down));  // at the end: nothing
-    EXPECT_EQ(app.log_scroll, 5);
+    EXPECT_EQ(app.screen.log()->log_scroll, 5);
     handle_key(app, key_code(KeyCode::PageUp));
     handle_key(app, key_char('r'));
-    EXPECT_EQ(app.log_scroll, 0) << "every page request scrolls back to the top";
+    EXPECT_EQ(app.screen.log()->log_scroll, 0) << "every page request scrolls back to the top";
     auto lines = request_lines(c);
     ASSERT_EQ(lines.size(), 3u);
     for (const auto& l : lines) {
@@ -425,18 +426,18 @@ TEST(LogViewerKeysTest, SearchSeverityFullAndPanning) {
     TerminalApp& app = c.app;
     app.screen.overlay = LaunchLogOverlay{};
     handle_key(app, key_char('/'));
-    ASSERT_TRUE(app.log_search_editing);
-    app.log_search_input = std::string(127, 'a');
+    ASSERT_TRUE(app.screen.log()->log_search_editing);
+    app.screen.log()->log_search_input = std::string(127, 'a');
     handle_key(app, key_char('b'));
     handle_key(app, key_char('c'));
-    EXPECT_EQ(app.log_search_input.size(), 128u);
+    EXPECT_EQ(app.screen.log()->log_search_input.size(), 128u);
     handle_key(app, key_code(KeyCode::Esc));
-    EXPECT_FALSE(app.log_search_editing);
+    EXPECT_FALSE(app.screen.log()->log_search_editing);
     EXPECT_EQ(app.log_query, "") << "Esc keeps the applied query";
     EXPECT_EQ(c.lines(), "");
 
     handle_key(app, key_char('/'));
-    EXPECT_EQ(app.log_search_input, "");
+    EXPECT_EQ(app.screen.log()->log_search_input, "");
     type(app, "fatal");
     handle_key(app, key_code(KeyCode::Enter));
     EXPECT_EQ(app.log_query, "fatal");
@@ -446,17 +447,17 @@ TEST(LogViewerKeysTest, SearchSeverityFullAndPanning) {
     handle_key(app, key_code(KeyCode::Right));
     handle_key(app, key_code(KeyCode::Right));
     handle_key(app, key_code(KeyCode::Left));
-    EXPECT_EQ(app.log_offset, 8);
+    EXPECT_EQ(app.screen.log()->log_offset, 8);
     handle_key(app, key_char('j'));
     handle_key(app, key_char('j'));
     handle_key(app, key_char('k'));
-    EXPECT_EQ(app.log_scroll, 1);
+    EXPECT_EQ(app.screen.log()->log_scroll, 1);
     app.log_context = 2;
     handle_key(app, key_char('f'));
     EXPECT_EQ(app.log_query, "");
     EXPECT_EQ(app.log_severity, "all");
     EXPECT_EQ(app.log_context, 0u);
-    EXPECT_EQ(app.log_offset, 0);
+    EXPECT_EQ(app.screen.log()->log_offset, 0);
     const auto lines = request_lines(c);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0]["query"], "fatal");
@@ -468,12 +469,6 @@ TEST(LogViewerKeysTest, SearchSeverityFullAndPanning) {
 
     handle_key(app, key_char('L'));
     EXPECT_FALSE(app.screen.log_open());
-}
-
-TEST(LogViewerKeysTest, ClosedViewerTakesNoKey) {
-    TerminalApp app = make_app(sample());
-    EXPECT_FALSE(handle_log_viewer_key(app, key_char('j')));
-    EXPECT_FALSE(handle_input_overlay_key(app, key_char('j')));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -22,11 +23,11 @@ TEST(RequestChannelTest, RefreshOnATopicIsOneCompactSortedLine) {
     ChannelApp c(sample(), ViewId::Topics);
     rebuild_rows(c.app);
     ASSERT_TRUE(select_row_with_id(c.app, "topic:/scan"));
-    EXPECT_TRUE(send_request(c.app, "refresh"));
+    EXPECT_TRUE(send_request(c.app, RequestKind::Refresh));
     EXPECT_EQ(c.lines(), "{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\",\"side\":\"current\"}\n");
     EXPECT_EQ(c.app.notice, "Requested refresh; awaiting backend status");
     // A second request is appended, not written over the first.
-    EXPECT_TRUE(send_request(c.app, "inspect"));
+    EXPECT_TRUE(send_request(c.app, RequestKind::Inspect));
     const std::string both = c.lines();
     EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2);
 }
@@ -36,20 +37,19 @@ TEST(RequestChannelTest, RefusalsWriteNothingAndSayWhy) {
         const char* patch;
         ViewId view;
         const char* selected_id;
-        const char* action;
+        RequestKind action;
         const char* notice;
     };
     const Case cases[] = {
-        {R"({"capabilities":{"refresh":false}})", ViewId::Topics, "topic:/scan", "refresh", "refresh unavailable for this session"},
-        {R"({"capabilities":{"refresh":"true"}})", ViewId::Topics, "topic:/scan", "refresh", "refresh unavailable for this session"},
-        {R"({"capabilities":null})", ViewId::Playback, "", "play", "play unavailable for this session"},
-        {"{}", ViewId::Health, "", "export", "Select an entity before exporting"},
-        {"{}", ViewId::Nodes, "topic:/scan", "inspect", "Select a topic before inspecting"},
-        {"{}", ViewId::Topics, "node:/slam", "inspect", "Select a topic before inspecting"},
-        {"{}", ViewId::Topics, "topic:/scan", "no_such_action", "Unknown request action"},
+        {R"({"capabilities":{"refresh":false}})", ViewId::Topics, "topic:/scan", RequestKind::Refresh, "refresh unavailable for this session"},
+        {R"({"capabilities":{"refresh":"true"}})", ViewId::Topics, "topic:/scan", RequestKind::Refresh, "refresh unavailable for this session"},
+        {R"({"capabilities":null})", ViewId::Playback, "", RequestKind::Play, "play unavailable for this session"},
+        {"{}", ViewId::Health, "", RequestKind::Export, "Select an entity before exporting"},
+        {"{}", ViewId::Nodes, "topic:/scan", RequestKind::Inspect, "Select a topic before inspecting"},
+        {"{}", ViewId::Topics, "node:/slam", RequestKind::Inspect, "Select a topic before inspecting"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.action);
+        SCOPED_TRACE(request_kind(k.action).name);
         ChannelApp c(patched(k.patch), k.view);
         c.app.selected_id = k.selected_id;
         EXPECT_FALSE(send_request(c.app, k.action));
@@ -61,7 +61,7 @@ TEST(RequestChannelTest, RefusalsWriteNothingAndSayWhy) {
 TEST(RequestChannelTest, WithoutAChannelTheRequestFails) {
     TerminalApp app = make_app(sample(), ViewId::Topics);
     app.selected_id = "topic:/scan";
-    EXPECT_FALSE(send_request(app, "refresh"));
+    EXPECT_FALSE(send_request(app, RequestKind::Refresh));
     EXPECT_EQ(app.notice, "Request failed: No request channel configured");
 }
 
@@ -69,7 +69,7 @@ TEST(RequestChannelTest, SilentActionsCarryNoSelectionAndKeepTheNotice) {
     ChannelApp c(sample(), ViewId::Topics);
     c.app.selected_id = "topic:/scan";
     c.app.notice = "earlier";
-    EXPECT_TRUE(send_request(c.app, "save_view", json{{"tab", 2}, {"selected_id", "topic:/scan"}, {"filter", "sc"}}));
+    EXPECT_TRUE(send_request(c.app, RequestKind::SaveView, json{{"tab", 2}, {"selected_id", "topic:/scan"}, {"filter", "sc"}}));
     EXPECT_EQ(c.lines(), "{\"action\":\"save_view\",\"filter\":\"sc\",\"selected_id\":\"topic:/scan\",\"tab\":2}\n");
     EXPECT_EQ(c.app.notice, "earlier");
 }
@@ -78,20 +78,20 @@ TEST(RequestChannelTest, SideFollowsTheRemovedChangeAndTheViewedCapture) {
     ChannelApp c(sample(), ViewId::Changes);
     rebuild_rows(c.app);
     ASSERT_EQ(c.app.rows.at(0).id(), "topic:/map");
-    EXPECT_TRUE(send_request(c.app, "export"));
+    EXPECT_TRUE(send_request(c.app, RequestKind::Export));
     EXPECT_NE(c.lines().find("\"side\":\"baseline\""), std::string::npos);
 
     ChannelApp b(sample(), ViewId::Topics);
     build_baseline_model(b.app.model, true);
     b.app.selected_id = "topic:/scan";
-    EXPECT_TRUE(send_request(b.app, "export"));
+    EXPECT_TRUE(send_request(b.app, RequestKind::Export));
     EXPECT_EQ(b.lines(), "{\"action\":\"export\",\"entity_id\":\"topic:/scan\",\"side\":\"baseline\"}\n");
 }
 
 TEST(RequestChannelTest, ParametersReplaceMembersOfTheSameName) {
     ChannelApp c(sample(), ViewId::Playback);
     c.app.selected_id = "topic:/scan";
-    EXPECT_TRUE(send_request(c.app, "seek", json{{"offset_s", 7.5}, {"side", "other"}}));
+    EXPECT_TRUE(send_request(c.app, RequestKind::Seek, json{{"offset_s", 7.5}, {"side", "other"}}));
     EXPECT_EQ(c.lines(), "{\"action\":\"seek\",\"entity_id\":\"topic:/scan\",\"offset_s\":7.5,\"side\":\"other\"}\n");
 }
 
@@ -100,9 +100,9 @@ TEST(RequestChannelTest, UnavailableRowRefusesLiveObservations) {
     c.app.rows = {NavRow{"topic:/gone", "[unavailable] /gone", json{{"observation_unavailable", true}}}};
     c.app.selected = 0;
     c.app.selected_id = "topic:/gone";
-    EXPECT_FALSE(send_request(c.app, "inspect"));
+    EXPECT_FALSE(send_request(c.app, RequestKind::Inspect));
     EXPECT_EQ(c.app.notice, "Selection is absent from latest graph; refresh before requesting a live observation");
-    EXPECT_TRUE(send_request(c.app, "refresh"));
+    EXPECT_TRUE(send_request(c.app, RequestKind::Refresh));
 }
 
 TEST(RequestChannelTest, CapAllowsExactlyOneMebibyte) {
@@ -124,7 +124,7 @@ TEST(RequestChannelTest, FullChannelNoticeThroughSendRequest) {
     ChannelApp c(sample(), ViewId::Topics);
     c.app.selected_id = "topic:/scan";
     write_text(c.channel, std::string(kRequestChannelCap - 10, 'a'));
-    EXPECT_FALSE(send_request(c.app, "refresh"));
+    EXPECT_FALSE(send_request(c.app, RequestKind::Refresh));
     EXPECT_EQ(c.app.notice, "Request failed: Request channel reached 1 MiB; reopen this session to reset it");
 }
 
@@ -149,43 +149,66 @@ TEST(RequestChannelTest, ShortWriteIsCutBackToTheSizeBefore) {
     EXPECT_EQ(read_text(path), "{\"action\":\"play\"}\n");
 }
 
-// Only a regular file takes request lines: a pipe nobody reads would block the open for
-// good, a pipe with a reader or a device would take lines that no file keeps.
-TEST(RequestChannelTest, AnythingButARegularFileIsRefusedAtOnce) {
+// Only a regular file of the user's own takes request lines: a pipe nobody reads would block
+// the open for good, a pipe with a reader or a device would take lines that no file keeps, and
+// a link (dangling or not) or another user's file would let someone else choose where they go.
+TEST(RequestChannelTest, AnythingButTheUsersOwnRegularFileIsRefusedAtOnce) {
     TempDir dir;
     const std::string fifo = dir.file("fifo"), read_fifo = dir.file("read-fifo"), folder = dir.file("dir");
+    const std::string victim = dir.file("victim.txt"), foreign = dir.file("foreign");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(read_fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(folder);
+    write_text(victim, "keep\n");
+    write_text(foreign, "");
+    // Only root can give a file away; elsewhere the case is left out.
+    const bool chowned = ::geteuid() == 0 && ::chown(foreign.c_str(), 65534, 65534) == 0;
     const int reader = ::open(read_fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     std::filesystem::create_symlink(fifo, dir.file("fifo-link"));
-    for (const std::string& path : {fifo, read_fifo, folder, std::string("/dev/null"), dir.file("fifo-link")}) {
+    std::filesystem::create_symlink(victim, dir.file("victim-link"));
+    std::filesystem::create_symlink(dir.file("planted"), dir.file("dangling-link"));
+    std::vector<std::string> paths = {fifo, read_fifo, folder, "/dev/null", dir.file("fifo-link"),
+                                      dir.file("victim-link"), dir.file("dangling-link")};
+    if (chowned) paths.push_back(foreign);
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         ChannelApp c(sample(), ViewId::Topics);
         c.app.selected_id = "topic:/scan";
         c.app.requests_path = path;
-        EXPECT_FALSE(send_request(c.app, "refresh"));
-        EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file");
+        EXPECT_FALSE(send_request(c.app, RequestKind::Refresh));
+        EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file owned by you");
     }
     char byte = 0;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "a line reached the pipe";
     ::close(reader);
+    EXPECT_EQ(read_text(victim), "keep\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("planted"))) << "the dangling link's target was created";
+    if (chowned) {
+        EXPECT_EQ(read_text(foreign), "");
+    }
+}
 
-    // A link to a regular file is still a channel.
+// The check is made on every open: a channel replaced by a link while the program runs
+// takes no more lines.
+TEST(RequestChannelTest, ChannelSwappedForALinkTakesNoMoreLines) {
     ChannelApp c(sample(), ViewId::Topics);
     c.app.selected_id = "topic:/scan";
-    std::filesystem::create_symlink(c.channel, dir.file("channel-link"));
-    c.app.requests_path = dir.file("channel-link");
-    EXPECT_TRUE(send_request(c.app, "refresh"));
-    EXPECT_EQ(c.lines(), "{\"action\":\"refresh\",\"entity_id\":\"topic:/scan\",\"side\":\"current\"}\n");
+    ASSERT_TRUE(send_request(c.app, RequestKind::Refresh));
+    const std::string victim = c.dir.file("victim.txt");
+    write_text(victim, "keep\n");
+    std::filesystem::remove(c.channel);
+    std::filesystem::create_symlink(victim, c.channel);
+    EXPECT_FALSE(send_request(c.app, RequestKind::Refresh));
+    EXPECT_EQ(c.app.notice, "Request failed: Request channel must be a regular file owned by you");
+    EXPECT_EQ(read_text(victim), "keep\n");
 }
 
 TEST(RequestChannelTest, OpenErrorIsReported) {
     ChannelApp c(sample(), ViewId::Topics);
     c.app.selected_id = "topic:/scan";
     c.app.requests_path = c.dir.file("missing-dir/requests");
-    EXPECT_FALSE(send_request(c.app, "refresh"));
+    EXPECT_FALSE(send_request(c.app, RequestKind::Refresh));
     EXPECT_EQ(c.app.notice.rfind("Request failed: ", 0), 0u);
     EXPECT_NE(c.app.notice.find("(os error 2)"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/actions.hpp"
 #include "app/event_loop.hpp"
 #include "app/session_sync.hpp"
@@ -35,7 +37,6 @@ TEST(StartupSelectionTest, ResultSelectionThenSelection) {
         apply_startup_selection(app);
         EXPECT_EQ(app.view, k.view);
         EXPECT_EQ(app.selected_id, k.selected_id);
-        EXPECT_TRUE(app.send_enabled);
         EXPECT_TRUE(app.last_view_state.has_value());
     }
 }
@@ -65,7 +66,7 @@ TEST(StartupSelectionTest, SavedViewIsRestoredOrIgnoredWhole) {
         if (k.restored) {
             EXPECT_EQ(app.view, ViewId::Nodes);
             EXPECT_EQ(app.filter, k.view_state["filter"]);
-            EXPECT_TRUE(json_equal(*app.last_view_state, k.view_state));
+            EXPECT_TRUE(json_equal(view_state_json(*app.last_view_state), k.view_state));
         } else {
             EXPECT_EQ(app.view, ViewId::Topics);  // the sample's "selection"
         }
@@ -95,20 +96,49 @@ struct ReloadTest : ::testing::Test {
         apply_startup_selection(app);
         return app;
     }
+    // The file loaded and taken in as the loop does: true when it was accepted.
+    bool reload(TerminalApp& app) const { return reload_session(app, load_session_model(path, app.model.side)).has_value(); }
 };
 
 TEST_F(ReloadTest, RejectedReloadKeepsTheModelWithAStickyNotice) {
     TerminalApp app = start(sample());
     const std::size_t rows = app.rows.size();
     write_text(path, "{not json");
-    EXPECT_FALSE(reload_session(app, path));
+    EXPECT_FALSE(reload(app));
     EXPECT_EQ(app.notice.rfind("Refresh rejected; retaining previous capture: ", 0), 0u);
     EXPECT_TRUE(app.notice_sticky);
     EXPECT_EQ(app.rows.size(), rows);
     write_text(path, sample().dump());
-    EXPECT_TRUE(reload_session(app, path));
+    EXPECT_TRUE(reload(app));
     EXPECT_EQ(app.notice, "");
     EXPECT_FALSE(app.notice_sticky);
+}
+
+TEST_F(ReloadTest, TheRebuildTellsNothingButAWaitingSavedResultIsTold) {
+    json doc = sample();
+    doc["view_state"] = {{"tab", 6}, {"filter", ""}, {"selected_id", "run:r7"}};
+    TerminalApp app = start(doc);
+    ASSERT_EQ(app.last_result_id, "run:r7");
+    app.requests_path = dir.file("requests.jsonl");
+    // The rows change under the selection: the rebuild selects another result, untold.
+    json next = doc;
+    next["runs"][0]["retained_id"] = "r8";
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload(app));
+    EXPECT_EQ(app.last_result_id, "run:r8");
+    EXPECT_FALSE(std::filesystem::exists(*app.requests_path));
+
+    // A saved result the first capture lacks: found on the reload, it is selected and told.
+    doc["view_state"]["selected_id"] = "run:r9";
+    TerminalApp waiting = start(doc);
+    ASSERT_EQ(waiting.pending_selection, "run:r9");
+    waiting.requests_path = dir.file("waiting.jsonl");
+    next = doc;
+    next["runs"].push_back({{"retained_id", "r9"}, {"status", "pass"}, {"title", "later"}});
+    write_text(path, next.dump());
+    ASSERT_TRUE(reload(waiting));
+    EXPECT_EQ(read_text(*waiting.requests_path), "{\"action\":\"select_result\",\"result_id\":\"run:r9\"}\n");
+    EXPECT_FALSE(waiting.pending_selection.has_value());
 }
 
 TEST_F(ReloadTest, VanishedTopicStaysAsAnUnavailableFirstRow) {
@@ -117,7 +147,7 @@ TEST_F(ReloadTest, VanishedTopicStaysAsAnUnavailableFirstRow) {
     json next = sample();
     next["entities"].erase(0);
     write_text(path, next.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     ASSERT_FALSE(app.rows.empty());
     EXPECT_EQ(app.rows[0].label(), "[unavailable] /scan");
     EXPECT_EQ(app.rows[0].data["observation_unavailable"], true);
@@ -132,11 +162,11 @@ TEST_F(ReloadTest, SelectedConnectionIsFoundAgainOrReportedGone) {
     auto& edges = next["current"]["graph"]["edges"];
     std::swap(edges[0], edges[1]);
     write_text(path, next.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     EXPECT_EQ(app.selected_connection, 0u);
     edges.erase(0);
     write_text(path, next.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     EXPECT_EQ(app.selected_connection, kNoConnection);
     EXPECT_EQ(app.notice, "Selected connection disappeared; use ↑/↓ to select another");
 }
@@ -148,7 +178,7 @@ TEST_F(ReloadTest, ProblemNoLongerReported) {
     ASSERT_TRUE(select_row_with_id(app, "problem:qos:/scan"));
     doc["problems"]["findings"] = json::array();
     write_text(path, doc.dump());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     EXPECT_EQ(app.notice, "The selected problem is no longer reported; showing the summary");
 }
 
@@ -166,25 +196,24 @@ TEST_F(ReloadTest, ReloadFreesTheReplacedSessionWhole) {
     const std::weak_ptr<SessionFacts> facts = app.model.facts;
     const std::weak_ptr<DocumentAnchor> anchor = app.model.anchor;
     ASSERT_FALSE(facts.expired());
-    ASSERT_TRUE(reload_session(app, path));
+    ASSERT_TRUE(reload(app));
     render_frame(buf, app, draw_overlays);
     EXPECT_TRUE(facts.expired());
     EXPECT_TRUE(anchor.expired());
 }
 
-TEST_F(ReloadTest, FileTimeChangeTriggersOneReload) {
-    TerminalApp app = start(sample());
+TEST_F(ReloadTest, FileTimeChangeMakesOneReloadDue) {
+    write_text(path, sample().dump());
     FileTime noted = read_file_time(path).value();
-    EXPECT_FALSE(check_session_file(app, path, noted));
+    EXPECT_FALSE(check_session_file(path, noted));
     struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    EXPECT_TRUE(check_session_file(app, path, noted));
+    EXPECT_TRUE(check_session_file(path, noted));
     EXPECT_EQ(noted->tv_nsec, 678);
-    EXPECT_FALSE(check_session_file(app, path, noted));
+    EXPECT_FALSE(check_session_file(path, noted));
     std::filesystem::remove(path);
-    EXPECT_TRUE(check_session_file(app, path, noted));  // gone: one rejected reload
-    EXPECT_TRUE(app.notice_sticky);
-    EXPECT_FALSE(check_session_file(app, path, noted));
+    EXPECT_TRUE(check_session_file(path, noted));  // gone: one reload, which is rejected
+    EXPECT_FALSE(check_session_file(path, noted));
 }
 
 TEST(MouseTest, WheelAndClicks) {

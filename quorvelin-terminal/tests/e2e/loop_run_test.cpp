@@ -1,12 +1,14 @@
 // The interactive program against real files: keys, request lines, reloads, exit and the
 // raw bytes of the clipboard copy.
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -68,9 +70,9 @@ public:
     std::string tmux(const std::string& args) const { return run_capture("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
     std::string screen() const { return tmux("capture-pane -p"); }
     void keys(const std::string& k) const { tmux("send-keys " + k); }
-    // Polls the pane until `text` shows (about 3 s at most); the last screen otherwise.
-    bool wait_for(const std::string& text) const {
-        for (int i = 0; i < 100; ++i) {
+    // Polls the pane until `text` shows (about 3 s at most, or `seconds`); the last screen otherwise.
+    bool wait_for(const std::string& text, int seconds = 3) const {
+        for (int i = 0; i < seconds * 33; ++i) {
             if (screen().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(30ms);
         }
@@ -140,22 +142,98 @@ TEST(LoopE2E, ChannelCapOneByteUnderAndOver) {
     }
 }
 
-// A channel that is no regular file fails the request at once and the keys go on working;
-// a pipe that nobody reads used to hold the open, and with it the screen, for good.
-TEST(LoopE2E, ChannelThatIsNoFileFailsTheRequestAndKeysGoOn) {
-    for (const bool pipe : {true, false}) {
-        SCOPED_TRACE(pipe ? "named pipe" : "directory");
+// A channel that is no regular file of the user's own fails the request at once and the keys
+// go on working: a pipe that nobody reads used to hold the open, and with it the screen, for
+// good; a link put at the path while the program runs used to take the line to its target.
+TEST(LoopE2E, ChannelThatIsNoOwnFileFailsTheRequestAndKeysGoOn) {
+    for (const char* kind : {"named pipe", "directory", "link swapped in"}) {
+        SCOPED_TRACE(kind);
         LoopProgram p(sample_json());
-        if (pipe) ASSERT_EQ(::mkfifo(p.channel().c_str(), 0600), 0);
-        else std::filesystem::create_directory(p.channel());
+        const std::string victim = p.session() + ".victim";
+        write_file(victim, "keep\n");
+        if (kind[0] == 'n') ASSERT_EQ(::mkfifo(p.channel().c_str(), 0600), 0);
+        else if (kind[0] == 'd') std::filesystem::create_directory(p.channel());
         ASSERT_TRUE(p.wait_for("Topics·1/4"));
+        if (kind[0] == 'l') {
+            p.keys("r");
+            ASSERT_TRUE(p.wait_for("Requested refresh; awaiting backend status"));
+            std::filesystem::remove(p.channel());
+            std::filesystem::create_symlink(victim, p.channel());
+        }
         p.keys("r");
-        ASSERT_TRUE(p.wait_for("Request failed: Request channel must be a regular file"));
+        ASSERT_TRUE(p.wait_for("Request failed: Request channel must be a regular file owned by you"));
+        EXPECT_EQ(read_file(victim), "keep\n");
         p.keys("j");
         ASSERT_TRUE(p.wait_for("Topics·2/4"));
         p.keys("q");
         ASSERT_TRUE(p.wait_for("EXIT=0"));
     }
+}
+
+// A name with a zero-width joiner used to merge with its letter in the terminal and move the
+// row's border; a zero-width space vanished, so "a\u200Bb" looked like "ab".
+TEST(LoopE2E, InvisibleCharactersShowAndKeepTheRowsBorder) {
+    json s = sample_json();
+    s["entities"][1]["name"] = "/hzw02_a\u200db";
+    s["entities"][2]["name"] = "/a\u200bb";
+    LoopProgram p(s);
+    ASSERT_TRUE(p.wait_for("/hzw02_a\uFFFDb"));
+    ASSERT_TRUE(p.wait_for("/a\uFFFDb"));
+    const std::vector<std::string> rows = split_lines(p.screen());
+    auto border_of = [&](const std::string& name) {
+        for (const std::string& row : rows) {
+            const std::size_t at = row.find(name);
+            if (at == std::string::npos) continue;
+            // Columns up to the navigator's right border, counted in characters.
+            const std::size_t end = row.find("\u2502\u2502", at);
+            std::size_t columns = 0;
+            for (std::size_t i = 0; i < end; ++i) columns += (static_cast<unsigned char>(row[i]) & 0xC0) != 0x80;
+            return columns;
+        }
+        return std::string::npos;
+    };
+    EXPECT_EQ(border_of("/hzw02_a\uFFFDb"), border_of("/scan"));
+    EXPECT_EQ(border_of("/a\uFFFDb"), border_of("/scan"));
+    EXPECT_EQ(p.screen().find("\u200d"), std::string::npos);
+}
+
+// The text of a session of `entities` topics and nodes, padded with spaces to 32 MiB.
+std::string session_of_32_mib(std::size_t entities) {
+    std::string out = R"({"schema":"quorvelin.terminal-session/1","selection":"topic:/e_0000000","entities":[)";
+    char entity[160];
+    for (std::size_t i = 0; i < entities; ++i) {
+        const char* kind = i % 2 == 0 ? "topic" : "node";
+        std::snprintf(entity, sizeof entity,
+                      R"(%s{"id":"%s:/e_%07zu","kind":"%s","name":"/e_%07zu","details":{"publisher_count":1,"subscriber_count":1}})",
+                      i ? "," : "", kind, i, kind, i);
+        out += entity;
+    }
+    out += "]}";
+    out.resize(33554432, ' ');
+    return out;
+}
+
+// While a 32 MiB session reloads, keys are answered against the capture on screen and the
+// status line says a refresh is loading; the reloaded session then replaces it.
+TEST(LoopE2E, KeysAreAnsweredWhileA32MiBSessionReloads) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities);
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    write_file(p.session(), big);
+    ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+    write_file(p.session(), big);
+    ASSERT_TRUE(p.wait_for("Loading the refreshed session…"));
+    p.keys("j");
+    ASSERT_TRUE(p.wait_for("Topics·2/" + std::to_string(entities / 2)));
+    EXPECT_NE(p.screen().find("Loading the refreshed session…"), std::string::npos)
+        << "the key waited for the load";
+    ASSERT_TRUE(p.wait_for("Topics·2/", 60));
+    for (int i = 0; i < 60 * 33 && p.screen().find("Loading the refreshed") != std::string::npos; ++i)
+        std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(p.screen().find("Loading the refreshed"), std::string::npos);
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0"));
 }
 
 std::uint64_t status_kib(pid_t pid, std::string_view field) {

@@ -36,12 +36,32 @@ TEST(Sanitize, ReplacesUnsafeCharacters) {
         {"FSI isolate", "\xE2\x81\xA8", kFffd},
         {"PDI isolate", "\xE2\x81\xA9", kFffd},
         {"RLI isolate", "\xE2\x81\xA7", kFffd},
-        {"LRM passes", "\xE2\x80\x8E", "\xE2\x80\x8E"},
-        {"RLM passes", "\xE2\x80\x8F", "\xE2\x80\x8F"},
-        {"ALM passes", "\xD8\x9C", "\xD8\x9C"},
-        {"line separator passes", "\xE2\x80\xA8", "\xE2\x80\xA8"},
-        {"paragraph separator passes", "\xE2\x80\xA9", "\xE2\x80\xA9"},
+        // Format characters, joiners and variation selectors: each shows as one U+FFFD, so that
+        // names that differ only in them look different.
+        {"LRM", "a\xE2\x80\x8E" "b", "a" + kFffd + "b"},
+        {"RLM", "\xE2\x80\x8F", kFffd},
+        {"ALM", "\xD8\x9C", kFffd},
+        {"zero-width space", "a\xE2\x80\x8B" "b", "a" + kFffd + "b"},
+        {"zero-width non-joiner", "a\xE2\x80\x8C" "b", "a" + kFffd + "b"},
+        {"zero-width joiner", "/hzw02_a\xE2\x80\x8D" "b", "/hzw02_a" + kFffd + "b"},
+        {"word joiner", "\xE2\x81\xA0", kFffd},
+        {"invisible plus", "\xE2\x81\xA4", kFffd},
         {"U+2065 passes", "\xE2\x81\xA5", "\xE2\x81\xA5"},
+        {"inhibit symmetric swapping", "\xE2\x81\xAA", kFffd},
+        {"nominal digit shapes", "\xE2\x81\xAF", kFffd},
+        {"byte order mark", "a\xEF\xBB\xBF" "b", "a" + kFffd + "b"},
+        {"Mongolian vowel separator", "\xE1\xA0\x8E", kFffd},
+        {"line separator", "\xE2\x80\xA8", kFffd},
+        {"paragraph separator", "\xE2\x80\xA9", kFffd},
+        {"interlinear annotation anchor", "\xEF\xBF\xB9", kFffd},
+        {"interlinear annotation terminator", "\xEF\xBF\xBB", kFffd},
+        {"variation selector 1", "a\xEF\xB8\x80", "a" + kFffd},
+        {"variation selector 16", "\xE2\x9D\xA4\xEF\xB8\x8F", "\xE2\x9D\xA4" + kFffd},
+        {"variation selector 17", "a\xF3\xA0\x84\x80", "a" + kFffd},
+        {"variation selector 256", "a\xF3\xA0\x87\xAF", "a" + kFffd},
+        {"past the variation selectors passes", "\xF3\xA0\x87\xB0", "\xF3\xA0\x87\xB0"},  // U+E01F0
+        {"Arabic number sign", "\xD8\x80", kFffd},
+        {"acute accent passes", "e\xCC\x81", "e\xCC\x81"},
         {"replacement passes", kFffd, kFffd},
         {"four-byte passes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         // Characters that show nothing or a blank, so that they can hide or fake a name.
@@ -238,7 +258,6 @@ TEST(NumberText, LocaleIndependentForms) {
     EXPECT_EQ(fixed_text(9.96, 1), "10.0");
     EXPECT_EQ(int_text(-42), "-42");
     EXPECT_EQ(uint_text(18446744073709551615ull), "18446744073709551615");
-    EXPECT_EQ(integer_text<unsigned short>(7), "7");
 }
 
 }  // namespace

@@ -83,6 +83,47 @@ TEST(Buffer, HiddenCharactersTakeOneVisibleCell) {
     }
 }
 
+// The format characters, joiners and variation selectors neither join the letter before them
+// nor vanish: each takes one cell of U+FFFD of its own, and the row is as wide as measured.
+TEST(Buffer, InvisibleCharactersEachTakeOneCellOfTheirOwn) {
+    for (const std::string invisible :
+         {"\xE2\x80\x8D", "\xE2\x80\x8C", "\xE2\x80\x8B", "\xE2\x80\x8E", "\xE2\x80\x8F", "\xD8\x9C",
+          "\xE2\x81\xA0", "\xE2\x81\xA4", "\xEF\xBB\xBF", "\xE1\xA0\x8E", "\xE2\x80\xA8", "\xE2\x80\xA9",
+          "\xEF\xBF\xB9", "\xE2\x81\xAA", "\xEF\xB8\x80", "\xEF\xB8\x8F", "\xF3\xA0\x84\x80", "\xCD\x8F"}) {
+        SCOPED_TRACE(invisible);
+        const std::string text = "a" + invisible + "b|";
+        EXPECT_EQ(display_width(text), 4u);
+        Buffer b(Rect{0, 0, 5, 1});
+        EXPECT_EQ(b.set_string(0, 0, text, {}), 4);
+        EXPECT_EQ(row_text(b, 0), "a\xEF\xBF\xBD" "b| ");
+        b.at(4, 0).set_symbol("e" + invisible);
+        EXPECT_EQ(b.at(4, 0).symbol(), "\xEF\xBF\xBD");
+    }
+    // A joined emoji sequence shows its joiners too.
+    Buffer b(Rect{0, 0, 8, 1});
+    b.set_string(0, 0, "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", {});
+    EXPECT_EQ(b.at(2, 0).symbol(), "\xEF\xBF\xBD");
+}
+
+// A cell holds its base character and at most eight marks; the rest of the run is one U+FFFD.
+TEST(Buffer, ACellHoldsAtMostEightMarks) {
+    std::string acute;
+    for (int i = 0; i < 200000; ++i) acute += "\xCC\x81";
+    std::string eight;
+    for (int i = 0; i < 8; ++i) eight += "\xCC\x81";
+    EXPECT_EQ(display_width("a" + acute + "b"), 3u);
+    Buffer b(Rect{0, 0, 4, 1});
+    EXPECT_EQ(b.set_string(0, 0, "a" + acute + "b", {}), 3);
+    EXPECT_EQ(b.at(0, 0).symbol(), "a" + eight);
+    EXPECT_EQ(b.at(1, 0).symbol(), "\xEF\xBF\xBD");
+    EXPECT_EQ(b.at(2, 0).symbol(), "b");
+    b.set_string(0, 0, "e" + eight + "z", {});
+    EXPECT_EQ(b.at(0, 0).symbol(), "e" + eight);
+    EXPECT_EQ(b.at(1, 0).symbol(), "z");
+    b.at(3, 0).set_symbol("a" + acute);
+    EXPECT_EQ(b.at(3, 0).symbol(), "a" + eight);
+}
+
 TEST(Buffer, StylesPatchWhatLiesBeneath) {
     Buffer b(Rect{0, 0, 3, 1});
     b.set_style(Rect{0, 0, 3, 1}, fg_bg(kRed, kBlue));

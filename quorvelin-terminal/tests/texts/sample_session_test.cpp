@@ -36,11 +36,19 @@ std::string first_unsafe(const std::string& text) {
     return "";
 }
 
+// The shipped sample as the program loads it: a sample that does not load fails the test
+// that asked for it (and gives an empty document, which the checks then also refuse).
 json shipped_sample() {
     const char* root = std::getenv("QV_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/quorvelin-terminal/samples/session.json";
-    auto loaded = load_session(path);
-    if (!loaded) return testing::sample();
+    if (!root) {
+        ADD_FAILURE() << "QV_SOURCE_DIR names no source tree, so the shipped sample cannot be read";
+        return json();
+    }
+    auto loaded = load_session(std::string(root) + "/quorvelin-terminal/samples/session.json");
+    if (!loaded) {
+        ADD_FAILURE() << "the shipped sample does not load: " << loaded.error().display_text();
+        return json();
+    }
     return std::move(loaded).value();
 }
 
@@ -89,10 +97,15 @@ void check_every_text(const json& session) {
     }
 }
 
-TEST(SampleSession, EveryViewAndRowIsScreenSafe) { check_every_text(shipped_sample()); }
+TEST(SampleSession, EveryViewAndRowIsScreenSafe) {
+    const json sample = shipped_sample();
+    ASSERT_TRUE(sample.is_object());
+    check_every_text(sample);
+}
 
 TEST(SampleSession, PlantedControlSequencesNeverReachTheText) {
     json s = shipped_sample();
+    ASSERT_TRUE(s.is_object());
     plant(s, "");
     s["problems"]["findings"].push_back(json::parse(R"({"id":"problem:x\u001b","title":"t\u009b","severity":"error",
         "detail":{"publisher_profile":{"rel\u001bx":"a"}}})"));
@@ -103,7 +116,9 @@ TEST(SampleSession, PlantedControlSequencesNeverReachTheText) {
 }
 
 TEST(SampleSession, HealthCountsMatchTheProblemList) {
-    const auto app = testing::make_app(shipped_sample());
+    const json sample = shipped_sample();
+    ASSERT_TRUE(sample.is_object());
+    const auto app = testing::make_app(sample);
     const auto& problems = problem_refs(app);
     const ProblemCounts c = count_problems_by_severity(app);
     std::size_t errors = 0;

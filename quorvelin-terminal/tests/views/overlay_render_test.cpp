@@ -205,13 +205,13 @@ TEST(OverlayRenderTest, OverlaysNeverSplitAWideCharacter) {
 TEST(OverlayRenderTest, LaunchLogShowsTheCurrentPage) {
     TerminalApp app = make_app(current_page());
     app.screen.overlay = LaunchLogOverlay{};
-    app.log_search_editing = true;
-    app.log_search_input = "fa";
+    app.screen.log()->log_search_editing = true;
+    app.screen.log()->log_search_input = "fa";
     const auto lines = launch_log_lines(app);
     const auto text = plain(lines);
     EXPECT_EQ(text[3], "Search: fa▏ · severity: all · context: 0 · matches: 3")
         << "the page still answers the applied query while a new one is typed";
-    app.log_search_editing = false;
+    app.screen.log()->log_search_editing = false;
     const auto answered = launch_log_lines(app);
     const auto t = plain(answered);
     EXPECT_EQ(t[3], "Search:  · severity: all · context: 0 · matches: 3");
@@ -240,18 +240,18 @@ TEST(OverlayRenderTest, UnavailablePageShowsOnlyTheFailure) {
 TEST(OverlayRenderTest, ExperimentFormPromptsByAnswer) {
     TerminalApp app = make_app(sample(), ViewId::Project);
     app.screen.overlay = ExperimentFormOverlay{FormKind::PlanExperiment};
-    app.form_answers = {"a", "b", "c", "d", "e"};
+    app.screen.form()->form_answers = {"a", "b", "c", "d", "e"};
     EXPECT_EQ(experiment_prompt_label(app), "Variables as a JSON object, e.g. {\"seed\":1}");
-    app.form_answers = {"a"};
-    app.form_input = "obs\x07";
+    app.screen.form()->form_answers = {"a"};
+    app.screen.form()->form_input = "obs\x07";
     app.notice = "note";
     EXPECT_EQ(experiment_form_text(app),
               "Predicted observation\n\nobs\xEF\xBF\xBD▏\n\nEnter continues / saves · Esc cancels\n"
               "Planning executes nothing. Conclusion uses the latest linked evidence.\nnote");
     app.screen.overlay = ExperimentFormOverlay{FormKind::FinishExperiment};
-    app.form_answers.clear();
+    app.screen.form()->form_answers.clear();
     EXPECT_EQ(experiment_prompt_label(app), "Outcome: supported / refuted / inconclusive / failed / interrupted");
-    app.form_answers = {"supported", "x"};
+    app.screen.form()->form_answers = {"supported", "x"};
     EXPECT_EQ(experiment_prompt_label(app), "Conclusion (your interpretation; not behavioral proof)");
     const term::Buffer buf = draw(app);
     // 120 x 36: x 12, y 9, 96 x 18.
@@ -301,7 +301,7 @@ TEST(OverlayRenderTest, AssistantPanelParts) {
     EXPECT_NE(row_text(buf, 26).find("C connect AI with masked setup"), std::string::npos);
     EXPECT_EQ(buf.cell(2, 26)->style.fg, MutedColour);
     EXPECT_EQ(buf.cell(2, 22)->style.fg, BorderColour) << "the prompt box is focused only while editing";
-    app.prompt_editing = true;
+    app.screen.assistant()->prompt_editing = true;
     EXPECT_EQ(assistant_prompt_text(app), "why?▏\nEnter prepares disclosure for review; Esc finishes editing");
     buf = draw(app);
     EXPECT_EQ(buf.cell(2, 22)->style.fg, AccentStrongColour);

@@ -1,0 +1,62 @@
+#pragma once
+// Loads the session file on one worker thread, so that reading, parsing and building a large
+// document never holds up the keys. The loop asks for a load, goes on answering keys against
+// the capture on screen, and swaps the built model in when the loader hands it over. The
+// worker shares nothing with the loop but the finished model (and the old one it frees).
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/error.hpp"
+#include "model/session_model.hpp"
+
+namespace qv {
+
+// What the loader does with one request: load_session_model, then what the first keys on the
+// model need made beforehand (prepare_session_facts); running out of memory meanwhile refuses
+// the load like a bad file.
+Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side);
+
+class SessionLoader {
+public:
+    explicit SessionLoader(std::string path);
+    // Stops the worker; a load under way is finished and dropped.
+    ~SessionLoader();
+    SessionLoader(const SessionLoader&) = delete;
+    SessionLoader& operator=(const SessionLoader&) = delete;
+
+    // Asks for a load of the file as it is now, built for `side`. The newest request wins:
+    // a load that a later request overtakes is dropped unseen.
+    void request(CaptureSide side);
+    // The outcome of the newest request once it is built; nullopt while it is under way or
+    // when nothing was asked for.
+    std::optional<Result<SessionModel>> take();
+    // True from a request until its outcome has been taken.
+    bool loading() const;
+    // Readable while an outcome waits to be taken: the loop's wait watches it.
+    int ready_fd() const { return pipe_[0]; }
+    // Frees a model that left the screen on the worker: a large document takes long to free.
+    void retire(SessionModel old);
+
+private:
+    void run();
+
+    const std::string path_;
+    int pipe_[2] = {-1, -1};
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t requested_ = 0;  // generation of the newest request
+    std::uint64_t taken_ = 0;      // generation whose outcome the loop took last
+    CaptureSide side_ = CaptureSide::Current;
+    std::optional<Result<SessionModel>> outcome_;
+    std::uint64_t outcome_generation_ = 0;
+    std::vector<SessionModel> retired_;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace qv
