@@ -113,7 +113,7 @@ inline constexpr std::size_t pane_count = pane_rows.size();
 // Every pane in order, Home first.
 constexpr std::array<Pane, pane_count> all_panes() { return values_of<Pane>(pane_rows); }
 
-constexpr const PaneRow& pane_row(Pane pane) { return pane_rows[static_cast<std::size_t>(pane)]; }
+constexpr const PaneRow& pane_row(Pane pane) { return row_of(pane_rows, pane); }
 
 // The title at the top of the pane column; empty for Home.
 constexpr std::string_view pane_title(Pane pane) { return pane_row(pane).title; }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace lw {
@@ -38,6 +39,21 @@ consteval std::array<E, N> values_of(const std::array<Row, N>& rows) {
     std::array<E, N> values{};
     for (std::size_t i = 0; i < N; ++i) values[i] = rows[i].value;
     return values;
+}
+
+// The row of a value in a checked table.
+template <typename E, typename Row, std::size_t N>
+constexpr const Row& row_of(const std::array<Row, N>& rows, E value) {
+    return rows[static_cast<std::size_t>(value)];
+}
+
+// The value whose row's `name` is exactly that word (byte for byte), none for any other text:
+// a word parsed where it enters, so no fallback ever stands for a value nobody expected.
+template <typename E, typename Row, std::size_t N>
+constexpr std::optional<E> value_named(const std::array<Row, N>& rows, std::string_view word) {
+    for (const Row& row : rows)
+        if (row.name == word) return row.value;
+    return std::nullopt;
 }
 
 }  // namespace lw

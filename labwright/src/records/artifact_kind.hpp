@@ -28,14 +28,12 @@ static_assert(rows_in_enum_order<ArtifactKind>(artifact_kind_rows));
 
 // "proof", "verdict" or "log".
 constexpr std::string_view artifact_kind_name(ArtifactKind kind) {
-    return artifact_kind_rows[static_cast<std::size_t>(kind)].name;
+    return row_of(artifact_kind_rows, kind).name;
 }
 
 // The kind of exactly that word (byte for byte), none for any other text.
 constexpr std::optional<ArtifactKind> parse_artifact_kind(std::string_view word) {
-    for (const ArtifactKindRow& row : artifact_kind_rows)
-        if (row.name == word) return row.value;
-    return std::nullopt;
+    return value_named<ArtifactKind>(artifact_kind_rows, word);
 }
 
 }  // namespace lw

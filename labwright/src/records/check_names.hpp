@@ -39,14 +39,12 @@ static_assert(rows_in_enum_order<SimulationAction>(simulation_action_rows));
 
 // "canonical_gate" or "paired_simulation".
 constexpr std::string_view simulation_action_name(SimulationAction action) {
-    return simulation_action_rows[static_cast<std::size_t>(action)].name;
+    return row_of(simulation_action_rows, action).name;
 }
 
 // The action of exactly that wire word, none for any other text.
 constexpr std::optional<SimulationAction> parse_simulation_action(std::string_view word) {
-    for (const SimulationActionRow& row : simulation_action_rows)
-        if (row.name == word) return row.value;
-    return std::nullopt;
+    return value_named<SimulationAction>(simulation_action_rows, word);
 }
 
 }  // namespace lw

@@ -85,7 +85,7 @@ inline constexpr std::array job_phase_rows{
 static_assert(rows_in_enum_order<JobPhase>(job_phase_rows));
 static_assert(detail::each_state_once(job_phase_rows));
 
-constexpr const JobPhaseRow& job_phase_row(JobPhase phase) { return job_phase_rows[static_cast<std::size_t>(phase)]; }
+constexpr const JobPhaseRow& job_phase_row(JobPhase phase) { return row_of(job_phase_rows, phase); }
 
 // The row's text: a step's word, or the job state's wire name.
 constexpr std::string_view job_phase_text(JobPhase phase) { return job_phase_row(phase).text; }

@@ -68,7 +68,7 @@ static_assert(rows_in_enum_order<JobState>(job_state_rows));
 
 inline constexpr std::size_t job_state_count = job_state_rows.size();
 
-constexpr const JobStateRow& job_state_row(JobState state) { return job_state_rows[static_cast<std::size_t>(state)]; }
+constexpr const JobStateRow& job_state_row(JobState state) { return row_of(job_state_rows, state); }
 // "accepted" ... "interrupted".
 constexpr std::string_view job_state_wire_name(JobState state) { return job_state_row(state).wire_name; }
 // "Accepted" ... "Interrupted".

@@ -204,7 +204,7 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
 static_assert(rows_in_enum_order<Action>(action_rows), "action_rows holds one row per action, in action order");
 static_assert(actions_complete(action_rows), "every action has a name and a page, and no key is bound twice");
 
-constexpr const ActionRow& action_row(Action action) { return action_rows[static_cast<std::size_t>(action)]; }
+constexpr const ActionRow& action_row(Action action) { return row_of(action_rows, action); }
 
 constexpr std::array<Action, action_rows.size()> action_values = values_of<Action>(action_rows);
 
