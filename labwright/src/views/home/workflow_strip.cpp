@@ -7,6 +7,7 @@ WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context
     setAttribute(Qt::WA_StyledBackground);
     setFixedHeight(38);
     QHBoxLayout* row = kit::hbox(new kit::OverflowRow(this), 8, QMargins(12, 0, 12, 1));
+    row_ = row;
     title_ = new kit::TextLabel(this, QStringLiteral("workflow-title"));
     row->addWidget(title_);
     for (std::size_t i = 0; i < steps_.size(); ++i) {
@@ -16,7 +17,7 @@ WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context
         row->addWidget(steps_[i]);
     }
     row->addStretch(1);
-    recording_ = new kit::TextLabel(this, QStringLiteral("workflow-recording"));
+    recording_ = new kit::TextLabel(this, QStringLiteral("workflow-recording"), true);
     status_ = new kit::TextLabel(this, QStringLiteral("workflow-scene-status"), true);
     row->addWidget(recording_);
     row->addWidget(status_);
@@ -39,6 +40,18 @@ void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
     if (m.recording_text) recording_->apply(*m.recording_text, Slot::SecondaryText, kit::small_px);
     kit::set_visible(status_, m.status_text.has_value());
     if (m.status_text) status_->apply(*m.status_text, Slot::Warning, kit::small_px);
+    fit();
+}
+
+void WorkflowStripSection::resizeEvent(QResizeEvent* event) {
+    Section::resizeEvent(event);
+    fit();
+}
+
+// The steps stay whole; the recording and the scene status at the right end give way with "…"
+// where a narrow window cannot hold them beside the steps.
+void WorkflowStripSection::fit() {
+    kit::fit_row(row_, width(), {{status_, kit::ellipsis_width(status_)}, {recording_, kit::ellipsis_width(recording_)}});
 }
 
 }  // namespace lw

@@ -19,10 +19,16 @@ public:
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
     void apply_model(const home::WorkflowStripModel& model);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fit();
+
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::WorkflowStripModel> last_;
     bool last_light_ = false;
+    QHBoxLayout* row_;
     kit::TextLabel* title_;
     std::array<kit::TextLabel*, 8> separators_{};
     std::array<kit::TextLabel*, 8> steps_{};
