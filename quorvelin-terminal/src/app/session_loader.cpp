@@ -33,10 +33,6 @@ Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide si
     }
 }
 
-namespace {
-
-}  // namespace
-
 SessionLoader::SessionLoader(std::string path) : path_(std::move(path)) {
     if (::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) pipe_[0] = pipe_[1] = -1;
     worker_ = std::thread([this] { run(); });
