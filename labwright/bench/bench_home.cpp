@@ -37,8 +37,8 @@ using namespace lw;
 
 std::shared_ptr<Workbench> full_workbench(Mode mode) {
     auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
-    wb->connection_label = "connected · local service";
-    wb->workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
+    wb->connection.label = "connected · local service";
+    wb->connection.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
     const char* ops[] = {"canonical_gate", "paired_simulation", "slice_preflight", "focused_check"};
     for (int i = 0; i < 200; ++i) {
         JobSummary j;
@@ -46,9 +46,9 @@ std::shared_ptr<Workbench> full_workbench(Mode mode) {
         j.operation = ops[i % 4];
         j.state = static_cast<JobState>(i % 10);
         j.created_at = 1.7e9 - i * 600.0;
-        wb->runs_list.push_back(j);
+        wb->runs.list.push_back(j);
     }
-    wb->runs_next_cursor = "next";
+    wb->runs.next_cursor = "next";
     SceneSummary s;
     s.status = "ready";
     s.duration_s = 120.0;
@@ -59,16 +59,16 @@ std::shared_ptr<Workbench> full_workbench(Mode mode) {
     scan.bins = std::vector<std::uint64_t>(120, 10);
     s.topics = {scan};
     s.not_recorded = {"/odom"};
-    for (SceneState* side : {&wb->scene_a, &wb->scene_b}) {
+    for (SceneState* side : {&wb->scenes.scene_a, &wb->scenes.scene_b}) {
         side->prepared_summary = s;
-        side->run_job_id = wb->runs_list[0].id;
+        side->run_job_id = wb->runs.list[0].id;
         side->run_label = "Canonical gate · job-1000";
         for (std::uint32_t a = 0; a < 16; ++a) side->arms.push_back({a % 2 ? "healthy_known_good" : "frozen_failing_baseline", a});
     }
-    wb->scene_b.arm_index = 1;
-    for (std::uint64_t e = 1; e <= 50; ++e) wb->live_watch.events.push_back({1000.0 + static_cast<double>(e), "running", e});
-    wb->live_watch.status = "running";
-    wb->view_mode = mode;
+    wb->scenes.scene_b.arm_index = 1;
+    for (std::uint64_t e = 1; e <= 50; ++e) wb->job.live_watch.events.push_back({1000.0 + static_cast<double>(e), "running", e});
+    wb->job.live_watch.status = "running";
+    wb->scenes.view_mode = mode;
     return wb;
 }
 
@@ -76,12 +76,12 @@ void BM_HomeViewModels(benchmark::State& state) {
     auto wb = full_workbench(Mode::Compare);
     const Instant now = SteadyClock::now();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(home::workflow_strip_model(*wb, *wb, *wb));
-        benchmark::DoNotOptimize(home::task_dock_model(*wb, *wb, *wb, *wb));
-        benchmark::DoNotOptimize(home::sidebar_model(*wb, *wb, *wb));
-        benchmark::DoNotOptimize(home::live_panel_model(*wb, now));
-        benchmark::DoNotOptimize(home::palette_groups(*wb, *wb));
-        benchmark::DoNotOptimize(home::runs_sheet_model(*wb, *wb, 1.7e9));
+        benchmark::DoNotOptimize(home::workflow_strip_model(wb->scenes, wb->runs, wb->workflow));
+        benchmark::DoNotOptimize(home::task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow));
+        benchmark::DoNotOptimize(home::sidebar_model(wb->connection, wb->scenes, wb->runs));
+        benchmark::DoNotOptimize(home::live_panel_model(wb->job, now));
+        benchmark::DoNotOptimize(home::palette_groups(wb->scenes, wb->runs));
+        benchmark::DoNotOptimize(home::runs_sheet_model(wb->scenes, wb->runs, 1.7e9));
     }
 }
 BENCHMARK(BM_HomeViewModels)->Unit(benchmark::kMicrosecond);
@@ -113,7 +113,7 @@ void BM_HomeSectionsUpdate(benchmark::State& state) {
         strip.apply(*wb, frame);
         sidebar.apply(*wb, frame);
         dock.apply(*wb, frame);
-        if (wb->view_mode == Mode::Live) {
+        if (wb->scenes.view_mode == Mode::Live) {
             live.apply(*wb, frame);
             events.apply(*wb, frame);
         }
@@ -129,7 +129,7 @@ BENCHMARK(BM_HomeSectionsUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_HomeWindowRender(benchmark::State& state) {
     auto wb = full_workbench(Mode::Compare);
     Window* window = open_window(wb, WindowOptions{WindowSize{1400, 900}});
-    if (state.range(0) == 1) wb->runs_sheet_open = true;
+    if (state.range(0) == 1) wb->runs.sheet_open = true;
     window->render_now();
     QApplication::processEvents();
     for (auto _ : state) window->render_now();

@@ -74,7 +74,7 @@ void add_runs(Workbench& wb, int count) {
         j.operation = ops[i % 4];
         j.state = static_cast<JobState>(i % 10);
         j.created_at = 1.7e9 - i * 600.0;
-        wb.runs_list.push_back(j);
+        wb.runs.list.push_back(j);
     }
 }
 
@@ -100,21 +100,21 @@ SceneFrame scan_frame(int points) {
 // The Workbench with every pane's largest input.
 std::shared_ptr<Workbench> largest_workbench() {
     auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
-    wb->connection_label = "connected · local service";
-    wb->workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
+    wb->connection.label = "connected · local service";
+    wb->connection.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
     add_runs(*wb, 200);
-    wb->current_job_id = wb->runs_list[0].id;
-    wb->service_log_lines = long_lines(1000, 10'000, "running · event");  // 10 MB
-    wb->result_json_lines = long_lines(20'000, 120, "\"observation\":");
-    wb->plan_json_lines = long_lines(20'000, 120, "\"binding\":");
-    wb->evidence_lines = long_lines(20, 200, "evidence");
-    wb->arm_evidence_lines = long_lines(2'000, 200, "arm evidence");
+    wb->job.current_job_id = wb->runs.list[0].id;
+    wb->job.service_log_lines = long_lines(1000, 10'000, "running · event");  // 10 MB
+    wb->job.result_json_lines = long_lines(20'000, 120, "\"observation\":");
+    wb->workflow.plan_json_lines = long_lines(20'000, 120, "\"binding\":");
+    wb->connection.evidence_lines = long_lines(20, 200, "evidence");
+    wb->panes.arm_evidence_lines = long_lines(2'000, 200, "arm evidence");
     Proposal p;
     p.proposal_id = "p1";
     p.patch_sha256 = std::string(64, 'a');
     for (int i = 0; i < 20'000; ++i) p.diff += (i % 3 ? "+  rate_hz: " : "-  rate_hz: ") + std::to_string(i) + "\n";
-    wb->current_proposal = p;
-    wb->scene_a.current_frame = scan_frame(4096);
+    wb->workflow.current_proposal = p;
+    wb->scenes.scene_a.current_frame = scan_frame(4096);
     return wb;
 }
 
@@ -129,7 +129,7 @@ VirtualList* shown_list(QWidget* root) {
 void BM_FirstOpenPane(benchmark::State& state) {
     const auto pane = static_cast<Pane>(state.range(0));
     auto wb = largest_workbench();
-    wb->pane = pane;
+    wb->panes.pane = pane;
     NullHost host;
     PageContext context{*wb, host};
     std::uint64_t asked = 0;
@@ -165,7 +165,7 @@ struct OpenWindow {
     Window* window = nullptr;
     explicit OpenWindow(Pane pane) {
         window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-        wb->pane = pane;
+        wb->panes.pane = pane;
         frame();
     }
     ~OpenWindow() {
@@ -187,11 +187,11 @@ void BM_OpenPane(benchmark::State& state) {
     const Pane other = pane == Pane::RetainedDiagnostic ? Pane::ServiceResult : Pane::RetainedDiagnostic;
     OpenWindow w(other);
     for (auto _ : state) {
-        w.wb->pane = pane;
+        w.wb->panes.pane = pane;
         const auto start = Clock::now();
         w.frame();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        w.wb->pane = other;
+        w.wb->panes.pane = other;
         w.frame();
     }
 }
@@ -202,13 +202,13 @@ void BM_OpenHome(benchmark::State& state) {
     OpenWindow w(Pane::ServiceLogs);
     const bool sheet = state.range(0) == 1;
     for (auto _ : state) {
-        w.wb->pane = Pane::Home;
-        w.wb->runs_sheet_open = sheet;
+        w.wb->panes.pane = Pane::Home;
+        w.wb->runs.sheet_open = sheet;
         const auto start = Clock::now();
         w.frame();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        w.wb->pane = Pane::ServiceLogs;
-        w.wb->runs_sheet_open = false;
+        w.wb->panes.pane = Pane::ServiceLogs;
+        w.wb->runs.sheet_open = false;
         w.frame();
     }
     state.SetLabel(sheet ? "runs sheet, 200 runs" : "home, 4096-point scan");
@@ -222,9 +222,9 @@ void BM_KeyWithPaneOpen(benchmark::State& state) {
     OpenWindow w(static_cast<Pane>(state.range(0)));
     bool down = true;
     for (auto _ : state) {
-        const std::size_t before = w.wb->list_index;
+        const std::size_t before = w.wb->panes.list_index;
         w.window->handle_keystroke(down ? "down" : "up");
-        if (w.wb->list_index == before) {
+        if (w.wb->panes.list_index == before) {
             state.SkipWithError("the key changed nothing");
             return;
         }
@@ -311,7 +311,7 @@ void BM_EventLoopBlockAroundKey(benchmark::State& state) {
         run_loop();
         blocks.push_back(block);
         state.SetIterationTime(block / 1000.0);
-        if (back_home && wb->pane != Pane::Home) missed_home++;
+        if (back_home && wb->panes.pane != Pane::Home) missed_home++;
     }
     heartbeat.stop();
     state.counters["renders"] = static_cast<double>(window->render_count() - renders_before);
@@ -350,14 +350,14 @@ int memory_probe(const std::string& kind) {
         install_window_services();
         auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
         add_runs(*wb, 200);
-        wb->current_job_id = wb->runs_list[0].id;
-        wb->service_log_lines = long_lines(3'000, 160, "running · event");
+        wb->job.current_job_id = wb->runs.list[0].id;
+        wb->job.service_log_lines = long_lines(3'000, 160, "running · event");
         Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-        wb->runs_sheet_open = true;
+        wb->runs.sheet_open = true;
         window->render_now();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         window->repaint();
-        wb->pane = Pane::ServiceLogs;
+        wb->panes.pane = Pane::ServiceLogs;
         window->render_now();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         window->repaint();

@@ -23,15 +23,15 @@ bool is_current_job(const JobWatch& job, const std::string& job_id) {
 SceneState& scene_of(SceneStates& scenes, ArmSide side) { return side == ArmSide::A ? scenes.scene_a : scenes.scene_b; }
 
 void forget_review_authority(Workbench& wb) {
-    wb.current_proposal.reset();
-    wb.current_approval.reset();
-    wb.current_commit.reset();
-    wb.focused_check_passed = false;
-    wb.simulation_plan.reset();
-    wb.plan_json_lines.clear();
-    wb.canonical_approval.reset();
-    wb.paired_approval.reset();
-    wb.canonical_gate_ok = false;
+    wb.workflow.current_proposal.reset();
+    wb.workflow.current_approval.reset();
+    wb.workflow.current_commit.reset();
+    wb.workflow.focused_check_passed = false;
+    wb.workflow.simulation_plan.reset();
+    wb.workflow.plan_json_lines.clear();
+    wb.workflow.canonical_approval.reset();
+    wb.workflow.paired_approval.reset();
+    wb.workflow.canonical_gate_ok = false;
 }
 
 // --- scenes, demo, connection and job view -------------------------------------------------
@@ -68,7 +68,7 @@ void apply(SceneStates& scenes, msg::SceneFrameLoaded m, TickTime time, ApplyHoo
 }
 
 void apply(ConnectionState& connection, msg::ConnectionLabel m, TickTime, ApplyHooks&) {
-    connection.connection_label = std::move(m.text);
+    connection.label = std::move(m.text);
     connection.connecting = false;
 }
 
@@ -84,65 +84,65 @@ void apply(ConnectionState& connection, msg::EvidencePageText m, TickTime, Apply
 void apply(Workbench& wb, msg::WorkspaceOpened m, TickTime, ApplyHooks& hooks) {
     const Workspace& next = m.workspace;
     const bool changed =
-        (wb.workspace && !same_identity(*wb.workspace, next)) ||
-        (wb.current_candidate && (wb.current_candidate->source_hash != next.source_hash ||
-                                  wb.current_candidate->environment_hash != next.environment_hash));
+        (wb.connection.workspace && !same_identity(*wb.connection.workspace, next)) ||
+        (wb.workflow.current_candidate && (wb.workflow.current_candidate->source_hash != next.source_hash ||
+                                  wb.workflow.current_candidate->environment_hash != next.environment_hash));
     if (changed) {
-        wb.current_candidate.reset();
+        wb.workflow.current_candidate.reset();
         forget_review_authority(wb);
-        wb.pending_editor_text = std::string();
-        wb.reset_review_inputs = true;
-        wb.workflow_status =
+        wb.workflow.pending_editor_text = std::string();
+        wb.workflow.reset_review_inputs = true;
+        wb.workflow.status =
             "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
     }
-    wb.workspace = std::move(m.workspace);
-    if (wb.read_only && env_is(wb.env, "QUORVELIN_INSPECT_PANE", "diagnostic")) hooks.verify_retained_diagnostic(wb);
+    wb.connection.workspace = std::move(m.workspace);
+    if (wb.connection.read_only && env_is(wb.connection.env, "QUORVELIN_INSPECT_PANE", "diagnostic")) hooks.verify_retained_diagnostic(wb);
 }
 
 void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
-    wb.job_view_loaded = true;
-    const bool other_job = wb.current_job_id && *wb.current_job_id != m.job_id;
+    wb.job.view_loaded = true;
+    const bool other_job = wb.job.current_job_id && *wb.job.current_job_id != m.job_id;
     if (other_job)
-        wb.selected_job_line = "job " + *wb.current_job_id + " · " + wb.job_identity_line + " · " + wb.job_result_text;
-    if (!wb.current_job_id || other_job) {
-        wb.job_result_text = "Awaiting this job's result";
-        wb.paired_notice.reset();
-        wb.result_json_lines.clear();
-        wb.selected_result.reset();
-        clear_arm_and_artifact_selection(wb);
-        wb.focused_check_passed = false;
-        wb.job_identity_line = "identity pending service read";
-        wb.job_workspace.reset();
-        wb.service_log_lines.clear();
-        wb.evicted_line_count = 0;
+        wb.runs.selected_job_line = "job " + *wb.job.current_job_id + " · " + wb.job.identity_line + " · " + wb.job.result_text;
+    if (!wb.job.current_job_id || other_job) {
+        wb.job.result_text = "Awaiting this job's result";
+        wb.job.paired_notice.reset();
+        wb.job.result_json_lines.clear();
+        wb.job.selected_result.reset();
+        clear_arm_and_artifact_selection(wb.panes);
+        wb.workflow.focused_check_passed = false;
+        wb.job.identity_line = "identity pending service read";
+        wb.job.workspace.reset();
+        wb.job.service_log_lines.clear();
+        wb.job.evicted_line_count = 0;
     }
     const std::string phase(job_phase_text(m.phase));
-    watch_live_job(wb.live_watch, m.job_id, phase, m.ownership, time.now);
+    watch_live_job(wb.job.live_watch, m.job_id, phase, m.ownership, time.now);
     const std::optional<JobState> state = job_phase_row(m.phase).state;
-    if (wb.view_mode == Mode::Live && state && job_state_finished(*state)) {
-        wb.view_mode = Mode::Replay;
-        wb.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
+    if (wb.scenes.view_mode == Mode::Live && state && job_state_finished(*state)) {
+        wb.scenes.view_mode = Mode::Replay;
+        wb.connection.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
     }
-    wb.current_job_id = std::move(m.job_id);
-    wb.job_phase = m.phase;
-    wb.job_owned = m.can_cancel;
-    wb.job_ownership = std::move(m.ownership);
-    if (!is_active_status(wb.job_phase)) {
-        wb.workflow_status = wb.selected_result
-                                 ? job_outcome_label(*wb.selected_result, phase)
+    wb.job.current_job_id = std::move(m.job_id);
+    wb.job.phase = m.phase;
+    wb.job.owned = m.can_cancel;
+    wb.job.ownership = std::move(m.ownership);
+    if (!is_active_status(wb.job.phase)) {
+        wb.workflow.status = wb.job.selected_result
+                                 ? job_outcome_label(*wb.job.selected_result, phase)
                                  : "Service job · " + humanize(phase) + " · terminal result unavailable";
     }
 }
 
-void apply(JobWatch& job, msg::JobPhase m, TickTime, ApplyHooks&) { job.job_phase = m.phase; }
+void apply(JobWatch& job, msg::JobPhase m, TickTime, ApplyHooks&) { job.phase = m.phase; }
 
 void apply(JobWatch& job, msg::JobIdentityLine m, TickTime, ApplyHooks&) {
-    if (is_current_job(job, m.job_id)) job.job_identity_line = std::move(m.text);
+    if (is_current_job(job, m.job_id)) job.identity_line = std::move(m.text);
 }
 
 void apply(JobWatch& job, msg::JobWorkspace m, TickTime, ApplyHooks&) {
-    if (is_current_job(job, m.job_id)) job.job_workspace = std::move(m.workspace);
+    if (is_current_job(job, m.job_id)) job.workspace = std::move(m.workspace);
 }
 
 void apply(ConnectionState& connection, msg::StatusLine m, TickTime, ApplyHooks&) {
@@ -181,7 +181,7 @@ void apply(ConnectionState& connection, msg::EvidenceLines m, TickTime, ApplyHoo
 
 void apply(ReviewWorkflow& workflow, msg::CachesLoaded m, TickTime, ApplyHooks&) {
     workflow.pending_state = std::move(m.pending);
-    workflow.workflow_state = std::move(m.workflow);
+    workflow.state = std::move(m.workflow);
 }
 
 // --- job results ----------------------------------------------------------------------------
@@ -242,60 +242,60 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
 }
 
 void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
-    if (!is_current_job(wb, m.job_id)) return;
+    if (!is_current_job(wb.job, m.job_id)) return;
     const Json& r = m.result;
     const std::optional<std::string> check = member_text(r, "check");
     const std::optional<std::string> outcome = member_text(r, "outcome");
-    const bool succeeded = wb.job_phase == JobPhase::Succeeded;
+    const bool succeeded = wb.job.phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
-    if (const auto lane = check_of(r)) wb.result_lane = *lane;
-    wb.focused_check_passed = check == check_names::focused_check && outcome == "pass" &&
+    if (const auto lane = check_of(r)) wb.job.result_lane = *lane;
+    wb.workflow.focused_check_passed = check == check_names::focused_check && outcome == "pass" &&
                               member_text(r, "mutation") == "applied" && cleaned && succeeded;
     if (check == check_names::canonical_gate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
-        const std::optional<std::string> plan_ref = wb.simulation_plan ? wb.simulation_plan->plan_ref : std::nullopt;
-        wb.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
+        const std::optional<std::string> plan_ref = wb.workflow.simulation_plan ? wb.workflow.simulation_plan->plan_ref : std::nullopt;
+        wb.workflow.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
     }
-    wb.job_result_text = result_line(r);
-    if (!is_active_status(wb.job_phase)) wb.workflow_status = job_outcome_label(r, job_phase_text(wb.job_phase));
+    wb.job.result_text = result_line(r);
+    if (!is_active_status(wb.job.phase)) wb.workflow.status = job_outcome_label(r, job_phase_text(wb.job.phase));
 
     Json selected = r;
     if (selected.is_object()) selected["job_id"] = m.job_id;
-    wb.selected_result = std::move(selected);
+    wb.job.selected_result = std::move(selected);
 
-    if (check == check_names::paired_simulation) wb.paired_notice = paired_lines(r);
-    else wb.paired_notice.reset();
+    if (check == check_names::paired_simulation) wb.job.paired_notice = paired_lines(r);
+    else wb.job.paired_notice.reset();
 
-    if (auto text = write_indented_json(r)) wb.result_json_lines = collect_owned_texts(*text);
-    else wb.result_json_lines = {"Result JSON unavailable"};
+    if (auto text = write_indented_json(r)) wb.job.result_json_lines = collect_owned_texts(*text);
+    else wb.job.result_json_lines = {"Result JSON unavailable"};
 
-    if (wb.read_only) hooks.apply_startup_inspection(wb, m.job_id, r);
+    if (wb.connection.read_only) hooks.apply_startup_inspection(wb, m.job_id, r);
 }
 
 // --- reviewed-change workflow -----------------------------------------------------------------
 
 void apply(Workbench& wb, msg::CandidateReady m, TickTime, ApplyHooks&) {
     Candidate& c = m.candidate;
-    if (!wb.workspace || c.source_hash != wb.workspace->source_hash ||
-        c.environment_hash != wb.workspace->environment_hash) {
-        wb.workflow_status = "Candidate belongs to another workspace identity; review authority remains hidden";
+    if (!wb.connection.workspace || c.source_hash != wb.connection.workspace->source_hash ||
+        c.environment_hash != wb.connection.workspace->environment_hash) {
+        wb.workflow.status = "Candidate belongs to another workspace identity; review authority remains hidden";
         return;
     }
-    if (wb.current_candidate && wb.current_candidate->candidate_id == c.candidate_id) {
-        wb.current_candidate = std::move(c);
+    if (wb.workflow.current_candidate && wb.workflow.current_candidate->candidate_id == c.candidate_id) {
+        wb.workflow.current_candidate = std::move(c);
     } else {
-        if (wb.current_candidate)
-            wb.selected_job_line = "candidate " + wb.current_candidate->candidate_id + " · job " +
-                                   wb.current_job_id.value_or("none") + " · " + wb.job_identity_line + " · " +
-                                   wb.job_result_text;
-        wb.pending_editor_text = c.base_text;
-        wb.reset_review_inputs = true;
+        if (wb.workflow.current_candidate)
+            wb.runs.selected_job_line = "candidate " + wb.workflow.current_candidate->candidate_id + " · job " +
+                                   wb.job.current_job_id.value_or("none") + " · " + wb.job.identity_line + " · " +
+                                   wb.job.result_text;
+        wb.workflow.pending_editor_text = c.base_text;
+        wb.workflow.reset_review_inputs = true;
         forget_review_authority(wb);
-        wb.current_candidate = std::move(c);
+        wb.workflow.current_candidate = std::move(c);
     }
-    wb.workflow_status = "candidate ready · edit the single declared file";
-    wb.pane = Pane::Editor;
+    wb.workflow.status = "candidate ready · edit the single declared file";
+    wb.panes.pane = Pane::Editor;
 }
 
 void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
@@ -303,41 +303,41 @@ void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, Apply
 }
 
 void apply(Workbench& wb, msg::ProposalReady m, TickTime, ApplyHooks&) {
-    wb.current_proposal = std::move(m.proposal);
-    wb.workflow_status = "proposal ready · review complete diff before approval";
-    wb.pane = Pane::Review;
+    wb.workflow.current_proposal = std::move(m.proposal);
+    wb.workflow.status = "proposal ready · review complete diff before approval";
+    wb.panes.pane = Pane::Review;
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
-    workflow.workflow_status = "approval " + m.approval.approval_ref +
+    workflow.status = "approval " + m.approval.approval_ref +
                          " · grant available: " + (m.approval.grant_available ? "true" : "false");
     workflow.current_approval = std::move(m.approval);
 }
 
 void apply(ReviewWorkflow& workflow, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
-    workflow.workflow_status = "Candidate committed " + m.commit.candidate_commit + " · source landing remains separate";
+    workflow.status = "Candidate committed " + m.commit.candidate_commit + " · source landing remains separate";
     workflow.current_commit = std::move(m.commit);
 }
 
 void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
     SimulationPlan& plan = m.plan;
-    const std::optional<std::string> stored_ref = wb.simulation_plan ? wb.simulation_plan->plan_ref : std::nullopt;
+    const std::optional<std::string> stored_ref = wb.workflow.simulation_plan ? wb.workflow.simulation_plan->plan_ref : std::nullopt;
     if (plan.plan_ref != stored_ref) {
-        wb.canonical_gate_ok = false;
-        wb.canonical_approval.reset();
-        wb.paired_approval.reset();
+        wb.workflow.canonical_gate_ok = false;
+        wb.workflow.canonical_approval.reset();
+        wb.workflow.paired_approval.reset();
     }
     std::string blockers;
     for (const std::string& b : plan.blockers) {
         if (!blockers.empty()) blockers += ", ";
         blockers += b;
     }
-    wb.workflow_status =
+    wb.workflow.status =
         "Simulation plan: " + plan.status + " · blockers: " + blockers + " · assurance: " + plan.assurance;
-    if (auto text = write_plan_json(plan)) wb.plan_json_lines = collect_owned_texts(*text);
-    else wb.plan_json_lines = {"Plan JSON unavailable"};
-    wb.simulation_plan = std::move(plan);
-    wb.pane = Pane::SimulationPlan;
+    if (auto text = write_plan_json(plan)) wb.workflow.plan_json_lines = collect_owned_texts(*text);
+    else wb.workflow.plan_json_lines = {"Plan JSON unavailable"};
+    wb.workflow.simulation_plan = std::move(plan);
+    wb.panes.pane = Pane::SimulationPlan;
 }
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
@@ -345,11 +345,11 @@ void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyH
     const std::optional<SimulationAction> action = parse_simulation_action(a.action);
     if (!action) {
         // Kept nowhere: an approval is only ever run as the action it names.
-        workflow.workflow_status = "Simulation approval " + a.approval_ref + " names no known action (" + a.action +
+        workflow.status = "Simulation approval " + a.approval_ref + " names no known action (" + a.action +
                                    "); it is not kept";
         return;
     }
-    workflow.workflow_status =
+    workflow.status =
         a.action + " approval " + a.approval_ref + " · available: " + (a.grant_available ? "true" : "false");
     switch (*action) {
     case SimulationAction::CanonicalGate: workflow.canonical_approval = std::move(a); return;
@@ -362,54 +362,78 @@ void apply(ReviewWorkflow& workflow, msg::CanonicalGatePassed m, TickTime, Apply
 }
 
 void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks&) {
-    workflow.workflow_status = std::move(m.text);
+    workflow.status = std::move(m.text);
 }
 
 // --- evidence readers -------------------------------------------------------------------------
 
 void apply(Workbench& wb, msg::ArtifactMetadata m, TickTime, ApplyHooks&) {
-    if (m.request_generation != wb.artifact_generation || !is_current_job(wb, m.job_id) ||
-        wb.selected_artifact_ref != m.artifact_ref)
+    if (m.request_generation != wb.panes.artifact_generation || !is_current_job(wb.job, m.job_id) ||
+        wb.panes.selected_artifact_ref != m.artifact_ref)
         return;
-    wb.artifact_metadata_text = std::move(m.text);
-    wb.pane = Pane::ServiceArtifacts;
+    wb.panes.artifact_metadata_text = std::move(m.text);
+    wb.panes.pane = Pane::ServiceArtifacts;
 }
 
 // Whether an attempt read still fits the selection it was made for.
 bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, const std::string& job_id,
                        std::optional<ArtifactKind> artifact_kind, const std::string& control, std::uint32_t seed) {
-    if (!wb.current_job_id || request_generation != wb.attempt_generation || job_id != *wb.current_job_id ||
-        artifact_kind != wb.arm_artifact_kind || !wb.selected_result)
+    if (!wb.job.current_job_id || request_generation != wb.panes.attempt_generation || job_id != *wb.job.current_job_id ||
+        artifact_kind != wb.panes.arm_artifact_kind || !wb.job.selected_result)
         return false;
-    const Json* attempts = json_member(*wb.selected_result, "attempts");
-    if (!attempts || !attempts->is_array() || attempts->size() <= wb.selected_attempt) return false;
-    return attempt_matches(control, seed, (*attempts)[wb.selected_attempt]);
+    const Json* attempts = json_member(*wb.job.selected_result, "attempts");
+    if (!attempts || !attempts->is_array() || attempts->size() <= wb.panes.selected_attempt) return false;
+    return attempt_matches(control, seed, (*attempts)[wb.panes.selected_attempt]);
 }
 
 void apply(Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
     const AttemptInspection& in = m.inspection;
     if (!attempt_read_fits(wb, m.request_generation, in.job_id, parse_artifact_kind(in.artifact), in.control, in.seed))
         return;
-    if (in.offset == 0) wb.arm_evidence_lines.clear();
-    for (std::string& line : evidence_header_lines(in)) wb.arm_evidence_lines.push_back(std::move(line));
-    wb.arm_evidence_offset = in.next_offset;
+    if (in.offset == 0) wb.panes.arm_evidence_lines.clear();
+    for (std::string& line : evidence_header_lines(in)) wb.panes.arm_evidence_lines.push_back(std::move(line));
+    wb.panes.arm_evidence_offset = in.next_offset;
 }
 
 void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
-    wb.status_line =
+    wb.connection.status_line =
         std::string(artifact_kind_name(m.artifact_kind)) + " read unavailable for " + utf8::isolated(m.control) + "/" +
         num::uint_text(m.seed) + ": " + utf8::isolated(m.error);
-    wb.arm_evidence_lines = {wb.status_line};
-    wb.arm_evidence_offset.reset();
+    wb.panes.arm_evidence_lines = {wb.connection.status_line};
+    wb.panes.arm_evidence_offset.reset();
 }
 
 void apply(Workbench& wb, msg::DiagnosticLoaded m, TickTime, ApplyHooks&) {
-    if (m.request_generation != wb.diagnostic_generation || !wb.workspace ||
-        m.context_id != wb.workspace->context_id || m.source_hash != wb.workspace->source_hash ||
-        m.environment_hash != wb.workspace->environment_hash)
+    if (m.request_generation != wb.panes.diagnostic_generation || !wb.connection.workspace ||
+        m.context_id != wb.connection.workspace->context_id || m.source_hash != wb.connection.workspace->source_hash ||
+        m.environment_hash != wb.connection.workspace->environment_hash)
         return;
-    wb.diagnostic_lines = std::move(m.lines);
+    wb.panes.diagnostic_lines = std::move(m.lines);
+}
+
+// Whether a message of type M has an apply overload on State.
+template <class State, class M>
+concept applies_to = requires(State& state, M m, TickTime time, ApplyHooks& hooks) {
+    apply(state, std::move(m), time, hooks);
+};
+
+// A message is applied to the one group its overload takes, or to the whole Workbench when it
+// changes several; a message with no overload, or with more than one, does not compile.
+template <class M>
+void apply_to_group(Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
+    static_assert(applies_to<Workbench, M> + applies_to<ConnectionState, M> + applies_to<SceneStates, M> +
+                          applies_to<JobWatch, M> + applies_to<RunsHistory, M> + applies_to<ReviewWorkflow, M> +
+                          applies_to<PaneState, M> ==
+                      1,
+                  "one apply overload per message");
+    if constexpr (applies_to<Workbench, M>) apply(wb, std::move(m), time, hooks);
+    else if constexpr (applies_to<ConnectionState, M>) apply(wb.connection, std::move(m), time, hooks);
+    else if constexpr (applies_to<SceneStates, M>) apply(wb.scenes, std::move(m), time, hooks);
+    else if constexpr (applies_to<JobWatch, M>) apply(wb.job, std::move(m), time, hooks);
+    else if constexpr (applies_to<RunsHistory, M>) apply(wb.runs, std::move(m), time, hooks);
+    else if constexpr (applies_to<ReviewWorkflow, M>) apply(wb.workflow, std::move(m), time, hooks);
+    else apply(wb.panes, std::move(m), time, hooks);
 }
 
 }  // namespace
@@ -421,11 +445,11 @@ TickTime tick_time_now() {
 }
 
 void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& hooks) {
-    std::visit([&](auto&& m) { apply(wb, std::move(m), time, hooks); }, std::move(message));
+    std::visit([&](auto&& m) { apply_to_group(wb, std::move(m), time, hooks); }, std::move(message));
 }
 
 void settle_dropped_reads(Workbench& wb) {
-    const std::uint64_t current = wb.generation->load();
+    const std::uint64_t current = wb.handles.generation->load();
     // The read of `slot` can no longer be answered; true when its progress is still what it left.
     const auto dropped = [&](std::optional<ReadInFlight>& slot, const std::vector<std::string>& shown) {
         if (!slot || slot->generation == current) return false;
@@ -433,45 +457,45 @@ void settle_dropped_reads(Workbench& wb) {
         slot.reset();
         return untouched;
     };
-    if (wb.history_read && wb.history_read->generation != current) {
-        wb.history_read.reset();
-        wb.history_loading = false;
+    if (wb.runs.history_read && wb.runs.history_read->generation != current) {
+        wb.runs.history_read.reset();
+        wb.runs.history_loading = false;
     }
-    if (dropped(wb.artifact_read, {wb.artifact_metadata_text})) {
-        wb.artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
-        wb.selected_artifact_ref.reset();
+    if (dropped(wb.panes.artifact_read, {wb.panes.artifact_metadata_text})) {
+        wb.panes.artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
+        wb.panes.selected_artifact_ref.reset();
     }
-    if (dropped(wb.attempt_read, wb.arm_evidence_lines)) wb.arm_evidence_lines.clear();
-    if (dropped(wb.diagnostic_read, wb.diagnostic_lines))
-        wb.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
+    if (dropped(wb.panes.attempt_read, wb.panes.arm_evidence_lines)) wb.panes.arm_evidence_lines.clear();
+    if (dropped(wb.panes.diagnostic_read, wb.panes.diagnostic_lines))
+        wb.panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
 }
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {
     const Instant now = time.now;
     TickOutcome out;
-    if (wb.pending_mode && ready_duration(wb.scene_a)) {
-        const Mode mode = *wb.pending_mode;
-        wb.pending_mode.reset();
+    if (wb.scenes.pending_mode && ready_duration(wb.scenes.scene_a)) {
+        const Mode mode = *wb.scenes.pending_mode;
+        wb.scenes.pending_mode.reset();
         hooks.set_mode(wb, mode);
     }
-    for (SceneRequest& r : scene_tick(wb.scene_a, now)) out.scene_requests.push_back({std::move(r), ArmSide::A});
-    if (wb.view_mode == Mode::Compare) {
-        const double a = wb.scene_a.playback_cursor;
-        const double b = wb.scene_b.playback_cursor;
-        const std::optional<double> d = ready_duration(wb.scene_b);
+    for (SceneRequest& r : scene_tick(wb.scenes.scene_a, now)) out.scene_requests.push_back({std::move(r), ArmSide::A});
+    if (wb.scenes.view_mode == Mode::Compare) {
+        const double a = wb.scenes.scene_a.playback_cursor;
+        const double b = wb.scenes.scene_b.playback_cursor;
+        const std::optional<double> d = ready_duration(wb.scenes.scene_b);
         if (std::abs(b - a) > 1e-9 && d && a <= *d + 1e-6) {
             // A negative duration leaves no range to clamp into; the start is the only sane place.
             const double cursor = std::max(0.0, std::min(a, *d));
-            wb.scene_b.playback_cursor = cursor;
-            wb.scene_b.seek_target = cursor;
+            wb.scenes.scene_b.playback_cursor = cursor;
+            wb.scenes.scene_b.seek_target = cursor;
         }
     }
-    for (SceneRequest& r : scene_tick(wb.scene_b, now)) out.scene_requests.push_back({std::move(r), ArmSide::B});
-    out.render = wb.scene_a.playing || wb.view_mode == Mode::Live || !out.scene_requests.empty();
+    for (SceneRequest& r : scene_tick(wb.scenes.scene_b, now)) out.scene_requests.push_back({std::move(r), ArmSide::B});
+    out.render = wb.scenes.scene_a.playing || wb.scenes.view_mode == Mode::Live || !out.scene_requests.empty();
 
     settle_dropped_reads(wb);
     for (QueuedMessage& entry : batch) {
-        if (entry.generation && *entry.generation != wb.generation->load()) continue;
+        if (entry.generation && *entry.generation != wb.handles.generation->load()) continue;
         apply_message(wb, std::move(entry.message), time, hooks);
     }
     if (!batch.empty()) out.render = true;

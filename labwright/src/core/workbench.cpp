@@ -4,10 +4,10 @@ namespace lw {
 
 std::shared_ptr<Workbench> build_workbench(bool read_only, EnvLookup env) {
     auto wb = std::make_shared<Workbench>();
-    wb->read_only = read_only;
-    if (read_only && env_is(env, "QUORVELIN_INSPECT_PANE", "diagnostic")) wb->pane = Pane::RetainedDiagnostic;
-    if (env_is(env, "QUORVELIN_SCENE_MODE", "compare")) wb->pending_mode = Mode::Compare;
-    wb->env = std::move(env);
+    wb->connection.read_only = read_only;
+    if (read_only && env_is(env, "QUORVELIN_INSPECT_PANE", "diagnostic")) wb->panes.pane = Pane::RetainedDiagnostic;
+    if (env_is(env, "QUORVELIN_SCENE_MODE", "compare")) wb->scenes.pending_mode = Mode::Compare;
+    wb->connection.env = std::move(env);
     return wb;
 }
 
@@ -32,8 +32,8 @@ bool compare_active(const SceneStates& scenes) {
 }
 
 bool is_owned_active_job(const JobWatch& job) {
-    if (!job.job_view_loaded || !job.current_job_id || !job.job_owned || job.job_ownership != "owned") return false;
-    return job_phase_active(job.job_phase);
+    if (!job.view_loaded || !job.current_job_id || !job.owned || job.ownership != "owned") return false;
+    return job_phase_active(job.phase);
 }
 
 std::optional<std::size_t> find_arm(const SceneStates& scenes, std::string_view control, std::uint32_t seed) {
@@ -44,7 +44,7 @@ std::optional<std::size_t> find_arm(const SceneStates& scenes, std::string_view 
 }
 
 const JobSummary* find_run(const RunsHistory& runs, std::string_view job_id) {
-    for (const JobSummary& run : runs.runs_list)
+    for (const JobSummary& run : runs.list)
         if (run.id == job_id) return &run;
     return nullptr;
 }

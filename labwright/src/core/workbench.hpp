@@ -69,7 +69,7 @@ struct ConnectionState {
     // test gives another).
     EnvLookup env;
     bool read_only = false;
-    std::string connection_label = "offline · cached fixture";
+    std::string label = "offline · cached fixture";
     // A connect is under way: set when it starts, cleared by the first connection label it
     // (or anything else) reports.
     bool connecting = false;
@@ -93,13 +93,13 @@ struct SceneStates {
 struct JobWatch {
     LiveJobWatch live_watch;
     std::optional<std::string> current_job_id;
-    JobPhase job_phase = JobPhase::None;
-    std::string job_ownership = "unknown";
-    bool job_owned = false;
-    bool job_view_loaded = false;
-    std::optional<Workspace> job_workspace;
-    std::string job_identity_line = "no job identity";
-    std::string job_result_text = "No service job result yet";
+    JobPhase phase = JobPhase::None;
+    std::string ownership = "unknown";
+    bool owned = false;
+    bool view_loaded = false;
+    std::optional<Workspace> workspace;
+    std::string identity_line = "no job identity";
+    std::string result_text = "No service job result yet";
     std::vector<std::string> result_json_lines;
     std::optional<Json> selected_result;
     std::optional<std::pair<std::string, std::string>> paired_notice;
@@ -110,20 +110,20 @@ struct JobWatch {
 
 // The runs list and the history pages it is read from.
 struct RunsHistory {
-    std::vector<JobSummary> runs_list;
-    std::optional<std::string> runs_next_cursor;
+    std::vector<JobSummary> list;
+    std::optional<std::string> next_cursor;
     std::string history_status = "Connect for service history";
     bool history_loading = false;
     std::optional<ReadInFlight> history_read;
     std::optional<std::string> pending_run_id;
     std::string selected_job_line;
-    bool runs_sheet_open = false;
+    bool sheet_open = false;
 };
 
 // The reviewed change and the simulation evidence, the cache states read at connect, and the
 // review inputs.
 struct ReviewWorkflow {
-    std::string workflow_status = "No candidate created; service editing is explicit";
+    std::string status = "No candidate created; service editing is explicit";
     std::optional<Candidate> current_candidate;
     std::optional<Proposal> current_proposal;
     std::optional<Approval> current_approval;
@@ -136,7 +136,7 @@ struct ReviewWorkflow {
     bool focused_check_passed = false;
     std::optional<std::string> pending_editor_text;
     std::optional<Pending> pending_state;
-    std::optional<WorkflowCache> workflow_state;
+    std::optional<WorkflowCache> state;
     TextInput editor_input{"", "Create a candidate to load the bounded existing file", 16, true};
     TextInput reviewer_input{"", "Reviewer identity", 1, false};
     TextInput rationale_input{"", "Reason for approving this exact diff", 1, false};
@@ -171,10 +171,18 @@ struct PaneState {
     std::optional<ReadInFlight> diagnostic_read;
 };
 
-// The state of one window: the groups above, each member under its own name (wb.job_phase).
-// A view model takes the groups it reads, by const reference; a launcher or an apply step takes
-// the groups it changes.
-struct Workbench : ThreadHandles, ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWorkflow, PaneState {};
+// The state of one window: the groups above, each a named member (wb.job.phase). A view model
+// takes the groups it reads, by const reference; a launcher, a worker listener or an apply
+// step takes the groups it changes.
+struct Workbench {
+    ThreadHandles handles;
+    ConnectionState connection;
+    SceneStates scenes;
+    JobWatch job;
+    RunsHistory runs;
+    ReviewWorkflow workflow;
+    PaneState panes;
+};
 
 // A new Workbench in its initial state (shared, so that the pump can hold it weakly). Reads QUORVELIN_SCENE_MODE and, in read-only
 // inspection only, QUORVELIN_INSPECT_PANE; connects to nothing.

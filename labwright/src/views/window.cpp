@@ -259,7 +259,7 @@ void Window::render_now() {
             write_stderr(startup_frame_line(source, frame, SteadyClock::now()));
         });
     }
-    if (wb.pane == Pane::Home && home_->isHidden()) {
+    if (wb.panes.pane == Pane::Home && home_->isHidden()) {
         // Back from a pane, the home screen is filled before it is shown: the sections this
         // render shows then join the one layout pass of the page's show, where inside a shown
         // page each of them would lay out the whole window at once.
@@ -270,8 +270,8 @@ void Window::render_now() {
         home_->apply(wb, now);
         return;
     }
-    if (wb.pane != Pane::Home) show_page(overlay_);
-    if (wb.pane == Pane::Home) home_->apply(wb, now);
+    if (wb.panes.pane != Pane::Home) show_page(overlay_);
+    if (wb.panes.pane == Pane::Home) home_->apply(wb, now);
     else overlay_->apply(wb);
 }
 
@@ -342,7 +342,7 @@ void Window::closeEvent(QCloseEvent* event) {
     deferred_render_.stop();
     // Workers of this window check the generation: moving it ends the ones that poll (a job
     // that stays active, a service that stays down) at their next check.
-    workbench_->generation->fetch_add(1);
+    workbench_->handles.generation->fetch_add(1);
 }
 
 void Window::changeEvent(QEvent* event) {
@@ -356,7 +356,7 @@ void Window::changeEvent(QEvent* event) {
 void Window::pump_turn() {
     if (closed_) return;
     const std::weak_ptr<Workbench> weak = workbench_;
-    const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->message_queue, weak, hooks_, tick_time_now());
+    const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->handles.message_queue, weak, hooks_, tick_time_now());
     if (!outcome) return;
     if (outcome->render) request_render();
     if (!outcome->scene_requests.empty()) start_scene_workers(*workbench_, outcome->scene_requests, *this);
@@ -366,8 +366,8 @@ void Window::pump_turn() {
 void Window::start_worker(std::function<void()> body) { spawn_detached(std::move(body)); }
 
 std::optional<std::string> Window::open_readonly_window(std::optional<std::string> job_id) {
-    std::shared_ptr<Workbench> wb = build_workbench(true, workbench_->env);
-    wb->inspected_job_id = std::move(job_id);
+    std::shared_ptr<Workbench> wb = build_workbench(true, workbench_->connection.env);
+    wb->connection.inspected_job_id = std::move(job_id);
     Window* window = open_window(wb, WindowOptions{});
     if (!window) return std::string("the window could not be created");
     connect_service(*wb, *window);

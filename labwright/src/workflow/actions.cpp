@@ -17,14 +17,14 @@ namespace lw {
 namespace {
 
 void show_pane(Workbench& wb, Host& host, Pane pane) {
-    wb.pane = pane;
+    wb.panes.pane = pane;
     host.request_render();
 }
 
 }  // namespace
 
 void step_cursor(Workbench& wb, Host& host, double seconds) {
-    SceneState& a = wb.scene_a;
+    SceneState& a = wb.scenes.scene_a;
     a.playing = false;
     a.play_anchor.reset();
     // A negative or non-numeric duration leaves the cursor where it is.
@@ -36,7 +36,7 @@ void step_cursor(Workbench& wb, Host& host, double seconds) {
 }
 
 void play_pause(Workbench& wb, Host& host, Instant now) {
-    SceneState& a = wb.scene_a;
+    SceneState& a = wb.scenes.scene_a;
     if (const std::optional<double> d = ready_duration(a)) {
         const bool was_playing = a.playing;
         a.playing = !was_playing;
@@ -52,13 +52,13 @@ void play_pause(Workbench& wb, Host& host, Instant now) {
 }
 
 void demo_row_step(Workbench& wb, Host& host, int delta) {
-    if (wb.pane != Pane::DemoLog && wb.pane != Pane::DemoDiff) return;
+    if (wb.panes.pane != Pane::DemoLog && wb.panes.pane != Pane::DemoDiff) return;
     if (delta > 0) {
-        if (wb.list_index < demo_last_index) ++wb.list_index;
-    } else if (wb.list_index > 0) {
-        --wb.list_index;
+        if (wb.panes.list_index < demo_last_index) ++wb.panes.list_index;
+    } else if (wb.panes.list_index > 0) {
+        --wb.panes.list_index;
     }
-    wb.list_index = std::min(wb.list_index, demo_last_index);
+    wb.panes.list_index = std::min(wb.panes.list_index, demo_last_index);
     show_pane(wb, host, Pane::DemoLog);
 }
 
@@ -83,15 +83,15 @@ struct ActionRow {
 constexpr std::array action_rows{
     ActionRow{Action::ModeReplay, "ModeReplay", {"1", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
-                  if (ready_duration(wb.scene_a)) {
-                      wb.view_mode = Mode::Replay;
+                  if (ready_duration(wb.scenes.scene_a)) {
+                      wb.scenes.view_mode = Mode::Replay;
                       host.request_render();
                   }
               }},
     ActionRow{Action::ModeLive, "ModeLive", {"2", ""}, on_home,
               [](Workbench& wb, Host& host, Instant now) {
-                  if (is_live_fresh(wb.live_watch, now)) {
-                      wb.view_mode = Mode::Live;
+                  if (is_live_fresh(wb.job.live_watch, now)) {
+                      wb.scenes.view_mode = Mode::Live;
                       host.request_render();
                   }
               }},
@@ -103,11 +103,11 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb, host, -1); }},
     ActionRow{Action::ShowEditor, "ShowEditor", {"e", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) {
-                  if (!wb.read_only) show_pane(wb, host, Pane::Editor);
+                  if (!wb.connection.read_only) show_pane(wb, host, Pane::Editor);
               }},
     ActionRow{Action::ShowReview, "ShowReview", {"v", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) {
-                  if (!wb.read_only) show_pane(wb, host, Pane::Review);
+                  if (!wb.connection.read_only) show_pane(wb, host, Pane::Review);
               }},
     ActionRow{Action::ShowLog, "ShowLog", {"l", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb, host, Pane::ServiceLogs); }},
@@ -120,8 +120,8 @@ constexpr std::array action_rows{
     ActionRow{Action::ShowRuns, "ShowRuns", {"g", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   // The palette goes as in close overlays, but the focus stays where it is.
-                  close_palette(wb, host);
-                  wb.runs_sheet_open = true;
+                  close_palette(wb.panes, host);
+                  wb.runs.sheet_open = true;
                   host.request_render();
               }},
     ActionRow{Action::ToggleTheme, "ToggleTheme", {"t", ""}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
@@ -136,7 +136,7 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, -5.0); }},
     ActionRow{Action::FitScene, "FitScene", {"f", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
-                  wb.scene_a.zoom = 1.0f;
+                  wb.scenes.scene_a.zoom = 1.0f;
                   host.request_render();
               }},
     ActionRow{Action::PreviousArm, "PreviousArm", {"[", ""}, on_home,
@@ -221,7 +221,7 @@ std::optional<Action> bound_action(std::string_view keystroke) {
     return std::nullopt;
 }
 
-ActionPage page_of(const Workbench& wb) { return wb.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
+ActionPage page_of(const Workbench& wb) { return wb.panes.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
 
 bool page_handles(ActionPage page, Action action) {
     return (action_row(action).pages & (1u << static_cast<unsigned>(page))) != 0;

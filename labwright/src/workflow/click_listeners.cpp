@@ -20,7 +20,7 @@ namespace lw {
 namespace {
 
 void show(Workbench& wb, Host& host, Pane pane) {
-    wb.pane = pane;
+    wb.panes.pane = pane;
     host.request_render();
 }
 
@@ -38,7 +38,7 @@ void show_service_result(Workbench& wb, Host& host) { show(wb, host, Pane::Servi
 void show_editor(Workbench& wb, Host& host) { show(wb, host, Pane::Editor); }
 void show_review(Workbench& wb, Host& host) { show(wb, host, Pane::Review); }
 void show_plan(Workbench& wb, Host& host) { show(wb, host, Pane::SimulationPlan); }
-void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb, std::nullopt, host); }
+void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb.connection, std::nullopt, host); }
 
 constexpr FixedClick fixed_clicks[] = {
     // Home screen.
@@ -49,7 +49,7 @@ constexpr FixedClick fixed_clicks[] = {
     {element::theme_toggle, [](Workbench&, Host&) { toggle_theme(); }},
     {element::scene_toggle_rays,
      [](Workbench& wb, Host& host) {
-         wb.scene_a.show_rays = !wb.scene_a.show_rays;
+         wb.scenes.scene_a.show_rays = !wb.scenes.scene_a.show_rays;
          host.request_render();
      }},
     {element::scene_play, [](Workbench& wb, Host& host) { dispatch_action(Action::PlayPause, page_of(wb), wb, host); }},
@@ -83,8 +83,8 @@ constexpr FixedClick fixed_clicks[] = {
     {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb, host); }},
     {element::home_runs,
      [](Workbench& wb, Host& host) {
-         close_palette(wb, host);
-         wb.runs_sheet_open = !wb.runs_sheet_open;
+         close_palette(wb.panes, host);
+         wb.runs.sheet_open = !wb.runs.sheet_open;
          host.request_render();
      }},
     {element::home_connect, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
@@ -109,25 +109,25 @@ constexpr FixedClick fixed_clicks[] = {
      [](Workbench& wb, Host& host) { on_approve_simulation(wb, SimulationAction::PairedSimulation, host); }},
     {element::paired_run, [](Workbench& wb, Host& host) { run_simulation(wb, SimulationAction::PairedSimulation, host); }},
     {element::arm_prev,
-     [](Workbench& wb, Host& host) { select_attempt(wb, wb.selected_attempt == 0 ? 0 : wb.selected_attempt - 1, host); }},
-    {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb, wb.selected_attempt + 1, host); }},
+     [](Workbench& wb, Host& host) { select_attempt(wb, wb.panes.selected_attempt == 0 ? 0 : wb.panes.selected_attempt - 1, host); }},
+    {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb, wb.panes.selected_attempt + 1, host); }},
     {element::arm_proof, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Proof, 0, host); }},
     {element::arm_verdict, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Verdict, 0, host); }},
     {element::arm_log, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Log, 0, host); }},
     {element::arm_next_chunk,
      [](Workbench& wb, Host& host) {
-         if (wb.arm_evidence_offset)
-             read_attempt_artifact(wb, wb.arm_artifact_kind, *wb.arm_evidence_offset, host);
+         if (wb.panes.arm_evidence_offset)
+             read_attempt_artifact(wb, wb.panes.arm_artifact_kind, *wb.panes.arm_evidence_offset, host);
      }},
     {element::review_bindings,
      [](Workbench& wb, Host& host) {
-         wb.show_review_bindings = !wb.show_review_bindings;
+         wb.workflow.show_review_bindings = !wb.workflow.show_review_bindings;
          host.request_render();
      }},
     {element::status_line_3,
      [](Workbench& wb, Host& host) {
          // Only while the line names the home screen's scene run, that is with no current job.
-         if (wb.scene_a.run_job_id && !wb.current_job_id) open_readonly_window(wb, *wb.scene_a.run_job_id, host);
+         if (wb.scenes.scene_a.run_job_id && !wb.job.current_job_id) open_readonly_window(wb.connection, *wb.scenes.scene_a.run_job_id, host);
      }},
 };
 
@@ -184,16 +184,16 @@ constexpr ValueClick value_clicks[] = {
     {element::home_task_prefix, [](Workbench& wb, Host& host, std::string_view value) {
          const auto i = index_of(value);
          if (!i) return false;
-         wb.result_lane = *i;
+         wb.job.result_lane = *i;
          host.request_render();
          return true;
      }},
     {element::run_prefix, [](Workbench& wb, Host& host, std::string_view value) {
          const auto i = index_of(value);
          if (!i) return false;
-         if (wb.pane == Pane::DemoLog || wb.pane == Pane::DemoDiff) {
-             wb.list_index = std::min(*i, demo_last_index);
-             wb.pane = Pane::DemoLog;
+         if (wb.panes.pane == Pane::DemoLog || wb.panes.pane == Pane::DemoDiff) {
+             wb.panes.list_index = std::min(*i, demo_last_index);
+             wb.panes.pane = Pane::DemoLog;
              host.request_render();
          }
          return true;
@@ -203,7 +203,7 @@ constexpr ValueClick value_clicks[] = {
 }  // namespace
 
 void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
-    const JobSummary* run = find_run(wb, job_id);
+    const JobSummary* run = find_run(wb.runs, job_id);
     if (!run) return;
     const std::string id = run->id;
     if (is_scene_operation(run->operation)) {
@@ -220,12 +220,12 @@ void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
 }
 
 void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
-    if (wb.read_only) open_saved_job(wb, std::string(job_id), host);
-    else open_readonly_window(wb, std::string(job_id), host);
+    if (wb.connection.read_only) open_saved_job(wb, std::string(job_id), host);
+    else open_readonly_window(wb.connection, std::string(job_id), host);
 }
 
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
-    if (const auto i = find_arm(wb, control, seed)) select_arm_row(wb, *i);
+    if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb, *i);
     close_overlay(wb, host);
 }
 

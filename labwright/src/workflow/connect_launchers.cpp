@@ -7,62 +7,62 @@
 namespace lw {
 
 void connect_service(Workbench& wb, Host& host) {
-    if (wb.connecting) return;
-    std::optional<FlagClaim> busy = FlagClaim::claim(wb.mutation_busy);
+    if (wb.connection.connecting) return;
+    std::optional<FlagClaim> busy = FlagClaim::claim(wb.handles.mutation_busy);
     if (!busy) {
-        wb.status_line = "Wait for the current submission or reviewed attempt before reconnecting";
+        wb.connection.status_line = "Wait for the current submission or reviewed attempt before reconnecting";
         host.request_render();
         return;
     }
-    wb.connection_label = "connecting to local service…";
-    wb.connecting = true;
-    wb.job_view_loaded = false;
-    wb.live_watch = LiveJobWatch{};
-    if (wb.scene_a.run_job_id) wb.pending_run_id = wb.scene_a.run_job_id;
+    wb.connection.label = "connecting to local service…";
+    wb.connection.connecting = true;
+    wb.job.view_loaded = false;
+    wb.job.live_watch = LiveJobWatch{};
+    if (wb.scenes.scene_a.run_job_id) wb.runs.pending_run_id = wb.scenes.scene_a.run_job_id;
     const Instant now = SteadyClock::now();
-    set_scene_selection(wb.scene_a, std::nullopt, std::string(), {}, now);
-    set_scene_selection(wb.scene_b, std::nullopt, std::string(), {}, now);
-    wb.view_mode = Mode::Replay;
-    wb.status_line.clear();
-    wb.service_log_lines.clear();
-    wb.evicted_line_count = 0;
-    wb.runs_list.clear();
-    wb.runs_next_cursor.reset();
-    wb.history_loading = false;
-    wb.evidence_lines.clear();
-    ++wb.diagnostic_generation;
-    wb.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
-    wb.selected_artifact_ref.reset();
-    ++wb.artifact_generation;
-    wb.pending_state.reset();
-    wb.workflow_state.reset();
+    set_scene_selection(wb.scenes.scene_a, std::nullopt, std::string(), {}, now);
+    set_scene_selection(wb.scenes.scene_b, std::nullopt, std::string(), {}, now);
+    wb.scenes.view_mode = Mode::Replay;
+    wb.connection.status_line.clear();
+    wb.job.service_log_lines.clear();
+    wb.job.evicted_line_count = 0;
+    wb.runs.list.clear();
+    wb.runs.next_cursor.reset();
+    wb.runs.history_loading = false;
+    wb.connection.evidence_lines.clear();
+    ++wb.panes.diagnostic_generation;
+    wb.panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
+    wb.panes.selected_artifact_ref.reset();
+    ++wb.panes.artifact_generation;
+    wb.workflow.pending_state.reset();
+    wb.workflow.state.reset();
     host.request_render();
 
-    ConnectInputs in{worker_link(wb, 0), std::move(*busy), wb.inspected_job_id, wb.read_only, wb.env};
-    in.link.captured = purge_queue(*wb.message_queue, *wb.generation);
+    ConnectInputs in{worker_link(wb, 0), std::move(*busy), wb.connection.inspected_job_id, wb.connection.read_only, wb.connection.env};
+    in.link.captured = purge_queue(*wb.handles.message_queue, *wb.handles.generation);
     host.start_worker([in = std::move(in)]() mutable { connect_worker(std::move(in)); });
 }
 
 void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
-    if (!wb.read_only) {
-        wb.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";
+    if (!wb.connection.read_only) {
+        wb.connection.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";
         host.request_render();
         return;
     }
-    wb.inspected_job_id = job_id;
-    wb.history_loading = false;
-    const std::uint64_t generation = purge_queue(*wb.message_queue, *wb.generation);
-    wb.current_job_id = job_id;
-    wb.job_result_text = "Loading selected service job…";
-    wb.selected_result.reset();
-    wb.result_json_lines.clear();
-    wb.service_log_lines.clear();
-    clear_arm_and_artifact_selection(wb);
-    wb.job_owned = false;
-    wb.job_phase = JobPhase::Loading;
-    wb.job_ownership = "unreported";
-    wb.job_view_loaded = false;
-    if (wb.pane != Pane::Home) wb.pane = Pane::PairedArmInspector;
+    wb.connection.inspected_job_id = job_id;
+    wb.runs.history_loading = false;
+    const std::uint64_t generation = purge_queue(*wb.handles.message_queue, *wb.handles.generation);
+    wb.job.current_job_id = job_id;
+    wb.job.result_text = "Loading selected service job…";
+    wb.job.selected_result.reset();
+    wb.job.result_json_lines.clear();
+    wb.job.service_log_lines.clear();
+    clear_arm_and_artifact_selection(wb.panes);
+    wb.job.owned = false;
+    wb.job.phase = JobPhase::Loading;
+    wb.job.ownership = "unreported";
+    wb.job.view_loaded = false;
+    if (wb.panes.pane != Pane::Home) wb.panes.pane = Pane::PairedArmInspector;
     host.start_worker([in = SavedJobInputs{worker_link(wb, generation), job_id}]() mutable {
         saved_job_worker(std::move(in));
     });
@@ -82,8 +82,8 @@ void close_palette(PaneState& panes, Host& host) {
 }
 
 void close_overlay(Workbench& wb, Host& host) {
-    close_palette(wb, host);
-    wb.runs_sheet_open = false;
+    close_palette(wb.panes, host);
+    wb.runs.sheet_open = false;
     host.focus_root();
     host.request_render();
 }
@@ -91,8 +91,8 @@ void close_overlay(Workbench& wb, Host& host) {
 void open_palette(Workbench& wb, Host& host) {
     // The window builds the palette and gives it the focus.
     host.open_palette();
-    wb.palette_open = true;
-    wb.runs_sheet_open = false;
+    wb.panes.palette_open = true;
+    wb.runs.sheet_open = false;
     host.request_render();
 }
 

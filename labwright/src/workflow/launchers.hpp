@@ -17,7 +17,7 @@
 namespace lw {
 
 // Shared guards.
-// A refusal, or a progress text, of a review or simulation step: workflow_status, then a
+// A refusal, or a progress text, of a review or simulation step: the workflow status, then a
 // re-render.
 void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
 void progress(ReviewWorkflow& workflow, Host& host, std::string text);

@@ -15,83 +15,83 @@ namespace lw {
 void start_demo_stream(Workbench& wb, Host& host) {
     // Refused only while the stream's worker still runs toward stage 6: a stream whose last
     // step never arrived (purged by a connect, trimmed by the bound) can be started again.
-    if (wb.demo_started && wb.demo_stage != 6 && wb.demo_running->load() != 0) return;
-    wb.demo_stage = 0;
-    wb.demo_streaming = true;
-    wb.demo_started = true;
+    if (wb.panes.demo_started && wb.panes.demo_stage != 6 && wb.handles.demo_running->load() != 0) return;
+    wb.panes.demo_stage = 0;
+    wb.panes.demo_streaming = true;
+    wb.panes.demo_started = true;
     host.request_render();
-    const std::uint64_t captured = wb.demo_generation->fetch_add(1) + 1;
-    wb.demo_running->store(captured);
-    host.start_worker([in = DemoInputs{wb.message_queue, wb.demo_generation, captured, wb.demo_running}]() mutable {
+    const std::uint64_t captured = wb.handles.demo_generation->fetch_add(1) + 1;
+    wb.handles.demo_running->store(captured);
+    host.start_worker([in = DemoInputs{wb.handles.message_queue, wb.handles.demo_generation, captured, wb.handles.demo_running}]() mutable {
         demo_stream_worker(std::move(in));
     });
 }
 
 void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offset, Host& host) {
-    if (!wb.current_job_id || !wb.selected_result) return;
-    const Json* attempts = json_member(*wb.selected_result, "attempts");
-    if (!attempts || !attempts->is_array() || wb.selected_attempt >= attempts->size()) return;
-    const Json& attempt = (*attempts)[wb.selected_attempt];
+    if (!wb.job.current_job_id || !wb.job.selected_result) return;
+    const Json* attempts = json_member(*wb.job.selected_result, "attempts");
+    if (!attempts || !attempts->is_array() || wb.panes.selected_attempt >= attempts->size()) return;
+    const Json& attempt = (*attempts)[wb.panes.selected_attempt];
     const Json* control = json_member(attempt, "control");
     const Json* seed_value = json_member(attempt, "seed");
     if (!control || !control->is_string() || !seed_value) return;
     const std::optional<std::uint32_t> seed = json_u32(*seed_value);
     if (!seed) return;
 
-    AttemptReadInputs in{worker_link(wb), *wb.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
+    AttemptReadInputs in{worker_link(wb), *wb.job.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        wb.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + utf8::isolated(in.control) +
+        wb.panes.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + utf8::isolated(in.control) +
                                  "/" + num::uint_text(*seed) + "…"};
-        wb.arm_evidence_offset.reset();
-        wb.attempt_read = ReadInFlight{in.link.captured, wb.arm_evidence_lines};
+        wb.panes.arm_evidence_offset.reset();
+        wb.panes.attempt_read = ReadInFlight{in.link.captured, wb.panes.arm_evidence_lines};
     } else {
         // A continuation shows no progress of its own: the current lines stay.
-        wb.attempt_read.reset();
+        wb.panes.attempt_read.reset();
     }
-    wb.arm_artifact_kind = kind;
-    in.request_generation = ++wb.attempt_generation;
+    wb.panes.arm_artifact_kind = kind;
+    in.request_generation = ++wb.panes.attempt_generation;
     host.start_worker([in = std::move(in)]() mutable { attempt_artifact_worker(std::move(in)); });
     host.request_render();
 }
 
 void verify_retained_diagnostic(Workbench& wb, Host& host) {
-    wb.pane = Pane::RetainedDiagnostic;
-    ++wb.diagnostic_generation;
-    if (!wb.workspace) {
-        wb.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};
-        wb.diagnostic_read.reset();
+    wb.panes.pane = Pane::RetainedDiagnostic;
+    ++wb.panes.diagnostic_generation;
+    if (!wb.connection.workspace) {
+        wb.panes.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};
+        wb.panes.diagnostic_read.reset();
         host.request_render();
         return;
     }
-    wb.diagnostic_lines = {"Verifying pinned retained diagnostic…"};
-    DiagnosticInputs in{worker_link(wb), *wb.workspace, wb.diagnostic_generation};
-    wb.diagnostic_read = ReadInFlight{in.link.captured, wb.diagnostic_lines};
+    wb.panes.diagnostic_lines = {"Verifying pinned retained diagnostic…"};
+    DiagnosticInputs in{worker_link(wb), *wb.connection.workspace, wb.panes.diagnostic_generation};
+    wb.panes.diagnostic_read = ReadInFlight{in.link.captured, wb.panes.diagnostic_lines};
     host.start_worker([in = std::move(in)]() mutable { diagnostic_worker(std::move(in)); });
     host.request_render();
 }
 
 void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host) {
-    if (!wb.current_job_id || !wb.selected_result) return;
-    const Json* refs = json_member(*wb.selected_result, "artifact_refs");
+    if (!wb.job.current_job_id || !wb.job.selected_result) return;
+    const Json* refs = json_member(*wb.job.selected_result, "artifact_refs");
     if (!refs || !refs->is_array()) return;
     bool listed = false;
     for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);
     if (!listed) return;
 
-    wb.artifact_metadata_text = "Reading metadata for " + artifact_ref + "…";
-    wb.selected_artifact_ref = artifact_ref;
-    ArtifactReadInputs in{worker_link(wb), artifact_ref, *wb.current_job_id, ++wb.artifact_generation};
-    wb.artifact_read = ReadInFlight{in.link.captured, {wb.artifact_metadata_text}};
+    wb.panes.artifact_metadata_text = "Reading metadata for " + artifact_ref + "…";
+    wb.panes.selected_artifact_ref = artifact_ref;
+    ArtifactReadInputs in{worker_link(wb), artifact_ref, *wb.job.current_job_id, ++wb.panes.artifact_generation};
+    wb.panes.artifact_read = ReadInFlight{in.link.captured, {wb.panes.artifact_metadata_text}};
     host.start_worker([in = std::move(in)]() mutable { artifact_worker(std::move(in)); });
     host.request_render();
 }
 
 void load_history_page(Workbench& wb, Host& host) {
-    if (wb.history_loading || !wb.runs_next_cursor) return;
-    wb.history_loading = true;
+    if (wb.runs.history_loading || !wb.runs.next_cursor) return;
+    wb.runs.history_loading = true;
     const WorkerLink link = worker_link(wb);
-    wb.history_read = ReadInFlight{link.captured, {}};
-    host.start_worker([link, cursor = wb.runs_next_cursor] { history_page_worker(link, cursor); });
+    wb.runs.history_read = ReadInFlight{link.captured, {}};
+    host.start_worker([link, cursor = wb.runs.next_cursor] { history_page_worker(link, cursor); });
     host.request_render();
 }
 

@@ -36,23 +36,23 @@ std::optional<Pane> inspect_pane(const std::string& name) {
 }
 
 void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result, Host& host) {
-    if (!wb.read_only || !wb.env) return;
-    if (const std::optional<std::string> name = wb.env("QUORVELIN_INSPECT_PANE"))
-        if (const std::optional<Pane> pane = inspect_pane(*name)) wb.pane = *pane;
-    if (wb.startup_inspection_done) return;
-    const std::optional<std::string> wanted = wb.env("QUORVELIN_INSPECT_JOB_ID");
+    if (!wb.connection.read_only || !wb.connection.env) return;
+    if (const std::optional<std::string> name = wb.connection.env("QUORVELIN_INSPECT_PANE"))
+        if (const std::optional<Pane> pane = inspect_pane(*name)) wb.panes.pane = *pane;
+    if (wb.connection.startup_inspection_done) return;
+    const std::optional<std::string> wanted = wb.connection.env("QUORVELIN_INSPECT_JOB_ID");
     if (!wanted || *wanted != job_id) return;
     const InspectPlan plan =
-        validate_inspect_artifact(result, wb.env("QUORVELIN_INSPECT_ARTIFACT"), wb.env("QUORVELIN_INSPECT_ARM_INDEX"));
+        validate_inspect_artifact(result, wb.connection.env("QUORVELIN_INSPECT_ARTIFACT"), wb.connection.env("QUORVELIN_INSPECT_ARM_INDEX"));
     if (std::holds_alternative<InspectNothing>(plan)) return;
-    wb.startup_inspection_done = true;
+    wb.connection.startup_inspection_done = true;
     if (const std::string* error = std::get_if<std::string>(&plan)) {
-        wb.status_line = *error;
+        wb.connection.status_line = *error;
         return;
     }
     const InspectAttempt& attempt = std::get<InspectAttempt>(plan);
-    wb.selected_attempt = attempt.index;
-    wb.pane = Pane::PairedArmInspector;
+    wb.panes.selected_attempt = attempt.index;
+    wb.panes.pane = Pane::PairedArmInspector;
     read_attempt_artifact(wb, attempt.kind, 0, host);
 }
 

@@ -56,10 +56,10 @@ void WorkerLink::follow_job(const ServiceClient& client, const std::string& job_
     refresh_job_view(client, job_id, queue, generation, captured);
 }
 
-WorkerLink worker_link(const Workbench& wb) { return worker_link(wb, wb.generation->load()); }
+WorkerLink worker_link(const Workbench& wb) { return worker_link(wb, wb.handles.generation->load()); }
 
 WorkerLink worker_link(const Workbench& wb, std::uint64_t captured) {
-    return WorkerLink{wb.message_queue, wb.generation, captured, wb.client_source};
+    return WorkerLink{wb.handles.message_queue, wb.handles.generation, captured, wb.connection.client_source};
 }
 
 std::string error_text(const ClientError& error) {

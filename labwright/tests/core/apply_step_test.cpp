@@ -13,10 +13,10 @@ protected:
     test::RecordingHooks hooks;
 
     TickOutcome run_tick(TickTime time = at()) {
-        auto taken = take_all(*wb->message_queue);
+        auto taken = take_all(*wb->handles.message_queue);
         return tick(*wb, std::move(*taken), time, hooks);
     }
-    void post(UiMessage m) { post_message(*wb->message_queue, *wb->generation, wb->generation->load(), std::move(m)); }
+    void post(UiMessage m) { post_message(*wb->handles.message_queue, *wb->handles.generation, wb->handles.generation->load(), std::move(m)); }
 };
 
 TEST_F(ApplyStep, IdleTickRendersNothing) {
@@ -26,7 +26,7 @@ TEST_F(ApplyStep, IdleTickRendersNothing) {
 }
 
 TEST_F(ApplyStep, LiveModeRendersEveryTick) {
-    wb->view_mode = Mode::Live;
+    wb->scenes.view_mode = Mode::Live;
     EXPECT_TRUE(run_tick().render);
 }
 
@@ -34,25 +34,25 @@ TEST_F(ApplyStep, StaleMessagesAreDroppedAtApplyingAndTheBatchStillRenders) {
     post(msg::StatusLine{"old generation"});
     post(msg::WorkflowStatus{"queued before the job was submitted"});
     // A worker that submitted a job moves the generation without purging.
-    wb->generation->fetch_add(1);
+    wb->handles.generation->fetch_add(1);
     post(msg::StatusLine{"current"});
     const TickOutcome out = run_tick();
-    EXPECT_EQ(wb->status_line, "current");
-    EXPECT_EQ(wb->workflow_status, "No candidate created; service editing is explicit");
+    EXPECT_EQ(wb->connection.status_line, "current");
+    EXPECT_EQ(wb->workflow.status, "No candidate created; service editing is explicit");
     EXPECT_TRUE(out.render);
 }
 
 TEST_F(ApplyStep, UngatedMessagesApplyWhateverTheGeneration) {
-    post_message_ungated(*wb->message_queue, msg::DemoStep{1, 3});
-    wb->generation->fetch_add(7);
+    post_message_ungated(*wb->handles.message_queue, msg::DemoStep{1, 3});
+    wb->handles.generation->fetch_add(7);
     run_tick();
-    EXPECT_TRUE(wb->demo_streaming);
-    EXPECT_EQ(wb->demo_stage, 3);
+    EXPECT_TRUE(wb->panes.demo_streaming);
+    EXPECT_EQ(wb->panes.demo_stage, 3);
 }
 
 TEST_F(ApplyStep, SceneRequestsComeBackTaggedWithTheirSide) {
-    set_scene_selection(wb->scene_a, std::string("ja"), "A", {SceneArm{"healthy", 1}}, at().now);
-    set_scene_selection(wb->scene_b, std::string("jb"), "B", {SceneArm{"faulty", 2}}, at().now);
+    set_scene_selection(wb->scenes.scene_a, std::string("ja"), "A", {SceneArm{"healthy", 1}}, at().now);
+    set_scene_selection(wb->scenes.scene_b, std::string("jb"), "B", {SceneArm{"faulty", 2}}, at().now);
     const TickOutcome out = run_tick();
     ASSERT_EQ(out.scene_requests.size(), 2u);
     EXPECT_EQ(out.scene_requests[0].side, ArmSide::A);
@@ -66,11 +66,11 @@ TEST_F(ApplyStep, PendingModeAppliesOnceWhenSceneAIsReady) {
     wb = test::fresh_workbench(false, {{"QUORVELIN_SCENE_MODE", "compare"}});
     run_tick();
     EXPECT_TRUE(hooks.calls.empty());
-    test::make_ready(wb->scene_a, 10.0);
+    test::make_ready(wb->scenes.scene_a, 10.0);
     run_tick();
     run_tick();
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"set_mode 2"});
-    EXPECT_FALSE(wb->pending_mode);
+    EXPECT_FALSE(wb->scenes.pending_mode);
 }
 
 TEST_F(ApplyStep, CompareKeepsSideBOnSideACursor) {
@@ -90,28 +90,28 @@ TEST_F(ApplyStep, CompareKeepsSideBOnSideACursor) {
     };
     for (const Case& c : cases) {
         wb = test::fresh_workbench();
-        test::make_ready(wb->scene_b, c.duration);
-        wb->scene_b.seek_target.reset();
-        wb->view_mode = Mode::Compare;
-        wb->scene_a.playback_cursor = c.a;
-        wb->scene_b.playback_cursor = c.b;
+        test::make_ready(wb->scenes.scene_b, c.duration);
+        wb->scenes.scene_b.seek_target.reset();
+        wb->scenes.view_mode = Mode::Compare;
+        wb->scenes.scene_a.playback_cursor = c.a;
+        wb->scenes.scene_b.playback_cursor = c.b;
         const auto out = run_tick();
-        EXPECT_DOUBLE_EQ(wb->scene_b.playback_cursor, c.expected_b) << c.a << " " << c.b;
+        EXPECT_DOUBLE_EQ(wb->scenes.scene_b.playback_cursor, c.expected_b) << c.a << " " << c.b;
         if (c.seeks) {
             EXPECT_FALSE(out.scene_requests.empty()) << c.a;
         } else {
-            EXPECT_FALSE(wb->scene_b.seek_target) << c.a;
+            EXPECT_FALSE(wb->scenes.scene_b.seek_target) << c.a;
         }
     }
 }
 
 TEST_F(ApplyStep, CompareSyncNeedsCompareModeAndAReadySideB) {
-    test::make_ready(wb->scene_b, 20.0);
-    wb->scene_b.seek_target.reset();
-    wb->scene_a.playback_cursor = 3.0;
-    wb->scene_b.playback_cursor = 1.0;
+    test::make_ready(wb->scenes.scene_b, 20.0);
+    wb->scenes.scene_b.seek_target.reset();
+    wb->scenes.scene_a.playback_cursor = 3.0;
+    wb->scenes.scene_b.playback_cursor = 1.0;
     run_tick();  // Replay
-    EXPECT_DOUBLE_EQ(wb->scene_b.playback_cursor, 1.0);
+    EXPECT_DOUBLE_EQ(wb->scenes.scene_b.playback_cursor, 1.0);
 }
 
 // --- RunLoaded --------------------------------------------------------------------------------
@@ -142,16 +142,16 @@ TEST_F(ApplyStep, RunLoadedTakesTheValidArmsAmongTheFirstSixteen) {
     };
     for (const Case& c : cases) {
         wb = test::fresh_workbench();
-        wb->view_mode = Mode::Live;
-        const auto gen = wb->scene_a.scene_generation;
+        wb->scenes.view_mode = Mode::Live;
+        const auto gen = wb->scenes.scene_a.scene_generation;
         test::apply_all(*wb, {msg::RunLoaded{gen, msg::LoadedRun{"0123456789abcdef", "paired_simulation",
                                                                  Json{{"attempts", c.attempts}}}}},
                         hooks);
-        ASSERT_EQ(wb->scene_a.arms.size(), c.arms);
-        EXPECT_EQ(wb->scene_a.arms[0].control, c.first);
-        EXPECT_EQ(wb->scene_a.run_label, "Paired simulation · 01234567");
-        EXPECT_EQ(wb->scene_a.run_job_id, "0123456789abcdef");
-        EXPECT_EQ(wb->view_mode, Mode::Replay);
+        ASSERT_EQ(wb->scenes.scene_a.arms.size(), c.arms);
+        EXPECT_EQ(wb->scenes.scene_a.arms[0].control, c.first);
+        EXPECT_EQ(wb->scenes.scene_a.run_label, "Paired simulation · 01234567");
+        EXPECT_EQ(wb->scenes.scene_a.run_job_id, "0123456789abcdef");
+        EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     }
 }
 
@@ -159,35 +159,35 @@ TEST_F(ApplyStep, RunLoadedLabelKeepsShortOrSplitIds) {
     for (const auto& [id, shown] : std::vector<std::pair<std::string, std::string>>{
              {"abc", "abc"}, {"abcdefgh", "abcdefgh"}, {"abcdefg\xC3\xA9xyz", "abcdefg\xC3\xA9xyz"}}) {
         wb = test::fresh_workbench();
-        test::apply_all(*wb, {msg::RunLoaded{wb->scene_a.scene_generation, msg::LoadedRun{id, "canonical_gate", std::nullopt}}},
+        test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation, msg::LoadedRun{id, "canonical_gate", std::nullopt}}},
                         hooks);
-        EXPECT_EQ(wb->scene_a.run_label, "Canonical gate · " + shown);
-        EXPECT_EQ(wb->scene_a.status_text, "no recording: this job kept no simulation attempt");
+        EXPECT_EQ(wb->scenes.scene_a.run_label, "Canonical gate · " + shown);
+        EXPECT_EQ(wb->scenes.scene_a.status_text, "no recording: this job kept no simulation attempt");
     }
 }
 
 TEST_F(ApplyStep, RunLoadedOfAnotherSceneGenerationIsDropped) {
-    wb->view_mode = Mode::Live;
-    test::apply_all(*wb, {msg::RunLoaded{wb->scene_a.scene_generation + 1, std::string("boom")}}, hooks);
-    EXPECT_EQ(wb->view_mode, Mode::Live);
-    EXPECT_NE(wb->scene_a.status_text, "failed: boom");
+    wb->scenes.view_mode = Mode::Live;
+    test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation + 1, std::string("boom")}}, hooks);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Live);
+    EXPECT_NE(wb->scenes.scene_a.status_text, "failed: boom");
 }
 
 TEST_F(ApplyStep, FailedRunLoadedStillSwitchesToReplay) {
-    wb->view_mode = Mode::Compare;
-    set_scene_selection(wb->scene_b, std::string("b"), "B", {SceneArm{"x", 1}}, at().now);
-    test::apply_all(*wb, {msg::RunLoaded{wb->scene_a.scene_generation, std::string("job.get timed out")}}, hooks);
-    EXPECT_EQ(wb->scene_a.status_text, "failed: job.get timed out");
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
-    EXPECT_EQ(wb->scene_b.run_job_id, "b");
+    wb->scenes.view_mode = Mode::Compare;
+    set_scene_selection(wb->scenes.scene_b, std::string("b"), "B", {SceneArm{"x", 1}}, at().now);
+    test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation, std::string("job.get timed out")}}, hooks);
+    EXPECT_EQ(wb->scenes.scene_a.status_text, "failed: job.get timed out");
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scenes.scene_b.run_job_id, "b");
 }
 
 TEST_F(ApplyStep, LiveEventsReachTheWatchWithTheWallClock) {
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true},
                           msg::LiveEvent{"j1", 4, "progress", std::nullopt}},
                     hooks, at(2.0));
-    ASSERT_EQ(wb->live_watch.events.size(), 1u);
-    EXPECT_EQ(wb->live_watch.events[0].sequence, 4u);
+    ASSERT_EQ(wb->job.live_watch.events.size(), 1u);
+    EXPECT_EQ(wb->job.live_watch.events[0].sequence, 4u);
 }
 
 // --- plain texts, workspace, job view, event lines --------------------------------------------
@@ -197,21 +197,21 @@ TEST_F(ApplyStep, PlainTextKindsReplaceTheirMember) {
                           msg::JobPhase{JobPhase::Submitting}, msg::StatusLine{"s"}, msg::HistoryError{"History page unavailable: x"},
                           msg::EvidenceLines{{"a", "b"}}},
                     hooks);
-    EXPECT_EQ(wb->connection_label, "connected · local service");
-    EXPECT_EQ(wb->evidence_page_text, "{}");
-    EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
-    EXPECT_EQ(wb->status_line, "s");
-    EXPECT_EQ(wb->history_status, "History page unavailable: x");
-    EXPECT_FALSE(wb->history_loading);
-    EXPECT_EQ(wb->evidence_lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(wb->connection.label, "connected · local service");
+    EXPECT_EQ(wb->connection.evidence_page_text, "{}");
+    EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
+    EXPECT_EQ(wb->connection.status_line, "s");
+    EXPECT_EQ(wb->runs.history_status, "History page unavailable: x");
+    EXPECT_FALSE(wb->runs.history_loading);
+    EXPECT_EQ(wb->connection.evidence_lines, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(ApplyStep, CachesLoadedReplacesBothStatesEvenWithNothing) {
-    wb->pending_state = Pending{"slice", "s", "e", "a", "k", std::nullopt, std::nullopt};
+    wb->workflow.pending_state = Pending{"slice", "s", "e", "a", "k", std::nullopt, std::nullopt};
     test::apply_all(*wb, {msg::CachesLoaded{std::nullopt, new_workflow_cache("slice", "s", "e", "candidate-1")}}, hooks);
-    EXPECT_FALSE(wb->pending_state);
-    ASSERT_TRUE(wb->workflow_state);
-    EXPECT_EQ(wb->workflow_state->create_key, "candidate-1");
+    EXPECT_FALSE(wb->workflow.pending_state);
+    ASSERT_TRUE(wb->workflow.state);
+    EXPECT_EQ(wb->workflow.state->create_key, "candidate-1");
 }
 
 TEST_F(ApplyStep, HistoryPagesGoThroughTheRunsListSteps) {
@@ -223,29 +223,29 @@ TEST_F(ApplyStep, HistoryPagesGoThroughTheRunsListSteps) {
 }
 
 void give_review_state(Workbench& wb) {
-    wb.workspace = test::workspace();
+    wb.connection.workspace = test::workspace();
     Candidate c;
     c.candidate_id = "c1";
     c.source_hash = "s1";
     c.environment_hash = "e1";
-    wb.current_candidate = c;
-    wb.current_proposal = Proposal{};
-    wb.current_approval = Approval{};
-    wb.current_commit = CandidateCommit{};
-    wb.simulation_plan = SimulationPlan{};
-    wb.plan_json_lines = {"{"};
-    wb.canonical_approval = SimulationApproval{};
-    wb.paired_approval = SimulationApproval{};
-    wb.canonical_gate_ok = true;
-    wb.focused_check_passed = true;
+    wb.workflow.current_candidate = c;
+    wb.workflow.current_proposal = Proposal{};
+    wb.workflow.current_approval = Approval{};
+    wb.workflow.current_commit = CandidateCommit{};
+    wb.workflow.simulation_plan = SimulationPlan{};
+    wb.workflow.plan_json_lines = {"{"};
+    wb.workflow.canonical_approval = SimulationApproval{};
+    wb.workflow.paired_approval = SimulationApproval{};
+    wb.workflow.canonical_gate_ok = true;
+    wb.workflow.focused_check_passed = true;
 }
 
 TEST_F(ApplyStep, WorkspaceOpenedWithTheSameIdentityKeepsTheReview) {
     give_review_state(*wb);
     test::apply_all(*wb, {msg::WorkspaceOpened{test::workspace("s1", "e1")}}, hooks);
-    EXPECT_TRUE(wb->current_candidate && wb->current_approval && wb->paired_approval);
-    EXPECT_TRUE(wb->canonical_gate_ok);
-    EXPECT_EQ(wb->workflow_status, "No candidate created; service editing is explicit");
+    EXPECT_TRUE(wb->workflow.current_candidate && wb->workflow.current_approval && wb->workflow.paired_approval);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
+    EXPECT_EQ(wb->workflow.status, "No candidate created; service editing is explicit");
     EXPECT_TRUE(hooks.calls.empty());
 }
 
@@ -254,23 +254,23 @@ TEST_F(ApplyStep, WorkspaceOpenedWithAnotherIdentityHidesTheReview) {
         wb = test::fresh_workbench();
         give_review_state(*wb);
         test::apply_all(*wb, {msg::WorkspaceOpened{next}}, hooks);
-        EXPECT_FALSE(wb->current_candidate || wb->current_proposal || wb->current_approval || wb->current_commit ||
-                     wb->simulation_plan || wb->canonical_approval || wb->paired_approval);
-        EXPECT_TRUE(wb->plan_json_lines.empty());
-        EXPECT_FALSE(wb->canonical_gate_ok || wb->focused_check_passed);
-        EXPECT_EQ(wb->pending_editor_text, "");
-        EXPECT_TRUE(wb->reset_review_inputs);
-        EXPECT_EQ(wb->workflow_status,
+        EXPECT_FALSE(wb->workflow.current_candidate || wb->workflow.current_proposal || wb->workflow.current_approval || wb->workflow.current_commit ||
+                     wb->workflow.simulation_plan || wb->workflow.canonical_approval || wb->workflow.paired_approval);
+        EXPECT_TRUE(wb->workflow.plan_json_lines.empty());
+        EXPECT_FALSE(wb->workflow.canonical_gate_ok || wb->workflow.focused_check_passed);
+        EXPECT_EQ(wb->workflow.pending_editor_text, "");
+        EXPECT_TRUE(wb->workflow.reset_review_inputs);
+        EXPECT_EQ(wb->workflow.status,
                   "Workspace identity changed; prior review authority hidden, saved keys retained for investigation");
-        EXPECT_EQ(wb->workspace, next);
+        EXPECT_EQ(wb->connection.workspace, next);
     }
 }
 
 TEST_F(ApplyStep, WorkspaceOpenedChecksTheCandidateWithoutAStoredWorkspace) {
     give_review_state(*wb);
-    wb->workspace.reset();
+    wb->connection.workspace.reset();
     test::apply_all(*wb, {msg::WorkspaceOpened{test::workspace("s9", "e1")}}, hooks);
-    EXPECT_FALSE(wb->current_candidate);
+    EXPECT_FALSE(wb->workflow.current_candidate);
 }
 
 TEST_F(ApplyStep, WorkspaceOpenedStartsTheDiagnosticReadInReadOnlyInspection) {
@@ -288,64 +288,64 @@ TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j1", "identity"},
                           msg::ServiceEventLine{"e1"}, msg::JobResult{"j1", Json{{"check", "focused_check"}}}},
                     hooks);
-    const auto attempt_generation = wb->attempt_generation;
+    const auto attempt_generation = wb->panes.attempt_generation;
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Collecting, "owned", false}}, hooks);
-    EXPECT_EQ(wb->job_identity_line, "identity");
-    EXPECT_EQ(wb->service_log_lines, std::vector<std::string>{"e1"});
-    EXPECT_TRUE(wb->selected_result);
-    EXPECT_EQ(wb->attempt_generation, attempt_generation);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "collecting");
-    EXPECT_FALSE(wb->job_owned);
-    EXPECT_TRUE(wb->selected_job_line.empty());
+    EXPECT_EQ(wb->job.identity_line, "identity");
+    EXPECT_EQ(wb->job.service_log_lines, std::vector<std::string>{"e1"});
+    EXPECT_TRUE(wb->job.selected_result);
+    EXPECT_EQ(wb->panes.attempt_generation, attempt_generation);
+    EXPECT_EQ(job_phase_text(wb->job.phase), "collecting");
+    EXPECT_FALSE(wb->job.owned);
+    EXPECT_TRUE(wb->runs.selected_job_line.empty());
 }
 
 TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j1", "identity one"},
                           msg::ServiceEventLine{"e1"}},
                     hooks);
-    wb->job_result_text = "summary one";
-    wb->selected_attempt = 2;
-    wb->arm_evidence_lines = {"x"};
-    wb->arm_evidence_offset = 10;
-    wb->selected_artifact_ref = "ref";
-    wb->canonical_gate_ok = true;
-    wb->focused_check_passed = true;
-    wb->job_workspace = test::workspace();
-    wb->evicted_line_count = 500;
-    const auto attempt_generation = wb->attempt_generation;
-    const auto artifact_generation = wb->artifact_generation;
+    wb->job.result_text = "summary one";
+    wb->panes.selected_attempt = 2;
+    wb->panes.arm_evidence_lines = {"x"};
+    wb->panes.arm_evidence_offset = 10;
+    wb->panes.selected_artifact_ref = "ref";
+    wb->workflow.canonical_gate_ok = true;
+    wb->workflow.focused_check_passed = true;
+    wb->job.workspace = test::workspace();
+    wb->job.evicted_line_count = 500;
+    const auto attempt_generation = wb->panes.attempt_generation;
+    const auto artifact_generation = wb->panes.artifact_generation;
     test::apply_all(*wb, {msg::JobView{"j2", JobPhase::Accepted, "observed", false}}, hooks);
-    EXPECT_EQ(wb->selected_job_line, "job j1 · identity one · summary one");
-    EXPECT_EQ(wb->job_result_text, "Awaiting this job's result");
-    EXPECT_EQ(wb->job_identity_line, "identity pending service read");
-    EXPECT_TRUE(wb->service_log_lines.empty());
-    EXPECT_EQ(wb->evicted_line_count, 0u);
-    EXPECT_EQ(wb->selected_attempt, 0u);
-    EXPECT_TRUE(wb->arm_evidence_lines.empty());
-    EXPECT_FALSE(wb->arm_evidence_offset || wb->selected_artifact_ref || wb->job_workspace || wb->selected_result);
-    EXPECT_EQ(wb->attempt_generation, attempt_generation + 1);
-    EXPECT_EQ(wb->artifact_generation, artifact_generation + 1);
-    EXPECT_FALSE(wb->focused_check_passed);
-    EXPECT_TRUE(wb->canonical_gate_ok);
-    EXPECT_EQ(wb->current_job_id, "j2");
-    EXPECT_EQ(wb->job_ownership, "observed");
-    EXPECT_EQ(wb->live_watch.job_id, "j2");
-    EXPECT_TRUE(wb->job_view_loaded);
+    EXPECT_EQ(wb->runs.selected_job_line, "job j1 · identity one · summary one");
+    EXPECT_EQ(wb->job.result_text, "Awaiting this job's result");
+    EXPECT_EQ(wb->job.identity_line, "identity pending service read");
+    EXPECT_TRUE(wb->job.service_log_lines.empty());
+    EXPECT_EQ(wb->job.evicted_line_count, 0u);
+    EXPECT_EQ(wb->panes.selected_attempt, 0u);
+    EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
+    EXPECT_FALSE(wb->panes.arm_evidence_offset || wb->panes.selected_artifact_ref || wb->job.workspace || wb->job.selected_result);
+    EXPECT_EQ(wb->panes.attempt_generation, attempt_generation + 1);
+    EXPECT_EQ(wb->panes.artifact_generation, artifact_generation + 1);
+    EXPECT_FALSE(wb->workflow.focused_check_passed);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
+    EXPECT_EQ(wb->job.current_job_id, "j2");
+    EXPECT_EQ(wb->job.ownership, "observed");
+    EXPECT_EQ(wb->job.live_watch.job_id, "j2");
+    EXPECT_TRUE(wb->job.view_loaded);
 }
 
 TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
-    wb->view_mode = Mode::Live;
+    wb->scenes.view_mode = Mode::Live;
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
-    EXPECT_EQ(wb->status_line, "The run ended (succeeded); its recording opens in Replay when one was kept.");
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
+    EXPECT_EQ(wb->connection.status_line, "The run ended (succeeded); its recording opens in Replay when one was kept.");
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"load_run_scene j1"});
-    EXPECT_EQ(wb->workflow_status, "Service job · Succeeded · terminal result unavailable");
+    EXPECT_EQ(wb->workflow.status, "Service job · Succeeded · terminal result unavailable");
 
     hooks.calls.clear();
     wb = test::fresh_workbench();
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
-    EXPECT_TRUE(wb->status_line.empty());
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
+    EXPECT_TRUE(wb->connection.status_line.empty());
     EXPECT_TRUE(hooks.calls.empty());
 }
 
@@ -353,39 +353,39 @@ TEST_F(ApplyStep, JobViewWorkflowStatusFollowsTheStoredResult) {
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true},
                           msg::JobResult{"j1", Json{{"check", "focused_check"}, {"outcome", "fail"}}}},
                     hooks);
-    wb->workflow_status = "kept while active";
+    wb->workflow.status = "kept while active";
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Evaluating, "owned", true}}, hooks);
-    EXPECT_EQ(wb->workflow_status, "kept while active");
+    EXPECT_EQ(wb->workflow.status, "kept while active");
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Failed, "owned", false}}, hooks);
-    EXPECT_EQ(wb->workflow_status, "Focused check · Fail");
+    EXPECT_EQ(wb->workflow.status, "Focused check · Fail");
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Reconnecting, "uncertain", false}}, hooks);
-    EXPECT_EQ(wb->workflow_status, "Focused check · Fail");
+    EXPECT_EQ(wb->workflow.status, "Focused check · Fail");
 }
 
 TEST_F(ApplyStep, IdentityAndWorkspaceOnlyForTheCurrentJob) {
     test::apply_all(*wb, {msg::JobIdentityLine{"j1", "no current job"}, msg::JobWorkspace{"j1", test::workspace()}}, hooks);
-    EXPECT_EQ(wb->job_identity_line, "no job identity");
+    EXPECT_EQ(wb->job.identity_line, "no job identity");
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j2", "other"},
                           msg::JobWorkspace{"j2", test::workspace()}},
                     hooks);
-    EXPECT_EQ(wb->job_identity_line, "identity pending service read");
-    EXPECT_FALSE(wb->job_workspace);
+    EXPECT_EQ(wb->job.identity_line, "identity pending service read");
+    EXPECT_FALSE(wb->job.workspace);
     test::apply_all(*wb, {msg::JobIdentityLine{"j1", "mine"}, msg::JobWorkspace{"j1", test::workspace()}}, hooks);
-    EXPECT_EQ(wb->job_identity_line, "mine");
-    EXPECT_EQ(wb->job_workspace, test::workspace());
+    EXPECT_EQ(wb->job.identity_line, "mine");
+    EXPECT_EQ(wb->job.workspace, test::workspace());
 }
 
 TEST_F(ApplyStep, ServiceLogEvictsFiveHundredAtATime) {
-    wb->service_log_lines.assign(999, "old");
+    wb->job.service_log_lines.assign(999, "old");
     test::apply_all(*wb, {msg::ServiceEventLine{"new"}}, hooks);
-    EXPECT_EQ(wb->service_log_lines.size(), 1000u);
-    EXPECT_EQ(wb->evicted_line_count, 0u);
+    EXPECT_EQ(wb->job.service_log_lines.size(), 1000u);
+    EXPECT_EQ(wb->job.evicted_line_count, 0u);
     test::apply_all(*wb, {msg::ServiceEventLine{"newest"}}, hooks);
-    EXPECT_EQ(wb->service_log_lines.size(), 501u);
-    EXPECT_EQ(wb->evicted_line_count, 500u);
-    EXPECT_EQ(wb->service_log_lines[498], "old");
-    EXPECT_EQ(wb->service_log_lines[499], "new");
-    EXPECT_EQ(wb->service_log_lines[500], "newest");
+    EXPECT_EQ(wb->job.service_log_lines.size(), 501u);
+    EXPECT_EQ(wb->job.evicted_line_count, 500u);
+    EXPECT_EQ(wb->job.service_log_lines[498], "old");
+    EXPECT_EQ(wb->job.service_log_lines[499], "new");
+    EXPECT_EQ(wb->job.service_log_lines[500], "newest");
 }
 
 }  // namespace
@@ -397,13 +397,13 @@ namespace {
 TEST(PumpCycle, EndsWhenTheWorkbenchIsGoneOrTheQueuePoisoned) {
     test::RecordingHooks hooks;
     auto wb = test::fresh_workbench();
-    auto queue = wb->message_queue;
-    post_message(*queue, *wb->generation, 0, msg::StatusLine{"hello"});
+    auto queue = wb->handles.message_queue;
+    post_message(*queue, *wb->handles.generation, 0, msg::StatusLine{"hello"});
     const std::weak_ptr<Workbench> weak = wb;
     auto out = pump_cycle(*queue, weak, hooks, test::at());
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->render);
-    EXPECT_EQ(wb->status_line, "hello");
+    EXPECT_EQ(wb->connection.status_line, "hello");
     EXPECT_TRUE(pump_cycle(*queue, weak, hooks, test::at()));
 
     poison_for_test(*queue);
@@ -411,7 +411,7 @@ TEST(PumpCycle, EndsWhenTheWorkbenchIsGoneOrTheQueuePoisoned) {
 
     auto other = test::fresh_workbench();
     const std::weak_ptr<Workbench> gone = other;
-    auto other_queue = other->message_queue;
+    auto other_queue = other->handles.message_queue;
     other.reset();
     post_message_ungated(*other_queue, msg::DemoStep{1, 1});
     EXPECT_FALSE(pump_cycle(*other_queue, gone, hooks, test::at()));

@@ -40,7 +40,7 @@ struct RecordingHooks : ApplyHooks {
     std::vector<std::string> calls;
     void set_mode(Workbench& wb, Mode mode) override {
         calls.push_back("set_mode " + std::to_string(static_cast<int>(mode)));
-        wb.view_mode = mode;
+        wb.scenes.view_mode = mode;
     }
     void load_run_scene(Workbench&, const std::string& job_id) override { calls.push_back("load_run_scene " + job_id); }
     void merge_runs_page(Workbench&, JobPage page, bool replace) override {

@@ -19,12 +19,12 @@ protected:
 TEST_F(JobResultApply, EmptyResultGivesTheUnreportedSummary) {
     current(JobPhase::Running);
     result(Json::object());
-    EXPECT_EQ(wb->job_result_text,
+    EXPECT_EQ(wb->job.result_text,
               "unknown check · outcome: unknown · behavior: unreported · mutation: unreported · missing: unreported · "
               "sensor: unreported · scope: unreported · plan: unreported · attempts: unreported · cleanup: unreported · "
               "artifacts: unreported · assurance: unreported");
-    EXPECT_EQ(wb->result_json_lines, std::vector<std::string>{"{}"});
-    EXPECT_EQ(*wb->selected_result, (Json{{"job_id", "j1"}}));
+    EXPECT_EQ(wb->job.result_json_lines, std::vector<std::string>{"{}"});
+    EXPECT_EQ(*wb->job.selected_result, (Json{{"job_id", "j1"}}));
 }
 
 TEST_F(JobResultApply, FullSummaryAndRows) {
@@ -34,31 +34,31 @@ TEST_F(JobResultApply, FullSummaryAndRows) {
                 {"scope", "slice"}, {"plan_ref", "plan1"}, {"attempts", Json::array({1, 2})},
                 {"cleanup_verified", false}, {"artifact_refs", Json::array({"a"})}, {"assurance", "local"},
                 {"job_id", "other"}});
-    EXPECT_EQ(wb->job_result_text,
+    EXPECT_EQ(wb->job.result_text,
               "slice_preflight · outcome: pass · behavior: pass · mutation: none · missing: 0 · sensor: ok · "
               "scope: slice · plan: plan1 · attempts: 2 · cleanup: false · artifacts: 1 · assurance: local");
-    EXPECT_EQ(wb->result_lane, 0u);
-    EXPECT_EQ(wb->workflow_status, "Slice preflight · Pass");
-    EXPECT_EQ((*wb->selected_result)["job_id"], "j1");
-    EXPECT_EQ(wb->result_json_lines.front(), "{");
-    EXPECT_EQ(wb->result_json_lines[1], "  \"check\": \"slice_preflight\",");
-    EXPECT_EQ(wb->result_json_lines.back(), "}");
-    EXPECT_FALSE(wb->paired_notice);
+    EXPECT_EQ(wb->job.result_lane, 0u);
+    EXPECT_EQ(wb->workflow.status, "Slice preflight · Pass");
+    EXPECT_EQ((*wb->job.selected_result)["job_id"], "j1");
+    EXPECT_EQ(wb->job.result_json_lines.front(), "{");
+    EXPECT_EQ(wb->job.result_json_lines[1], "  \"check\": \"slice_preflight\",");
+    EXPECT_EQ(wb->job.result_json_lines.back(), "}");
+    EXPECT_FALSE(wb->job.paired_notice);
 }
 
 TEST_F(JobResultApply, ResultOfAnotherJobIsDropped) {
     current(JobPhase::Running);
     result(Json{{"check", "focused_check"}}, "j2");
-    EXPECT_EQ(wb->job_result_text, "Awaiting this job's result");
-    EXPECT_FALSE(wb->selected_result);
+    EXPECT_EQ(wb->job.result_text, "Awaiting this job's result");
+    EXPECT_FALSE(wb->job.selected_result);
 }
 
 TEST_F(JobResultApply, WorkflowStatusOnlyOnceTheJobIsNoLongerActive) {
     current(JobPhase::Running);
-    wb->workflow_status = "unchanged";
+    wb->workflow.status = "unchanged";
     result(Json{{"check", "focused_check"}, {"outcome", "pass"}});
-    EXPECT_EQ(wb->workflow_status, "unchanged");
-    EXPECT_EQ(wb->result_lane, 1u);
+    EXPECT_EQ(wb->workflow.status, "unchanged");
+    EXPECT_EQ(wb->job.result_lane, 1u);
 }
 
 TEST_F(JobResultApply, FocusedCheckPassNeedsEveryFact) {
@@ -77,9 +77,9 @@ TEST_F(JobResultApply, FocusedCheckPassNeedsEveryFact) {
                           Case{JobPhase::Succeeded, not_applied, false}}) {
         wb = test::fresh_workbench();
         current(c.phase);
-        wb->focused_check_passed = !c.passed;
+        wb->workflow.focused_check_passed = !c.passed;
         result(c.result);
-        EXPECT_EQ(wb->focused_check_passed, c.passed) << job_phase_text(c.phase) << " " << c.result.dump();
+        EXPECT_EQ(wb->workflow.focused_check_passed, c.passed) << job_phase_text(c.phase) << " " << c.result.dump();
     }
 }
 
@@ -105,20 +105,20 @@ TEST_F(JobResultApply, CanonicalGateComparesPlanReferences) {
         if (c.stored_ref != "-") {
             SimulationPlan plan;
             plan.plan_ref = c.stored_ref;
-            wb->simulation_plan = plan;
+            wb->workflow.simulation_plan = plan;
         }
         current(JobPhase::Succeeded);
         result(c.result);
-        EXPECT_EQ(wb->canonical_gate_ok, c.ok) << c.result.dump() << " " << c.stored_ref.value_or("none");
-        EXPECT_EQ(wb->result_lane, 2u);
+        EXPECT_EQ(wb->workflow.canonical_gate_ok, c.ok) << c.result.dump() << " " << c.stored_ref.value_or("none");
+        EXPECT_EQ(wb->job.result_lane, 2u);
     }
 }
 
 TEST_F(JobResultApply, OtherChecksLeaveTheGateFlagAlone) {
-    wb->canonical_gate_ok = true;
+    wb->workflow.canonical_gate_ok = true;
     current(JobPhase::Succeeded);
     result(Json{{"check", "paired_simulation"}, {"outcome", "fail"}});
-    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
 }
 
 TEST_F(JobResultApply, PairedNotice) {
@@ -151,25 +151,25 @@ TEST_F(JobResultApply, PairedNotice) {
         Json r{{"check", "paired_simulation"}};
         r.update(c.extra);
         result(r);
-        ASSERT_TRUE(wb->paired_notice);
-        EXPECT_EQ(wb->paired_notice->first, c.first);
-        EXPECT_EQ(wb->paired_notice->second, c.second);
+        ASSERT_TRUE(wb->job.paired_notice);
+        EXPECT_EQ(wb->job.paired_notice->first, c.first);
+        EXPECT_EQ(wb->job.paired_notice->second, c.second);
     }
     result(Json{{"check", "canonical_gate"}});
-    EXPECT_FALSE(wb->paired_notice);
+    EXPECT_FALSE(wb->job.paired_notice);
 }
 
 TEST_F(JobResultApply, ResultThatIsNoObjectIsKeptAsItIs) {
     current(JobPhase::Succeeded);
     result(Json::array({1, 2}));
-    EXPECT_EQ(*wb->selected_result, Json::array({1, 2}));
-    EXPECT_EQ(wb->result_json_lines, (std::vector<std::string>{"[", "  1,", "  2", "]"}));
+    EXPECT_EQ(*wb->job.selected_result, Json::array({1, 2}));
+    EXPECT_EQ(wb->job.result_json_lines, (std::vector<std::string>{"[", "  1,", "  2", "]"}));
 }
 
 TEST_F(JobResultApply, UnwritableResultShowsOneRow) {
     current(JobPhase::Succeeded);
     result(Json{{"check", "focused_check"}, {"note", "bad \xFF byte"}});
-    EXPECT_EQ(wb->result_json_lines, std::vector<std::string>{"Result JSON unavailable"});
+    EXPECT_EQ(wb->job.result_json_lines, std::vector<std::string>{"Result JSON unavailable"});
 }
 
 TEST_F(JobResultApply, ReadOnlyInspectionRunsTheStartUpSettings) {

@@ -207,16 +207,16 @@ TEST_F(RefreshPass, FinishedJobWithHundredsOfEventsStillReachesTheView) {
     EXPECT_GT(lost_event_lines.load(), lost_before);
 
     auto wb = test::fresh_workbench();
-    wb->generation->store(7);
+    wb->handles.generation->store(7);
     test::RecordingHooks hooks;
     tick(*wb, taken(), test::at(), hooks);
-    EXPECT_TRUE(wb->job_view_loaded);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");
-    EXPECT_EQ(wb->workflow_status, "Focused check · Pass");
-    EXPECT_TRUE(wb->selected_result);
-    EXPECT_EQ(wb->workspace, (Workspace{"slice", "s1", "e1", "tracked", "local"}));
-    EXPECT_FALSE(wb->service_log_lines.empty());
-    EXPECT_EQ(wb->service_log_lines.back(), "0a1b #299 progress · {\n  \"n\": 1\n}");
+    EXPECT_TRUE(wb->job.view_loaded);
+    EXPECT_EQ(job_phase_text(wb->job.phase), "succeeded");
+    EXPECT_EQ(wb->workflow.status, "Focused check · Pass");
+    EXPECT_TRUE(wb->job.selected_result);
+    EXPECT_EQ(wb->connection.workspace, (Workspace{"slice", "s1", "e1", "tracked", "local"}));
+    EXPECT_FALSE(wb->job.service_log_lines.empty());
+    EXPECT_EQ(wb->job.service_log_lines.back(), "0a1b #299 progress · {\n  \"n\": 1\n}");
 }
 
 TEST(ServiceEventLine, PayloadUnavailableWhenItCannotBeWritten) {

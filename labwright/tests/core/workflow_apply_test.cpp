@@ -30,108 +30,108 @@ protected:
     test::RecordingHooks hooks;
     void apply(UiMessage m) { test::apply_all(*wb, {std::move(m)}, hooks); }
     void give_downstream() {
-        wb->current_proposal = Proposal{};
-        wb->current_approval = Approval{};
-        wb->current_commit = CandidateCommit{};
-        wb->simulation_plan = plan("plan1");
-        wb->plan_json_lines = {"x"};
-        wb->canonical_approval = SimulationApproval{};
-        wb->paired_approval = SimulationApproval{};
-        wb->canonical_gate_ok = true;
-        wb->focused_check_passed = true;
+        wb->workflow.current_proposal = Proposal{};
+        wb->workflow.current_approval = Approval{};
+        wb->workflow.current_commit = CandidateCommit{};
+        wb->workflow.simulation_plan = plan("plan1");
+        wb->workflow.plan_json_lines = {"x"};
+        wb->workflow.canonical_approval = SimulationApproval{};
+        wb->workflow.paired_approval = SimulationApproval{};
+        wb->workflow.canonical_gate_ok = true;
+        wb->workflow.focused_check_passed = true;
     }
 };
 
 TEST_F(WorkflowApply, CandidateOfAnotherIdentityIsRefused) {
     apply(msg::CandidateReady{candidate("c1")});
-    EXPECT_EQ(wb->workflow_status, "Candidate belongs to another workspace identity; review authority remains hidden");
-    EXPECT_FALSE(wb->current_candidate);
-    wb->workspace = test::workspace();
+    EXPECT_EQ(wb->workflow.status, "Candidate belongs to another workspace identity; review authority remains hidden");
+    EXPECT_FALSE(wb->workflow.current_candidate);
+    wb->connection.workspace = test::workspace();
     apply(msg::CandidateReady{candidate("c1", "s2")});
-    EXPECT_FALSE(wb->current_candidate);
-    EXPECT_EQ(wb->pane, Pane::Home);
+    EXPECT_FALSE(wb->workflow.current_candidate);
+    EXPECT_EQ(wb->panes.pane, Pane::Home);
 }
 
 TEST_F(WorkflowApply, SameCandidateKeepsTheReview) {
-    wb->workspace = test::workspace();
-    wb->current_candidate = candidate("c1");
+    wb->connection.workspace = test::workspace();
+    wb->workflow.current_candidate = candidate("c1");
     give_downstream();
     Candidate again = candidate("c1");
     again.state = "open";
     apply(msg::CandidateReady{again});
-    EXPECT_EQ(wb->current_candidate->state, "open");
-    EXPECT_TRUE(wb->current_proposal && wb->current_approval && wb->current_commit && wb->simulation_plan);
-    EXPECT_TRUE(wb->canonical_gate_ok);
-    EXPECT_FALSE(wb->pending_editor_text);
-    EXPECT_EQ(wb->workflow_status, "candidate ready · edit the single declared file");
-    EXPECT_EQ(wb->pane, Pane::Editor);
+    EXPECT_EQ(wb->workflow.current_candidate->state, "open");
+    EXPECT_TRUE(wb->workflow.current_proposal && wb->workflow.current_approval && wb->workflow.current_commit && wb->workflow.simulation_plan);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
+    EXPECT_FALSE(wb->workflow.pending_editor_text);
+    EXPECT_EQ(wb->workflow.status, "candidate ready · edit the single declared file");
+    EXPECT_EQ(wb->panes.pane, Pane::Editor);
 }
 
 TEST_F(WorkflowApply, NewCandidateClearsTheReviewAndRemembersThePreviousOne) {
-    wb->workspace = test::workspace();
-    wb->current_candidate = candidate("c0");
-    wb->job_identity_line = "ident";
-    wb->job_result_text = "result";
+    wb->connection.workspace = test::workspace();
+    wb->workflow.current_candidate = candidate("c0");
+    wb->job.identity_line = "ident";
+    wb->job.result_text = "result";
     give_downstream();
     apply(msg::CandidateReady{candidate("c1")});
-    EXPECT_EQ(wb->selected_job_line, "candidate c0 · job none · ident · result");
-    EXPECT_EQ(wb->current_candidate->candidate_id, "c1");
-    EXPECT_EQ(wb->pending_editor_text, "base of c1");
-    EXPECT_TRUE(wb->reset_review_inputs);
-    EXPECT_FALSE(wb->current_proposal || wb->current_approval || wb->current_commit || wb->simulation_plan ||
-                 wb->canonical_approval || wb->paired_approval);
-    EXPECT_TRUE(wb->plan_json_lines.empty());
-    EXPECT_FALSE(wb->canonical_gate_ok || wb->focused_check_passed);
-    EXPECT_EQ(wb->pane, Pane::Editor);
+    EXPECT_EQ(wb->runs.selected_job_line, "candidate c0 · job none · ident · result");
+    EXPECT_EQ(wb->workflow.current_candidate->candidate_id, "c1");
+    EXPECT_EQ(wb->workflow.pending_editor_text, "base of c1");
+    EXPECT_TRUE(wb->workflow.reset_review_inputs);
+    EXPECT_FALSE(wb->workflow.current_proposal || wb->workflow.current_approval || wb->workflow.current_commit || wb->workflow.simulation_plan ||
+                 wb->workflow.canonical_approval || wb->workflow.paired_approval);
+    EXPECT_TRUE(wb->workflow.plan_json_lines.empty());
+    EXPECT_FALSE(wb->workflow.canonical_gate_ok || wb->workflow.focused_check_passed);
+    EXPECT_EQ(wb->panes.pane, Pane::Editor);
 }
 
 TEST_F(WorkflowApply, FirstCandidateLeavesTheSelectedJobLine) {
-    wb->workspace = test::workspace();
-    wb->selected_job_line = "job j0 · x · y";
+    wb->connection.workspace = test::workspace();
+    wb->runs.selected_job_line = "job j0 · x · y";
     apply(msg::CandidateReady{candidate("c1")});
-    EXPECT_EQ(wb->selected_job_line, "job j0 · x · y");
+    EXPECT_EQ(wb->runs.selected_job_line, "job j0 · x · y");
 }
 
 TEST_F(WorkflowApply, ReviewStepsSetTheirTextsAndPanes) {
-    wb->pending_editor_text = "waiting";
+    wb->workflow.pending_editor_text = "waiting";
     apply(msg::EditorTextRecovered{std::nullopt});
-    EXPECT_FALSE(wb->pending_editor_text);
+    EXPECT_FALSE(wb->workflow.pending_editor_text);
     apply(msg::EditorTextRecovered{"restored"});
-    EXPECT_EQ(wb->pending_editor_text, "restored");
+    EXPECT_EQ(wb->workflow.pending_editor_text, "restored");
 
     apply(msg::ProposalReady{Proposal{}});
-    EXPECT_EQ(wb->workflow_status, "proposal ready · review complete diff before approval");
-    EXPECT_EQ(wb->pane, Pane::Review);
+    EXPECT_EQ(wb->workflow.status, "proposal ready · review complete diff before approval");
+    EXPECT_EQ(wb->panes.pane, Pane::Review);
 
     Approval a;
     a.approval_ref = "a1";
     a.grant_available = true;
     apply(msg::ApprovalGranted{a});
-    EXPECT_EQ(wb->workflow_status, "approval a1 · grant available: true");
-    EXPECT_EQ(wb->current_approval, a);
+    EXPECT_EQ(wb->workflow.status, "approval a1 · grant available: true");
+    EXPECT_EQ(wb->workflow.current_approval, a);
 
     CandidateCommit c;
     c.candidate_commit = "abc123";
     apply(msg::CandidateCommitted{c});
-    EXPECT_EQ(wb->workflow_status, "Candidate committed abc123 · source landing remains separate");
-    EXPECT_EQ(wb->current_commit, c);
+    EXPECT_EQ(wb->workflow.status, "Candidate committed abc123 · source landing remains separate");
+    EXPECT_EQ(wb->workflow.current_commit, c);
 
     apply(msg::CanonicalGatePassed{true});
-    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
     apply(msg::WorkflowStatus{"free text"});
-    EXPECT_EQ(wb->workflow_status, "free text");
+    EXPECT_EQ(wb->workflow.status, "free text");
 }
 
 TEST_F(WorkflowApply, PlanWithTheSameReferenceKeepsTheGrants) {
     give_downstream();
     apply(msg::SimulationPlanLoaded{plan("plan1")});
-    EXPECT_TRUE(wb->canonical_approval && wb->paired_approval);
-    EXPECT_TRUE(wb->canonical_gate_ok);
-    EXPECT_EQ(wb->workflow_status, "Simulation plan: frozen · blockers: a, b · assurance: local");
-    EXPECT_EQ(wb->pane, Pane::SimulationPlan);
-    ASSERT_FALSE(wb->plan_json_lines.empty());
-    EXPECT_EQ(wb->plan_json_lines.front(), "{");
-    EXPECT_EQ(wb->plan_json_lines[1], "  \"candidate_id\": \"c1\",");
+    EXPECT_TRUE(wb->workflow.canonical_approval && wb->workflow.paired_approval);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
+    EXPECT_EQ(wb->workflow.status, "Simulation plan: frozen · blockers: a, b · assurance: local");
+    EXPECT_EQ(wb->panes.pane, Pane::SimulationPlan);
+    ASSERT_FALSE(wb->workflow.plan_json_lines.empty());
+    EXPECT_EQ(wb->workflow.plan_json_lines.front(), "{");
+    EXPECT_EQ(wb->workflow.plan_json_lines[1], "  \"candidate_id\": \"c1\",");
 }
 
 TEST_F(WorkflowApply, PlanWithANewReferenceVoidsTheGrants) {
@@ -149,18 +149,18 @@ TEST_F(WorkflowApply, PlanWithANewReferenceVoidsTheGrants) {
     };
     for (const Case& c : cases) {
         wb = test::fresh_workbench();
-        wb->canonical_approval = SimulationApproval{};
-        wb->paired_approval = SimulationApproval{};
-        wb->canonical_gate_ok = true;
-        if (c.stored) wb->simulation_plan = plan(*c.stored);
+        wb->workflow.canonical_approval = SimulationApproval{};
+        wb->workflow.paired_approval = SimulationApproval{};
+        wb->workflow.canonical_gate_ok = true;
+        if (c.stored) wb->workflow.simulation_plan = plan(*c.stored);
         SimulationPlan next = plan(c.next);
         next.blockers.clear();
         apply(msg::SimulationPlanLoaded{next});
-        EXPECT_EQ(wb->canonical_gate_ok, c.kept);
-        EXPECT_EQ(wb->canonical_approval.has_value(), c.kept);
-        EXPECT_EQ(wb->paired_approval.has_value(), c.kept);
-        EXPECT_EQ(wb->workflow_status, "Simulation plan: frozen · blockers:  · assurance: local");
-        EXPECT_EQ(wb->simulation_plan, next);
+        EXPECT_EQ(wb->workflow.canonical_gate_ok, c.kept);
+        EXPECT_EQ(wb->workflow.canonical_approval.has_value(), c.kept);
+        EXPECT_EQ(wb->workflow.paired_approval.has_value(), c.kept);
+        EXPECT_EQ(wb->workflow.status, "Simulation plan: frozen · blockers:  · assurance: local");
+        EXPECT_EQ(wb->workflow.simulation_plan, next);
     }
 }
 
@@ -168,34 +168,34 @@ TEST_F(WorkflowApply, SimulationApprovalGoesToItsSlot) {
     SimulationApproval paired;
     paired.action = "paired_simulation";
     paired.approval_ref = "sa";
-    wb->paired_approval = paired;
+    wb->workflow.paired_approval = paired;
     SimulationApproval gate;
     gate.action = "canonical_gate";
     gate.approval_ref = "g1";
     apply(msg::SimulationApproved{gate});
-    EXPECT_EQ(wb->workflow_status, "canonical_gate approval g1 · available: false");
-    EXPECT_EQ(wb->canonical_approval, gate);
-    EXPECT_EQ(wb->paired_approval, paired);
+    EXPECT_EQ(wb->workflow.status, "canonical_gate approval g1 · available: false");
+    EXPECT_EQ(wb->workflow.canonical_approval, gate);
+    EXPECT_EQ(wb->workflow.paired_approval, paired);
     SimulationApproval other;
     other.action = "Paired_simulation";
     other.approval_ref = "x1";
     apply(msg::SimulationApproved{other});
-    EXPECT_EQ(wb->workflow_status, "Simulation approval x1 names no known action (Paired_simulation); it is not kept");
-    EXPECT_EQ(wb->canonical_approval, gate);
-    EXPECT_EQ(wb->paired_approval, paired);
+    EXPECT_EQ(wb->workflow.status, "Simulation approval x1 names no known action (Paired_simulation); it is not kept");
+    EXPECT_EQ(wb->workflow.canonical_approval, gate);
+    EXPECT_EQ(wb->workflow.paired_approval, paired);
 }
 
 TEST_F(WorkflowApply, ArtifactMetadataOnlyForTheNewestReadOfTheSelectedReference) {
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
-    wb->selected_artifact_ref = "ref1";
-    const auto gen = ++wb->artifact_generation;
+    wb->panes.selected_artifact_ref = "ref1";
+    const auto gen = ++wb->panes.artifact_generation;
     apply(msg::ArtifactMetadata{"j1", "ref1", "stale", gen - 1});
     apply(msg::ArtifactMetadata{"j2", "ref1", "other job", gen});
     apply(msg::ArtifactMetadata{"j1", "ref2", "other ref", gen});
-    EXPECT_EQ(wb->pane, Pane::Home);
+    EXPECT_EQ(wb->panes.pane, Pane::Home);
     apply(msg::ArtifactMetadata{"j1", "ref1", "metadata", gen});
-    EXPECT_EQ(wb->artifact_metadata_text, "metadata");
-    EXPECT_EQ(wb->pane, Pane::ServiceArtifacts);
+    EXPECT_EQ(wb->panes.artifact_metadata_text, "metadata");
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceArtifacts);
 }
 
 AttemptInspection inspection(std::uint64_t offset, std::string content = "line one\r\nline two") {
@@ -220,8 +220,8 @@ protected:
                               msg::JobResult{"j1", Json{{"attempts", Json::array({Json{{"control", "faulty"}, {"seed", 7}},
                                                                                    Json{{"control", "healthy"}, {"seed", 7}}})}}}},
                         hooks);
-        wb->selected_attempt = 1;
-        gen = ++wb->attempt_generation;
+        wb->panes.selected_attempt = 1;
+        gen = ++wb->panes.attempt_generation;
     }
     std::uint64_t gen = 0;
 };
@@ -235,18 +235,18 @@ TEST_F(AttemptApply, ChunksReplaceFromTheStartAndAppendLater) {
         "line one",
         "line two",
     };
-    EXPECT_EQ(wb->arm_evidence_lines, first);
-    EXPECT_EQ(wb->arm_evidence_offset, 100u);
+    EXPECT_EQ(wb->panes.arm_evidence_lines, first);
+    EXPECT_EQ(wb->panes.arm_evidence_offset, 100u);
     AttemptInspection next = inspection(65536, "tail");
     next.next_offset.reset();
     apply(msg::AttemptEvidence{next, gen});
-    ASSERT_EQ(wb->arm_evidence_lines.size(), first.size() + 4);
-    EXPECT_EQ(wb->arm_evidence_lines[5], "healthy / 7 · proof · integrity verified · bytes 65536..1000 of 1000");
-    EXPECT_EQ(wb->arm_evidence_lines.back(), "tail");
-    EXPECT_FALSE(wb->arm_evidence_offset);
+    ASSERT_EQ(wb->panes.arm_evidence_lines.size(), first.size() + 4);
+    EXPECT_EQ(wb->panes.arm_evidence_lines[5], "healthy / 7 · proof · integrity verified · bytes 65536..1000 of 1000");
+    EXPECT_EQ(wb->panes.arm_evidence_lines.back(), "tail");
+    EXPECT_FALSE(wb->panes.arm_evidence_offset);
     apply(msg::AttemptEvidence{inspection(0, "again"), gen});
-    EXPECT_EQ(wb->arm_evidence_lines.back(), "again");
-    EXPECT_EQ(wb->arm_evidence_lines.size(), 4u);
+    EXPECT_EQ(wb->panes.arm_evidence_lines.back(), "again");
+    EXPECT_EQ(wb->panes.arm_evidence_lines.size(), 4u);
 }
 
 TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {
@@ -262,18 +262,18 @@ TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {
         apply(msg::AttemptEvidence{in, gen});
     apply(msg::AttemptEvidence{inspection(0), gen - 1});
     apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "gone", 7, gen - 1});
-    wb->selected_attempt = 2;
+    wb->panes.selected_attempt = 2;
     apply(msg::AttemptEvidence{inspection(0), gen});
-    EXPECT_TRUE(wb->arm_evidence_lines.empty());
-    EXPECT_TRUE(wb->status_line.empty());
+    EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
+    EXPECT_TRUE(wb->connection.status_line.empty());
 }
 
 TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
     apply(msg::AttemptEvidence{inspection(0), gen});
     apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "timed out", 7, gen});
-    EXPECT_EQ(wb->status_line, "proof read unavailable for healthy/7: timed out");
-    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"proof read unavailable for healthy/7: timed out"});
-    EXPECT_FALSE(wb->arm_evidence_offset);
+    EXPECT_EQ(wb->connection.status_line, "proof read unavailable for healthy/7: timed out");
+    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"proof read unavailable for healthy/7: timed out"});
+    EXPECT_FALSE(wb->panes.arm_evidence_offset);
 }
 
 // A right-to-left control is isolated in the lines composed around it, so they keep their
@@ -286,11 +286,11 @@ TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
     const auto rows = evidence_header_lines(in);
     EXPECT_EQ(rows[0].rfind(fsi + control + pdi + " / 7 · ", 0), 0u) << rows[0];
     EXPECT_EQ(rows.back(), "\xd8\xb0 [0.00] line");
-    wb->selected_result = Json::parse(R"({"attempts":[{"control":"x","seed":7}]})");
-    wb->selected_result->at("attempts")[0]["control"] = control;
-    wb->selected_attempt = 0;
+    wb->job.selected_result = Json::parse(R"({"attempts":[{"control":"x","seed":7}]})");
+    wb->job.selected_result->at("attempts")[0]["control"] = control;
+    wb->panes.selected_attempt = 0;
     apply(msg::AttemptEvidenceError{"j1", control, ArtifactKind::Proof, "timed out", 7, gen});
-    EXPECT_EQ(wb->status_line, "proof read unavailable for " + fsi + control + pdi + "/7: timed out");
+    EXPECT_EQ(wb->connection.status_line, "proof read unavailable for " + fsi + control + pdi + "/7: timed out");
 }
 
 TEST(AttemptMatches, ControlAndSeedExactly) {
@@ -345,15 +345,15 @@ TEST(EvidenceHeaderLines, RowsCutAtCharacters) {
 }
 
 TEST_F(WorkflowApply, DiagnosticOnlyForTheNewestReadOfTheStoredIdentity) {
-    const auto gen = ++wb->diagnostic_generation;
+    const auto gen = ++wb->panes.diagnostic_generation;
     apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"no workspace"}, gen});
-    wb->workspace = test::workspace();
+    wb->connection.workspace = test::workspace();
     apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"stale"}, gen - 1});
     apply(msg::DiagnosticLoaded{"slice", "s2", "e1", {"other source"}, gen});
     apply(msg::DiagnosticLoaded{"other", "s1", "e1", {"other context"}, gen});
-    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Connect to inspect a pinned retained diagnostic"});
+    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Connect to inspect a pinned retained diagnostic"});
     apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"d1", "d2"}, gen});
-    EXPECT_EQ(wb->diagnostic_lines, (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_EQ(wb->panes.diagnostic_lines, (std::vector<std::string>{"d1", "d2"}));
 }
 
 }  // namespace

@@ -198,18 +198,18 @@ void walk_panes(Tour& tour, Window* w, const std::string& prefix) {
             continue;
         }
         const PaneStep& p = *step_of;
-        if (wb.read_only && (p.pane == lw::Pane::Editor || p.pane == lw::Pane::Review)) continue;
+        if (wb.connection.read_only && (p.pane == lw::Pane::Editor || p.pane == lw::Pane::Review)) continue;
         const std::string step = prefix + p.name;
         if (p.key != Qt::Key_unknown) tour.press(w, p.key);
         else if (!tour.click(w, step, p.element)) continue;
-        if (!tour.wait(w, step, [&] { return wb.pane == p.pane; })) continue;
+        if (!tour.wait(w, step, [&] { return wb.panes.pane == p.pane; })) continue;
         // Panes that read from the service show what came back, not the "reading" line.
         if (p.pane == lw::Pane::RetainedDiagnostic)
             tour.wait(w, step, [&] {
-                return !wb.diagnostic_lines.empty() && wb.diagnostic_lines.front().rfind("Verifying", 0) != 0;
+                return !wb.panes.diagnostic_lines.empty() && wb.panes.diagnostic_lines.front().rfind("Verifying", 0) != 0;
             });
-        if (p.pane == lw::Pane::PairedArmInspector && wb.read_only && tour.click(w, step, "arm-verdict"))
-            tour.wait(w, step, [&] { return wb.arm_evidence_lines.size() > 1; });
+        if (p.pane == lw::Pane::PairedArmInspector && wb.connection.read_only && tour.click(w, step, "arm-verdict"))
+            tour.wait(w, step, [&] { return wb.panes.arm_evidence_lines.size() > 1; });
         QTest::qWait(150);  // the workers that a pane starts
         tour.shoot(w, step);
     }
@@ -252,35 +252,35 @@ int main(int argc, char** argv) {
     tour.shoot(w, "home-not-connected");
 
     tour.press(w, Qt::Key_R);
-    tour.wait(w, "connect", [&] { return wb.workspace && !wb.runs_list.empty(); });
+    tour.wait(w, "connect", [&] { return wb.connection.workspace && !wb.runs.list.empty(); });
     if (tour.click(w, "load more runs", "home-more-history"))
-        tour.wait(w, "load more runs", [&] { return !wb.runs_next_cursor && !wb.history_loading; });
+        tour.wait(w, "load more runs", [&] { return !wb.runs.next_cursor && !wb.runs.history_loading; });
 
     // Runs, and the paired run picked from it.
     tour.press(w, Qt::Key_G);
-    if (tour.wait(w, "runs", [&] { return wb.runs_sheet_open; })) tour.shoot(w, "home-runs");
+    if (tour.wait(w, "runs", [&] { return wb.runs.sheet_open; })) tour.shoot(w, "home-runs");
     std::string paired;
-    for (const lw::JobSummary& run : wb.runs_list)
+    for (const lw::JobSummary& run : wb.runs.list)
         if (run.operation == "paired_simulation") {
             paired = run.id;
             break;
         }
     if (tour.click_run(w, "pick the paired run", QString::fromStdString("runs-row-" + paired)))
         tour.wait(w, "pick the paired run",
-                  [&] { return !wb.runs_sheet_open && wb.scene_a.run_job_id == paired && ready_with_frame(wb.scene_a); });
+                  [&] { return !wb.runs.sheet_open && wb.scenes.scene_a.run_job_id == paired && ready_with_frame(wb.scenes.scene_a); });
 
     // Replay, ten seconds in (back to the start first: the scene may have played meanwhile).
     tour.press(w, Qt::Key_1);
     for (int i = 0; i < 5; ++i) tour.press(w, Qt::Key_Left, Qt::ShiftModifier);
     tour.press(w, Qt::Key_Right, Qt::ShiftModifier);
     tour.press(w, Qt::Key_Right, Qt::ShiftModifier);
-    if (tour.wait(w, "replay", [&] { return wb.view_mode == lw::Mode::Replay && frame_at_cursor(wb.scene_a); }))
+    if (tour.wait(w, "replay", [&] { return wb.scenes.view_mode == lw::Mode::Replay && frame_at_cursor(wb.scenes.scene_a); }))
         tour.shoot(w, "home-replay");
 
     // Compare: the partner arm on side B.
     tour.press(w, Qt::Key_3);
     if (tour.wait(w, "compare", [&] {
-            return wb.view_mode == lw::Mode::Compare && frame_at_cursor(wb.scene_a) && ready_with_frame(wb.scene_b);
+            return wb.scenes.view_mode == lw::Mode::Compare && frame_at_cursor(wb.scenes.scene_a) && ready_with_frame(wb.scenes.scene_b);
         }))
         tour.shoot(w, "home-compare");
 
@@ -293,8 +293,8 @@ int main(int argc, char** argv) {
         r->setGeometry(w->geometry());
         Workbench& rb = r->workbench();
         if (tour.wait(r, "inspector", [&] {
-                return rb.selected_result.has_value() && !rb.runs_list.empty() &&
-                       (!rb.scene_a.run_job_id || frame_at_cursor(rb.scene_a));
+                return rb.job.selected_result.has_value() && !rb.runs.list.empty() &&
+                       (!rb.scenes.scene_a.run_job_id || frame_at_cursor(rb.scenes.scene_a));
             })) {
             tour.shoot(r, "inspector-home");
             walk_panes(tour, r, "inspector-");
@@ -307,10 +307,10 @@ int main(int argc, char** argv) {
     // Live: a preflight of our own, followed while it runs.
     tour.press(w, Qt::Key_P);
     tour.wait(w, "preflight", [&] {
-        return wb.current_job_id && lw::is_live_fresh(wb.live_watch, lw::SteadyClock::now()) && wb.live_watch.events.size() >= 4;
+        return wb.job.current_job_id && lw::is_live_fresh(wb.job.live_watch, lw::SteadyClock::now()) && wb.job.live_watch.events.size() >= 4;
     });
     tour.press(w, Qt::Key_2);
-    if (tour.wait(w, "live", [&] { return wb.view_mode == lw::Mode::Live; })) tour.shoot(w, "home-live");
+    if (tour.wait(w, "live", [&] { return wb.scenes.view_mode == lw::Mode::Live; })) tour.shoot(w, "home-live");
 
     walk_panes(tour, w, "");
 

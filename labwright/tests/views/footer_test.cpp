@@ -45,8 +45,8 @@ protected:
                                 WindowOptions{WindowSize{static_cast<unsigned>(width), 800}});
         w->render_now();
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection_label.rfind("offline · ", 0) == 0; }, 5000));
-        w->workbench().status_line = "Submission refused by service (workspace_moved): " + message;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection.label.rfind("offline · ", 0) == 0; }, 5000));
+        w->workbench().connection.status_line = "Submission refused by service (workspace_moved): " + message;
         w->render_now();
         return w;
     }
@@ -107,7 +107,7 @@ TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
         EXPECT_EQ(commands->text(), "No live robot commands");
         EXPECT_EQ(commands->mapTo(w, QPoint(commands->width(), 0)).x(), window_width - 16);
 
-        w->workbench().pane = Pane::ServiceResult;
+        w->workbench().panes.pane = Pane::ServiceResult;
         w->render_now();
         QApplication::processEvents();  // lays the new page out
         auto overlay = check_footer(w, QStringLiteral("overlay-footer"), window_width);

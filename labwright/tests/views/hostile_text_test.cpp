@@ -227,29 +227,29 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
                                 WindowOptions{WindowSize{1400, 900}});
         w->render_now();
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workspace && wb().runs_list.size() == 3; }, 5000))
-            << wb().connection_label << " / " << wb().history_status << " / " << wb().runs_list.size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().connection.workspace && wb().runs.list.size() == 3; }, 5000))
+            << wb().connection.label << " / " << wb().runs.history_status << " / " << wb().runs.list.size();
         // Stored as sent.
-        EXPECT_EQ(wb().workspace->context_id, context);
-        EXPECT_EQ(wb().runs_list[0].id, scene_job);
-        EXPECT_EQ(wb().runs_list[1].operation, operation);
+        EXPECT_EQ(wb().connection.workspace->context_id, context);
+        EXPECT_EQ(wb().runs.list[0].id, scene_job);
+        EXPECT_EQ(wb().runs.list[1].operation, operation);
         w->render_now();
         for (const auto& f : faults()) found.push_back("connected: " + f);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().pending_state.has_value(); }, 5000));
-        EXPECT_EQ(*wb().pending_state, cached);
-        wb().pane = Pane::Recovery;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.pending_state.has_value(); }, 5000));
+        EXPECT_EQ(*wb().workflow.pending_state, cached);
+        wb().panes.pane = Pane::Recovery;
         for (const auto& f : faults()) found.push_back("recovery: " + f);
         EXPECT_TRUE(shows(w, QStringLiteral("old⟨U+001B⟩[7m⟨U+202E⟩ctx")));
-        wb().pane = Pane::Home;
+        wb().panes.pane = Pane::Home;
 
         // The scene run: its title, the header, the arm chips and the scene panels.
         auto* row = find<QAbstractButton>(("home-history-" + scene_job).c_str());
         ASSERT_NE(row, nullptr);
         service_.clear_log();
         QTest::mouseClick(row, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().scene_a.arms.size() == 2; }, 5000));
-        EXPECT_EQ(wb().scene_a.run_job_id, scene_job);
-        EXPECT_EQ(wb().scene_a.arms[0].control, control);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().scenes.scene_a.arms.size() == 2; }, 5000));
+        EXPECT_EQ(wb().scenes.scene_a.run_job_id, scene_job);
+        EXPECT_EQ(wb().scenes.scene_a.arms[0].control, control);
         ASSERT_FALSE(service_.requests().empty());
         EXPECT_EQ(service_.requests()[0].value["payload"]["job_id"], scene_job);
         for (const auto& f : faults()) found.push_back("scene: " + f);
@@ -261,10 +261,10 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         screenshots(w, "scene");
 
         // The runs sheet, then the palette with its run and arm rows.
-        wb().runs_sheet_open = true;
+        wb().runs.sheet_open = true;
         for (const auto& f : faults()) found.push_back("runs sheet: " + f);
         screenshots(w, "runs");
-        wb().runs_sheet_open = false;
+        wb().runs.sheet_open = false;
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("palette-open")), Qt::LeftButton);
         w->render_now();
         auto* palette = w->findChild<CommandPaletteSection*>(QStringLiteral("palette-overlay"));
@@ -273,7 +273,7 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         for (const auto& f : faults()) found.push_back("palette: " + f);
         screenshots(w, "palette");
         QTest::keyClick(palette->query(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open; }, 2000));
         w->render_now();
 
         // The other job opens in a read-only window, which shows its result words.
@@ -282,15 +282,15 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         QTest::mouseClick(other, Qt::LeftButton);
         ASSERT_EQ(Window::open_windows().size(), 2u);
         Workbench& read_only = Window::open_windows().back()->workbench();
-        EXPECT_EQ(read_only.inspected_job_id, other_job);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return read_only.selected_result.has_value(); }, 5000))
-            << read_only.connection_label << " / " << job_phase_text(read_only.job_phase) << " / " << read_only.status_line;
+        EXPECT_EQ(read_only.connection.inspected_job_id, other_job);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read_only.job.selected_result.has_value(); }, 5000))
+            << read_only.connection.label << " / " << job_phase_text(read_only.job.phase) << " / " << read_only.connection.status_line;
         for (const auto& f : faults()) found.push_back("read-only: " + f);
         EXPECT_TRUE(shows(Window::open_windows().back(), QStringLiteral("⟨U+009B⟩31m")));
         screenshots(Window::open_windows().back(), "read-only");
         // The detail panes that show the job's result, arms and recovery state.
         for (const Pane pane : {Pane::ServiceResult, Pane::PairedArmInspector, Pane::EvidenceGaps, Pane::Recovery}) {
-            read_only.pane = pane;
+            read_only.panes.pane = pane;
             for (const auto& f : faults()) found.push_back("pane " + std::to_string(static_cast<int>(pane)) + ": " + f);
         }
     });

@@ -274,17 +274,17 @@ std::map<std::string, std::pair<int, int>> header_places(QWidget* w) {
 // A press outside the open overlay's panel, sent to the window at `at`: the overlay closes and
 // nothing else happens.
 void expect_closed_by_a_click_outside(Window* w, Workbench& wb, QPoint at, const char* what) {
-    const Pane pane = wb.pane;
+    const Pane pane = wb.panes.pane;
     const std::size_t windows = Window::open_windows().size();
-    const auto arms = std::make_pair(wb.scene_a.arm_index, wb.scene_b.arm_index);
-    const Mode mode = wb.view_mode;
+    const auto arms = std::make_pair(wb.scenes.scene_a.arm_index, wb.scenes.scene_b.arm_index);
+    const Mode mode = wb.scenes.view_mode;
     click_at(w, at);
-    EXPECT_FALSE(wb.palette_open) << what;
-    EXPECT_FALSE(wb.runs_sheet_open) << what;
-    EXPECT_EQ(wb.pane, pane) << what;
+    EXPECT_FALSE(wb.panes.palette_open) << what;
+    EXPECT_FALSE(wb.runs.sheet_open) << what;
+    EXPECT_EQ(wb.panes.pane, pane) << what;
     EXPECT_EQ(Window::open_windows().size(), windows) << what;
-    EXPECT_EQ(arms, std::make_pair(wb.scene_a.arm_index, wb.scene_b.arm_index)) << what;
-    EXPECT_EQ(wb.view_mode, mode) << what;
+    EXPECT_EQ(arms, std::make_pair(wb.scenes.scene_a.arm_index, wb.scenes.scene_b.arm_index)) << what;
+    EXPECT_EQ(wb.scenes.view_mode, mode) << what;
 }
 
 // Where a press lands outside the panel: on a sidebar button under the layer when one lies
@@ -358,40 +358,40 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     ASSERT_EQ(w->size(), asked) << "at opening";
 
     dispatch_click(*wb, *w, "home-connect");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wb->workspace.has_value() && wb->runs_list.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb->connection.workspace.has_value() && wb->runs.list.size() == 3; }, 5000));
     settle(w);
     ASSERT_EQ(w->size(), asked) << "after connecting";
 
     // A scene arrives: the paired simulation with three arms.
     dispatch_click(*wb, *w, std::string("home-history-") + paired_id);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return wb->scene_a.arms.size() == 3 && wb->scene_a.prepared_summary.has_value();
+        return wb->scenes.scene_a.arms.size() == 3 && wb->scenes.scene_a.prepared_summary.has_value();
     }, 5000));
     settle(w);
     ASSERT_EQ(w->size(), asked) << "after a scene arrived";
 
     // A long label and a live job.
-    wb->status_line = "The canonical gate of the reviewed change finished and its evidence was verified; the paired "
+    wb->connection.status_line = "The canonical gate of the reviewed change finished and its evidence was verified; the paired "
                       "simulation can now be prepared for the candidate with the rather long control name";
     const Instant now = SteadyClock::now();
-    watch_live_job(wb->live_watch, live_id, "running", "owned", now);
+    watch_live_job(wb->job.live_watch, live_id, "running", "owned", now);
     for (std::uint64_t i = 1; i <= 6; ++i)
-        push_live_event(wb->live_watch, live_id, i, i == 1 ? "running" : "collecting a rather long progress sample",
+        push_live_event(wb->job.live_watch, live_id, i, i == 1 ? "running" : "collecting a rather long progress sample",
                         1.7e9 + static_cast<double>(i), 1.7e9 + 10.0, now);
-    wb->current_job_id = live_id;
+    wb->job.current_job_id = live_id;
     settle(w);
     ASSERT_EQ(w->size(), asked) << "after a live job arrived";
 
     if (c.row.mode == Mode::Compare) {
         ASSERT_TRUE(w->handle_keystroke("3"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wb->scene_b.run_job_id.has_value(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb->scenes.scene_b.run_job_id.has_value(); }, 5000));
     } else if (c.row.mode == Mode::Live) {
         ASSERT_TRUE(w->handle_keystroke("2"));
-        ASSERT_EQ(wb->view_mode, Mode::Live);
+        ASSERT_EQ(wb->scenes.view_mode, Mode::Live);
     }
     if (c.row.overlay == Overlay::Palette) w->handle_keystroke("ctrl-k");
     if (c.row.overlay == Overlay::RunsSheet) w->handle_keystroke("g");
-    wb->pane = c.row.pane;
+    wb->panes.pane = c.row.pane;
     settle(w);
 
     if (c.row.mode == Mode::Compare && c.row.pane == Pane::Home) {
@@ -419,7 +419,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
             EXPECT_TRUE(click_through_window(w, "home-runs"));
-            EXPECT_FALSE(wb->runs_sheet_open);
+            EXPECT_FALSE(wb->runs.sheet_open);
             EXPECT_FALSE(sheet->isVisible());
 
             // With the palette open: the same, and Runs drops the palette and opens the sheet.
@@ -431,8 +431,8 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "palette open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "palette open: " << fault;
             EXPECT_TRUE(click_through_window(w, "home-runs"));
-            EXPECT_FALSE(wb->palette_open);
-            EXPECT_TRUE(wb->runs_sheet_open);
+            EXPECT_FALSE(wb->panes.palette_open);
+            EXPECT_TRUE(wb->runs.sheet_open);
             EXPECT_TRUE(sheet->isVisible());
 
             // A press outside the panel closes the overlay and does nothing else, under the layer
@@ -449,20 +449,20 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             w->handle_keystroke("ctrl-k");
             settle(w);
             click_at(w, in_window(find(w, "palette-panel"), w).topLeft() + QPoint(20, 60));
-            EXPECT_TRUE(wb->palette_open);
+            EXPECT_TRUE(wb->panes.palette_open);
             w->handle_keystroke("escape");
             settle(w);
-            ASSERT_FALSE(wb->palette_open);
-            ASSERT_FALSE(wb->runs_sheet_open);
+            ASSERT_FALSE(wb->panes.palette_open);
+            ASSERT_FALSE(wb->runs.sheet_open);
         }
         if (c.row.mode == Mode::Live && c.row.overlay == Overlay::None) {
             // The live clock grows a digit: nothing in the row moves or changes width.
-            wb->live_watch.clock_anchor = SteadyClock::now();
+            wb->job.live_watch.clock_anchor = SteadyClock::now();
             for (const auto& [before, after] : {std::pair(9.9, 10.0), std::pair(99.9, 100.0), std::pair(999.9, 1000.0)}) {
-                wb->live_watch.clock_offset = before;
+                wb->job.live_watch.clock_offset = before;
                 settle(w);
                 const auto places = header_places(w);
-                wb->live_watch.clock_offset = after;
+                wb->job.live_watch.clock_offset = after;
                 settle(w);
                 EXPECT_EQ(header_places(w), places) << "clock from " << before << " to " << after;
             }
@@ -545,7 +545,7 @@ TEST(FirstStart, ConnectNoticeAndControlAt800x600) {
     }
     for (const std::string& fault : header_faults(w)) ADD_FAILURE() << fault;
     EXPECT_TRUE(click_through_window(w, "home-connect"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wb->workspace.has_value(); }, 5000)) << wb->connection_label;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb->connection.workspace.has_value(); }, 5000)) << wb->connection.label;
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -557,7 +557,7 @@ TEST(HeaderWidths, ModeGroupKeepsOneWidth) {
     Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
     std::vector<int> widths;
     for (Mode mode : {Mode::Replay, Mode::Live, Mode::Compare}) {
-        wb->view_mode = mode;
+        wb->scenes.view_mode = mode;
         settle(w);
         widths.push_back(find(w, "home-modes")->width());
     }
@@ -598,10 +598,10 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
             auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
             Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
             const std::string control = i == 0 ? "abcd" : hebrew;
-            wb->selected_result = result(control);
+            wb->job.selected_result = result(control);
             if (place.evidence)
-                wb->arm_evidence_lines = {utf8::isolated(control) + " / 7 · log · integrity unverified"};
-            wb->pane = place.pane;
+                wb->panes.arm_evidence_lines = {utf8::isolated(control) + " / 7 · log · integrity unverified"};
+            wb->panes.pane = place.pane;
             settle(w);
             VirtualList* list = nullptr;
             for (VirtualList* l : w->findChildren<VirtualList*>(QStringLiteral("inspection-detail")))

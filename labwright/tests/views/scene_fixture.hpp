@@ -46,19 +46,19 @@ inline SceneSummary ready_summary(double duration_s = 12.5, std::string scene_id
 }
 
 inline void connect(Workbench& wb) {
-    wb.connection_label = "connected · local service";
+    wb.connection.label = "connected · local service";
     Workspace ws;
     ws.context_id = "slice";
-    wb.workspace = ws;
+    wb.connection.workspace = ws;
 }
 
 // Selects a run with two arms on side A and makes it ready with a frame.
 inline void ready_with_frame(Workbench& wb, Instant now, SceneFrame frame, double duration_s = 12.5) {
-    set_scene_selection(wb.scene_a, std::string("0a1b2c3d4e"), "Canonical gate · 0a1b2c3d",
+    set_scene_selection(wb.scenes.scene_a, std::string("0a1b2c3d4e"), "Canonical gate · 0a1b2c3d",
                         {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}}, now);
-    wb.scene_a.prepared_summary = ready_summary(duration_s);
-    wb.scene_a.status_text = "ready";
-    wb.scene_a.current_frame = std::move(frame);
+    wb.scenes.scene_a.prepared_summary = ready_summary(duration_s);
+    wb.scenes.scene_a.status_text = "ready";
+    wb.scenes.scene_a.current_frame = std::move(frame);
 }
 
 }  // namespace lw::test

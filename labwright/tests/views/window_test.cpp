@@ -62,26 +62,26 @@ TEST_F(WindowTest, BindingsReachTheHandlersOfThePageShown) {
     Window* w = open_test_window();
     Workbench& wb = w->workbench();
     QTest::keyClick(w, Qt::Key_G);  // ShowRuns: home only
-    EXPECT_TRUE(wb.runs_sheet_open);
+    EXPECT_TRUE(wb.runs.sheet_open);
     QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_FALSE(wb.runs_sheet_open);
+    EXPECT_FALSE(wb.runs.sheet_open);
 
-    wb.pane = Pane::DemoDiff;
+    wb.panes.pane = Pane::DemoDiff;
     w->render_now();
     QTest::keyClick(w, Qt::Key_G);  // no handler on the overlay view
-    EXPECT_FALSE(wb.runs_sheet_open);
+    EXPECT_FALSE(wb.runs.sheet_open);
     QTest::keyClick(w, Qt::Key_J);  // SelectNext: overlay only
-    EXPECT_EQ(wb.list_index, 1u);
-    EXPECT_EQ(wb.pane, Pane::DemoLog);
+    EXPECT_EQ(wb.panes.list_index, 1u);
+    EXPECT_EQ(wb.panes.pane, Pane::DemoLog);
     QTest::keyClick(w, Qt::Key_Down);
-    EXPECT_EQ(wb.list_index, 2u);
+    EXPECT_EQ(wb.panes.list_index, 2u);
 
-    wb.pane = Pane::Home;  // and back: "j" does nothing on Home
+    wb.panes.pane = Pane::Home;  // and back: "j" does nothing on Home
     w->render_now();
     QTest::keyClick(w, Qt::Key_J);
-    EXPECT_EQ(wb.list_index, 2u);
+    EXPECT_EQ(wb.panes.list_index, 2u);
     QTest::keyClick(w, Qt::Key_G);
-    EXPECT_TRUE(wb.runs_sheet_open);
+    EXPECT_TRUE(wb.runs.sheet_open);
     close_window(w);
 }
 
@@ -95,7 +95,7 @@ TEST_F(WindowTest, NoBindingWhileATextInputHasTheFocus) {
     QTest::keyClick(input, Qt::Key_J);
     QTest::keyClick(input, Qt::Key_G);
     EXPECT_EQ(input->text(), "jg");
-    EXPECT_FALSE(w->workbench().runs_sheet_open);
+    EXPECT_FALSE(w->workbench().runs.sheet_open);
     close_window(w);
 }
 
@@ -104,7 +104,7 @@ TEST_F(WindowTest, DiffMarkerOncePerPressOnTheOverlayAndNeverOnHome) {
     Workbench& wb = w->workbench();
     const std::string on_home = capture_stderr([&] { QTest::keyClick(w, Qt::Key_D); });
     EXPECT_EQ(count_of(on_home, "qt_action_diff\n"), 0u);
-    EXPECT_EQ(wb.pane, Pane::CandidateDiff);
+    EXPECT_EQ(wb.panes.pane, Pane::CandidateDiff);
     w->render_now();
     const std::string on_overlay = capture_stderr([&] {
         QTest::keyClick(w, Qt::Key_D);
@@ -214,15 +214,15 @@ TEST_F(WindowTest, ClosingDropsTheWorkbench) {
 
 TEST_F(WindowTest, CloseMovesTheGenerationThatWorkersCheck) {
     Window* w = open_test_window();
-    std::shared_ptr<GenerationCounter> generation = w->workbench().generation;
+    std::shared_ptr<GenerationCounter> generation = w->workbench().handles.generation;
     const std::uint64_t before = generation->load();
     // Before the close, the pump applies what a worker posts.
     Workbench& wb = w->workbench();
-    post_message(*wb.message_queue, *generation, generation->load(), msg::StatusLine{"before close"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wb.status_line == "before close"; }, 1000));
+    post_message(*wb.handles.message_queue, *generation, generation->load(), msg::StatusLine{"before close"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb.connection.status_line == "before close"; }, 1000));
     // The wait below runs the window's deferred delete, which frees the workbench: the check
     // goes through the queue, which the test holds too.
-    std::shared_ptr<MessageQueue> queue = wb.message_queue;
+    std::shared_ptr<MessageQueue> queue = wb.handles.message_queue;
     QPointer<Window> guard(w);
     w->close();
     EXPECT_EQ(generation->load(), before + 1);

@@ -42,24 +42,24 @@ TEST(Keys, EachKeyShowsItsEffect) {
         void (*check)(const Workbench&, const RecordingHost&);
     };
     const Case cases[] = {
-        {"l", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::ServiceLogs); }},
-        {"d", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::CandidateDiff); }},
-        {"e", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::Editor); }},
-        {"v", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.pane, Pane::Review); }},
-        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.runs_sheet_open); }},
-        {"f", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.scene_a.zoom, 1.0f); }},
+        {"l", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::ServiceLogs); }},
+        {"d", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::CandidateDiff); }},
+        {"e", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::Editor); }},
+        {"v", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::Review); }},
+        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.runs.sheet_open); }},
+        {"f", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.scenes.scene_a.zoom, 1.0f); }},
         {"escape", Pane::Home,
          [](const Workbench& wb, const RecordingHost& host) {
-             EXPECT_FALSE(wb.runs_sheet_open);
+             EXPECT_FALSE(wb.runs.sheet_open);
              EXPECT_EQ(host.focused, 1);
          }},
     };
     for (const Case& c : cases) {
         auto wb = build_workbench(false, {});
         RecordingHost host;
-        wb->pane = c.from;
-        wb->scene_a.zoom = 2.5f;
-        wb->runs_sheet_open = std::string_view(c.key) == "escape";
+        wb->panes.pane = c.from;
+        wb->scenes.scene_a.zoom = 2.5f;
+        wb->runs.sheet_open = std::string_view(c.key) == "escape";
         EXPECT_TRUE(press(*wb, host, c.key)) << c.key;
         c.check(*wb, host);
         EXPECT_EQ(host.renders, 1) << c.key;
@@ -72,21 +72,21 @@ TEST(Keys, ThePageDecidesWhetherAKeyActs) {
     // Home-only keys do nothing over a pane; pane-only keys do nothing on the home screen.
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->pane = Pane::Review;
-    wb->scene_a.zoom = 2.5f;
+    wb->panes.pane = Pane::Review;
+    wb->scenes.scene_a.zoom = 2.5f;
     for (const char* key : {"g", "f", "escape", "ctrl-k", "space", "right", "1", "]"})
         EXPECT_FALSE(press(*wb, host, key)) << key;
-    EXPECT_FALSE(wb->runs_sheet_open);
-    EXPECT_EQ(wb->scene_a.zoom, 2.5f);
-    EXPECT_EQ(wb->pane, Pane::Review);
+    EXPECT_FALSE(wb->runs.sheet_open);
+    EXPECT_EQ(wb->scenes.scene_a.zoom, 2.5f);
+    EXPECT_EQ(wb->panes.pane, Pane::Review);
     EXPECT_EQ(host.renders, 0);
-    wb->pane = Pane::Home;
+    wb->panes.pane = Pane::Home;
     EXPECT_FALSE(press(*wb, host, "k"));
     EXPECT_FALSE(press(*wb, host, "up"));
     EXPECT_EQ(host.renders, 0);
     // Both pages show the log.
     EXPECT_TRUE(press(*wb, host, "l"));
-    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceLogs);
     EXPECT_TRUE(press(*wb, host, "l"));
 }
 
@@ -94,19 +94,19 @@ TEST(Actions, DemoRowStepOnlyOnTheDemoPanes) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
     EXPECT_FALSE(press(*wb, host, "j"));  // no handler on Home
-    EXPECT_EQ(wb->list_index, 0u);
-    wb->pane = Pane::ServiceResult;
+    EXPECT_EQ(wb->panes.list_index, 0u);
+    wb->panes.pane = Pane::ServiceResult;
     EXPECT_TRUE(press(*wb, host, "j"));  // handled, but the pane test fails
-    EXPECT_EQ(wb->list_index, 0u);
-    EXPECT_EQ(wb->pane, Pane::ServiceResult);
-    wb->pane = Pane::DemoDiff;
+    EXPECT_EQ(wb->panes.list_index, 0u);
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceResult);
+    wb->panes.pane = Pane::DemoDiff;
     press(*wb, host, "down");
-    EXPECT_EQ(wb->list_index, 1u);
-    EXPECT_EQ(wb->pane, Pane::DemoLog);
+    EXPECT_EQ(wb->panes.list_index, 1u);
+    EXPECT_EQ(wb->panes.pane, Pane::DemoLog);
     for (int i = 0; i < 5; ++i) press(*wb, host, "j");
-    EXPECT_EQ(wb->list_index, 3u);
+    EXPECT_EQ(wb->panes.list_index, 3u);
     for (int i = 0; i < 5; ++i) press(*wb, host, "k");
-    EXPECT_EQ(wb->list_index, 0u);
+    EXPECT_EQ(wb->panes.list_index, 0u);
 }
 
 TEST(Actions, CursorStepsClampAndStopPlayback) {
@@ -119,66 +119,66 @@ TEST(Actions, CursorStepsClampAndStopPlayback) {
                          Case{"shift-left", 6.0, 1.0}}) {
         auto wb = build_workbench(false, {});
         RecordingHost host;
-        make_ready(wb->scene_a, 10.0);
-        wb->scene_a.playback_cursor = c.from;
-        wb->scene_a.playing = true;
-        wb->scene_a.play_anchor = Instant{};
+        make_ready(wb->scenes.scene_a, 10.0);
+        wb->scenes.scene_a.playback_cursor = c.from;
+        wb->scenes.scene_a.playing = true;
+        wb->scenes.scene_a.play_anchor = Instant{};
         press(*wb, host, c.key);
-        EXPECT_DOUBLE_EQ(wb->scene_a.playback_cursor, c.to) << c.key;
-        EXPECT_EQ(wb->scene_a.seek_target, c.to);
-        EXPECT_FALSE(wb->scene_a.playing);
-        EXPECT_FALSE(wb->scene_a.play_anchor);
+        EXPECT_DOUBLE_EQ(wb->scenes.scene_a.playback_cursor, c.to) << c.key;
+        EXPECT_EQ(wb->scenes.scene_a.seek_target, c.to);
+        EXPECT_FALSE(wb->scenes.scene_a.playing);
+        EXPECT_FALSE(wb->scenes.scene_a.play_anchor);
         EXPECT_EQ(host.renders, 1);
     }
     // Without a ready scene, or with a negative duration, the cursor stays; the render comes.
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->scene_a.playback_cursor = 3.0;
+    wb->scenes.scene_a.playback_cursor = 3.0;
     press(*wb, host, "right");
-    make_ready(wb->scene_a, -1.0);
+    make_ready(wb->scenes.scene_a, -1.0);
     press(*wb, host, "right");
-    EXPECT_EQ(wb->scene_a.playback_cursor, 3.0);
+    EXPECT_EQ(wb->scenes.scene_a.playback_cursor, 3.0);
     EXPECT_EQ(host.renders, 2);
 }
 
 TEST(Actions, PlayPauseRestartsAtTheEnd) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    make_ready(wb->scene_a, 10.0);
-    wb->scene_a.playback_cursor = 10.0;
+    make_ready(wb->scenes.scene_a, 10.0);
+    wb->scenes.scene_a.playback_cursor = 10.0;
     const Instant now = Instant{} + 5s;
     press(*wb, host, "space", now);
-    EXPECT_TRUE(wb->scene_a.playing);
-    EXPECT_EQ(wb->scene_a.playback_cursor, 0.0);
-    EXPECT_EQ(wb->scene_a.play_anchor, now);
-    EXPECT_EQ(wb->scene_a.anchor_position, 0.0);
+    EXPECT_TRUE(wb->scenes.scene_a.playing);
+    EXPECT_EQ(wb->scenes.scene_a.playback_cursor, 0.0);
+    EXPECT_EQ(wb->scenes.scene_a.play_anchor, now);
+    EXPECT_EQ(wb->scenes.scene_a.anchor_position, 0.0);
     press(*wb, host, "space", now);
-    EXPECT_FALSE(wb->scene_a.playing);
-    EXPECT_FALSE(wb->scene_a.play_anchor);
+    EXPECT_FALSE(wb->scenes.scene_a.playing);
+    EXPECT_FALSE(wb->scenes.scene_a.play_anchor);
 }
 
 TEST(Actions, ModesFitAndPanes) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->view_mode = Mode::Compare;
+    wb->scenes.view_mode = Mode::Compare;
     press(*wb, host, "1");  // scene A not ready: the mode stays
-    EXPECT_EQ(wb->view_mode, Mode::Compare);
-    make_ready(wb->scene_a, 4.0);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Compare);
+    make_ready(wb->scenes.scene_a, 4.0);
     press(*wb, host, "1");
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     press(*wb, host, "2");  // the live watch is not fresh
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
-    wb->scene_a.zoom = 3.0f;
-    wb->scene_b.zoom = 2.0f;
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
+    wb->scenes.scene_a.zoom = 3.0f;
+    wb->scenes.scene_b.zoom = 2.0f;
     press(*wb, host, "f");
-    EXPECT_EQ(wb->scene_a.zoom, 1.0f);
-    EXPECT_EQ(wb->scene_b.zoom, 2.0f);
+    EXPECT_EQ(wb->scenes.scene_a.zoom, 1.0f);
+    EXPECT_EQ(wb->scenes.scene_b.zoom, 2.0f);
     press(*wb, host, "e");
-    EXPECT_EQ(wb->pane, Pane::Editor);
+    EXPECT_EQ(wb->panes.pane, Pane::Editor);
     press(*wb, host, "v");
-    EXPECT_EQ(wb->pane, Pane::Review);
+    EXPECT_EQ(wb->panes.pane, Pane::Review);
     press(*wb, host, "l");
-    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceLogs);
 }
 
 TEST(Actions, ReadOnlyIgnoresEditorAndReviewButOpensLogAndDiff) {
@@ -186,21 +186,21 @@ TEST(Actions, ReadOnlyIgnoresEditorAndReviewButOpensLogAndDiff) {
     RecordingHost host;
     press(*wb, host, "e");
     press(*wb, host, "v");
-    EXPECT_EQ(wb->pane, Pane::Home);
+    EXPECT_EQ(wb->panes.pane, Pane::Home);
     press(*wb, host, "d");
-    EXPECT_EQ(wb->pane, Pane::CandidateDiff);
+    EXPECT_EQ(wb->panes.pane, Pane::CandidateDiff);
     press(*wb, host, "l");
-    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceLogs);
     EXPECT_FALSE(press(*wb, host, "escape"));  // no handler on the overlay view
 }
 
 TEST(Actions, ShowRunsDismissesThePaletteWithoutRefocusing) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->palette_open = true;
+    wb->panes.palette_open = true;
     press(*wb, host, "g");
-    EXPECT_FALSE(wb->palette_open);
-    EXPECT_TRUE(wb->runs_sheet_open);
+    EXPECT_FALSE(wb->panes.palette_open);
+    EXPECT_TRUE(wb->runs.sheet_open);
     EXPECT_EQ(host.dismissed, 1);
     EXPECT_EQ(host.focused, 0);
 }

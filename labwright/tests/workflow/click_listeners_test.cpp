@@ -23,7 +23,7 @@ TEST(Clicks, PaneSwitchesByElementId) {
     for (const auto& [id, pane] : cases) {
         const int before = host.renders;
         EXPECT_TRUE(dispatch_click(*wb, host, id));
-        EXPECT_EQ(wb->pane, pane) << id;
+        EXPECT_EQ(wb->panes.pane, pane) << id;
         EXPECT_GT(host.renders, before) << id;
     }
     EXPECT_FALSE(dispatch_click(*wb, host, "no-such-element"));
@@ -34,18 +34,18 @@ TEST(Clicks, FlagsAndIndexedRows) {
     auto wb = home_workbench();
     RecordingHost host;
     dispatch_click(*wb, host, "scene-toggle-rays");
-    EXPECT_FALSE(wb->scene_a.show_rays);
-    EXPECT_TRUE(wb->scene_b.show_rays);
+    EXPECT_FALSE(wb->scenes.scene_a.show_rays);
+    EXPECT_TRUE(wb->scenes.scene_b.show_rays);
     dispatch_click(*wb, host, "home-task-1");
-    EXPECT_EQ(wb->result_lane, 1u);
+    EXPECT_EQ(wb->job.result_lane, 1u);
     dispatch_click(*wb, host, "run-2");  // demo rows act only on the demo panes
-    EXPECT_EQ(wb->list_index, 0u);
-    wb->pane = Pane::DemoDiff;
+    EXPECT_EQ(wb->panes.list_index, 0u);
+    wb->panes.pane = Pane::DemoDiff;
     dispatch_click(*wb, host, "run-9");
-    EXPECT_EQ(wb->list_index, 3u);
-    EXPECT_EQ(wb->pane, Pane::DemoLog);
+    EXPECT_EQ(wb->panes.list_index, 3u);
+    EXPECT_EQ(wb->panes.pane, Pane::DemoLog);
     dispatch_click(*wb, host, "review-bindings");
-    EXPECT_TRUE(wb->show_review_bindings);
+    EXPECT_TRUE(wb->workflow.show_review_bindings);
     const bool light = light_theme();
     dispatch_click(*wb, host, "theme-toggle");
     EXPECT_NE(light_theme(), light);
@@ -55,13 +55,13 @@ TEST(Clicks, FlagsAndIndexedRows) {
 TEST(Clicks, RunsChipTogglesAndDropsThePalette) {
     auto wb = home_workbench();
     RecordingHost host;
-    wb->palette_open = true;
+    wb->panes.palette_open = true;
     dispatch_click(*wb, host, "home-runs");
-    EXPECT_FALSE(wb->palette_open);
-    EXPECT_TRUE(wb->runs_sheet_open);
+    EXPECT_FALSE(wb->panes.palette_open);
+    EXPECT_TRUE(wb->runs.sheet_open);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss"}));
     dispatch_click(*wb, host, "home-runs");
-    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_FALSE(wb->runs.sheet_open);
 }
 
 TEST(Clicks, ModeAndPlayChipsRunTheActionBodies) {
@@ -70,14 +70,14 @@ TEST(Clicks, ModeAndPlayChipsRunTheActionBodies) {
     SceneSummary ready;
     ready.status = "ready";
     ready.duration_s = 12.5;
-    wb->scene_a.prepared_summary = ready;
-    wb->view_mode = Mode::Compare;
+    wb->scenes.scene_a.prepared_summary = ready;
+    wb->scenes.view_mode = Mode::Compare;
     dispatch_click(*wb, host, "mode-replay");
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     dispatch_click(*wb, host, "mode-live");  // no fresh live job: the body leaves the mode
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     dispatch_click(*wb, host, "scene-play");
-    EXPECT_TRUE(wb->scene_a.playing);
+    EXPECT_TRUE(wb->scenes.scene_a.playing);
     EXPECT_EQ(host.renders, 2);
 }
 
@@ -85,11 +85,11 @@ TEST(Clicks, StatusLineThreeOpensTheSceneRunOnlyWithoutACurrentJob) {
     auto wb = home_workbench();
     RecordingHost host;
     dispatch_click(*wb, host, "status-line-3");
-    wb->scene_a.run_job_id = "0123456789abcdef";
-    wb->current_job_id = "x";
+    wb->scenes.scene_a.run_job_id = "0123456789abcdef";
+    wb->job.current_job_id = "x";
     dispatch_click(*wb, host, "status-line-3");
     EXPECT_TRUE(host.calls.empty());
-    wb->current_job_id.reset();
+    wb->job.current_job_id.reset();
     dispatch_click(*wb, host, "status-line-3");
     EXPECT_EQ(host.calls, (std::vector<std::string>{"window 0123456789abcdef"}));
 }
@@ -97,7 +97,7 @@ TEST(Clicks, StatusLineThreeOpensTheSceneRunOnlyWithoutACurrentJob) {
 TEST(Clicks, JobRowsFindTheirJobAgain) {
     auto wb = home_workbench();
     RecordingHost host;
-    wb->runs_list = {run("pre1", "slice_preflight")};
+    wb->runs.list = {run("pre1", "slice_preflight")};
     // A row whose job left the list opens nothing.
     dispatch_click(*wb, host, "home-history-gone");
     EXPECT_TRUE(host.calls.empty());
@@ -109,9 +109,9 @@ TEST(Clicks, JobRowsFindTheirJobAgain) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz"}));
     host.calls.clear();
     // A runs sheet row closes the sheet after acting; a vanished one just closes.
-    wb->runs_sheet_open = true;
+    wb->runs.sheet_open = true;
     dispatch_click(*wb, host, "runs-row-gone");
-    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_FALSE(wb->runs.sheet_open);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "focus"}));
 }
 
@@ -120,12 +120,12 @@ TEST(Clicks, NextChunkContinuesTheArtifactKind) {
     for (const ArtifactKind shown : {ArtifactKind::Log, ArtifactKind::Verdict, ArtifactKind::Proof}) {
         auto wb = home_workbench();
         RecordingHost host;
-        wb->current_job_id = "job-9";
-        wb->selected_result = Json{{"attempts", Json::array({Json{{"control", "candidate"}, {"seed", 3}}})}};
-        wb->arm_artifact_kind = shown;
-        wb->arm_evidence_offset = 4096;
+        wb->job.current_job_id = "job-9";
+        wb->job.selected_result = Json{{"attempts", Json::array({Json{{"control", "candidate"}, {"seed", 3}}})}};
+        wb->panes.arm_artifact_kind = shown;
+        wb->panes.arm_evidence_offset = 4096;
         EXPECT_TRUE(dispatch_click(*wb, host, "arm-next-chunk"));
-        EXPECT_EQ(wb->arm_artifact_kind, shown) << artifact_kind_name(shown);
+        EXPECT_EQ(wb->panes.arm_artifact_kind, shown) << artifact_kind_name(shown);
     }
 }
 

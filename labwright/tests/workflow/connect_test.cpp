@@ -61,49 +61,49 @@ protected:
 };
 
 TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
-    wb->scene_a.run_job_id = "0r01";
-    wb->status_line = "old";
-    wb->service_log_lines = {"a"};
-    wb->evicted_line_count = 3;
-    wb->runs_list.push_back(JobSummary{});
-    wb->runs_next_cursor = "c9";
-    wb->history_loading = true;
-    wb->evidence_lines = {"e"};
-    wb->selected_artifact_ref = "ev1";
-    wb->pending_state = pending_record("0a1b");
-    wb->view_mode = Mode::Compare;
-    wb->current_job_id = "0a1b";
-    post_message_ungated(*wb->message_queue, msg::CachesLoaded{});
-    post_message_ungated(*wb->message_queue, msg::DemoStep{1, 2});
-    post_message_ungated(*wb->message_queue, msg::ScenePrepared{std::string("x"), 3, ArmSide::A});
-    const std::uint64_t diagnostic = wb->diagnostic_generation;
-    const std::uint64_t artifact = wb->artifact_generation;
+    wb->scenes.scene_a.run_job_id = "0r01";
+    wb->connection.status_line = "old";
+    wb->job.service_log_lines = {"a"};
+    wb->job.evicted_line_count = 3;
+    wb->runs.list.push_back(JobSummary{});
+    wb->runs.next_cursor = "c9";
+    wb->runs.history_loading = true;
+    wb->connection.evidence_lines = {"e"};
+    wb->panes.selected_artifact_ref = "ev1";
+    wb->workflow.pending_state = pending_record("0a1b");
+    wb->scenes.view_mode = Mode::Compare;
+    wb->job.current_job_id = "0a1b";
+    post_message_ungated(*wb->handles.message_queue, msg::CachesLoaded{});
+    post_message_ungated(*wb->handles.message_queue, msg::DemoStep{1, 2});
+    post_message_ungated(*wb->handles.message_queue, msg::ScenePrepared{std::string("x"), 3, ArmSide::A});
+    const std::uint64_t diagnostic = wb->panes.diagnostic_generation;
+    const std::uint64_t artifact = wb->panes.artifact_generation;
 
     connect_service(*wb, host);
 
-    EXPECT_EQ(wb->connection_label, "connecting to local service…");
-    EXPECT_TRUE(wb->mutation_busy->load());
-    EXPECT_EQ(wb->pending_run_id, "0r01");
-    EXPECT_FALSE(wb->scene_a.run_job_id);
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
-    EXPECT_EQ(wb->status_line, "");
-    EXPECT_TRUE(wb->service_log_lines.empty());
-    EXPECT_EQ(wb->evicted_line_count, 0u);
-    EXPECT_TRUE(wb->runs_list.empty());
-    EXPECT_FALSE(wb->runs_next_cursor);
-    EXPECT_FALSE(wb->history_loading);
-    EXPECT_TRUE(wb->evidence_lines.empty());
-    EXPECT_EQ(wb->diagnostic_generation, diagnostic + 1);
-    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
-    EXPECT_FALSE(wb->selected_artifact_ref);
-    EXPECT_EQ(wb->artifact_generation, artifact + 1);
-    EXPECT_FALSE(wb->pending_state);
-    EXPECT_EQ(wb->current_job_id, "0a1b");  // kept: the connect follows it again
-    EXPECT_EQ(wb->generation->load(), 1u);
+    EXPECT_EQ(wb->connection.label, "connecting to local service…");
+    EXPECT_TRUE(wb->handles.mutation_busy->load());
+    EXPECT_EQ(wb->runs.pending_run_id, "0r01");
+    EXPECT_FALSE(wb->scenes.scene_a.run_job_id);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
+    EXPECT_EQ(wb->connection.status_line, "");
+    EXPECT_TRUE(wb->job.service_log_lines.empty());
+    EXPECT_EQ(wb->job.evicted_line_count, 0u);
+    EXPECT_TRUE(wb->runs.list.empty());
+    EXPECT_FALSE(wb->runs.next_cursor);
+    EXPECT_FALSE(wb->runs.history_loading);
+    EXPECT_TRUE(wb->connection.evidence_lines.empty());
+    EXPECT_EQ(wb->panes.diagnostic_generation, diagnostic + 1);
+    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
+    EXPECT_FALSE(wb->panes.selected_artifact_ref);
+    EXPECT_EQ(wb->panes.artifact_generation, artifact + 1);
+    EXPECT_FALSE(wb->workflow.pending_state);
+    EXPECT_EQ(wb->job.current_job_id, "0a1b");  // kept: the connect follows it again
+    EXPECT_EQ(wb->handles.generation->load(), 1u);
     EXPECT_EQ(host.renders, 1);
     EXPECT_EQ(test::kinds(test::taken(*wb)), std::vector<std::string>{"ScenePrepared"});
     host.bodies.clear();  // dropping the worker unrun still frees the flag
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 }
 
 TEST_F(Connect, RefusalsInOrder) {
@@ -124,17 +124,17 @@ TEST_F(Connect, RefusalsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         auto w = test::workbench_for(svc);
-        w->connection_label = c.label;
-        w->connecting = c.connecting;
-        w->mutation_busy->store(c.busy);
+        w->connection.label = c.label;
+        w->connection.connecting = c.connecting;
+        w->handles.mutation_busy->store(c.busy);
         test::RecordingHost h;
         connect_service(*w, h);
         EXPECT_TRUE(h.bodies.empty());
-        EXPECT_EQ(w->status_line, c.status);
+        EXPECT_EQ(w->connection.status_line, c.status);
         EXPECT_EQ(h.renders, c.status.empty() ? 0 : 1);
-        EXPECT_EQ(w->connection_label, c.label);
-        EXPECT_EQ(w->mutation_busy->load(), c.busy);  // another operation's flag is left alone
-        EXPECT_EQ(w->generation->load(), 0u);
+        EXPECT_EQ(w->connection.label, c.label);
+        EXPECT_EQ(w->handles.mutation_busy->load(), c.busy);  // another operation's flag is left alone
+        EXPECT_EQ(w->handles.generation->load(), 0u);
     }
     EXPECT_TRUE(svc.requests().empty());  // a reconnect during a mutation sends nothing
 }
@@ -153,14 +153,14 @@ TEST_F(Connect, WritableRoadInOrder) {
     EXPECT_EQ(std::get<msg::EvidencePageText>(batch[1].message).text,
               R"({"items":[{"id":"ev1","source_key":"proof/run1","sha256":"aa","size_bytes":10,"state":"verified"}],"next_offset":null})");
     for (const auto& e : batch) EXPECT_EQ(e.generation, 1u);
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 
     LauncherApplyHooks hooks(host);
     tick(*wb, batch, tick_time_now(), hooks);
-    EXPECT_EQ(wb->connection_label, "connected · local service");
-    EXPECT_EQ(wb->workspace, test::fixture_workspace());
-    ASSERT_EQ(wb->runs_list.size(), 4u);
-    EXPECT_EQ(wb->runs_next_cursor, "c2");
+    EXPECT_EQ(wb->connection.label, "connected · local service");
+    EXPECT_EQ(wb->connection.workspace, test::fixture_workspace());
+    ASSERT_EQ(wb->runs.list.size(), 4u);
+    EXPECT_EQ(wb->runs.next_cursor, "c2");
 }
 
 TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
@@ -173,7 +173,7 @@ TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
     const std::vector<Case> cases{
         {"client",
          [](test::ScriptedService&, Workbench& w) {
-             w.client_source = [] {
+             w.connection.client_source = [] {
                  return Result<ServiceClient>(
                      ClientError::make(ErrorKind::not_found, "QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"));
              };
@@ -209,12 +209,12 @@ TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
         if (c.label.size() > 12) {
             EXPECT_EQ(label, c.label);
         }
-        EXPECT_FALSE(w->mutation_busy->load());
+        EXPECT_FALSE(w->handles.mutation_busy->load());
         std::vector<QueuedMessage> before(batch.begin(), batch.end() - 1);
         EXPECT_EQ(test::kinds(before), c.before);
         LauncherApplyHooks hooks(h);
         tick(*w, std::move(batch), tick_time_now(), hooks);
-        EXPECT_EQ(w->connection_label, label);
+        EXPECT_EQ(w->connection.label, label);
         connect_service(*w, h);  // the next "r" connects again
         EXPECT_EQ(h.bodies.size(), 1u);
     }
@@ -222,21 +222,21 @@ TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
 
 TEST_F(Connect, ServiceDownFreesTheFlagAndTheNextConnectGoesOut) {
     auto w = build_workbench(false, test::env_of({}));
-    w->client_source = test::client_of("/tmp/lw-no-such-dir/service.sock");
+    w->connection.client_source = test::client_of("/tmp/lw-no-such-dir/service.sock");
     test::RecordingHost h;
     LauncherApplyHooks hooks(h);
     connect_service(*w, h);
     h.run_workers();
     test::pump_once(*w, hooks);
-    EXPECT_EQ(w->connection_label.rfind("offline · ", 0), 0u) << w->connection_label;
-    EXPECT_FALSE(w->mutation_busy->load());
+    EXPECT_EQ(w->connection.label.rfind("offline · ", 0), 0u) << w->connection.label;
+    EXPECT_FALSE(w->handles.mutation_busy->load());
 
-    w->client_source = test::client_of(svc.socket_path());
+    w->connection.client_source = test::client_of(svc.socket_path());
     connect_service(*w, h);
     ASSERT_EQ(h.bodies.size(), 1u);
     h.run_workers();
     test::pump_once(*w, hooks);
-    EXPECT_EQ(w->connection_label, "connected · local service");
+    EXPECT_EQ(w->connection.label, "connected · local service");
 }
 
 // A service that gives the workspace a byte a second holds the connect no longer than one
@@ -249,15 +249,15 @@ TEST_F(Connect, TricklingWorkspaceAnswerEndsWithinTheBoundAndARetryConnects) {
     host.run_workers();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     test::pump_once(*wb, hooks);
-    EXPECT_EQ(wb->connection_label, "offline · Resource temporarily unavailable (os error 11)");
-    EXPECT_FALSE(wb->connecting);
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_EQ(wb->connection.label, "offline · Resource temporarily unavailable (os error 11)");
+    EXPECT_FALSE(wb->connection.connecting);
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 
     connect_service(*wb, host);
     ASSERT_EQ(host.bodies.size(), 1u);
     host.run_workers();
     test::pump_once(*wb, hooks);
-    EXPECT_EQ(wb->connection_label, "connected · local service");
+    EXPECT_EQ(wb->connection.label, "connected · local service");
 }
 
 TEST_F(Connect, LaterFailuresAreTextsAndTheRoadGoesOn) {
@@ -268,18 +268,18 @@ TEST_F(Connect, LaterFailuresAreTextsAndTheRoadGoesOn) {
               (std::vector<std::string>{"WorkspaceOpened", "EvidencePageText", "ConnectionLabel: connected · local service",
                                         "HistoryError: Service history unavailable: busy: try later",
                                         "EvidenceLines: Service artifacts unavailable: gone: catalog", "CachesLoaded"}));
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 }
 
 TEST_F(Connect, GenerationMovedAfterTheWorkspaceStopsTheRoad) {
-    auto generation = wb->generation;
+    auto generation = wb->handles.generation;
     svc.answer("workspace.open", Reply::respond_with([generation](const test::ReceivedRequest& r) {
                    generation->fetch_add(1);
                    return Json{{"protocol_version", 1}, {"request_id", r.request_id}, {"ok", true}, {"result", fx::workspace()}};
                }));
     EXPECT_TRUE(connect().empty());
     EXPECT_EQ(test::operations(svc), std::vector<std::string>{"workspace.open"});
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 }
 
 TEST_F(Connect, ReadOnlyInspectionIdIsCheckedAndFollowed) {
@@ -319,13 +319,13 @@ TEST_F(Connect, ReadOnlyInspectionIdIsCheckedAndFollowed) {
             EXPECT_EQ(lines[6], "ConnectionLabel: offline · QUORVELIN_INSPECT_JOB_ID must be a bounded hex job ID");
             EXPECT_EQ(test::operations(s).size(), 4u);
         }
-        EXPECT_FALSE(w->mutation_busy->load());
+        EXPECT_FALSE(w->handles.mutation_busy->load());
     }
 }
 
 TEST_F(Connect, InspectedJobOfASavedJobWinsOverTheEnvironment) {
     wb = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_JOB_ID", "0e0e"}});
-    wb->inspected_job_id = "0a1b";
+    wb->connection.inspected_job_id = "0a1b";
     const auto lines = test::texts(connect());
     EXPECT_EQ(lines[6], "StatusLine: Read-only inspection of explicitly selected service job 0a1b");
 }
@@ -339,7 +339,7 @@ TEST_F(Connect, WritableWorkbenchIgnoresTheInspectionIdAndFollowsThePendingJob) 
     EXPECT_FALSE(caches.workflow);
     EXPECT_EQ(test::kinds(batch)[6], "ConnectionLabel");  // the refresh pass's own label
     EXPECT_EQ(test::operations(svc)[4], "job.get");
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 }
 
 TEST_F(Connect, PendingRoad) {
@@ -380,7 +380,7 @@ TEST_F(Connect, PendingRoad) {
         EXPECT_EQ(lines, c.after_caches);
         const auto ops = test::operations(svc);
         EXPECT_EQ(ops.size() > 4 && ops[4] == "job.get", c.follows);
-        EXPECT_FALSE(w->mutation_busy->load());
+        EXPECT_FALSE(w->handles.mutation_busy->load());
     }
 }
 
@@ -411,12 +411,12 @@ TEST_F(Connect, LargeEvidenceSizesAreShownInPlainDecimal) {
 TEST_F(Connect, SavedJobInAWritableWindowIsRefused) {
     const Workbench before = *wb;
     open_saved_job(*wb, "0a1b", host);
-    EXPECT_EQ(wb->status_line,
+    EXPECT_EQ(wb->connection.status_line,
               "Open history in read-only inspection mode to avoid mixing reviewed actions with another job");
     EXPECT_EQ(host.renders, 1);
     EXPECT_TRUE(host.bodies.empty());
-    EXPECT_FALSE(wb->inspected_job_id);
-    EXPECT_EQ(wb->generation->load(), before.generation->load());
+    EXPECT_FALSE(wb->connection.inspected_job_id);
+    EXPECT_EQ(wb->handles.generation->load(), before.handles.generation->load());
 }
 
 TEST_F(Connect, SavedJobOpensAndIsFollowed) {
@@ -424,25 +424,25 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
         SCOPED_TRACE(static_cast<int>(start));
         svc.clear_log();
         auto w = test::workbench_for(svc, true);
-        w->pane = start;
-        w->history_loading = true;
-        w->selected_result = Json::object();
-        w->arm_evidence_offset = 4;
-        post_message_ungated(*w->message_queue, msg::StatusLine{"old"});
-        const std::uint64_t attempt = w->attempt_generation;
+        w->panes.pane = start;
+        w->runs.history_loading = true;
+        w->job.selected_result = Json::object();
+        w->panes.arm_evidence_offset = 4;
+        post_message_ungated(*w->handles.message_queue, msg::StatusLine{"old"});
+        const std::uint64_t attempt = w->panes.attempt_generation;
         test::RecordingHost h;
         open_saved_job(*w, "0a1b", h);
-        EXPECT_EQ(w->inspected_job_id, "0a1b");
-        EXPECT_EQ(w->current_job_id, "0a1b");
-        EXPECT_FALSE(w->history_loading);
-        EXPECT_EQ(w->job_result_text, "Loading selected service job…");
-        EXPECT_FALSE(w->selected_result);
-        EXPECT_FALSE(w->arm_evidence_offset);
-        EXPECT_EQ(w->attempt_generation, attempt + 1);
-        EXPECT_EQ(job_phase_text(w->job_phase), "loading");
-        EXPECT_EQ(w->job_ownership, "unreported");
-        EXPECT_EQ(w->pane, start == Pane::Home ? Pane::Home : Pane::PairedArmInspector);
-        EXPECT_EQ(w->generation->load(), 1u);
+        EXPECT_EQ(w->connection.inspected_job_id, "0a1b");
+        EXPECT_EQ(w->job.current_job_id, "0a1b");
+        EXPECT_FALSE(w->runs.history_loading);
+        EXPECT_EQ(w->job.result_text, "Loading selected service job…");
+        EXPECT_FALSE(w->job.selected_result);
+        EXPECT_FALSE(w->panes.arm_evidence_offset);
+        EXPECT_EQ(w->panes.attempt_generation, attempt + 1);
+        EXPECT_EQ(job_phase_text(w->job.phase), "loading");
+        EXPECT_EQ(w->job.ownership, "unreported");
+        EXPECT_EQ(w->panes.pane, start == Pane::Home ? Pane::Home : Pane::PairedArmInspector);
+        EXPECT_EQ(w->handles.generation->load(), 1u);
         EXPECT_TRUE(test::taken(*w).empty());
         h.run_workers();
         EXPECT_EQ(test::operations(svc)[0], "job.get");
@@ -451,7 +451,7 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
 }
 
 TEST_F(Connect, SavedJobWithoutAClientSaysSo) {
-    WorkerLink link{wb->message_queue, wb->generation, 0, [] {
+    WorkerLink link{wb->handles.message_queue, wb->handles.generation, 0, [] {
                         return Result<ServiceClient>(ClientError::make(ErrorKind::not_found, "no socket"));
                     }};
     saved_job_worker(SavedJobInputs{link, "0a1b"});
@@ -462,41 +462,41 @@ TEST_F(Connect, SavedJobWithoutAClientSaysSo) {
 }
 
 TEST_F(Connect, ReadOnlyWindowThatCannotOpenSaysWhy) {
-    open_readonly_window(*wb, std::string("0a1b"), host);
-    EXPECT_EQ(wb->status_line, "");
+    open_readonly_window(wb->connection, std::string("0a1b"), host);
+    EXPECT_EQ(wb->connection.status_line, "");
     host.window_error = "no display";
-    open_readonly_window(*wb, std::nullopt, host);
-    EXPECT_EQ(wb->status_line, "Read-only window unavailable: no display");
+    open_readonly_window(wb->connection, std::nullopt, host);
+    EXPECT_EQ(wb->connection.status_line, "Read-only window unavailable: no display");
     // The window that asked keeps its own connection and state.
-    EXPECT_EQ(wb->generation->load(), 0u);
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_EQ(wb->handles.generation->load(), 0u);
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 }
 
 TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheSheet) {
-    wb->palette_open = true;
-    wb->runs_sheet_open = true;
+    wb->panes.palette_open = true;
+    wb->runs.sheet_open = true;
     close_overlay(*wb, host);
-    EXPECT_FALSE(wb->palette_open);
-    EXPECT_FALSE(wb->runs_sheet_open);
-    wb->runs_sheet_open = true;
+    EXPECT_FALSE(wb->panes.palette_open);
+    EXPECT_FALSE(wb->runs.sheet_open);
+    wb->runs.sheet_open = true;
     open_palette(*wb, host);
-    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_FALSE(wb->runs.sheet_open);
 }
 
 // Two windows of one process: connecting one changes nothing that the other shows.
 TEST_F(Connect, ConnectingOneWindowLeavesTheOtherAsItWas) {
     auto other = test::workbench_for(svc);
-    const std::string other_label = other->connection_label;
+    const std::string other_label = other->connection.label;
     connect_service(*wb, host);
     host.run_workers();
     test::RecordingHooks hooks;
     tick(*other, test::taken(*other), test::at(), hooks);
     tick(*wb, test::taken(*wb), test::at(), hooks);
-    EXPECT_EQ(wb->connection_label, "connected · local service");
-    EXPECT_TRUE(wb->workspace);
-    EXPECT_EQ(other->connection_label, other_label);
-    EXPECT_FALSE(other->workspace);
-    EXPECT_EQ(other->generation->load(), 0u);
+    EXPECT_EQ(wb->connection.label, "connected · local service");
+    EXPECT_TRUE(wb->connection.workspace);
+    EXPECT_EQ(other->connection.label, other_label);
+    EXPECT_FALSE(other->connection.workspace);
+    EXPECT_EQ(other->handles.generation->load(), 0u);
 }
 
 }  // namespace

@@ -28,22 +28,22 @@ const std::string initial_workflow = "No candidate created; service editing is e
 const std::string read_only = "Read-only inspection: service mutations are disabled";
 const std::string in_flight = "Another service/cache operation is in flight";
 
-void connected(Workbench& wb) { wb.workspace = fixture_workspace(); }
+void connected(Workbench& wb) { wb.connection.workspace = fixture_workspace(); }
 void owned_running(Workbench& wb) {
-    wb.job_view_loaded = true;
-    wb.current_job_id = "0a1b";
-    wb.job_owned = true;
-    wb.job_ownership = "owned";
-    wb.job_phase = JobPhase::Running;
+    wb.job.view_loaded = true;
+    wb.job.current_job_id = "0a1b";
+    wb.job.owned = true;
+    wb.job.ownership = "owned";
+    wb.job.phase = JobPhase::Running;
 }
 void reviewing(Workbench& wb) {
     connected(wb);
-    wb.current_candidate = fixture_candidate();
-    wb.current_proposal = fixture_proposal();
-    wb.current_approval = fixture_approval();
-    wb.pane = Pane::Review;
-    wb.reviewer_input.text = "alice";
-    wb.rationale_input.text = "bounded change";
+    wb.workflow.current_candidate = fixture_candidate();
+    wb.workflow.current_proposal = fixture_proposal();
+    wb.workflow.current_approval = fixture_approval();
+    wb.panes.pane = Pane::Review;
+    wb.workflow.reviewer_input.text = "alice";
+    wb.workflow.rationale_input.text = "bounded change";
 }
 SimulationPlan plan(const std::string& status) {
     SimulationPlan p;
@@ -55,11 +55,11 @@ SimulationPlan plan(const std::string& status) {
 }
 void planned(Workbench& wb, const std::string& status) {
     reviewing(wb);
-    wb.current_commit = CandidateCommit{"c1", "p1", "cc1", "b1", "h1", "j1", "committed", "local"};
-    wb.simulation_plan = plan(status);
-    wb.pane = Pane::SimulationPlan;
-    wb.simulation_reviewer_input.text = " carol ";
-    wb.simulation_rationale_input.text = "gate on plan1";
+    wb.workflow.current_commit = CandidateCommit{"c1", "p1", "cc1", "b1", "h1", "j1", "committed", "local"};
+    wb.workflow.simulation_plan = plan(status);
+    wb.panes.pane = Pane::SimulationPlan;
+    wb.workflow.simulation_reviewer_input.text = " carol ";
+    wb.workflow.simulation_rationale_input.text = "gate on plan1";
 }
 SimulationApproval grant(const std::string& action) {
     SimulationApproval a;
@@ -86,38 +86,38 @@ Launch call(void (*f)(Workbench&, SimulationAction, Host&), SimulationAction act
 std::vector<LauncherCase> cases() {
     const std::string big(32769, 'x');
     return {
-        refused_status("cancel_read_only", [](Workbench& wb) { wb.read_only = true; }, call(cancel_job), read_only),
-        {"cancel_without_owned_job_is_silent", [](Workbench& wb) { wb.job_phase = JobPhase::Running; }, call(cancel_job), "", "",
+        refused_status("cancel_read_only", [](Workbench& wb) { wb.connection.read_only = true; }, call(cancel_job), read_only),
+        {"cancel_without_owned_job_is_silent", [](Workbench& wb) { wb.job.phase = JobPhase::Running; }, call(cancel_job), "", "",
          false, false},
-        refused_status("cancel_in_flight", [](Workbench& wb) { owned_running(wb); wb.cancel_in_flight->store(true); },
+        refused_status("cancel_in_flight", [](Workbench& wb) { owned_running(wb); wb.handles.cancel_in_flight->store(true); },
                        call(cancel_job), "Cancellation request already in flight"),
         {"cancel_starts", owned_running, call(cancel_job), "", "", true, false},
-        refused_status("preflight_read_only", [](Workbench& wb) { wb.read_only = true; connected(wb); },
+        refused_status("preflight_read_only", [](Workbench& wb) { wb.connection.read_only = true; connected(wb); },
                        call(on_submit_preflight), read_only),
-        refused_status("preflight_while_submitting", [](Workbench& wb) { connected(wb); wb.job_phase = JobPhase::Submitting; },
+        refused_status("preflight_while_submitting", [](Workbench& wb) { connected(wb); wb.job.phase = JobPhase::Submitting; },
                        call(on_submit_preflight), "Existing job is still active or reconnecting; use R to inspect it"),
-        refused_status("preflight_busy", [](Workbench& wb) { connected(wb); wb.mutation_busy->store(true); },
+        refused_status("preflight_busy", [](Workbench& wb) { connected(wb); wb.handles.mutation_busy->store(true); },
                        call(on_submit_preflight), "Another submission or reviewed attempt is still being checked"),
         refused_status("preflight_without_workspace", [](Workbench&) {}, call(on_submit_preflight),
                        "Connect and open a workspace first"),
         refused_status("preflight_without_approval_ref",
-                       [](Workbench& wb) { connected(wb); wb.env = env_of({}); }, call(on_submit_preflight),
+                       [](Workbench& wb) { connected(wb); wb.connection.env = env_of({}); }, call(on_submit_preflight),
                        "QUORVELIN_APPROVAL_REF is required for reviewed preflight"),
         {"preflight_with_empty_approval_ref_starts",
-         [](Workbench& wb) { connected(wb); wb.env = env_of({{"QUORVELIN_APPROVAL_REF", ""}}); },
+         [](Workbench& wb) { connected(wb); wb.connection.env = env_of({{"QUORVELIN_APPROVAL_REF", ""}}); },
          call(on_submit_preflight), "", "", true, true},
         {"resolve_starts", [](Workbench&) {}, call(resolve_prior),
          "Resolving the stored idempotency key against the local service…", "", true, true},
         refused_status("new_attempt_without_workspace", [](Workbench&) {}, call(new_reviewed_attempt),
                        "Connect to review workspace identity first"),
         refused_status("new_attempt_without_approval_ref",
-                       [](Workbench& wb) { connected(wb); wb.env = env_of({}); }, call(new_reviewed_attempt),
+                       [](Workbench& wb) { connected(wb); wb.connection.env = env_of({}); }, call(new_reviewed_attempt),
                        "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt"),
-        refused_workflow("candidate_without_workspace", [](Workbench& wb) { wb.read_only = true; },
+        refused_workflow("candidate_without_workspace", [](Workbench& wb) { wb.connection.read_only = true; },
                          call(start_candidate), "Connect and inspect workspace identity first"),
-        refused_status("candidate_read_only", [](Workbench& wb) { wb.read_only = true; connected(wb); },
+        refused_status("candidate_read_only", [](Workbench& wb) { wb.connection.read_only = true; connected(wb); },
                        call(start_candidate), read_only),
-        refused_workflow("candidate_busy", [](Workbench& wb) { connected(wb); wb.mutation_busy->store(true); },
+        refused_workflow("candidate_busy", [](Workbench& wb) { connected(wb); wb.handles.mutation_busy->store(true); },
                          call(start_candidate), in_flight),
         {"candidate_starts", connected, call(start_candidate), "", "Creating or recovering the bounded candidate lease…",
          true, true},
@@ -125,28 +125,28 @@ std::vector<LauncherCase> cases() {
         refused_workflow("propose_unchanged_even_when_large",
                          [big](Workbench& wb) {
                              reviewing(wb);
-                             wb.current_candidate->base_text = big;
-                             wb.editor_input.text = big;
+                             wb.workflow.current_candidate->base_text = big;
+                             wb.workflow.editor_input.text = big;
                          },
                          call(on_propose_edit), "No edit to propose; the file still matches its base text"),
-        refused_workflow("propose_too_large", [big](Workbench& wb) { reviewing(wb); wb.editor_input.text = big; },
+        refused_workflow("propose_too_large", [big](Workbench& wb) { reviewing(wb); wb.workflow.editor_input.text = big; },
                          call(on_propose_edit), "Edited file exceeds the 32 KiB service limit"),
         {"propose_exactly_32_kib_starts",
-         [](Workbench& wb) { reviewing(wb); wb.editor_input.text = std::string(32768, 'x'); }, call(on_propose_edit), "",
+         [](Workbench& wb) { reviewing(wb); wb.workflow.editor_input.text = std::string(32768, 'x'); }, call(on_propose_edit), "",
          "Proposing the visible single-file edit; awaiting bounded diff…", true, true},
         refused_workflow("approve_without_proposal", connected, call(approve_edit), "Propose and inspect the diff first"),
-        refused_workflow("approve_on_editor_pane", [](Workbench& wb) { reviewing(wb); wb.pane = Pane::Editor; },
+        refused_workflow("approve_on_editor_pane", [](Workbench& wb) { reviewing(wb); wb.panes.pane = Pane::Editor; },
                          call(approve_edit), "Open the Review pane and inspect the exact diff first"),
-        refused_workflow("approve_blank_reviewer", [](Workbench& wb) { reviewing(wb); wb.reviewer_input.text = " \t "; },
+        refused_workflow("approve_blank_reviewer", [](Workbench& wb) { reviewing(wb); wb.workflow.reviewer_input.text = " \t "; },
                          call(approve_edit),
                          "Patch review input blocked before saving a key: reviewer and rationale are required and "
                          "limited to 128/1024 UTF-8 bytes"),
-        refused_workflow("focused_while_running", [](Workbench& wb) { reviewing(wb); wb.job_phase = JobPhase::Running; },
+        refused_workflow("focused_while_running", [](Workbench& wb) { reviewing(wb); wb.job.phase = JobPhase::Running; },
                          call(run_focused_check), "Wait for the active service job or reconnect before another check"),
-        refused_workflow("focused_without_approval", [](Workbench& wb) { reviewing(wb); wb.current_approval.reset(); },
+        refused_workflow("focused_without_approval", [](Workbench& wb) { reviewing(wb); wb.workflow.current_approval.reset(); },
                          call(run_focused_check), "An explicit reviewed approval is required before focused check"),
         refused_workflow("focused_without_grant_before_read_only",
-                         [](Workbench& wb) { reviewing(wb); wb.read_only = true; wb.current_approval->grant_available = false; },
+                         [](Workbench& wb) { reviewing(wb); wb.connection.read_only = true; wb.workflow.current_approval->grant_available = false; },
                          call(run_focused_check), "Approval grant is unavailable; do not start a new check"),
         {"focused_starts", reviewing, call(run_focused_check), "", "Submitting the one-use approved focused check…", true,
          true},
@@ -155,9 +155,9 @@ std::vector<LauncherCase> cases() {
         refused_workflow("commit_after_a_failed_check",
                          [](Workbench& wb) {
                              reviewing(wb);
-                             wb.current_job_id = "0f01";
-                             wb.focused_check_passed = true;
-                             wb.job_phase = JobPhase::Failed;
+                             wb.job.current_job_id = "0f01";
+                             wb.workflow.focused_check_passed = true;
+                             wb.job.phase = JobPhase::Failed;
                          },
                          call(commit_reviewed),
                          "Focused check must pass with applied mutation and verified cleanup before commit"),
@@ -167,57 +167,57 @@ std::vector<LauncherCase> cases() {
          "Replaying only saved operation keys; no new candidate or grant requested…", true, true},
         refused_workflow("plan_without_candidate", connected, call(refresh_simulation_plan),
                          "Recover a candidate before inspecting its simulation plan"),
-        {"plan_read_only_starts", [](Workbench& wb) { reviewing(wb); wb.read_only = true; }, call(refresh_simulation_plan),
+        {"plan_read_only_starts", [](Workbench& wb) { reviewing(wb); wb.connection.read_only = true; }, call(refresh_simulation_plan),
          "", "Reading candidate simulation readiness from the service…", true, true},
-        refused_workflow("plan_busy", [](Workbench& wb) { reviewing(wb); wb.mutation_busy->store(true); },
+        refused_workflow("plan_busy", [](Workbench& wb) { reviewing(wb); wb.handles.mutation_busy->store(true); },
                          call(refresh_simulation_plan), in_flight),
         refused_workflow("prepare_frozen_plan", [](Workbench& wb) { planned(wb, "frozen"); }, call(on_prepare_simulation),
                          "Simulation preparation is blocked by the displayed plan or candidate identity"),
         refused_workflow("prepare_commit_of_another_candidate",
-                         [](Workbench& wb) { planned(wb, "unprepared"); wb.current_commit->candidate_id = "c9"; },
+                         [](Workbench& wb) { planned(wb, "unprepared"); wb.workflow.current_commit->candidate_id = "c9"; },
                          call(on_prepare_simulation),
                          "Simulation preparation is blocked by the displayed plan or candidate identity"),
         {"prepare_starts", [](Workbench& wb) { planned(wb, "unprepared"); }, call(on_prepare_simulation), "",
          "Submitting the explicit, cancellable simulation preparation job…", true, true},
         refused_workflow("approve_canonical_on_review_pane",
-                         [](Workbench& wb) { planned(wb, "frozen"); wb.pane = Pane::Review; },
+                         [](Workbench& wb) { planned(wb, "frozen"); wb.panes.pane = Pane::Review; },
                          call(on_approve_simulation, SimulationAction::CanonicalGate),
                          "Open and review a blocker-free frozen plan before granting this action"),
         refused_workflow("approve_paired_long_reviewer",
-                         [](Workbench& wb) { planned(wb, "frozen"); wb.simulation_reviewer_input.text = std::string(129, 'r'); },
+                         [](Workbench& wb) { planned(wb, "frozen"); wb.workflow.simulation_reviewer_input.text = std::string(129, 'r'); },
                          call(on_approve_simulation, SimulationAction::PairedSimulation),
                          "Bounded simulation reviewer and rationale are required"),
         {"approve_paired_limits_pass",
          [](Workbench& wb) {
              planned(wb, "frozen");
-             wb.simulation_reviewer_input.text = std::string(128, 'r');
-             wb.simulation_rationale_input.text = std::string(1024, 'w');
+             wb.workflow.simulation_reviewer_input.text = std::string(128, 'r');
+             wb.workflow.simulation_rationale_input.text = std::string(1024, 'w');
          },
          call(on_approve_simulation, SimulationAction::PairedSimulation), "",
          "Requesting an explicit one-use paired_simulation grant for frozen plan plan1…", true, true},
         refused_workflow("approve_without_plan_ref",
-                         [](Workbench& wb) { planned(wb, "frozen"); wb.simulation_plan->plan_ref.reset(); },
+                         [](Workbench& wb) { planned(wb, "frozen"); wb.workflow.simulation_plan->plan_ref.reset(); },
                          call(on_approve_simulation, SimulationAction::CanonicalGate), "Backend has not frozen a plan reference"),
-        refused_workflow("run_while_running", [](Workbench& wb) { planned(wb, "frozen"); wb.job_phase = JobPhase::Running; },
+        refused_workflow("run_while_running", [](Workbench& wb) { planned(wb, "frozen"); wb.job.phase = JobPhase::Running; },
                          call(run_simulation, SimulationAction::CanonicalGate),
                          "Wait for the active service job before another simulation action"),
         refused_workflow("run_paired_with_only_canonical_grant",
-                         [](Workbench& wb) { planned(wb, "frozen"); wb.canonical_approval = grant("canonical_gate"); },
+                         [](Workbench& wb) { planned(wb, "frozen"); wb.workflow.canonical_approval = grant("canonical_gate"); },
                          call(run_simulation, SimulationAction::PairedSimulation), "Explicit paired_simulation approval required"),
         refused_workflow("run_canonical_with_paired_action",
-                         [](Workbench& wb) { planned(wb, "frozen"); wb.canonical_approval = grant("paired_simulation"); },
+                         [](Workbench& wb) { planned(wb, "frozen"); wb.workflow.canonical_approval = grant("paired_simulation"); },
                          call(run_simulation, SimulationAction::CanonicalGate),
                          "canonical_gate is blocked by plan or grant state; refresh and review"),
         refused_workflow("run_with_blocker",
                          [](Workbench& wb) {
                              planned(wb, "frozen");
-                             wb.canonical_approval = grant("canonical_gate");
-                             wb.simulation_plan->blockers = {"world missing"};
+                             wb.workflow.canonical_approval = grant("canonical_gate");
+                             wb.workflow.simulation_plan->blockers = {"world missing"};
                          },
                          call(run_simulation, SimulationAction::CanonicalGate),
                          "canonical_gate is blocked by plan or grant state; refresh and review"),
         {"run_canonical_starts",
-         [](Workbench& wb) { planned(wb, "frozen"); wb.canonical_approval = grant("canonical_gate"); },
+         [](Workbench& wb) { planned(wb, "frozen"); wb.workflow.canonical_approval = grant("canonical_gate"); },
          call(run_simulation, SimulationAction::CanonicalGate), "", "Submitting approved canonical_gate against frozen plan plan1…", true,
          true},
     };
@@ -229,20 +229,20 @@ TEST_P(Launchers, ChecksInOrder) {
     const LauncherCase& c = GetParam();
     auto wb = build_workbench(false, env_of({{"QUORVELIN_APPROVAL_REF", "approval-7"}}));
     c.setup(*wb);
-    const bool busy_before = wb->mutation_busy->load();
+    const bool busy_before = wb->handles.mutation_busy->load();
     RecordingHost host;
     c.launch(*wb, host);
-    EXPECT_EQ(wb->status_line, c.status_line);
-    EXPECT_EQ(wb->workflow_status, c.workflow_status.empty() ? initial_workflow : c.workflow_status);
+    EXPECT_EQ(wb->connection.status_line, c.status_line);
+    EXPECT_EQ(wb->workflow.status, c.workflow_status.empty() ? initial_workflow : c.workflow_status);
     EXPECT_EQ(host.bodies.size(), c.started ? 1u : 0u);
     if (c.started) {
         // Only the launchers that submit a job show the "submitting" placeholder.
         const bool submits = c.name.find("focused") != std::string::npos || c.name.find("preflight") != std::string::npos ||
                              c.name.find("prepare") != std::string::npos || c.name.find("run_") != std::string::npos;
-        EXPECT_EQ(wb->job_phase == JobPhase::Submitting, submits);
+        EXPECT_EQ(wb->job.phase == JobPhase::Submitting, submits);
     }
     // A refusal leaves a flag held by someone else as it was and frees a flag it claimed.
-    EXPECT_EQ(wb->mutation_busy->load(), c.started ? c.busy_after : busy_before);
+    EXPECT_EQ(wb->handles.mutation_busy->load(), c.started ? c.busy_after : busy_before);
     const bool silent = c.status_line.empty() && c.workflow_status.empty() && !c.started;
     EXPECT_EQ(host.renders > 0, !silent);
 }
@@ -255,18 +255,18 @@ TEST(LauncherEffects, CancelAndSubmissionsChangeTheJobView) {
     owned_running(*wb);
     RecordingHost host;
     cancel_job(*wb, host);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "cancel requested");
-    EXPECT_TRUE(wb->cancel_in_flight->load());
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_EQ(job_phase_text(wb->job.phase), "cancel requested");
+    EXPECT_TRUE(wb->handles.cancel_in_flight->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
     host.bodies.clear();  // a body never run still frees its flag
-    EXPECT_FALSE(wb->cancel_in_flight->load());
+    EXPECT_FALSE(wb->handles.cancel_in_flight->load());
 
-    wb->job_phase = JobPhase::Succeeded;
+    wb->job.phase = JobPhase::Succeeded;
     planned(*wb, "frozen");
-    wb->canonical_approval = grant("canonical_gate");
+    wb->workflow.canonical_approval = grant("canonical_gate");
     run_simulation(*wb, SimulationAction::CanonicalGate, host);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
-    EXPECT_FALSE(wb->current_job_id);
+    EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
+    EXPECT_FALSE(wb->job.current_job_id);
 }
 
 TEST(LauncherEffects, ApprovalWorkerGetsTheTrimmedReviewer) {
@@ -274,16 +274,16 @@ TEST(LauncherEffects, ApprovalWorkerGetsTheTrimmedReviewer) {
     world.save_workflow(*saved_through("approve"));
     auto wb = build_workbench(false, env_of({}));
     reviewing(*wb);
-    wb->reviewer_input.text = "  alice  ";
-    wb->client_source = world.client_source();
+    wb->workflow.reviewer_input.text = "  alice  ";
+    wb->connection.client_source = world.client_source();
     RecordingHost host;
     host.run_inline = true;
     approve_edit(*wb, host);
     const auto requests = world.svc.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].value["payload"]["reviewer"], "alice");
-    EXPECT_EQ(wb->reviewer_input.text, "  alice  ");
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_EQ(wb->workflow.reviewer_input.text, "  alice  ");
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 }
 
 TEST(LauncherEffects, CancellationWorkerPostsTheAnswerOnlyWhileCurrent) {
@@ -291,23 +291,23 @@ TEST(LauncherEffects, CancellationWorkerPostsTheAnswerOnlyWhileCurrent) {
     world.svc.answer("job.cancel", Reply::ok(Json{{"state", "canceled"}}));
     auto wb = build_workbench(false, env_of({}));
     owned_running(*wb);
-    wb->client_source = world.client_source();
+    wb->connection.client_source = world.client_source();
     RecordingHost host;
     cancel_job(*wb, host);
     ASSERT_EQ(host.bodies.size(), 1u);
     host.bodies[0]();
-    auto posted = *take_all(*wb->message_queue);
+    auto posted = *take_all(*wb->handles.message_queue);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(std::get<msg::StatusLine>(posted[0].message).text, R"(Cancel response: {"state":"canceled"})");
-    EXPECT_FALSE(wb->cancel_in_flight->load());
+    EXPECT_FALSE(wb->handles.cancel_in_flight->load());
 
     world.svc.answer("job.cancel", Reply::refuse("not_owned", "job belongs to another client"));
-    wb->job_phase = JobPhase::Running;
+    wb->job.phase = JobPhase::Running;
     cancel_job(*wb, host);
-    wb->generation->fetch_add(1);  // a reconnect while the answer is on its way
+    wb->handles.generation->fetch_add(1);  // a reconnect while the answer is on its way
     host.bodies[1]();
-    EXPECT_TRUE(take_all(*wb->message_queue)->empty());
-    EXPECT_FALSE(wb->cancel_in_flight->load());
+    EXPECT_TRUE(take_all(*wb->handles.message_queue)->empty());
+    EXPECT_FALSE(wb->handles.cancel_in_flight->load());
 }
 
 }  // namespace

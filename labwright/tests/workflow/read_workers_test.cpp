@@ -23,10 +23,10 @@ Json result_with_attempts() {
 // A Workbench connected to `svc` and showing job 0a1b with a result, ready for every read.
 std::shared_ptr<Workbench> showing_job(const test::ScriptedService& svc) {
     auto wb = test::workbench_for(svc);
-    wb->workspace = test::fixture_workspace();
-    wb->current_job_id = "0a1b";
-    wb->selected_result = result_with_attempts();
-    wb->runs_next_cursor = "c2";
+    wb->connection.workspace = test::fixture_workspace();
+    wb->job.current_job_id = "0a1b";
+    wb->job.selected_result = result_with_attempts();
+    wb->runs.next_cursor = "c2";
     return wb;
 }
 
@@ -47,32 +47,32 @@ TEST(ReadLaunchers, ProgressAndInputs) {
     auto wb = showing_job(svc);
     test::RecordingHost host;
     start_every_read(*wb, host);
-    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"Reading log for baseline/7…"});
-    EXPECT_EQ(wb->arm_artifact_kind, ArtifactKind::Log);
-    EXPECT_EQ(wb->artifact_metadata_text, "Reading metadata for ev1…");
-    EXPECT_EQ(wb->selected_artifact_ref, "ev1");
-    EXPECT_TRUE(wb->history_loading);
-    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Verifying pinned retained diagnostic…"});
-    EXPECT_EQ(wb->pane, Pane::RetainedDiagnostic);
-    EXPECT_EQ(wb->scene_a.status_text, "loading run");
-    EXPECT_EQ(wb->scene_a.run_label, "Loading run…");
+    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"Reading log for baseline/7…"});
+    EXPECT_EQ(wb->panes.arm_artifact_kind, ArtifactKind::Log);
+    EXPECT_EQ(wb->panes.artifact_metadata_text, "Reading metadata for ev1…");
+    EXPECT_EQ(wb->panes.selected_artifact_ref, "ev1");
+    EXPECT_TRUE(wb->runs.history_loading);
+    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Verifying pinned retained diagnostic…"});
+    EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
+    EXPECT_EQ(wb->scenes.scene_a.status_text, "loading run");
+    EXPECT_EQ(wb->scenes.scene_a.run_label, "Loading run…");
     EXPECT_EQ(host.bodies.size(), 5u);
     EXPECT_EQ(host.renders, 4);  // load_run_scene renders nothing itself
-    EXPECT_FALSE(wb->mutation_busy->load());
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
 
     host.run_workers_on_threads();
     EXPECT_EQ(test::operations(svc).size(), 5u);
     LauncherApplyHooks hooks(host);
     test::pump_once(*wb, hooks);
-    EXPECT_EQ(wb->arm_evidence_lines.front(),
+    EXPECT_EQ(wb->panes.arm_evidence_lines.front(),
               "baseline / 7 · log · integrity verified · bytes 0..5 of 5");
-    EXPECT_EQ(wb->artifact_metadata_text,
+    EXPECT_EQ(wb->panes.artifact_metadata_text,
               "ev1 · referenced by selected job 0a1b · state verified · SHA aa · 10 bytes · assurance local · path "
               "/evidence/ev1");
-    EXPECT_FALSE(wb->history_loading);
-    EXPECT_EQ(wb->diagnostic_lines.front(),
+    EXPECT_FALSE(wb->runs.history_loading);
+    EXPECT_EQ(wb->panes.diagnostic_lines.front(),
               "RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof");
-    EXPECT_EQ(wb->scene_a.run_job_id, "0a1b");
+    EXPECT_EQ(wb->scenes.scene_a.run_job_id, "0a1b");
 }
 
 TEST(ReadLaunchers, SilentRefusals) {
@@ -86,26 +86,26 @@ TEST(ReadLaunchers, SilentRefusals) {
     const auto metadata = [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev1", h); };
     const auto history = [](Workbench& w, Host& h) { load_history_page(w, h); };
     const std::vector<Case> cases{
-        {"proof without job", [](Workbench& w) { w.current_job_id.reset(); }, proof},
-        {"proof without result", [](Workbench& w) { w.selected_result.reset(); }, proof},
-        {"proof without attempts", [](Workbench& w) { w.selected_result = Json{{"attempts", 3}}; }, proof},
-        {"proof past the attempts", [](Workbench& w) { w.selected_attempt = 2; }, proof},
-        {"proof with seed -1", [](Workbench& w) { w.selected_attempt = 1; }, proof},
+        {"proof without job", [](Workbench& w) { w.job.current_job_id.reset(); }, proof},
+        {"proof without result", [](Workbench& w) { w.job.selected_result.reset(); }, proof},
+        {"proof without attempts", [](Workbench& w) { w.job.selected_result = Json{{"attempts", 3}}; }, proof},
+        {"proof past the attempts", [](Workbench& w) { w.panes.selected_attempt = 2; }, proof},
+        {"proof with seed -1", [](Workbench& w) { w.panes.selected_attempt = 1; }, proof},
         {"proof with seed 2^32",
-         [](Workbench& w) { (*w.selected_result)["attempts"][0]["seed"] = 4294967296ull; }, proof},
+         [](Workbench& w) { (*w.job.selected_result)["attempts"][0]["seed"] = 4294967296ull; }, proof},
         {"proof with a control that is no text",
-         [](Workbench& w) { (*w.selected_result)["attempts"][0]["control"] = 1; }, proof},
+         [](Workbench& w) { (*w.job.selected_result)["attempts"][0]["control"] = 1; }, proof},
         {"metadata of an unlisted reference", [](Workbench&) {},
          [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev9", h); }},
         {"metadata of a number", [](Workbench&) {}, [](Workbench& w, Host& h) { read_artifact_metadata(w, "3", h); }},
-        {"metadata without job", [](Workbench& w) { w.current_job_id.reset(); }, metadata},
-        {"history while loading", [](Workbench& w) { w.history_loading = true; }, history},
-        {"history without cursor", [](Workbench& w) { w.runs_next_cursor.reset(); }, history},
+        {"metadata without job", [](Workbench& w) { w.job.current_job_id.reset(); }, metadata},
+        {"history while loading", [](Workbench& w) { w.runs.history_loading = true; }, history},
+        {"history without cursor", [](Workbench& w) { w.runs.next_cursor.reset(); }, history},
         {"demo still streaming",
          [](Workbench& w) {
-             w.demo_started = true;
-             w.demo_stage = 2;
-             w.demo_running->store(4);
+             w.panes.demo_started = true;
+             w.panes.demo_stage = 2;
+             w.handles.demo_running->store(4);
          },
          [](Workbench& w, Host& h) { start_demo_stream(w, h); }},
     };
@@ -113,31 +113,31 @@ TEST(ReadLaunchers, SilentRefusals) {
         SCOPED_TRACE(c.name);
         auto wb = showing_job(svc);
         c.setup(*wb);
-        const auto lines = wb->arm_evidence_lines;
-        const auto text = wb->artifact_metadata_text;
-        const auto attempt = wb->attempt_generation;
-        const auto artifact = wb->artifact_generation;
+        const auto lines = wb->panes.arm_evidence_lines;
+        const auto text = wb->panes.artifact_metadata_text;
+        const auto attempt = wb->panes.attempt_generation;
+        const auto artifact = wb->panes.artifact_generation;
         test::RecordingHost host;
         c.launch(*wb, host);
         EXPECT_EQ(host.renders, 0);
         EXPECT_TRUE(host.bodies.empty());
-        EXPECT_EQ(wb->arm_evidence_lines, lines);
-        EXPECT_EQ(wb->artifact_metadata_text, text);
-        EXPECT_EQ(wb->attempt_generation, attempt);
-        EXPECT_EQ(wb->artifact_generation, artifact);
+        EXPECT_EQ(wb->panes.arm_evidence_lines, lines);
+        EXPECT_EQ(wb->panes.artifact_metadata_text, text);
+        EXPECT_EQ(wb->panes.attempt_generation, attempt);
+        EXPECT_EQ(wb->panes.artifact_generation, artifact);
     }
 }
 
 TEST(ReadLaunchers, DiagnosticWithoutWorkspaceStillSwitchesThePane) {
     test::ScriptedService svc;
     auto wb = showing_job(svc);
-    wb->workspace.reset();
+    wb->connection.workspace.reset();
     test::RecordingHost host;
     verify_retained_diagnostic(*wb, host);
-    EXPECT_EQ(wb->pane, Pane::RetainedDiagnostic);
-    EXPECT_EQ(wb->diagnostic_lines,
+    EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
+    EXPECT_EQ(wb->panes.diagnostic_lines,
               std::vector<std::string>{"Connect to a configured workspace before reading its pinned diagnostic"});
-    EXPECT_EQ(wb->diagnostic_generation, 1u);
+    EXPECT_EQ(wb->panes.diagnostic_generation, 1u);
     EXPECT_EQ(host.renders, 1);
     EXPECT_TRUE(host.bodies.empty());
 }
@@ -146,13 +146,13 @@ TEST(ReadLaunchers, ContinuationKeepsTheLinesAndReusesTheKind) {
     test::ScriptedService svc;
     fx::answer_everything(svc);
     auto wb = showing_job(svc);
-    wb->arm_evidence_lines = {"chunk one"};
-    wb->arm_evidence_offset = 8192;
-    wb->arm_artifact_kind = ArtifactKind::Verdict;
+    wb->panes.arm_evidence_lines = {"chunk one"};
+    wb->panes.arm_evidence_offset = 8192;
+    wb->panes.arm_artifact_kind = ArtifactKind::Verdict;
     test::RecordingHost host;
     read_attempt_artifact(*wb, ArtifactKind::Verdict, 8192, host);
-    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"chunk one"});
-    EXPECT_EQ(wb->arm_evidence_offset, 8192u);
+    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"chunk one"});
+    EXPECT_EQ(wb->panes.arm_evidence_offset, 8192u);
     host.run_workers();
     const auto payload = svc.requests().at(0).value["payload"];
     EXPECT_EQ(payload["artifact"], "verdict");
@@ -170,7 +170,7 @@ void expect_failures(const Reply& fault) {
     auto wb = showing_job(svc);
     test::RecordingHost host;
     start_every_read(*wb, host);
-    host.start_worker([link = worker_link(*wb), generation = wb->scene_a.scene_generation] {
+    host.start_worker([link = worker_link(*wb), generation = wb->scenes.scene_a.scene_generation] {
         scene_worker(link, SideRequest{PrepareRequest{"0a1b", "baseline", generation, 7}, ArmSide::B});
     });
     host.run_workers_on_threads();
@@ -184,16 +184,16 @@ void expect_failures(const Reply& fault) {
     }
     tick(*wb, std::move(batch), tick_time_now(), hooks);
 
-    EXPECT_TRUE(starts_with(wb->status_line, "log read unavailable for baseline/7: ")) << wb->status_line;
-    EXPECT_GT(wb->status_line.size(), std::string("log read unavailable for baseline/7: ").size());
-    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{wb->status_line});
-    EXPECT_FALSE(wb->arm_evidence_offset);
-    EXPECT_TRUE(starts_with(wb->artifact_metadata_text, "Artifact ev1 unavailable: ")) << wb->artifact_metadata_text;
-    EXPECT_TRUE(starts_with(wb->history_status, "History page unavailable: ")) << wb->history_status;
-    EXPECT_FALSE(wb->history_loading);
-    ASSERT_EQ(wb->diagnostic_lines.size(), 1u);
-    EXPECT_TRUE(starts_with(wb->diagnostic_lines[0], "Pinned retained diagnostic unavailable: "));
-    EXPECT_TRUE(starts_with(wb->scene_a.status_text, "failed: ")) << wb->scene_a.status_text;
+    EXPECT_TRUE(starts_with(wb->connection.status_line, "log read unavailable for baseline/7: ")) << wb->connection.status_line;
+    EXPECT_GT(wb->connection.status_line.size(), std::string("log read unavailable for baseline/7: ").size());
+    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{wb->connection.status_line});
+    EXPECT_FALSE(wb->panes.arm_evidence_offset);
+    EXPECT_TRUE(starts_with(wb->panes.artifact_metadata_text, "Artifact ev1 unavailable: ")) << wb->panes.artifact_metadata_text;
+    EXPECT_TRUE(starts_with(wb->runs.history_status, "History page unavailable: ")) << wb->runs.history_status;
+    EXPECT_FALSE(wb->runs.history_loading);
+    ASSERT_EQ(wb->panes.diagnostic_lines.size(), 1u);
+    EXPECT_TRUE(starts_with(wb->panes.diagnostic_lines[0], "Pinned retained diagnostic unavailable: "));
+    EXPECT_TRUE(starts_with(wb->scenes.scene_a.status_text, "failed: ")) << wb->scenes.scene_a.status_text;
 }
 
 TEST(ReadWorkerFaults, Reset) { expect_failures(Reply::reset()); }
@@ -204,7 +204,7 @@ TEST(ReadWorkerFaults, Refusal) { expect_failures(Reply::refuse("unavailable", "
 TEST(ReadWorkerFaults, ClientThatCannotBeBuilt) {
     test::ScriptedService svc;
     auto wb = showing_job(svc);
-    wb->client_source = [] {
+    wb->connection.client_source = [] {
         return Result<ServiceClient>(ClientError::make(ErrorKind::not_found, "QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"));
     };
     test::RecordingHost host;
@@ -212,9 +212,9 @@ TEST(ReadWorkerFaults, ClientThatCannotBeBuilt) {
     host.run_workers();
     LauncherApplyHooks hooks(host);
     test::pump_once(*wb, hooks);
-    EXPECT_EQ(wb->artifact_metadata_text, "Artifact ev1 unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
-    EXPECT_EQ(wb->history_status, "History page unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
-    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{
+    EXPECT_EQ(wb->panes.artifact_metadata_text, "Artifact ev1 unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
+    EXPECT_EQ(wb->runs.history_status, "History page unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
+    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{
                                         "Pinned retained diagnostic unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"});
     EXPECT_TRUE(svc.requests().empty());
 }
@@ -227,16 +227,16 @@ TEST(DroppedReads, MovedGenerationTakesTheProgressBack) {
     auto wb = showing_job(svc);
     test::RecordingHost host;
     start_every_read(*wb, host);
-    wb->generation->fetch_add(1);  // a submitting worker takes the view over
+    wb->handles.generation->fetch_add(1);  // a submitting worker takes the view over
     host.run_workers();
     LauncherApplyHooks hooks(host);
     test::pump_once(*wb, hooks);
-    EXPECT_FALSE(wb->history_loading);
-    EXPECT_EQ(wb->artifact_metadata_text, "Select a current-job artifact reference to inspect service metadata");
-    EXPECT_FALSE(wb->selected_artifact_ref);
-    EXPECT_TRUE(wb->arm_evidence_lines.empty());
-    EXPECT_EQ(wb->diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
-    EXPECT_EQ(wb->scene_a.run_job_id, "0a1b");  // untagged run answers still arrive
+    EXPECT_FALSE(wb->runs.history_loading);
+    EXPECT_EQ(wb->panes.artifact_metadata_text, "Select a current-job artifact reference to inspect service metadata");
+    EXPECT_FALSE(wb->panes.selected_artifact_ref);
+    EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
+    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
+    EXPECT_EQ(wb->scenes.scene_a.run_job_id, "0a1b");  // untagged run answers still arrive
 
     // "Load more runs" works again.
     load_history_page(*wb, host);
@@ -252,15 +252,15 @@ TEST(DroppedReads, AnswersAppliedBeforeTheMoveStay) {
     host.run_workers();
     LauncherApplyHooks hooks(host);
     test::pump_once(*wb, hooks);
-    const auto lines = wb->arm_evidence_lines;
-    const auto text = wb->artifact_metadata_text;
-    const auto diagnostic = wb->diagnostic_lines;
-    wb->generation->fetch_add(1);
+    const auto lines = wb->panes.arm_evidence_lines;
+    const auto text = wb->panes.artifact_metadata_text;
+    const auto diagnostic = wb->panes.diagnostic_lines;
+    wb->handles.generation->fetch_add(1);
     test::pump_once(*wb, hooks);
-    EXPECT_EQ(wb->arm_evidence_lines, lines);
-    EXPECT_EQ(wb->artifact_metadata_text, text);
-    EXPECT_EQ(wb->diagnostic_lines, diagnostic);
-    EXPECT_EQ(wb->selected_artifact_ref, "ev1");
+    EXPECT_EQ(wb->panes.arm_evidence_lines, lines);
+    EXPECT_EQ(wb->panes.artifact_metadata_text, text);
+    EXPECT_EQ(wb->panes.diagnostic_lines, diagnostic);
+    EXPECT_EQ(wb->panes.selected_artifact_ref, "ev1");
 }
 
 TEST(DroppedReads, ANewerReadOfTheSameKindIsNotDisturbed) {
@@ -270,15 +270,15 @@ TEST(DroppedReads, ANewerReadOfTheSameKindIsNotDisturbed) {
     test::RecordingHost host;
     LauncherApplyHooks hooks(host);
     load_history_page(*wb, host);
-    wb->generation->fetch_add(1);
+    wb->handles.generation->fetch_add(1);
     test::pump_once(*wb, hooks);
     load_history_page(*wb, host);  // under the new generation
     test::pump_once(*wb, hooks);
-    EXPECT_TRUE(wb->history_loading);
+    EXPECT_TRUE(wb->runs.history_loading);
     host.bodies.erase(host.bodies.begin());  // the old read's answer would be dropped anyway
     host.run_workers();
     test::pump_once(*wb, hooks);
-    EXPECT_FALSE(wb->history_loading);
+    EXPECT_FALSE(wb->runs.history_loading);
 }
 
 // --- the demo stream ----------------------------------------------------------------------
@@ -314,30 +314,30 @@ TEST(DemoStream, RestartsWhenTheLastStepWasDropped) {
     auto wb = test::workbench_for(svc);
     test::RecordingHost host;
     start_demo_stream(*wb, host);
-    EXPECT_TRUE(wb->demo_started);
-    EXPECT_TRUE(wb->demo_streaming);
-    EXPECT_EQ(wb->demo_stage, 0);
-    EXPECT_EQ(wb->demo_generation->load(), 1u);
-    EXPECT_EQ(wb->demo_running->load(), 1u);
+    EXPECT_TRUE(wb->panes.demo_started);
+    EXPECT_TRUE(wb->panes.demo_streaming);
+    EXPECT_EQ(wb->panes.demo_stage, 0);
+    EXPECT_EQ(wb->handles.demo_generation->load(), 1u);
+    EXPECT_EQ(wb->handles.demo_running->load(), 1u);
     EXPECT_EQ(host.renders, 1);
     start_demo_stream(*wb, host);  // still running: refused
     EXPECT_EQ(host.bodies.size(), 1u);
 
     host.bodies.clear();  // the worker ends (here: never ran) ...
-    wb->demo_running->store(0);
-    purge_queue(*wb->message_queue, *wb->generation);  // ... and a connect dropped its steps
+    wb->handles.demo_running->store(0);
+    purge_queue(*wb->handles.message_queue, *wb->handles.generation);  // ... and a connect dropped its steps
     start_demo_stream(*wb, host);
     EXPECT_EQ(host.bodies.size(), 1u);
-    EXPECT_EQ(wb->demo_generation->load(), 2u);
+    EXPECT_EQ(wb->handles.demo_generation->load(), 2u);
 }
 
 TEST(DemoStream, AcceptsANewStreamAtStageSix) {
     test::ScriptedService svc;
     auto wb = test::workbench_for(svc);
     test::RecordingHost host;
-    wb->demo_started = true;
-    wb->demo_stage = 6;
-    wb->demo_running->store(9);
+    wb->panes.demo_started = true;
+    wb->panes.demo_stage = 6;
+    wb->handles.demo_running->store(9);
     start_demo_stream(*wb, host);
     EXPECT_EQ(host.bodies.size(), 1u);
 }

@@ -62,21 +62,21 @@ TEST_F(Recovery, WholeWorkflowReplaysEveryStoredKeyInOrderAndMovesTheGenerationF
 
 TEST_F(Recovery, TheViewKeepsThePlanAndGrantsOfAReplayThatEndsOnAJob) {
     auto wb = build_workbench(false, env_of({}));
-    wb->workspace = fixture_workspace();
+    wb->connection.workspace = fixture_workspace();
     world.save_workflow(*saved_through("done"));
-    wb->mutation_busy->store(true);
-    recovery_worker({worker_link(*wb), FlagClaim::adopt(wb->mutation_busy), *wb->workspace});
+    wb->handles.mutation_busy->store(true);
+    recovery_worker({worker_link(*wb), FlagClaim::adopt(wb->handles.mutation_busy), *wb->connection.workspace});
     RecordingHooks hooks;
-    tick(*wb, std::move(*take_all(*wb->message_queue)), at(), hooks);
-    ASSERT_TRUE(wb->current_candidate);
-    ASSERT_TRUE(wb->current_commit);
-    ASSERT_TRUE(wb->simulation_plan);
-    EXPECT_EQ(wb->simulation_plan->plan_ref, "plan1");
-    ASSERT_TRUE(wb->canonical_approval);
-    ASSERT_TRUE(wb->paired_approval);
-    EXPECT_TRUE(wb->canonical_gate_ok);
-    EXPECT_EQ(wb->pending_editor_text, "speed: 2\n");
-    EXPECT_EQ(wb->current_job_id, paired_job);
+    tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks);
+    ASSERT_TRUE(wb->workflow.current_candidate);
+    ASSERT_TRUE(wb->workflow.current_commit);
+    ASSERT_TRUE(wb->workflow.simulation_plan);
+    EXPECT_EQ(wb->workflow.simulation_plan->plan_ref, "plan1");
+    ASSERT_TRUE(wb->workflow.canonical_approval);
+    ASSERT_TRUE(wb->workflow.paired_approval);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
+    EXPECT_EQ(wb->workflow.pending_editor_text, "speed: 2\n");
+    EXPECT_EQ(wb->job.current_job_id, paired_job);
 }
 
 TEST_F(Recovery, OnlyIdentityAndCreateKeyRecreatesTheCandidateAndReadsThePlan) {

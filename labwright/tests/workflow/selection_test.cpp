@@ -42,67 +42,67 @@ protected:
     std::shared_ptr<Workbench> wb = test::workbench_for(svc);
 
     void show_run(std::size_t arm_count, std::size_t a = 0) {
-        set_scene_selection(wb->scene_a, std::string("0r01"), "run", arms(arm_count), SteadyClock::now());
-        wb->scene_a.arm_index = a;
+        set_scene_selection(wb->scenes.scene_a, std::string("0r01"), "run", arms(arm_count), SteadyClock::now());
+        wb->scenes.scene_a.arm_index = a;
     }
 };
 
 TEST_F(Selection, MergeRunsPage) {
-    wb->workspace = test::fixture_workspace();
-    wb->runs_list = {row("a"), row("b")};
-    wb->history_loading = true;
-    wb->history_status = "old";
+    wb->connection.workspace = test::fixture_workspace();
+    wb->runs.list = {row("a"), row("b")};
+    wb->runs.history_loading = true;
+    wb->runs.history_status = "old";
     merge_runs_page(*wb, JobPage{{row("x", "other"), row("c"), row("a")}, std::string("n2")}, false);
-    EXPECT_EQ(ids(wb->runs_list), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(wb->runs_next_cursor, "n2");
-    EXPECT_FALSE(wb->history_loading);
-    EXPECT_EQ(wb->history_status, "");
+    EXPECT_EQ(ids(wb->runs.list), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(wb->runs.next_cursor, "n2");
+    EXPECT_FALSE(wb->runs.history_loading);
+    EXPECT_EQ(wb->runs.history_status, "");
 
     JobSummary moved = row("b");
     moved.state = JobState::Succeeded;
     merge_runs_page(*wb, JobPage{{moved}, std::nullopt}, true);
-    EXPECT_EQ(ids(wb->runs_list), (std::vector<std::string>{"b", "a", "c"}));
-    EXPECT_EQ(wb->runs_list[0].state, JobState::Succeeded);
-    EXPECT_FALSE(wb->runs_next_cursor);
+    EXPECT_EQ(ids(wb->runs.list), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(wb->runs.list[0].state, JobState::Succeeded);
+    EXPECT_FALSE(wb->runs.next_cursor);
 
     merge_runs_page(*wb, JobPage{{row("y", "other")}, std::string("n3")}, true);
-    EXPECT_EQ(ids(wb->runs_list), (std::vector<std::string>{"b", "a", "c"}));
-    EXPECT_EQ(wb->runs_next_cursor, "n3");
+    EXPECT_EQ(ids(wb->runs.list), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(wb->runs.next_cursor, "n3");
 }
 
 TEST_F(Selection, MergeKeepsAtMost200Rows) {
-    wb->workspace = test::fixture_workspace();
-    for (int i = 0; i < 150; ++i) wb->runs_list.push_back(row("o" + std::to_string(i)));
+    wb->connection.workspace = test::fixture_workspace();
+    for (int i = 0; i < 150; ++i) wb->runs.list.push_back(row("o" + std::to_string(i)));
     JobPage page;
     for (int i = 0; i < 100; ++i) page.jobs.push_back(row("n" + std::to_string(i)));
     merge_runs_page(*wb, page, false);
-    ASSERT_EQ(wb->runs_list.size(), 200u);
-    EXPECT_EQ(wb->runs_list.back().id, "n49");
+    ASSERT_EQ(wb->runs.list.size(), 200u);
+    EXPECT_EQ(wb->runs.list.back().id, "n49");
 }
 
 TEST_F(Selection, WithoutWorkspaceEveryRowIsDropped) {
     merge_runs_page(*wb, JobPage{{row("a")}, std::nullopt}, false);
-    EXPECT_TRUE(wb->runs_list.empty());
+    EXPECT_TRUE(wb->runs.list.empty());
 }
 
 TEST_F(Selection, AutoLoadRun) {
-    wb->runs_list = {row("p", "slice", "slice_preflight"), row("g0", "slice", "canonical_gate", false), row("g1"),
+    wb->runs.list = {row("p", "slice", "slice_preflight"), row("g0", "slice", "canonical_gate", false), row("g1"),
                      row("r")};
-    wb->pending_run_id = "r";
+    wb->runs.pending_run_id = "r";
     auto_load_run(*wb, host);
-    EXPECT_EQ(wb->scene_a.run_job_id, "r");
-    EXPECT_FALSE(wb->pending_run_id);
+    EXPECT_EQ(wb->scenes.scene_a.run_job_id, "r");
+    EXPECT_FALSE(wb->runs.pending_run_id);
     EXPECT_EQ(host.bodies.size(), 1u);
 
-    set_scene_selection(wb->scene_a, std::nullopt, "", {}, SteadyClock::now());
-    wb->pending_run_id = "gone";
+    set_scene_selection(wb->scenes.scene_a, std::nullopt, "", {}, SteadyClock::now());
+    wb->runs.pending_run_id = "gone";
     auto_load_run(*wb, host);
-    EXPECT_EQ(wb->scene_a.run_job_id, "g1");  // the first scene run with a result
-    EXPECT_FALSE(wb->pending_run_id);
+    EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g1");  // the first scene run with a result
+    EXPECT_FALSE(wb->runs.pending_run_id);
 
-    wb->pending_run_id = "r";
+    wb->runs.pending_run_id = "r";
     auto_load_run(*wb, host);  // side A shows a run: nothing, the id waits
-    EXPECT_EQ(wb->pending_run_id, "r");
+    EXPECT_EQ(wb->runs.pending_run_id, "r");
     EXPECT_EQ(host.bodies.size(), 2u);
 }
 
@@ -119,88 +119,88 @@ TEST_F(Selection, LoadRunSceneStartsTheRunWorkerWithSceneAsGeneration) {
     auto batch = test::taken(*wb);
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_FALSE(batch[0].generation);
-    EXPECT_EQ(std::get<msg::RunLoaded>(batch[0].message).scene_generation, wb->scene_a.scene_generation);
+    EXPECT_EQ(std::get<msg::RunLoaded>(batch[0].message).scene_generation, wb->scenes.scene_a.scene_generation);
     LauncherApplyHooks hooks(host);
     tick(*wb, std::move(batch), tick_time_now(), hooks);
-    EXPECT_EQ(wb->scene_a.arms.size(), 2u);
+    EXPECT_EQ(wb->scenes.scene_a.arms.size(), 2u);
 }
 
 TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
-    wb->runs_list = {row("g"), row("p", "slice", "slice_preflight")};
-    wb->palette_open = true;
-    wb->runs_sheet_open = true;
+    wb->runs.list = {row("g"), row("p", "slice", "slice_preflight")};
+    wb->panes.palette_open = true;
+    wb->runs.sheet_open = true;
     choose_run(*wb, host, "g");
-    EXPECT_EQ(wb->scene_a.run_job_id, "g");
-    EXPECT_FALSE(wb->palette_open);
-    EXPECT_FALSE(wb->runs_sheet_open);
+    EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
+    EXPECT_FALSE(wb->panes.palette_open);
+    EXPECT_FALSE(wb->runs.sheet_open);
     EXPECT_EQ(host.focus_calls, 1);
     choose_run(*wb, host, "p");
     EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("p")}));
-    wb->palette_open = true;
+    wb->panes.palette_open = true;
     choose_run(*wb, host, "gone");  // no longer listed: only the overlay closes
-    EXPECT_FALSE(wb->palette_open);
+    EXPECT_FALSE(wb->panes.palette_open);
     EXPECT_EQ(host.windows.size(), 1u);
-    EXPECT_EQ(wb->scene_a.run_job_id, "g");
+    EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
 
     auto ro = test::workbench_for(svc, true);
-    ro->runs_list = wb->runs_list;
+    ro->runs.list = wb->runs.list;
     choose_run(*ro, host, "p");
-    EXPECT_EQ(ro->inspected_job_id, "p");
+    EXPECT_EQ(ro->connection.inspected_job_id, "p");
     EXPECT_EQ(host.windows.size(), 1u);
 }
 
 TEST_F(Selection, ChosenArmIsFoundByControlAndSeed) {
     show_run(4, 0);  // healthy 0, faulty 0, healthy 1, faulty 1
-    wb->palette_open = true;
+    wb->panes.palette_open = true;
     choose_palette_arm(*wb, host, "healthy_known_good", 1);
-    EXPECT_EQ(wb->scene_a.arm_index, 2u);
-    EXPECT_FALSE(wb->palette_open);
-    wb->palette_open = true;
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
+    EXPECT_FALSE(wb->panes.palette_open);
+    wb->panes.palette_open = true;
     choose_palette_arm(*wb, host, "faulty", 7);  // gone: the arm stays, the overlay closes
-    EXPECT_EQ(wb->scene_a.arm_index, 2u);
-    EXPECT_FALSE(wb->palette_open);
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
+    EXPECT_FALSE(wb->panes.palette_open);
 }
 
 TEST_F(Selection, ArmRule) {
     show_run(3, 0);
-    const auto generation = wb->scene_a.scene_generation;
+    const auto generation = wb->scenes.scene_a.scene_generation;
     select_arm_row(*wb, 0);  // the shown arm: no reset
-    EXPECT_EQ(wb->scene_a.scene_generation, generation);
+    EXPECT_EQ(wb->scenes.scene_a.scene_generation, generation);
     select_arm_row(*wb, 3);  // out of range
-    EXPECT_EQ(wb->scene_a.arm_index, 0u);
-    set_scene_selection(wb->scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 0u);
+    set_scene_selection(wb->scenes.scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
     select_arm_row(*wb, 2);
-    EXPECT_EQ(wb->scene_a.arm_index, 2u);
-    EXPECT_GT(wb->scene_a.scene_generation, generation);
-    EXPECT_FALSE(wb->scene_b.run_job_id);  // side B is cleared
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
+    EXPECT_GT(wb->scenes.scene_a.scene_generation, generation);
+    EXPECT_FALSE(wb->scenes.scene_b.run_job_id);  // side B is cleared
 
-    wb->view_mode = Mode::Compare;
-    set_scene_selection(wb->scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
+    wb->scenes.view_mode = Mode::Compare;
+    set_scene_selection(wb->scenes.scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
     select_arm_row(*wb, 2);  // side A's arm
-    EXPECT_EQ(wb->scene_b.arm_index, 0u);
+    EXPECT_EQ(wb->scenes.scene_b.arm_index, 0u);
     select_arm_row(*wb, 1);
-    EXPECT_EQ(wb->scene_b.arm_index, 1u);
-    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+    EXPECT_EQ(wb->scenes.scene_b.arm_index, 1u);
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
 }
 
 TEST_F(Selection, CycleArm) {
     cycle_arm(*wb, true);  // no arms: nothing
     show_run(1);
-    const auto generation = wb->scene_a.scene_generation;
+    const auto generation = wb->scenes.scene_a.scene_generation;
     cycle_arm(*wb, true);
-    EXPECT_EQ(wb->scene_a.scene_generation, generation);
+    EXPECT_EQ(wb->scenes.scene_a.scene_generation, generation);
     show_run(3, 0);
     cycle_arm(*wb, false);
-    EXPECT_EQ(wb->scene_a.arm_index, 2u);
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
     cycle_arm(*wb, true);
-    EXPECT_EQ(wb->scene_a.arm_index, 0u);
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 0u);
 
     show_run(3, 1);
-    set_scene_selection(wb->scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
-    wb->view_mode = Mode::Compare;
+    set_scene_selection(wb->scenes.scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
+    wb->scenes.view_mode = Mode::Compare;
     cycle_arm(*wb, true);  // B on 0, A on 1: B skips A's arm
-    EXPECT_EQ(wb->scene_b.arm_index, 2u);
-    EXPECT_EQ(wb->scene_a.arm_index, 1u);
+    EXPECT_EQ(wb->scenes.scene_b.arm_index, 2u);
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 1u);
 }
 
 TEST_F(Selection, SetMode) {
@@ -209,44 +209,44 @@ TEST_F(Selection, SetMode) {
     show_run(1);
     set_mode(*wb, Mode::Compare, host);  // one arm
     EXPECT_EQ(host.renders, 0);
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
 
     show_run(3, 0);
     set_mode(*wb, Mode::Compare, host);
-    EXPECT_EQ(wb->view_mode, Mode::Compare);
-    EXPECT_EQ(wb->scene_b.run_job_id, "0r01");
-    EXPECT_EQ(wb->scene_b.arm_index, *partner_arm(wb->scene_a.arms, 0));
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Compare);
+    EXPECT_EQ(wb->scenes.scene_b.run_job_id, "0r01");
+    EXPECT_EQ(wb->scenes.scene_b.arm_index, *partner_arm(wb->scenes.scene_a.arms, 0));
     EXPECT_EQ(host.renders, 1);
 
-    wb->scene_b.arm_index = 2;
-    const auto generation = wb->scene_b.scene_generation;
+    wb->scenes.scene_b.arm_index = 2;
+    const auto generation = wb->scenes.scene_b.scene_generation;
     set_mode(*wb, Mode::Compare, host);  // B already shows A's run on another arm
-    EXPECT_EQ(wb->scene_b.scene_generation, generation);
-    EXPECT_EQ(wb->scene_b.arm_index, 2u);
+    EXPECT_EQ(wb->scenes.scene_b.scene_generation, generation);
+    EXPECT_EQ(wb->scenes.scene_b.arm_index, 2u);
 
     SceneSummary ready;
     ready.status = "ready";
     ready.scene_id = "sc1";
     ready.duration_s = 12.5;
-    on_scene_prepared(wb->scene_a, wb->scene_a.scene_generation, ready, SteadyClock::now());
+    on_scene_prepared(wb->scenes.scene_a, wb->scenes.scene_a.scene_generation, ready, SteadyClock::now());
     set_mode(*wb, Mode::Replay, host);
-    EXPECT_EQ(wb->view_mode, Mode::Replay);
+    EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
 }
 
 TEST_F(Selection, SelectAttempt) {
     Json attempts = Json::array();
     for (int i = 0; i < 9; ++i) attempts.push_back(Json{{"control", "c"}, {"seed", i}});
-    wb->selected_result = Json{{"attempts", attempts}};
-    wb->arm_evidence_lines = {"x"};
-    wb->arm_evidence_offset = 3;
+    wb->job.selected_result = Json{{"attempts", attempts}};
+    wb->panes.arm_evidence_lines = {"x"};
+    wb->panes.arm_evidence_offset = 3;
     select_attempt(*wb, 8, host);
-    EXPECT_EQ(wb->selected_attempt, 0u);
+    EXPECT_EQ(wb->panes.selected_attempt, 0u);
     EXPECT_EQ(host.renders, 0);
     select_attempt(*wb, 7, host);
-    EXPECT_EQ(wb->selected_attempt, 7u);
-    EXPECT_TRUE(wb->arm_evidence_lines.empty());
-    EXPECT_FALSE(wb->arm_evidence_offset);
-    EXPECT_EQ(wb->attempt_generation, 1u);
+    EXPECT_EQ(wb->panes.selected_attempt, 7u);
+    EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
+    EXPECT_FALSE(wb->panes.arm_evidence_offset);
+    EXPECT_EQ(wb->panes.attempt_generation, 1u);
     EXPECT_EQ(host.renders, 1);
 }
 
@@ -254,55 +254,55 @@ TEST_F(Selection, SelectAttempt) {
 
 TEST_F(Selection, GuardServiceOperation) {
     auto ro = test::workbench_for(svc, true);
-    ro->mutation_busy->store(true);
+    ro->handles.mutation_busy->store(true);
     EXPECT_FALSE(guard_service_operation(*ro, host));
-    EXPECT_EQ(ro->status_line, "Read-only inspection: service mutations are disabled");
+    EXPECT_EQ(ro->connection.status_line, "Read-only inspection: service mutations are disabled");
     EXPECT_TRUE(guard_service_operation(*wb, host));
-    EXPECT_TRUE(wb->mutation_busy->load());
+    EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 1);
     EXPECT_FALSE(guard_service_operation(*wb, host));
-    EXPECT_EQ(wb->workflow_status, "Another service/cache operation is in flight");
-    EXPECT_TRUE(wb->mutation_busy->load());
+    EXPECT_EQ(wb->workflow.status, "Another service/cache operation is in flight");
+    EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 2);
 }
 
 TEST_F(Selection, IsOwnedActiveJob) {
-    wb->job_view_loaded = true;
-    wb->current_job_id = "0a1b";
-    wb->job_owned = true;
-    wb->job_ownership = "owned";
+    wb->job.view_loaded = true;
+    wb->job.current_job_id = "0a1b";
+    wb->job.owned = true;
+    wb->job.ownership = "owned";
     for (JobPhase phase : {JobPhase::Accepted, JobPhase::Preparing, JobPhase::Running, JobPhase::Collecting,
                            JobPhase::Evaluating}) {
-        wb->job_phase = phase;
-        EXPECT_TRUE(is_owned_active_job(*wb)) << job_phase_text(phase);
+        wb->job.phase = phase;
+        EXPECT_TRUE(is_owned_active_job(wb->job)) << job_phase_text(phase);
     }
     for (JobPhase phase : {JobPhase::Submitting, JobPhase::CancelRequested, JobPhase::Reconnecting, JobPhase::Succeeded}) {
-        wb->job_phase = phase;
-        EXPECT_FALSE(is_owned_active_job(*wb)) << job_phase_text(phase);
+        wb->job.phase = phase;
+        EXPECT_FALSE(is_owned_active_job(wb->job)) << job_phase_text(phase);
     }
-    wb->job_phase = JobPhase::Running;
-    wb->job_view_loaded = false;
-    EXPECT_FALSE(is_owned_active_job(*wb));
+    wb->job.phase = JobPhase::Running;
+    wb->job.view_loaded = false;
+    EXPECT_FALSE(is_owned_active_job(wb->job));
 }
 
 TEST_F(Selection, ShowPendingSubmission) {
-    wb->selected_job_line = "kept";
+    wb->runs.selected_job_line = "kept";
     show_pending_submission(*wb);
-    EXPECT_EQ(wb->selected_job_line, "kept");
-    wb->current_job_id = "0a1b";
-    wb->job_identity_line = "id";
-    wb->job_result_text = "res";
-    wb->selected_result = Json::object();
+    EXPECT_EQ(wb->runs.selected_job_line, "kept");
+    wb->job.current_job_id = "0a1b";
+    wb->job.identity_line = "id";
+    wb->job.result_text = "res";
+    wb->job.selected_result = Json::object();
     show_pending_submission(*wb);
-    EXPECT_EQ(wb->selected_job_line, "job 0a1b · id · res");
-    EXPECT_FALSE(wb->current_job_id);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
-    EXPECT_EQ(wb->job_ownership, "awaiting service acknowledgment");
-    EXPECT_EQ(wb->job_identity_line, "new job identity pending service acknowledgment");
-    EXPECT_EQ(wb->job_result_text, "No result for this new attempt yet");
-    EXPECT_FALSE(wb->selected_result);
-    EXPECT_EQ(wb->attempt_generation, 2u);
-    EXPECT_EQ(wb->artifact_generation, 2u);
+    EXPECT_EQ(wb->runs.selected_job_line, "job 0a1b · id · res");
+    EXPECT_FALSE(wb->job.current_job_id);
+    EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
+    EXPECT_EQ(wb->job.ownership, "awaiting service acknowledgment");
+    EXPECT_EQ(wb->job.identity_line, "new job identity pending service acknowledgment");
+    EXPECT_EQ(wb->job.result_text, "No result for this new attempt yet");
+    EXPECT_FALSE(wb->job.selected_result);
+    EXPECT_EQ(wb->panes.attempt_generation, 2u);
+    EXPECT_EQ(wb->panes.artifact_generation, 2u);
 }
 
 // --- retained diagnostic text -----------------------------------------------------------------
@@ -418,20 +418,20 @@ TEST(StartupInspection, PaneAndOneTimeArtifactRead) {
                                    {"QUORVELIN_INSPECT_ARTIFACT", "verdict"},
                                    {"QUORVELIN_INSPECT_ARM_INDEX", "1"}});
     test::RecordingHost host;
-    wb->current_job_id = "0a1b";
-    wb->selected_result = attempts_result(2);
-    apply_startup_inspection(*wb, "0e0e", *wb->selected_result, host);  // another job: the pane only
-    EXPECT_EQ(wb->pane, Pane::ServiceResult);
-    EXPECT_FALSE(wb->startup_inspection_done);
-    apply_startup_inspection(*wb, "0a1b", *wb->selected_result, host);
-    EXPECT_TRUE(wb->startup_inspection_done);
-    EXPECT_EQ(wb->selected_attempt, 1u);
-    EXPECT_EQ(wb->pane, Pane::PairedArmInspector);
-    EXPECT_EQ(wb->arm_evidence_lines, std::vector<std::string>{"Reading verdict for c1/1…"});
+    wb->job.current_job_id = "0a1b";
+    wb->job.selected_result = attempts_result(2);
+    apply_startup_inspection(*wb, "0e0e", *wb->job.selected_result, host);  // another job: the pane only
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceResult);
+    EXPECT_FALSE(wb->connection.startup_inspection_done);
+    apply_startup_inspection(*wb, "0a1b", *wb->job.selected_result, host);
+    EXPECT_TRUE(wb->connection.startup_inspection_done);
+    EXPECT_EQ(wb->panes.selected_attempt, 1u);
+    EXPECT_EQ(wb->panes.pane, Pane::PairedArmInspector);
+    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"Reading verdict for c1/1…"});
     EXPECT_EQ(host.bodies.size(), 1u);
-    apply_startup_inspection(*wb, "0a1b", *wb->selected_result, host);  // once per window
+    apply_startup_inspection(*wb, "0a1b", *wb->job.selected_result, host);  // once per window
     EXPECT_EQ(host.bodies.size(), 1u);
-    EXPECT_EQ(wb->pane, Pane::ServiceResult);  // the pane setting is not bound by it
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceResult);  // the pane setting is not bound by it
 }
 
 TEST(StartupInspection, RefusalEndsItAndWritableWindowsIgnoreIt) {
@@ -443,19 +443,19 @@ TEST(StartupInspection, RefusalEndsItAndWritableWindowsIgnoreIt) {
     auto wb = test::workbench_for(svc, true, env);
     test::RecordingHost host;
     apply_startup_inspection(*wb, "0a1b", attempts_result(2), host);
-    EXPECT_EQ(wb->status_line, "Startup arm index is outside selected job attempts");
-    EXPECT_TRUE(wb->startup_inspection_done);
-    EXPECT_EQ(wb->pane, Pane::EvidenceGaps);
+    EXPECT_EQ(wb->connection.status_line, "Startup arm index is outside selected job attempts");
+    EXPECT_TRUE(wb->connection.startup_inspection_done);
+    EXPECT_EQ(wb->panes.pane, Pane::EvidenceGaps);
 
     auto writable = test::workbench_for(svc, false, env);
     apply_startup_inspection(*writable, "0a1b", attempts_result(2), host);
-    EXPECT_EQ(writable->pane, Pane::Home);
-    EXPECT_EQ(writable->status_line, "");
+    EXPECT_EQ(writable->panes.pane, Pane::Home);
+    EXPECT_EQ(writable->connection.status_line, "");
     EXPECT_TRUE(host.bodies.empty());
 
     auto waiting = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_JOB_ID", "0a1b"}});
     apply_startup_inspection(*waiting, "0a1b", attempts_result(2), host);
-    EXPECT_FALSE(waiting->startup_inspection_done);  // nothing asked: the next result is examined again
+    EXPECT_FALSE(waiting->connection.startup_inspection_done);  // nothing asked: the next result is examined again
 }
 
 }  // namespace

@@ -23,47 +23,47 @@ protected:
     RecordingHooks hooks;
 
     void SetUp() override {
-        wb->client_source = world.client_source();
+        wb->connection.client_source = world.client_source();
         host.run_inline = true;
     }
     // The pump's turn after a worker has ended.
     void pump() {
-        tick(*wb, std::move(*take_all(*wb->message_queue)), at(), hooks);
-        ASSERT_FALSE(wb->mutation_busy->load()) << wb->workflow_status;
+        tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks);
+        ASSERT_FALSE(wb->handles.mutation_busy->load()) << wb->workflow.status;
     }
 };
 
 TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys) {
     connect_service(*wb, host);
     pump();
-    ASSERT_TRUE(wb->workspace);
-    EXPECT_EQ(wb->connection_label, "connected · local service");
+    ASSERT_TRUE(wb->connection.workspace);
+    EXPECT_EQ(wb->connection.label, "connected · local service");
 
     start_candidate(*wb, host);
     pump();
-    ASSERT_TRUE(wb->current_candidate) << wb->workflow_status;
+    ASSERT_TRUE(wb->workflow.current_candidate) << wb->workflow.status;
 
-    wb->editor_input.text = "speed: 2\n";
+    wb->workflow.editor_input.text = "speed: 2\n";
     on_propose_edit(*wb, host);
     pump();
-    ASSERT_TRUE(wb->current_proposal) << wb->workflow_status;
+    ASSERT_TRUE(wb->workflow.current_proposal) << wb->workflow.status;
 
-    wb->pane = Pane::Review;
-    wb->reviewer_input.text = "alice";
-    wb->rationale_input.text = "bounded change";
+    wb->panes.pane = Pane::Review;
+    wb->workflow.reviewer_input.text = "alice";
+    wb->workflow.rationale_input.text = "bounded change";
     approve_edit(*wb, host);
     pump();
-    ASSERT_TRUE(wb->current_approval) << wb->workflow_status;
+    ASSERT_TRUE(wb->workflow.current_approval) << wb->workflow.status;
 
     run_focused_check(*wb, host);
     pump();
-    EXPECT_EQ(wb->current_job_id, focused_job);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");
-    ASSERT_TRUE(wb->focused_check_passed) << wb->workflow_status;
+    EXPECT_EQ(wb->job.current_job_id, focused_job);
+    EXPECT_EQ(job_phase_text(wb->job.phase), "succeeded");
+    ASSERT_TRUE(wb->workflow.focused_check_passed) << wb->workflow.status;
 
     commit_reviewed(*wb, host);
     pump();
-    ASSERT_TRUE(wb->current_commit) << wb->workflow_status;
+    ASSERT_TRUE(wb->workflow.current_commit) << wb->workflow.status;
 
     Json unprepared = fixtures::simulation_plan();
     unprepared["status"] = "unprepared";
@@ -71,39 +71,39 @@ TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys)
     world.svc.answer_once("simulation.plan", Reply::ok(unprepared));
     refresh_simulation_plan(*wb, host);
     pump();
-    ASSERT_TRUE(wb->simulation_plan);
-    EXPECT_EQ(wb->simulation_plan->status, "unprepared");
+    ASSERT_TRUE(wb->workflow.simulation_plan);
+    EXPECT_EQ(wb->workflow.simulation_plan->status, "unprepared");
 
     on_prepare_simulation(*wb, host);
     pump();
-    EXPECT_EQ(wb->current_job_id, prepare_job);
+    EXPECT_EQ(wb->job.current_job_id, prepare_job);
 
     refresh_simulation_plan(*wb, host);
     pump();
-    EXPECT_EQ(wb->simulation_plan->status, "frozen");
+    EXPECT_EQ(wb->workflow.simulation_plan->status, "frozen");
 
-    wb->pane = Pane::SimulationPlan;
-    wb->simulation_reviewer_input.text = "carol";
-    wb->simulation_rationale_input.text = "gate on plan1";
+    wb->panes.pane = Pane::SimulationPlan;
+    wb->workflow.simulation_reviewer_input.text = "carol";
+    wb->workflow.simulation_rationale_input.text = "gate on plan1";
     on_approve_simulation(*wb, SimulationAction::CanonicalGate, host);
     pump();
-    ASSERT_TRUE(wb->canonical_approval) << wb->workflow_status;
+    ASSERT_TRUE(wb->workflow.canonical_approval) << wb->workflow.status;
 
     run_simulation(*wb, SimulationAction::CanonicalGate, host);
     pump();
-    EXPECT_EQ(wb->current_job_id, canonical_job);
-    EXPECT_TRUE(wb->canonical_gate_ok);
+    EXPECT_EQ(wb->job.current_job_id, canonical_job);
+    EXPECT_TRUE(wb->workflow.canonical_gate_ok);
 
-    wb->simulation_rationale_input.text = "pair on plan1";
+    wb->workflow.simulation_rationale_input.text = "pair on plan1";
     on_approve_simulation(*wb, SimulationAction::PairedSimulation, host);
     pump();
-    ASSERT_TRUE(wb->paired_approval) << wb->workflow_status;
-    EXPECT_EQ(wb->paired_approval->canonical_job_id, canonical_job);
+    ASSERT_TRUE(wb->workflow.paired_approval) << wb->workflow.status;
+    EXPECT_EQ(wb->workflow.paired_approval->canonical_job_id, canonical_job);
 
     run_simulation(*wb, SimulationAction::PairedSimulation, host);
     pump();
-    EXPECT_EQ(wb->current_job_id, paired_job);
-    EXPECT_EQ(job_phase_text(wb->job_phase), "succeeded");
+    EXPECT_EQ(wb->job.current_job_id, paired_job);
+    EXPECT_EQ(job_phase_text(wb->job.phase), "succeeded");
 
     // Each keyed request found its own key in the 0600 file of the 0700 folder.
     EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});

@@ -93,14 +93,14 @@ private:
 inline std::shared_ptr<Workbench> workbench_for(const ScriptedService& svc, bool read_only = false,
                                                 std::map<std::string, std::string> env = {}) {
     auto wb = build_workbench(read_only, env_of(std::move(env)));
-    wb->client_source = client_of(svc.socket_path());
+    wb->connection.client_source = client_of(svc.socket_path());
     return wb;
 }
 
 inline Workspace fixture_workspace() { return Workspace{"slice", "s1", "e1", "tracked", "local"}; }
 
 
-inline std::vector<QueuedMessage> taken(Workbench& wb) { return std::move(*take_all(*wb.message_queue)); }
+inline std::vector<QueuedMessage> taken(Workbench& wb) { return std::move(*take_all(*wb.handles.message_queue)); }
 
 inline std::vector<std::string> kinds(const std::vector<QueuedMessage>& batch) {
     std::vector<std::string> out;

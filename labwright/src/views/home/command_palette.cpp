@@ -109,7 +109,7 @@ void CommandPaletteSection::apply(const Workbench& wb, const frame::HomeFrame&) 
                                           " font-size: 14px; outline: none; }")
                                .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border), kit::css(Slot::Text)));
     style_scroll_bars(list_);
-    std::vector<home::PaletteGroup> groups = home::palette_groups(wb, wb);
+    std::vector<home::PaletteGroup> groups = home::palette_groups(wb.scenes, wb.runs);
     if (groups != groups_) {
         groups_ = std::move(groups);
         refilter();
@@ -215,7 +215,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
     choosing_ = false;
     Workbench& wb = context_.workbench;
     Host& host = context_.host;
-    if (!wb.palette_open) return;  // closed meanwhile
+    if (!wb.panes.palette_open) return;  // closed meanwhile
     if (item.action) {
         choose_palette_command(wb, host);
         // After the close has taken effect, so that an action that opens something finds the
@@ -230,7 +230,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
 }
 
 void CommandPaletteSection::close_overlay_from_palette() {
-    if (context_.workbench.palette_open) close_overlay(context_.workbench, context_.host);
+    if (context_.workbench.panes.palette_open) close_overlay(context_.workbench, context_.host);
 }
 
 }  // namespace lw

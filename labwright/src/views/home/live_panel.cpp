@@ -51,7 +51,7 @@ LivePanelSection::LivePanelSection(QWidget* parent, PageContext& context) : Sect
 }
 
 void LivePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
-    apply_model(home::live_panel_model(wb, frame.values.now));
+    apply_model(home::live_panel_model(wb.job, frame.values.now));
 }
 
 void LivePanelSection::apply_model(const home::LivePanelModel& m) {
@@ -121,7 +121,7 @@ LiveEventsSection::LiveEventsSection(QWidget* parent, PageContext& context) : Se
 }
 
 void LiveEventsSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
-    apply_model(home::live_panel_model(wb, frame.values.now));
+    apply_model(home::live_panel_model(wb.job, frame.values.now));
 }
 
 void LiveEventsSection::apply_model(const home::LivePanelModel& m) {

@@ -221,7 +221,7 @@ void RunsSheetSection::fit_list() {
 }
 
 void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
-    apply_model(home::runs_sheet_model(wb, wb, home::unix_now_seconds()));
+    apply_model(home::runs_sheet_model(wb.scenes, wb.runs, home::unix_now_seconds()));
 }
 
 void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {

@@ -205,7 +205,7 @@ SceneInspectorSection::SceneInspectorSection(QWidget* parent, PageContext& conte
 }
 
 void SceneInspectorSection::apply(const Workbench& wb, const frame::HomeFrame&) {
-    inspector_->apply(home::scene_inspector_model(home::scene_values(wb)));
+    inspector_->apply(home::scene_inspector_model(home::scene_values(wb.scenes)));
 }
 
 SceneDifferencesSection::SceneDifferencesSection(QWidget* parent, PageContext& context) : Section(parent, context) {
@@ -215,7 +215,7 @@ SceneDifferencesSection::SceneDifferencesSection(QWidget* parent, PageContext& c
 
 void SceneDifferencesSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
     // The page shows this section only when the differences exist.
-    const auto model = home::scene_differences_model(home::scene_values(wb), frame.values.compare_active);
+    const auto model = home::scene_differences_model(home::scene_values(wb.scenes), frame.values.compare_active);
     differences_->apply(model.value_or(home::SceneDifferencesModel{}));
 }
 

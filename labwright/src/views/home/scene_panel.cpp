@@ -180,14 +180,14 @@ ScenePanelSection::ScenePanelSection(QWidget* parent, PageContext& context, ArmS
     setMinimumWidth(0);
     kit::vbox(this)->addWidget(panel_ = new views::ScenePanel(this, side));
     panel_->on_wheel = [this](float delta) {
-        home::zoom_scene(context_.workbench, side_, delta);
+        home::zoom_scene(context_.workbench.scenes, side_, delta);
         context_.host.request_render();
     };
 }
 
 void ScenePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
     const bool compare = side_ == ArmSide::A ? frame.values.compare_active : true;
-    panel_->apply(home::scene_panel_model(wb, side_, frame.values.connected, compare));
+    panel_->apply(home::scene_panel_model(wb.scenes, side_, frame.values.connected, compare));
 }
 
 }  // namespace lw

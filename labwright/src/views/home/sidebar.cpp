@@ -112,7 +112,7 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     column->addStretch(1);
 }
 
-void SidebarSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::sidebar_model(wb, wb, wb)); }
+void SidebarSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::sidebar_model(wb.connection, wb.scenes, wb.runs)); }
 
 void SidebarSection::apply_model(const home::SidebarModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;

@@ -82,19 +82,19 @@ TimelineSection::TimelineSection(QWidget* parent, PageContext& context) : Sectio
     kit::vbox(this)->addWidget(strip_ = new views::TimelineStrip(this));
     strip_->on_play = [this] { context_.click(element::scene_play); };
     strip_->lanes()->on_press = [this](float x) {
-        if (home::scrub_timeline(context_.workbench, span_, x)) context_.host.request_render();
+        if (home::scrub_timeline(context_.workbench.scenes, span_, x)) context_.host.request_render();
     };
     strip_->lanes()->on_drag = [this](float x, bool held) {
-        if (home::drag_timeline(context_.workbench, span_, x, held)) context_.host.request_render();
+        if (home::drag_timeline(context_.workbench.scenes, span_, x, held)) context_.host.request_render();
     };
 }
 
 void TimelineSection::apply(const Workbench& wb, const frame::HomeFrame&) {
-    const home::SceneValues values = home::scene_values(wb);
+    const home::SceneValues values = home::scene_values(wb.scenes);
     span_ = values.span;
-    const home::TimelineModel model = home::timeline_model(wb, values);
+    const home::TimelineModel model = home::timeline_model(wb.scenes, values);
     kit::set_fixed_height(this, model.height);
-    strip_->apply(model, wb.scene_a.timeline_bounds);
+    strip_->apply(model, wb.scenes.scene_a.timeline_bounds);
 }
 
 }  // namespace lw

@@ -23,7 +23,7 @@ WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context
     row->addWidget(status_);
 }
 
-void WorkflowStripSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::workflow_strip_model(wb, wb, wb)); }
+void WorkflowStripSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::workflow_strip_model(wb.scenes, wb.runs, wb.workflow)); }
 
 void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
     if (last_ && *last_ == m && last_light_ == light_theme()) return;

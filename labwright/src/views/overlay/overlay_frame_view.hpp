@@ -26,7 +26,7 @@ class OverlayFrameView : public SlotFill {
     Q_OBJECT
 public:
     OverlayFrameView(QWidget* parent, PageContext& context);
-    // `title`: the pane table's title of wb.pane.
+    // `title`: the pane table's title of wb.panes.pane.
     void apply(const Workbench& wb, std::string_view title);
     // The body shown for `pane` (built on first use).
     PaneBody* body(Pane pane);

@@ -22,7 +22,7 @@ void OverlayPage::apply(const Workbench& wb) {
         frame_ = new OverlayFrameView(this, context_);
         layout()->addWidget(frame_);
     }
-    frame_->apply(wb, pane_title(wb.pane));
+    frame_->apply(wb, pane_title(wb.panes.pane));
 }
 
 }  // namespace lw

@@ -21,7 +21,7 @@ class OverlayPaneColumn : public SlotFill {
     Q_OBJECT
 public:
     OverlayPaneColumn(QWidget* parent, PageContext& context);
-    // `title`: the pane table's title of wb.pane.
+    // `title`: the pane table's title of wb.panes.pane.
     void apply(const Workbench& wb, std::string_view title);
     // The body shown for `pane` (built on first use).
     PaneBody* body(Pane pane);

@@ -20,8 +20,8 @@ namespace lw::test {
 namespace {
 
 void fill(Workbench& wb) {
-    wb.connection_label = "connected · local service";
-    wb.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src/nav", "local"};
+    wb.connection.label = "connected · local service";
+    wb.connection.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src/nav", "local"};
     const char* ops[] = {"canonical_gate", "paired_simulation", "slice_preflight", "focused_check"};
     const JobState states[] = {JobState::Succeeded, JobState::Running, JobState::Failed, JobState::Canceled};
     for (int i = 0; i < 12; ++i) {
@@ -30,9 +30,9 @@ void fill(Workbench& wb) {
         j.operation = ops[i % 4];
         j.state = states[i % 4];
         j.created_at = 1.7e9 - i * 5000.0;
-        wb.runs_list.push_back(j);
+        wb.runs.list.push_back(j);
     }
-    wb.runs_next_cursor = "c2";
+    wb.runs.next_cursor = "c2";
     SceneSummary s;
     s.status = "ready";
     s.duration_s = 61.26;
@@ -41,12 +41,12 @@ void fill(Workbench& wb) {
     s.topics[0].topic = "/scan";
     s.topics[0].count = 612;
     s.not_recorded = {"/tf", "/odom"};
-    wb.scene_a.prepared_summary = s;
-    wb.scene_a.run_job_id = wb.runs_list[1].id;
-    wb.scene_a.run_label = "Paired simulation · run1001";
-    wb.scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"candidate", 9}};
-    wb.scene_a.status_text = "ready";
-    wb.current_candidate = Candidate{};
+    wb.scenes.scene_a.prepared_summary = s;
+    wb.scenes.scene_a.run_job_id = wb.runs.list[1].id;
+    wb.scenes.scene_a.run_label = "Paired simulation · run1001";
+    wb.scenes.scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"candidate", 9}};
+    wb.scenes.scene_a.status_text = "ready";
+    wb.workflow.current_candidate = Candidate{};
 }
 
 void save(Window* w, const char* name) {
@@ -92,25 +92,25 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     EXPECT_EQ(palette->query()->text(), "run");
     close_overlay(*wb, *w);
 
-    wb->view_mode = Mode::Compare;
-    wb->scene_b.run_job_id = wb->scene_a.run_job_id;
-    wb->scene_b.arms = wb->scene_a.arms;
-    wb->scene_b.arm_index = 1;
-    wb->scene_b.prepared_summary = wb->scene_a.prepared_summary;
+    wb->scenes.view_mode = Mode::Compare;
+    wb->scenes.scene_b.run_job_id = wb->scenes.scene_a.run_job_id;
+    wb->scenes.scene_b.arms = wb->scenes.scene_a.arms;
+    wb->scenes.scene_b.arm_index = 1;
+    wb->scenes.scene_b.prepared_summary = wb->scenes.scene_a.prepared_summary;
     save(w, "home-compare");
     EXPECT_TRUE(drawn_selected(w, "mode-compare"));
     EXPECT_FALSE(drawn_selected(w, "mode-replay"));
-    wb->runs_sheet_open = true;
+    wb->runs.sheet_open = true;
     save(w, "home-compare-runs");
     EXPECT_TRUE(shows_colour(painted(w, "runs-rows"), kit::colour(Slot::ActiveChipBackground)));
-    wb->runs_sheet_open = false;
+    wb->runs.sheet_open = false;
 
-    wb->view_mode = Mode::Live;
-    wb->current_job_id = "0123456789abcdef0123";
-    wb->live_watch.status = "running";
-    wb->live_watch.owned = true;
+    wb->scenes.view_mode = Mode::Live;
+    wb->job.current_job_id = "0123456789abcdef0123";
+    wb->job.live_watch.status = "running";
+    wb->job.live_watch.owned = true;
     for (std::uint64_t i = 1; i <= 8; ++i)
-        wb->live_watch.events.push_back({100.0 + static_cast<double>(i), i == 2 ? "running" : i == 8 ? "canceled" : "collecting", i});
+        wb->job.live_watch.events.push_back({100.0 + static_cast<double>(i), i == 2 ? "running" : i == 8 ? "canceled" : "collecting", i});
     save(w, "home-live");
     EXPECT_TRUE(drawn_selected(w, "mode-live"));
     EXPECT_FALSE(drawn_selected(w, "mode-compare"));

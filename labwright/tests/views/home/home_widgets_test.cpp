@@ -43,8 +43,8 @@ protected:
     }
     Workbench& wb() { return window_->workbench(); }
     void connected_with_runs() {
-        wb().connection_label = "connected · local service";
-        wb().workspace = Workspace{"slice", "s1", "e1", "repo", "local"};
+        wb().connection.label = "connected · local service";
+        wb().connection.workspace = Workspace{"slice", "s1", "e1", "repo", "local"};
         JobSummary gate;
         gate.id = "0a1b0a1b0a1b";
         gate.operation = "canonical_gate";
@@ -53,7 +53,7 @@ protected:
         JobSummary pre = gate;
         pre.id = "pre00001";
         pre.operation = "slice_preflight";
-        wb().runs_list = {gate, pre};
+        wb().runs.list = {gate, pre};
         window_->render_now();
     }
     template <class W = QWidget>
@@ -95,11 +95,11 @@ TEST_F(HomeWidgets, SidebarAndDockShowTheirTexts) {
 TEST_F(HomeWidgets, RunRowLoadsItsScene) {
     connected_with_runs();
     click("home-history-0a1b0a1b0a1b");
-    EXPECT_EQ(wb().scene_a.run_job_id, "0a1b0a1b0a1b");
+    EXPECT_EQ(wb().scenes.scene_a.run_job_id, "0a1b0a1b0a1b");
     window_->render_now();
     EXPECT_TRUE(find<QPushButton>("home-history-0a1b0a1b0a1b")->property("active").toBool());
     // The run-loading worker answers through the pump.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wb().scene_a.run_label != "Loading run…"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb().scenes.scene_a.run_label != "Loading run…"; }, 5000));
 }
 
 TEST_F(HomeWidgets, HistoryRowInAWritableWindowOpensAReadOnlyWindow) {
@@ -107,16 +107,16 @@ TEST_F(HomeWidgets, HistoryRowInAWritableWindowOpensAReadOnlyWindow) {
     const std::size_t before = Window::open_windows().size();
     click("home-history-pre00001");
     ASSERT_EQ(Window::open_windows().size(), before + 1);
-    EXPECT_TRUE(Window::open_windows().back()->workbench().read_only);
-    EXPECT_EQ(Window::open_windows().back()->workbench().inspected_job_id, "pre00001");
-    EXPECT_FALSE(wb().read_only);
+    EXPECT_TRUE(Window::open_windows().back()->workbench().connection.read_only);
+    EXPECT_EQ(Window::open_windows().back()->workbench().connection.inspected_job_id, "pre00001");
+    EXPECT_FALSE(wb().connection.read_only);
 }
 
 TEST_F(HomeWidgets, PaletteRunsACommandAfterItCloses) {
     connected_with_runs();
     click("palette-open");
     window_->render_now();
-    ASSERT_TRUE(wb().palette_open);
+    ASSERT_TRUE(wb().panes.palette_open);
     auto* palette = find<CommandPaletteSection>("palette-overlay");
     ASSERT_NE(palette, nullptr);
     ASSERT_TRUE(palette->isVisible());
@@ -128,7 +128,7 @@ TEST_F(HomeWidgets, PaletteRunsACommandAfterItCloses) {
     QTest::keyClick(palette->query(), Qt::Key_Return);
     // The choice closes the palette, then ShowRuns opens the sheet (the other order would
     // close the sheet again at once).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open && wb().runs_sheet_open; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open && wb().runs.sheet_open; }, 2000));
     window_->render_now();
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(find("runs-sheet")->isVisible());
@@ -141,9 +141,9 @@ TEST_F(HomeWidgets, PaletteEscapeClearsTheQueryThenCloses) {
     QTest::keyClicks(palette->query(), "zz");
     QTest::keyClick(palette->query(), Qt::Key_Escape);
     EXPECT_EQ(palette->query()->text(), "");
-    EXPECT_TRUE(wb().palette_open);
+    EXPECT_TRUE(wb().panes.palette_open);
     QTest::keyClick(palette->query(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().palette_open; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open; }, 2000));
 }
 
 TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
@@ -161,9 +161,9 @@ TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
     QTest::keyClick(palette->query(), Qt::Key_Return);
     QApplication::processEvents();
     window_->render_now();
-    EXPECT_TRUE(wb().palette_open);
-    EXPECT_FALSE(wb().runs_sheet_open);
-    EXPECT_EQ(wb().pane, Pane::Home);
+    EXPECT_TRUE(wb().panes.palette_open);
+    EXPECT_FALSE(wb().runs.sheet_open);
+    EXPECT_EQ(wb().panes.pane, Pane::Home);
     // A query that matches again lists the items, and nothing else.
     palette->query()->setText(QStringLiteral("Runs"));
     window_->render_now();
@@ -173,7 +173,7 @@ TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
 
 TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     connected_with_runs();
-    wb().runs_sheet_open = true;
+    wb().runs.sheet_open = true;
     window_->render_now();
     auto* sheet = find<RunsSheetSection>("runs-sheet");
     ASSERT_NE(sheet, nullptr);
@@ -183,7 +183,7 @@ TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     EXPECT_EQ(row.data(RunsListModel::cell_text_role + 4).toString(), "Result only");
     const std::size_t before = Window::open_windows().size();
     QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->list()->visualRect(row).center());
-    EXPECT_FALSE(wb().runs_sheet_open);
+    EXPECT_FALSE(wb().runs.sheet_open);
     EXPECT_EQ(Window::open_windows().size(), before + 1);
     QApplication::processEvents();
     window_->render_now();
@@ -191,9 +191,9 @@ TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
 }
 
 TEST_F(HomeWidgets, LiveModeShowsThePanelAndEvents) {
-    wb().view_mode = Mode::Live;
-    wb().live_watch.status = "running";
-    wb().live_watch.events = {{100.0, "running", 1}, {101.0, "<b>failed</b>", 2}};
+    wb().scenes.view_mode = Mode::Live;
+    wb().job.live_watch.status = "running";
+    wb().job.live_watch.events = {{100.0, "running", 1}, {101.0, "<b>failed</b>", 2}};
     window_->render_now();
     ASSERT_TRUE(find("live-panel")->isVisible());
     EXPECT_EQ(find<QLabel>("live-headline")->text(), "Run in progress · running");

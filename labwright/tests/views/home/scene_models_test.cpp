@@ -33,9 +33,9 @@ TEST(ScenePanelModel, EightStatesInOrder) {
     auto connected = [](Workbench& wb) { test::connect(wb); };
     auto with_run = [](Workbench& wb, std::vector<SceneArm> arms, std::string status) {
         test::connect(wb);
-        wb.scene_a.run_job_id = "job-1";
-        wb.scene_a.arms = std::move(arms);
-        wb.scene_a.status_text = std::move(status);
+        wb.scenes.scene_a.run_job_id = "job-1";
+        wb.scenes.scene_a.arms = std::move(arms);
+        wb.scenes.scene_a.status_text = std::move(status);
     };
     const std::vector<Case> cases = {
         {"disconnected", [](Workbench&) {}, ArmSide::A, "NOT CONNECTED",
@@ -52,23 +52,23 @@ TEST(ScenePanelModel, EightStatesInOrder) {
          [&](Workbench& wb) {
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt));
              test::connect(wb);
-             wb.scene_a.current_frame.reset();
-             wb.scene_a.status_text = "frame unavailable: timeout";
+             wb.scenes.scene_a.current_frame.reset();
+             wb.scenes.scene_a.status_text = "frame unavailable: timeout";
          },
          ArmSide::A, "SCENE UNAVAILABLE", "frame unavailable: timeout", 1},
         {"frame unavailable keeps the view",
          [&](Workbench& wb) {
              test::connect(wb);
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt));
-             wb.scene_a.status_text = "frame unavailable: timeout";
+             wb.scenes.scene_a.status_text = "frame unavailable: timeout";
          },
          ArmSide::A, std::nullopt, ""},
         {"loading at the cursor",
          [&](Workbench& wb) {
              test::connect(wb);
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt));
-             wb.scene_a.current_frame.reset();
-             wb.scene_a.playback_cursor = 3.5;
+             wb.scenes.scene_a.current_frame.reset();
+             wb.scenes.scene_a.playback_cursor = 3.5;
          },
          ArmSide::A, "LOADING", "Frame at 3.50 s requested from the service"},
         {"preparing with queue text", [&](Workbench& wb) { with_run(wb, {{"candidate", 1}}, "preparing"); }, ArmSide::A,
@@ -76,28 +76,28 @@ TEST(ScenePanelModel, EightStatesInOrder) {
         {"side B past its end",
          [&](Workbench& wb) {
              test::connect(wb);
-             wb.view_mode = Mode::Compare;
+             wb.scenes.view_mode = Mode::Compare;
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt), 20.0);
-             wb.scene_b = wb.scene_a;
-             wb.scene_b.prepared_summary = test::ready_summary(12.0);
-             wb.scene_a.playback_cursor = 12.01;
+             wb.scenes.scene_b = wb.scenes.scene_a;
+             wb.scenes.scene_b.prepared_summary = test::ready_summary(12.0);
+             wb.scenes.scene_a.playback_cursor = 12.01;
          },
          ArmSide::B, "RECORDING ENDED", "The shared cursor is past the end of this arm's recording; no frame is shown for it."},
         {"side B just at its end",
          [&](Workbench& wb) {
              test::connect(wb);
-             wb.view_mode = Mode::Compare;
+             wb.scenes.view_mode = Mode::Compare;
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt), 20.0);
-             wb.scene_b = wb.scene_a;
-             wb.scene_b.prepared_summary = test::ready_summary(12.0);
-             wb.scene_a.playback_cursor = 12.0000005;
+             wb.scenes.scene_b = wb.scenes.scene_a;
+             wb.scenes.scene_b.prepared_summary = test::ready_summary(12.0);
+             wb.scenes.scene_a.playback_cursor = 12.0000005;
          },
          ArmSide::B, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         Workbench wb;
         c.setup(wb);
-        const ScenePanelModel m = scene_panel_model(wb, c.side, home_connected(wb), c.side == ArmSide::B);
+        const ScenePanelModel m = scene_panel_model(wb.scenes, c.side, home_connected(wb.connection), c.side == ArmSide::B);
         if (!c.badge) {
             EXPECT_FALSE(m.card) << c.name;
             EXPECT_TRUE(m.canvas) << c.name;
@@ -112,7 +112,7 @@ TEST(ScenePanelModel, EightStatesInOrder) {
 
 TEST(ScenePanelModel, TitlesPillsAndIds) {
     Workbench wb;
-    ScenePanelModel m = scene_panel_model(wb, ArmSide::A, false, false);
+    ScenePanelModel m = scene_panel_model(wb.scenes, ArmSide::A, false, false);
     EXPECT_EQ(m.panel_id, "scene-panel");
     EXPECT_EQ(m.title, "no run selected · no run selected");
     EXPECT_TRUE(m.view_pills);
@@ -120,32 +120,32 @@ TEST(ScenePanelModel, TitlesPillsAndIds) {
 
     test::connect(wb);
     test::ready_with_frame(wb, t0, frame_with(pose_at(1, 1, "odom"), std::nullopt));
-    m = scene_panel_model(wb, ArmSide::A, true, false);
+    m = scene_panel_model(wb.scenes, ArmSide::A, true, false);
     EXPECT_EQ(m.title, "Canonical gate · 0a1b2c3d · Healthy known-good · seed 7");
     EXPECT_EQ(m.title_slot, Slot::Text);
     EXPECT_EQ(m.playback, "REPLAY PAUSED");
     EXPECT_TRUE(m.map_pose_missing);
-    wb.scene_a.playing = true;
-    EXPECT_EQ(scene_panel_model(wb, ArmSide::A, true, false).playback, "PLAYING");
+    wb.scenes.scene_a.playing = true;
+    EXPECT_EQ(scene_panel_model(wb.scenes, ArmSide::A, true, false).playback, "PLAYING");
 
-    m = scene_panel_model(wb, ArmSide::A, true, true);
+    m = scene_panel_model(wb.scenes, ArmSide::A, true, true);
     EXPECT_EQ(m.title, "A · Healthy known-good · seed 7");
     EXPECT_EQ(m.title_slot, Slot::SideA);
     EXPECT_FALSE(m.view_pills);
     EXPECT_FALSE(m.playback);
 
-    wb.scene_b = wb.scene_a;
-    wb.scene_b.arms = {{"probe_arm", 3}};
-    wb.scene_b.arm_index = 0;
-    wb.scene_b.current_frame = frame_with(std::nullopt, scan_of({{1, 1}}));
-    m = scene_panel_model(wb, ArmSide::B, true, true);
+    wb.scenes.scene_b = wb.scenes.scene_a;
+    wb.scenes.scene_b.arms = {{"probe_arm", 3}};
+    wb.scenes.scene_b.arm_index = 0;
+    wb.scenes.scene_b.current_frame = frame_with(std::nullopt, scan_of({{1, 1}}));
+    m = scene_panel_model(wb.scenes, ArmSide::B, true, true);
     EXPECT_EQ(m.panel_id, "scene-panel-b");
     EXPECT_EQ(m.view_id, "scene-view-b");
     EXPECT_EQ(m.title, "B · probe_arm · seed 3");
     EXPECT_EQ(m.title_slot, Slot::SideB);
     EXPECT_FALSE(m.map_pose_missing);
     ASSERT_TRUE(m.canvas);
-    EXPECT_EQ(m.canvas->frame, *wb.scene_b.current_frame);
+    EXPECT_EQ(m.canvas->frame, *wb.scenes.scene_b.current_frame);
 }
 
 TEST(SceneZoom, WheelStepsAreClamped) {
@@ -157,9 +157,9 @@ TEST(SceneZoom, WheelStepsAreClamped) {
     EXPECT_FLOAT_EQ(wheel_delta_pixels(1.0f, true), 20.0f);
     EXPECT_FLOAT_EQ(wheel_delta_pixels(-7.0f, false), -7.0f);
     Workbench wb;
-    zoom_scene(wb, ArmSide::B, 40.0f);
-    EXPECT_FLOAT_EQ(wb.scene_b.zoom, 1.1f);
-    EXPECT_FLOAT_EQ(wb.scene_a.zoom, 1.0f);
+    zoom_scene(wb.scenes, ArmSide::B, 40.0f);
+    EXPECT_FLOAT_EQ(wb.scenes.scene_b.zoom, 1.1f);
+    EXPECT_FLOAT_EQ(wb.scenes.scene_a.zoom, 1.0f);
 }
 
 TEST(SceneScrub, InverseTimeMappingCappedAtSideAsDuration) {
@@ -167,52 +167,52 @@ TEST(SceneScrub, InverseTimeMappingCappedAtSideAsDuration) {
     test::connect(wb);
     // Before the lanes were laid out, nothing changes.
     test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt), 15.0);
-    EXPECT_FALSE(scrub_timeline(wb, 20.0, 208));
-    *wb.scene_a.timeline_bounds = TimelineBounds{1, 100, 40, 216, 80};
+    EXPECT_FALSE(scrub_timeline(wb.scenes, 20.0, 208));
+    *wb.scenes.scene_a.timeline_bounds = TimelineBounds{1, 100, 40, 216, 80};
     struct Case {
         float x;
         double cursor;
     };
     for (const Case c : {Case{108, 0}, Case{208, 10}, Case{400, 15}, Case{50, 0}}) {
-        ASSERT_TRUE(scrub_timeline(wb, 20.0, c.x)) << c.x;
-        EXPECT_DOUBLE_EQ(wb.scene_a.playback_cursor, c.cursor) << c.x;
-        EXPECT_EQ(wb.scene_a.seek_target, c.cursor) << c.x;
+        ASSERT_TRUE(scrub_timeline(wb.scenes, 20.0, c.x)) << c.x;
+        EXPECT_DOUBLE_EQ(wb.scenes.scene_a.playback_cursor, c.cursor) << c.x;
+        EXPECT_EQ(wb.scenes.scene_a.seek_target, c.cursor) << c.x;
     }
-    EXPECT_FALSE(drag_timeline(wb, 20.0, 158, false));
-    EXPECT_TRUE(drag_timeline(wb, 20.0, 158, true));
-    EXPECT_DOUBLE_EQ(wb.scene_a.playback_cursor, 5.0);
-    EXPECT_FALSE(scrub_timeline(wb, std::nullopt, 158));
-    *wb.scene_a.timeline_bounds = TimelineBounds{1, 100, 40, 16, 80};
-    EXPECT_FALSE(scrub_timeline(wb, 20.0, 158));
+    EXPECT_FALSE(drag_timeline(wb.scenes, 20.0, 158, false));
+    EXPECT_TRUE(drag_timeline(wb.scenes, 20.0, 158, true));
+    EXPECT_DOUBLE_EQ(wb.scenes.scene_a.playback_cursor, 5.0);
+    EXPECT_FALSE(scrub_timeline(wb.scenes, std::nullopt, 158));
+    *wb.scenes.scene_a.timeline_bounds = TimelineBounds{1, 100, 40, 16, 80};
+    EXPECT_FALSE(scrub_timeline(wb.scenes, 20.0, 158));
     // A negative duration leaves the cursor where it is, as the cursor keys do.
-    *wb.scene_a.timeline_bounds = TimelineBounds{1, 100, 40, 216, 80};
-    wb.scene_a.prepared_summary->duration_s = -4.0;
-    EXPECT_FALSE(scrub_timeline(wb, -4.0, 158));
-    EXPECT_DOUBLE_EQ(wb.scene_a.playback_cursor, 5.0);
+    *wb.scenes.scene_a.timeline_bounds = TimelineBounds{1, 100, 40, 216, 80};
+    wb.scenes.scene_a.prepared_summary->duration_s = -4.0;
+    EXPECT_FALSE(scrub_timeline(wb.scenes, -4.0, 158));
+    EXPECT_DOUBLE_EQ(wb.scenes.scene_a.playback_cursor, 5.0);
 }
 
 TEST(SceneScrub, SpanIsTheLongerSideInCompare) {
     Workbench wb;
-    EXPECT_FALSE(timeline_span_s(wb));
+    EXPECT_FALSE(timeline_span_s(wb.scenes));
     test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt), 15.0);
-    wb.scene_b = wb.scene_a;
-    wb.scene_b.prepared_summary = test::ready_summary(30.0);
-    EXPECT_EQ(timeline_span_s(wb), 15.0);
-    wb.view_mode = Mode::Compare;
-    EXPECT_EQ(timeline_span_s(wb), 30.0);
-    wb.scene_b.prepared_summary->duration_s = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_EQ(timeline_span_s(wb), 15.0);
+    wb.scenes.scene_b = wb.scenes.scene_a;
+    wb.scenes.scene_b.prepared_summary = test::ready_summary(30.0);
+    EXPECT_EQ(timeline_span_s(wb.scenes), 15.0);
+    wb.scenes.view_mode = Mode::Compare;
+    EXPECT_EQ(timeline_span_s(wb.scenes), 30.0);
+    wb.scenes.scene_b.prepared_summary->duration_s = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(timeline_span_s(wb.scenes), 15.0);
 }
 
 TEST(SceneInspectorModel, PlaceholderFactsAndCursor) {
     Workbench wb;
-    SceneInspectorModel m = scene_inspector_model(scene_values(wb));
+    SceneInspectorModel m = scene_inspector_model(scene_values(wb.scenes));
     EXPECT_FALSE(m.has_facts);
     EXPECT_EQ(m.cursor_text, "—");
     test::connect(wb);
     test::ready_with_frame(wb, t0, frame_with(pose_at(1, 2, "map"), std::nullopt));
-    wb.scene_a.playback_cursor = 12.345;
-    m = scene_inspector_model(scene_values(wb));
+    wb.scenes.scene_a.playback_cursor = 12.345;
+    m = scene_inspector_model(scene_values(wb.scenes));
     EXPECT_TRUE(m.has_facts);
     EXPECT_EQ(m.cursor_text, "12.35 s");
     EXPECT_EQ(m.badge, "RECORDED");
@@ -222,8 +222,8 @@ TEST(SceneInspectorModel, PlaceholderFactsAndCursor) {
     EXPECT_EQ(m.rows[0], (InspectorFactRow{"/scan", "30 messages", Slot::Text}));
     EXPECT_EQ(m.rows.back().label, "Scan");
     EXPECT_EQ(m.rows.back().value_slot, Slot::Warning);  // "no scan yet"
-    wb.scene_a.prepared_summary->tf.reset();
-    m = scene_inspector_model(scene_values(wb));
+    wb.scenes.scene_a.prepared_summary->tf.reset();
+    m = scene_inspector_model(scene_values(wb.scenes));
     EXPECT_EQ(m.badge, "NO MAP POSE");
     EXPECT_EQ(m.badge_tone, PillTone::Warning);
 }
@@ -232,20 +232,20 @@ TEST(SceneDifferencesModel, OnlyInCompareWithBothSidesReady) {
     Workbench wb;
     test::connect(wb);
     test::ready_with_frame(wb, t0, frame_with(pose_at(1, 2, "map"), std::nullopt));
-    wb.scene_b = wb.scene_a;
-    wb.scene_b.current_frame = frame_with(pose_at(1, 2, "odom"), std::nullopt);
-    wb.scene_b.prepared_summary->tf.reset();
-    EXPECT_FALSE(scene_differences_model(scene_values(wb), true));
-    wb.view_mode = Mode::Compare;
-    EXPECT_FALSE(scene_differences_model(scene_values(wb), false));
-    const auto m = scene_differences_model(scene_values(wb), true);
+    wb.scenes.scene_b = wb.scenes.scene_a;
+    wb.scenes.scene_b.current_frame = frame_with(pose_at(1, 2, "odom"), std::nullopt);
+    wb.scenes.scene_b.prepared_summary->tf.reset();
+    EXPECT_FALSE(scene_differences_model(scene_values(wb.scenes), true));
+    wb.scenes.view_mode = Mode::Compare;
+    EXPECT_FALSE(scene_differences_model(scene_values(wb.scenes), false));
+    const auto m = scene_differences_model(scene_values(wb.scenes), true);
     ASSERT_TRUE(m);
     ASSERT_GE(m->rows.size(), 2u);
     EXPECT_EQ(m->rows[0].slot, Slot::Warning);  // differing rows first
     EXPECT_EQ(m->rows.back().slot, Slot::SecondaryText);
     EXPECT_FALSE(m->notes.empty());
     // The layers pair the sides: A's lane, then B's.
-    const SceneValues v = scene_values(wb);
+    const SceneValues v = scene_values(wb.scenes);
     ASSERT_GE(v.layers.size(), 2u);
     EXPECT_EQ(v.layers[0].side, 1);
     EXPECT_EQ(v.layers[1].side, 2);
@@ -256,23 +256,23 @@ TEST(TimelineModel, HeightPlayChipAndRightPart) {
         EXPECT_EQ(timeline_height(layers), height) << layers;
     }
     Workbench wb;
-    TimelineModel m = timeline_model(wb, scene_values(wb));
+    TimelineModel m = timeline_model(wb.scenes, scene_values(wb.scenes));
     EXPECT_EQ(m.play, (Chip{"scene-play", "▶ Play", false, true}));
     EXPECT_EQ(m.cursor_text, "—");
     EXPECT_EQ(m.right, TimelineModel::Right::NotReadyNote);
     EXPECT_EQ(m.note, "Timeline lanes appear when a scene is ready.");
     test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt));
-    wb.scene_a.playing = true;
-    wb.scene_a.playback_cursor = 2.0;
-    m = timeline_model(wb, scene_values(wb));
+    wb.scenes.scene_a.playing = true;
+    wb.scenes.scene_a.playback_cursor = 2.0;
+    m = timeline_model(wb.scenes, scene_values(wb.scenes));
     EXPECT_EQ(m.play, (Chip{"scene-play", "❚❚ Pause", true, false}));
     EXPECT_EQ(m.right, TimelineModel::Right::Lanes);
     EXPECT_EQ(m.span, 12.5);
     EXPECT_EQ(m.cursor, 2.0);
     EXPECT_EQ(m.cursor_text, "2.00 s");
     EXPECT_EQ(m.layers.size(), 2u);
-    wb.view_mode = Mode::Live;
-    EXPECT_EQ(timeline_model(wb, scene_values(wb)).right, TimelineModel::Right::LiveNote);
+    wb.scenes.view_mode = Mode::Live;
+    EXPECT_EQ(timeline_model(wb.scenes, scene_values(wb.scenes)).right, TimelineModel::Right::LiveNote);
 }
 
 }  // namespace

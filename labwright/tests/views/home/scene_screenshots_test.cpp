@@ -35,24 +35,24 @@ std::vector<Point> room_scan(double wobble) {
 
 void prepare(Workbench& wb, bool compare) {
     test::connect(wb);
-    wb.workspace->source_scope = "workcell/slice";
+    wb.connection.workspace->source_scope = "workcell/slice";
     const Instant now = SteadyClock::now();
     test::ready_with_frame(wb, now,
                            test::frame_with(test::pose_at(0.4, -0.2, "map", 0.6), test::scan_of(room_scan(0.0))), 24.0);
-    wb.scene_a.playback_cursor = 7.25;
-    wb.scene_a.current_frame->scan->age_s = 0.05;
+    wb.scenes.scene_a.playback_cursor = 7.25;
+    wb.scenes.scene_a.current_frame->scan->age_s = 0.05;
     if (!compare) return;
-    wb.view_mode = Mode::Compare;
-    set_scene_selection_at_arm(wb.scene_b, wb.scene_a.run_job_id, wb.scene_a.run_label, wb.scene_a.arms, 1, now);
+    wb.scenes.view_mode = Mode::Compare;
+    set_scene_selection_at_arm(wb.scenes.scene_b, wb.scenes.scene_a.run_job_id, wb.scenes.scene_a.run_label, wb.scenes.scene_a.arms, 1, now);
     SceneSummary b = test::ready_summary(18.0, "sc2");
     b.tf.reset();
     b.topics[0].count = 12;
     b.topics[0].bins = std::vector<std::uint64_t>{2, 0, 0, 6, 4};
-    wb.scene_b.prepared_summary = b;
-    wb.scene_b.status_text = "ready";
-    wb.scene_b.current_frame =
+    wb.scenes.scene_b.prepared_summary = b;
+    wb.scenes.scene_b.status_text = "ready";
+    wb.scenes.scene_b.current_frame =
         test::frame_with(test::pose_at(0.1, 0.3, "odom", -0.3), test::scan_of(room_scan(0.5), "odom"), "sc2");
-    wb.scene_b.playback_cursor = 7.25;
+    wb.scenes.scene_b.playback_cursor = 7.25;
 }
 
 QImage grab_window(bool compare, bool light) {

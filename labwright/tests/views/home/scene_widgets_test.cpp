@@ -71,17 +71,17 @@ protected:
 
     // One scene tick and the scene workers' calls it asks for, answered at once.
     std::vector<SceneRequest> tick_and_answer() {
-        std::vector<SceneRequest> requests = scene_tick(wb.scene_a, now);
+        std::vector<SceneRequest> requests = scene_tick(wb.scenes.scene_a, now);
         const ServiceClient client(service.socket_path(), "slice");
         for (const SceneRequest& r : requests) {
             if (const auto* p = std::get_if<PrepareRequest>(&r)) {
                 auto answer = scene_summary(client, p->job_id, p->control, p->seed);
                 EXPECT_TRUE(answer) << "summary";
-                if (answer) on_scene_prepared(wb.scene_a, p->generation, *answer, now);
+                if (answer) on_scene_prepared(wb.scenes.scene_a, p->generation, *answer, now);
             } else if (const auto* f = std::get_if<FrameRequest>(&r)) {
                 auto answer = scene_frame(client, f->job_id, f->control, f->seed, f->t, f->scene_id);
                 EXPECT_TRUE(answer) << "frame";
-                if (answer) on_scene_frame(wb.scene_a, f->generation, f->scene_id, *answer, f->t, now);
+                if (answer) on_scene_frame(wb.scenes.scene_a, f->generation, f->scene_id, *answer, f->t, now);
             }
         }
         return requests;
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(SceneSections, PreparedSceneGoesFromPreparingThroughLoadingToTheView) {
     EXPECT_EQ(card_badge(), "NO RUN");
-    set_scene_selection(wb.scene_a, std::string("0a1b"), "Canonical gate · 0a1b", {{"healthy_known_good", 7}}, now);
+    set_scene_selection(wb.scenes.scene_a, std::string("0a1b"), "Canonical gate · 0a1b", {{"healthy_known_good", 7}}, now);
     render();
     EXPECT_EQ(card_badge(), "PREPARING");
     EXPECT_TRUE(panel->panel()->card()->isVisible());
@@ -115,7 +115,7 @@ TEST_F(SceneSections, PreparedSceneGoesFromPreparingThroughLoadingToTheView) {
     ASSERT_TRUE(std::holds_alternative<PrepareRequest>(first[0]));
     render();
     EXPECT_EQ(card_badge(), "LOADING");
-    const std::string shown = num::fixed_text(wb.scene_a.playback_cursor, 2);
+    const std::string shown = num::fixed_text(wb.scenes.scene_a.playback_cursor, 2);
     EXPECT_EQ(panel->panel()->card()->body()->text().toStdString(), "Frame at " + shown + " s requested from the service");
     EXPECT_TRUE(timeline->strip()->lanes()->isVisible());
     EXPECT_EQ(timeline->strip()->play()->text(), "▶ Play");
@@ -142,29 +142,29 @@ TEST_F(SceneSections, PreparedSceneGoesFromPreparingThroughLoadingToTheView) {
     QWheelEvent up(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
                    false);
     QApplication::sendEvent(view, &up);
-    EXPECT_FLOAT_EQ(wb.scene_a.zoom, 1.1f);
+    EXPECT_FLOAT_EQ(wb.scenes.scene_a.zoom, 1.1f);
     EXPECT_EQ(host.renders, renders + 1);
     QWheelEvent down(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     for (int k = 0; k < 3; ++k) QApplication::sendEvent(view, &down);
-    EXPECT_FLOAT_EQ(wb.scene_a.zoom, 1.0f);
+    EXPECT_FLOAT_EQ(wb.scenes.scene_a.zoom, 1.0f);
     EXPECT_EQ(host.renders, renders + 4);
 
     // The play chip goes through the click listeners to the PlayPause action.
-    ASSERT_FALSE(wb.scene_a.playing);
+    ASSERT_FALSE(wb.scenes.scene_a.playing);
     QTest::mouseClick(timeline->strip()->play(), Qt::LeftButton);
-    EXPECT_TRUE(wb.scene_a.playing);
+    EXPECT_TRUE(wb.scenes.scene_a.playing);
 }
 
 TEST_F(SceneSections, PressAndDragOnTheLanesMoveTheCursorAndRequestThatFrame) {
-    set_scene_selection(wb.scene_a, std::string("0a1b"), "Canonical gate · 0a1b", {{"healthy_known_good", 7}}, now);
+    set_scene_selection(wb.scenes.scene_a, std::string("0a1b"), "Canonical gate · 0a1b", {{"healthy_known_good", 7}}, now);
     tick_and_answer();
     now += 100ms;
     tick_and_answer();
     render();
     views::TimelineCanvas* lanes = timeline->strip()->lanes();
     ASSERT_TRUE(lanes->isVisible());
-    const TimelineBounds b = *wb.scene_a.timeline_bounds;
+    const TimelineBounds b = *wb.scenes.scene_a.timeline_bounds;
     ASSERT_EQ(b.present, 1u);
     const QPoint origin = lanes->mapTo(&window, QPoint(0, 0));
     EXPECT_EQ(b.x, origin.x());
@@ -175,8 +175,8 @@ TEST_F(SceneSections, PressAndDragOnTheLanesMoveTheCursorAndRequestThatFrame) {
     const QPoint middle(8 + (lanes->width() - 16) / 2, lanes->height() / 2);
     QTest::mousePress(lanes, Qt::LeftButton, Qt::NoModifier, middle);
     const double expected = static_cast<double>(static_cast<float>(middle.x() - 8) / static_cast<float>(lanes->width() - 16)) * 12.5;
-    EXPECT_NEAR(wb.scene_a.playback_cursor, expected, 1e-9);
-    EXPECT_EQ(wb.scene_a.seek_target, wb.scene_a.playback_cursor);
+    EXPECT_NEAR(wb.scenes.scene_a.playback_cursor, expected, 1e-9);
+    EXPECT_EQ(wb.scenes.scene_a.seek_target, wb.scenes.scene_a.playback_cursor);
     EXPECT_EQ(host.renders, renders + 1);
 
     // A drag to the first quarter, the primary button held.
@@ -185,7 +185,7 @@ TEST_F(SceneSections, PressAndDragOnTheLanesMoveTheCursorAndRequestThatFrame) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(lanes, &drag);
     QTest::mouseRelease(lanes, Qt::LeftButton, Qt::NoModifier, quarter.toPoint());
-    const double cursor = wb.scene_a.playback_cursor;
+    const double cursor = wb.scenes.scene_a.playback_cursor;
     EXPECT_NEAR(cursor, 12.5 / 4, 0.1);
     EXPECT_EQ(host.renders, renders + 2);
 
@@ -207,8 +207,8 @@ TEST_F(SceneSections, APressBeforeTheSceneIsReadyChangesNothing) {
     render();
     const int renders = host.renders;
     QTest::mousePress(timeline->strip()->lanes(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 10));
-    EXPECT_EQ(wb.scene_a.playback_cursor, 0.0);
-    EXPECT_FALSE(wb.scene_a.seek_target);
+    EXPECT_EQ(wb.scenes.scene_a.playback_cursor, 0.0);
+    EXPECT_FALSE(wb.scenes.scene_a.seek_target);
     EXPECT_EQ(host.renders, renders);
 }
 

@@ -23,8 +23,8 @@ inline Instant after(double seconds) {
 inline std::shared_ptr<Workbench> home_workbench() { return build_workbench(false, [](std::string_view) { return std::nullopt; }); }
 
 inline void connect(Workbench& wb) {
-    wb.connection_label = "connected · local service";
-    wb.workspace = Workspace{"slice", "s1", "e1", "repo/src", "local"};
+    wb.connection.label = "connected · local service";
+    wb.connection.workspace = Workspace{"slice", "s1", "e1", "repo/src", "local"};
 }
 
 inline JobSummary run(std::string id, std::string operation, JobState state = JobState::Succeeded, double created = 1.7e9) {

@@ -20,23 +20,23 @@ TEST(PaneTable, Titles) {
 
 TEST(RenderPrelude, ResetsReviewInputsAndHandsOverTheEditorTextOnce) {
     auto wb = build_workbench(false, {});
-    wb->reviewer_input.text = "ana";
-    wb->rationale_input.text = "why";
-    wb->simulation_reviewer_input.text = "bo";
-    wb->simulation_rationale_input.text = "because";
-    wb->editor_input.text = "typed";
-    wb->reset_review_inputs = true;
-    wb->pending_editor_text = std::string("restored\r\nline");
+    wb->workflow.reviewer_input.text = "ana";
+    wb->workflow.rationale_input.text = "why";
+    wb->workflow.simulation_reviewer_input.text = "bo";
+    wb->workflow.simulation_rationale_input.text = "because";
+    wb->workflow.editor_input.text = "typed";
+    wb->workflow.reset_review_inputs = true;
+    wb->workflow.pending_editor_text = std::string("restored\r\nline");
     render_prelude(*wb, Instant{});
-    for (const TextInput* input : {&wb->reviewer_input, &wb->rationale_input, &wb->simulation_reviewer_input,
-                                   &wb->simulation_rationale_input})
+    for (const TextInput* input : {&wb->workflow.reviewer_input, &wb->workflow.rationale_input, &wb->workflow.simulation_reviewer_input,
+                                   &wb->workflow.simulation_rationale_input})
         EXPECT_EQ(input->text, "");
-    EXPECT_FALSE(wb->reset_review_inputs);
-    EXPECT_EQ(wb->editor_input.text, "restored\r\nline");
-    EXPECT_FALSE(wb->pending_editor_text);
-    wb->editor_input.text = "typed later";
+    EXPECT_FALSE(wb->workflow.reset_review_inputs);
+    EXPECT_EQ(wb->workflow.editor_input.text, "restored\r\nline");
+    EXPECT_FALSE(wb->workflow.pending_editor_text);
+    wb->workflow.editor_input.text = "typed later";
     render_prelude(*wb, Instant{});
-    EXPECT_EQ(wb->editor_input.text, "typed later");  // a taken text is used once
+    EXPECT_EQ(wb->workflow.editor_input.text, "typed later");  // a taken text is used once
 }
 
 }  // namespace

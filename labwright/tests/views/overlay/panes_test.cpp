@@ -48,12 +48,12 @@ protected:
     }
 
     void show(Pane pane) {
-        wb->pane = pane;
+        wb->panes.pane = pane;
         render();
     }
     void render() {
-        if (wb->pane == Pane::Home) return;
-        view->apply(*wb, pane_title(wb->pane));
+        if (wb->panes.pane == Pane::Home) return;
+        view->apply(*wb, pane_title(wb->panes.pane));
         if (!view->isVisible()) view->show();
         QApplication::processEvents();
     }
@@ -71,7 +71,7 @@ protected:
     void connect() {
         connect_service(*wb, host);
         settle();
-        ASSERT_EQ(wb->connection_label, "connected · local service");
+        ASSERT_EQ(wb->connection.label, "connected · local service");
     }
 
     template <class W = QWidget>
@@ -104,19 +104,19 @@ TEST_F(Panes, TabsHeaderAndDiagnosticsReachTheirListeners) {
     EXPECT_EQ(text_of("status-line-1"), "SELECTED JOB none · none · unknown");
     EXPECT_TRUE(find<QPushButton>("service-result-view")->property("active").toBool());
     click("logs");
-    EXPECT_EQ(wb->pane, Pane::ServiceLogs);
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceLogs);
     render();
     EXPECT_EQ(text_of("pane-title"), "Service logs · selected job events");
     EXPECT_NE(find<QLabel>("service-log-empty"), nullptr);
 
     click("service");
-    EXPECT_EQ(wb->connection_label, "connecting to local service…");
+    EXPECT_EQ(wb->connection.label, "connecting to local service…");
     settle();
-    EXPECT_EQ(wb->connection_label, "connected · local service");
+    EXPECT_EQ(wb->connection.label, "connected · local service");
     EXPECT_EQ(test::operations(svc)[0], "workspace.open");
 
     click("retained-diagnostic");
-    EXPECT_EQ(wb->pane, Pane::RetainedDiagnostic);
+    EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
     settle();
     auto* list = find<VirtualList>("inspection-detail");
     ASSERT_NE(list, nullptr);
@@ -125,33 +125,33 @@ TEST_F(Panes, TabsHeaderAndDiagnosticsReachTheirListeners) {
     EXPECT_EQ(list->row_element_id(0), "inspection-row-0");
 
     click("back-home");
-    EXPECT_EQ(wb->pane, Pane::Home);
+    EXPECT_EQ(wb->panes.pane, Pane::Home);
 }
 
 TEST_F(Panes, HistoryColumnOpensSavedJobsInAReadOnlyWindow) {
     connect();
     show(Pane::ServiceResult);
-    ASSERT_FALSE(wb->runs_list.empty());
+    ASSERT_FALSE(wb->runs.list.empty());
     // Saved jobs are painted rows of one list: a click on a row runs its element id.
     auto* jobs = find<ChipList>("saved-jobs");
     ASSERT_NE(jobs, nullptr);
-    ASSERT_EQ(jobs->chips().size(), wb->runs_list.size());
-    EXPECT_EQ(jobs->chips()[0].id, "history-" + wb->runs_list[0].id);
+    ASSERT_EQ(jobs->chips().size(), wb->runs.list.size());
+    EXPECT_EQ(jobs->chips()[0].id, "history-" + wb->runs.list[0].id);
     QTest::mouseClick(jobs, Qt::LeftButton, {}, jobs->row_rect(0).center());
     ASSERT_EQ(host.windows.size(), 1u);
-    EXPECT_EQ(host.windows[0], wb->runs_list[0].id);
+    EXPECT_EQ(host.windows[0], wb->runs.list[0].id);
     click("detail-readonly");
     ASSERT_EQ(host.windows.size(), 2u);
     EXPECT_FALSE(host.windows[1]);
     // The first page holds a next cursor: the next page is asked of the service.
     click("more-history");
-    EXPECT_TRUE(wb->history_loading);
+    EXPECT_TRUE(wb->runs.history_loading);
     render();
     EXPECT_FALSE(find<QPushButton>("more-history")->isEnabled());
 }
 
 TEST_F(Panes, SceneRunLineOpensTheRunInTheInspector) {
-    wb->scene_a.run_job_id = "0123456789abcdef";
+    wb->scenes.scene_a.run_job_id = "0123456789abcdef";
     show(Pane::ServiceLogs);
     auto* line = find<QLabel>("status-line-3");
     ASSERT_NE(line, nullptr);
@@ -172,14 +172,14 @@ TEST_F(Panes, DemoPanesAndFixtureRows) {
     EXPECT_EQ(find<VirtualList>("virtual-evidence")->model()->rowCount(), 2000);
     EXPECT_EQ(text_of("pane-title"), "Demo diff · 2,000 cached fixture rows");
     click("run-1");
-    EXPECT_EQ(wb->pane, Pane::DemoLog);
-    EXPECT_EQ(wb->list_index, 1u);
+    EXPECT_EQ(wb->panes.pane, Pane::DemoLog);
+    EXPECT_EQ(wb->panes.list_index, 1u);
     render();
     EXPECT_EQ(text_of("status-line-1"), "DEMO FIXTURE run-003 · cached data · unrelated to service jobs");
     show(Pane::ServiceResult);
     click("run-3");
-    EXPECT_EQ(wb->list_index, 1u);
-    EXPECT_EQ(wb->pane, Pane::ServiceResult);
+    EXPECT_EQ(wb->panes.list_index, 1u);
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceResult);
 }
 
 TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
@@ -201,7 +201,7 @@ TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
 }
 
 TEST_F(Panes, WidthComesFromTheWidthRow) {
-    wb->result_json_lines = {"{", std::string(400, 'x'), "}"};
+    wb->job.result_json_lines = {"{", std::string(400, 'x'), "}"};
     show(Pane::ServiceResult);
     auto* list = find<VirtualList>("virtual-evidence");
     ASSERT_NE(list, nullptr);
@@ -216,8 +216,8 @@ TEST_F(Panes, EditorButtonsCreateAndProposeAgainstTheService) {
     EXPECT_FALSE(find<QPushButton>("candidate-propose")->isEnabled());
     click("candidate-create");
     settle();
-    ASSERT_TRUE(wb->current_candidate);
-    EXPECT_NE(text_of("editor-file-line").indexOf(kit::qstr(wb->current_candidate->candidate_id)), -1);
+    ASSERT_TRUE(wb->workflow.current_candidate);
+    EXPECT_NE(text_of("editor-file-line").indexOf(kit::qstr(wb->workflow.current_candidate->candidate_id)), -1);
     ASSERT_TRUE(find<QPushButton>("candidate-propose")->isEnabled());
     auto* editor = find<SourceEditor>("editor-input");
     ASSERT_NE(editor, nullptr);
@@ -226,8 +226,8 @@ TEST_F(Panes, EditorButtonsCreateAndProposeAgainstTheService) {
     QTest::keyClick(editor, Qt::Key_Return);
     click("candidate-propose");
     settle();
-    EXPECT_TRUE(wb->current_proposal);
-    EXPECT_EQ(wb->pane, Pane::Review);
+    EXPECT_TRUE(wb->workflow.current_proposal);
+    EXPECT_EQ(wb->panes.pane, Pane::Review);
     bool proposed = false;
     for (const auto& r : svc.requests()) proposed = proposed || r.operation == "candidate.propose";
     EXPECT_TRUE(proposed);
@@ -235,26 +235,26 @@ TEST_F(Panes, EditorButtonsCreateAndProposeAgainstTheService) {
 
 TEST_F(Panes, EditorGivesTheTextBackByteForByte) {
     const std::string text = "a\r\nnb\xc2\xa0sp\xe2\x80\xa8ls\r\nlast\n";
-    wb->editor_input.text = text;
+    wb->workflow.editor_input.text = text;
     show(Pane::Editor);
     auto* editor = find<SourceEditor>("editor-input");
     ASSERT_NE(editor, nullptr);
     EXPECT_NE(editor->toPlainText().toStdString(), text);  // what Qt's plain text would give
     EXPECT_EQ(editor->source_text(), text);
-    EXPECT_EQ(wb->editor_input.text, text);
+    EXPECT_EQ(wb->workflow.editor_input.text, text);
     // An edit inside a line keeps every line ending and character as it was.
     QTextCursor cursor(editor->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QStringLiteral("x"));
-    EXPECT_EQ(wb->editor_input.text, text + "x");
+    EXPECT_EQ(wb->workflow.editor_input.text, text + "x");
     // A new line break takes the file's usual ending; the others keep theirs.
     cursor.insertText(QStringLiteral("\n"));
-    EXPECT_EQ(wb->editor_input.text, text + "x\r\n");
+    EXPECT_EQ(wb->workflow.editor_input.text, text + "x\r\n");
     cursor.setPosition(1);
     cursor.insertText(QStringLiteral("\n"));
-    EXPECT_EQ(wb->editor_input.text, "a\r\n\r\nnb\xc2\xa0sp\xe2\x80\xa8ls\r\nlast\nx\r\n");
+    EXPECT_EQ(wb->workflow.editor_input.text, "a\r\n\r\nnb\xc2\xa0sp\xe2\x80\xa8ls\r\nlast\nx\r\n");
     // A restored text replaces the editor's on the next render.
-    wb->editor_input.text = "other\n";
+    wb->workflow.editor_input.text = "other\n";
     render();
     EXPECT_EQ(editor->source_text(), "other\n");
     EXPECT_NE(text_of("editor-hidden-characters"), "");
@@ -265,7 +265,7 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     p.proposal_id = "prop\xe2\x80\xae" "1";
     p.patch_sha256 = "abc";
     p.diff = "--- a/x\n+++ b/x\n+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }\n";
-    wb->current_proposal = p;
+    wb->workflow.current_proposal = p;
     show(Pane::Review);
     auto* diff = find<VirtualList>("candidate-review-diff");
     ASSERT_NE(diff, nullptr);
@@ -273,10 +273,10 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     EXPECT_EQ(diff->row_text(2), QStringLiteral("+if (admin⟨U+202E⟩) {⟨U+2066⟩ }"));
     EXPECT_EQ(diff->row_element_id(2), "diff-row-2");
     EXPECT_EQ(diff->model()->line(2), "+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }");
-    EXPECT_EQ(wb->current_proposal->diff, p.diff);
+    EXPECT_EQ(wb->workflow.current_proposal->diff, p.diff);
     EXPECT_EQ(text_of("review-bindings"), "Inspect full approval bindings");
     click("review-bindings");
-    EXPECT_TRUE(wb->show_review_bindings);
+    EXPECT_TRUE(wb->workflow.show_review_bindings);
     render();
     EXPECT_EQ(text_of("review-bindings"), "Hide full approval bindings");
     EXPECT_EQ(text_of("review-binding-0"), QStringLiteral("Proposal: prop⟨U+202E⟩1"));
@@ -284,13 +284,13 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     auto* reviewer = find<LineInput>("reviewer-input");
     ASSERT_NE(reviewer, nullptr);
     QTest::keyClicks(reviewer, "alice");
-    EXPECT_EQ(wb->reviewer_input.text, "alice");
+    EXPECT_EQ(wb->workflow.reviewer_input.text, "alice");
     // Approving from the review pane reaches the approval launcher (it asks for a rationale).
     EXPECT_TRUE(find<QPushButton>("candidate-approve")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("focused-check")->isEnabled());
-    const std::string before = wb->workflow_status;
+    const std::string before = wb->workflow.status;
     click("candidate-approve");
-    EXPECT_NE(wb->workflow_status + wb->status_line, before);
+    EXPECT_NE(wb->workflow.status + wb->connection.status_line, before);
 }
 
 TEST_F(Panes, ReadOnlyWindowShowsOnlyRefreshPlan) {
@@ -320,7 +320,7 @@ TEST_F(Panes, SimulationPlanRefreshAgainstTheService) {
     show(Pane::SimulationPlan);
     click("simulation-plan");
     settle();
-    ASSERT_TRUE(wb->simulation_plan);
+    ASSERT_TRUE(wb->workflow.simulation_plan);
     auto* list = find<VirtualList>("simulation-plan-detail");
     ASSERT_NE(list, nullptr);
     EXPECT_GT(list->model()->rowCount(), 1);
@@ -338,27 +338,27 @@ TEST_F(Panes, RecoveryRowReachesItsLaunchers) {
     click("new-attempt");
     click("resolve-prior");
     click("recover-workflow");
-    EXPECT_FALSE(wb->workflow_status.empty() && wb->status_line.empty());
+    EXPECT_FALSE(wb->workflow.status.empty() && wb->connection.status_line.empty());
 }
 
 TEST_F(Panes, PairedArmControlsReadChunksFromTheService) {
     connect();
-    wb->current_job_id = "0a1b";
-    wb->selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail",
+    wb->job.current_job_id = "0a1b";
+    wb->job.selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail",
         "attempts":[{"control":"baseline","seed":7},{"control":"candidate","seed":8}]})");
     show(Pane::PairedArmInspector);
     EXPECT_FALSE(find<QPushButton>("arm-prev")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("arm-next-chunk")->isEnabled());
     EXPECT_EQ(text_of("arm-position"), "Arm 1 / 2");
     click("arm-next");
-    EXPECT_EQ(wb->selected_attempt, 1u);
+    EXPECT_EQ(wb->panes.selected_attempt, 1u);
     render();
     EXPECT_FALSE(find<QPushButton>("arm-next")->isEnabled());
     click("arm-prev");
-    EXPECT_EQ(wb->selected_attempt, 0u);
+    EXPECT_EQ(wb->panes.selected_attempt, 0u);
     render();
     click("arm-log");
-    EXPECT_EQ(wb->arm_artifact_kind, ArtifactKind::Log);
+    EXPECT_EQ(wb->panes.arm_artifact_kind, ArtifactKind::Log);
     settle();
     auto* list = find<VirtualList>("inspection-detail");
     EXPECT_EQ(list->row_text(0), "SELECTED ARM 1 · log evidence · service job 0a1b");
@@ -369,25 +369,25 @@ TEST_F(Panes, PairedArmControlsReadChunksFromTheService) {
 
 TEST_F(Panes, ArtifactButtonsAskForMetadata) {
     connect();
-    wb->current_job_id = "0a1b";
-    wb->selected_result = Json::parse(R"({"artifact_refs":["art-1", 3, "art & 2"]})");
+    wb->job.current_job_id = "0a1b";
+    wb->job.selected_result = Json::parse(R"({"artifact_refs":["art-1", 3, "art & 2"]})");
     show(Pane::ServiceArtifacts);
     EXPECT_EQ(text_of("pane-title"), "SERVICE ARTIFACTS · page 1");
     ASSERT_NE(find<QPushButton>("artifact-art & 2"), nullptr);
     EXPECT_EQ(find<QPushButton>("artifact-art & 2")->text(), "art && 2");
     click("artifact-art-1");
-    EXPECT_EQ(wb->artifact_metadata_text, "Reading metadata for art-1…");
+    EXPECT_EQ(wb->panes.artifact_metadata_text, "Reading metadata for art-1…");
     render();
     EXPECT_EQ(text_of("artifact-metadata"), "Reading metadata for art-1…");
     settle();
-    EXPECT_EQ(wb->pane, Pane::ServiceArtifacts);
-    EXPECT_NE(wb->artifact_metadata_text, "Reading metadata for art-1…");
+    EXPECT_EQ(wb->panes.pane, Pane::ServiceArtifacts);
+    EXPECT_NE(wb->panes.artifact_metadata_text, "Reading metadata for art-1…");
 }
 
 TEST_F(Panes, EvidenceGapsAndLogRows) {
-    wb->selected_result = Json::parse(R"({"check":"slice_preflight","missing_files":[]})");
-    wb->current_job_id = "j";
-    wb->service_log_lines = {"1 #1 running · started", "2 #2 collecting · done"};
+    wb->job.selected_result = Json::parse(R"({"check":"slice_preflight","missing_files":[]})");
+    wb->job.current_job_id = "j";
+    wb->job.service_log_lines = {"1 #1 running · started", "2 #2 collecting · done"};
     show(Pane::EvidenceGaps);
     EXPECT_EQ(find<VirtualList>("inspection-detail")->row_text(2), "Missing configured files: none reported");
     show(Pane::ServiceLogs);
@@ -403,17 +403,17 @@ TEST_F(Panes, EvidenceGapsAndLogRows) {
 // is as wide as the widest, and scrolled to its right end a paint still reads only the rows
 // in view.
 TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
-    wb->current_job_id = "j";
+    wb->job.current_job_id = "j";
     for (int i = 0; i < 1000; ++i)
-        wb->service_log_lines.push_back(std::to_string(i) + " #" + std::string(10'000, 'x') + " end of " + std::to_string(i));
+        wb->job.service_log_lines.push_back(std::to_string(i) + " #" + std::string(10'000, 'x') + " end of " + std::to_string(i));
     show(Pane::ServiceLogs);
     auto* log = find<VirtualList>("service-log-scroll");
     ASSERT_NE(log, nullptr);
     ASSERT_EQ(log->model()->rowCount(), 1000);
-    EXPECT_EQ(log->row_text(500).toStdString(), wb->service_log_lines[500]);
+    EXPECT_EQ(log->row_text(500).toStdString(), wb->job.service_log_lines[500]);
     const double advance = QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M'));
     const int width = log->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width();
-    EXPECT_GE(width, static_cast<int>(advance * static_cast<double>(wb->service_log_lines[999].size())));
+    EXPECT_GE(width, static_cast<int>(advance * static_cast<double>(wb->job.service_log_lines[999].size())));
     QScrollBar* across = log->horizontalScrollBar();
     EXPECT_EQ(across->maximum(), width - log->viewport()->width());
     across->setValue(across->maximum());
@@ -430,7 +430,7 @@ TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
 // The explanation box is as high as its wrapped lines need (up to 220 px): the reason, the
 // phase and the next action are read whole, not behind a scroll bar.
 TEST_F(Panes, ExplanationBoxShowsReasonPhaseAndNextActionWhole) {
-    wb->selected_result = Json::parse(R"({"outcome":"failed","phase":"collecting_evidence",
+    wb->job.selected_result = Json::parse(R"({"outcome":"failed","phase":"collecting_evidence",
         "reason":"the frozen baseline arm did not reach its goal within the time limit; the candidate arm reached it twice and the comparison is therefore inconclusive",
         "next_action":"inspect the retained worker evidence of both arms, then run the paired simulation again with the same seeds"})");
     for (int width : {1280, 760}) {
@@ -461,10 +461,10 @@ TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
     JobSummary job;
     job.id = "job-with-a-long-operation";
     job.operation = "paired_simulation_with_a_very_long_operation_name_that_never_fits";
-    wb->runs_list = {job};
+    wb->runs.list = {job};
     Candidate candidate;
     candidate.editable_file = "robot/src/navigation/config/" + std::string(120, 'n') + "/sensor_relay.yaml";
-    wb->current_candidate = candidate;
+    wb->workflow.current_candidate = candidate;
     show(Pane::Editor);
     auto* jobs = find<ChipList>("saved-jobs");
     ASSERT_NE(jobs, nullptr);
@@ -495,13 +495,13 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
     show(Pane::Editor);
     click("candidate-create");
     settle();
-    wb->editor_input.text = "sensor:\r\n  rate_hz: 10\r\n  frame: laser\xe2\x80\xae\r\n";
-    Proposal p = wb->current_proposal ? *wb->current_proposal : Proposal{};
+    wb->workflow.editor_input.text = "sensor:\r\n  rate_hz: 10\r\n  frame: laser\xe2\x80\xae\r\n";
+    Proposal p = wb->workflow.current_proposal ? *wb->workflow.current_proposal : Proposal{};
     p.diff = "--- a/cfg.yaml\n+++ b/cfg.yaml\n@@ -1,2 +1,2 @@\n-  rate_hz: 5\n+  rate_hz: 10 \xe2\x80\xae# tuned\n";
     p.patch_sha256 = "9f2c" + std::string(60, '0');
-    wb->current_proposal = p;
-    wb->show_review_bindings = true;
-    wb->selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail","plan_ref":"plan1",
+    wb->workflow.current_proposal = p;
+    wb->workflow.show_review_bindings = true;
+    wb->job.selected_result = Json::parse(R"({"check":"paired_simulation","outcome":"fail","plan_ref":"plan1",
         "reason":"the frozen baseline arm did not reach its goal within the time limit; the candidate arm reached it twice",
         "phase":"collecting_evidence","next_action":"inspect the retained worker evidence of both arms, then run again",
         "frozen_comparison":null,"cleanup_verified":true,
@@ -509,9 +509,9 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
                     {"control":"healthy_known_good","seed":7,"outcome":"pass"}],
         "observations":[{"control":"candidate","seed":7,"expected_behavior":"deliver","established":false}],
         "artifact_refs":["proof/candidate-7.json","logs/candidate-7.log"]})");
-    wb->result_json_lines = {"{", "  \"check\": \"paired_simulation\",", "  \"outcome\": \"fail\"", "}"};
-    wb->current_job_id = "0a1b";
-    wb->service_log_lines = {"1 #1 running · started", "2 #2 collecting · " + std::string(300, 'e') + " · done"};
+    wb->job.result_json_lines = {"{", "  \"check\": \"paired_simulation\",", "  \"outcome\": \"fail\"", "}"};
+    wb->job.current_job_id = "0a1b";
+    wb->job.service_log_lines = {"1 #1 running · started", "2 #2 collecting · " + std::string(300, 'e') + " · done"};
     struct Size {
         int width, height;
     };
@@ -523,7 +523,7 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
             for (Pane pane : all_panes()) {
                 if (pane == Pane::Home) continue;
                 const int n = static_cast<int>(pane);
-                wb->pane = pane;
+                wb->panes.pane = pane;
                 window->render_now();
                 // Rows made by this render are laid out by the events it posted.
                 QApplication::processEvents();
@@ -545,7 +545,7 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
                 EXPECT_TRUE(window->grab().save(path));
             }
         }
-        wb->pane = Pane::Home;
+        wb->panes.pane = Pane::Home;
         QPointer<Window> guard(window);
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

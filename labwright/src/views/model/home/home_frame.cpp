@@ -26,18 +26,18 @@ HomeValues home_values(const ConnectionState& connection, const SceneStates& sce
 
 HomeFrame home_frame(const Workbench& wb, Instant now) {
     HomeFrame f;
-    f.values = home_values(wb, wb, wb, now);
+    f.values = home_values(wb.connection, wb.scenes, wb.job, now);
     const HomeValues& v = f.values;
-    const bool live = wb.view_mode == Mode::Live;
+    const bool live = wb.scenes.view_mode == Mode::Live;
 
     HomeHeader& h = f.header;
     h.brand = "◇ QUORVELIN";
-    h.context_line = (v.connected ? display_text(wb.workspace->context_id) : std::string("unopened")) + " / " +
-                     (wb.scene_a.run_job_id ? display_text(wb.scene_a.run_label) : std::string("no run selected"));
+    h.context_line = (v.connected ? display_text(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
+                     (wb.scenes.scene_a.run_job_id ? display_text(wb.scenes.scene_a.run_label) : std::string("no run selected"));
     h.modes = {{
-        {element::mode_replay, "1", "Replay", wb.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
+        {element::mode_replay, "1", "Replay", wb.scenes.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
         {element::mode_live, "2", "Live", live, v.live_fresh},
-        {element::mode_compare, "3", "Compare", wb.view_mode == Mode::Compare, wb.scene_a.arms.size() >= 2},
+        {element::mode_compare, "3", "Compare", wb.scenes.view_mode == Mode::Compare, wb.scenes.scene_a.arms.size() >= 2},
     }};
     if (live) {
         if (v.stale_age)
@@ -45,19 +45,19 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
         else
             h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
         h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string("elapsed unreported");
-        if (!wb.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb)};
+        if (!wb.connection.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb.job)};
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
     h.search_text = "Search  Ctrl K";
-    h.runs = ChipModel{element::home_runs, "Runs", wb.runs_sheet_open, false};
+    h.runs = ChipModel{element::home_runs, "Runs", wb.runs.sheet_open, false};
     h.details = ChipModel{element::home_open_inspector, "Details", false, false};
     h.connect = ChipModel{element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
 
     HomeFooter& ft = f.footer;
-    ft.connection = {wb.connection_label, v.connected ? Slot::Success : Slot::Warning};
-    ft.operations = {wb.read_only ? "Read-only inspection" : "Local manual operations", Slot::SecondaryText};
+    ft.connection = {wb.connection.label, v.connected ? Slot::Success : Slot::Warning};
+    ft.operations = {wb.connection.read_only ? "Read-only inspection" : "Local manual operations", Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {wb.status_line, Slot::Warning};
+    ft.status = {wb.connection.status_line, Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;
@@ -66,9 +66,9 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     if (live) l.side = SidePanel::None;
     else if (v.compare_active && v.a_ready && v.b_taken) l.side = SidePanel::Differences;
     else l.side = SidePanel::Inspector;
-    l.dock_height = wb.view_mode == Mode::Replay ? 212 : 42;
-    if (wb.palette_open) l.overlay = HomeOverlay::Palette;
-    else if (wb.runs_sheet_open) l.overlay = HomeOverlay::RunsSheet;
+    l.dock_height = wb.scenes.view_mode == Mode::Replay ? 212 : 42;
+    if (wb.panes.palette_open) l.overlay = HomeOverlay::Palette;
+    else if (wb.runs.sheet_open) l.overlay = HomeOverlay::RunsSheet;
     return f;
 }
 

@@ -22,7 +22,7 @@ std::string arm_role_caption(std::string_view control) {
 }
 
 bool home_connected(const ConnectionState& connection) {
-    return connection.connection_label == "connected · local service" && connection.workspace.has_value();
+    return connection.label == "connected · local service" && connection.workspace.has_value();
 }
 
 std::string job_state_lower(JobState state) {

@@ -51,8 +51,8 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
         groups[static_cast<std::size_t>(c.group)].items.push_back(std::move(item));
     }
     auto& run_items = groups[3].items;
-    run_items.reserve(runs.runs_list.size());
-    for (const JobSummary& run : runs.runs_list) {
+    run_items.reserve(runs.list.size());
+    for (const JobSummary& run : runs.list) {
         PaletteItem item;
         item.key = "run:" + run.id;
         item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " +

@@ -29,9 +29,9 @@ double unix_now_seconds() {
 
 RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& runs, double unix_now) {
     RunsSheetModel m;
-    m.rows.reserve(runs.runs_list.size());
+    m.rows.reserve(runs.list.size());
     const auto& shown = scenes.scene_a.run_job_id;
-    for (const JobSummary& run : runs.runs_list) {
+    for (const JobSummary& run : runs.list) {
         const bool scene = is_scene_operation(run.operation);
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;

@@ -44,11 +44,11 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
                           false});
     }
 
-    m.runs_header = "RUNS / " + num::uint_text(connected ? runs.runs_list.size() : 0);
+    m.runs_header = "RUNS / " + num::uint_text(connected ? runs.list.size() : 0);
     m.readonly_chip = !connection.read_only;
     if (connected) {
-        m.history.reserve(runs.runs_list.size());
-        for (const JobSummary& run : runs.runs_list) {
+        m.history.reserve(runs.list.size());
+        for (const JobSummary& run : runs.list) {
             HistoryRow row;
             row.chip = {element::home_history_prefix + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
                         a.run_job_id && *a.run_job_id == run.id, false};
@@ -57,7 +57,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
             m.history.push_back(std::move(row));
         }
     }
-    if (runs.runs_next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, runs.history_loading};
+    if (runs.next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, runs.history_loading};
 
     if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
         std::string text;

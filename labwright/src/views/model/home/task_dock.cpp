@@ -31,14 +31,14 @@ std::string lane_line(const ConnectionState& connection, const JobWatch& job, co
     const std::optional<std::size_t> check = result ? check_of(*result) : std::nullopt;
     switch (selected_lane(job)) {
         case 0:
-            if (check == 0u) return "Selected preflight job · " + std::string(job_phase_text(job.job_phase));
+            if (check == 0u) return "Selected preflight job · " + std::string(job_phase_text(job.phase));
             return "No selected preflight job";
         case 1:
-            if (check == 1u || (workflow.current_candidate && connected)) return workflow.workflow_status;
+            if (check == 1u || (workflow.current_candidate && connected)) return workflow.status;
             return "No active candidate";
         default:
-            if (check == 2u) return "Selected simulation job · " + std::string(job_phase_text(job.job_phase));
-            if (workflow.simulation_plan && connected) return workflow.workflow_status;
+            if (check == 2u) return "Selected simulation job · " + std::string(job_phase_text(job.phase));
+            if (workflow.simulation_plan && connected) return workflow.status;
             return "No service plan loaded";
     }
 }

@@ -15,7 +15,7 @@ constexpr std::array<const char*, 8> step_labels = {
 
 std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow) {
     bool preflight = false, focused = false, gate = false, paired = false;
-    for (const JobSummary& run : runs.runs_list) {
+    for (const JobSummary& run : runs.list) {
         if (run.state != JobState::Succeeded) continue;
         if (run.operation == check_names::slice_preflight) preflight = true;
         else if (run.operation == check_names::focused_check) focused = true;

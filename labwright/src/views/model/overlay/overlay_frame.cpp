@@ -25,37 +25,37 @@ home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
 
 OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     OverlayFrameModel m;
-    const Pane pane = wb.pane;
-    m.workspace_line = wb.workspace ? display_text(wb.workspace->context_id) : "Workspace unopened";
+    const Pane pane = wb.panes.pane;
+    m.workspace_line = wb.connection.workspace ? display_text(wb.connection.workspace->context_id) : "Workspace unopened";
 
     for (const PaneTabRow& tab : pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
 
-    m.status_line_1 = overlay_status_line_1(wb, wb);
-    m.status_line_2 = overlay_status_line_2(wb);
-    m.status_line_3 = overlay_status_line_3(wb, wb);
-    if (wb.paired_notice) m.paired_summary = {wb.paired_notice->first, wb.paired_notice->second};
+    m.status_line_1 = overlay_status_line_1(wb.job, wb.panes);
+    m.status_line_2 = overlay_status_line_2(wb.workflow);
+    m.status_line_3 = overlay_status_line_3(wb.scenes, wb.job);
+    if (wb.job.paired_notice) m.paired_summary = {wb.job.paired_notice->first, wb.job.paired_notice->second};
 
-    if (!wb.read_only) {
+    if (!wb.connection.read_only) {
         m.tools.push_back({element::candidate_editor, "Editor", pane == Pane::Editor, false});
         m.tools.push_back({element::candidate_review, "Review diff", pane == Pane::Review, false});
     }
     m.tools.push_back({element::plan_view, "Simulation plan", pane == Pane::SimulationPlan, false});
 
-    m.history_status = wb.history_status;
-    m.saved_jobs.reserve(wb.runs_list.size());
-    for (const JobSummary& job : wb.runs_list) m.saved_jobs.push_back(saved_job_row(job, wb.current_job_id));
-    m.more_history = {element::more_history, "Load more jobs", false, !wb.runs_next_cursor || wb.history_loading};
-    if (!wb.read_only) m.detail_readonly = home::Chip{element::detail_readonly, "Open read-only inspector", false, false};
+    m.history_status = wb.runs.history_status;
+    m.saved_jobs.reserve(wb.runs.list.size());
+    for (const JobSummary& job : wb.runs.list) m.saved_jobs.push_back(saved_job_row(job, wb.job.current_job_id));
+    m.more_history = {element::more_history, "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
+    if (!wb.connection.read_only) m.detail_readonly = home::Chip{element::detail_readonly, "Open read-only inspector", false, false};
 
     const bool demo = pane == Pane::DemoLog || pane == Pane::DemoDiff;
     m.demo_view = {element::demo_view, "Demo fixtures", demo, false};
-    for (std::size_t i = 0; i < demo_fixtures.size(); ++i) m.demo_runs.push_back(demo_run_row(i, wb.list_index));
+    for (std::size_t i = 0; i < demo_fixtures.size(); ++i) m.demo_runs.push_back(demo_run_row(i, wb.panes.list_index));
     m.demo_diff = {element::diff, "Demo diff", pane == Pane::DemoDiff, false};
     m.stream = {element::stream, "Stream demo", false, false};
 
-    m.connection_label = wb.connection_label;
-    m.footer_mode = wb.read_only ? "Read-only inspection" : "Local manual operations";
-    m.status_line = wb.status_line;
+    m.connection_label = wb.connection.label;
+    m.footer_mode = wb.connection.read_only ? "Read-only inspection" : "Local manual operations";
+    m.status_line = wb.connection.status_line;
     return m;
 }
 

@@ -18,10 +18,10 @@ std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
                " · cached data · unrelated to service jobs";
     }
     return "SELECTED JOB " + (job.current_job_id ? display_text(*job.current_job_id) : std::string("none")) + " · " +
-           display_text(job_phase_text(job.job_phase)) + " · " + display_text(job.job_ownership);
+           display_text(job_phase_text(job.phase)) + " · " + display_text(job.ownership);
 }
 
-std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.workflow_status, 150)); }
+std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.status, 150)); }
 
 StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job) {
     if (scenes.scene_a.run_job_id && !job.current_job_id) {
@@ -38,11 +38,11 @@ std::vector<std::string> ui_status_lines(const ConnectionState& connection, cons
     lines.reserve(11);
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
-    lines.push_back("Workflow: " + workflow.workflow_status);
-    lines.push_back("Service job: " + std::string(job_phase_text(job.job_phase)) + " · id: " + job.current_job_id.value_or("none") +
-                    " · ownership: " + job.job_ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
-    lines.push_back("Service result summary: " + job.job_result_text);
-    lines.push_back("Service job identity: " + job.job_identity_line);
+    lines.push_back("Workflow: " + workflow.status);
+    lines.push_back("Service job: " + std::string(job_phase_text(job.phase)) + " · id: " + job.current_job_id.value_or("none") +
+                    " · ownership: " + job.ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
+    lines.push_back("Service result summary: " + job.result_text);
+    lines.push_back("Service job identity: " + job.identity_line);
     lines.push_back("Prior result: " + runs.selected_job_line);
     lines.push_back("Notice: " + connection.status_line);
     if (connection.workspace) {

@@ -29,7 +29,7 @@ ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(p
 }
 
 void ArtifactsBody::apply(const Workbench& wb) {
-    const ArtifactsModel m = artifacts_model(wb, wb, wb);
+    const ArtifactsModel m = artifacts_model(wb.connection, wb.job, wb.panes);
     heading_->apply(m.heading, Slot::Text, kit::normal_px);
     const auto& rows = buttons_->sync(distinct_keys(m.references));
     for (std::size_t i = 0; i < rows.size(); ++i) {

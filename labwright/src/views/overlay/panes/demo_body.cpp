@@ -14,7 +14,7 @@ DemoBody::DemoBody(QWidget* parent, PageContext& context) : PaneBody(parent, con
 
 void DemoBody::apply(const Workbench& wb) {
     // The list captures the pane number: it tells which generator makes the rows.
-    if (wb.pane == Pane::DemoDiff) {
+    if (wb.panes.pane == Pane::DemoDiff) {
         list_->set_generated(demo_diff_rows, 4, [](std::uint64_t n) { return sample_qos_line(n); });
     } else {
         list_->set_generated(demo_log_rows, 3, [](std::uint64_t n) { return sample_log_line(n); });

@@ -17,9 +17,9 @@ InspectionBody::InspectionBody(QWidget* parent, PageContext& context, Pane pane)
 void InspectionBody::apply(const Workbench& wb) {
     std::vector<std::string> lines;
     switch (pane_) {
-    case Pane::Recovery: lines = recovery_lines(wb, wb, wb); break;
-    case Pane::EvidenceGaps: lines = evidence_gap_lines(wb.selected_result); break;
-    default: lines = diagnostic_pane_lines(wb); break;
+    case Pane::Recovery: lines = recovery_lines(wb.connection, wb.job, wb.workflow); break;
+    case Pane::EvidenceGaps: lines = evidence_gap_lines(wb.job.selected_result); break;
+    default: lines = diagnostic_pane_lines(wb.panes); break;
     }
     list_->set_lines(lines);
 }

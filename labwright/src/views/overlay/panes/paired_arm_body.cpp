@@ -40,7 +40,7 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
 }
 
 void PairedArmBody::apply(const Workbench& wb) {
-    const PairedArmModel m = paired_arm_model(wb, wb);
+    const PairedArmModel m = paired_arm_model(wb.job, wb.panes);
     auto set = [](QPushButton* b, const ArmButton& model) {
         kit::set_button_text(b, model.label);
         kit::set_enabled(b, model.enabled);

@@ -40,10 +40,10 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     inputs_ = new QWidget(this);
     QHBoxLayout* inputs = kit::hbox(inputs_, pane::gap_05);
     reviewer_ = new LineInput(inputs_, QStringLiteral("reviewer-input"), QStringLiteral("Reviewer identity"),
-                              context.workbench.reviewer_input);
+                              context.workbench.workflow.reviewer_input);
     reviewer_->setFixedWidth(230);
     rationale_ = new LineInput(inputs_, QStringLiteral("rationale-input"), QStringLiteral("Approval rationale"),
-                               context.workbench.rationale_input);
+                               context.workbench.workflow.rationale_input);
     inputs->addWidget(reviewer_);
     inputs->addWidget(rationale_, 1);
     layout->addWidget(inputs_);
@@ -52,7 +52,7 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
 }
 
 void ReviewBody::apply(const Workbench& wb) {
-    const ReviewPaneModel m = review_pane_model(wb, wb, wb);
+    const ReviewPaneModel m = review_pane_model(wb.connection, wb.job, wb.workflow);
     heading_->apply(m.heading, Slot::Accent, kit::normal_px);
     kit::set_visible(explanation_, m.focused_explanation.has_value());
     if (m.focused_explanation) explanation_->apply(*m.focused_explanation, Slot::Warning, kit::normal_px);

@@ -18,12 +18,12 @@ ServiceLogsBody::ServiceLogsBody(QWidget* parent, PageContext& context) : PaneBo
 }
 
 void ServiceLogsBody::apply(const Workbench& wb) {
-    description_->apply(service_log_description(wb), Slot::Text, kit::normal_px);
-    const bool empty = wb.service_log_lines.empty();
+    description_->apply(service_log_description(wb.job), Slot::Text, kit::normal_px);
+    const bool empty = wb.job.service_log_lines.empty();
     kit::set_visible(empty_, empty);
     if (empty) empty_->apply("No retained service events are available for this job.", Slot::Text, kit::normal_px);
     kit::set_visible(list_, !empty);
-    list_->set_lines(wb.service_log_lines);
+    list_->set_lines(wb.job.service_log_lines);
 }
 
 }  // namespace lw

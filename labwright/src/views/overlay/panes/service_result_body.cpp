@@ -66,7 +66,7 @@ ServiceResultBody::ServiceResultBody(QWidget* parent, PageContext& context) : Pa
 }
 
 void ServiceResultBody::apply(const Workbench& wb) {
-    const ServiceResultModel m = service_result_model(wb, wb, wb, wb);
+    const ServiceResultModel m = service_result_model(wb.connection, wb.job, wb.runs, wb.workflow);
     headline_->apply(m.headline, Slot::Accent, kit::heading_px);
     summary_->apply(m.summary, Slot::Text, kit::normal_px);
     std::vector<std::string> keys;

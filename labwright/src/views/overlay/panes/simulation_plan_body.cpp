@@ -16,17 +16,17 @@ SimulationPlanBody::SimulationPlanBody(QWidget* parent, PageContext& context) : 
     auto* inputs = new QWidget(this);
     QHBoxLayout* row = kit::hbox(inputs, pane::gap_05);
     reviewer_ = new LineInput(inputs, QStringLiteral("simulation-reviewer-input"), QStringLiteral("Simulation plan reviewer"),
-                              context.workbench.simulation_reviewer_input);
+                              context.workbench.workflow.simulation_reviewer_input);
     reviewer_->setFixedWidth(230);
     rationale_ = new LineInput(inputs, QStringLiteral("simulation-rationale-input"),
-                               QStringLiteral("Simulation action rationale"), context.workbench.simulation_rationale_input);
+                               QStringLiteral("Simulation action rationale"), context.workbench.workflow.simulation_rationale_input);
     row->addWidget(reviewer_);
     row->addWidget(rationale_, 1);
     layout->addWidget(inputs);
 }
 
 void SimulationPlanBody::apply(const Workbench& wb) {
-    const SimulationPlanModel m = simulation_plan_model(wb);
+    const SimulationPlanModel m = simulation_plan_model(wb.workflow);
     text_->apply(m.text, Slot::Text, kit::normal_px);
     list_->set_lines(m.lines, m.width_row);
     reviewer_->apply();

@@ -58,10 +58,10 @@ TEST(HomeFrame, ConnectedNeedsTheExactLabelAndAWorkspace) {
     for (const Case c : {Case{"connected · local service", true, true}, Case{"connected · local service", false, false},
                          Case{"connected · local service ", true, false}, Case{"offline · x", true, false}}) {
         auto wb = build_workbench(false, {});
-        wb->connection_label = c.label;
-        if (c.workspace) wb->workspace = workspace_of("slice");
-        wb->scene_a.run_job_id = "0a1b2c3d4e";
-        wb->scene_a.run_label = "Canonical gate · 0a1b2c3d";
+        wb->connection.label = c.label;
+        if (c.workspace) wb->connection.workspace = workspace_of("slice");
+        wb->scenes.scene_a.run_job_id = "0a1b2c3d4e";
+        wb->scenes.scene_a.run_label = "Canonical gate · 0a1b2c3d";
         const HomeFrame f = home_frame(*wb, Instant{});
         EXPECT_EQ(f.values.connected, c.connected) << c.label;
         EXPECT_EQ(f.header.context_line,
@@ -73,34 +73,34 @@ TEST(HomeFrame, ConnectedNeedsTheExactLabelAndAWorkspace) {
 
 TEST(HomeFrame, ReplayWithASceneDurationAndArms) {
     auto wb = build_workbench(true, {});
-    make_ready(wb->scene_a, 12.5);
-    wb->scene_a.arms = {{"candidate", 1}, {"healthy_known_good", 1}};
-    wb->status_line = "Read-only inspection: service mutations are disabled";
+    make_ready(wb->scenes.scene_a, 12.5);
+    wb->scenes.scene_a.arms = {{"candidate", 1}, {"healthy_known_good", 1}};
+    wb->connection.status_line = "Read-only inspection: service mutations are disabled";
     const HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_TRUE(f.header.modes[0].enabled);
     EXPECT_TRUE(f.header.modes[2].enabled);
     ASSERT_TRUE(f.footer.source);
     EXPECT_EQ(*f.footer.source, (SlotText{"Source: recorded MCAP", Slot::Recorded}));
     EXPECT_EQ(f.footer.operations.text, "Read-only inspection");
-    EXPECT_EQ(f.footer.status.text, wb->status_line);
+    EXPECT_EQ(f.footer.status.text, wb->connection.status_line);
 }
 
 TEST(HomeFrame, CompareShowsSceneBAndDifferencesOnlyWhenBothReady) {
     auto wb = build_workbench(false, {});
-    wb->view_mode = Mode::Compare;
+    wb->scenes.view_mode = Mode::Compare;
     HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_FALSE(f.values.compare_active);  // scene B shows no run
     EXPECT_FALSE(f.layout.scene_b);
     EXPECT_EQ(f.layout.side, SidePanel::Inspector);
     EXPECT_EQ(f.layout.dock_height, 42);
 
-    wb->scene_b.run_job_id = "0a1b";
-    make_ready(wb->scene_a, 10.0);
+    wb->scenes.scene_b.run_job_id = "0a1b";
+    make_ready(wb->scenes.scene_a, 10.0);
     f = home_frame(*wb, Instant{});
     EXPECT_TRUE(f.layout.scene_b);
     EXPECT_EQ(f.layout.side, SidePanel::Inspector);  // B not ready yet
 
-    make_ready(wb->scene_b, 9.0);
+    make_ready(wb->scenes.scene_b, 9.0);
     f = home_frame(*wb, Instant{});
     EXPECT_EQ(f.layout.side, SidePanel::Differences);
     EXPECT_TRUE(f.header.modes[2].selected);
@@ -108,7 +108,7 @@ TEST(HomeFrame, CompareShowsSceneBAndDifferencesOnlyWhenBothReady) {
 
 TEST(HomeFrame, LiveHeaderPillClockAndStopChip) {
     auto wb = build_workbench(false, {});
-    wb->view_mode = Mode::Live;
+    wb->scenes.view_mode = Mode::Live;
     const Instant report = Instant{} + 100s;
     HomeFrame f = home_frame(*wb, report);
     EXPECT_TRUE(f.layout.live);
@@ -119,9 +119,9 @@ TEST(HomeFrame, LiveHeaderPillClockAndStopChip) {
     ASSERT_TRUE(f.header.stop);
     EXPECT_EQ(*f.header.stop, (ChipModel{"live-stop", "■ Stop owned run", false, true}));
 
-    wb->live_watch.last_report = report;
-    wb->live_watch.clock_anchor = report;
-    wb->live_watch.clock_offset = 2.0;
+    wb->job.live_watch.last_report = report;
+    wb->job.live_watch.clock_anchor = report;
+    wb->job.live_watch.clock_offset = 2.0;
     f = home_frame(*wb, report + 3s);
     EXPECT_EQ(f.header.freshness->text, "● LIVE · SIM");  // exactly 3 s is fresh
     EXPECT_EQ(*f.header.live_clock, "T+5.0 s");
@@ -131,17 +131,17 @@ TEST(HomeFrame, LiveHeaderPillClockAndStopChip) {
     EXPECT_EQ(f.header.freshness->text, "STALE · last update 12 s ago");
     EXPECT_EQ(*f.header.live_clock, "T+14.5 s");
 
-    wb->read_only = true;
+    wb->connection.read_only = true;
     EXPECT_FALSE(home_frame(*wb, report).header.stop);
 }
 
 TEST(HomeFrame, PaletteWinsOverTheRunsSheet) {
     auto wb = build_workbench(false, {});
-    wb->runs_sheet_open = true;
+    wb->runs.sheet_open = true;
     HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_EQ(f.layout.overlay, HomeOverlay::RunsSheet);
     EXPECT_TRUE(f.header.runs.active);
-    wb->palette_open = true;
+    wb->panes.palette_open = true;
     EXPECT_EQ(home_frame(*wb, Instant{}).layout.overlay, HomeOverlay::Palette);
 }
 

@@ -26,53 +26,53 @@ TEST(LivePanel, JobValueKeepsTwelveBytesWithoutSplittingACharacter) {
 TEST(LivePanel, FreshAndStaleAtTheThreeSecondBoundary) {
     auto wb = home_workbench();
     // Never reported: fresh.
-    auto m = live_panel_model(*wb, after(100));
+    auto m = live_panel_model(wb->job, after(100));
     EXPECT_EQ(m.pill_text, "● LIVE · SIM");
     EXPECT_EQ(m.pill_tone, home::PillTone::Success);
     EXPECT_EQ(m.facts[3].value, "fresh (under 3 s)");
 
-    wb->live_watch.last_report = t0();
-    m = live_panel_model(*wb, after(3.0));
+    wb->job.live_watch.last_report = t0();
+    m = live_panel_model(wb->job, after(3.0));
     EXPECT_EQ(m.pill_text, "● LIVE · SIM");
     EXPECT_EQ(m.facts[3].value, "fresh (under 3 s)");
 
-    m = live_panel_model(*wb, after(3.2));
+    m = live_panel_model(wb->job, after(3.2));
     EXPECT_EQ(m.pill_text, "STALE");
     EXPECT_EQ(m.pill_tone, home::PillTone::Warning);
     EXPECT_EQ(m.facts[3].value, "3 s ago");
 
     // A report later than now counts as age 0.
-    m = live_panel_model(*wb, t0() - std::chrono::seconds(10));
+    m = live_panel_model(wb->job, t0() - std::chrono::seconds(10));
     EXPECT_EQ(m.pill_text, "● LIVE · SIM");
 }
 
 TEST(LivePanel, FactsAndHeadline) {
     auto wb = home_workbench();
-    wb->current_job_id = "job-1";
-    wb->live_watch.status = "running";
-    wb->live_watch.owned = true;
-    wb->live_watch.clock_anchor = t0();
-    wb->live_watch.clock_offset = 2.0;
-    const auto m = live_panel_model(*wb, after(10.26));
+    wb->job.current_job_id = "job-1";
+    wb->job.live_watch.status = "running";
+    wb->job.live_watch.owned = true;
+    wb->job.live_watch.clock_anchor = t0();
+    wb->job.live_watch.clock_offset = 2.0;
+    const auto m = live_panel_model(wb->job, after(10.26));
     EXPECT_EQ(m.headline, "Run in progress · running");
     ASSERT_EQ(m.facts.size(), 4u);
     EXPECT_EQ(m.facts[0], (home::LiveFact{"Job", "job-1"}));
     EXPECT_EQ(m.facts[1], (home::LiveFact{"Ownership", "owned by this service"}));
     EXPECT_EQ(m.facts[2], (home::LiveFact{"Elapsed", "T+12.3 s since running"}));
-    wb->live_watch.owned = false;
-    wb->live_watch.clock_anchor.reset();
-    const auto n = live_panel_model(*wb, after(1));
+    wb->job.live_watch.owned = false;
+    wb->job.live_watch.clock_anchor.reset();
+    const auto n = live_panel_model(wb->job, after(1));
     EXPECT_EQ(n.facts[1].value, "not owned");
     EXPECT_EQ(n.facts[2].value, "elapsed unreported");
 }
 
 TEST(LivePanel, EventsNewestFirstTimedFromTheFirstRunningEvent) {
     auto wb = home_workbench();
-    wb->live_watch.events = {
+    wb->job.live_watch.events = {
         {100.0, "preparing", 1}, {101.5, "running", 2}, {std::nullopt, "collecting", 3},
         {103.0, "running", 4},   {113.8, "canceled", 5}, {114.0, "succeeded", 6},
     };
-    const auto m = live_panel_model(*wb, after(1));
+    const auto m = live_panel_model(wb->job, after(1));
     ASSERT_EQ(m.events.size(), 6u);
     EXPECT_EQ(m.events[0].text, "succeeded · #6");
     EXPECT_EQ(m.events[0].slot, Slot::Text);
@@ -87,12 +87,12 @@ TEST(LivePanel, EventsNewestFirstTimedFromTheFirstRunningEvent) {
 
 TEST(LivePanel, NoRunningEventGivesDashes) {
     auto wb = home_workbench();
-    wb->live_watch.events = {{100.0, "Running", 1}, {101.0, "failed", 2}};
-    const auto m = live_panel_model(*wb, after(1));
+    wb->job.live_watch.events = {{100.0, "Running", 1}, {101.0, "failed", 2}};
+    const auto m = live_panel_model(wb->job, after(1));
     EXPECT_EQ(m.events[0].time_text, "—");
     EXPECT_EQ(m.events[1].time_text, "—");
     EXPECT_EQ(m.events[0].slot, Slot::Warning);
-    EXPECT_TRUE(live_panel_model(*home_workbench(), after(1)).events.empty());
+    EXPECT_TRUE(live_panel_model(home_workbench()->job, after(1)).events.empty());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ std::vector<std::string> labels(const std::vector<home::PaletteGroup>& groups) {
 
 TEST(Palette, GroupsWithoutServiceOrRun) {
     auto wb = home_workbench();
-    const auto groups = home::palette_groups(*wb, *wb);
+    const auto groups = home::palette_groups(wb->scenes, wb->runs);
     ASSERT_EQ(groups.size(), 5u);
     EXPECT_EQ(groups[0].items.size(), 3u);
     EXPECT_EQ(groups[1].items.size(), 6u);
@@ -30,9 +30,9 @@ TEST(Palette, GroupsWithoutServiceOrRun) {
 
 TEST(Palette, RunAndArmItems) {
     auto wb = home_workbench();
-    wb->runs_list = {run("0123456789abcdef", "canonical_gate", JobState::Canceled), run("01234567", "focused_check")};
-    wb->scene_a.arms = {{"unchanged_failing_baseline_rerun", 4294967295u}, {"custom_arm", 3}};
-    const auto groups = home::palette_groups(*wb, *wb);
+    wb->runs.list = {run("0123456789abcdef", "canonical_gate", JobState::Canceled), run("01234567", "focused_check")};
+    wb->scenes.scene_a.arms = {{"unchanged_failing_baseline_rerun", 4294967295u}, {"custom_arm", 3}};
+    const auto groups = home::palette_groups(wb->scenes, wb->runs);
     ASSERT_EQ(groups[3].items.size(), 2u);
     EXPECT_EQ(groups[3].items[0].label, "01234567 · Canonical gate · Canceled");
     EXPECT_EQ(groups[3].items[0].job_id, "0123456789abcdef");
@@ -46,9 +46,9 @@ TEST(Palette, RunAndArmItems) {
 
 TEST(Palette, MatchingTable) {
     auto wb = home_workbench();
-    wb->runs_list = {run("deadbeef0001", "canonical_gate"), run("cafe", "slice_preflight")};
-    wb->scene_a.arms = {{"healthy_known_good", 7}, {"ΣΑΡΩΣΗ", 1}};
-    const auto groups = home::palette_groups(*wb, *wb);
+    wb->runs.list = {run("deadbeef0001", "canonical_gate"), run("cafe", "slice_preflight")};
+    wb->scenes.scene_a.arms = {{"healthy_known_good", 7}, {"ΣΑΡΩΣΗ", 1}};
+    const auto groups = home::palette_groups(wb->scenes, wb->runs);
     struct Case {
         std::string query;
         std::vector<std::string> found;
@@ -95,12 +95,12 @@ TEST(RunsSheet, AgeAtItsBoundaries) {
 TEST(RunsSheet, RowsCellsAndColours) {
     auto wb = home_workbench();
     const double now = 1.7e9;
-    wb->runs_list = {run("0123456789abcdef", "paired_simulation", JobState::Running, now - 120),
+    wb->runs.list = {run("0123456789abcdef", "paired_simulation", JobState::Running, now - 120),
                      run("1234", "focused_check", JobState::Failed, now),
                      run("gate0001x", "canonical_gate", JobState::Canceled, now),
                      run("i", "slice_preflight", JobState::Interrupted, now)};
-    wb->scene_a.run_job_id = "gate0001x";
-    const auto m = home::runs_sheet_model(*wb, *wb, now);
+    wb->scenes.scene_a.run_job_id = "gate0001x";
+    const auto m = home::runs_sheet_model(wb->scenes, wb->runs, now);
     ASSERT_EQ(m.rows.size(), 4u);
     const auto& r0 = m.rows[0];
     EXPECT_EQ(r0.id, "runs-row-0123456789abcdef");
@@ -124,7 +124,7 @@ TEST(RunsSheet, RowsCellsAndColours) {
     EXPECT_TRUE(m.rows[2].current);
     EXPECT_EQ(m.rows[3].cells[0].slot, Slot::Warning);
     const auto empty = home_workbench();
-    EXPECT_TRUE(home::runs_sheet_model(*empty, *empty, now).rows.empty());
+    EXPECT_TRUE(home::runs_sheet_model(empty->scenes, empty->runs, now).rows.empty());
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ using home::sidebar_model;
 
 TEST(Sidebar, NotConnectedShowsNoRunsEvenWhenCached) {
     auto wb = home_workbench();
-    wb->connection_label = "connected · local service";  // no workspace: not connected
-    wb->runs_list = {run("0123456789abcdef", "canonical_gate")};
-    const auto m = sidebar_model(*wb, *wb, *wb);
+    wb->connection.label = "connected · local service";  // no workspace: not connected
+    wb->runs.list = {run("0123456789abcdef", "canonical_gate")};
+    const auto m = sidebar_model(wb->connection, wb->scenes, wb->runs);
     EXPECT_EQ(m.runs_header, "RUNS / 0");
     EXPECT_TRUE(m.history.empty());
     EXPECT_TRUE(m.readonly_chip);
@@ -29,11 +29,11 @@ TEST(Sidebar, RunRowsAndPaging) {
     auto wb = home_workbench();
     connect(*wb);
     const std::string long_id = "3f2a1b4c-0000-4000-8000-123456789abc";
-    wb->runs_list = {run(long_id, "paired_simulation"), run("ab12c", "slice_preflight"), run("q", "")};
-    wb->scene_a.run_job_id = long_id;
-    wb->runs_next_cursor = "c2";
-    wb->history_loading = true;
-    const auto m = sidebar_model(*wb, *wb, *wb);
+    wb->runs.list = {run(long_id, "paired_simulation"), run("ab12c", "slice_preflight"), run("q", "")};
+    wb->scenes.scene_a.run_job_id = long_id;
+    wb->runs.next_cursor = "c2";
+    wb->runs.history_loading = true;
+    const auto m = sidebar_model(wb->connection, wb->scenes, wb->runs);
     EXPECT_EQ(m.runs_header, "RUNS / 3");
     ASSERT_EQ(m.history.size(), 3u);
     EXPECT_EQ(m.history[0].chip.id, "home-history-" + long_id);
@@ -49,20 +49,20 @@ TEST(Sidebar, RunRowsAndPaging) {
     EXPECT_TRUE(m.more->muted);
     EXPECT_EQ(m.workspace_context, "slice");
     EXPECT_EQ(m.workspace_scope, "Source scope · repo/src");
-    wb->read_only = true;
-    EXPECT_FALSE(sidebar_model(*wb, *wb, *wb).readonly_chip);
-    wb->runs_next_cursor.reset();
-    EXPECT_FALSE(sidebar_model(*wb, *wb, *wb).more);
+    wb->connection.read_only = true;
+    EXPECT_FALSE(sidebar_model(wb->connection, wb->scenes, wb->runs).readonly_chip);
+    wb->runs.next_cursor.reset();
+    EXPECT_FALSE(sidebar_model(wb->connection, wb->scenes, wb->runs).more);
 }
 
 TEST(Sidebar, ArmPrefixesInCompare) {
     auto wb = home_workbench();
-    wb->scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"frozen_failing_baseline", 9}};
-    wb->scene_a.arm_index = 0;
-    wb->scene_b.arm_index = 2;
-    wb->scene_b.run_job_id = "r";
-    wb->view_mode = Mode::Compare;
-    auto m = sidebar_model(*wb, *wb, *wb);
+    wb->scenes.scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"frozen_failing_baseline", 9}};
+    wb->scenes.scene_a.arm_index = 0;
+    wb->scenes.scene_b.arm_index = 2;
+    wb->scenes.scene_b.run_job_id = "r";
+    wb->scenes.view_mode = Mode::Compare;
+    auto m = sidebar_model(wb->connection, wb->scenes, wb->runs);
     ASSERT_EQ(m.arms.size(), 3u);
     EXPECT_EQ(m.arms[0].label, "A · Healthy · 7");
     EXPECT_EQ(m.arms[1].label, "Frozen fault · 7");
@@ -72,10 +72,10 @@ TEST(Sidebar, ArmPrefixesInCompare) {
     EXPECT_TRUE(m.arms[2].active);
     EXPECT_EQ(m.arms[2].id, "scene-arm-2");
     // Side B without a run has no prefix; outside Compare no prefixes, side A's arm active.
-    wb->scene_b.run_job_id.reset();
-    EXPECT_EQ(sidebar_model(*wb, *wb, *wb).arms[2].label, "Frozen fault · 9");
-    wb->view_mode = Mode::Replay;
-    m = sidebar_model(*wb, *wb, *wb);
+    wb->scenes.scene_b.run_job_id.reset();
+    EXPECT_EQ(sidebar_model(wb->connection, wb->scenes, wb->runs).arms[2].label, "Frozen fault · 9");
+    wb->scenes.view_mode = Mode::Replay;
+    m = sidebar_model(wb->connection, wb->scenes, wb->runs);
     EXPECT_EQ(m.arms[0].label, "Healthy · 7");
     EXPECT_TRUE(m.arms[0].active);
     EXPECT_FALSE(m.arms[2].active);
@@ -83,11 +83,11 @@ TEST(Sidebar, ArmPrefixesInCompare) {
 
 TEST(Sidebar, LayersRaysAndNotRecorded) {
     auto wb = home_workbench();
-    wb->scene_a.prepared_summary = ready_summary(10.0);
-    wb->scene_a.prepared_summary->absent_topics = {"/scan"};
-    wb->scene_a.prepared_summary->not_recorded = {"/tf", "/odom"};
-    wb->scene_a.show_rays = false;
-    const auto m = sidebar_model(*wb, *wb, *wb);
+    wb->scenes.scene_a.prepared_summary = ready_summary(10.0);
+    wb->scenes.scene_a.prepared_summary->absent_topics = {"/scan"};
+    wb->scenes.scene_a.prepared_summary->not_recorded = {"/tf", "/odom"};
+    wb->scenes.scene_a.show_rays = false;
+    const auto m = sidebar_model(wb->connection, wb->scenes, wb->runs);
     ASSERT_EQ(m.layers.size(), 2u);
     EXPECT_EQ(m.layers[0].label, "/scan · no messages in this recording");
     EXPECT_EQ(m.layers[0].dot, Slot::Warning);

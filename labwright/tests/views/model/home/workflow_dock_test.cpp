@@ -12,7 +12,7 @@ using home::workflow_strip_model;
 
 TEST(WorkflowStrip, NothingDoneMakesPreflightCurrent) {
     auto wb = home_workbench();
-    const auto m = workflow_strip_model(*wb, *wb, *wb);
+    const auto m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_EQ(m.steps[0].separator, "");
     EXPECT_EQ(m.steps[0].text, "● Preflight");
     EXPECT_EQ(m.steps[0].slot, Slot::Accent);
@@ -26,10 +26,10 @@ TEST(WorkflowStrip, NothingDoneMakesPreflightCurrent) {
 
 TEST(WorkflowStrip, CommitWithoutFocusedCheckMakesFocusedCheckCurrent) {
     auto wb = home_workbench();
-    wb->current_commit = CandidateCommit{};
-    wb->runs_list = {run("p", "slice_preflight"), run("a", "focused_check", JobState::Failed),
+    wb->workflow.current_commit = CandidateCommit{};
+    wb->runs.list = {run("p", "slice_preflight"), run("a", "focused_check", JobState::Failed),
                      run("b", "canonical_gate", JobState::Failed)};
-    const auto m = workflow_strip_model(*wb, *wb, *wb);
+    const auto m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_EQ(m.steps[1].text, "✓ Change");
     EXPECT_EQ(m.steps[2].text, "✓ Review");
     EXPECT_EQ(m.steps[3].text, "● Focused check");
@@ -40,41 +40,41 @@ TEST(WorkflowStrip, CommitWithoutFocusedCheckMakesFocusedCheckCurrent) {
 
 TEST(WorkflowStrip, AllDoneHasNoCurrentStepAndPlanMustBeFrozen) {
     auto wb = home_workbench();
-    wb->runs_list = {run("1", "slice_preflight"), run("2", "focused_check"), run("3", "canonical_gate"),
+    wb->runs.list = {run("1", "slice_preflight"), run("2", "focused_check"), run("3", "canonical_gate"),
                      run("4", "paired_simulation")};
-    wb->current_commit = CandidateCommit{};
-    wb->simulation_plan = SimulationPlan{};
-    wb->simulation_plan->status = "preparing";
-    auto m = workflow_strip_model(*wb, *wb, *wb);
+    wb->workflow.current_commit = CandidateCommit{};
+    wb->workflow.simulation_plan = SimulationPlan{};
+    wb->workflow.simulation_plan->status = "preparing";
+    auto m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_EQ(m.steps[5].text, "● Plan");
-    wb->simulation_plan->status = "frozen";
-    m = workflow_strip_model(*wb, *wb, *wb);
+    wb->workflow.simulation_plan->status = "frozen";
+    m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     for (const auto& s : m.steps) EXPECT_EQ(s.text.rfind("✓ ", 0), 0u) << s.text;
 }
 
 TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
     auto wb = home_workbench();
-    wb->scene_a.status_text = "preparing";
-    auto m = workflow_strip_model(*wb, *wb, *wb);
+    wb->scenes.scene_a.status_text = "preparing";
+    auto m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_FALSE(m.recording_text);
     EXPECT_EQ(m.status_text, "preparing");
 
-    wb->scene_a.prepared_summary = ready_summary(61.26);
-    wb->scene_a.prepared_summary->recording = SceneRecording{"p", "h", 12'345'678, "ok"};
-    m = workflow_strip_model(*wb, *wb, *wb);
+    wb->scenes.scene_a.prepared_summary = ready_summary(61.26);
+    wb->scenes.scene_a.prepared_summary->recording = SceneRecording{"p", "h", 12'345'678, "ok"};
+    m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_EQ(m.recording_text, "recording 12.3 MB · 61.3 s");
     EXPECT_FALSE(m.status_text);
 
-    wb->scene_a.prepared_summary->duration_s.reset();
-    m = workflow_strip_model(*wb, *wb, *wb);
+    wb->scenes.scene_a.prepared_summary->duration_s.reset();
+    m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_EQ(m.recording_text, "recording 12.3 MB · 0.0 s");
     EXPECT_EQ(m.status_text, "preparing");
 }
 
 TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
     auto wb = home_workbench();
-    wb->result_lane = 5;
-    const auto m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.result_lane = 5;
+    const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_title, "Simulation evidence");
     EXPECT_TRUE(m.lanes[2].active);
     EXPECT_FALSE(m.lanes[0].active);
@@ -84,15 +84,15 @@ TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
 
 TEST(TaskDock, TabsAndHeightByMode) {
     auto wb = home_workbench();
-    auto m = task_dock_model(*wb, *wb, *wb, *wb);
+    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     ASSERT_EQ(m.tabs.size(), 5u);
     EXPECT_TRUE(m.tabs[0].active);
     EXPECT_EQ(m.tabs[4].id, "home-dock-evidence");
     EXPECT_EQ(m.height_px, 212);
     EXPECT_TRUE(m.body_present);
     for (Mode mode : {Mode::Live, Mode::Compare}) {
-        wb->view_mode = mode;
-        m = task_dock_model(*wb, *wb, *wb, *wb);
+        wb->scenes.view_mode = mode;
+        m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
         EXPECT_EQ(m.height_px, 42);
         EXPECT_FALSE(m.body_present);
         EXPECT_TRUE(m.buttons.empty());
@@ -112,8 +112,8 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
         {2, {{"home-open-plan", true}, {"home-plan-view", false}}},
     };
     for (const Want& w : offline) {
-        wb->result_lane = w.lane;
-        const auto m = task_dock_model(*wb, *wb, *wb, *wb);
+        wb->job.result_lane = w.lane;
+        const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
         ASSERT_EQ(m.buttons.size(), w.buttons.size());
         for (std::size_t i = 0; i < w.buttons.size(); ++i) {
             EXPECT_EQ(m.buttons[i].id, w.buttons[i].first);
@@ -121,25 +121,25 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
         }
     }
     connect(*wb);
-    wb->result_lane = 0;
-    auto m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.result_lane = 0;
+    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_FALSE(m.buttons[0].muted);
-    wb->result_lane = 2;
-    m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.result_lane = 2;
+    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_TRUE(m.buttons[0].muted);  // no candidate yet
-    wb->current_candidate = Candidate{};
-    EXPECT_FALSE(task_dock_model(*wb, *wb, *wb, *wb).buttons[0].muted);
-    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).buttons[1].label, "Plan detail");
+    wb->workflow.current_candidate = Candidate{};
+    EXPECT_FALSE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons[0].muted);
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons[1].label, "Plan detail");
 }
 
 TEST(TaskDock, ReadOnlyKeepsOnlyThePlanButtons) {
     auto wb = build_workbench(true, [](std::string_view) { return std::nullopt; });
     for (std::size_t lane : {0u, 1u}) {
-        wb->result_lane = lane;
-        EXPECT_TRUE(task_dock_model(*wb, *wb, *wb, *wb).buttons.empty());
+        wb->job.result_lane = lane;
+        EXPECT_TRUE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons.empty());
     }
-    wb->result_lane = 2;
-    const auto m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.result_lane = 2;
+    const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     ASSERT_EQ(m.buttons.size(), 2u);
     EXPECT_EQ(m.buttons[0].label, "Inspect plan");
 }
@@ -147,28 +147,28 @@ TEST(TaskDock, ReadOnlyKeepsOnlyThePlanButtons) {
 TEST(TaskDock, LaneLinesFollowTheSelectedResult) {
     auto wb = home_workbench();
     connect(*wb);
-    wb->job_view_loaded = true;
-    wb->current_job_id = "j";
-    wb->job_phase = JobPhase::Succeeded;
-    wb->selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
-    wb->result_lane = 2;
-    auto m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.view_loaded = true;
+    wb->job.current_job_id = "j";
+    wb->job.phase = JobPhase::Succeeded;
+    wb->job.selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
+    wb->job.result_lane = 2;
+    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_line, "Selected simulation job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · bounded ✓");
-    wb->result_lane = 0;
-    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).lane_line, "No selected preflight job");
-    wb->result_lane = 1;
-    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).lane_line, "No active candidate");
-    wb->current_candidate = Candidate{};
-    EXPECT_EQ(task_dock_model(*wb, *wb, *wb, *wb).lane_line, wb->workflow_status);
-    wb->selected_result = Json{{"check", "slice_preflight"}, {"assurance", 3}};
-    wb->result_lane = 0;
-    m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.result_lane = 0;
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, "No selected preflight job");
+    wb->job.result_lane = 1;
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, "No active candidate");
+    wb->workflow.current_candidate = Candidate{};
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, wb->workflow.status);
+    wb->job.selected_result = Json{{"check", "slice_preflight"}, {"assurance", 3}};
+    wb->job.result_lane = 0;
+    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_line, "Selected preflight job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · unreported");
     // Without a job view the result is not the selected job's.
-    wb->job_view_loaded = false;
-    m = task_dock_model(*wb, *wb, *wb, *wb);
+    wb->job.view_loaded = false;
+    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_line, "No selected preflight job");
     EXPECT_EQ(m.results.headline, "No result yet");
     EXPECT_EQ(m.results.detail, "Run a service task or inspect a saved job to see its reported outcome.");

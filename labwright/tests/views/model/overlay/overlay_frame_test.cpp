@@ -28,7 +28,7 @@ TEST(OverlayFrame, AFreshWindowShowsItsStartingTexts) {
     EXPECT_EQ(m.status_line_1, "SELECTED JOB none · none · unknown");
     EXPECT_EQ(m.status_line_2, "No candidate created; service editing is explicit");
     EXPECT_EQ(m.status_line, "");
-    const std::vector<std::string> lines = ui_status_lines(*wb, *wb, *wb, *wb, false, 0);
+    const std::vector<std::string> lines = ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0);
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Workflow: No candidate created; service editing is explicit");
     EXPECT_EQ(lines[3], "Service job: none · id: none · ownership: unknown · cancel: unavailable");
@@ -40,8 +40,8 @@ TEST(OverlayFrame, AFreshWindowShowsItsStartingTexts) {
 
 TEST(OverlayFrame, DemoPaneNamesTheSelectedFixture) {
     Workbench wb;
-    wb.pane = Pane::DemoDiff;
-    wb.list_index = 2;
+    wb.panes.pane = Pane::DemoDiff;
+    wb.panes.list_index = 2;
     const auto m = overlay_frame_model(wb);
     EXPECT_EQ(m.status_line_1, "DEMO FIXTURE run-002 · cached data · unrelated to service jobs");
     ASSERT_EQ(m.demo_runs.size(), 4u);
@@ -53,34 +53,34 @@ TEST(OverlayFrame, DemoPaneNamesTheSelectedFixture) {
 
 TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
     Workbench wb;
-    wb.pane = Pane::ServiceResult;
+    wb.panes.pane = Pane::ServiceResult;
     const auto m = overlay_frame_model(wb);
     EXPECT_EQ(m.status_line_1, "SELECTED JOB none · none · unknown");
     EXPECT_FALSE(m.demo_view.active);
-    wb.current_job_id = "abc";
-    wb.job_phase = JobPhase::Running;
-    wb.job_ownership = "owned";
-    EXPECT_EQ(overlay_status_line_1(wb, wb), "SELECTED JOB abc · running · owned");
+    wb.job.current_job_id = "abc";
+    wb.job.phase = JobPhase::Running;
+    wb.job.ownership = "owned";
+    EXPECT_EQ(overlay_status_line_1(wb.job, wb.panes), "SELECTED JOB abc · running · owned");
 }
 
 TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
     Workbench wb;
-    wb.workflow_status = std::string(100, 'a') + "\n" + std::string(99, 'b');
-    const std::string line = overlay_status_line_2(wb);
+    wb.workflow.status = std::string(100, 'a') + "\n" + std::string(99, 'b');
+    const std::string line = overlay_status_line_2(wb.workflow);
     EXPECT_EQ(line, std::string(100, 'a') + " " + std::string(49, 'b') + "…");
 }
 
 TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
     Workbench wb;
-    wb.scene_a.run_job_id = "0123456789abcdef";
-    auto line = overlay_status_line_3(wb, wb);
+    wb.scenes.scene_a.run_job_id = "0123456789abcdef";
+    auto line = overlay_status_line_3(wb.scenes, wb.job);
     EXPECT_EQ(line.text,
               "Scene run 01234567 is shown read-only on Home · click to open its result, logs and arms in the read-only "
               "inspector ↗");
     EXPECT_EQ(line.colour, home::slot_accent);
     EXPECT_EQ(line.run_job_id, "0123456789abcdef");
-    wb.current_job_id = "job";
-    line = overlay_status_line_3(wb, wb);
+    wb.job.current_job_id = "job";
+    line = overlay_status_line_3(wb.scenes, wb.job);
     EXPECT_EQ(line.text, "Full result, source identity and recovery details remain available in Result");
     EXPECT_EQ(line.colour, home::slot_secondary);
     EXPECT_FALSE(line.run_job_id);
@@ -88,7 +88,7 @@ TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
 
 TEST(OverlayFrame, TabsAndDiagnosticsChip) {
     Workbench wb;
-    wb.pane = Pane::RetainedDiagnostic;
+    wb.panes.pane = Pane::RetainedDiagnostic;
     auto m = overlay_frame_model(wb);
     ASSERT_EQ(m.tabs.size(), 7u);
     const char* ids[] = {"service-result-view", "logs", "service-artifacts", "evidence-gaps",
@@ -100,7 +100,7 @@ TEST(OverlayFrame, TabsAndDiagnosticsChip) {
         EXPECT_EQ(m.tabs[i].active, i == 6);
         EXPECT_FALSE(m.tabs[i].muted);
     }
-    wb.pane = Pane::PairedArmInspector;
+    wb.panes.pane = Pane::PairedArmInspector;
     m = overlay_frame_model(wb);
     EXPECT_TRUE(m.tabs[4].active);
     EXPECT_FALSE(m.tabs[6].active);
@@ -108,7 +108,7 @@ TEST(OverlayFrame, TabsAndDiagnosticsChip) {
 
 TEST(OverlayFrame, ReadOnlyWindowShowsOnlyThePlanTool) {
     Workbench wb;
-    wb.pane = Pane::SimulationPlan;
+    wb.panes.pane = Pane::SimulationPlan;
     auto m = overlay_frame_model(wb);
     ASSERT_EQ(m.tools.size(), 3u);
     EXPECT_EQ(m.tools[0].id, "candidate-editor");
@@ -116,7 +116,7 @@ TEST(OverlayFrame, ReadOnlyWindowShowsOnlyThePlanTool) {
     EXPECT_TRUE(m.tools[2].active);
     ASSERT_TRUE(m.detail_readonly);
     EXPECT_EQ(m.footer_mode, "Local manual operations");
-    wb.read_only = true;
+    wb.connection.read_only = true;
     m = overlay_frame_model(wb);
     ASSERT_EQ(m.tools.size(), 1u);
     EXPECT_EQ(m.tools[0], (home::Chip{"plan-view", "Simulation plan", true, false}));
@@ -131,15 +131,15 @@ TEST(OverlayFrame, SavedJobsAndPaging) {
     EXPECT_EQ(m.history_status, "Connect for service history");
     EXPECT_EQ(m.more_history, (home::Chip{"more-history", "Load more jobs", false, true}));
 
-    wb.runs_list = {job("0123456789abcdef", "slice_preflight"), job("short", "paired_simulation")};
-    wb.current_job_id = "short";
-    wb.runs_next_cursor = "c1";
+    wb.runs.list = {job("0123456789abcdef", "slice_preflight"), job("short", "paired_simulation")};
+    wb.job.current_job_id = "short";
+    wb.runs.next_cursor = "c1";
     m = overlay_frame_model(wb);
     ASSERT_EQ(m.saved_jobs.size(), 2u);
     EXPECT_EQ(m.saved_jobs[0], (home::Chip{"history-0123456789abcdef", "01234567 · Slice preflight", false, false}));
     EXPECT_EQ(m.saved_jobs[1], (home::Chip{"history-short", "short · Paired simulation", true, false}));
     EXPECT_FALSE(m.more_history.muted);
-    wb.history_loading = true;
+    wb.runs.history_loading = true;
     EXPECT_TRUE(overlay_frame_model(wb).more_history.muted);
 }
 
@@ -149,9 +149,9 @@ TEST(OverlayFrame, HeaderFooterAndPairedNotice) {
     EXPECT_EQ(m.workspace_line, "Workspace unopened");
     EXPECT_EQ(m.connection_label, "offline · cached fixture");
     EXPECT_TRUE(m.paired_summary.empty());
-    wb.workspace = Workspace{"ctx-1", "s", "e", "scope", "a"};
-    wb.paired_notice = std::make_pair(std::string("first"), std::string("second"));
-    wb.status_line = "Read-only window unavailable: x";
+    wb.connection.workspace = Workspace{"ctx-1", "s", "e", "scope", "a"};
+    wb.job.paired_notice = std::make_pair(std::string("first"), std::string("second"));
+    wb.connection.status_line = "Read-only window unavailable: x";
     m = overlay_frame_model(wb);
     EXPECT_EQ(m.workspace_line, "ctx-1");
     EXPECT_EQ(m.paired_summary, (std::vector<std::string>{"first", "second"}));

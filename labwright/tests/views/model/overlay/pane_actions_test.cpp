@@ -36,35 +36,35 @@ SimulationApproval grant(bool available) {
 
 TEST(PaneActions, EditorRow) {
     Workbench wb;
-    wb.pane = Pane::Editor;
-    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-create candidate-propose~");
-    wb.current_candidate = Candidate{};
-    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-create candidate-propose");
-    const auto rows = pane_action_rows(wb, wb, wb, false);
+    wb.panes.pane = Pane::Editor;
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-create candidate-propose~");
+    wb.workflow.current_candidate = Candidate{};
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-create candidate-propose");
+    const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, false);
     EXPECT_EQ(rows[0][0].label, "Create candidate");
     EXPECT_EQ(rows[0][1].label, "Propose edit");
-    wb.read_only = true;
-    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "");
+    wb.connection.read_only = true;
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "");
 }
 
 TEST(PaneActions, ReviewRowInBothReviewPanes) {
     for (Pane pane : {Pane::CandidateDiff, Pane::Review}) {
         Workbench wb;
-        wb.pane = pane;
-        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-approve~ focused-check~ candidate-commit~");
-        wb.current_proposal = Proposal{};
+        wb.panes.pane = pane;
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-approve~ focused-check~ candidate-commit~");
+        wb.workflow.current_proposal = Proposal{};
         Approval approval;
-        wb.current_approval = approval;
-        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "candidate-approve focused-check~ candidate-commit~");
-        wb.current_approval->grant_available = true;
-        wb.focused_check_passed = true;
-        const auto rows = pane_action_rows(wb, wb, wb, false);
+        wb.workflow.current_approval = approval;
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-approve focused-check~ candidate-commit~");
+        wb.workflow.current_approval->grant_available = true;
+        wb.workflow.focused_check_passed = true;
+        const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, false);
         EXPECT_EQ(describe(rows), "candidate-approve focused-check candidate-commit");
         EXPECT_EQ(rows[0][0].label, "Approve exact patch");
         EXPECT_EQ(rows[0][1].label, "Run focused check");
         EXPECT_EQ(rows[0][2].label, "Commit candidate");
-        wb.read_only = true;
-        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "");
+        wb.connection.read_only = true;
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "");
     }
 }
 
@@ -79,74 +79,74 @@ TEST(PaneActions, SimulationRows) {
          "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
         {"frozen without reference",
          [](Workbench& wb) {
-             wb.current_candidate = Candidate{};
-             wb.simulation_plan = plan("frozen", {}, std::nullopt);
-             wb.canonical_approval = grant(true);
-             wb.canonical_gate_ok = true;
-             wb.paired_approval = grant(true);
+             wb.workflow.current_candidate = Candidate{};
+             wb.workflow.simulation_plan = plan("frozen", {}, std::nullopt);
+             wb.workflow.canonical_approval = grant(true);
+             wb.workflow.canonical_gate_ok = true;
+             wb.workflow.paired_approval = grant(true);
          },
          "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
         {"frozen with a blocker",
          [](Workbench& wb) {
-             wb.current_candidate = Candidate{};
-             wb.simulation_plan = plan("frozen", {"b"}, "ref");
+             wb.workflow.current_candidate = Candidate{};
+             wb.workflow.simulation_plan = plan("frozen", {"b"}, "ref");
          },
          "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
         {"preparing with a commit",
          [](Workbench& wb) {
-             wb.simulation_plan = plan("preparing", {}, std::nullopt);
-             wb.current_commit = CandidateCommit{};
+             wb.workflow.simulation_plan = plan("preparing", {}, std::nullopt);
+             wb.workflow.current_commit = CandidateCommit{};
          },
          "simulation-plan~ simulation-prepare canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
-        {"preparing without a commit", [](Workbench& wb) { wb.simulation_plan = plan("preparing", {}, std::nullopt); },
+        {"preparing without a commit", [](Workbench& wb) { wb.workflow.simulation_plan = plan("preparing", {}, std::nullopt); },
          "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
         {"unprepared with a commit and a blocker",
          [](Workbench& wb) {
-             wb.simulation_plan = plan("unprepared", {"x"}, std::nullopt);
-             wb.current_commit = CandidateCommit{};
+             wb.workflow.simulation_plan = plan("unprepared", {"x"}, std::nullopt);
+             wb.workflow.current_commit = CandidateCommit{};
          },
          "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
         {"grant without a frozen plan",
          [](Workbench& wb) {
-             wb.simulation_plan = plan("unprepared", {}, "ref");
-             wb.canonical_approval = grant(true);
+             wb.workflow.simulation_plan = plan("unprepared", {}, "ref");
+             wb.workflow.canonical_approval = grant(true);
          },
          "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
         {"frozen, grant unavailable",
          [](Workbench& wb) {
-             wb.simulation_plan = plan("frozen", {}, "ref");
-             wb.canonical_approval = grant(false);
+             wb.workflow.simulation_plan = plan("frozen", {}, "ref");
+             wb.workflow.canonical_approval = grant(false);
          },
          "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~"},
         {"everything granted",
          [](Workbench& wb) {
-             wb.current_candidate = Candidate{};
-             wb.current_commit = CandidateCommit{};
-             wb.simulation_plan = plan("frozen", {}, "ref");
-             wb.canonical_approval = grant(true);
-             wb.canonical_gate_ok = true;
-             wb.paired_approval = grant(true);
+             wb.workflow.current_candidate = Candidate{};
+             wb.workflow.current_commit = CandidateCommit{};
+             wb.workflow.simulation_plan = plan("frozen", {}, "ref");
+             wb.workflow.canonical_approval = grant(true);
+             wb.workflow.canonical_gate_ok = true;
+             wb.workflow.paired_approval = grant(true);
          },
          "simulation-plan simulation-prepare~ canonical-approve canonical-gate | paired-approve paired-run"},
         {"paired approval without the gate",
          [](Workbench& wb) {
-             wb.simulation_plan = plan("frozen", {}, "ref");
-             wb.paired_approval = grant(true);
+             wb.workflow.simulation_plan = plan("frozen", {}, "ref");
+             wb.workflow.paired_approval = grant(true);
          },
          "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~"},
     };
     for (const auto& c : cases) {
         Workbench wb;
-        wb.pane = Pane::SimulationPlan;
+        wb.panes.pane = Pane::SimulationPlan;
         c.setup(wb);
-        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), c.rows) << c.name;
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), c.rows) << c.name;
     }
 }
 
 TEST(PaneActions, SimulationLabels) {
     Workbench wb;
-    wb.pane = Pane::SimulationPlan;
-    const auto rows = pane_action_rows(wb, wb, wb, false);
+    wb.panes.pane = Pane::SimulationPlan;
+    const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, false);
     ASSERT_EQ(rows.size(), 2u);
     const char* labels[] = {"Refresh plan", "Prepare simulation", "Approve canonical", "Run canonical"};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[0][i].label, labels[i]);
@@ -158,25 +158,25 @@ TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
     for (Pane p : all_panes()) {
         if (p == Pane::Home) continue;
         Workbench wb;
-        wb.read_only = true;
-        wb.pane = p;
-        wb.current_candidate = Candidate{};
-        EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, true)), p == Pane::SimulationPlan ? "simulation-plan" : "") << int(p);
+        wb.connection.read_only = true;
+        wb.panes.pane = p;
+        wb.workflow.current_candidate = Candidate{};
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, true)), p == Pane::SimulationPlan ? "simulation-plan" : "") << int(p);
     }
 }
 
 TEST(PaneActions, RecoveryRowAndPanesWithoutButtons) {
     Workbench wb;
-    wb.pane = Pane::Recovery;
-    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, false)), "new-attempt resolve-prior recover-workflow cancel~");
-    EXPECT_EQ(describe(pane_action_rows(wb, wb, wb, true)), "new-attempt resolve-prior recover-workflow cancel");
-    const auto rows = pane_action_rows(wb, wb, wb, true);
+    wb.panes.pane = Pane::Recovery;
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "new-attempt resolve-prior recover-workflow cancel~");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, true)), "new-attempt resolve-prior recover-workflow cancel");
+    const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, true);
     EXPECT_EQ(rows[0][2].label, "Recover saved keys");
     EXPECT_EQ(rows[0][3].label, "Cancel owned job");
     for (Pane pane : {Pane::ServiceLogs, Pane::DemoLog, Pane::DemoDiff, Pane::ServiceResult, Pane::PairedArmInspector,
                       Pane::ServiceArtifacts, Pane::EvidenceGaps, Pane::RetainedDiagnostic}) {
-        wb.pane = pane;
-        EXPECT_TRUE(pane_action_rows(wb, wb, wb, true).empty());
+        wb.panes.pane = pane;
+        EXPECT_TRUE(pane_action_rows(wb.connection, wb.workflow, wb.panes, true).empty());
     }
 }
 

@@ -76,8 +76,8 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
 }
 
 std::vector<std::string> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
-    return recovery_lines(workflow.pending_state, workflow.workflow_state, connection.workspace, job.current_job_id, job_phase_text(job.job_phase),
-                          job.job_ownership, is_owned_active_job(job));
+    return recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id, job_phase_text(job.phase),
+                          job.ownership, is_owned_active_job(job));
 }
 
 }  // namespace lw

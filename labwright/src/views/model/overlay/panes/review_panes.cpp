@@ -41,7 +41,7 @@ ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWa
     m.diff_lines = proposal_diff_lines(workflow.current_proposal);
     m.heading = m.diff_lines.empty() ? "No current proposal diff available"
                                      : "Exact proposed patch · scroll vertically and horizontally to inspect every line";
-    if (job.job_phase == JobPhase::Refused || job.job_phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = workflow.workflow_status;
+    if (job.phase == JobPhase::Refused || job.phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = workflow.status;
     m.patch_line = "Patch SHA-256: " + (workflow.current_proposal ? workflow.current_proposal->patch_sha256 : "unavailable");
     m.bindings_open = workflow.show_review_bindings;
     m.bindings_chip = {element::review_bindings,

@@ -75,9 +75,9 @@ TEST(PairedArm, IrregularResults) {
     EXPECT_EQ(paired_summary_lines(paired(nine)),
               (std::vector<std::string>{"Attempt list malformed or exceeds eight-arm limit"}));
     Workbench wb;
-    wb.selected_result = paired(nine);
-    EXPECT_EQ(attempt_count(wb.selected_result), 8u);
-    EXPECT_EQ(paired_arm_model(wb, wb).position, "Arm 1 / 8");
+    wb.job.selected_result = paired(nine);
+    EXPECT_EQ(attempt_count(wb.job.selected_result), 8u);
+    EXPECT_EQ(paired_arm_model(wb.job, wb.panes).position, "Arm 1 / 8");
 }
 
 TEST(PairedArm, SeedsMatchAsTextAndLongValuesPush) {
@@ -108,15 +108,15 @@ TEST(PairedArm, OverlongProofPath) {
 
 TEST(PairedArm, Controls) {
     Workbench wb;
-    auto m = paired_arm_model(wb, wb);
+    auto m = paired_arm_model(wb.job, wb.panes);
     EXPECT_EQ(m.position, "Arm 0 / 0");
     EXPECT_FALSE(m.previous.enabled);
     EXPECT_FALSE(m.next.enabled);
     for (const auto& b : m.artifacts) EXPECT_FALSE(b.enabled) << b.id;
     EXPECT_EQ(m.lines, (std::vector<std::string>{"Select a service paired job to inspect its arms"}));
 
-    wb.selected_result = paired(Json::array({attempt("a", 1), attempt("b", 2), attempt("c", 3)}));
-    m = paired_arm_model(wb, wb);
+    wb.job.selected_result = paired(Json::array({attempt("a", 1), attempt("b", 2), attempt("c", 3)}));
+    m = paired_arm_model(wb.job, wb.panes);
     EXPECT_EQ(m.previous, (ArmButton{"arm-prev", "Previous arm", false}));
     EXPECT_EQ(m.next, (ArmButton{"arm-next", "Next arm", true}));
     EXPECT_EQ(m.position, "Arm 1 / 3");
@@ -124,9 +124,9 @@ TEST(PairedArm, Controls) {
     EXPECT_EQ(m.artifacts[1], (ArmButton{"arm-verdict", "Scenario verdict · unverified", true}));
     EXPECT_EQ(m.artifacts[2], (ArmButton{"arm-log", "Log excerpt · unverified", true}));
     EXPECT_EQ(m.artifacts[3], (ArmButton{"arm-next-chunk", "More bytes", false}));
-    wb.selected_attempt = 2;
-    wb.arm_evidence_offset = 8192;
-    m = paired_arm_model(wb, wb);
+    wb.panes.selected_attempt = 2;
+    wb.panes.arm_evidence_offset = 8192;
+    m = paired_arm_model(wb.job, wb.panes);
     EXPECT_TRUE(m.previous.enabled);
     EXPECT_FALSE(m.next.enabled);
     EXPECT_TRUE(m.artifacts[3].enabled);
@@ -135,18 +135,18 @@ TEST(PairedArm, Controls) {
 
 TEST(PairedArm, EvidenceLinesComeFirst) {
     Workbench wb;
-    wb.selected_result = paired(Json::array({attempt("a", 1)}));
-    wb.arm_evidence_lines = {"e1", "e2"};
-    auto lines = paired_arm_lines(wb, wb);
+    wb.job.selected_result = paired(Json::array({attempt("a", 1)}));
+    wb.panes.arm_evidence_lines = {"e1", "e2"};
+    auto lines = paired_arm_lines(wb.job, wb.panes);
     ASSERT_EQ(lines.size(), 5u + 5u);
     EXPECT_EQ(lines[0], "SELECTED ARM 1 · proof evidence · service job unreported");
     EXPECT_EQ(lines[1], "e1");
     EXPECT_EQ(lines[3], "");
     EXPECT_EQ(lines[4], "── Declared service attempts follow ──");
     EXPECT_EQ(lines[6], header);
-    wb.current_job_id = "job-9";
-    wb.arm_artifact_kind = ArtifactKind::Log;
-    EXPECT_EQ(paired_arm_lines(wb, wb)[0], "SELECTED ARM 1 · log evidence · service job job-9");
+    wb.job.current_job_id = "job-9";
+    wb.panes.arm_artifact_kind = ArtifactKind::Log;
+    EXPECT_EQ(paired_arm_lines(wb.job, wb.panes)[0], "SELECTED ARM 1 · log evidence · service job job-9");
 }
 
 }  // namespace

@@ -13,11 +13,11 @@ namespace {
 
 TEST(ServiceLogs, DescriptionFollowsTheCurrentJob) {
     Workbench wb;
-    EXPECT_EQ(service_log_description(wb),
+    EXPECT_EQ(service_log_description(wb.job),
               "No service job selected. Select a saved job or run a task; service logs are unavailable.");
-    wb.current_job_id = "j";
-    wb.service_log_lines = {"a", "b"};
-    EXPECT_EQ(service_log_description(wb),
+    wb.job.current_job_id = "j";
+    wb.job.service_log_lines = {"a", "b"};
+    EXPECT_EQ(service_log_description(wb.job),
               "Events from the selected service job. Worker log files are not supplied by this stream; inspect "
               "declared artifacts separately.");
 }
@@ -42,13 +42,13 @@ TEST(Artifacts, ReferencesFromTheResult) {
 
 TEST(Artifacts, EmptyCatalogGivesOneLine) {
     Workbench wb;
-    auto m = artifacts_model(wb, wb, wb);
+    auto m = artifacts_model(wb.connection, wb.job, wb.panes);
     EXPECT_EQ(m.lines, (std::vector<std::string>{"Service artifacts unreported"}));
     EXPECT_EQ(m.metadata_text, "Select a current-job artifact reference to inspect service metadata");
     EXPECT_EQ(m.heading, "Current-job artifact references (service result)");
     EXPECT_EQ(m.catalog_heading, "Context evidence catalog · first 20 references");
-    wb.evidence_lines = {"e1"};
-    EXPECT_EQ(artifacts_model(wb, wb, wb).lines, (std::vector<std::string>{"e1"}));
+    wb.connection.evidence_lines = {"e1"};
+    EXPECT_EQ(artifacts_model(wb.connection, wb.job, wb.panes).lines, (std::vector<std::string>{"e1"}));
 }
 
 Proposal proposal(std::string diff) {
@@ -86,30 +86,30 @@ TEST(Review, DiffLines) {
 
 TEST(Review, BodyWithAndWithoutProposal) {
     Workbench wb;
-    auto m = review_pane_model(wb, wb, wb);
+    auto m = review_pane_model(wb.connection, wb.job, wb.workflow);
     EXPECT_EQ(m.heading, "No current proposal diff available");
     EXPECT_EQ(m.patch_line, "Patch SHA-256: unavailable");
     EXPECT_EQ(m.bindings_chip, (home::Chip{"review-bindings", "Inspect full approval bindings", false, false}));
     EXPECT_TRUE(m.show_inputs);
     EXPECT_FALSE(m.focused_explanation);
 
-    wb.show_review_bindings = true;
-    m = review_pane_model(wb, wb, wb);
+    wb.workflow.show_review_bindings = true;
+    m = review_pane_model(wb.connection, wb.job, wb.workflow);
     EXPECT_TRUE(m.bindings_open);
     EXPECT_TRUE(m.binding_lines.empty());
     EXPECT_EQ(m.bindings_chip, (home::Chip{"review-bindings", "Hide full approval bindings", true, false}));
 
     // An empty diff still shows the proposal's hash and bindings.
-    wb.current_proposal = proposal("");
-    m = review_pane_model(wb, wb, wb);
+    wb.workflow.current_proposal = proposal("");
+    m = review_pane_model(wb.connection, wb.job, wb.workflow);
     EXPECT_EQ(m.heading, "No current proposal diff available");
     EXPECT_EQ(m.patch_line, "Patch SHA-256: ps");
     EXPECT_EQ(m.binding_lines,
               (std::vector<std::string>{"Proposal: p1", "Candidate: c1", "Old SHA-256: o", "New SHA-256: n", "Source: s",
                                         "Environment: e", "Judge: j", "Plan: pl"}));
-    wb.current_proposal = proposal("-a\n+b\n");
-    wb.read_only = true;
-    m = review_pane_model(wb, wb, wb);
+    wb.workflow.current_proposal = proposal("-a\n+b\n");
+    wb.connection.read_only = true;
+    m = review_pane_model(wb.connection, wb.job, wb.workflow);
     EXPECT_EQ(m.heading, "Exact proposed patch · scroll vertically and horizontally to inspect every line");
     EXPECT_EQ(m.diff_lines, (std::vector<std::string>{"-a", "+b"}));
     EXPECT_FALSE(m.show_inputs);
@@ -126,9 +126,9 @@ TEST(Review, FocusedSubmissionExplanationOnlyForExactPhases) {
                                                {JobPhase::None, false}};
     for (const auto& [phase, shown] : cases) {
         Workbench wb;
-        wb.job_phase = phase;
-        wb.workflow_status = std::string(300, 'w');
-        const auto m = review_pane_model(wb, wb, wb);
+        wb.job.phase = phase;
+        wb.workflow.status = std::string(300, 'w');
+        const auto m = review_pane_model(wb.connection, wb.job, wb.workflow);
         EXPECT_EQ(m.focused_explanation.has_value(), shown) << job_phase_text(phase);
         if (shown) {
             EXPECT_EQ(*m.focused_explanation, std::string(300, 'w'));
@@ -138,18 +138,18 @@ TEST(Review, FocusedSubmissionExplanationOnlyForExactPhases) {
 
 TEST(Editor, FileLine) {
     Workbench wb;
-    EXPECT_EQ(editor_pane_model(wb).file_line,
+    EXPECT_EQ(editor_pane_model(wb.workflow).file_line,
               "File: unopened · base SHA-256: unavailable · candidate: none · base commit: unavailable");
     Candidate c;
     c.editable_file = "src/a.py";
     c.old_sha256 = "old";
     c.candidate_id = "cand";
     c.base_commit = "base";
-    wb.current_candidate = c;
-    EXPECT_EQ(editor_pane_model(wb).file_line, "File: src/a.py · base SHA-256: old · candidate: cand · base commit: base");
-    EXPECT_FALSE(editor_pane_model(wb).hidden_notice);
-    wb.editor_input.text = "a\r\nb\xe2\x80\xae" "c\n";
-    EXPECT_EQ(editor_pane_model(wb).hidden_notice, "Hidden characters in this text: U+202E (line 2)");
+    wb.workflow.current_candidate = c;
+    EXPECT_EQ(editor_pane_model(wb.workflow).file_line, "File: src/a.py · base SHA-256: old · candidate: cand · base commit: base");
+    EXPECT_FALSE(editor_pane_model(wb.workflow).hidden_notice);
+    wb.workflow.editor_input.text = "a\r\nb\xe2\x80\xae" "c\n";
+    EXPECT_EQ(editor_pane_model(wb.workflow).hidden_notice, "Hidden characters in this text: U+202E (line 2)");
 }
 
 TEST(VisibleText, HiddenCharactersBecomeMarkers) {
@@ -190,8 +190,8 @@ TEST(VisibleText, HiddenCharactersBecomeMarkers) {
 TEST(VisibleText, ReviewModelKeepsTheProposedBytes) {
     // The model holds the diff lines as sent; only the rows draw markers.
     Workbench wb;
-    wb.current_proposal = proposal("+x = 1 \xe2\x80\xae// comment\n");
-    EXPECT_EQ(review_pane_model(wb, wb, wb).diff_lines[0], "+x = 1 \xe2\x80\xae// comment");
+    wb.workflow.current_proposal = proposal("+x = 1 \xe2\x80\xae// comment\n");
+    EXPECT_EQ(review_pane_model(wb.connection, wb.job, wb.workflow).diff_lines[0], "+x = 1 \xe2\x80\xae// comment");
 }
 
 TEST(VisibleText, EditorNoticeCountsLinesAndLimits) {
@@ -228,7 +228,7 @@ TEST(ServiceResult, ExplanationLines) {
 
 TEST(ServiceResult, StatusLinesAtStart) {
     Workbench wb;
-    const auto m = service_result_model(wb, wb, wb, wb, false, 7);
+    const auto m = service_result_model(wb.connection, wb.job, wb.runs, wb.workflow, false, 7);
     EXPECT_EQ(m.headline, "No result yet");
     EXPECT_EQ(m.summary, "Run a service task or inspect a saved job to see its reported outcome.");
     EXPECT_TRUE(m.explanation.empty());
@@ -252,14 +252,14 @@ TEST(ServiceResult, StatusLinesAtStart) {
 
 TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
     Workbench wb;
-    wb.result_json_lines = {"{", std::string(300, 'x'), "}"};
-    wb.service_log_lines = {"a", "b", "c"};
-    wb.evicted_line_count = 500;
-    wb.current_job_id = "j1";
-    wb.job_phase = JobPhase::Running;
-    wb.job_ownership = "owned";
-    wb.workspace = Workspace{"ctx", "src", "env", "scope", "assured"};
-    const auto m = service_result_model(wb, wb, wb, wb, true, 0);
+    wb.job.result_json_lines = {"{", std::string(300, 'x'), "}"};
+    wb.job.service_log_lines = {"a", "b", "c"};
+    wb.job.evicted_line_count = 500;
+    wb.job.current_job_id = "j1";
+    wb.job.phase = JobPhase::Running;
+    wb.job.ownership = "owned";
+    wb.connection.workspace = Workspace{"ctx", "src", "env", "scope", "assured"};
+    const auto m = service_result_model(wb.connection, wb.job, wb.runs, wb.workflow, true, 0);
     ASSERT_EQ(m.lines.size(), 14u);
     EXPECT_EQ(m.lines[0], "{");
     EXPECT_EQ(m.width_row, 1u);
@@ -270,8 +270,8 @@ TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
 
 TEST(SimulationPlan, LinesAndWidthRow) {
     Workbench wb;
-    wb.plan_json_lines = {"{", "  \"status\": \"frozen\"", "}"};
-    const auto m = simulation_plan_model(wb);
+    wb.workflow.plan_json_lines = {"{", "  \"status\": \"frozen\"", "}"};
+    const auto m = simulation_plan_model(wb.workflow);
     EXPECT_EQ(m.lines.size(), 3u);
     EXPECT_EQ(m.width_row, 1u);
     EXPECT_EQ(m.text,
