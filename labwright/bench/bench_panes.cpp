@@ -33,7 +33,7 @@
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
-#include "views/model/window_render.hpp"
+#include "core/panes.hpp"
 #include "views/overlay/overlay_frame_view.hpp"
 #include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"

@@ -1,28 +1,53 @@
-// What every page and section widget of a window is given: the window's Workbench and Host,
-// and the one road from a click to the core. A section is built once per window and updated
-// by apply() on every render of its page; it reads the Workbench there and never changes it.
+// What every page and section widget of a window is given: the window's Workbench to read, its
+// Host, and the roads from input to the core. A section is built once per window and updated
+// by apply() on every render of its page; it reads the Workbench there and changes it only
+// through the listeners below (all in workflow/), from a widget's signal, never inside apply.
 #pragma once
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/theme.hpp"
 #include "views/kit/kit.hpp"
 #include "core/workbench.hpp"
 #include "views/model/home/home_frame.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {
 
-struct PageContext {
-    Workbench& workbench;  // lives as long as the window
+class PageContext {
+public:
+    PageContext(Workbench& workbench, Host& host) : workbench(workbench), host(host), state_(workbench) {}
+
+    const Workbench& workbench;  // lives as long as the window
     Host& host;
     // A click on the element `id`: runs its click listener (which changes the Workbench and
-    // requests a render). Call it from a widget's signal; never apply inside it.
+    // requests a render).
     void click(std::string_view id) const;
+    // The wheel over a side's scene view: zooms it and re-renders.
+    void zoom_scene(ArmSide side, float delta_pixels) const;
+    // A press, or a drag, on the timeline lanes at window x: re-renders when the cursor moved.
+    void scrub_timeline(std::optional<double> span, float pointer_x) const;
+    void drag_timeline(std::optional<double> span, float pointer_x, bool primary_held) const;
+    // What the user typed into a review input, kept at once (no render).
+    void type_into(TextInput ReviewWorkflow::*input, std::string text) const;
+    // The command palette's choices (workflow/click_listeners.hpp) and the action of a command
+    // item, which the palette runs after the current event.
+    void choose_run(std::string_view job_id) const;
+    void choose_palette_arm(std::string_view control, std::uint32_t seed) const;
+    void choose_palette_command() const;
+    void run_action(Action action) const;
+    // A press outside the open palette, or the palette's own close.
+    void close_overlay() const;
+
+private:
+    Workbench& state_;
 };
 
 // One section of the home screen.

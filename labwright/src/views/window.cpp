@@ -20,7 +20,7 @@
 #include "core/theme.hpp"
 #include "views/home/home_page.hpp"
 #include "views/kit/kit.hpp"
-#include "views/model/window_render.hpp"
+#include "workflow/render_prelude.hpp"
 #include "views/overlay/overlay_page.hpp"
 
 namespace lw {
@@ -251,7 +251,7 @@ void Window::render_now() {
     last_render_ = now;
     ++render_count_;
     Workbench& wb = *workbench_;
-    const window::Prelude prelude = window::render_prelude(wb, now);
+    const window::Prelude prelude = window::render_prelude(wb.workflow, now);
     if (prelude.startup_frame) {
         const StartupFrame frame = *prelude.startup_frame;
         on_next_frame([frame] {

@@ -213,24 +213,22 @@ void CommandPaletteSection::choose(const std::string& key) {
 
 void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
     choosing_ = false;
-    Workbench& wb = context_.workbench;
-    Host& host = context_.host;
-    if (!wb.panes.palette_open) return;  // closed meanwhile
+    if (!context_.workbench.panes.palette_open) return;  // closed meanwhile
     if (item.action) {
-        choose_palette_command(wb, host);
+        context_.choose_palette_command();
         // After the close has taken effect, so that an action that opens something finds the
         // palette gone.
         const Action action = *item.action;
-        QTimer::singleShot(0, this, [&wb, &host, action] { dispatch_action(action, page_of(wb), wb, host); });
+        QTimer::singleShot(0, this, [this, action] { context_.run_action(action); });
     } else if (!item.job_id.empty()) {
-        choose_run(wb, host, item.job_id);
+        context_.choose_run(item.job_id);
     } else {
-        choose_palette_arm(wb, host, item.control, item.seed);
+        context_.choose_palette_arm(item.control, item.seed);
     }
 }
 
 void CommandPaletteSection::close_overlay_from_palette() {
-    if (context_.workbench.panes.palette_open) close_overlay(context_.workbench, context_.host);
+    if (context_.workbench.panes.palette_open) context_.close_overlay();
 }
 
 }  // namespace lw

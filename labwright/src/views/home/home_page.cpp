@@ -132,7 +132,7 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
     palette_->hide();
     runs_sheet_->hide();
     // As Escape does; the press goes no further.
-    overlay_closer_ = new kit::ClickOutside(this, [this] { close_overlay(context_.workbench, context_.host); });
+    overlay_closer_ = new kit::ClickOutside(this, [this] { context_.close_overlay(); });
     for (Section* s : {live_panel_, live_events_, scene_b_, differences_}) s->hide();
 }
 

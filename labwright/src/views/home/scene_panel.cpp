@@ -180,8 +180,7 @@ ScenePanelSection::ScenePanelSection(QWidget* parent, PageContext& context, ArmS
     setMinimumWidth(0);
     kit::vbox(this)->addWidget(panel_ = new views::ScenePanel(this, side));
     panel_->on_wheel = [this](float delta) {
-        home::zoom_scene(context_.workbench.scenes, side_, delta);
-        context_.host.request_render();
+        context_.zoom_scene(side_, delta);
     };
 }
 

@@ -82,10 +82,10 @@ TimelineSection::TimelineSection(QWidget* parent, PageContext& context) : Sectio
     kit::vbox(this)->addWidget(strip_ = new views::TimelineStrip(this));
     strip_->on_play = [this] { context_.click(element::scene_play); };
     strip_->lanes()->on_press = [this](float x) {
-        if (home::scrub_timeline(context_.workbench.scenes, span_, x)) context_.host.request_render();
+        context_.scrub_timeline(span_, x);
     };
     strip_->lanes()->on_drag = [this](float x, bool held) {
-        if (home::drag_timeline(context_.workbench.scenes, span_, x, held)) context_.host.request_render();
+        context_.drag_timeline(span_, x, held);
     };
 }
 

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "views/model/window_render.hpp"
+#include "core/panes.hpp"
 
 namespace lw {
 

@@ -55,24 +55,27 @@ QString style_for(Slot text) {
 
 }  // namespace
 
-LineInput::LineInput(QWidget* parent, const QString& id, const QString& label, TextInput& input)
-    : QLineEdit(parent), input_(input) {
+LineInput::LineInput(QWidget* parent, const QString& id, const QString& label, const PageContext& context,
+                     TextInput ReviewWorkflow::*field)
+    : QLineEdit(parent), context_(context), input_(field) {
     setObjectName(id);
     setAccessibleName(label);
-    setPlaceholderText(kit::qstr(input.placeholder));
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { input_.text = text.toStdString(); });
+    setPlaceholderText(kit::qstr(input().placeholder));
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { context_.type_into(input_, text.toStdString()); });
     apply();
 }
 
 void LineInput::apply() {
-    if (text().toStdString() != input_.text) setText(kit::qstr(input_.text));
-    const QString placeholder = kit::qstr(input_.placeholder);
+    if (text().toStdString() != input().text) setText(kit::qstr(input().text));
+    const QString placeholder = kit::qstr(input().placeholder);
     if (placeholderText() != placeholder) setPlaceholderText(placeholder);
     kit::set_style(this, QStringLiteral("QLineEdit { %1 }").arg(style_for(Slot::Text)));
 }
 
-SourceEditor::SourceEditor(QWidget* parent, const QString& id, const QString& label, TextInput& input)
-    : QPlainTextEdit(parent), input_(input) {
+SourceEditor::SourceEditor(QWidget* parent, const QString& id, const QString& label, const PageContext& context,
+                           TextInput ReviewWorkflow::*field)
+    : QPlainTextEdit(parent), context_(context), input_(field) {
     setObjectName(id);
     setAccessibleName(label);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -80,9 +83,9 @@ SourceEditor::SourceEditor(QWidget* parent, const QString& id, const QString& la
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(kit::normal_px);
     setFont(font);
-    setPlaceholderText(kit::qstr(input.placeholder));
+    setPlaceholderText(kit::qstr(input().placeholder));
     connect(this, &QPlainTextEdit::textChanged, this, [this] { edited(); });
-    show_source(input_.text);
+    show_source(input().text);
 }
 
 void SourceEditor::show_source(const std::string& text) {
@@ -129,17 +132,17 @@ std::string SourceEditor::source_text() const {
 
 void SourceEditor::edited() {
     if (setting_) return;
-    input_.text = source_text();
-    known_ = input_.text;
+    context_.type_into(input_, source_text());
+    known_ = input().text;
     // The edited text is the new baseline: the next edit keeps its line endings.
-    original_ = input_.text;
+    original_ = input().text;
     terminators_ = line_breaks(original_);
     shown_raw_ = document()->toRawText();
 }
 
 void SourceEditor::apply() {
-    if (input_.text != known_) show_source(input_.text);
-    const QString placeholder = kit::qstr(input_.placeholder);
+    if (input().text != known_) show_source(input().text);
+    const QString placeholder = kit::qstr(input().placeholder);
     if (placeholderText() != placeholder) setPlaceholderText(placeholder);
     kit::set_style(this, QStringLiteral("QPlainTextEdit { %1 }").arg(style_for(Slot::Text)));
 }

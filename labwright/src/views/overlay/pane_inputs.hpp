@@ -1,6 +1,7 @@
 // The text inputs of the panes and a label for service text that may hide characters.
 // Inputs are bound two ways to the Workbench's plain TextInput state: typing writes the input
-// at once, and apply() copies the input's text in only when the two differ.
+// at once (through PageContext::type_into), and apply() copies the input's text in only when
+// the two differ.
 #pragma once
 
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
+#include "views/section.hpp"
 #include "views/model/visible_text.hpp"
 
 namespace lw {
@@ -19,12 +21,16 @@ namespace lw {
 class LineInput : public QLineEdit {
     Q_OBJECT
 public:
-    // `label`: the input's accessible name; `input`: the Workbench state it edits.
-    LineInput(QWidget* parent, const QString& id, const QString& label, TextInput& input);
+    // `label`: the input's accessible name; `field`: the review input it edits.
+    LineInput(QWidget* parent, const QString& id, const QString& label, const PageContext& context,
+              TextInput ReviewWorkflow::*field);
     void apply();
 
 private:
-    TextInput& input_;
+    const TextInput& input() const { return context_.workbench.workflow.*input_; }
+
+    const PageContext& context_;
+    TextInput ReviewWorkflow::*input_;
 };
 
 // The multi-line editor of the candidate's file. It gives the file back byte for byte:
@@ -34,7 +40,8 @@ private:
 class SourceEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
-    SourceEditor(QWidget* parent, const QString& id, const QString& label, TextInput& input);
+    SourceEditor(QWidget* parent, const QString& id, const QString& label, const PageContext& context,
+                 TextInput ReviewWorkflow::*field);
     void apply();
     // The document's text in the file's own bytes.
     std::string source_text() const;
@@ -42,8 +49,10 @@ public:
 private:
     void show_source(const std::string& text);
     void edited();
+    const TextInput& input() const { return context_.workbench.workflow.*input_; }
 
-    TextInput& input_;
+    const PageContext& context_;
+    TextInput ReviewWorkflow::*input_;
     std::string original_;                  // the bytes last shown or edited
     QString shown_raw_;                     // the document's raw text right after showing them
     std::vector<std::string> terminators_;  // the original's line breaks, in order

@@ -10,6 +10,7 @@
 #include "views/model/home/scene_inspector.hpp"
 #include "views/model/home/scene_panels.hpp"
 #include "views/model/home/timeline.hpp"
+#include "workflow/input_listeners.hpp"
 
 namespace lw::home {
 namespace {

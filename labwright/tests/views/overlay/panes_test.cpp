@@ -11,7 +11,7 @@
 #include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
-#include "views/model/window_render.hpp"
+#include "core/panes.hpp"
 #include "views/kit/chip_list.hpp"
 #include "views/overlay/overlay_frame_view.hpp"
 #include "views/overlay/overlay_history.hpp"

@@ -1,6 +1,6 @@
 // The scene panels of sides A and B: header (view pills, title, playback and pose badges) over
-// the scene canvas or a state card that says why no scene is drawn; and the two input rules
-// that change scene state from the home screen: wheel zoom and timeline scrub. Pure; no Qt.
+// the scene canvas or a state card that says why no scene is drawn; the wheel's step and the
+// timeline's span (the listeners that zoom and scrub are workflow/input_listeners). Pure; no Qt.
 #pragma once
 
 #include <optional>
@@ -60,21 +60,8 @@ std::optional<std::string> arm_caption(const SceneState& scene, bool compare, Ar
 // A wheel step's vertical delta in pixels: a delta in lines counts 20 px per line.
 float wheel_delta_pixels(float delta, bool in_lines);
 
-// The zoom after one wheel step: × 1.1 for a delta above 0, else × 1/1.1, held to 1.0..8.0.
-float wheel_zoom(float zoom, float delta_pixels);
-
-// The wheel over a side's scene view: stores the new zoom. The caller always re-renders.
-void zoom_scene(SceneStates& scenes, ArmSide side, float delta_pixels);
-
 // The span of the timeline axis: the longer of side A's duration and, in Compare with side B
 // ready, side B's; none unless side A is ready with a duration.
 std::optional<double> timeline_span_s(const SceneStates& scenes);
-
-// A press (scrub) or a drag with the primary button held (drag) on the lanes at window x:
-// sets side A's cursor and seek target through the inverse time mapping, capped at side A's
-// duration. False when it changed nothing (not ready, never laid out, no usable width, no
-// span, a negative duration): the caller re-renders only on true.
-bool scrub_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x);
-bool drag_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x, bool primary_held);
 
 }  // namespace lw::home

@@ -12,7 +12,7 @@ EditorBody::EditorBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     file_line_ = new SegmentLabel(this, QStringLiteral("editor-file-line"));
     layout->addWidget(file_line_);
     editor_ = new SourceEditor(this, QStringLiteral("editor-input"), QStringLiteral("Single existing source file editor"),
-                               context.workbench.workflow.editor_input);
+                               context, &ReviewWorkflow::editor_input);
     layout->addWidget(editor_, 1);
     hidden_notice_ = pane::label(this, "editor-hidden-characters");
     layout->addWidget(hidden_notice_);

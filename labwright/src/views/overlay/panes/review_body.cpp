@@ -40,10 +40,10 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     inputs_ = new QWidget(this);
     QHBoxLayout* inputs = kit::hbox(inputs_, pane::gap_05);
     reviewer_ = new LineInput(inputs_, QStringLiteral("reviewer-input"), QStringLiteral("Reviewer identity"),
-                              context.workbench.workflow.reviewer_input);
+                              context, &ReviewWorkflow::reviewer_input);
     reviewer_->setFixedWidth(230);
     rationale_ = new LineInput(inputs_, QStringLiteral("rationale-input"), QStringLiteral("Approval rationale"),
-                               context.workbench.workflow.rationale_input);
+                               context, &ReviewWorkflow::rationale_input);
     inputs->addWidget(reviewer_);
     inputs->addWidget(rationale_, 1);
     layout->addWidget(inputs_);

@@ -16,10 +16,10 @@ SimulationPlanBody::SimulationPlanBody(QWidget* parent, PageContext& context) : 
     auto* inputs = new QWidget(this);
     QHBoxLayout* row = kit::hbox(inputs, pane::gap_05);
     reviewer_ = new LineInput(inputs, QStringLiteral("simulation-reviewer-input"), QStringLiteral("Simulation plan reviewer"),
-                              context.workbench.workflow.simulation_reviewer_input);
+                              context, &ReviewWorkflow::simulation_reviewer_input);
     reviewer_->setFixedWidth(230);
     rationale_ = new LineInput(inputs, QStringLiteral("simulation-rationale-input"),
-                               QStringLiteral("Simulation action rationale"), context.workbench.workflow.simulation_rationale_input);
+                               QStringLiteral("Simulation action rationale"), context, &ReviewWorkflow::simulation_rationale_input);
     row->addWidget(reviewer_);
     row->addWidget(rationale_, 1);
     layout->addWidget(inputs);
