@@ -367,12 +367,12 @@ void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks
 
 // --- evidence readers -------------------------------------------------------------------------
 
-void apply(Workbench& wb, msg::ArtifactMetadata m, TickTime, ApplyHooks&) {
-    if (m.request_generation != wb.panes.artifact_generation || !is_current_job(wb.job, m.job_id) ||
-        wb.panes.selected_artifact_ref != m.artifact_ref)
+void apply(PaneState& panes, const Workbench& wb, msg::ArtifactMetadata m, TickTime, ApplyHooks&) {
+    if (m.request_generation != panes.artifact_generation || !is_current_job(wb.job, m.job_id) ||
+        panes.selected_artifact_ref != m.artifact_ref)
         return;
-    wb.panes.artifact_metadata_text = std::move(m.text);
-    wb.panes.pane = Pane::ServiceArtifacts;
+    panes.artifact_metadata_text = std::move(m.text);
+    panes.pane = Pane::ServiceArtifacts;
 }
 
 // Whether an attempt read still fits the selection it was made for.
@@ -386,13 +386,13 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
     return attempt_matches(control, seed, (*attempts)[wb.panes.selected_attempt]);
 }
 
-void apply(Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
+void apply(PaneState& panes, const Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
     const AttemptInspection& in = m.inspection;
     if (!attempt_read_fits(wb, m.request_generation, in.job_id, parse_artifact_kind(in.artifact), in.control, in.seed))
         return;
-    if (in.offset == 0) wb.panes.arm_evidence_lines.clear();
-    for (std::string& line : evidence_header_lines(in)) wb.panes.arm_evidence_lines.push_back(std::move(line));
-    wb.panes.arm_evidence_offset = in.next_offset;
+    if (in.offset == 0) panes.arm_evidence_lines.clear();
+    for (std::string& line : evidence_header_lines(in)) panes.arm_evidence_lines.push_back(std::move(line));
+    panes.arm_evidence_offset = in.next_offset;
 }
 
 void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
@@ -404,36 +404,47 @@ void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     wb.panes.arm_evidence_offset.reset();
 }
 
-void apply(Workbench& wb, msg::DiagnosticLoaded m, TickTime, ApplyHooks&) {
-    if (m.request_generation != wb.panes.diagnostic_generation || !wb.connection.workspace ||
-        m.context_id != wb.connection.workspace->context_id || m.source_hash != wb.connection.workspace->source_hash ||
-        m.environment_hash != wb.connection.workspace->environment_hash)
+void apply(PaneState& panes, const Workbench& wb, msg::DiagnosticLoaded m, TickTime, ApplyHooks&) {
+    const std::optional<Workspace>& workspace = wb.connection.workspace;
+    if (m.request_generation != panes.diagnostic_generation || !workspace || m.context_id != workspace->context_id ||
+        m.source_hash != workspace->source_hash || m.environment_hash != workspace->environment_hash)
         return;
-    wb.panes.diagnostic_lines = std::move(m.lines);
+    panes.diagnostic_lines = std::move(m.lines);
 }
 
-// Whether a message of type M has an apply overload on State.
+// Whether a message of type M has an apply overload that changes State, alone or reading the
+// rest of the Workbench through a const reference.
 template <class State, class M>
 concept applies_to = requires(State& state, M m, TickTime time, ApplyHooks& hooks) {
     apply(state, std::move(m), time, hooks);
 };
+template <class State, class M>
+concept applies_reading = requires(State& state, const Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
+    apply(state, wb, std::move(m), time, hooks);
+};
+template <class State, class M>
+constexpr int overloads_on = int(applies_to<State, M>) + int(applies_reading<State, M>);
 
-// A message is applied to the one group its overload takes, or to the whole Workbench when it
+template <class State, class M>
+bool apply_on(State& state, const Workbench& wb, M& m, TickTime time, ApplyHooks& hooks) {
+    if constexpr (applies_to<State, M>) apply(state, std::move(m), time, hooks);
+    else if constexpr (applies_reading<State, M>) apply(state, wb, std::move(m), time, hooks);
+    return overloads_on<State, M> == 1;
+}
+
+// A message is applied to the one group its overload changes, or to the whole Workbench when it
 // changes several; a message with no overload, or with more than one, does not compile.
 template <class M>
 void apply_to_group(Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
-    static_assert(applies_to<Workbench, M> + applies_to<ConnectionState, M> + applies_to<SceneStates, M> +
-                          applies_to<JobWatch, M> + applies_to<RunsHistory, M> + applies_to<ReviewWorkflow, M> +
-                          applies_to<PaneState, M> ==
+    static_assert(overloads_on<Workbench, M> + overloads_on<ConnectionState, M> + overloads_on<SceneStates, M> +
+                          overloads_on<JobWatch, M> + overloads_on<RunsHistory, M> + overloads_on<ReviewWorkflow, M> +
+                          overloads_on<PaneState, M> ==
                       1,
                   "one apply overload per message");
-    if constexpr (applies_to<Workbench, M>) apply(wb, std::move(m), time, hooks);
-    else if constexpr (applies_to<ConnectionState, M>) apply(wb.connection, std::move(m), time, hooks);
-    else if constexpr (applies_to<SceneStates, M>) apply(wb.scenes, std::move(m), time, hooks);
-    else if constexpr (applies_to<JobWatch, M>) apply(wb.job, std::move(m), time, hooks);
-    else if constexpr (applies_to<RunsHistory, M>) apply(wb.runs, std::move(m), time, hooks);
-    else if constexpr (applies_to<ReviewWorkflow, M>) apply(wb.workflow, std::move(m), time, hooks);
-    else apply(wb.panes, std::move(m), time, hooks);
+    (void)(apply_on(wb, wb, m, time, hooks) || apply_on(wb.connection, wb, m, time, hooks) ||
+           apply_on(wb.scenes, wb, m, time, hooks) || apply_on(wb.job, wb, m, time, hooks) ||
+           apply_on(wb.runs, wb, m, time, hooks) || apply_on(wb.workflow, wb, m, time, hooks) ||
+           apply_on(wb.panes, wb, m, time, hooks));
 }
 
 }  // namespace
