@@ -96,7 +96,7 @@ constexpr std::array action_rows{
                   }
               }},
     ActionRow{Action::ModeCompare, "ModeCompare", {"3", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { set_mode(wb, Mode::Compare, host); }},
+              [](Workbench& wb, Host& host, Instant) { set_mode(wb.scenes, wb.job, Mode::Compare, host); }},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb, host, +1); }},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
@@ -114,9 +114,9 @@ constexpr std::array action_rows{
     ActionRow{Action::ShowDiff, "ShowDiff", {"d", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb, host, Pane::CandidateDiff); }},
     ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { open_palette(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, wb.runs, host); }},
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { close_overlay(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, wb.runs, host); }},
     ActionRow{Action::ShowRuns, "ShowRuns", {"g", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   // The palette goes as in close overlays, but the focus stays where it is.

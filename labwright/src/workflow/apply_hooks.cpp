@@ -4,14 +4,14 @@
 
 namespace lw {
 
-void LauncherApplyHooks::set_mode(Workbench& wb, Mode mode) { lw::set_mode(wb, mode, host_); }
+void LauncherApplyHooks::set_mode(Workbench& wb, Mode mode) { lw::set_mode(wb.scenes, wb.job, mode, host_); }
 
 void LauncherApplyHooks::load_run_scene(Workbench& wb, const std::string& job_id) {
     lw::load_run_scene(wb, job_id, host_);
 }
 
 void LauncherApplyHooks::merge_runs_page(Workbench& wb, JobPage page, bool replace) {
-    lw::merge_runs_page(wb, std::move(page), replace);
+    lw::merge_runs_page(wb.runs, wb.connection, std::move(page), replace);
 }
 
 void LauncherApplyHooks::auto_load_run(Workbench& wb) { lw::auto_load_run(wb, host_); }

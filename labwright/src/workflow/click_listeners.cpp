@@ -44,8 +44,8 @@ constexpr FixedClick fixed_clicks[] = {
     // Home screen.
     {element::mode_replay, [](Workbench& wb, Host& host) { dispatch_action(Action::ModeReplay, page_of(wb), wb, host); }},
     {element::mode_live, [](Workbench& wb, Host& host) { dispatch_action(Action::ModeLive, page_of(wb), wb, host); }},
-    {element::mode_compare, [](Workbench& wb, Host& host) { set_mode(wb, Mode::Compare, host); }},
-    {element::palette_open, [](Workbench& wb, Host& host) { open_palette(wb, host); }},
+    {element::mode_compare, [](Workbench& wb, Host& host) { set_mode(wb.scenes, wb.job, Mode::Compare, host); }},
+    {element::palette_open, [](Workbench& wb, Host& host) { open_palette(wb.panes, wb.runs, host); }},
     {element::theme_toggle, [](Workbench&, Host&) { toggle_theme(); }},
     {element::scene_toggle_rays,
      [](Workbench& wb, Host& host) {
@@ -80,7 +80,7 @@ constexpr FixedClick fixed_clicks[] = {
     {element::simulation_plan, [](Workbench& wb, Host& host) { refresh_simulation_plan(wb, host); }},
     {element::home_plan_view, show_plan},
     {element::plan_view, show_plan},
-    {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb, host); }},
+    {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }},
     {element::home_runs,
      [](Workbench& wb, Host& host) {
          close_palette(wb.panes, host);
@@ -93,7 +93,7 @@ constexpr FixedClick fixed_clicks[] = {
     // Overlay view.
     {element::demo_view, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoLog); }},
     {element::diff, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoDiff); }},
-    {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb, host); }},
+    {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb.panes, wb.handles, host); }},
     {element::candidate_propose, [](Workbench& wb, Host& host) { on_propose_edit(wb, host); }},
     {element::candidate_approve, [](Workbench& wb, Host& host) { approve_edit(wb, host); }},
     {element::focused_check, [](Workbench& wb, Host& host) { run_focused_check(wb, host); }},
@@ -109,8 +109,8 @@ constexpr FixedClick fixed_clicks[] = {
      [](Workbench& wb, Host& host) { on_approve_simulation(wb, SimulationAction::PairedSimulation, host); }},
     {element::paired_run, [](Workbench& wb, Host& host) { run_simulation(wb, SimulationAction::PairedSimulation, host); }},
     {element::arm_prev,
-     [](Workbench& wb, Host& host) { select_attempt(wb, wb.panes.selected_attempt == 0 ? 0 : wb.panes.selected_attempt - 1, host); }},
-    {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb, wb.panes.selected_attempt + 1, host); }},
+     [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt == 0 ? 0 : wb.panes.selected_attempt - 1, host); }},
+    {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt + 1, host); }},
     {element::arm_proof, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Proof, 0, host); }},
     {element::arm_verdict, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Verdict, 0, host); }},
     {element::arm_log, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Log, 0, host); }},
@@ -216,7 +216,7 @@ void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
 
 void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
     open_home_run(wb, host, job_id);
-    close_overlay(wb, host);
+    close_overlay(wb.panes, wb.runs, host);
 }
 
 void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
@@ -226,10 +226,10 @@ void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
 
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
     if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb, *i);
-    close_overlay(wb, host);
+    close_overlay(wb.panes, wb.runs, host);
 }
 
-void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb, host); }
+void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }
 
 bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
     const auto& fixed = fixed_listeners();

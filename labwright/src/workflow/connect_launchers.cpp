@@ -81,18 +81,18 @@ void close_palette(PaneState& panes, Host& host) {
     panes.palette_open = false;
 }
 
-void close_overlay(Workbench& wb, Host& host) {
-    close_palette(wb.panes, host);
-    wb.runs.sheet_open = false;
+void close_overlay(PaneState& panes, RunsHistory& runs, Host& host) {
+    close_palette(panes, host);
+    runs.sheet_open = false;
     host.focus_root();
     host.request_render();
 }
 
-void open_palette(Workbench& wb, Host& host) {
+void open_palette(PaneState& panes, RunsHistory& runs, Host& host) {
     // The window builds the palette and gives it the focus.
     host.open_palette();
-    wb.panes.palette_open = true;
-    wb.runs.sheet_open = false;
+    panes.palette_open = true;
+    runs.sheet_open = false;
     host.request_render();
 }
 

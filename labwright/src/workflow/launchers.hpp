@@ -2,6 +2,10 @@
 // view change that actions, click listeners, the palette and the apply step call. Each checks
 // its preconditions in order, writes at most one refusal text, claims its flag and starts at
 // most one worker through the Host. Launchers do no I/O and never wait for a worker.
+//
+// A launcher takes the groups it changes, and by const reference those it only reads; one that
+// still takes the whole Workbench changes several groups or hands it on (to the service guard,
+// a worker link or another launcher).
 #pragma once
 
 #include <cstdint>
@@ -28,19 +32,19 @@ void show_pending_submission(Workbench& wb);
 void connect_service(Workbench& wb, Host& host);
 void open_saved_job(Workbench& wb, const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
-void close_overlay(Workbench& wb, Host& host);
+void close_overlay(PaneState& panes, RunsHistory& runs, Host& host);
 // Drops the command palette, if any (the focus stays where it is).
 void close_palette(PaneState& panes, Host& host);
-void open_palette(Workbench& wb, Host& host);
+void open_palette(PaneState& panes, RunsHistory& runs, Host& host);
 
 // Run selection and modes.
 void select_arm_row(Workbench& wb, std::size_t arm_index);
 void cycle_arm(Workbench& wb, bool forward);
-void set_mode(Workbench& wb, Mode mode, Host& host);
+void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host);
 void load_run_scene(Workbench& wb, const std::string& job_id, Host& host);
-void merge_runs_page(Workbench& wb, JobPage page, bool replace);
+void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPage page, bool replace);
 void auto_load_run(Workbench& wb, Host& host);
-void select_attempt(Workbench& wb, std::size_t attempt_index, Host& host);
+void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_index, Host& host);
 
 // Job and reviewed-change launchers.
 void cancel_job(Workbench& wb, Host& host);
@@ -61,7 +65,7 @@ void on_approve_simulation(Workbench& wb, SimulationAction action, Host& host);
 void run_simulation(Workbench& wb, SimulationAction action, Host& host);
 
 // Read launchers.
-void start_demo_stream(Workbench& wb, Host& host);
+void start_demo_stream(PaneState& panes, const ThreadHandles& handles, Host& host);
 void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offset, Host& host);
 void verify_retained_diagnostic(Workbench& wb, Host& host);
 void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host);

@@ -12,17 +12,17 @@
 
 namespace lw {
 
-void start_demo_stream(Workbench& wb, Host& host) {
+void start_demo_stream(PaneState& panes, const ThreadHandles& handles, Host& host) {
     // Refused only while the stream's worker still runs toward stage 6: a stream whose last
     // step never arrived (purged by a connect, trimmed by the bound) can be started again.
-    if (wb.panes.demo_started && wb.panes.demo_stage != 6 && wb.handles.demo_running->load() != 0) return;
-    wb.panes.demo_stage = 0;
-    wb.panes.demo_streaming = true;
-    wb.panes.demo_started = true;
+    if (panes.demo_started && panes.demo_stage != 6 && handles.demo_running->load() != 0) return;
+    panes.demo_stage = 0;
+    panes.demo_streaming = true;
+    panes.demo_started = true;
     host.request_render();
-    const std::uint64_t captured = wb.handles.demo_generation->fetch_add(1) + 1;
-    wb.handles.demo_running->store(captured);
-    host.start_worker([in = DemoInputs{wb.handles.message_queue, wb.handles.demo_generation, captured, wb.handles.demo_running}]() mutable {
+    const std::uint64_t captured = handles.demo_generation->fetch_add(1) + 1;
+    handles.demo_running->store(captured);
+    host.start_worker([in = DemoInputs{handles.message_queue, handles.demo_generation, captured, handles.demo_running}]() mutable {
         demo_stream_worker(std::move(in));
     });
 }

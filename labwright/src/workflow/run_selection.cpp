@@ -52,21 +52,21 @@ void cycle_arm(Workbench& wb, bool forward) {
     point_side_b(wb, candidate, now);
 }
 
-void set_mode(Workbench& wb, Mode mode, Host& host) {
+void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host) {
     const Instant now = SteadyClock::now();
-    const bool allowed = mode == Mode::Replay    ? ready_duration(wb.scenes.scene_a).has_value()
-                         : mode == Mode::Live    ? is_live_fresh(wb.job.live_watch, now)
-                                                 : wb.scenes.scene_a.arms.size() >= 2;
+    const bool allowed = mode == Mode::Replay    ? ready_duration(scenes.scene_a).has_value()
+                         : mode == Mode::Live    ? is_live_fresh(job.live_watch, now)
+                                                 : scenes.scene_a.arms.size() >= 2;
     if (!allowed) return;
     if (mode == Mode::Compare) {
         const bool b_shows_other_arm =
-            wb.scenes.scene_b.run_job_id == wb.scenes.scene_a.run_job_id && wb.scenes.scene_b.arm_index != wb.scenes.scene_a.arm_index;
+            scenes.scene_b.run_job_id == scenes.scene_a.run_job_id && scenes.scene_b.arm_index != scenes.scene_a.arm_index;
         if (!b_shows_other_arm)
-            if (const std::optional<std::size_t> p = partner_arm(wb.scenes.scene_a.arms, wb.scenes.scene_a.arm_index))
-                set_scene_selection_at_arm(wb.scenes.scene_b, wb.scenes.scene_a.run_job_id, wb.scenes.scene_a.run_label, wb.scenes.scene_a.arms,
+            if (const std::optional<std::size_t> p = partner_arm(scenes.scene_a.arms, scenes.scene_a.arm_index))
+                set_scene_selection_at_arm(scenes.scene_b, scenes.scene_a.run_job_id, scenes.scene_a.run_label, scenes.scene_a.arms,
                                            *p, SteadyClock::now());
     }
-    wb.scenes.view_mode = mode;
+    scenes.view_mode = mode;
     host.request_render();
 }
 
@@ -78,17 +78,17 @@ void load_run_scene(Workbench& wb, const std::string& job_id, Host& host) {
     });
 }
 
-void merge_runs_page(Workbench& wb, JobPage page, bool replace) {
-    const std::string context = wb.connection.workspace ? wb.connection.workspace->context_id : std::string();
+void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPage page, bool replace) {
+    const std::string context = connection.workspace ? connection.workspace->context_id : std::string();
     std::vector<JobSummary> kept;
     for (JobSummary& row : page.jobs)
         if (row.context_id == context) kept.push_back(std::move(row));
-    wb.runs.next_cursor = std::move(page.next_cursor);
-    wb.runs.history_loading = false;
+    runs.next_cursor = std::move(page.next_cursor);
+    runs.history_loading = false;
 
     std::vector<JobSummary> combined;
-    std::vector<JobSummary>& first = replace ? kept : wb.runs.list;
-    std::vector<JobSummary>& second = replace ? wb.runs.list : kept;
+    std::vector<JobSummary>& first = replace ? kept : runs.list;
+    std::vector<JobSummary>& second = replace ? runs.list : kept;
     combined.reserve(first.size() + second.size());
     for (auto* part : {&first, &second})
         for (JobSummary& row : *part) combined.push_back(std::move(row));
@@ -101,8 +101,8 @@ void merge_runs_page(Workbench& wb, JobPage page, bool replace) {
         if (row.context_id != context || !seen.insert(row.id).second) continue;
         rows.push_back(std::move(row));
     }
-    wb.runs.list = std::move(rows);
-    wb.runs.history_status.clear();
+    runs.list = std::move(rows);
+    runs.history_status.clear();
 }
 
 void auto_load_run(Workbench& wb, Host& host) {
@@ -116,14 +116,14 @@ void auto_load_run(Workbench& wb, Host& host) {
         if (row.has_result && is_scene_operation(row.operation)) return load_run_scene(wb, row.id, host);
 }
 
-void select_attempt(Workbench& wb, std::size_t attempt_index, Host& host) {
-    if (!wb.job.selected_result || !wb.job.selected_result->is_object()) return;
-    const auto it = wb.job.selected_result->find("attempts");
-    if (it == wb.job.selected_result->end() || !it->is_array() || attempt_index > 7 || attempt_index >= it->size()) return;
-    wb.panes.selected_attempt = attempt_index;
-    wb.panes.arm_evidence_lines.clear();
-    wb.panes.arm_evidence_offset.reset();
-    ++wb.panes.attempt_generation;
+void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_index, Host& host) {
+    if (!job.selected_result || !job.selected_result->is_object()) return;
+    const auto it = job.selected_result->find("attempts");
+    if (it == job.selected_result->end() || !it->is_array() || attempt_index > 7 || attempt_index >= it->size()) return;
+    panes.selected_attempt = attempt_index;
+    panes.arm_evidence_lines.clear();
+    panes.arm_evidence_offset.reset();
+    ++panes.attempt_generation;
     host.request_render();
 }
 

@@ -475,11 +475,11 @@ TEST_F(Connect, ReadOnlyWindowThatCannotOpenSaysWhy) {
 TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheSheet) {
     wb->panes.palette_open = true;
     wb->runs.sheet_open = true;
-    close_overlay(*wb, host);
+    close_overlay(wb->panes, wb->runs, host);
     EXPECT_FALSE(wb->panes.palette_open);
     EXPECT_FALSE(wb->runs.sheet_open);
     wb->runs.sheet_open = true;
-    open_palette(*wb, host);
+    open_palette(wb->panes, wb->runs, host);
     EXPECT_FALSE(wb->runs.sheet_open);
 }
 

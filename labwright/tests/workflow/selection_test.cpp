@@ -52,7 +52,7 @@ TEST_F(Selection, MergeRunsPage) {
     wb->runs.list = {row("a"), row("b")};
     wb->runs.history_loading = true;
     wb->runs.history_status = "old";
-    merge_runs_page(*wb, JobPage{{row("x", "other"), row("c"), row("a")}, std::string("n2")}, false);
+    merge_runs_page(wb->runs, wb->connection, JobPage{{row("x", "other"), row("c"), row("a")}, std::string("n2")}, false);
     EXPECT_EQ(ids(wb->runs.list), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(wb->runs.next_cursor, "n2");
     EXPECT_FALSE(wb->runs.history_loading);
@@ -60,12 +60,12 @@ TEST_F(Selection, MergeRunsPage) {
 
     JobSummary moved = row("b");
     moved.state = JobState::Succeeded;
-    merge_runs_page(*wb, JobPage{{moved}, std::nullopt}, true);
+    merge_runs_page(wb->runs, wb->connection, JobPage{{moved}, std::nullopt}, true);
     EXPECT_EQ(ids(wb->runs.list), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(wb->runs.list[0].state, JobState::Succeeded);
     EXPECT_FALSE(wb->runs.next_cursor);
 
-    merge_runs_page(*wb, JobPage{{row("y", "other")}, std::string("n3")}, true);
+    merge_runs_page(wb->runs, wb->connection, JobPage{{row("y", "other")}, std::string("n3")}, true);
     EXPECT_EQ(ids(wb->runs.list), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(wb->runs.next_cursor, "n3");
 }
@@ -75,13 +75,13 @@ TEST_F(Selection, MergeKeepsAtMost200Rows) {
     for (int i = 0; i < 150; ++i) wb->runs.list.push_back(row("o" + std::to_string(i)));
     JobPage page;
     for (int i = 0; i < 100; ++i) page.jobs.push_back(row("n" + std::to_string(i)));
-    merge_runs_page(*wb, page, false);
+    merge_runs_page(wb->runs, wb->connection, page, false);
     ASSERT_EQ(wb->runs.list.size(), 200u);
     EXPECT_EQ(wb->runs.list.back().id, "n49");
 }
 
 TEST_F(Selection, WithoutWorkspaceEveryRowIsDropped) {
-    merge_runs_page(*wb, JobPage{{row("a")}, std::nullopt}, false);
+    merge_runs_page(wb->runs, wb->connection, JobPage{{row("a")}, std::nullopt}, false);
     EXPECT_TRUE(wb->runs.list.empty());
 }
 
@@ -204,15 +204,15 @@ TEST_F(Selection, CycleArm) {
 }
 
 TEST_F(Selection, SetMode) {
-    set_mode(*wb, Mode::Replay, host);  // nothing prepared
-    set_mode(*wb, Mode::Live, host);    // no fresh live job
+    set_mode(wb->scenes, wb->job, Mode::Replay, host);  // nothing prepared
+    set_mode(wb->scenes, wb->job, Mode::Live, host);    // no fresh live job
     show_run(1);
-    set_mode(*wb, Mode::Compare, host);  // one arm
+    set_mode(wb->scenes, wb->job, Mode::Compare, host);  // one arm
     EXPECT_EQ(host.renders, 0);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
 
     show_run(3, 0);
-    set_mode(*wb, Mode::Compare, host);
+    set_mode(wb->scenes, wb->job, Mode::Compare, host);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Compare);
     EXPECT_EQ(wb->scenes.scene_b.run_job_id, "0r01");
     EXPECT_EQ(wb->scenes.scene_b.arm_index, *partner_arm(wb->scenes.scene_a.arms, 0));
@@ -220,7 +220,7 @@ TEST_F(Selection, SetMode) {
 
     wb->scenes.scene_b.arm_index = 2;
     const auto generation = wb->scenes.scene_b.scene_generation;
-    set_mode(*wb, Mode::Compare, host);  // B already shows A's run on another arm
+    set_mode(wb->scenes, wb->job, Mode::Compare, host);  // B already shows A's run on another arm
     EXPECT_EQ(wb->scenes.scene_b.scene_generation, generation);
     EXPECT_EQ(wb->scenes.scene_b.arm_index, 2u);
 
@@ -229,7 +229,7 @@ TEST_F(Selection, SetMode) {
     ready.scene_id = "sc1";
     ready.duration_s = 12.5;
     on_scene_prepared(wb->scenes.scene_a, wb->scenes.scene_a.scene_generation, ready, SteadyClock::now());
-    set_mode(*wb, Mode::Replay, host);
+    set_mode(wb->scenes, wb->job, Mode::Replay, host);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
 }
 
@@ -239,10 +239,10 @@ TEST_F(Selection, SelectAttempt) {
     wb->job.selected_result = Json{{"attempts", attempts}};
     wb->panes.arm_evidence_lines = {"x"};
     wb->panes.arm_evidence_offset = 3;
-    select_attempt(*wb, 8, host);
+    select_attempt(wb->panes, wb->job, 8, host);
     EXPECT_EQ(wb->panes.selected_attempt, 0u);
     EXPECT_EQ(host.renders, 0);
-    select_attempt(*wb, 7, host);
+    select_attempt(wb->panes, wb->job, 7, host);
     EXPECT_EQ(wb->panes.selected_attempt, 7u);
     EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
     EXPECT_FALSE(wb->panes.arm_evidence_offset);

@@ -90,7 +90,7 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     save(w, "home-replay-palette");
     EXPECT_TRUE(palette->isVisible());
     EXPECT_EQ(palette->query()->text(), "run");
-    close_overlay(*wb, *w);
+    close_overlay(wb->panes, wb->runs, *w);
 
     wb->scenes.view_mode = Mode::Compare;
     wb->scenes.scene_b.run_job_id = wb->scenes.scene_a.run_job_id;
