@@ -402,7 +402,12 @@ void install_window_services() {
     qApp->installEventFilter(new KeyRouter(qApp));
     set_theme_observer([] {
         QApplication::setPalette(kit_palette());
-        for (Window* w : Window::open_windows()) w->request_render();
+        // The whole window is painted again: a widget that reads its colours where it paints
+        // shows the new theme with no code of its own; the render renews the kept ones.
+        for (Window* w : Window::open_windows()) {
+            w->request_render();
+            w->update();
+        }
     });
     QApplication::setPalette(kit_palette());
 }

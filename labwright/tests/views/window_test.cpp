@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "views/kit/kit.hpp"
 #include "views/window.hpp"
 #include "stderr_capture.hpp"
+#include "theme_restore.hpp"
 
 namespace lw {
 namespace {
@@ -201,6 +203,52 @@ TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
     QTest::keyClick(first, Qt::Key_T);
     EXPECT_EQ(light_theme(), before);
     for (Window* w : {first, second, third}) close_window(w);
+}
+
+// A widget that only reads a slot where it paints, and keeps a palette of its own that an
+// application palette change does not reach.
+class SlotProbe : public QWidget {
+public:
+    explicit SlotProbe(QWidget* parent) : QWidget(parent) {
+        setPalette(QPalette(Qt::red));
+        setGeometry(0, 0, 40, 40);
+    }
+    QColor painted;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        painted = kit::colour(Slot::Accent);
+        QPainter(this).fillRect(rect(), painted);
+    }
+};
+
+TEST_F(WindowTest, AWidgetPaintingASlotRepaintsOnAToggleWithNoCodeOfItsOwn) {
+    const test::ThemeRestore restore;
+    Window* w = open_test_window();
+    auto* probe = new SlotProbe(w);
+    probe->show();
+    probe->raise();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(probe->painted, kit::colour(Slot::Accent));
+    for (int i = 0; i < 2; ++i) {
+        const QColor before = probe->painted;
+        toggle_theme();
+        QCoreApplication::processEvents();
+        EXPECT_NE(probe->painted, before);
+        EXPECT_EQ(probe->painted, kit::colour(Slot::Accent));
+        // The chips keep their colours between renders: the sections that skip an unchanged
+        // model still colour them again.
+        const auto chips = w->home_page()->findChildren<kit::Chip*>();
+        ASSERT_FALSE(chips.empty());
+        for (kit::Chip* chip : chips) {
+            if (!chip->isVisible()) continue;
+            SCOPED_TRACE(chip->objectName().toStdString());
+            EXPECT_TRUE(shows_colour(chip, kit::colour(Slot::ChipBackground)) ||
+                        shows_colour(chip, kit::colour(Slot::ActiveChipBackground)) ||
+                        shows_colour(chip, kit::colour(Slot::PanelBackground)));
+        }
+    }
+    close_window(w);
 }
 
 TEST_F(WindowTest, ClosingDropsTheWorkbench) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chip.hpp"
+#include "views/kit/theme_stamp.hpp"
 
 namespace lw {
 
@@ -50,7 +51,7 @@ private:
 
     std::function<void(const std::string&)> click_;
     std::vector<Chip> chips_;
-    unsigned theme_ = 0;
+    kit::ThemeStamp theme_;
     int hover_ = -1;
 };
 

@@ -12,7 +12,7 @@
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 

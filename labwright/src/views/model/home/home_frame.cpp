@@ -1,6 +1,6 @@
 #include "views/model/home/home_frame.hpp"
 #include "views/model/home/home_rows.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <chrono>
 
@@ -69,6 +69,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     l.dock_height = wb.view_mode == Mode::Replay ? 212 : 42;
     if (wb.palette_open) l.overlay = HomeOverlay::Palette;
     else if (wb.runs_sheet_open) l.overlay = HomeOverlay::RunsSheet;
+    if (live) f.live_panel = home::live_panel_model(wb, now);
     return f;
 }
 

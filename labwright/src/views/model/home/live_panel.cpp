@@ -1,5 +1,5 @@
 #include "views/model/home/live_panel.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <chrono>
 

@@ -1,5 +1,5 @@
 #include "views/model/home/palette_items.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/case_mapping.hpp"
 #include "core/result_texts.hpp"

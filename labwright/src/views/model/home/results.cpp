@@ -1,5 +1,5 @@
 #include "views/model/home/results.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 

@@ -1,5 +1,5 @@
 #include "views/model/home/runs_sheet.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <chrono>
 #include <cmath>

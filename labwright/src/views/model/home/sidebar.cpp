@@ -1,5 +1,5 @@
 #include "views/model/home/sidebar.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"

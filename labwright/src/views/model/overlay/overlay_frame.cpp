@@ -1,5 +1,5 @@
 #include "views/model/overlay/overlay_frame.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"

@@ -8,7 +8,7 @@
 #include "protocol/number_text.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 

@@ -1,7 +1,7 @@
 #include "views/model/overlay/panes/evidence_gaps.hpp"
 
 #include "views/model/overlay/panes/json_text.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "records/check_names.hpp"
 
 namespace lw {

@@ -3,7 +3,7 @@
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "records/check_names.hpp"
 #include "workflow/element_ids.hpp"
 

@@ -1,6 +1,6 @@
 #include "views/model/overlay/panes/recovery_lines.hpp"
 
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 
 namespace lw {

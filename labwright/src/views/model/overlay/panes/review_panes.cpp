@@ -1,6 +1,6 @@
 #include "views/model/overlay/panes/review_panes.hpp"
 
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {

@@ -6,7 +6,7 @@
 #include "views/model/overlay/panes/service_result.hpp"
 #include "views/model/overlay/panes/simulation_plan.hpp"
 #include "views/model/overlay/status_lines.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 namespace {
