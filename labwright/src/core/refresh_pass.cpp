@@ -10,7 +10,7 @@
 namespace lw {
 
 std::string service_event_line(const Event& event) {
-    std::string line = event.job_id + " #" + num::uint_text(event.sequence) + " " + event.kind + " · ";
+    std::string line = utf8::isolated(event.job_id) + " #" + num::uint_text(event.sequence) + " " + utf8::isolated(event.kind) + " · ";
     if (auto payload = write_indented_json(event.payload)) line += *payload;
     else line += "Payload unavailable";
     return line;

@@ -69,7 +69,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, std
         auto job = get_job(client, *loaded->job_id);
         if (!job) return std::move(job).error();
         if (!job_state_finished(job->state))
-            return step_refusal("prior job " + *loaded->job_id + " is still active; reconnect to inspect it");
+            return step_refusal("prior job " + utf8::isolated(*loaded->job_id) + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
         key_stored = false;
     }

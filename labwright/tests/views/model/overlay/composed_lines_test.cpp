@@ -105,6 +105,8 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
          }},
         {"evidence line", "ev-1 · ",
          [](const std::string& v) { return evidence_line(EvidenceRef{"ev-1", v, "abc", 3, "retained"}); }},
+        {"service event line", "j1 #3 ",
+         [](const std::string& v) { return service_event_line(Event{3, "j1", v, nullptr, std::nullopt}); }},
         {"job identity", "context=",
          [](const std::string& v) {
              Job j;
