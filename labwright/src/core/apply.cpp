@@ -47,7 +47,7 @@ void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
             if (const Json* attempts = json_member(*run.result, "attempts"); attempts && attempts->is_array())
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
-        std::string label = humanize(run.operation) + " · " + short_job_id(run.job_id);
+        std::string label = utf8::isolated(humanize(run.operation)) + " · " + utf8::isolated(short_job_id(run.job_id));
         set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
         set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
         if (no_arm) scenes.scene_a.status_text = "no recording: this job kept no simulation attempt";
