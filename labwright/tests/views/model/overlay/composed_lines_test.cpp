@@ -11,7 +11,7 @@
 #include "core/result_texts.hpp"
 #include "views/model/home_fixture.hpp"
 #include "views/model/overlay/status_lines.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "workflow/connect_workers.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/worker_frame.hpp"
