@@ -26,7 +26,7 @@ public:
     ChipList(QWidget* parent, const QString& id, std::function<void(const std::string&)> click);
     // The font of the kit's chips (0.75 rem, weight 500), for measuring chip labels.
     static QFont chip_font();
-    // Repaints and resizes only when the chips or the palette changed.
+    // Repaints and resizes only when the chips or the theme changed.
     void apply(const std::vector<Chip>& chips);
 
     const std::vector<Chip>& chips() const { return chips_; }
