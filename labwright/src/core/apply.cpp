@@ -117,9 +117,8 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
         wb.evicted_line_count = 0;
     }
     const std::string phase(job_phase_text(m.phase));
-    watch_live_job(wb.live_watch, m.job_id, phase, m.ownership, time.now);
-    const std::optional<JobState> state = job_phase_row(m.phase).state;
-    if (wb.view_mode == Mode::Live && state && job_state_finished(*state)) {
+    watch_live_job(wb.live_watch, m.job_id, m.phase, m.ownership, time.now);
+    if (wb.view_mode == Mode::Live && job_phase_finished(m.phase)) {
         wb.view_mode = Mode::Replay;
         wb.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
