@@ -158,7 +158,7 @@ struct AttemptEvidenceError {
     std::string job_id;
     std::string control;
     ArtifactKind artifact_kind = ArtifactKind::Proof;
-    std::string error;
+    std::string error;  // as error_text shows it: right-to-left text already isolated
     std::uint32_t seed = 0;
     std::uint64_t request_generation = 0;
 };

@@ -111,15 +111,15 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     const bool focused = known == Check::FocusedCheck;
 
     ResultSummary s;
-    s.title = humanize(check) + " · " + humanize(outcome);
+    s.title = utf8::isolated(humanize(check)) + " · " + utf8::isolated(humanize(outcome));
     if (behavior && *behavior == "not_run") {
         s.line = "Behavior not tested";
     } else if (behavior) {
-        s.line = "Behavior: " + humanize(*behavior);
+        s.line = "Behavior: " + utf8::isolated(humanize(*behavior));
     } else if (focused) {
         s.line = "Static software check; sensor behavior not established";
     } else {
-        s.line = "Assurance: " + humanize(member_text(r, "assurance").value_or("unreported"));
+        s.line = "Assurance: " + utf8::isolated(humanize(member_text(r, "assurance").value_or("unreported")));
     }
 
     if (outcome == "unreported") s.gaps.emplace_back("Outcome was not reported.");
@@ -158,14 +158,14 @@ std::optional<std::size_t> check_of(const Json& result) {
 std::string job_outcome_label(const Json& result, std::string_view fallback) {
     const auto check = member_text(result, "check");
     const auto outcome = member_text(result, "outcome");
-    std::string label = humanize(check ? std::string_view(*check) : std::string_view("service job"));
+    std::string label = utf8::isolated(humanize(check ? std::string_view(*check) : std::string_view("service job")));
     label += " · ";
-    label += humanize(outcome ? std::string_view(*outcome) : fallback);
+    label += utf8::isolated(humanize(outcome ? std::string_view(*outcome) : fallback));
     const Json* reason = json_member(result, "worker_reason");
     if (!reason) reason = json_member(result, "reason");
     if (reason && reason->is_string()) {
         label += " · ";
-        label += compact_text(reason->get_ref<const std::string&>(), 180);
+        label += utf8::isolated(compact_text(reason->get_ref<const std::string&>(), 180));
     }
     return label;
 }

@@ -1,5 +1,6 @@
 // The checks and view steps that several launchers share.
 #include "workflow/launchers.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -25,7 +26,7 @@ bool guard_service_operation(Workbench& wb, Host& host) {
 void show_pending_submission(Workbench& wb) {
     if (wb.current_job_id) {
         // The outgoing job stays visible as the prior-result line.
-        wb.selected_job_line = "job " + *wb.current_job_id + " · " + wb.job_identity_line + " · " + wb.job_result_text;
+        wb.selected_job_line = "job " + utf8::isolated(*wb.current_job_id) + " · " + wb.job_identity_line + " · " + wb.job_result_text;
         wb.current_job_id.reset();
     }
     wb.job_phase = JobPhase::Submitting;

@@ -78,7 +78,7 @@ void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host
     for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);
     if (!listed) return;
 
-    wb.artifact_metadata_text = "Reading metadata for " + artifact_ref + "…";
+    wb.artifact_metadata_text = "Reading metadata for " + utf8::isolated(artifact_ref) + "…";
     wb.selected_artifact_ref = artifact_ref;
     ArtifactReadInputs in{worker_link(wb), artifact_ref, *wb.current_job_id, ++wb.artifact_generation};
     wb.artifact_read = ReadInFlight{in.link.captured, {wb.artifact_metadata_text}};

@@ -4,6 +4,7 @@
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -155,7 +156,7 @@ void focused_check_worker(FocusedCheckInputs in) {
             });
     };
     run_job_submission(in.link, in.mutation_busy, steps, focused_check_ack_text,
-                       [](const std::string& id) { return "Focused check job " + id + " · awaiting backend result"; });
+                       [](const std::string& id) { return "Focused check job " + utf8::isolated(id) + " · awaiting backend result"; });
 }
 
 void commit_worker(CommitInputs in) {

@@ -5,6 +5,7 @@
 
 #include "core/fatal.hpp"
 #include "core/refresh_pass.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -63,8 +64,8 @@ WorkerLink worker_link(const Workbench& wb, std::uint64_t captured) {
 }
 
 std::string error_text(const ClientError& error) {
-    if (error.service) return error.service->display();
-    return error.text;
+    // Shown inside the program's own lines: the service's words read in their own direction.
+    return utf8::isolated(error.service ? error.service->display() : error.text);
 }
 
 bool is_service_refusal(const ClientError& error) { return error.service.has_value(); }

@@ -197,7 +197,7 @@ struct TerminalApp {
     std::string log_query;
     LogSeverity log_severity = LogSeverity::All;
     std::vector<HistoryEntry> history;
-    std::vector<NavRow> rows;
+    ShownRows rows;
     std::string notice;
     // The assistant's prompt, and whether it shows raw state: both kept while it is closed.
     std::string prompt;

@@ -32,8 +32,8 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
 
     HomeHeader& h = f.header;
     h.brand = "◇ QUORVELIN";
-    h.context_line = (v.connected ? display_text(wb.workspace->context_id) : std::string("unopened")) + " / " +
-                     (wb.scene_a.run_job_id ? display_text(wb.scene_a.run_label) : std::string("no run selected"));
+    h.context_line = (v.connected ? display_value(wb.workspace->context_id) : std::string("unopened")) + " / " +
+                     (wb.scene_a.run_job_id ? display_value(wb.scene_a.run_label) : std::string("no run selected"));
     h.modes = {{
         {element::mode_replay, "1", "Replay", wb.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
         {element::mode_live, "2", "Live", live, v.live_fresh},

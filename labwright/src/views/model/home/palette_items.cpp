@@ -55,7 +55,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     for (const JobSummary& run : runs.runs_list) {
         PaletteItem item;
         item.key = "run:" + run.id;
-        item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " +
+        item.label = display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation)) + " · " +
                      std::string(job_state_name(run.state));
         item.terms = {run.id, run.operation};
         item.job_id = run.id;

@@ -40,8 +40,8 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         row.job_id = run.id;
         row.current = shown && *shown == run.id;
         row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
-        row.cells[1] = {display_text(short_job_id(run.id)), Slot::Text};
-        row.cells[2] = {display_text(humanize(run.operation)), Slot::Text};
+        row.cells[1] = {display_value(short_job_id(run.id)), Slot::Text};
+        row.cells[2] = {display_value(humanize(run.operation)), Slot::Text};
         row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
         const std::optional<Check> check = parse_check(run.operation);
         row.cells[4] = {check == Check::PairedSimulation ? "Replay · Compare"
