@@ -68,7 +68,7 @@ std::shared_ptr<Workbench> full_workbench(Mode mode) {
     }
     wb->scene_b.arm_index = 1;
     for (std::uint64_t e = 1; e <= 50; ++e) wb->live_watch.events.push_back({1000.0 + static_cast<double>(e), "running", e});
-    wb->live_watch.status = "running";
+    wb->live_watch.phase = JobPhase::Running;
     wb->view_mode = mode;
     return wb;
 }

@@ -117,9 +117,8 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
         wb.evicted_line_count = 0;
     }
     const std::string phase(job_phase_text(m.phase));
-    watch_live_job(wb.live_watch, m.job_id, phase, m.ownership, time.now);
-    const std::optional<JobState> state = job_phase_row(m.phase).state;
-    if (wb.view_mode == Mode::Live && state && job_state_finished(*state)) {
+    watch_live_job(wb.live_watch, m.job_id, m.phase, m.ownership, time.now);
+    if (wb.view_mode == Mode::Live && job_phase_finished(m.phase)) {
         wb.view_mode = Mode::Replay;
         wb.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
@@ -244,15 +243,15 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
 void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
     if (!is_current_job(wb, m.job_id)) return;
     const Json& r = m.result;
-    const std::optional<std::string> check = member_text(r, "check");
     const std::optional<std::string> outcome = member_text(r, "outcome");
     const bool succeeded = wb.job_phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
     if (const auto lane = check_of(r)) wb.result_lane = *lane;
-    wb.focused_check_passed = check == check_names::focused_check && outcome == "pass" &&
+    const std::optional<Check> known = result_check(r);
+    wb.focused_check_passed = known == Check::FocusedCheck && outcome == "pass" &&
                               member_text(r, "mutation") == "applied" && cleaned && succeeded;
-    if (check == check_names::canonical_gate) {
+    if (known == Check::CanonicalGate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
         const std::optional<std::string> plan_ref = wb.simulation_plan ? wb.simulation_plan->plan_ref : std::nullopt;
         wb.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
@@ -264,7 +263,7 @@ void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
     if (selected.is_object()) selected["job_id"] = m.job_id;
     wb.selected_result = std::move(selected);
 
-    if (check == check_names::paired_simulation) wb.paired_notice = paired_lines(r);
+    if (known == Check::PairedSimulation) wb.paired_notice = paired_lines(r);
     else wb.paired_notice.reset();
 
     if (auto text = write_indented_json(r)) wb.result_json_lines = collect_owned_texts(*text);

@@ -33,13 +33,13 @@ void refresh_job_view(const ServiceClient& client, const std::string& job_id, st
         if (!job) {
             if (!moved()) {
                 post(msg::ConnectionLabel{"reconnecting · " + utf8::isolated(job.error().display())});
-                post(msg::JobView{job_id, JobPhase::Reconnecting, "uncertain", false});
+                post(msg::JobView{job_id, JobPhase::Reconnecting, Ownership::Uncertain, false});
             }
         } else {
             if (moved()) return;
             Job& j = job.value();
             post(msg::ConnectionLabel{"connected · local service"});
-            post(msg::JobView{job_id, job_phase_of(j.state), j.ownership_state, j.can_cancel});
+            post(msg::JobView{job_id, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
             post(msg::JobIdentityLine{job_id, job_identity_text(j)});
             post(msg::JobWorkspace{job_id, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
             if (j.result) post(msg::JobResult{job_id, std::move(*j.result)});

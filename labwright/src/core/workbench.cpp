@@ -32,7 +32,7 @@ bool compare_active(const SceneStates& scenes) {
 }
 
 bool is_owned_active_job(const JobWatch& job) {
-    if (!job.job_view_loaded || !job.current_job_id || !job.job_owned || job.job_ownership != "owned") return false;
+    if (!job.job_view_loaded || !job.current_job_id || !job.job_owned || !job.job_ownership.is(Ownership::Owned)) return false;
     return job_phase_active(job.job_phase);
 }
 

@@ -21,6 +21,7 @@
 #include "core/panes.hpp"
 #include "core/message_queue.hpp"
 #include "records/artifact_kind.hpp"
+#include "records/job_ownership.hpp"
 #include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/live_watch.hpp"
@@ -94,7 +95,7 @@ struct JobWatch {
     LiveJobWatch live_watch;
     std::optional<std::string> current_job_id;
     JobPhase job_phase = JobPhase::None;
-    std::string job_ownership = "unknown";
+    JobOwnership job_ownership = Ownership::Unknown;
     bool job_owned = false;
     bool job_view_loaded = false;
     std::optional<Workspace> job_workspace;

@@ -375,7 +375,8 @@ std::string unknown_job_state(std::string_view name) { return unknown_variant(na
 // Job states
 
 bool is_scene_operation(std::string_view operation) {
-    return operation == check_names::canonical_gate || operation == check_names::paired_simulation;
+    const std::optional<Check> check = parse_check(operation);
+    return check == Check::CanonicalGate || check == Check::PairedSimulation;
 }
 
 std::string short_job_id(std::string_view id) {

@@ -61,7 +61,7 @@ void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
     clear_arm_and_artifact_selection(wb);
     wb.job_owned = false;
     wb.job_phase = JobPhase::Loading;
-    wb.job_ownership = "unreported";
+    wb.job_ownership = Ownership::Unreported;
     wb.job_view_loaded = false;
     if (wb.pane != Pane::Home) wb.pane = Pane::PairedArmInspector;
     host.start_worker([in = SavedJobInputs{worker_link(wb, generation), job_id}]() mutable {

@@ -31,7 +31,7 @@ void show_pending_submission(Workbench& wb) {
     }
     wb.job_phase = JobPhase::Submitting;
     wb.job_owned = false;
-    wb.job_ownership = "awaiting service acknowledgment";
+    wb.job_ownership = Ownership::AwaitingAcknowledgment;
     wb.job_identity_line = "new job identity pending service acknowledgment";
     wb.job_workspace.reset();
     wb.service_log_lines.clear();

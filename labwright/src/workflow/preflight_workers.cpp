@@ -98,7 +98,7 @@ void preflight_submit_worker(PreflightInputs in) {
     if (!job_id) return submit_failed(in, job_id.error(), key_stored ? *key_stored : pending_record_present());
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, "checking service ownership", false});
+    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
     in.link.follow_job(*client, *job_id);
 }
 

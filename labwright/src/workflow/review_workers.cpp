@@ -45,7 +45,7 @@ std::string focused_check_ack_text(std::string_view word, const ClientError& err
 
 bool focused_commit_gates_pass(const Job& job) {
     if (job.state != JobState::Succeeded || !job.result) return false;
-    return passed_with_verified_cleanup(*job.result, check_names::focused_check) &&
+    return passed_with_verified_cleanup(*job.result, Check::FocusedCheck) &&
            json_member_is(*job.result, "mutation", "applied");
 }
 

@@ -33,7 +33,7 @@ auto submission_failure(std::string head) {
 }  // namespace
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
-    return passed_with_verified_cleanup(result, check_names::canonical_gate) && json_member_is(result, "plan_ref", plan_ref);
+    return passed_with_verified_cleanup(result, Check::CanonicalGate) && json_member_is(result, "plan_ref", plan_ref);
 }
 
 bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {

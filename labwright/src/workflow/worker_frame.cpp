@@ -96,8 +96,8 @@ void run_job_submission(WorkerLink& link, const FlagClaim& busy,
     link.follow_job(client.value(), job_id.value());
 }
 
-bool passed_with_verified_cleanup(const Json& result, std::string_view check) {
-    return json_member_is(result, "check", check) && json_member_is(result, "outcome", "pass") &&
+bool passed_with_verified_cleanup(const Json& result, Check check) {
+    return result_check(result) == check && json_member_is(result, "outcome", "pass") &&
            json_member_true(result, "cleanup_verified");
 }
 

@@ -376,7 +376,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     wb->status_line = "The canonical gate of the reviewed change finished and its evidence was verified; the paired "
                       "simulation can now be prepared for the candidate with the rather long control name";
     const Instant now = SteadyClock::now();
-    watch_live_job(wb->live_watch, live_id, "running", "owned", now);
+    watch_live_job(wb->live_watch, live_id, JobPhase::Running, Ownership::Owned, now);
     for (std::uint64_t i = 1; i <= 6; ++i)
         push_live_event(wb->live_watch, live_id, i, i == 1 ? "running" : "collecting a rather long progress sample",
                         1.7e9 + static_cast<double>(i), 1.7e9 + 10.0, now);

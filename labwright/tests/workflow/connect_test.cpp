@@ -440,7 +440,7 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
         EXPECT_FALSE(w->arm_evidence_offset);
         EXPECT_EQ(w->attempt_generation, attempt + 1);
         EXPECT_EQ(job_phase_text(w->job_phase), "loading");
-        EXPECT_EQ(w->job_ownership, "unreported");
+        EXPECT_EQ(w->job_ownership.text(), "unreported");
         EXPECT_EQ(w->pane, start == Pane::Home ? Pane::Home : Pane::PairedArmInspector);
         EXPECT_EQ(w->generation->load(), 1u);
         EXPECT_TRUE(test::taken(*w).empty());

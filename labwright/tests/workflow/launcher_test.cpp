@@ -33,7 +33,7 @@ void owned_running(Workbench& wb) {
     wb.job_view_loaded = true;
     wb.current_job_id = "0a1b";
     wb.job_owned = true;
-    wb.job_ownership = "owned";
+    wb.job_ownership = Ownership::Owned;
     wb.job_phase = JobPhase::Running;
 }
 void reviewing(Workbench& wb) {

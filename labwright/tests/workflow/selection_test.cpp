@@ -270,7 +270,7 @@ TEST_F(Selection, IsOwnedActiveJob) {
     wb->job_view_loaded = true;
     wb->current_job_id = "0a1b";
     wb->job_owned = true;
-    wb->job_ownership = "owned";
+    wb->job_ownership = Ownership::Owned;
     for (JobPhase phase : {JobPhase::Accepted, JobPhase::Preparing, JobPhase::Running, JobPhase::Collecting,
                            JobPhase::Evaluating}) {
         wb->job_phase = phase;
@@ -297,7 +297,7 @@ TEST_F(Selection, ShowPendingSubmission) {
     EXPECT_EQ(wb->selected_job_line, "job 0a1b · id · res");
     EXPECT_FALSE(wb->current_job_id);
     EXPECT_EQ(job_phase_text(wb->job_phase), "submitting");
-    EXPECT_EQ(wb->job_ownership, "awaiting service acknowledgment");
+    EXPECT_EQ(wb->job_ownership.text(), "awaiting service acknowledgment");
     EXPECT_EQ(wb->job_identity_line, "new job identity pending service acknowledgment");
     EXPECT_EQ(wb->job_result_text, "No result for this new attempt yet");
     EXPECT_FALSE(wb->selected_result);

@@ -36,7 +36,7 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
         m.pill_text = "● LIVE · SIM";
         m.pill_tone = PillTone::Success;
     }
-    m.headline = "Run in progress · " + display_value(watch.status);
+    m.headline = "Run in progress · " + display_value(watch.phase ? job_phase_text(*watch.phase) : std::string_view());
     m.facts.reserve(4);
     m.facts.push_back({"Job", live_job_value(job.current_job_id)});
     m.facts.push_back({"Ownership", watch.owned ? "owned by this service" : "not owned"});

@@ -18,7 +18,7 @@ std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
                " · cached data · unrelated to service jobs";
     }
     return "SELECTED JOB " + (job.current_job_id ? display_value(*job.current_job_id) : std::string("none")) + " · " +
-           display_value(job_phase_text(job.job_phase)) + " · " + display_value(job.job_ownership);
+           display_value(job_phase_text(job.job_phase)) + " · " + display_value(job.job_ownership.text());
 }
 
 std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.workflow_status, 150)); }
@@ -40,7 +40,7 @@ std::vector<std::string> ui_status_lines(const ConnectionState& connection, cons
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
     lines.push_back("Workflow: " + display_value(workflow.workflow_status));
     lines.push_back("Service job: " + std::string(job_phase_text(job.job_phase)) + " · id: " + display_value(job.current_job_id.value_or("none")) +
-                    " · ownership: " + display_value(job.job_ownership) + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
+                    " · ownership: " + display_value(job.job_ownership.text()) + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
     lines.push_back("Service result summary: " + display_value(job.job_result_text));
     lines.push_back("Service job identity: " + display_value(job.job_identity_line));
     lines.push_back("Prior result: " + display_value(runs.selected_job_line));

@@ -49,7 +49,7 @@ TEST(LivePanel, FreshAndStaleAtTheThreeSecondBoundary) {
 TEST(LivePanel, FactsAndHeadline) {
     auto wb = home_workbench();
     wb->current_job_id = "job-1";
-    wb->live_watch.status = "running";
+    wb->live_watch.phase = JobPhase::Running;
     wb->live_watch.owned = true;
     wb->live_watch.clock_anchor = t0();
     wb->live_watch.clock_offset = 2.0;

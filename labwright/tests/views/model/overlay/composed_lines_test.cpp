@@ -117,7 +117,7 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
          [](const std::string& v) {
              auto wb = build_workbench(false, {});
              wb->current_job_id = "j1";
-             wb->job_ownership = v;
+             wb->job_ownership = JobOwnership::parse(v);
              return overlay_status_line_1(*wb, *wb);
          }},
         {"workspace status", "Workspace context: ",

@@ -59,7 +59,7 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
     EXPECT_FALSE(m.demo_view.active);
     wb.current_job_id = "abc";
     wb.job_phase = JobPhase::Running;
-    wb.job_ownership = "owned";
+    wb.job_ownership = Ownership::Owned;
     EXPECT_EQ(overlay_status_line_1(wb, wb), "SELECTED JOB abc · running · owned");
 }
 

@@ -257,7 +257,7 @@ TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
     wb.evicted_line_count = 500;
     wb.current_job_id = "j1";
     wb.job_phase = JobPhase::Running;
-    wb.job_ownership = "owned";
+    wb.job_ownership = Ownership::Owned;
     wb.workspace = Workspace{"ctx", "src", "env", "scope", "assured"};
     const auto m = service_result_model(wb, wb, wb, wb, true, 0);
     ASSERT_EQ(m.lines.size(), 14u);
