@@ -384,11 +384,6 @@ std::string short_job_id(std::string_view id) {
     return std::string(id);
 }
 
-bool job_state_name_finished(std::string_view wire_name) {
-    const auto index = mapping::find_job_state(wire_name);
-    return index && job_state_finished(static_cast<JobState>(*index));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
