@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -237,15 +238,19 @@ TEST_F(WindowTest, AWidgetPaintingASlotRepaintsOnAToggleWithNoCodeOfItsOwn) {
         EXPECT_NE(probe->painted, before);
         EXPECT_EQ(probe->painted, kit::colour(Slot::Accent));
         // The chips keep their colours between renders: the sections that skip an unchanged
-        // model still colour them again.
+        // model still colour them again. The render the toggle asks for may wait for the next
+        // frame (one came just before), so wait for it.
         const auto chips = w->home_page()->findChildren<kit::Chip*>();
         ASSERT_FALSE(chips.empty());
+        const auto chip_coloured = [](kit::Chip* chip) {
+            return !chip->isVisible() || shows_colour(chip, kit::colour(Slot::ChipBackground)) ||
+                   shows_colour(chip, kit::colour(Slot::ActiveChipBackground)) ||
+                   shows_colour(chip, kit::colour(Slot::PanelBackground));
+        };
+        QTest::qWaitFor([&] { return std::all_of(chips.begin(), chips.end(), chip_coloured); }, 1000);
         for (kit::Chip* chip : chips) {
-            if (!chip->isVisible()) continue;
             SCOPED_TRACE(chip->objectName().toStdString());
-            EXPECT_TRUE(shows_colour(chip, kit::colour(Slot::ChipBackground)) ||
-                        shows_colour(chip, kit::colour(Slot::ActiveChipBackground)) ||
-                        shows_colour(chip, kit::colour(Slot::PanelBackground)));
+            EXPECT_TRUE(chip_coloured(chip));
         }
     }
     close_window(w);
