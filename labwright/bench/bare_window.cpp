@@ -1,7 +1,8 @@
 // The baseline of the start-up benchmark: a bare Qt program whose one window shows one label in
 // labwright's font (the application font at 14 px), and writes the same kind of timing lines as
 // labwright: "bare_window_open_ms=N" once the window is shown, "bare_first_frame_ms=N" once its
-// first frame with the label was painted and flushed.
+// first frame with the label was painted and flushed, and "bare_settled_ms=N" at the label's
+// last paint once it has stopped painting, by labwright's rule.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "timing_line.hpp"
+#include "views/paint_settle.hpp"
 
 namespace {
 
@@ -23,7 +25,11 @@ protected:
         QLabel::paintEvent(event);
         if (painted_) return;
         painted_ = true;
-        QTimer::singleShot(0, [] { timing_line::write("bare_first_frame_ms"); });
+        QTimer::singleShot(0, [this] {
+            const auto shown = std::chrono::steady_clock::now();
+            timing_line::write("bare_first_frame_ms", shown);
+            new lw::PaintSettle(this, [](auto last) { timing_line::write("bare_settled_ms", last); }, shown);
+        });
     }
 
 private:

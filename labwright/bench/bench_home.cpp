@@ -25,6 +25,7 @@
 #include "views/home/runs_sheet.hpp"
 #include "views/home/sidebar.hpp"
 #include "views/home/task_dock.hpp"
+#include "views/paint_settle.hpp"
 #include "views/window.hpp"
 #include "views/home/workflow_strip.hpp"
 #include "workflow/launchers.hpp"
@@ -67,7 +68,7 @@ std::shared_ptr<Workbench> full_workbench(Mode mode) {
     }
     wb->scenes.scene_b.arm_index = 1;
     for (std::uint64_t e = 1; e <= 50; ++e) wb->job.live_watch.events.push_back({1000.0 + static_cast<double>(e), "running", e});
-    wb->job.live_watch.status = "running";
+    wb->job.live_watch.phase = JobPhase::Running;
     wb->scenes.view_mode = mode;
     return wb;
 }
@@ -159,36 +160,22 @@ void BM_HomeThemeToggle(benchmark::State& state) {
 BENCHMARK(BM_HomeThemeToggle)->Unit(benchmark::kMillisecond);
 
 // A window opened on a Workbench without a service, from the open to its first paint and to
-// its last paint in the 400 ms after it (the window settled): the iteration time is the settled
+// its last paint before it painted nothing for PaintSettle's quiet time (the window settled): the iteration time is the settled
 // time; counters: the first paint, the settled time and the paints. One paint means the first
 // frame was laid out whole and nothing painted it again. Run it under Xvfb (QT_QPA_PLATFORM=xcb)
 // for a real window's figures.
 void BM_OpenToSettled(benchmark::State& state) {
     install_window_services();
-    struct WindowPaints : QObject {
-        Clock::time_point start, first, last;
-        int count = 0;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint && dynamic_cast<Window*>(watched)) {
-                last = Clock::now();
-                if (count++ == 0) first = last;
-            }
-            return false;
-        }
-    };
     std::vector<double> firsts, settled, counts;
     for (auto _ : state) {
-        WindowPaints paints;
-        qApp->installEventFilter(&paints);
-        paints.start = Clock::now();
+        const auto start = Clock::now();
         auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
         Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        const PaintSettle& paints = *new PaintSettle(window);  // goes with the window
         const auto until = Clock::now() + std::chrono::seconds(5);
-        while (paints.count == 0 && Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 5);
-        const auto quiet_until = paints.first + std::chrono::milliseconds(400);
-        while (Clock::now() < quiet_until) QApplication::processEvents(QEventLoop::AllEvents, 5);
-        qApp->removeEventFilter(&paints);
-        const auto ms = [&](Clock::time_point at) { return std::chrono::duration<double, std::milli>(at - paints.start).count(); };
+        while (!paints.settled(Clock::now()) && Clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto ms = [&](Clock::time_point at) { return std::chrono::duration<double, std::milli>(at - start).count(); };
         firsts.push_back(ms(paints.first));
         settled.push_back(ms(paints.last));
         counts.push_back(paints.count);

@@ -13,9 +13,9 @@ inline std::chrono::steady_clock::time_point entry;
 
 inline void mark_entry() { entry = std::chrono::steady_clock::now(); }
 
-inline void write(const char* name) {
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - entry).count();
+// N the milliseconds from the entry to `at` (now unless told).
+inline void write(const char* name, std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now()) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at - entry).count();
     const std::string line = std::string(name) + "=" + std::to_string(ms) + "\n";
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }

@@ -7,7 +7,9 @@
 //  - BM_ReloadAtTheBound: a 32 MiB session of topics and nodes: the first frame after the
 //    start, the slowest of the keys pressed every 50 ms while a reload loads (Topics and Nodes
 //    in turn, for up to 3 s), a reload timed to its frame, and resident memory in Health at
-//    the first frame, at its peak over both reloads and after they settle.
+//    the first frame, at its peak over both reloads and after they settle;
+//  - BM_QuitDuringLoad: the same session, `q` pressed 200 ms into the first load and into a
+//    reload: the time from the key to the process's end.
 // Sessions: the launch of 10,000 failed processes beside 2,500 topics and nodes, 40,000
 // findings, 10,000 topics and 2,000 nodes with their measured rates, and 50,000 topics with
 // 50,000 nodes.
@@ -74,6 +76,20 @@ public:
     }
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
+    // Writes `bytes`, then reads on until the process has ended (within `limit`): the
+    // milliseconds from the write to the end, negative when it did not end.
+    double until_exit(std::string_view bytes, std::chrono::seconds limit) {
+        const auto t0 = clock_type::now();
+        [[maybe_unused]] ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        while (ms_since(t0) < static_cast<double>(limit.count()) * 1e3) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return ms_since(t0);
+            }
+            if (wait_readable(std::chrono::milliseconds(1))) read_some();
+        }
+        return -1;
+    }
 
     // Reads what arrives until nothing has come for `quiet`; false when nothing came within `first`.
     bool drain(std::chrono::milliseconds first, std::chrono::milliseconds quiet = std::chrono::milliseconds(60)) {
@@ -253,6 +269,42 @@ void BM_ReloadAtTheBound(benchmark::State& state) {
     state.counters["rss_after_MB"] = rss_after / 1024;
 }
 
+// `q` pressed while the 32 MiB session loads, first at the start (nothing shown yet), then
+// during a reload behind the capture on screen.
+void BM_QuitDuringLoad(benchmark::State& state) {
+    const std::string bytes = qv::bench::session_at_the_bound();
+    const SessionFile file(bytes, "quit");
+    double first_load = 0, reload = 0;
+    for (auto _ : state) {
+        {
+            Program p(file.path);
+            if (!p.started() || !p.read_until("Loading session", std::chrono::seconds(10))) {
+                state.SkipWithError("the program never started");
+                return;
+            }
+            ::usleep(200000);
+            first_load = std::max(first_load, p.until_exit("q", std::chrono::seconds(30)));
+        }
+        Program p(file.path);
+        if (!p.started() || !p.wait_loaded(std::chrono::seconds(60))) {
+            state.SkipWithError("the session never showed");
+            return;
+        }
+        file.rewrite(bytes);
+        p.forget();
+        if (!p.read_until("Loading the refreshed session", std::chrono::seconds(5))) {
+            state.SkipWithError("the reload never began");
+            return;
+        }
+        ::usleep(200000);
+        const double ms = p.until_exit("q", std::chrono::seconds(30));
+        reload = std::max(reload, ms);
+        state.SetIterationTime(std::max(first_load, reload) / 1e3);
+    }
+    state.counters["quit_in_first_load_ms"] = first_load;
+    state.counters["quit_in_reload_ms"] = reload;
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstKeys_Launch)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -260,5 +312,6 @@ BENCHMARK(BM_FirstKeys_Findings)->Iterations(3)->UseManualTime()->Unit(benchmark
 BENCHMARK(BM_FirstKeys_GraphWithRates)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstKeys_WideGraph)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadAtTheBound)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuitDuringLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -60,7 +60,7 @@ Result<std::string> submit_preflight(const ServiceClient& client, const Pending&
         return invalid_input("pending context differs from active client context");
     }
     Json payload = Json::object();
-    payload["check"] = check_names::slice_preflight;
+    payload["check"] = std::string(check_name(Check::SlicePreflight));
     const Json request = build_submit_request("ui-job-submit", pending.idempotency_key, pending.context_id,
                                               pending.source_hash, pending.environment_hash, pending.approval_ref,
                                               std::move(payload));

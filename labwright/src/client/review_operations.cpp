@@ -18,9 +18,9 @@ constexpr std::size_t key_bytes = 16;
 const char* const review_text_message = "reviewer and rationale are required and limited to 128/1024 UTF-8 bytes";
 const char* const action_message = "paired approval requires exact canonical job ID; gate approval must omit it";
 
-Json check_payload(const char* check) {
+Json check_payload(Check check) {
     Json payload = Json::object();
-    payload["check"] = check;
+    payload["check"] = std::string(check_name(check));
     return payload;
 }
 
@@ -95,7 +95,7 @@ Result<std::string> submit_focused_check(const ServiceClient& client, const std:
                                          const Proposal& proposal, const Approval& approval) {
     if (approval.proposal_id != proposal.proposal_id || approval.patch_sha256 != proposal.patch_sha256)
         return invalid_input("approval does not bind this exact proposal");
-    Json payload = check_payload(check_names::focused_check);
+    Json payload = check_payload(Check::FocusedCheck);
     payload["proposal_id"] = proposal.proposal_id;
     auto result = call_mutation(client, "job.submit", operation_key, proposal.source_hash, proposal.environment_hash,
                                 approval.approval_ref, std::move(payload));
@@ -118,7 +118,7 @@ Result<CandidateCommit> commit_candidate(const ServiceClient& client, const std:
 
 Result<std::string> prepare_simulation(const ServiceClient& client, const std::string& operation_key,
                                        const Candidate& candidate) {
-    Json payload = check_payload(check_names::simulation_prepare);
+    Json payload = check_payload(Check::SimulationPrepare);
     payload["candidate_id"] = candidate.candidate_id;
     return read_answer(call_mutation(client, "job.submit", operation_key, candidate.source_hash,
                                      candidate.environment_hash, std::nullopt, std::move(payload)),
@@ -138,13 +138,9 @@ Result<SimulationApproval> approve_simulation(const ServiceClient& client, const
                                               const std::string& rationale,
                                               const std::optional<std::string>& canonical_job_id) {
     if (auto valid = validate_review_text(reviewer, rationale); !valid) return std::move(valid).error();
-    if (action == check_names::paired_simulation) {
-        if (!canonical_job_id) return invalid_input(action_message);
-    } else if (action == check_names::canonical_gate) {
-        if (canonical_job_id) return invalid_input(action_message);
-    } else {
-        return invalid_input("bounded reviewer, rationale and named simulation action required");
-    }
+    const std::optional<SimulationAction> named = parse_simulation_action(action);
+    if (!named) return invalid_input("bounded reviewer, rationale and named simulation action required");
+    if (canonical_job_id.has_value() != (*named == SimulationAction::PairedSimulation)) return invalid_input(action_message);
     Json payload = Json::object();
     payload["candidate_id"] = candidate.candidate_id;
     payload["plan_ref"] = plan_ref;
@@ -160,8 +156,9 @@ Result<SimulationApproval> approve_simulation(const ServiceClient& client, const
 Result<std::string> submit_simulation(const ServiceClient& client, const std::string& operation_key,
                                       const Candidate& candidate, const std::string& plan_ref,
                                       const SimulationApproval& approval) {
-    const bool named = approval.action == check_names::canonical_gate ||
-                       (approval.action == check_names::paired_simulation && approval.canonical_job_id.has_value());
+    const std::optional<SimulationAction> action = parse_simulation_action(approval.action);
+    const bool named = action == SimulationAction::CanonicalGate ||
+                       (action == SimulationAction::PairedSimulation && approval.canonical_job_id.has_value());
     if (approval.candidate_id != candidate.candidate_id || approval.plan_ref != plan_ref || !named)
         return invalid_input("action approval differs from frozen candidate plan");
     Json payload = Json::object();

@@ -39,7 +39,7 @@ void forget_review_authority(Workbench& wb) {
 void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
     if (m.scene_generation != scenes.scene_a.scene_generation) return;
     if (auto* error = std::get_if<std::string>(&m.run)) {
-        scenes.scene_a.status_text = "failed: " + *error;
+        scenes.scene_a.status_text = "failed: " + utf8::isolated(*error);
     } else {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
@@ -47,7 +47,7 @@ void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
             if (const Json* attempts = json_member(*run.result, "attempts"); attempts && attempts->is_array())
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
-        std::string label = humanize(run.operation) + " · " + short_job_id(run.job_id);
+        std::string label = utf8::isolated(humanize(run.operation)) + " · " + utf8::isolated(short_job_id(run.job_id));
         set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
         set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
         if (no_arm) scenes.scene_a.status_text = "no recording: this job kept no simulation attempt";
@@ -103,7 +103,7 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
     wb.job.view_loaded = true;
     const bool other_job = wb.job.current_job_id && *wb.job.current_job_id != m.job_id;
     if (other_job)
-        wb.runs.selected_job_line = "job " + *wb.job.current_job_id + " · " + wb.job.identity_line + " · " + wb.job.result_text;
+        wb.runs.selected_job_line = "job " + utf8::isolated(*wb.job.current_job_id) + " · " + wb.job.identity_line + " · " + wb.job.result_text;
     if (!wb.job.current_job_id || other_job) {
         wb.job.result_text = "Awaiting this job's result";
         wb.job.paired_notice.reset();
@@ -117,9 +117,8 @@ void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
         wb.job.evicted_line_count = 0;
     }
     const std::string phase(job_phase_text(m.phase));
-    watch_live_job(wb.job.live_watch, m.job_id, phase, m.ownership, time.now);
-    const std::optional<JobState> state = job_phase_row(m.phase).state;
-    if (wb.scenes.view_mode == Mode::Live && state && job_state_finished(*state)) {
+    watch_live_job(wb.job.live_watch, m.job_id, m.phase, m.ownership, time.now);
+    if (wb.scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {
         wb.scenes.view_mode = Mode::Replay;
         wb.connection.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
         hooks.load_run_scene(wb, m.job_id);
@@ -198,7 +197,7 @@ std::string bool_or_unreported(const Json& result, std::string_view name) {
 }
 
 std::string text_or(const Json& result, std::string_view name, std::string_view absent) {
-    return member_text(result, name).value_or(std::string(absent));
+    return utf8::isolated(member_text(result, name).value_or(std::string(absent)));
 }
 
 std::string result_line(const Json& r) {
@@ -208,7 +207,7 @@ std::string result_line(const Json& r) {
     return text_or(r, "check", "unknown check") + " · outcome: " + text_or(r, "outcome", "unknown") +
            " · behavior: " + text_or(r, "behavioral_result", "unreported") +
            " · mutation: " + text_or(r, "mutation", "unreported") +
-           " · missing: " + count_or_unreported(r, "missing_files") + " · sensor: " + sensor +
+           " · missing: " + count_or_unreported(r, "missing_files") + " · sensor: " + utf8::isolated(sensor) +
            " · scope: " + text_or(r, "scope", "unreported") + " · plan: " + text_or(r, "plan_ref", "unreported") +
            " · attempts: " + count_or_unreported(r, "attempts") +
            " · cleanup: " + bool_or_unreported(r, "cleanup_verified") +
@@ -244,15 +243,15 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
 void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
     if (!is_current_job(wb.job, m.job_id)) return;
     const Json& r = m.result;
-    const std::optional<std::string> check = member_text(r, "check");
     const std::optional<std::string> outcome = member_text(r, "outcome");
     const bool succeeded = wb.job.phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
     if (const auto lane = check_of(r)) wb.job.result_lane = *lane;
-    wb.workflow.focused_check_passed = check == check_names::focused_check && outcome == "pass" &&
+    const std::optional<Check> known = result_check(r);
+    wb.workflow.focused_check_passed = known == Check::FocusedCheck && outcome == "pass" &&
                               member_text(r, "mutation") == "applied" && cleaned && succeeded;
-    if (check == check_names::canonical_gate) {
+    if (known == Check::CanonicalGate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
         const std::optional<std::string> plan_ref = wb.workflow.simulation_plan ? wb.workflow.simulation_plan->plan_ref : std::nullopt;
         wb.workflow.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
@@ -264,7 +263,7 @@ void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
     if (selected.is_object()) selected["job_id"] = m.job_id;
     wb.job.selected_result = std::move(selected);
 
-    if (check == check_names::paired_simulation) wb.job.paired_notice = paired_lines(r);
+    if (known == Check::PairedSimulation) wb.job.paired_notice = paired_lines(r);
     else wb.job.paired_notice.reset();
 
     if (auto text = write_indented_json(r)) wb.job.result_json_lines = collect_owned_texts(*text);
@@ -286,8 +285,8 @@ void apply(Workbench& wb, msg::CandidateReady m, TickTime, ApplyHooks&) {
         wb.workflow.current_candidate = std::move(c);
     } else {
         if (wb.workflow.current_candidate)
-            wb.runs.selected_job_line = "candidate " + wb.workflow.current_candidate->candidate_id + " · job " +
-                                   wb.job.current_job_id.value_or("none") + " · " + wb.job.identity_line + " · " +
+            wb.runs.selected_job_line = "candidate " + utf8::isolated(wb.workflow.current_candidate->candidate_id) + " · job " +
+                                   utf8::isolated(wb.job.current_job_id.value_or("none")) + " · " + wb.job.identity_line + " · " +
                                    wb.job.result_text;
         wb.workflow.pending_editor_text = c.base_text;
         wb.workflow.reset_review_inputs = true;
@@ -309,13 +308,13 @@ void apply(Workbench& wb, msg::ProposalReady m, TickTime, ApplyHooks&) {
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
-    workflow.status = "approval " + m.approval.approval_ref +
+    workflow.status = "approval " + utf8::isolated(m.approval.approval_ref) +
                          " · grant available: " + (m.approval.grant_available ? "true" : "false");
     workflow.current_approval = std::move(m.approval);
 }
 
 void apply(ReviewWorkflow& workflow, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
-    workflow.status = "Candidate committed " + m.commit.candidate_commit + " · source landing remains separate";
+    workflow.status = "Candidate committed " + utf8::isolated(m.commit.candidate_commit) + " · source landing remains separate";
     workflow.current_commit = std::move(m.commit);
 }
 
@@ -330,10 +329,11 @@ void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
     std::string blockers;
     for (const std::string& b : plan.blockers) {
         if (!blockers.empty()) blockers += ", ";
-        blockers += b;
+        blockers += utf8::isolated(b);
     }
     wb.workflow.status =
-        "Simulation plan: " + plan.status + " · blockers: " + blockers + " · assurance: " + plan.assurance;
+        "Simulation plan: " + utf8::isolated(plan.status) + " · blockers: " + blockers + " · assurance: " +
+        utf8::isolated(plan.assurance);
     if (auto text = write_plan_json(plan)) wb.workflow.plan_json_lines = collect_owned_texts(*text);
     else wb.workflow.plan_json_lines = {"Plan JSON unavailable"};
     wb.workflow.simulation_plan = std::move(plan);
@@ -345,12 +345,13 @@ void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyH
     const std::optional<SimulationAction> action = parse_simulation_action(a.action);
     if (!action) {
         // Kept nowhere: an approval is only ever run as the action it names.
-        workflow.status = "Simulation approval " + a.approval_ref + " names no known action (" + a.action +
+        workflow.status = "Simulation approval " + utf8::isolated(a.approval_ref) + " names no known action (" +
+                                   utf8::isolated(a.action) +
                                    "); it is not kept";
         return;
     }
     workflow.status =
-        a.action + " approval " + a.approval_ref + " · available: " + (a.grant_available ? "true" : "false");
+        utf8::isolated(a.action) + " approval " + utf8::isolated(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
     switch (*action) {
     case SimulationAction::CanonicalGate: workflow.canonical_approval = std::move(a); return;
     case SimulationAction::PairedSimulation: workflow.paired_approval = std::move(a); return;
@@ -399,7 +400,7 @@ void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
     wb.connection.status_line =
         std::string(artifact_kind_name(m.artifact_kind)) + " read unavailable for " + utf8::isolated(m.control) + "/" +
-        num::uint_text(m.seed) + ": " + utf8::isolated(m.error);
+        num::uint_text(m.seed) + ": " + m.error;
     wb.panes.arm_evidence_lines = {wb.connection.status_line};
     wb.panes.arm_evidence_offset.reset();
 }

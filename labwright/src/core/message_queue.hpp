@@ -21,6 +21,7 @@
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
 #include "records/artifact_kind.hpp"
+#include "records/job_ownership.hpp"
 #include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/scene_state.hpp"
@@ -76,7 +77,7 @@ struct WorkspaceOpened {
 struct JobView {
     std::string job_id;
     lw::JobPhase phase = lw::JobPhase::None;
-    std::string ownership;
+    JobOwnership ownership;
     bool can_cancel = false;
 };
 struct JobResult {
@@ -157,7 +158,7 @@ struct AttemptEvidenceError {
     std::string job_id;
     std::string control;
     ArtifactKind artifact_kind = ArtifactKind::Proof;
-    std::string error;
+    std::string error;  // as error_text shows it: right-to-left text already isolated
     std::uint32_t seed = 0;
     std::uint64_t request_generation = 0;
 };

@@ -5,19 +5,20 @@
 #include "client/job_operations.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
 std::string service_event_line(const Event& event) {
-    std::string line = event.job_id + " #" + num::uint_text(event.sequence) + " " + event.kind + " · ";
+    std::string line = utf8::isolated(event.job_id) + " #" + num::uint_text(event.sequence) + " " + utf8::isolated(event.kind) + " · ";
     if (auto payload = write_indented_json(event.payload)) line += *payload;
     else line += "Payload unavailable";
     return line;
 }
 
 std::string job_identity_text(const Job& job) {
-    return "context=" + job.context_id + " · operation=" + job.operation + " · source=" + job.source_hash +
-           " · environment=" + job.environment_hash;
+    return "context=" + utf8::isolated(job.context_id) + " · operation=" + utf8::isolated(job.operation) +
+           " · source=" + utf8::isolated(job.source_hash) + " · environment=" + utf8::isolated(job.environment_hash);
 }
 
 void refresh_job_view(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
@@ -31,14 +32,14 @@ void refresh_job_view(const ServiceClient& client, const std::string& job_id, st
         Result<Job> job = get_job(client, job_id);
         if (!job) {
             if (!moved()) {
-                post(msg::ConnectionLabel{"reconnecting · " + job.error().display()});
-                post(msg::JobView{job_id, JobPhase::Reconnecting, "uncertain", false});
+                post(msg::ConnectionLabel{"reconnecting · " + utf8::isolated(job.error().display())});
+                post(msg::JobView{job_id, JobPhase::Reconnecting, Ownership::Uncertain, false});
             }
         } else {
             if (moved()) return;
             Job& j = job.value();
             post(msg::ConnectionLabel{"connected · local service"});
-            post(msg::JobView{job_id, job_phase_of(j.state), j.ownership_state, j.can_cancel});
+            post(msg::JobView{job_id, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
             post(msg::JobIdentityLine{job_id, job_identity_text(j)});
             post(msg::JobWorkspace{job_id, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
             if (j.result) post(msg::JobResult{job_id, std::move(*j.result)});
@@ -65,12 +66,12 @@ void refresh_job_view(const ServiceClient& client, const std::string& job_id, st
             if (Result<Workspace> ws = open_workspace(client))
                 post(msg::WorkspaceOpened{std::move(ws.value())});
             else
-                post(msg::StatusLine{"Workspace refresh unavailable: " + ws.error().display() +
+                post(msg::StatusLine{"Workspace refresh unavailable: " + utf8::isolated(ws.error().display()) +
                                      "; reconnect before a new action"});
             if (Result<JobPage> jobs = list_jobs(client, std::nullopt, 20))
                 post(msg::HistoryRefreshed{std::move(jobs.value())});
             else
-                post(msg::HistoryError{"History refresh unavailable: " + jobs.error().display()});
+                post(msg::HistoryError{"History refresh unavailable: " + utf8::isolated(jobs.error().display())});
             return;
         }
         std::this_thread::sleep_for(refresh_interval);

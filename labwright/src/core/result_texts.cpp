@@ -107,18 +107,19 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     const std::string check = member_text(r, "check").value_or("unreported");
     const std::string outcome = member_text(r, "outcome").value_or("unreported");
     const std::optional<std::string> behavior = behavior_of(r);
-    const bool focused = check == check_names::focused_check;
+    const std::optional<Check> known = result_check(r);
+    const bool focused = known == Check::FocusedCheck;
 
     ResultSummary s;
-    s.title = humanize(check) + " · " + humanize(outcome);
+    s.title = utf8::isolated(humanize(check)) + " · " + utf8::isolated(humanize(outcome));
     if (behavior && *behavior == "not_run") {
         s.line = "Behavior not tested";
     } else if (behavior) {
-        s.line = "Behavior: " + humanize(*behavior);
+        s.line = "Behavior: " + utf8::isolated(humanize(*behavior));
     } else if (focused) {
         s.line = "Static software check; sensor behavior not established";
     } else {
-        s.line = "Assurance: " + humanize(member_text(r, "assurance").value_or("unreported"));
+        s.line = "Assurance: " + utf8::isolated(humanize(member_text(r, "assurance").value_or("unreported")));
     }
 
     if (outcome == "unreported") s.gaps.emplace_back("Outcome was not reported.");
@@ -128,39 +129,43 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     } else if (*behavior == "not_run") {
         s.gaps.emplace_back("Behavior was explicitly not tested.");
     }
-    if (check == check_names::slice_preflight) missing_files_gap(r, s.gaps);
+    if (known == Check::SlicePreflight) missing_files_gap(r, s.gaps);
     const Json* cleanup = json_member(r, "cleanup_verified");
     if (cleanup && cleanup->is_boolean()) {
         if (!cleanup->get<bool>()) s.gaps.emplace_back("Cleanup was not verified.");
     } else if (focused) {
         s.gaps.emplace_back("Cleanup verification was not reported.");
     }
-    if (check == check_names::paired_simulation) paired_gaps(r, s.gaps);
+    if (known == Check::PairedSimulation) paired_gaps(r, s.gaps);
     if (s.gaps.empty())
         s.gaps.emplace_back("No gap detected in the reported summary; inspect retained evidence for acceptance.");
     return s;
 }
 
 std::optional<std::size_t> check_of(const Json& result) {
-    const auto check = member_text(result, "check");
+    const std::optional<Check> check = result_check(result);
     if (!check) return std::nullopt;
-    if (*check == check_names::slice_preflight) return 0;
-    if (*check == check_names::focused_check) return 1;
-    if (*check == check_names::canonical_gate || *check == check_names::paired_simulation) return 2;
+    switch (*check) {
+    case Check::SlicePreflight: return 0;
+    case Check::FocusedCheck: return 1;
+    case Check::CanonicalGate:
+    case Check::PairedSimulation: return 2;
+    case Check::SimulationPrepare: return std::nullopt;
+    }
     return std::nullopt;
 }
 
 std::string job_outcome_label(const Json& result, std::string_view fallback) {
     const auto check = member_text(result, "check");
     const auto outcome = member_text(result, "outcome");
-    std::string label = humanize(check ? std::string_view(*check) : std::string_view("service job"));
+    std::string label = utf8::isolated(humanize(check ? std::string_view(*check) : std::string_view("service job")));
     label += " · ";
-    label += humanize(outcome ? std::string_view(*outcome) : fallback);
+    label += utf8::isolated(humanize(outcome ? std::string_view(*outcome) : fallback));
     const Json* reason = json_member(result, "worker_reason");
     if (!reason) reason = json_member(result, "reason");
     if (reason && reason->is_string()) {
         label += " · ";
-        label += compact_text(reason->get_ref<const std::string&>(), 180);
+        label += utf8::isolated(compact_text(reason->get_ref<const std::string&>(), 180));
     }
     return label;
 }

@@ -60,12 +60,24 @@ std::string startup_frame_line(std::string_view source, const StartupFrame& fram
     return line;
 }
 
-std::string window_open_line(std::string_view package, Instant main_entry, Instant open_at) {
+namespace {
+
+std::string ms_line(std::string_view package, std::string_view name, Instant main_entry, Instant at) {
     std::string line(package);
-    line += "_window_open_ms=";
-    num::append_uint(line, whole_ms(main_entry, open_at));
+    line += name;
+    num::append_uint(line, whole_ms(main_entry, at));
     line += '\n';
     return line;
+}
+
+}  // namespace
+
+std::string window_open_line(std::string_view package, Instant main_entry, Instant open_at) {
+    return ms_line(package, "_window_open_ms=", main_entry, open_at);
+}
+
+std::string settled_line(std::string_view package, Instant main_entry, Instant last_paint) {
+    return ms_line(package, "_settled_ms=", main_entry, last_paint);
 }
 
 void write_stderr(std::string_view text) {

@@ -38,6 +38,10 @@ std::string startup_frame_line(std::string_view source, const StartupFrame& fram
 // "{package}_window_open_ms=N\n".
 std::string window_open_line(std::string_view package, Instant main_entry, Instant open_at);
 
+// "{package}_settled_ms=N\n": N the whole milliseconds from the main entry to the last paint
+// before the window stopped painting.
+std::string settled_line(std::string_view package, Instant main_entry, Instant last_paint);
+
 // Best-effort write of a whole text to standard error (failures are not reported).
 void write_stderr(std::string_view text);
 

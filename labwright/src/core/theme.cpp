@@ -7,6 +7,13 @@ namespace lw {
 namespace {
 
 bool g_light_theme = false;
+std::uint64_t g_generation = 0;
+
+void store_flag(bool light) {
+    if (light == g_light_theme) return;
+    g_light_theme = light;
+    ++g_generation;
+}
 
 std::function<void()>& theme_observer() {
     static std::function<void()> observer;
@@ -21,7 +28,9 @@ void notify_theme_change() {
 
 bool light_theme() { return g_light_theme; }
 
-void set_light_theme(bool light) { g_light_theme = light; }
+void set_light_theme(bool light) { store_flag(light); }
+
+std::uint64_t theme_generation() { return g_generation; }
 
 const Palette& current_palette() { return g_light_theme ? light_palette : dark_palette; }
 
@@ -30,12 +39,12 @@ void settle_theme(const EnvLookup& env, Appearance appearance) {
     bool light = appearance == Appearance::Light || appearance == Appearance::VibrantLight;
     if (env_is(env, "QUORVELIN_THEME", "light")) light = true;
     else if (env_is(env, "QUORVELIN_THEME", "dark")) light = false;
-    g_light_theme = light;
+    store_flag(light);
     notify_theme_change();
 }
 
 void toggle_theme() {
-    g_light_theme = !g_light_theme;
+    store_flag(!g_light_theme);
     notify_theme_change();
 }
 

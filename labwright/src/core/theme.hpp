@@ -71,6 +71,10 @@ inline constexpr Palette light_palette = detail::palette_from(true);
 bool light_theme();
 void set_light_theme(bool light);
 
+// Counts the changes of the flag, whoever makes them. Whatever was coloured from the palette
+// at one count is coloured again at the next: the one test every painted widget makes.
+std::uint64_t theme_generation();
+
 // The palette that the flag selects now.
 const Palette& current_palette();
 

@@ -21,6 +21,7 @@
 #include "core/panes.hpp"
 #include "core/message_queue.hpp"
 #include "records/artifact_kind.hpp"
+#include "records/job_ownership.hpp"
 #include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "scene/live_watch.hpp"
@@ -94,7 +95,7 @@ struct JobWatch {
     LiveJobWatch live_watch;
     std::optional<std::string> current_job_id;
     JobPhase phase = JobPhase::None;
-    std::string ownership = "unknown";
+    JobOwnership ownership = Ownership::Unknown;
     bool owned = false;
     bool view_loaded = false;
     std::optional<Workspace> workspace;

@@ -5,19 +5,48 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "protocol/enum_rows.hpp"
+#include "protocol/json_reader.hpp"
 
-namespace lw::check_names {
+namespace lw {
 
-inline constexpr const char* slice_preflight = "slice_preflight";
-inline constexpr const char* focused_check = "focused_check";
-inline constexpr const char* simulation_prepare = "simulation_prepare";
-inline constexpr const char* canonical_gate = "canonical_gate";
-inline constexpr const char* paired_simulation = "paired_simulation";
+// A check the service runs. Its wire word is read once where it enters (a job's "operation",
+// a result's "check") and written once where it leaves (a request); any other word is none of
+// them and is shown as it came.
+enum class Check : std::uint8_t { SlicePreflight, FocusedCheck, SimulationPrepare, CanonicalGate, PairedSimulation };
 
-}  // namespace lw::check_names
+struct CheckRow {
+    Check value;
+    std::string_view name;
+};
+
+inline constexpr std::array check_rows{
+    CheckRow{Check::SlicePreflight, "slice_preflight"},
+    CheckRow{Check::FocusedCheck, "focused_check"},
+    CheckRow{Check::SimulationPrepare, "simulation_prepare"},
+    CheckRow{Check::CanonicalGate, "canonical_gate"},
+    CheckRow{Check::PairedSimulation, "paired_simulation"},
+};
+static_assert(rows_in_enum_order<Check>(check_rows));
+
+// "slice_preflight" ... "paired_simulation".
+constexpr std::string_view check_name(Check check) { return row_of(check_rows, check).name; }
+
+// The check of exactly that wire word (byte for byte), none for any other text.
+constexpr std::optional<Check> parse_check(std::string_view word) { return value_named<Check>(check_rows, word); }
+
+// The check a result names in its "check" member: none when the member is missing, not a text
+// or no check of ours.
+inline std::optional<Check> result_check(const Json& result) {
+    const Json* word = json_member(result, "check");
+    if (word == nullptr || !word->is_string()) return std::nullopt;
+    return parse_check(word->get_ref<const std::string&>());
+}
+
+}  // namespace lw
 
 namespace lw {
 
@@ -32,8 +61,8 @@ struct SimulationActionRow {
 };
 
 inline constexpr std::array simulation_action_rows{
-    SimulationActionRow{SimulationAction::CanonicalGate, check_names::canonical_gate},
-    SimulationActionRow{SimulationAction::PairedSimulation, check_names::paired_simulation},
+    SimulationActionRow{SimulationAction::CanonicalGate, check_name(Check::CanonicalGate)},
+    SimulationActionRow{SimulationAction::PairedSimulation, check_name(Check::PairedSimulation)},
 };
 static_assert(rows_in_enum_order<SimulationAction>(simulation_action_rows));
 

@@ -103,4 +103,10 @@ constexpr bool job_phase_active(JobPhase phase) {
     return state && !job_state_finished(*state);
 }
 
+// The service reported the job in a finished state.
+constexpr bool job_phase_finished(JobPhase phase) {
+    const std::optional<JobState> state = job_phase_row(phase).state;
+    return state && job_state_finished(*state);
+}
+
 }  // namespace lw

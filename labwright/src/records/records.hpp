@@ -79,9 +79,6 @@ bool is_scene_operation(std::string_view operation);
 // The first 8 bytes of a job id when it is longer and its ninth byte starts a character, else
 // the whole id.
 std::string short_job_id(std::string_view id);
-// Whether a wire name ("succeeded", "failed", ...) names a finished state; any other text,
-// an unfinished state's name included, is not one.
-bool job_state_name_finished(std::string_view wire_name);
 
 
 // ---------------------------------------------------------------------------------------------

@@ -9,14 +9,14 @@
 
 namespace lw {
 
-void watch_live_job(LiveJobWatch& watch, const std::string& job_id, const std::string& status,
-                    const std::string& ownership, Instant now) {
+void watch_live_job(LiveJobWatch& watch, const std::string& job_id, JobPhase phase, const JobOwnership& ownership,
+                    Instant now) {
     if (watch.job_id != job_id) {
         watch = LiveJobWatch{};
         watch.job_id = job_id;
     }
-    watch.status = status;
-    watch.owned = ownership == "owned";
+    watch.phase = phase;
+    watch.owned = ownership.is(Ownership::Owned);
     watch.last_report = now;
 }
 
@@ -53,7 +53,7 @@ std::optional<double> live_clock(const LiveJobWatch& watch, Instant now) {
 
 bool is_live_fresh(const LiveJobWatch& watch, Instant now) {
     if (!watch.owned || !watch.last_report) return false;
-    if (job_state_name_finished(watch.status)) return false;
+    if (watch.phase && job_phase_finished(*watch.phase)) return false;
     return !live_stale_age(watch, now);
 }
 

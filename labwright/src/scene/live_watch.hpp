@@ -1,4 +1,4 @@
-// The job that the live panel follows: its last status word, whether this program owns it,
+// The job that the live panel follows: its last reported phase, whether this program owns it,
 // when it was last reported, its events for the event timeline and the base of the live
 // clock. UI thread only.
 #pragma once
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "records/job_ownership.hpp"
+#include "records/job_phase.hpp"
 #include "scene/clock.hpp"
 
 namespace lw {
@@ -24,7 +26,7 @@ inline constexpr std::size_t live_event_limit = 50;
 // The live clock: at an instant X after `clock_anchor`, the job has been running for
 // clock_offset + (X − clock_anchor) seconds.
 struct LiveJobWatch {
-    std::string status;
+    std::optional<JobPhase> phase;  // none before the first report
     std::vector<LiveEventEntry> events;  // ascending by sequence, at most live_event_limit
     std::optional<std::string> job_id;
     std::optional<Instant> last_report;
@@ -34,8 +36,8 @@ struct LiveJobWatch {
 };
 
 // A job view of `job_id`; a job other than the one followed starts the watch over.
-void watch_live_job(LiveJobWatch& watch, const std::string& job_id, const std::string& status,
-                    const std::string& ownership, Instant now);
+void watch_live_job(LiveJobWatch& watch, const std::string& job_id, JobPhase phase, const JobOwnership& ownership,
+                    Instant now);
 
 // One event of the followed job (events of other jobs and repeated sequences are ignored).
 // `unix_now_s` is the wall clock in Unix seconds, 0.0 before the epoch.

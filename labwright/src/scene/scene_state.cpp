@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -136,7 +137,7 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
     scene.request_in_flight = false;
 
     if (auto* error = std::get_if<std::string>(&answer)) {
-        scene.status_text = "failed: " + *error;
+        scene.status_text = "failed: " + utf8::isolated(*error);
         scene.next_poll.reset();
         return;
     }
@@ -182,7 +183,7 @@ void on_scene_frame(SceneState& scene, std::uint64_t generation, const std::stri
             scene.status_text = "preparing";
             scene.next_poll = now;
         } else {
-            scene.status_text = "frame unavailable: " + *error;
+            scene.status_text = "frame unavailable: " + utf8::isolated(*error);
         }
         return;
     }

@@ -22,6 +22,7 @@
 #include "views/kit/kit.hpp"
 #include "workflow/render_prelude.hpp"
 #include "views/overlay/overlay_page.hpp"
+#include "views/paint_settle.hpp"
 
 namespace lw {
 
@@ -254,9 +255,14 @@ void Window::render_now() {
     const window::Prelude prelude = window::render_prelude(wb.workflow, now);
     if (prelude.startup_frame) {
         const StartupFrame frame = *prelude.startup_frame;
-        on_next_frame([frame] {
+        on_next_frame([this, frame] {
             const std::string source = std::string("qt-") + qVersion() + "-render-next-frame";
-            write_stderr(startup_frame_line(source, frame, SteadyClock::now()));
+            const Instant shown = SteadyClock::now();
+            write_stderr(startup_frame_line(source, frame, shown));
+            // The first frame's time unless the window paints again before it settles.
+            new PaintSettle(this, [main_entry = frame.main_entry](Instant last) {
+                write_stderr(settled_line("labwright", main_entry, last));
+            }, shown);
         });
     }
     if (wb.panes.pane == Pane::Home && home_->isHidden()) {
@@ -402,7 +408,12 @@ void install_window_services() {
     qApp->installEventFilter(new KeyRouter(qApp));
     set_theme_observer([] {
         QApplication::setPalette(kit_palette());
-        for (Window* w : Window::open_windows()) w->request_render();
+        // The whole window is painted again: a widget that reads its colours where it paints
+        // shows the new theme with no code of its own; the render renews the kept ones.
+        for (Window* w : Window::open_windows()) {
+            w->request_render();
+            w->update();
+        }
     });
     QApplication::setPalette(kit_palette());
 }

@@ -3,6 +3,7 @@
 
 #include "workflow/connect_workers.hpp"
 #include "workflow/launchers.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -60,7 +61,7 @@ void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
     clear_arm_and_artifact_selection(wb.panes);
     wb.job.owned = false;
     wb.job.phase = JobPhase::Loading;
-    wb.job.ownership = "unreported";
+    wb.job.ownership = Ownership::Unreported;
     wb.job.view_loaded = false;
     if (wb.panes.pane != Pane::Home) wb.panes.pane = Pane::PairedArmInspector;
     host.start_worker([in = SavedJobInputs{worker_link(wb, generation), job_id}]() mutable {
@@ -72,7 +73,7 @@ void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host) {
     // The host opens the window and runs connect_service on its own new Workbench.
     if (std::optional<std::string> error = host.open_readonly_window(std::move(job_id)))
-        connection.status_line = "Read-only window unavailable: " + *error;
+        connection.status_line = "Read-only window unavailable: " + utf8::isolated(*error);
     host.request_render();
 }
 

@@ -7,6 +7,7 @@
 #include "client/workflow_cache.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -35,8 +36,8 @@ void go_offline(ConnectInputs& in, const ClientError& error) {
 }  // namespace
 
 std::string evidence_line(const EvidenceRef& ref) {
-    return ref.id + " · " + ref.source_key + " · " + ref.state + " · " + num::uint_text(ref.size_bytes) +
-           " bytes · SHA " + ref.sha256;
+    return utf8::isolated(ref.id) + " · " + utf8::isolated(ref.source_key) + " · " + utf8::isolated(ref.state) +
+           " · " + num::uint_text(ref.size_bytes) + " bytes · SHA " + utf8::isolated(ref.sha256);
 }
 
 bool is_bounded_hex_job_id(const std::string& id) {
@@ -88,7 +89,7 @@ void connect_worker(ConnectInputs in) {
         if (!is_bounded_hex_job_id(*job_id))
             return go_offline(in, ClientError::make(ErrorKind::other,
                                                     "QUORVELIN_INSPECT_JOB_ID must be a bounded hex job ID"));
-        in.link.post(msg::StatusLine{"Read-only inspection of explicitly selected service job " + *job_id});
+        in.link.post(msg::StatusLine{"Read-only inspection of explicitly selected service job " + utf8::isolated(*job_id)});
         in.mutation_busy.release();
         in.link.follow_job(client.value(), *job_id);
         return;

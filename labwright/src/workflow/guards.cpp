@@ -1,5 +1,6 @@
 // The checks and view steps that several launchers share.
 #include "workflow/launchers.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -25,12 +26,12 @@ bool guard_service_operation(Workbench& wb, Host& host) {
 void show_pending_submission(Workbench& wb) {
     if (wb.job.current_job_id) {
         // The outgoing job stays visible as the prior-result line.
-        wb.runs.selected_job_line = "job " + *wb.job.current_job_id + " · " + wb.job.identity_line + " · " + wb.job.result_text;
+        wb.runs.selected_job_line = "job " + utf8::isolated(*wb.job.current_job_id) + " · " + wb.job.identity_line + " · " + wb.job.result_text;
         wb.job.current_job_id.reset();
     }
     wb.job.phase = JobPhase::Submitting;
     wb.job.owned = false;
-    wb.job.ownership = "awaiting service acknowledgment";
+    wb.job.ownership = Ownership::AwaitingAcknowledgment;
     wb.job.identity_line = "new job identity pending service acknowledgment";
     wb.job.workspace.reset();
     wb.job.service_log_lines.clear();

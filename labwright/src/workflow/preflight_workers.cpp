@@ -4,6 +4,7 @@
 #include "client/job_operations.hpp"
 #include "client/pending.hpp"
 #include "workflow/write_ahead.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -33,8 +34,8 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, bool key
     if (!in.link.current()) return;
     if (is_service_refusal(error)) {
         in.link.post(msg::JobPhase{JobPhase::Refused});
-        in.link.post(msg::StatusLine{"Submission refused by service (" + error.service->code + "): " +
-                                     error.service->message + ". Review and resolve the saved attempt before a new key."});
+        in.link.post(msg::StatusLine{"Submission refused by service (" + utf8::isolated(error.service->code) + "): " +
+                                     utf8::isolated(error.service->message) +". Review and resolve the saved attempt before a new key."});
         return;
     }
     in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? JobPhase::Unresolved : JobPhase::Blocked});
@@ -68,7 +69,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, std
         auto job = get_job(client, *loaded->job_id);
         if (!job) return std::move(job).error();
         if (!job_state_finished(job->state))
-            return step_refusal("prior job " + *loaded->job_id + " is still active; reconnect to inspect it");
+            return step_refusal("prior job " + utf8::isolated(*loaded->job_id) + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
         key_stored = false;
     }
@@ -97,7 +98,7 @@ void preflight_submit_worker(PreflightInputs in) {
     if (!job_id) return submit_failed(in, job_id.error(), key_stored ? *key_stored : pending_record_present());
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, "checking service ownership", false});
+    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
     in.link.follow_job(*client, *job_id);
 }
 
@@ -148,7 +149,7 @@ void resolve_prior_worker(ResolvePriorInputs in) {
     }
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::StatusLine{"Prior submission resolved to job " + *job_id});
+    in.link.post(msg::StatusLine{"Prior submission resolved to job " + utf8::isolated(*job_id)});
     in.link.follow_job(*client, *job_id);
 }
 
@@ -174,7 +175,7 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
             auto job = get_job(client, *loaded.job_id);
             if (!job) return std::move(job).error();
             if (!job_state_finished(job->state))
-                return step_refusal("previous job " + *loaded.job_id + " is still active; new attempt blocked");
+                return step_refusal("previous job " + utf8::isolated(*loaded.job_id) + " is still active; new attempt blocked");
         }
     }
     file->record = prepare_pending(*opened, in.approval_ref, std::nullopt);

@@ -78,7 +78,7 @@ void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host
     for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);
     if (!listed) return;
 
-    wb.panes.artifact_metadata_text = "Reading metadata for " + artifact_ref + "…";
+    wb.panes.artifact_metadata_text = "Reading metadata for " + utf8::isolated(artifact_ref) + "…";
     wb.panes.selected_artifact_ref = artifact_ref;
     ArtifactReadInputs in{worker_link(wb), artifact_ref, *wb.job.current_job_id, ++wb.panes.artifact_generation};
     wb.panes.artifact_read = ReadInFlight{in.link.captured, {wb.panes.artifact_metadata_text}};

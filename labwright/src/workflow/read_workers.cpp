@@ -7,6 +7,7 @@
 #include "client/scene_operations.hpp"
 #include "protocol/number_text.hpp"
 #include "protocol/overload.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -89,11 +90,12 @@ void artifact_worker(ArtifactReadInputs in) {
     std::string text;
     if (opened) {
         const OpenedEvidence& e = opened.value();
-        text = e.artifact_id + " · referenced by selected job " + in.job_id + " · state " + e.state + " · SHA " +
-               e.sha256 + " · " + num::uint_text(e.size_bytes) + " bytes · assurance " + e.assurance + " · path " +
-               e.path;
+        text = utf8::isolated(e.artifact_id) + " · referenced by selected job " + utf8::isolated(in.job_id) +
+               " · state " + utf8::isolated(e.state) + " · SHA " + utf8::isolated(e.sha256) + " · " +
+               num::uint_text(e.size_bytes) + " bytes · assurance " + utf8::isolated(e.assurance) + " · path " +
+               utf8::isolated(e.path);
     } else {
-        text = "Artifact " + in.artifact_ref + " unavailable: " + error_text(opened.error());
+        text = "Artifact " + utf8::isolated(in.artifact_ref) + " unavailable: " + error_text(opened.error());
     }
     in.link.post(msg::ArtifactMetadata{in.job_id, in.artifact_ref, std::move(text), in.request_generation});
 }

@@ -9,6 +9,7 @@
 #include "workflow/simulation_workers.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -328,7 +329,7 @@ void recovery_worker(RecoveryInputs in) {
         if (!in.link.advance_generation()) return in.mutation_busy.release();
         in.mutation_busy.release();
         post_all(in.link, replay.restored);
-        in.link.post(msg::WorkflowStatus{"Saved workflow resolved to service job " + *replay.latest_job_id});
+        in.link.post(msg::WorkflowStatus{"Saved workflow resolved to service job " + utf8::isolated(*replay.latest_job_id)});
         in.link.follow_job(*client, *replay.latest_job_id);
         return;
     }

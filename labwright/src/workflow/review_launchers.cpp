@@ -40,7 +40,7 @@ void approve_edit(Workbench& wb, Host& host) {
     std::string reviewer = std::string(utf8::trim_white_space(wb.workflow.reviewer_input.text));
     std::string rationale = std::string(utf8::trim_white_space(wb.workflow.rationale_input.text));
     if (auto valid = validate_review_text(reviewer, rationale); !valid)
-        return refuse(wb.workflow, host, "Patch review input blocked before saving a key: " + valid.error().display());
+        return refuse(wb.workflow, host, "Patch review input blocked before saving a key: " + utf8::isolated(valid.error().display()));
     if (!guard_service_operation(wb, host)) return;
     progress(wb.workflow, host, "Requesting a one-use grant for the displayed patch digest…");
     ApproveInputs in{worker_link(wb), FlagClaim::adopt(wb.handles.mutation_busy), *wb.workflow.current_proposal, std::move(reviewer),

@@ -4,6 +4,7 @@
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -44,7 +45,7 @@ std::string focused_check_ack_text(std::string_view word, const ClientError& err
 
 bool focused_commit_gates_pass(const Job& job) {
     if (job.state != JobState::Succeeded || !job.result) return false;
-    return passed_with_verified_cleanup(*job.result, check_names::focused_check) &&
+    return passed_with_verified_cleanup(*job.result, Check::FocusedCheck) &&
            json_member_is(*job.result, "mutation", "applied");
 }
 
@@ -155,7 +156,7 @@ void focused_check_worker(FocusedCheckInputs in) {
             });
     };
     run_job_submission(in.link, in.mutation_busy, steps, focused_check_ack_text,
-                       [](const std::string& id) { return "Focused check job " + id + " · awaiting backend result"; });
+                       [](const std::string& id) { return "Focused check job " + utf8::isolated(id) + " · awaiting backend result"; });
 }
 
 void commit_worker(CommitInputs in) {

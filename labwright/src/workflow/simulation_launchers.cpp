@@ -66,7 +66,7 @@ void on_approve_simulation(Workbench& wb, SimulationAction action, Host& host) {
         return refuse(wb.workflow, host, "Bounded simulation reviewer and rationale are required");
     if (!guard_service_operation(wb, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    progress(wb.workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + plan_ref + "…");
+    progress(wb.workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + utf8::isolated(plan_ref) + "…");
     SimulationApproveInputs in{worker_link(wb), FlagClaim::adopt(wb.handles.mutation_busy), *wb.workflow.current_candidate, plan_ref,
                                action, std::move(reviewer), std::move(rationale)};
     host.start_worker([in]() mutable { simulation_approve_worker(std::move(in)); });
@@ -86,7 +86,7 @@ void run_simulation(Workbench& wb, SimulationAction action, Host& host) {
         return refuse(wb.workflow, host, name + " is blocked by plan or grant state; refresh and review");
     if (!guard_service_operation(wb, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    wb.workflow.status = "Submitting approved " + name + " against frozen plan " + plan_ref + "…";
+    wb.workflow.status = "Submitting approved " + name + " against frozen plan " + utf8::isolated(plan_ref) + "…";
     SimulationRunInputs in{worker_link(wb), FlagClaim::adopt(wb.handles.mutation_busy), *wb.workflow.current_candidate, plan_ref,
                            *approval, action};
     show_pending_submission(wb);

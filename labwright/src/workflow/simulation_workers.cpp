@@ -4,6 +4,7 @@
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -32,7 +33,7 @@ auto submission_failure(std::string head) {
 }  // namespace
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
-    return passed_with_verified_cleanup(result, check_names::canonical_gate) && json_member_is(result, "plan_ref", plan_ref);
+    return passed_with_verified_cleanup(result, Check::CanonicalGate) && json_member_is(result, "plan_ref", plan_ref);
 }
 
 bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {
@@ -80,7 +81,7 @@ void prepare_worker(PrepareInputs in) {
     };
     run_job_submission(in.link, in.mutation_busy, steps,
                        submission_failure("Simulation preparation "), [](const std::string& id) {
-                           return "Simulation preparation job " + id + "; refresh plan after completion";
+                           return "Simulation preparation job " + utf8::isolated(id) + "; refresh plan after completion";
                        });
 }
 
@@ -169,7 +170,7 @@ void simulation_run_worker(SimulationRunInputs in) {
     };
     const std::string name(simulation_action_name(in.action));
     run_job_submission(in.link, in.mutation_busy, steps, submission_failure(name + " "),
-                       [&](const std::string& id) { return name + " job " + id + "; service result will decide its scope"; });
+                       [&](const std::string& id) { return name + " job " + utf8::isolated(id) + "; service result will decide its scope"; });
 }
 
 }  // namespace lw

@@ -5,6 +5,7 @@
 
 #include "core/fatal.hpp"
 #include "core/refresh_pass.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -63,8 +64,8 @@ WorkerLink worker_link(const Workbench& wb, std::uint64_t captured) {
 }
 
 std::string error_text(const ClientError& error) {
-    if (error.service) return error.service->display();
-    return error.text;
+    // Shown inside the program's own lines: the service's words read in their own direction.
+    return utf8::isolated(error.service ? error.service->display() : error.text);
 }
 
 bool is_service_refusal(const ClientError& error) { return error.service.has_value(); }
@@ -95,8 +96,8 @@ void run_job_submission(WorkerLink& link, const FlagClaim& busy,
     link.follow_job(client.value(), job_id.value());
 }
 
-bool passed_with_verified_cleanup(const Json& result, std::string_view check) {
-    return json_member_is(result, "check", check) && json_member_is(result, "outcome", "pass") &&
+bool passed_with_verified_cleanup(const Json& result, Check check) {
+    return result_check(result) == check && json_member_is(result, "outcome", "pass") &&
            json_member_true(result, "cleanup_verified");
 }
 

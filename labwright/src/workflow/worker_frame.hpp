@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "client/service_client.hpp"
+#include "records/check_names.hpp"
 #include "core/message_queue.hpp"
 #include "core/workbench.hpp"
 #include "protocol/error.hpp"
@@ -109,7 +110,7 @@ void run_job_submission(WorkerLink& link, const FlagClaim& busy,
 
 // A job result of the check `check` whose outcome is "pass" with cleanup_verified true: the
 // gate every reviewed step after a check asks for.
-bool passed_with_verified_cleanup(const Json& result, std::string_view check);
+bool passed_with_verified_cleanup(const Json& result, Check check);
 
 // One detached operating-system thread running `body`; a thread that cannot be started ends
 // the program with "failed to spawn thread: {the system's error}". For Host implementations.

@@ -177,6 +177,7 @@ TEST_F(Operations, FailedLocalChecksConnectToNothing) {
     other_candidate.candidate_id = "c2";
     SimulationApproval paired_without_job = a_simulation_approval("paired_simulation");
     paired_without_job.canonical_job_id.reset();
+    SimulationApproval check_not_action = a_simulation_approval("simulation_prepare");
 
     std::string three_byte_text;
     for (int i = 0; i < 10923; ++i) three_byte_text += "\xe2\x82\xac";  // 32,769 bytes of 10,923 characters
@@ -240,12 +241,19 @@ TEST_F(Operations, FailedLocalChecksConnectToNothing) {
              return approve_simulation(c, k, a_candidate(), "plan1", "Paired_Simulation", "A", "ok", std::string("0d0d"));
          }),
          named},
+        {"a check that is no simulation action",
+         call([&](auto& c) {
+             return approve_simulation(c, k, a_candidate(), "plan1", "simulation_prepare", "A", "ok", std::nullopt);
+         }),
+         named},
         {"simulation approval of another candidate",
          call([&](auto& c) { return submit_simulation(c, k, a_candidate(), "plan1", other_candidate); }), frozen},
         {"simulation approval of another plan",
          call([&](auto& c) { return submit_simulation(c, k, a_candidate(), "plan2", a_simulation_approval()); }), frozen},
         {"paired approval without canonical job",
          call([&](auto& c) { return submit_simulation(c, k, a_candidate(), "plan1", paired_without_job); }), frozen},
+        {"approval naming no simulation action",
+         call([&](auto& c) { return submit_simulation(c, k, a_candidate(), "plan1", check_not_action); }), frozen},
     };
     for (const auto& c : cases) EXPECT_EQ(c.run(client), c.expected) << c.name;
     EXPECT_EQ(svc.connection_count(), 0u);

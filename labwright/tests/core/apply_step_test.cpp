@@ -183,7 +183,7 @@ TEST_F(ApplyStep, FailedRunLoadedStillSwitchesToReplay) {
 }
 
 TEST_F(ApplyStep, LiveEventsReachTheWatchWithTheWallClock) {
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true},
                           msg::LiveEvent{"j1", 4, "progress", std::nullopt}},
                     hooks, at(2.0));
     ASSERT_EQ(wb->job.live_watch.events.size(), 1u);
@@ -285,11 +285,11 @@ TEST_F(ApplyStep, WorkspaceOpenedStartsTheDiagnosticReadInReadOnlyInspection) {
 }
 
 TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j1", "identity"},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true}, msg::JobIdentityLine{"j1", "identity"},
                           msg::ServiceEventLine{"e1"}, msg::JobResult{"j1", Json{{"check", "focused_check"}}}},
                     hooks);
     const auto attempt_generation = wb->panes.attempt_generation;
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Collecting, "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Collecting, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->job.identity_line, "identity");
     EXPECT_EQ(wb->job.service_log_lines, std::vector<std::string>{"e1"});
     EXPECT_TRUE(wb->job.selected_result);
@@ -300,7 +300,7 @@ TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
 }
 
 TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j1", "identity one"},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true}, msg::JobIdentityLine{"j1", "identity one"},
                           msg::ServiceEventLine{"e1"}},
                     hooks);
     wb->job.result_text = "summary one";
@@ -314,7 +314,7 @@ TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
     wb->job.evicted_line_count = 500;
     const auto attempt_generation = wb->panes.attempt_generation;
     const auto artifact_generation = wb->panes.artifact_generation;
-    test::apply_all(*wb, {msg::JobView{"j2", JobPhase::Accepted, "observed", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j2", JobPhase::Accepted, JobOwnership::parse("observed"), false}}, hooks);
     EXPECT_EQ(wb->runs.selected_job_line, "job j1 · identity one · summary one");
     EXPECT_EQ(wb->job.result_text, "Awaiting this job's result");
     EXPECT_EQ(wb->job.identity_line, "identity pending service read");
@@ -328,14 +328,14 @@ TEST_F(ApplyStep, JobViewOfAnotherJobResetsTheViewAndRemembersThePreviousJob) {
     EXPECT_FALSE(wb->workflow.focused_check_passed);
     EXPECT_TRUE(wb->workflow.canonical_gate_ok);
     EXPECT_EQ(wb->job.current_job_id, "j2");
-    EXPECT_EQ(wb->job.ownership, "observed");
+    EXPECT_EQ(wb->job.ownership.text(), "observed");
     EXPECT_EQ(wb->job.live_watch.job_id, "j2");
     EXPECT_TRUE(wb->job.view_loaded);
 }
 
 TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
     wb->scenes.view_mode = Mode::Live;
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     EXPECT_EQ(wb->connection.status_line, "The run ended (succeeded); its recording opens in Replay when one was kept.");
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"load_run_scene j1"});
@@ -343,29 +343,29 @@ TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
 
     hooks.calls.clear();
     wb = test::fresh_workbench();
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     EXPECT_TRUE(wb->connection.status_line.empty());
     EXPECT_TRUE(hooks.calls.empty());
 }
 
 TEST_F(ApplyStep, JobViewWorkflowStatusFollowsTheStoredResult) {
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true},
                           msg::JobResult{"j1", Json{{"check", "focused_check"}, {"outcome", "fail"}}}},
                     hooks);
     wb->workflow.status = "kept while active";
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Evaluating, "owned", true}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Evaluating, Ownership::Owned, true}}, hooks);
     EXPECT_EQ(wb->workflow.status, "kept while active");
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Failed, "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Failed, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->workflow.status, "Focused check · Fail");
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Reconnecting, "uncertain", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Reconnecting, Ownership::Uncertain, false}}, hooks);
     EXPECT_EQ(wb->workflow.status, "Focused check · Fail");
 }
 
 TEST_F(ApplyStep, IdentityAndWorkspaceOnlyForTheCurrentJob) {
     test::apply_all(*wb, {msg::JobIdentityLine{"j1", "no current job"}, msg::JobWorkspace{"j1", test::workspace()}}, hooks);
     EXPECT_EQ(wb->job.identity_line, "no job identity");
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, "owned", true}, msg::JobIdentityLine{"j2", "other"},
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true}, msg::JobIdentityLine{"j2", "other"},
                           msg::JobWorkspace{"j2", test::workspace()}},
                     hooks);
     EXPECT_EQ(wb->job.identity_line, "identity pending service read");

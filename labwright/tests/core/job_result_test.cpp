@@ -11,7 +11,7 @@ protected:
     test::RecordingHooks hooks;
 
     void current(JobPhase phase) {
-        test::apply_all(*wb, {msg::JobView{"j1", phase, "owned", false}}, hooks);
+        test::apply_all(*wb, {msg::JobView{"j1", phase, Ownership::Owned, false}}, hooks);
     }
     void result(Json r, std::string job_id = "j1") { test::apply_all(*wb, {msg::JobResult{std::move(job_id), std::move(r)}}, hooks); }
 };

@@ -66,7 +66,7 @@ TEST(MessageQueue, TrimDropsEventLinesBeforeResults) {
     // A finished job's pass posts its view and result first, then hundreds of event lines.
     MessageQueue q;
     GenerationCounter gen{0};
-    post_message(q, gen, 0, msg::JobView{"j", JobPhase::Succeeded, "owned", false});
+    post_message(q, gen, 0, msg::JobView{"j", JobPhase::Succeeded, Ownership::Owned, false});
     post_message(q, gen, 0, msg::JobResult{"j", Json::object()});
     const std::uint64_t lost_before = lost_event_lines.load();
     for (int i = 0; i < 300; ++i) {

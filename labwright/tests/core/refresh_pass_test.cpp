@@ -90,7 +90,7 @@ TEST_F(RefreshPass, FinishedJobIsReadOnceThenWorkspaceAndHistory) {
     const auto& view = std::get<msg::JobView>(batch[1].message);
     EXPECT_EQ(view.job_id, "0a1b");
     EXPECT_EQ(job_phase_text(view.phase), "succeeded");
-    EXPECT_EQ(view.ownership, "owned");
+    EXPECT_TRUE(view.ownership.is(Ownership::Owned));
     EXPECT_TRUE(view.can_cancel);
     EXPECT_EQ(std::get<msg::JobIdentityLine>(batch[2].message).text,
               "context=slice · operation=slice_preflight · source=s1 · environment=e1");
@@ -172,7 +172,7 @@ TEST_F(RefreshPass, FailedReadsShowReconnectingAndKeepPolling) {
     EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text, "reconnecting · unavailable: service restarting");
     const auto& view = std::get<msg::JobView>(batch[1].message);
     EXPECT_EQ(job_phase_text(view.phase), "reconnecting");
-    EXPECT_EQ(view.ownership, "uncertain");
+    EXPECT_EQ(view.ownership.text(), "uncertain");
     EXPECT_FALSE(view.can_cancel);
     EXPECT_EQ(std::get<msg::StatusLine>(batch[batch.size() - 2].message).text,
               "Workspace refresh unavailable: stale_source: moved; reconnect before a new action");

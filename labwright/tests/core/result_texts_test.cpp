@@ -49,6 +49,9 @@ TEST(CheckOf, LanesOfTheFourChecks) {
     EXPECT_EQ(check_of(Json{{"check", "canonical_gate"}}), 2u);
     EXPECT_EQ(check_of(Json{{"check", "paired_simulation"}}), 2u);
     EXPECT_FALSE(check_of(Json{{"check", "other"}}));
+    EXPECT_FALSE(check_of(Json{{"check", "simulation_prepare"}}));
+    EXPECT_FALSE(check_of(Json{{"check", "Canonical_gate"}}));
+    EXPECT_FALSE(check_of(Json{{"check", "canonical_gate "}}));
     EXPECT_FALSE(check_of(Json{{"check", 1}}));
     EXPECT_FALSE(check_of(Json::array()));
 }

@@ -41,6 +41,7 @@ TEST(StartupLines, WholeMillisecondsAndShapes) {
     EXPECT_EQ(whole_ms(origin, later), 12u);
     EXPECT_EQ(whole_ms(later, origin), 0u);  // earlier than the origin counts as 0
     EXPECT_EQ(window_open_line("qt", origin, origin + std::chrono::milliseconds(345)), "qt_window_open_ms=345\n");
+    EXPECT_EQ(settled_line("labwright", origin, origin + std::chrono::microseconds(402'900)), "labwright_settled_ms=402\n");
     const StartupFrame frame{origin, origin + std::chrono::milliseconds(40)};
     EXPECT_EQ(startup_frame_line("qt-6.4.2-render-next-frame", frame, origin + std::chrono::milliseconds(71)),
               R"({"event":"quorvelin_startup_frame","source":"qt-6.4.2-render-next-frame","clock_origin":"main_entry",)"

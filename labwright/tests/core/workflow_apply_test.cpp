@@ -186,7 +186,7 @@ TEST_F(WorkflowApply, SimulationApprovalGoesToItsSlot) {
 }
 
 TEST_F(WorkflowApply, ArtifactMetadataOnlyForTheNewestReadOfTheSelectedReference) {
-    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false}}, hooks);
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
     wb->panes.selected_artifact_ref = "ref1";
     const auto gen = ++wb->panes.artifact_generation;
     apply(msg::ArtifactMetadata{"j1", "ref1", "stale", gen - 1});
@@ -216,7 +216,7 @@ AttemptInspection inspection(std::uint64_t offset, std::string content = "line o
 class AttemptApply : public WorkflowApply {
 protected:
     void SetUp() override {
-        test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, "owned", false},
+        test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false},
                               msg::JobResult{"j1", Json{{"attempts", Json::array({Json{{"control", "faulty"}, {"seed", 7}},
                                                                                    Json{{"control", "healthy"}, {"seed", 7}}})}}}},
                         hooks);

@@ -94,15 +94,6 @@ TEST(JobRecords, JobStateNames) {
     EXPECT_EQ(bad.error().text, "unknown variant `Accepted`, expected " + job_states_expected);
 }
 
-TEST(JobRecords, FinishedStateNames) {
-    for (std::size_t i = 0; i < job_state_count; ++i) {
-        const JobState state = job_state_rows[i].value;
-        EXPECT_EQ(job_state_name_finished(job_state_wire_name(state)), job_state_finished(state)) << i;
-    }
-    for (const char* other : {"", "Succeeded", "succeeded ", "cancelled", "cancel requested"})
-        EXPECT_FALSE(job_state_name_finished(other)) << other;
-}
-
 const std::string summary_text =
     R"({"id":"j1","context_id":"slice","operation":"paired_simulation","source_hash":"s","environment_hash":"e",)"
     R"("state":"failed","created_at":12,"updated_at":13.5,"has_result":true,"execution_backend":"local",)"

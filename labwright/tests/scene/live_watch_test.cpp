@@ -24,7 +24,7 @@ std::vector<std::uint64_t> sequences(const LiveJobWatch& w) {
 
 LiveJobWatch watching(const std::string& job = "job-1") {
     LiveJobWatch w;
-    watch_live_job(w, job, "running", "owned", t0);
+    watch_live_job(w, job, JobPhase::Running, Ownership::Owned, t0);
     return w;
 }
 
@@ -33,17 +33,17 @@ TEST(LiveJobWatch, AnotherJobStartsTheWatchOver) {
     push_live_event(w, "job-1", 1, "running", 100.0, 103.0, t0);
     ASSERT_TRUE(w.clock_anchor.has_value());
 
-    watch_live_job(w, "job-1", "collecting", "owned", t0 + 1s);
+    watch_live_job(w, "job-1", JobPhase::Collecting, Ownership::Owned, t0 + 1s);
     EXPECT_EQ(w.events.size(), 1u);
-    EXPECT_EQ(w.status, "collecting");
+    EXPECT_EQ(w.phase, JobPhase::Collecting);
     EXPECT_EQ(w.last_report, t0 + 1s);
 
-    watch_live_job(w, "job-2", "accepted", "borrowed", t0 + 2s);
+    watch_live_job(w, "job-2", JobPhase::Accepted, JobOwnership::parse("borrowed"), t0 + 2s);
     EXPECT_EQ(w.job_id, "job-2");
     EXPECT_TRUE(w.events.empty());
     EXPECT_FALSE(w.clock_anchor.has_value());
     EXPECT_FALSE(w.owned);
-    EXPECT_EQ(w.status, "accepted");
+    EXPECT_EQ(w.phase, JobPhase::Accepted);
 }
 
 TEST(LiveJobWatch, EventsAreKeptByUniqueSequenceInOrder) {
@@ -112,31 +112,33 @@ TEST(LiveJobWatch, TheFirstTimedRunningEventSetsTheClock) {
 
 TEST(LiveJobWatch, FreshOnlyForAnOwnedUnfinishedRecentJob) {
     struct Case {
-        const char* status;
-        const char* ownership;
+        JobPhase phase;
+        const char* ownership;  // as the service reports it
         Duration age;
         bool fresh;
     };
     const Case cases[] = {
-        {"running", "owned", 0s, true},
-        {"running", "owned", 3s, true},
-        {"running", "owned", 3s + 1ns, false},
-        {"running", "owned", -5s, true},  // reported "later" than now counts as just now
-        {"reconnecting", "owned", 1s, true},
-        {"evaluating", "owned", 1s, true},
-        {"succeeded", "owned", 1s, false},
-        {"failed", "owned", 1s, false},
-        {"invalid", "owned", 1s, false},
-        {"canceled", "owned", 1s, false},
-        {"interrupted", "owned", 1s, false},
-        {"running", "Owned", 1s, false},
-        {"running", "owned ", 1s, false},
-        {"running", "", 1s, false},
+        {JobPhase::Running, "owned", 0s, true},
+        {JobPhase::Running, "owned", 3s, true},
+        {JobPhase::Running, "owned", 3s + 1ns, false},
+        {JobPhase::Running, "owned", -5s, true},  // reported "later" than now counts as just now
+        {JobPhase::Reconnecting, "owned", 1s, true},
+        {JobPhase::Evaluating, "owned", 1s, true},
+        {JobPhase::Succeeded, "owned", 1s, false},
+        {JobPhase::Failed, "owned", 1s, false},
+        {JobPhase::Invalid, "owned", 1s, false},
+        {JobPhase::Canceled, "owned", 1s, false},
+        {JobPhase::Interrupted, "owned", 1s, false},
+        {JobPhase::Running, "Owned", 1s, false},
+        {JobPhase::Running, "owned ", 1s, false},
+        {JobPhase::Running, "", 1s, false},
+        {JobPhase::Running, "unreported", 1s, false},
+        {JobPhase::Running, "checking service ownership", 1s, false},
     };
     for (const Case& c : cases) {
         LiveJobWatch w;
-        watch_live_job(w, "job-1", c.status, c.ownership, t0);
-        EXPECT_EQ(is_live_fresh(w, t0 + c.age), c.fresh) << c.status << " '" << c.ownership << "'";
+        watch_live_job(w, "job-1", c.phase, JobOwnership::parse(c.ownership), t0);
+        EXPECT_EQ(is_live_fresh(w, t0 + c.age), c.fresh) << job_phase_text(c.phase) << " '" << c.ownership << "'";
     }
     EXPECT_FALSE(is_live_fresh(LiveJobWatch{}, t0));
 }

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -24,6 +25,7 @@
 #include "core/theme.hpp"
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
+#include "core/core_test_util.hpp"
 #include "views/kit/kit.hpp"
 #include "views/overlay/pane_body.hpp"
 #include "views/section.hpp"
@@ -374,7 +376,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     wb->connection.status_line = "The canonical gate of the reviewed change finished and its evidence was verified; the paired "
                       "simulation can now be prepared for the candidate with the rather long control name";
     const Instant now = SteadyClock::now();
-    watch_live_job(wb->job.live_watch, live_id, "running", "owned", now);
+    watch_live_job(wb->job.live_watch, live_id, JobPhase::Running, Ownership::Owned, now);
     for (std::uint64_t i = 1; i <= 6; ++i)
         push_live_event(wb->job.live_watch, live_id, i, i == 1 ? "running" : "collecting a rather long progress sample",
                         1.7e9 + static_cast<double>(i), 1.7e9 + 10.0, now);
@@ -624,6 +626,95 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
                 << " moved with a right-to-left value";
         }
     }
+}
+
+// The footer's status line composed around a right-to-left value keeps its words at the left in
+// their order: they paint as they do beside a left-to-right value, and the line lays out left to
+// right with the value after them.
+TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
+    install_window_services();
+    struct RefusingHost : Host {
+        std::string error;
+        void request_render() override {}
+        void start_worker(std::function<void()>) override {}
+        std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return error; }
+        void focus_root() override {}
+        void dismiss_palette() override {}
+        void open_palette() override {}
+    };
+    const QString words = QStringLiteral("Read-only window unavailable: ");
+    const std::string values[] = {"abcd efgh", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x90"};  // Hebrew: "שלום א"
+    QImage shown[2];
+    QString texts[2];
+    QFont font;
+    for (int i = 0; i < 2; ++i) {
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        RefusingHost host;
+        host.error = values[i];
+        open_readonly_window(wb->connection, std::nullopt, host);
+        settle(w);
+        auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
+        ASSERT_TRUE(status && status->isVisibleTo(w));
+        texts[i] = status->text();
+        font = status->font();
+        shown[i] = status->grab().toImage();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(texts[1].startsWith(words)) << texts[1].toStdString();
+    EXPECT_FALSE(texts[1].isRightToLeft());
+    // The words' cells, short of the last glyph's edge.
+    const int width = QFontMetrics(font).horizontalAdvance(words.chopped(2));
+    EXPECT_EQ(shown[0].copy(0, 0, width, shown[0].height()), shown[1].copy(0, 0, width, shown[1].height()))
+        << "the status words moved with a right-to-left value";
+
+    QTextLayout layout(texts[1], font);
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
+    for (int at = 1; at <= words.size(); ++at) EXPECT_GT(line.cursorToX(at), line.cursorToX(at - 1)) << at;
+    // The value, in its own direction, lies wholly to the right of the words.
+    for (int at = static_cast<int>(words.size()) + 1; at < texts[1].size(); ++at)
+        EXPECT_GE(line.cursorToX(at), line.cursorToX(static_cast<int>(words.size())) - 0.5) << at;
+}
+
+// Two right-to-left values in one status line stay in the line's order: the blockers of a plan,
+// "a, b", show a at the left of b, where left bare they would read as one right-to-left run.
+TEST(RightToLeftText, TwoValuesInAStatusLineKeepTheirOrder) {
+    install_window_services();
+    const std::string first = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", second = "\xd7\x9e\xd7\xa8\xd7\x97\xd7\x91";
+    auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+    SimulationPlan plan;
+    plan.status = "blocked";
+    plan.blockers = {first, second};
+    plan.assurance = "none";
+    test::RecordingHooks hooks;
+    test::apply_all(*wb, {msg::SimulationPlanLoaded{plan}}, hooks);
+    settle(w);
+    auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("status-line-2"));
+    ASSERT_TRUE(status && status->isVisibleTo(w));
+    const QString text = status->text();
+    ASSERT_TRUE(text.startsWith(QStringLiteral("Simulation plan: blocked · blockers: "))) << text.toStdString();
+    EXPECT_FALSE(text.isRightToLeft());
+    QTextLayout layout(text, status->font());
+    QTextOption option;
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const auto x_of = [&](const std::string& value) { return line.cursorToX(text.indexOf(kit::qstr(value))); };
+    EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
+    EXPECT_LT(x_of(first), x_of(second)) << "the second blocker shows at the left of the first";
+    EXPECT_LT(x_of(second), line.cursorToX(text.indexOf(QStringLiteral(" · assurance"))));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // A row narrower than its items squeezes fixed chips and pills below their texts: they show

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -19,6 +21,7 @@
 #include "views/kit/kit.hpp"
 #include "views/window.hpp"
 #include "stderr_capture.hpp"
+#include "theme_restore.hpp"
 
 namespace lw {
 namespace {
@@ -201,6 +204,56 @@ TEST_F(WindowTest, ThemeToggleRerendersEveryWindow) {
     QTest::keyClick(first, Qt::Key_T);
     EXPECT_EQ(light_theme(), before);
     for (Window* w : {first, second, third}) close_window(w);
+}
+
+// A widget that only reads a slot where it paints, and keeps a palette of its own that an
+// application palette change does not reach.
+class SlotProbe : public QWidget {
+public:
+    explicit SlotProbe(QWidget* parent) : QWidget(parent) {
+        setPalette(QPalette(Qt::red));
+        setGeometry(0, 0, 40, 40);
+    }
+    QColor painted;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        painted = kit::colour(Slot::Accent);
+        QPainter(this).fillRect(rect(), painted);
+    }
+};
+
+TEST_F(WindowTest, AWidgetPaintingASlotRepaintsOnAToggleWithNoCodeOfItsOwn) {
+    const test::ThemeRestore restore;
+    Window* w = open_test_window();
+    auto* probe = new SlotProbe(w);
+    probe->show();
+    probe->raise();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(probe->painted, kit::colour(Slot::Accent));
+    for (int i = 0; i < 2; ++i) {
+        const QColor before = probe->painted;
+        toggle_theme();
+        QCoreApplication::processEvents();
+        EXPECT_NE(probe->painted, before);
+        EXPECT_EQ(probe->painted, kit::colour(Slot::Accent));
+        // The chips keep their colours between renders: the sections that skip an unchanged
+        // model still colour them again. The render the toggle asks for may wait for the next
+        // frame (one came just before), so wait for it.
+        const auto chips = w->home_page()->findChildren<kit::Chip*>();
+        ASSERT_FALSE(chips.empty());
+        const auto chip_coloured = [](kit::Chip* chip) {
+            return !chip->isVisible() || shows_colour(chip, kit::colour(Slot::ChipBackground)) ||
+                   shows_colour(chip, kit::colour(Slot::ActiveChipBackground)) ||
+                   shows_colour(chip, kit::colour(Slot::PanelBackground));
+        };
+        QTest::qWaitFor([&] { return std::all_of(chips.begin(), chips.end(), chip_coloured); }, 1000);
+        for (kit::Chip* chip : chips) {
+            SCOPED_TRACE(chip->objectName().toStdString());
+            EXPECT_TRUE(chip_coloured(chip));
+        }
+    }
+    close_window(w);
 }
 
 TEST_F(WindowTest, ClosingDropsTheWorkbench) {

@@ -440,7 +440,7 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
         EXPECT_FALSE(w->panes.arm_evidence_offset);
         EXPECT_EQ(w->panes.attempt_generation, attempt + 1);
         EXPECT_EQ(job_phase_text(w->job.phase), "loading");
-        EXPECT_EQ(w->job.ownership, "unreported");
+        EXPECT_EQ(w->job.ownership.text(), "unreported");
         EXPECT_EQ(w->panes.pane, start == Pane::Home ? Pane::Home : Pane::PairedArmInspector);
         EXPECT_EQ(w->handles.generation->load(), 1u);
         EXPECT_TRUE(test::taken(*w).empty());

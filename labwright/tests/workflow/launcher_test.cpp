@@ -33,7 +33,7 @@ void owned_running(Workbench& wb) {
     wb.job.view_loaded = true;
     wb.job.current_job_id = "0a1b";
     wb.job.owned = true;
-    wb.job.ownership = "owned";
+    wb.job.ownership = Ownership::Owned;
     wb.job.phase = JobPhase::Running;
 }
 void reviewing(Workbench& wb) {

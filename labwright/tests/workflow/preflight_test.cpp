@@ -28,7 +28,7 @@ TEST_F(Preflight, FreshSubmissionSavesItsKeyFirstAndFollowsTheJob) {
     const auto& view = std::get<msg::JobView>(taken[0].message);
     EXPECT_EQ(view.job_id, preflight_job);
     EXPECT_EQ(job_phase_text(view.phase), "accepted");
-    EXPECT_EQ(view.ownership, "checking service ownership");
+    EXPECT_EQ(view.ownership.text(), "checking service ownership");
     EXPECT_TRUE(world.audit_failures().empty());
     const Pending p = *world.pending();
     EXPECT_EQ(p.job_id, preflight_job);

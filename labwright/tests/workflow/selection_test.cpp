@@ -270,7 +270,7 @@ TEST_F(Selection, IsOwnedActiveJob) {
     wb->job.view_loaded = true;
     wb->job.current_job_id = "0a1b";
     wb->job.owned = true;
-    wb->job.ownership = "owned";
+    wb->job.ownership = Ownership::Owned;
     for (JobPhase phase : {JobPhase::Accepted, JobPhase::Preparing, JobPhase::Running, JobPhase::Collecting,
                            JobPhase::Evaluating}) {
         wb->job.phase = phase;
@@ -297,7 +297,7 @@ TEST_F(Selection, ShowPendingSubmission) {
     EXPECT_EQ(wb->runs.selected_job_line, "job 0a1b · id · res");
     EXPECT_FALSE(wb->job.current_job_id);
     EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
-    EXPECT_EQ(wb->job.ownership, "awaiting service acknowledgment");
+    EXPECT_EQ(wb->job.ownership.text(), "awaiting service acknowledgment");
     EXPECT_EQ(wb->job.identity_line, "new job identity pending service acknowledgment");
     EXPECT_EQ(wb->job.result_text, "No result for this new attempt yet");
     EXPECT_FALSE(wb->job.selected_result);

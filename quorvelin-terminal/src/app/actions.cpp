@@ -154,7 +154,7 @@ void launch_log_request(TerminalApp& app, std::uint64_t start, std::uint16_t row
     json params = {{"start", start},
                    {"limit", limit},
                    {"query", app.log_query},
-                   {"severity", app.log_severity},
+                   {"severity", std::string(log_severity_name(app.log_severity))},
                    {"context", static_cast<std::uint64_t>(app.log_context)}};
     send_request(app, RequestKind::LaunchLog, params);
 }

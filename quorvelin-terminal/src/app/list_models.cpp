@@ -21,10 +21,7 @@ void make_room_for_rows(TerminalApp& app) {
     std::size_t longest = 0;
     for (const auto& list : session_facts(app.model).views)
         if (list) longest = std::max(longest, list->rows.size());
-    if (app.rows.capacity() >= longest) return;
-    const std::size_t shown = app.rows.size();
-    app.rows.resize(longest);
-    app.rows.resize(shown);
+    app.rows.reserve(longest);
 }
 
 SelectionChange build_list_models(TerminalApp& app) {
@@ -41,15 +38,16 @@ SelectionChange build_list_models(TerminalApp& app) {
     const bool results = app.view == ViewId::Results;
     const bool by_status = results && app.result_filter != ResultStatusFilter::All;
     if (!filter.empty()) ensure_lower_texts(list);
-    std::vector<char> keep(rows.size(), 0);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool everything = filter.empty() && !by_status;
+    std::vector<char> keep(everything ? 0 : rows.size(), 0);
+    for (std::size_t i = 0; i < keep.size(); ++i) {
         const NavRow& r = rows[i];
         bool text_ok = filter.empty() || contains((*list.lower_labels)[i], filter) ||
                        contains((*list.lower_ids)[i], filter);
         bool status_ok = !by_status || value_text(json_member(r.data, "status")) == status;
         keep[i] = text_ok && status_ok;
     }
-    if (results) {
+    if (results && !everything) {
         std::optional<std::size_t> last_run;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             if (is_row_kind(rows[i].id(), RowKind::Run)) {
@@ -59,20 +57,13 @@ SelectionChange build_list_models(TerminalApp& app) {
             }
         }
     }
-    // Assigned over the rows there were: their texts' storage is used again, so a keystroke
-    // in a list of 40,000 rows allocates next to nothing.
-    std::size_t kept = 0;
-    app.rows.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!keep[i]) continue;
-        if (kept < app.rows.size()) {
-            app.rows[kept] = rows[i];
-        } else {
-            app.rows.push_back(rows[i]);
-        }
-        ++kept;
+    // The shown rows are the cached list's own, by index: nothing is copied.
+    std::shared_ptr<const std::vector<NavRow>> shared(app.model.facts, &rows);
+    if (everything) {
+        app.rows.show_all(std::move(shared));
+    } else {
+        app.rows.show_kept(std::move(shared), keep);
     }
-    app.rows.erase(app.rows.begin() + static_cast<std::ptrdiff_t>(kept), app.rows.end());
     app.selected = 0;
     if (previous) {
         auto it = std::find_if(app.rows.begin(), app.rows.end(), [&](const NavRow& r) { return r.id() == *previous; });

@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     }
     if (!cl.session) return fail(qv::AppError::other("--session PATH is required"));
     auto run = qv::run_interactive({*cl.session, cl.requests});
-    if (!run) return fail(run.error());
-    return run.value();
+    const int status = run ? run.value() : fail(run.error());
+    // The loader's thread may still be building, and the capture is left unfreed (see
+    // run_interactive): the process ends here, output flushed, without static destructors.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

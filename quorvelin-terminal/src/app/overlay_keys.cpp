@@ -258,7 +258,7 @@ void log_key(TerminalApp& app, LaunchLogOverlay& log, const KeyBinding& binding,
             log.log_search_input = app.log_query;
             break;
         case KeyAction::SetSeverity:
-            app.log_severity = key.ch == U'a' ? "all" : key.ch == U'e' ? "error" : "warning";
+            if (const auto severity = log_severity_of_key(key.ch)) app.log_severity = *severity;
             open_launch_log_page(app, 0);
             break;
         case KeyAction::ToggleContext:
@@ -267,7 +267,7 @@ void log_key(TerminalApp& app, LaunchLogOverlay& log, const KeyBinding& binding,
             break;
         case KeyAction::FullLog:
             app.log_query.clear();
-            app.log_severity = "all";
+            app.log_severity = LogSeverity::All;
             app.log_context = 0;
             log.log_offset = 0;
             open_launch_log_page(app, 0);

@@ -103,9 +103,17 @@ Result<int> run_interactive(const InteractiveOptions& options) {
     Result<FileTime> noted = read_file_time(options.session_path);
     if (!noted) return noted.error();
     tune_allocator();
-    SessionLoader loader(options.session_path);
+    // The loader and the capture are left to the system when the program ends (main ends it
+    // without running destructors): waiting for a 32 MiB build under way, or freeing such a
+    // capture node by node, would hold a quit for seconds. Nothing of theirs needs a flush:
+    // the request channel is written line by line, whole, by the loop alone.
+    SessionLoader& loader = *new SessionLoader(options.session_path);
+    struct StopLoader {
+        SessionLoader& loader;
+        ~StopLoader() { loader.stop(); }
+    } stop_loader{loader};
     loader.request(CaptureSide::Current);
-    TerminalApp app(SessionModel(), options.requests_path);
+    TerminalApp& app = *new TerminalApp(SessionModel(), options.requests_path);
     app.session_loading = true;
     app.truecolor = colorterm_is_truecolor(std::getenv("COLORTERM"));
     app.osc52_enabled = true;

@@ -13,7 +13,8 @@ struct InteractiveOptions {
 };
 
 // The exit status of a run that ended normally (0, or 77 after the assistant's connect
-// key), or the error that ended it; the caller prints the error.
+// key), or the error that ended it; the caller prints the error, then ends the process
+// with std::_Exit: the loader's thread and the capture are left to the system.
 Result<int> run_interactive(const InteractiveOptions& options);
 
 }  // namespace qv

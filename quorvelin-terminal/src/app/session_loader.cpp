@@ -21,9 +21,10 @@ void give_back_free_memory() { ::malloc_trim(0); }
 
 }  // namespace
 
-Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side) {
-    Result<SessionModel> built = load_session_model(path, side);
+Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
+    Result<SessionModel> built = load_session_model(path, side, stop);
     if (!built) return built;
+    if (load_stopped(stop)) return AppError::other(std::string(kLoadStoppedMessage));
     try {
         TerminalApp scratch(std::move(built).value(), std::nullopt);
         prepare_session_facts(scratch);
@@ -39,11 +40,7 @@ SessionLoader::SessionLoader(std::string path) : path_(std::move(path)) {
 }
 
 SessionLoader::~SessionLoader() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_one();
+    stop();
     worker_.join();
     for (int fd : pipe_)
         if (fd >= 0) ::close(fd);
@@ -83,6 +80,15 @@ void SessionLoader::retire(SessionModel old) {
     wake_.notify_one();
 }
 
+void SessionLoader::stop() {
+    load_stop_.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+}
+
 void SessionLoader::run() {
     std::uint64_t done = 0;  // the generation loaded last
     std::unique_lock lock(mutex_);
@@ -111,7 +117,7 @@ void SessionLoader::run() {
         const std::uint64_t generation = requested_;
         const CaptureSide side = side_;
         lock.unlock();
-        std::optional<Result<SessionModel>> built(load_prepared_model(path_, side));
+        std::optional<Result<SessionModel>> built(load_prepared_model(path_, side, &load_stop_));
         // A refused load may have taken far more than a capture before it gave up.
         if (!*built) give_back_free_memory();
         lock.lock();

@@ -3,6 +3,7 @@
 // document never holds up the keys. The loop asks for a load, goes on answering keys against
 // the capture on screen, and swaps the built model in when the loader hands it over. The
 // worker shares nothing with the loop but the finished model (and the old one it frees).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -18,13 +19,13 @@ namespace qv {
 
 // What the loader does with one request: load_session_model, then what the first keys on the
 // model need made beforehand (prepare_session_facts); running out of memory meanwhile refuses
-// the load like a bad file.
-Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side);
+// the load like a bad file. `stop` gives it up between its steps and within the parse.
+Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop = nullptr);
 
 class SessionLoader {
 public:
     explicit SessionLoader(std::string path);
-    // Stops the worker; a load under way is finished and dropped.
+    // Stops the worker; a load under way is given up at its next step and dropped.
     ~SessionLoader();
     SessionLoader(const SessionLoader&) = delete;
     SessionLoader& operator=(const SessionLoader&) = delete;
@@ -41,6 +42,9 @@ public:
     int ready_fd() const { return pipe_[0]; }
     // Frees a model that left the screen on the worker: a large document takes long to free.
     void retire(SessionModel old);
+    // Gives up the load under way and any later one, without waiting: for a program that is
+    // ending, whose thread and memory the system then takes back.
+    void stop();
 
 private:
     void run();
@@ -56,6 +60,7 @@ private:
     std::uint64_t outcome_generation_ = 0;
     std::vector<SessionModel> retired_;
     bool stop_ = false;
+    LoadStop load_stop_{false};  // read by the load itself, which holds no lock
     std::thread worker_;
 };
 

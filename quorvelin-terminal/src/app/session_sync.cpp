@@ -126,7 +126,7 @@ void restore_selection(TerminalApp& app, const KeptSelection& kept) {
     if (row.data->is_null()) row.data = json::object();
     // Other data values cannot carry the marker; the row is kept with its label only.
     if (row.data->is_object()) row.data["observation_unavailable"] = true;
-    app.rows.insert(app.rows.begin(), std::move(row));
+    app.rows.insert_front(std::move(row));
     app.selected = 0;
     app.selected_id = kept.id;
     app.notice = sanitize_display_text(kept.id) + " absent from latest capture; prior selection retained";

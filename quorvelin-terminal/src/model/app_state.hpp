@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/json_util.hpp"
+#include "model/log_severity.hpp"
 #include "model/nav_row.hpp"
 #include "model/request_kind.hpp"
 #include "model/session_model.hpp"
@@ -194,9 +195,9 @@ struct TerminalApp {
     std::string filter;
     // The launch-log viewer's query: it outlives the viewer, which asks for it again on opening.
     std::string log_query;
-    std::string log_severity = "all";
+    LogSeverity log_severity = LogSeverity::All;
     std::vector<HistoryEntry> history;
-    std::vector<NavRow> rows;
+    ShownRows rows;
     std::string notice;
     // The assistant's prompt, and whether it shows raw state: both kept while it is closed.
     std::string prompt;

@@ -1,11 +1,16 @@
 #pragma once
 #include <cstddef>
+#include <compare>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -236,6 +241,124 @@ private:
     std::string id_;
     std::string label_;
     std::shared_ptr<const DeferredRowTexts> texts_;
+};
+
+// The rows a view shows: a row list cached with the model, whole or the rows at some of its
+// indexes (a filter), with at most one row of its own before them (a selection kept after
+// its entity vanished); or rows of its own only. A view switch in a list of 148,000 rows and
+// a filter keystroke then copy no row.
+class ShownRows {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = NavRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const NavRow*;
+        using reference = const NavRow&;
+
+        iterator() = default;
+        iterator(const ShownRows* rows, std::size_t i) : rows_(rows), i_(i) {}
+        reference operator*() const { return (*rows_)[i_]; }
+        pointer operator->() const { return &(*rows_)[i_]; }
+        reference operator[](difference_type n) const { return (*rows_)[i_ + static_cast<std::size_t>(n)]; }
+        iterator& operator++() { ++i_; return *this; }
+        iterator operator++(int) { iterator old = *this; ++i_; return old; }
+        iterator& operator--() { --i_; return *this; }
+        iterator operator--(int) { iterator old = *this; --i_; return old; }
+        iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+        iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+        friend iterator operator+(iterator it, difference_type n) { return it += n; }
+        friend iterator operator+(difference_type n, iterator it) { return it += n; }
+        friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const iterator& a, const iterator& b) {
+            return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+        friend auto operator<=>(const iterator& a, const iterator& b) { return a.i_ <=> b.i_; }
+
+    private:
+        const ShownRows* rows_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    ShownRows() = default;
+    ShownRows(std::vector<NavRow> rows) : own_(std::move(rows)) {}
+    ShownRows(std::initializer_list<NavRow> rows) : own_(rows) {}
+    ShownRows& operator=(std::vector<NavRow> rows) {
+        clear();
+        own_ = std::move(rows);
+        return *this;
+    }
+    ShownRows& operator=(std::initializer_list<NavRow> rows) { return *this = std::vector<NavRow>(rows); }
+
+    // Every row of `list`, which the handle keeps alive.
+    void show_all(std::shared_ptr<const std::vector<NavRow>> list) {
+        clear();
+        list_ = std::move(list);
+        all_ = true;
+    }
+    // The rows of `list` at the indexes `keep` marks, in their order. The index storage is
+    // used again from one filter keystroke to the next.
+    void show_kept(std::shared_ptr<const std::vector<NavRow>> list, const std::vector<char>& keep) {
+        clear();
+        list_ = std::move(list);
+        for (std::size_t i = 0; i < keep.size(); ++i)
+            if (keep[i]) picks_.push_back(static_cast<std::uint32_t>(i));
+    }
+    // Room for the indexes of a list of `n` rows, so that no filter keystroke grows them.
+    void reserve(std::size_t n) { picks_.reserve(n); }
+    std::size_t capacity() const { return picks_.capacity(); }
+    // `row` shown first, before the others.
+    void insert_front(NavRow row) {
+        if (!list_) {
+            own_.insert(own_.begin(), std::move(row));
+            return;
+        }
+        front_ = std::move(row);
+    }
+    void clear() {
+        own_.clear();
+        front_.reset();
+        list_.reset();
+        picks_.clear();
+        all_ = false;
+    }
+
+    std::size_t size() const {
+        if (!list_) return own_.size();
+        return (front_ ? 1 : 0) + (all_ ? list_->size() : picks_.size());
+    }
+    bool empty() const { return size() == 0; }
+    const NavRow& operator[](std::size_t i) const {
+        if (!list_) return own_[i];
+        if (front_) {
+            if (i == 0) return *front_;
+            --i;
+        }
+        return (*list_)[all_ ? i : picks_[i]];
+    }
+    const NavRow& at(std::size_t i) const {
+        if (i >= size()) throw std::out_of_range("ShownRows::at");
+        return (*this)[i];
+    }
+    // A row to change: the rows shown become rows of their own first.
+    NavRow& edit(std::size_t i) {
+        if (list_) {
+            std::vector<NavRow> copy(begin(), end());
+            *this = std::move(copy);
+        }
+        return own_.at(i);
+    }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+private:
+    std::vector<NavRow> own_;            // when no list is shown
+    std::optional<NavRow> front_;        // before the list's rows
+    std::shared_ptr<const std::vector<NavRow>> list_;
+    std::vector<std::uint32_t> picks_;   // the list's rows shown, unless all_
+    bool all_ = false;
 };
 
 }  // namespace qv

@@ -21,7 +21,7 @@ using json = nlohmann::json;
 // The reader's own DOM builder, with a bound on how deep arrays and objects nest.
 class DepthBoundedBuilder {
 public:
-    explicit DepthBoundedBuilder(json& root) : dom_(root, true) {}
+    DepthBoundedBuilder(json& root, const LoadStop* stop) : dom_(root, true), stop_(stop) {}
 
     bool null() { return dom_.null(); }
     bool boolean(bool v) { return dom_.boolean(v); }
@@ -44,6 +44,7 @@ public:
 
 private:
     bool enter() {
+        if (load_stopped(stop_)) return false;
         if (++depth_ > kSessionDepthLimit) {
             too_deep_ = true;
             return false;
@@ -52,6 +53,7 @@ private:
     }
 
     nlohmann::detail::json_sax_dom_parser<json> dom_;
+    const LoadStop* stop_;
     std::size_t depth_ = 0;
     bool too_deep_ = false;
 };
@@ -188,13 +190,14 @@ AppError load_exception_error(std::exception_ptr thrown) {
     }
 }
 
-Result<json> parse_session_json(std::string_view bytes) {
+Result<json> parse_session_json(std::string_view bytes, const LoadStop* stop) {
     json root;
-    DepthBoundedBuilder builder(root);
+    DepthBoundedBuilder builder(root, stop);
     try {
         const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &builder, json::input_format_t::json, true);
         if (!ok) {
             if (builder.too_deep()) return depth_error(bytes);
+            if (load_stopped(stop)) return AppError::other(std::string(kLoadStoppedMessage));
             return AppError::other("JSON reader stopped");
         }
     } catch (const json::exception& e) {
@@ -209,8 +212,8 @@ Result<json> parse_session_json(std::string_view bytes) {
     return root;
 }
 
-Result<TerminalSession> session_from_bytes(std::string_view bytes) {
-    auto parsed = parse_session_json(bytes);
+Result<TerminalSession> session_from_bytes(std::string_view bytes, const LoadStop* stop) {
+    auto parsed = parse_session_json(bytes, stop);
     if (!parsed) return parsed.error();
     json& doc = parsed.value();
     const json* schema = nullptr;
@@ -261,7 +264,7 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
 
 namespace {
 
-Result<TerminalSession> load_session_unguarded(const std::string& path) {
+Result<TerminalSession> load_session_unguarded(const std::string& path, const LoadStop* stop) {
     // One descriptor for the check and the read, so that the path cannot be swapped for
     // another file in between. Non-blocking, so that a pipe at the path cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -275,14 +278,14 @@ Result<TerminalSession> load_session_unguarded(const std::string& path) {
     }
     ::close(fd);
     if (!bytes) return bytes.error();
-    return session_from_bytes(bytes.value());
+    return session_from_bytes(bytes.value(), stop);
 }
 
 }  // namespace
 
-Result<TerminalSession> load_session(const std::string& path) {
+Result<TerminalSession> load_session(const std::string& path, const LoadStop* stop) {
     try {
-        return load_session_unguarded(path);
+        return load_session_unguarded(path, stop);
     } catch (...) {
         return load_exception_error(std::current_exception());
     }

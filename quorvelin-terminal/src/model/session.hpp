@@ -1,5 +1,6 @@
 #pragma once
 // Reading and validating one session file.
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -24,11 +25,18 @@ inline constexpr std::string_view kNotRegularFileMessage =
     "Session must be a regular file smaller than 32 MiB";
 inline constexpr std::string_view kUnsupportedSchemaMessage = "Unsupported session schema";
 
+// Set from another thread to give up a load under way (the program quits meanwhile): the
+// reader looks at it at every object it opens and between its steps, and a load given up
+// fails with kLoadStoppedMessage. Null: the load runs to its end.
+using LoadStop = std::atomic<bool>;
+inline constexpr std::string_view kLoadStoppedMessage = "Session load stopped";
+inline bool load_stopped(const LoadStop* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
 // Parses JSON text with the nesting bound; the reader's error (with line and column) on failure.
-Result<nlohmann::json> parse_session_json(std::string_view bytes);
+Result<nlohmann::json> parse_session_json(std::string_view bytes, const LoadStop* stop = nullptr);
 
 // Parses bytes and checks the schema (everything load_session does after reading the file).
-Result<TerminalSession> session_from_bytes(std::string_view bytes);
+Result<TerminalSession> session_from_bytes(std::string_view bytes, const LoadStop* stop = nullptr);
 
 // The bytes of an open file up to its end, `checked_size` being what its size check saw
 // (the file may have grown since). A file that grows past `limit` bytes while read fails
@@ -39,7 +47,7 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
 // Opens the path once (links followed, never blocking), then checks that very file (regular,
 // at most 32 MiB), reads it whole within that bound, parses it and checks the schema. Never
 // throws: running out of memory, or any other exception, is a refused load like a bad file.
-Result<TerminalSession> load_session(const std::string& path);
+Result<TerminalSession> load_session(const std::string& path, const LoadStop* stop = nullptr);
 
 // The refusal of a load that threw: kOutOfMemoryMessage for std::bad_alloc, else the
 // exception's text after "Session could not be loaded: ".

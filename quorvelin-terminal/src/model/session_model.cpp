@@ -105,9 +105,10 @@ void build_baseline_model(SessionModel& model, bool baseline) {
     index_side(model, baseline ? CaptureSide::Baseline : CaptureSide::Current);
 }
 
-Result<SessionModel> load_session_model(const std::string& path, CaptureSide side) {
-    Result<TerminalSession> loaded = load_session(path);
+Result<SessionModel> load_session_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
+    Result<TerminalSession> loaded = load_session(path, stop);
     if (!loaded) return loaded.error();
+    if (load_stopped(stop)) return AppError::other(std::string(kLoadStoppedMessage));
     SessionModel m;
     try {
         m.session = std::move(loaded).value();

@@ -121,7 +121,9 @@ void build_baseline_model(SessionModel& model, bool baseline);
 
 // load_session and the model of the side given in one step. Never throws: a failure while
 // building (memory included) is a refused load too, and what was built is freed first.
-Result<SessionModel> load_session_model(const std::string& path, CaptureSide side = CaptureSide::Current);
+// `stop` gives the load up as load_session says, between its steps too.
+Result<SessionModel> load_session_model(const std::string& path, CaptureSide side = CaptureSide::Current,
+                                        const LoadStop* stop = nullptr);
 
 
 // The entity with this id (the last one when several share it), or nullptr.

@@ -22,7 +22,7 @@ bool launch_log_page_current(const TerminalApp& app) {
     const std::string* query = json_string_member(page, "query");
     const std::string* severity = json_string_member(page, "severity");
     const std::optional<std::uint64_t> context = json_unsigned(json_member(page, "context"));
-    return query && *query == app.log_query && severity && *severity == app.log_severity && context &&
+    return query && *query == app.log_query && severity && *severity == log_severity_name(app.log_severity) && context &&
            *context == app.log_context;
 }
 
@@ -195,7 +195,7 @@ std::vector<Line> launch_log_lines(const TerminalApp& app) {
     std::string search = "Search: ";
     search += log && log->log_search_editing ? sanitize_display_text(log->log_search_input) + "▏"
                                              : sanitize_display_text(app.log_query);
-    search += " · severity: " + sanitize_display_text(app.log_severity);
+    search += " · severity: " + sanitize_display_text(log_severity_name(app.log_severity));
     search += " · context: " + uint_text(app.log_context);
     search += " · matches: " + page_value(page, current, "matches");
     marked(std::move(search));

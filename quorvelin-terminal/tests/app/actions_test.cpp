@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "texts/session_facts.hpp"
 #include "app/clipboard.hpp"
 #include "model/sanitize.hpp"
 #include "term/clipboard.hpp"
@@ -12,6 +13,30 @@ namespace qv {
 namespace {
 
 using namespace qv::testing;
+
+// The rows a view shows are its cached list's own, whole or filtered, never copies of them;
+// a changed or added row is the shown rows' own and leaves the cached list as it was.
+TEST(ActionsTest, ShownRowsAreTheCachedListsOwn) {
+    TerminalApp app = make_app(sample(), ViewId::Topics);
+    rebuild_rows(app);
+    const std::vector<NavRow>& cached = cached_view_rows(app, ViewId::Topics).rows;
+    ASSERT_GE(cached.size(), 2u);
+    ASSERT_EQ(app.rows.size(), cached.size());
+    for (std::size_t i = 0; i < cached.size(); ++i) EXPECT_EQ(&app.rows[i], &cached[i]);
+
+    app.filter = cached[1].id().substr(std::string_view("topic:/").size());
+    rebuild_rows(app);
+    ASSERT_GE(app.rows.size(), 1u);
+    EXPECT_EQ(&app.rows[0], &cached[1]);
+
+    app.rows.insert_front(NavRow("topic:/gone", "[unavailable] /gone"));
+    EXPECT_EQ(app.rows[0].id(), "topic:/gone");
+    EXPECT_EQ(&app.rows[1], &cached[1]);
+    app.rows.edit(1).set_label("edited");
+    EXPECT_EQ(app.rows[1].label(), "edited");
+    EXPECT_EQ(app.rows[0].id(), "topic:/gone");
+    EXPECT_NE(cached[1].label(), "edited");
+}
 
 TEST(ActionsTest, ResultsSelectionSendsSelectResultOncePerRow) {
     ChannelApp c(sample(), ViewId::Results);

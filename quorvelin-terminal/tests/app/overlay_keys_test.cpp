@@ -455,7 +455,7 @@ TEST(LogViewerKeysTest, SearchSeverityFullAndPanning) {
     app.log_context = 2;
     handle_key(app, key_char('f'));
     EXPECT_EQ(app.log_query, "");
-    EXPECT_EQ(app.log_severity, "all");
+    EXPECT_EQ(app.log_severity, LogSeverity::All);
     EXPECT_EQ(app.log_context, 0u);
     EXPECT_EQ(app.screen.log()->log_offset, 0);
     const auto lines = request_lines(c);

@@ -1,7 +1,9 @@
 // The loader thread: only the newest request is handed over, and a file that cannot be
 // loaded, for want of memory too, is a rejected reload that keeps the capture on screen.
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -152,6 +154,45 @@ TEST(SessionLoaderTest, OutOfMemoryIsARejectedReload) {
     ASSERT_TRUE(WIFEXITED(status)) << "the load ended the process (signal " << WTERMSIG(status) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
+}
+
+// A session of `entities` topics, some megabytes of text.
+std::string many_topics(std::size_t entities) {
+    json doc = sample();
+    for (std::size_t i = 0; i < entities; ++i) {
+        const std::string name = "/t_" + std::to_string(i);
+        doc["entities"].push_back({{"id", "topic:" + name}, {"kind", "topic"}, {"name", name},
+                                   {"details", {{"publisher_count", 1}, {"subscriber_count", 1}}}});
+    }
+    return doc.dump();
+}
+
+// After the memory test, whose limit the heap this one leaves behind would widen.
+// A load given up: refused with its own text, whether the stop came before it or during its
+// parse, and a loader destroyed while it builds does not wait for the build.
+TEST(SessionLoaderTest, StoppedLoadIsGivenUpWithoutWaitingForIt) {
+    TempDir dir;
+    const std::string path = dir.file("session.json");
+    write_text(path, many_topics(150000));
+    LoadStop stop{true};
+    Result<SessionModel> stopped = load_prepared_model(path, CaptureSide::Current, &stop);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().message, kLoadStoppedMessage);
+
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    ASSERT_TRUE(load_prepared_model(path, CaptureSide::Current));
+    const auto whole = clock::now() - t0;
+    std::chrono::steady_clock::duration given_up{};
+    {
+        auto loader = std::make_unique<SessionLoader>(path);
+        loader->request(CaptureSide::Current);
+        std::this_thread::sleep_for(whole / 10);
+        const auto t1 = clock::now();
+        loader.reset();
+        given_up = clock::now() - t1;
+    }
+    EXPECT_LT(given_up, whole / 2) << "the destructor waited for the load";
 }
 
 }  // namespace

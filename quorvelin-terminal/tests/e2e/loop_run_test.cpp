@@ -236,6 +236,40 @@ TEST(LoopE2E, KeysAreAnsweredWhileA32MiBSessionReloads) {
     ASSERT_TRUE(p.wait_for("EXIT=0"));
 }
 
+// Quitting while a 32 MiB session loads ends the program at once, the terminal restored:
+// neither the build under way nor the freeing of a capture is waited for. Both loads, the
+// first one (nothing on screen yet) and a reload behind a capture of the same size.
+TEST(LoopE2E, QuitDuringA32MiBLoadDoesNotWaitForIt) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities);
+    struct Case {
+        const char* name;
+        bool reload;
+    };
+    for (const Case& c : {Case{"the first load", false}, Case{"a reload", true}}) {
+        SCOPED_TRACE(c.name);
+        LoopProgram p(sample_json());
+        ASSERT_TRUE(p.wait_for("Topics·1/4"));
+        write_file(p.session(), big);
+        if (c.reload) {
+            ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+            write_file(p.session(), big);
+            ASSERT_TRUE(p.wait_for("Loading the refreshed session…"));
+        } else {
+            // The program started on the big file (a respawn of the pane's command).
+            p.tmux("respawn-pane -k");
+            ASSERT_TRUE(p.wait_for("Loading session…"));
+        }
+        std::this_thread::sleep_for(200ms);  // into the parse
+        const auto t0 = std::chrono::steady_clock::now();
+        p.keys("q");
+        ASSERT_TRUE(p.wait_for("EXIT=0", 30));
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0);
+        EXPECT_LT(waited.count(), 1000) << "ms from q to the exit";
+        EXPECT_EQ(p.tmux("display -p '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+    }
+}
+
 std::uint64_t status_kib(pid_t pid, std::string_view field) {
     std::istringstream in(read_file("/proc/" + std::to_string(pid) + "/status"));
     std::string line;

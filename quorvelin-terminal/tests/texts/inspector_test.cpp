@@ -85,7 +85,7 @@ TEST(InspectorText, GraphUnavailableSelectionAndUnknownEntity) {
               "topic:/gone\nUnavailable in latest graph capture. Selection retained for comparison.\n"
               "Graph observed: 1767322800 s Unix wall time · discovery completeness unknown\n"
               "Prior row evidence: name: /gone\nobservation unavailable: true\n");
-    app.rows[0].data["observation_unavailable"] = 1;
+    app.rows.edit(0).data["observation_unavailable"] = 1;
     const std::string text = inspector_text(app);
     EXPECT_TRUE(contains(text, "No captured connections for this topic.\n"));
     EXPECT_TRUE(text.ends_with("Left/Right pans long graph lines.\n\n"));

@@ -6,7 +6,7 @@
 #include <QPolygonF>
 
 #include "scene/timeline_geometry.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw::views {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "views/kit/kit.hpp"
 #include "views/kit/scroll_area.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"

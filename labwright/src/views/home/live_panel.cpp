@@ -50,14 +50,13 @@ LivePanelSection::LivePanelSection(QWidget* parent, PageContext& context) : Sect
     outer->addWidget(scroll_);
 }
 
-void LivePanelSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
-    apply_model(home::live_panel_model(wb.job, frame.values.now));
+void LivePanelSection::apply(const Workbench&, const frame::HomeFrame& frame) {
+    if (frame.live_panel) apply_model(*frame.live_panel);
 }
 
 void LivePanelSection::apply_model(const home::LivePanelModel& m) {
-    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    last_light_ = light_theme();
     repaint_panel();
     pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
@@ -120,14 +119,13 @@ LiveEventsSection::LiveEventsSection(QWidget* parent, PageContext& context) : Se
     outer->addWidget(scroll_);
 }
 
-void LiveEventsSection::apply(const Workbench& wb, const frame::HomeFrame& frame) {
-    apply_model(home::live_panel_model(wb.job, frame.values.now));
+void LiveEventsSection::apply(const Workbench&, const frame::HomeFrame& frame) {
+    if (frame.live_panel) apply_model(*frame.live_panel);
 }
 
 void LiveEventsSection::apply_model(const home::LivePanelModel& m) {
-    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    last_light_ = light_theme();
     kit::set_style(scroll_, QStringLiteral("QScrollArea#live-events-scroll { background: %1; border: 1px solid %2;"
                                            " border-radius: 8px; }")
                                 .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));

@@ -23,7 +23,7 @@ public:
 
 private:
     std::optional<home::LivePanelModel> last_;  // unchanged frames touch no widget
-    bool last_light_ = false;
+    kit::ThemeStamp theme_;
     kit::TonePill* pill_;
     kit::TextLabel* headline_;
     std::array<kit::TextLabel*, 4> fact_labels_{};
@@ -45,7 +45,7 @@ public:
 
 private:
     std::optional<home::LivePanelModel> last_;  // unchanged frames touch no widget
-    bool last_light_ = false;
+    kit::ThemeStamp theme_;
     QScrollArea* scroll_;
     QWidget* content_;
     kit::TextLabel* title_;

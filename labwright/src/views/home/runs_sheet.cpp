@@ -225,10 +225,9 @@ void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
 }
 
 void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
-    if (last_ && *last_ == m && last_light_ == light_theme()) return;
-    const bool theme_changed = last_light_ != light_theme();
+    const bool theme_changed = theme_.renew();
+    if (!theme_changed && last_ && *last_ == m) return;
     last_ = m;
-    last_light_ = light_theme();
     kit::set_style(panel_, QStringLiteral("#runs-sheet-panel { background: %1; border: 1px solid %2; border-radius: 8px; }")
                                .arg(kit::css(Slot::PanelBackground), kit::css(Slot::Border)));
     kit::set_style(header_, QStringLiteral("#runs-header { background: transparent; border: none; border-bottom: 1px solid %1; }")

@@ -59,7 +59,7 @@ private:
     void fit_list();
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::RunsSheetModel> last_;
-    bool last_light_ = false;
+    kit::ThemeStamp theme_;
     QWidget* panel_;
     QWidget* header_;
     QWidget* columns_;

@@ -14,17 +14,15 @@ SceneCanvas::SceneCanvas(QWidget* parent, const QString& id) : QWidget(parent) {
 }
 
 void SceneCanvas::apply(const home::SceneCanvasInput& input) {
-    const bool light = light_theme();
-    if (input_ && *input_ == input && light == light_) return;
+    if (!theme_.renew() && input_ && *input_ == input) return;
     input_ = input;
-    light_ = light;
     update();
 }
 
 void SceneCanvas::paintEvent(QPaintEvent*) {
     if (!input_) return;
     QPainter painter(this);
-    paint_scene_view(painter, font(), light_ ? light_palette : dark_palette, light_, input_->frame, input_->zoom,
+    paint_scene_view(painter, font(), current_palette(), light_theme(), input_->frame, input_->zoom,
                      input_->show_rays, QRectF(rect()));
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "views/kit/theme_stamp.hpp"
 #include "views/model/home/scene_panels.hpp"
 
 namespace lw::views {
@@ -28,7 +29,7 @@ protected:
 
 private:
     std::optional<home::SceneCanvasInput> input_;
-    bool light_ = false;
+    kit::ThemeStamp theme_;
 };
 
 }  // namespace lw::views

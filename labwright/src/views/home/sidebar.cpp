@@ -115,9 +115,8 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
 void SidebarSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::sidebar_model(wb.connection, wb.scenes, wb.runs)); }
 
 void SidebarSection::apply_model(const home::SidebarModel& m) {
-    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    last_light_ = light_theme();
     repaint_panel();
     layers_header_->apply("SCENE LAYERS", Slot::SecondaryText);
     std::vector<std::string> keys;

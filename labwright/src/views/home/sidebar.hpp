@@ -24,7 +24,7 @@ public:
 private:
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::SidebarModel> last_;
-    bool last_light_ = false;
+    kit::ThemeStamp theme_;
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
 
     kit::SectionHeader* layers_header_;

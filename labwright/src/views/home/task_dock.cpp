@@ -78,9 +78,8 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
 void TaskDockSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow)); }
 
 void TaskDockSection::apply_model(const home::TaskDockModel& m) {
-    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    last_light_ = light_theme();
     repaint_panel();
     kit::set_line(tab_bar_, Slot::Border, kit::Line::Bottom);
     for (std::size_t i = 0; i < tabs_.size() && i < m.tabs.size(); ++i)

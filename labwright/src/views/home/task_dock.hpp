@@ -25,7 +25,7 @@ public:
 private:
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::TaskDockModel> last_;
-    bool last_light_ = false;
+    kit::ThemeStamp theme_;
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
 
     QWidget* tab_bar_;

@@ -19,13 +19,10 @@ void TimelineCanvas::apply(const std::vector<SceneLane>& lanes, double span_s, d
     const bool cell_changed = bounds_cell != cell_;
     cell_ = std::move(bounds_cell);
     if (cell_changed) store_bounds();
-    const bool light = light_theme();
-    if (painted_once_ && lanes == lanes_ && span_s == span_ && cursor_s == cursor_ && light == light_) return;
+    if (!theme_.renew() && lanes == lanes_ && span_s == span_ && cursor_s == cursor_) return;
     lanes_ = lanes;
     span_ = span_s;
     cursor_ = cursor_s;
-    light_ = light;
-    painted_once_ = true;
     update();
 }
 
@@ -45,7 +42,7 @@ void TimelineCanvas::paintEvent(QPaintEvent*) {
     // The layout step: a parent may have moved without moving this widget inside it.
     store_bounds();
     QPainter painter(this);
-    paint_timeline_lanes(painter, font(), light_ ? light_palette : dark_palette, lanes_, span_, cursor_,
+    paint_timeline_lanes(painter, font(), current_palette(), lanes_, span_, cursor_,
                          QRectF(rect()));
 }
 

@@ -11,6 +11,7 @@
 
 #include "scene/scene_state.hpp"
 #include "scene/scene_texts.hpp"
+#include "views/kit/theme_stamp.hpp"
 
 namespace lw::views {
 
@@ -41,8 +42,7 @@ private:
     std::vector<SceneLane> lanes_;
     double span_ = 0.0;
     double cursor_ = 0.0;
-    bool light_ = false;
-    bool painted_once_ = false;
+    kit::ThemeStamp theme_;
     std::shared_ptr<TimelineBounds> cell_;
 };
 

@@ -26,9 +26,8 @@ WorkflowStripSection::WorkflowStripSection(QWidget* parent, PageContext& context
 void WorkflowStripSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::workflow_strip_model(wb.scenes, wb.runs, wb.workflow)); }
 
 void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
-    if (last_ && *last_ == m && last_light_ == light_theme()) return;
+    if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    last_light_ = light_theme();
     kit::set_line(this, Slot::Border, kit::Line::Bottom);
     title_->apply("WORKFLOW", Slot::SecondaryText, kit::small_px);
     for (std::size_t i = 0; i < steps_.size(); ++i) {

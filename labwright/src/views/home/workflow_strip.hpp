@@ -27,7 +27,7 @@ private:
 
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::WorkflowStripModel> last_;
-    bool last_light_ = false;
+    kit::ThemeStamp theme_;
     QHBoxLayout* row_;
     kit::TextLabel* title_;
     std::array<kit::TextLabel*, 8> separators_{};

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "views/kit/kit.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 namespace {
@@ -36,11 +36,10 @@ ChipList::ChipList(QWidget* parent, const QString& id, std::function<void(const 
 }
 
 void ChipList::apply(const std::vector<Chip>& chips) {
-    const unsigned theme = kit::colour(Slot::ChipBackground).rgb() ^ (kit::colour(Slot::ChipText).rgb() << 1);
-    if (chips == chips_ && theme == theme_) return;
+    const bool theme_changed = theme_.renew();
+    if (chips == chips_ && !theme_changed) return;
     const bool resized = chips.size() != chips_.size();
     chips_ = chips;
-    theme_ = theme;
     if (resized) updateGeometry();
     update();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chip.hpp"
+#include "views/kit/theme_stamp.hpp"
 
 namespace lw {
 
@@ -25,7 +26,7 @@ public:
     ChipList(QWidget* parent, const QString& id, std::function<void(const std::string&)> click);
     // The font of the kit's chips (0.75 rem, weight 500), for measuring chip labels.
     static QFont chip_font();
-    // Repaints and resizes only when the chips or the palette changed.
+    // Repaints and resizes only when the chips or the theme changed.
     void apply(const std::vector<Chip>& chips);
 
     const std::vector<Chip>& chips() const { return chips_; }
@@ -50,7 +51,7 @@ private:
 
     std::function<void(const std::string&)> click_;
     std::vector<Chip> chips_;
-    unsigned theme_ = 0;
+    kit::ThemeStamp theme_;
     int hover_ = -1;
 };
 

@@ -14,7 +14,7 @@ class SlotFill : public QWidget {
     Q_OBJECT
 public:
     SlotFill(QWidget* parent, const QString& id, Slot background);
-    // Repaints when the slot's colour changed since the last call (a theme toggle).
+    // Repaints when the theme changed since the last call.
     void apply_fill();
 
 protected:

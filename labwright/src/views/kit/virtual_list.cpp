@@ -9,8 +9,7 @@
 #include <cmath>
 
 #include "views/kit/kit.hpp"
-#include "views/model/overlay/panes/demo_lines.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "views/kit/scroll_area.hpp"
 
 namespace lw {

@@ -13,8 +13,8 @@
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
+#include "core/visible_text.hpp"
 #include "views/section.hpp"
-#include "views/model/visible_text.hpp"
 
 namespace lw {
 

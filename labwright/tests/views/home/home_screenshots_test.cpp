@@ -107,7 +107,7 @@ TEST(HomeScreenshots, ReplayCompareLive) {
 
     wb->scenes.view_mode = Mode::Live;
     wb->job.current_job_id = "0123456789abcdef0123";
-    wb->job.live_watch.status = "running";
+    wb->job.live_watch.phase = JobPhase::Running;
     wb->job.live_watch.owned = true;
     for (std::uint64_t i = 1; i <= 8; ++i)
         wb->job.live_watch.events.push_back({100.0 + static_cast<double>(i), i == 2 ? "running" : i == 8 ? "canceled" : "collecting", i});

@@ -192,7 +192,7 @@ TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
 
 TEST_F(HomeWidgets, LiveModeShowsThePanelAndEvents) {
     wb().scenes.view_mode = Mode::Live;
-    wb().job.live_watch.status = "running";
+    wb().job.live_watch.phase = JobPhase::Running;
     wb().job.live_watch.events = {{100.0, "running", 1}, {101.0, "<b>failed</b>", 2}};
     window_->render_now();
     ASSERT_TRUE(find("live-panel")->isVisible());

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 namespace {

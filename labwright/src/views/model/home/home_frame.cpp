@@ -1,6 +1,6 @@
 #include "views/model/home/home_frame.hpp"
 #include "views/model/home/home_rows.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <chrono>
 
@@ -32,8 +32,8 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
 
     HomeHeader& h = f.header;
     h.brand = "◇ QUORVELIN";
-    h.context_line = (v.connected ? display_text(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
-                     (wb.scenes.scene_a.run_job_id ? display_text(wb.scenes.scene_a.run_label) : std::string("no run selected"));
+    h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
+                     (wb.scenes.scene_a.run_job_id ? display_value(wb.scenes.scene_a.run_label) : std::string("no run selected"));
     h.modes = {{
         {element::mode_replay, "1", "Replay", wb.scenes.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
         {element::mode_live, "2", "Live", live, v.live_fresh},
@@ -69,6 +69,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     l.dock_height = wb.scenes.view_mode == Mode::Replay ? 212 : 42;
     if (wb.panes.palette_open) l.overlay = HomeOverlay::Palette;
     else if (wb.runs.sheet_open) l.overlay = HomeOverlay::RunsSheet;
+    if (live) f.live_panel = home::live_panel_model(wb.job, now);
     return f;
 }
 

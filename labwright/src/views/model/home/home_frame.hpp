@@ -13,6 +13,7 @@
 #include "core/workbench.hpp"
 #include "scene/clock.hpp"
 #include "views/model/home/home_rows.hpp"
+#include "views/model/home/live_panel.hpp"
 
 namespace lw::frame {
 
@@ -101,6 +102,8 @@ struct HomeFrame {
     HomeHeader header;
     HomeFooter footer;
     HomeLayout layout;
+    // Live only: built once per render for the live panel and its event list.
+    std::optional<home::LivePanelModel> live_panel;
 };
 
 // Reads five of the seven groups, so it takes the whole Workbench.

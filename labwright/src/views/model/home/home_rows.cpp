@@ -1,5 +1,5 @@
 #include "views/model/home/home_rows.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "protocol/utf8.hpp"
 

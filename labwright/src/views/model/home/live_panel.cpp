@@ -1,5 +1,5 @@
 #include "views/model/home/live_panel.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <chrono>
 
@@ -36,7 +36,7 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
         m.pill_text = "● LIVE · SIM";
         m.pill_tone = PillTone::Success;
     }
-    m.headline = "Run in progress · " + display_text(watch.status);
+    m.headline = "Run in progress · " + display_value(watch.phase ? job_phase_text(*watch.phase) : std::string_view());
     m.facts.reserve(4);
     m.facts.push_back({"Job", live_job_value(job.current_job_id)});
     m.facts.push_back({"Ownership", watch.owned ? "owned by this service" : "not owned"});
@@ -62,7 +62,7 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
         } else {
             row.time_text = "—";
         }
-        row.text = display_text(it->kind) + " · #" + num::uint_text(it->sequence);
+        row.text = display_value(it->kind) + " · #" + num::uint_text(it->sequence);
         row.slot = is_warning_kind(it->kind) ? Slot::Warning : Slot::Text;
         m.events.push_back(std::move(row));
     }

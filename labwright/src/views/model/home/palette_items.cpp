@@ -1,5 +1,5 @@
 #include "views/model/home/palette_items.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/case_mapping.hpp"
 #include "core/result_texts.hpp"
@@ -55,7 +55,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     for (const JobSummary& run : runs.list) {
         PaletteItem item;
         item.key = "run:" + run.id;
-        item.label = display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)) + " · " +
+        item.label = display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation)) + " · " +
                      std::string(job_state_name(run.state));
         item.terms = {run.id, run.operation};
         item.job_id = run.id;

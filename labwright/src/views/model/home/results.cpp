@@ -1,5 +1,5 @@
 #include "views/model/home/results.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 
@@ -17,7 +17,7 @@ ResultsModel results_model(const ConnectionState& connection, const JobWatch& jo
     m.headline = display_text(summary.title);
     m.detail = display_text(summary.line);
     const std::optional<std::string> assurance = result ? member_text(*result, "assurance") : std::nullopt;
-    m.assurance = "Assurance · " + display_text(assurance.value_or("unreported"));
+    m.assurance = "Assurance · " + display_value(assurance.value_or("unreported"));
     return m;
 }
 

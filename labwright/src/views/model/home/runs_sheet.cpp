@@ -1,5 +1,5 @@
 #include "views/model/home/runs_sheet.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -40,12 +40,13 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         row.job_id = run.id;
         row.current = shown && *shown == run.id;
         row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
-        row.cells[1] = {display_text(short_job_id(run.id)), Slot::Text};
-        row.cells[2] = {display_text(humanize(run.operation)), Slot::Text};
+        row.cells[1] = {display_value(short_job_id(run.id)), Slot::Text};
+        row.cells[2] = {display_value(humanize(run.operation)), Slot::Text};
         row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
-        row.cells[4] = {run.operation == check_names::paired_simulation ? "Replay · Compare"
-                        : run.operation == check_names::canonical_gate  ? "Replay"
-                                                             : "Result only",
+        const std::optional<Check> check = parse_check(run.operation);
+        row.cells[4] = {check == Check::PairedSimulation ? "Replay · Compare"
+                        : check == Check::CanonicalGate  ? "Replay"
+                                                         : "Result only",
                         Slot::Text};
         row.cells[5] = {run_age_text(run.created_at, unix_now), Slot::Text};
         m.rows.push_back(std::move(row));

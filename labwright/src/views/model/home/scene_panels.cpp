@@ -1,5 +1,5 @@
 #include "views/model/home/scene_panels.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include <algorithm>
 #include <cmath>

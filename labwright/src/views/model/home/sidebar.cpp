@@ -1,5 +1,5 @@
 #include "views/model/home/sidebar.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
@@ -50,7 +50,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
         m.history.reserve(runs.list.size());
         for (const JobSummary& run : runs.list) {
             HistoryRow row;
-            row.chip = {element::home_history_prefix + run.id, display_text(short_job_id(run.id)) + " · " + display_text(humanize(run.operation)),
+            row.chip = {element::home_history_prefix + run.id, display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation)),
                         a.run_job_id && *a.run_job_id == run.id, false};
             row.job_id = run.id;
             row.loadable = is_scene_operation(run.operation);

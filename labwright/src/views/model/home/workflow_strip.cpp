@@ -17,10 +17,11 @@ std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWor
     bool preflight = false, focused = false, gate = false, paired = false;
     for (const JobSummary& run : runs.list) {
         if (run.state != JobState::Succeeded) continue;
-        if (run.operation == check_names::slice_preflight) preflight = true;
-        else if (run.operation == check_names::focused_check) focused = true;
-        else if (run.operation == check_names::canonical_gate) gate = true;
-        else if (run.operation == check_names::paired_simulation) paired = true;
+        const std::optional<Check> check = parse_check(run.operation);
+        if (check == Check::SlicePreflight) preflight = true;
+        else if (check == Check::FocusedCheck) focused = true;
+        else if (check == Check::CanonicalGate) gate = true;
+        else if (check == Check::PairedSimulation) paired = true;
     }
     const bool committed = workflow.current_commit.has_value();
     return {

@@ -8,7 +8,7 @@
 #include "protocol/number_text.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 
@@ -17,15 +17,15 @@ std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
         return "DEMO FIXTURE " + std::string(demo_fixture_at(panes.list_index).id) +
                " · cached data · unrelated to service jobs";
     }
-    return "SELECTED JOB " + (job.current_job_id ? display_text(*job.current_job_id) : std::string("none")) + " · " +
-           display_text(job_phase_text(job.phase)) + " · " + display_text(job.ownership);
+    return "SELECTED JOB " + (job.current_job_id ? display_value(*job.current_job_id) : std::string("none")) + " · " +
+           display_value(job_phase_text(job.phase)) + " · " + display_value(job.ownership.text());
 }
 
 std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.status, 150)); }
 
 StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job) {
     if (scenes.scene_a.run_job_id && !job.current_job_id) {
-        return {"Scene run " + display_text(short_job_id(*scenes.scene_a.run_job_id)) +
+        return {"Scene run " + display_value(short_job_id(*scenes.scene_a.run_job_id)) +
                     " is shown read-only on Home · click to open its result, logs and arms in the read-only inspector ↗",
                 home::slot_accent, *scenes.scene_a.run_job_id};
     }
@@ -38,23 +38,24 @@ std::vector<std::string> ui_status_lines(const ConnectionState& connection, cons
     lines.reserve(11);
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
-    lines.push_back("Workflow: " + workflow.status);
-    lines.push_back("Service job: " + std::string(job_phase_text(job.phase)) + " · id: " + job.current_job_id.value_or("none") +
-                    " · ownership: " + job.ownership + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
-    lines.push_back("Service result summary: " + job.result_text);
-    lines.push_back("Service job identity: " + job.identity_line);
-    lines.push_back("Prior result: " + runs.selected_job_line);
-    lines.push_back("Notice: " + connection.status_line);
+    lines.push_back("Workflow: " + display_value(workflow.status));
+    lines.push_back("Service job: " + std::string(job_phase_text(job.phase)) + " · id: " + display_value(job.current_job_id.value_or("none")) +
+                    " · ownership: " + display_value(job.ownership.text()) + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
+    lines.push_back("Service result summary: " + display_value(job.result_text));
+    lines.push_back("Service job identity: " + display_value(job.identity_line));
+    lines.push_back("Prior result: " + display_value(runs.selected_job_line));
+    lines.push_back("Notice: " + display_value(connection.status_line));
     if (connection.workspace) {
         const Workspace& w = *connection.workspace;
-        lines.push_back("Workspace context: " + w.context_id + " · scope: " + w.source_scope + " · source: " +
-                        w.source_hash + " · environment: " + w.environment_hash + " · assurance: " + w.assurance);
+        lines.push_back("Workspace context: " + display_value(w.context_id) + " · scope: " + display_value(w.source_scope) +
+                        " · source: " + display_value(w.source_hash) + " · environment: " + display_value(w.environment_hash) +
+                        " · assurance: " + display_value(w.assurance));
     } else {
         lines.emplace_back(
             "Workspace context: unopened · scope: unavailable · source: unavailable · environment: unavailable · "
             "assurance: none");
     }
-    lines.push_back("Evidence page: " + connection.evidence_page_text);
+    lines.push_back("Evidence page: " + display_value(connection.evidence_page_text));
     lines.push_back("Events loaded: " + num::uint_text(job.service_log_lines.size()) +
                     " · older evicted: " + num::uint_text(job.evicted_line_count) +
                     " · queue lost: " + num::uint_text(lost_lines));
@@ -76,9 +77,9 @@ std::vector<std::string> result_explanation_lines(const std::optional<Json>& res
     static constexpr std::array<std::string_view, 7> unreasoned_outcomes{
         "fail", "failed", "blocked", "invalid", "canceled", "interrupted", "inconclusive"};
     if (const std::string* reason = string_member("worker_reason")) {
-        lines.push_back("Reason: " + *reason);
+        lines.push_back("Reason: " + display_value(*reason));
     } else if (const std::string* plain = string_member("reason")) {
-        lines.push_back("Reason: " + *plain);
+        lines.push_back("Reason: " + display_value(*plain));
     } else if (const std::string* outcome = string_member("outcome")) {
         for (std::string_view word : unreasoned_outcomes) {
             if (*outcome == word) {
@@ -87,8 +88,8 @@ std::vector<std::string> result_explanation_lines(const std::optional<Json>& res
             }
         }
     }
-    if (const std::string* phase = string_member("phase")) lines.push_back("Phase: " + humanize(*phase));
-    if (const std::string* next = string_member("next_action")) lines.push_back("Next action: " + *next);
+    if (const std::string* phase = string_member("phase")) lines.push_back("Phase: " + display_value(humanize(*phase)));
+    if (const std::string* next = string_member("next_action")) lines.push_back("Next action: " + display_value(*next));
     return lines;
 }
 

@@ -135,6 +135,24 @@ TEST(HomeFrame, LiveHeaderPillClockAndStopChip) {
     EXPECT_FALSE(home_frame(*wb, report).header.stop);
 }
 
+// The live panel and its events share the one model of the frame, at the frame's instant.
+TEST(HomeFrame, LivePanelModelOnlyInLiveAtTheFramesInstant) {
+    auto wb = build_workbench(false, {});
+    const Instant report = Instant{} + 100s;
+    wb->job.live_watch.last_report = report;
+    for (Mode mode : {Mode::Replay, Mode::Compare}) {
+        wb->scenes.view_mode = mode;
+        EXPECT_FALSE(home_frame(*wb, report).live_panel);
+    }
+    wb->scenes.view_mode = Mode::Live;
+    for (Instant now : {report, report + 3s + 1ns, report + 12'460ms}) {
+        const HomeFrame f = home_frame(*wb, now);
+        ASSERT_TRUE(f.live_panel);
+        EXPECT_EQ(*f.live_panel, home::live_panel_model(wb->job, now));
+    }
+    EXPECT_NE(home_frame(*wb, report).live_panel, home_frame(*wb, report + 12'460ms).live_panel);
+}
+
 TEST(HomeFrame, PaletteWinsOverTheRunsSheet) {
     auto wb = build_workbench(false, {});
     wb->runs.sheet_open = true;

@@ -49,7 +49,7 @@ TEST(LivePanel, FreshAndStaleAtTheThreeSecondBoundary) {
 TEST(LivePanel, FactsAndHeadline) {
     auto wb = home_workbench();
     wb->job.current_job_id = "job-1";
-    wb->job.live_watch.status = "running";
+    wb->job.live_watch.phase = JobPhase::Running;
     wb->job.live_watch.owned = true;
     wb->job.live_watch.clock_anchor = t0();
     wb->job.live_watch.clock_offset = 2.0;

@@ -59,7 +59,7 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
     EXPECT_FALSE(m.demo_view.active);
     wb.job.current_job_id = "abc";
     wb.job.phase = JobPhase::Running;
-    wb.job.ownership = "owned";
+    wb.job.ownership = Ownership::Owned;
     EXPECT_EQ(overlay_status_line_1(wb.job, wb.panes), "SELECTED JOB abc · running · owned");
 }
 

@@ -1,8 +1,5 @@
 #include "views/model/overlay/panes/demo_lines.hpp"
 
-#include <algorithm>
-
-#include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw {
@@ -48,24 +45,6 @@ std::string sample_qos_line(std::uint64_t n) {
     out += n % 4 == 0 ? "best_effort" : "reliable";
     out += "  # review source and accepted check";
     return out;
-}
-
-std::size_t widest_line_index(const std::vector<std::string>& lines) {
-    std::size_t best = 0;
-    std::size_t best_count = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // A line with no more bytes than the best one's characters cannot have more characters.
-        if (i > 0 && lines[i].size() < best_count) continue;
-        // Most lines are ASCII: their characters are their bytes, with nothing to decode.
-        const bool ascii = std::all_of(lines[i].begin(), lines[i].end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        const std::size_t count = ascii ? lines[i].size() : utf8::char_count(lines[i]);
-        if (i == 0 || count >= best_count) {
-            best = i;
-            best_count = count;
-        }
-    }
-    return best;
 }
 
 }  // namespace lw

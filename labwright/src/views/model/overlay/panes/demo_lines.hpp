@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/demo_fixtures.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 
@@ -24,8 +25,5 @@ std::string sample_log_line(std::uint64_t n);
 // One synthetic line of the Demo diff's QoS settings.
 std::string sample_qos_line(std::uint64_t n);
 
-// The index of the line with the most characters (code points); the last one on a tie; 0 for
-// no lines. The list measures its content width on this one line only.
-std::size_t widest_line_index(const std::vector<std::string>& lines);
 
 }  // namespace lw

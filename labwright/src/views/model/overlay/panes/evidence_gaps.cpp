@@ -1,7 +1,7 @@
 #include "views/model/overlay/panes/evidence_gaps.hpp"
 
 #include "views/model/overlay/panes/json_text.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "records/check_names.hpp"
 
 namespace lw {
@@ -94,11 +94,12 @@ std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result) {
     lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_value(check) + " · job " + shown_member_text(r, "job_id"));
     lines.push_back("Observed outcome: " + shown_member_text(r, "outcome") + " · assurance " +
                     shown_member_text(r, "assurance"));
-    if (check == check_names::slice_preflight) {
+    const std::optional<Check> known = result_check(r);
+    if (known == Check::SlicePreflight) {
         slice_preflight_lines(r, lines);
-    } else if (check == check_names::paired_simulation) {
+    } else if (known == Check::PairedSimulation) {
         paired_lines(r, lines);
-    } else if (check == check_names::focused_check) {
+    } else if (known == Check::FocusedCheck) {
         focused_lines(r, lines);
     } else {
         lines.push_back(scope_line(r));

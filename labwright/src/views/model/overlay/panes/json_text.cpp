@@ -2,7 +2,7 @@
 
 #include "protocol/utf8.hpp"
 #include "protocol/json_writer.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 namespace {

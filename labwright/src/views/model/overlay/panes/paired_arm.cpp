@@ -3,7 +3,7 @@
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "records/check_names.hpp"
 #include "workflow/element_ids.hpp"
 
@@ -35,8 +35,7 @@ std::string valid_text(const Json& attempt) {
 }  // namespace
 
 std::vector<std::string> paired_summary_lines(const Json& result) {
-    const Json* check = json_member(result, "check");
-    if (check == nullptr || !check->is_string() || check->get_ref<const std::string&>() != check_names::paired_simulation)
+    if (result_check(result) != Check::PairedSimulation)
         return {"No paired simulation result selected"};
     const Json* attempts = json_member(result, "attempts");
     if (attempts == nullptr || !attempts->is_array()) return {"Attempt list unreported"};

@@ -1,6 +1,6 @@
 #include "views/model/overlay/panes/recovery_lines.hpp"
 
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 
 namespace lw {
@@ -33,7 +33,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
-                                        std::string_view job_phase, const std::string& job_ownership,
+                                        std::string_view job_phase, std::string_view job_ownership,
                                         bool owned_active_job) {
     std::vector<std::string> lines{"RECOVERY · saved identities and allowed next action"};
     if (!pending) {
@@ -77,7 +77,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
 
 std::vector<std::string> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
     return recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id, job_phase_text(job.phase),
-                          job.ownership, is_owned_active_job(job));
+                          job.ownership.text(), is_owned_active_job(job));
 }
 
 }  // namespace lw

@@ -1,6 +1,6 @@
 #include "views/model/overlay/panes/review_panes.hpp"
 
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -49,10 +49,10 @@ ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWa
                        m.bindings_open, false};
     if (m.bindings_open && workflow.current_proposal) {
         const Proposal& p = *workflow.current_proposal;
-        m.binding_lines = {"Proposal: " + p.proposal_id,        "Candidate: " + p.candidate_id,
-                           "Old SHA-256: " + p.old_sha256,      "New SHA-256: " + p.new_sha256,
-                           "Source: " + p.source_hash,          "Environment: " + p.environment_hash,
-                           "Judge: " + p.judge_hash,            "Plan: " + p.plan_hash};
+        m.binding_lines = {"Proposal: " + display_value(p.proposal_id),     "Candidate: " + display_value(p.candidate_id),
+                           "Old SHA-256: " + display_value(p.old_sha256),   "New SHA-256: " + display_value(p.new_sha256),
+                           "Source: " + display_value(p.source_hash),       "Environment: " + display_value(p.environment_hash),
+                           "Judge: " + display_value(p.judge_hash),         "Plan: " + display_value(p.plan_hash)};
     }
     m.show_inputs = !connection.read_only;
     return m;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/visible_text.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 
 namespace lw {

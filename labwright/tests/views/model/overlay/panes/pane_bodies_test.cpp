@@ -6,7 +6,7 @@
 #include "views/model/overlay/panes/service_result.hpp"
 #include "views/model/overlay/panes/simulation_plan.hpp"
 #include "views/model/overlay/status_lines.hpp"
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 namespace {
@@ -257,7 +257,7 @@ TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
     wb.job.evicted_line_count = 500;
     wb.job.current_job_id = "j1";
     wb.job.phase = JobPhase::Running;
-    wb.job.ownership = "owned";
+    wb.job.ownership = Ownership::Owned;
     wb.connection.workspace = Workspace{"ctx", "src", "env", "scope", "assured"};
     const auto m = service_result_model(wb.connection, wb.job, wb.runs, wb.workflow, true, 0);
     ASSERT_EQ(m.lines.size(), 14u);

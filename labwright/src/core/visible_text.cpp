@@ -1,4 +1,4 @@
-#include "views/model/visible_text.hpp"
+#include "core/visible_text.hpp"
 
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
@@ -246,5 +246,23 @@ std::size_t shown_width(std::string_view displayed) {
 std::string display_text(std::string_view text, TextShape shape) { return display(text, shape, Wrap::LeftToRight); }
 
 std::string display_value(std::string_view value) { return display(value, TextShape::OneLine, Wrap::FirstStrong); }
+
+std::size_t widest_line_index(const std::vector<std::string>& lines) {
+    std::size_t best = 0;
+    std::size_t best_count = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A line with no more bytes than the best one's characters cannot have more characters.
+        if (i > 0 && lines[i].size() < best_count) continue;
+        // Most lines are ASCII: their characters are their bytes, with nothing to decode.
+        const bool ascii = std::all_of(lines[i].begin(), lines[i].end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const std::size_t count = ascii ? lines[i].size() : utf8::char_count(lines[i]);
+        if (i == 0 || count >= best_count) {
+            best = i;
+            best_count = count;
+        }
+    }
+    return best;
+}
 
 }  // namespace lw

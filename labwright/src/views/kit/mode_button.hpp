@@ -1,0 +1,38 @@
+// The header's mode buttons (Replay, Live, Compare).
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+
+#include <string_view>
+
+#include "views/kit/text_width.hpp"
+
+namespace lw::kit {
+
+// A mode button: the key hint (0.75 rem, SecondaryText) then the label. Text Accent when
+// selected (with background ActiveChipBackground and weight 600), else Text when enabled, else
+// MutedText; it stays clickable in every state (the action applies the mode rules).
+class ModeButton : public QPushButton {
+    Q_OBJECT
+public:
+    ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label);
+    void apply(bool selected, bool enabled);
+    // The size of the two labels' row (a push button would measure its own empty text).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* key_;
+    QLabel* name_;
+    QColor fill_;  // the selected mode's fill; invalid: none
+    TextWidth widest_;
+};
+
+}  // namespace lw::kit

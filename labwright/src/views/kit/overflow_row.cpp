@@ -1,0 +1,66 @@
+#include "views/kit/overflow_row.hpp"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace lw::kit {
+
+OverflowRow::OverflowRow(QWidget* bar) : QWidget(bar) {
+    setObjectName(bar->objectName() + QStringLiteral("-row"));
+    bar->installEventFilter(this);
+}
+
+bool OverflowRow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) place();
+    return handled;
+}
+
+bool OverflowRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return false;
+}
+
+void OverflowRow::place() {
+    const QWidget* bar = parentWidget();
+    const int least = layout() ? layout()->minimumSize().width() : 0;
+    const QRect wanted(0, 0, std::max(bar->width(), least), bar->height());
+    if (geometry() != wanted) setGeometry(wanted);
+}
+
+void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
+    const auto whole_width = [](QWidget* w) { return w->sizeHint().width(); };
+    const QMargins margins = row->contentsMargins();
+    int needed = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        // Hidden widgets and stretches take no room and no spacing.
+        if (item->isEmpty()) continue;
+        ++shown;
+        QWidget* w = item->widget();
+        const bool gives = w && std::any_of(order.begin(), order.end(), [w](const Giver& g) { return g.widget == w; });
+        // A giver held at a cut width still needs its whole width; the others as they are.
+        needed += gives ? whole_width(w) : item->sizeHint().width();
+    }
+    needed += row->spacing() * std::max(0, shown - 1);
+    int short_by = needed - width;
+    bool changed = false;
+    for (const Giver& g : order) {
+        const int whole = whole_width(g.widget);
+        const int cut = g.widget->isHidden() ? 0 : std::clamp(short_by, 0, std::max(0, whole - g.least));
+        short_by -= cut;
+        const int min = cut > 0 ? whole - cut : 0;
+        const int max = cut > 0 ? whole - cut : QWIDGETSIZE_MAX;
+        if (g.widget->minimumWidth() == min && g.widget->maximumWidth() == max) continue;
+        g.widget->setMinimumWidth(min);
+        g.widget->setMaximumWidth(max);
+        changed = true;
+    }
+    // Called from a resize, after the layout has placed the items for the old widths: place
+    // them again now rather than a turn of the event loop later, with a frame between.
+    if (changed) row->activate();
+}
+
+}  // namespace lw::kit

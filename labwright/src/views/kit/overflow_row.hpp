@@ -1,0 +1,41 @@
+// The one row of a bar, cut at the bar's edge rather than squeezed, and the order its texts give way in.
+#pragma once
+
+#include <QBoxLayout>
+#include <QWidget>
+
+#include <vector>
+
+namespace lw::kit {
+
+// The one row of a bar (header, footer, strip) whose items keep their minimum widths: when the
+// bar is narrower than their sum, the row runs on past the bar's right edge and is cut there,
+// instead of squeezing its texts or widening the window. It fills its bar otherwise.
+class OverflowRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OverflowRow(QWidget* bar);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+};
+
+// An item of a bar's row that gives way when the row's whole texts do not fit: it may be cut
+// down to `least` pixels (an eliding TextLabel paints its text cut with "…" and carries the
+// whole text in its tooltip).
+struct Giver {
+    QWidget* widget;
+    int least = 0;
+};
+
+// Fits the row to `width`: where its shown items at their whole widths need more, the givers
+// give way in the order listed, each down to its least width before the next gives anything,
+// and are held at the width they get; the others, and givers that need not give, keep their
+// sizes. Call it whenever a text or the width changes.
+void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order);
+
+}  // namespace lw::kit

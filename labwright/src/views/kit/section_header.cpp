@@ -1,0 +1,13 @@
+#include "views/kit/section_header.hpp"
+
+#include "views/kit/look.hpp"
+
+namespace lw::kit {
+
+SectionHeader::SectionHeader(QWidget* parent, const QString& id) : TextLabel(parent, id) {
+    setContentsMargins(8, 12, 8, 4);
+}
+
+void SectionHeader::apply(std::string_view text, Slot colour) { TextLabel::apply(text, colour, small_px, 600); }
+
+}  // namespace lw::kit

@@ -1,0 +1,16 @@
+// The small heading above a section's rows.
+#pragma once
+
+#include "views/kit/text_label.hpp"
+
+namespace lw::kit {
+
+// A section header: 0.75 rem, weight 600, in the given colour.
+class SectionHeader : public TextLabel {
+    Q_OBJECT
+public:
+    SectionHeader(QWidget* parent, const QString& id);
+    void apply(std::string_view text, Slot colour);
+};
+
+}  // namespace lw::kit

@@ -1,0 +1,146 @@
+#include "views/kit/text_label.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
+
+#include "views/kit/text_width.hpp"
+
+namespace lw::kit {
+
+TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(parent), elide_(elide) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    if (elide_) {
+        setWordWrap(false);
+        // Its whole text when there is room; below that it shrinks to nothing, cut with "…".
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setProperty("elide", true);
+    }
+}
+
+void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
+    set_text(this, text);
+    set_label_look(this, colour, pixel_size, weight);
+    update_tip();
+}
+
+TextLabel::Measures& TextLabel::measures() const {
+    ensurePolished();
+    MeasureKey key{text(),   font(),        contentsMargins(), minimumSize(), maximumWidth(),
+                   static_cast<int>(alignment()), indent(), margin(), frameWidth(), wordWrap(),
+                   layoutDirection()};
+    if (!measures_.valid || !(measures_.key == key)) {
+        measures_ = Measures{};
+        if (const std::optional<QSize> size = one_line_size()) {
+            measures_.least = measures_.size = *size;
+        } else {
+            measures_.least = QLabel::minimumSizeHint();
+            measures_.size = QLabel::sizeHint();
+        }
+        measures_.key = std::move(key);
+        measures_.valid = true;
+    }
+    return measures_;
+}
+
+// QLabel lays a plain text out three times for its hints: at its own width of 2000 px, at no
+// width (its least width) and at the largest (its one-line height). A text that does not wrap
+// and sits at the left has the same bounds at every width, so one layout answers all three,
+// with QLabel's own arithmetic around it. Anything else is left to QLabel.
+std::optional<QSize> TextLabel::one_line_size() const {
+    const QString words = text();
+    // A tab's stop depends on the width too.
+    if (words.isEmpty() || words.contains(QLatin1Char('\t')) || wordWrap() || textFormat() != Qt::PlainText ||
+        textInteractionFlags() != Qt::NoTextInteraction || buddy())
+        return std::nullopt;
+    const Qt::Alignment align =
+        QStyle::visualAlignment(words.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+    // Right and justified texts are placed from the width they are laid out in.
+    if (align & (Qt::AlignRight | Qt::AlignJustify)) return std::nullopt;
+    const QFontMetrics metrics = fontMetrics();
+    int across = 2 * margin(), down = across;
+    int m = indent();
+    if (m < 0 && frameWidth()) m = metrics.horizontalAdvance(QLatin1Char('x')) - margin() * 2;
+    if (m > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight)) across += m;
+        if (align & (Qt::AlignTop | Qt::AlignBottom)) down += m;
+    }
+    const QMargins edges = contentsMargins();
+    const int flags = static_cast<int>(align & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+    const QRect bounds =
+        metrics.boundingRect(0, 0, 2000 - (across + edges.left() + edges.right()), 2000, flags, words);
+    return QSize(bounds.width() + across + edges.left() + edges.right(),
+                 bounds.height() + down + edges.top() + edges.bottom())
+        .expandedTo(minimumSize());
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    const QSize least = measures().least;
+    return elide_ ? QSize(0, least.height()) : least;
+}
+
+QSize TextLabel::sizeHint() const { return measures().size; }
+
+int TextLabel::heightForWidth(int width) const {
+    Measures& m = measures();
+    const auto known = m.heights.begin() + m.height_count;
+    const auto hit = std::find_if(m.heights.begin(), known, [width](const auto& e) { return e.first == width; });
+    if (hit != known) return hit->second;
+    const int height = QLabel::heightForWidth(width);
+    if (m.height_count == static_cast<int>(m.heights.size())) {
+        std::rotate(m.heights.begin(), m.heights.begin() + 1, m.heights.end());
+        m.heights.back() = {width, height};
+    } else {
+        m.heights[static_cast<std::size_t>(m.height_count++)] = {width, height};
+    }
+    return height;
+}
+
+QString TextLabel::one_line() const {
+    QString line = text();
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+QString TextLabel::shown_text() const {
+    Measures& m = measures();
+    const int width = contentsRect().width();
+    if (m.shown_width != width) {
+        const QString line = one_line();
+        if (m.whole < 0) m.whole = QFontMetricsF(font()).horizontalAdvance(line);
+        m.shown = cut_right(fontMetrics(), line, m.whole, width);
+        m.shown_width = width;
+    }
+    return m.shown;
+}
+
+void TextLabel::update_tip() {
+    if (!elide_) return;
+    const QString line = one_line();
+    const QString tip = shown_text() == line ? QString() : line;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    if (!elide_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), option.palette, isEnabled(),
+                          shown_text(), foregroundRole());
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    update_tip();
+}
+
+}  // namespace lw::kit

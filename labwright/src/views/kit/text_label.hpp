@@ -1,0 +1,76 @@
+// The plain-text label of the kit, with its measures kept.
+#pragma once
+
+#include <QFont>
+#include <QLabel>
+#include <QMargins>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/theme.hpp"
+#include "views/kit/look.hpp"
+
+namespace lw::kit {
+
+// A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
+// With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
+// "elide" true); text() still answers the whole text. An eliding label cut below its text's
+// width carries the whole text in its tooltip.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    TextLabel(QWidget* parent, const QString& id, bool elide = false);
+    // Text, colour slot, pixel size, weight (400 normal, 600 semibold, 700 bold).
+    void apply(std::string_view text, Slot colour, int pixel_size = normal_px, int weight = 400);
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The text on one line, and as painted at the current width.
+    QString one_line() const;
+    QString shown_text() const;
+    std::optional<QSize> one_line_size() const;
+    void update_tip();
+    bool elide_;
+    // QLabel measures its text again after every change it is told of, even one that leaves the
+    // text and font as they were, and a layout asks a wrapping label for several widths in one
+    // pass. The answers are kept for everything a label's measure depends on.
+    struct MeasureKey {
+        QString text;
+        QFont font;
+        QMargins margins;
+        QSize minimum;
+        int maximum_width = 0;
+        int alignment = 0;
+        int indent = 0;
+        int margin = 0;
+        int frame = 0;
+        bool wrap = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const MeasureKey&) const = default;
+    };
+    struct Measures {
+        MeasureKey key;
+        bool valid = false;
+        QSize size, least;
+        std::array<std::pair<int, int>, 4> heights{};  // (width, height), most recent last
+        int height_count = 0;
+        int shown_width = -1;
+        QString shown;
+        qreal whole = -1;  // the one-line text's width
+    };
+    mutable Measures measures_;
+    Measures& measures() const;
+};
+
+}  // namespace lw::kit

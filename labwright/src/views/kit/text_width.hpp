@@ -1,0 +1,31 @@
+// A text's width measured once, and the right-hand cut with "…" that uses it.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+
+namespace lw::kit {
+
+// One text's width in one font, shaped once: asked again for the same text and font it
+// answers from memory (a render, a layout pass and a paint each ask for it).
+class TextWidth {
+public:
+    // QFontMetrics::horizontalAdvance of `text` in `font`.
+    int advance(const QFont& font, const QString& text);
+    // The same width unrounded (QFontMetricsF).
+    qreal exact(const QFont& font, const QString& text);
+
+private:
+    bool same(const QFont& font, const QString& text);
+    QString text_;
+    QFont font_;
+    int advance_ = -1;
+    qreal exact_ = -1;
+};
+
+// `text` cut with "…" at the right to `width`, as QFontMetrics::elidedText cuts it; a text
+// whose whole width (`whole`, its TextWidth::exact) fits comes back as it is, unshaped.
+QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
+
+}  // namespace lw::kit

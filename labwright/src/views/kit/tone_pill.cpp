@@ -1,0 +1,97 @@
+#include "views/kit/tone_pill.hpp"
+
+#include <QPainter>
+
+#include "core/visible_text.hpp"
+#include "views/kit/look.hpp"
+#include "views/kit/paint_box.hpp"
+
+namespace lw::kit {
+
+Slot pill_border_slot(PillTone tone) {
+    switch (tone) {
+    case PillTone::Neutral:
+    case PillTone::Muted: return Slot::Border;
+    case PillTone::Accent: return Slot::Accent;
+    case PillTone::Warning: return Slot::Warning;
+    case PillTone::Success: return Slot::SuccessPill;
+    }
+    return Slot::Border;
+}
+
+Slot pill_text_slot(PillTone tone) {
+    switch (tone) {
+    case PillTone::Neutral: return Slot::SecondaryText;
+    case PillTone::Muted: return Slot::MutedText;
+    case PillTone::Accent: return Slot::Accent;
+    case PillTone::Warning: return Slot::Warning;
+    case PillTone::Success: return Slot::SuccessPill;
+    }
+    return Slot::SecondaryText;
+}
+
+TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
+    setObjectName(id);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAlignment(Qt::AlignCenter);
+    // A 1 px border and 2 px by 8 px of padding around the text.
+    setContentsMargins(9, 3, 9, 3);
+}
+
+void TonePill::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        paint_box(painter, rect(), colour(Slot::PanelBackground), colour(border_), 6);
+    }
+    QLabel::paintEvent(event);
+}
+
+void TonePill::apply(std::string_view text, PillTone tone) {
+    const QString value = qstr(display_text(text, TextShape::Paragraph));
+    if (value != full_) {
+        full_ = value;
+        updateGeometry();
+    }
+    // A theme toggle changes the text colour, and so the palette, which repaints the pill;
+    // another border needs a repaint of its own.
+    set_label_look(this, pill_text_slot(tone), small_px, 600);
+    if (pill_border_slot(tone) != border_) {
+        border_ = pill_border_slot(tone);
+        update();
+    }
+    if (property("tone").toInt() != static_cast<int>(tone) || !property("tone").isValid())
+        setProperty("tone", static_cast<int>(tone));
+    fit_text();
+}
+
+QSize TonePill::sizeHint() const {
+    // QLabel measures the text it shows; the pill asks for its whole text.
+    QSize size = QLabel::sizeHint();
+    size.rwidth() += full_width_.advance(font(), full_) - shown_width_.advance(font(), text());
+    return size;
+}
+
+QSize TonePill::minimumSizeHint() const { return sizeHint(); }
+
+void TonePill::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit_text();
+}
+
+void TonePill::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    fit_text();
+}
+
+void TonePill::fit_text() {
+    // Until its row has laid it out the pill has no width of its own to fit.
+    const QString shown =
+        isVisible() ? cut_right(fontMetrics(), full_, full_width_.exact(font(), full_), contentsRect().width()) : full_;
+    if (text() != shown) setText(shown);
+    const QString tip = shown == full_ ? QString() : full_;
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+}  // namespace lw::kit

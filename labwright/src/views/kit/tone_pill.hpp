@@ -1,0 +1,43 @@
+// A small badge whose tone picks its border and text slots.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include <string_view>
+
+#include "core/chip.hpp"
+#include "core/theme.hpp"
+#include "views/kit/text_width.hpp"
+
+namespace lw::kit {
+
+// The tone of a pill, as the view models give it: border slot and text slot.
+Slot pill_border_slot(PillTone tone);
+Slot pill_text_slot(PillTone tone);
+
+// A small non-interactive badge: 1 px border, background PanelBackground, 0.75 rem, weight 600.
+// Squeezed below its text by its row, a pill shows the text cut with "…" and the whole text
+// in its tooltip; it still asks for the whole text's width.
+class TonePill : public QLabel {
+    Q_OBJECT
+public:
+    TonePill(QWidget* parent, const QString& id);
+    void apply(std::string_view text, PillTone tone);
+    QString full_text() const { return full_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void fit_text();
+    QString full_;
+    Slot border_ = Slot::Border;
+    mutable TextWidth full_width_, shown_width_;
+};
+
+}  // namespace lw::kit

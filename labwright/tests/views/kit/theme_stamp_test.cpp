@@ -1,0 +1,40 @@
+// The one test of a theme change: a stamp renews once per change, whoever changes the flag,
+// and a flag set to the value it has is no change (an unchanged render restyles nothing).
+#include <gtest/gtest.h>
+
+#include "core/theme.hpp"
+#include "theme_restore.hpp"
+#include "views/kit/theme_stamp.hpp"
+
+namespace lw {
+namespace {
+
+TEST(ThemeStamp, RenewsOncePerChangeOfTheFlag) {
+    const test::ThemeRestore restore;
+    kit::ThemeStamp stamp;
+    EXPECT_FALSE(stamp.current());
+    EXPECT_TRUE(stamp.renew());  // the first colouring
+    EXPECT_FALSE(stamp.renew());
+    struct Step {
+        const char* what;
+        void (*change)();
+        bool changed;
+    };
+    const Step steps[] = {
+        {"toggle", [] { toggle_theme(); }, true},
+        {"set to the other value", [] { set_light_theme(!light_theme()); }, true},
+        {"set to the same value", [] { set_light_theme(light_theme()); }, false},
+        {"toggle twice", [] { toggle_theme(); toggle_theme(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(stamp.current(), !step.changed);
+        EXPECT_EQ(stamp.renew(), step.changed);
+        EXPECT_TRUE(stamp.current());
+        EXPECT_FALSE(stamp.renew());
+    }
+}
+
+}  // namespace
+}  // namespace lw

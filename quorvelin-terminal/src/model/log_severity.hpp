@@ -1,0 +1,47 @@
+#pragma once
+// The launch-log viewer's severity filter: its key, and the word it is asked for by and that
+// the answering page carries. The word is written only here.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qv {
+
+enum class LogSeverity : std::uint8_t { All, Error, Warning };
+
+struct LogSeverityRow {
+    LogSeverity value;
+    std::string_view name;
+    char32_t key;
+};
+
+inline constexpr std::array log_severity_rows{
+    LogSeverityRow{LogSeverity::All, "all", U'a'},
+    LogSeverityRow{LogSeverity::Error, "error", U'e'},
+    LogSeverityRow{LogSeverity::Warning, "warning", U'w'},
+};
+
+namespace detail {
+consteval bool log_severity_rows_in_order() {
+    for (std::size_t i = 0; i < log_severity_rows.size(); ++i)
+        if (static_cast<std::size_t>(log_severity_rows[i].value) != i) return false;
+    return static_cast<std::size_t>(LogSeverity::Warning) + 1 == log_severity_rows.size();
+}
+}  // namespace detail
+static_assert(detail::log_severity_rows_in_order());
+
+// "all", "error" or "warning".
+constexpr std::string_view log_severity_name(LogSeverity severity) {
+    return log_severity_rows[static_cast<std::size_t>(severity)].name;
+}
+
+// The severity its key chooses; none for any other key.
+constexpr std::optional<LogSeverity> log_severity_of_key(char32_t key) {
+    for (const LogSeverityRow& row : log_severity_rows)
+        if (row.key == key) return row.value;
+    return std::nullopt;
+}
+
+}  // namespace qv
