@@ -247,7 +247,7 @@ TEST_F(WindowTest, AWidgetPaintingASlotRepaintsOnAToggleWithNoCodeOfItsOwn) {
                    shows_colour(chip, kit::colour(Slot::ActiveChipBackground)) ||
                    shows_colour(chip, kit::colour(Slot::PanelBackground));
         };
-        QTest::qWaitFor([&] { return std::all_of(chips.begin(), chips.end(), chip_coloured); }, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(chips.begin(), chips.end(), chip_coloured); }, 1000));
         for (kit::Chip* chip : chips) {
             SCOPED_TRACE(chip->objectName().toStdString());
             EXPECT_TRUE(chip_coloured(chip));

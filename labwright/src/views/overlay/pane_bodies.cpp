@@ -2,30 +2,23 @@
 
 #include <array>
 
-#include "views/overlay/panes/artifacts_body.hpp"
-#include "views/overlay/panes/demo_body.hpp"
-#include "views/overlay/panes/editor_body.hpp"
-#include "views/overlay/panes/inspection_body.hpp"
-#include "views/overlay/panes/paired_arm_body.hpp"
-#include "views/overlay/panes/review_body.hpp"
-#include "views/overlay/panes/service_logs_body.hpp"
-#include "views/overlay/panes/service_result_body.hpp"
-#include "views/overlay/panes/simulation_plan_body.hpp"
-
 namespace lw {
+
+// Each body class lives in its own file under panes/, which defines its make function; a body
+// left out fails to link.
+PaneBody* make_artifacts_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_demo_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_editor_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_inspection_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_paired_arm_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_review_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_service_logs_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_service_result_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_simulation_plan_body(QWidget* parent, PageContext& context, Pane pane);
 
 namespace {
 
 using MakeBody = PaneBody* (*)(QWidget* parent, PageContext& context, Pane pane);
-
-template <class Body>
-PaneBody* make(QWidget* parent, PageContext& context, Pane) {
-    return new Body(parent, context);
-}
-
-PaneBody* make_inspection(QWidget* parent, PageContext& context, Pane pane) {
-    return new InspectionBody(parent, context, pane);
-}
 
 // Beside the pane table: the body class of each pane, in pane order.
 struct PaneBodyRow {
@@ -35,19 +28,19 @@ struct PaneBodyRow {
 
 constexpr std::array pane_body_rows{
     PaneBodyRow{Pane::Home, nullptr},
-    PaneBodyRow{Pane::ServiceLogs, make<ServiceLogsBody>},
-    PaneBodyRow{Pane::CandidateDiff, make<ReviewBody>},
-    PaneBodyRow{Pane::DemoLog, make<DemoBody>},
-    PaneBodyRow{Pane::DemoDiff, make<DemoBody>},
-    PaneBodyRow{Pane::Editor, make<EditorBody>},
-    PaneBodyRow{Pane::Review, make<ReviewBody>},
-    PaneBodyRow{Pane::ServiceResult, make<ServiceResultBody>},
-    PaneBodyRow{Pane::SimulationPlan, make<SimulationPlanBody>},
-    PaneBodyRow{Pane::PairedArmInspector, make<PairedArmBody>},
-    PaneBodyRow{Pane::Recovery, make_inspection},
-    PaneBodyRow{Pane::ServiceArtifacts, make<ArtifactsBody>},
-    PaneBodyRow{Pane::EvidenceGaps, make_inspection},
-    PaneBodyRow{Pane::RetainedDiagnostic, make_inspection},
+    PaneBodyRow{Pane::ServiceLogs, make_service_logs_body},
+    PaneBodyRow{Pane::CandidateDiff, make_review_body},
+    PaneBodyRow{Pane::DemoLog, make_demo_body},
+    PaneBodyRow{Pane::DemoDiff, make_demo_body},
+    PaneBodyRow{Pane::Editor, make_editor_body},
+    PaneBodyRow{Pane::Review, make_review_body},
+    PaneBodyRow{Pane::ServiceResult, make_service_result_body},
+    PaneBodyRow{Pane::SimulationPlan, make_simulation_plan_body},
+    PaneBodyRow{Pane::PairedArmInspector, make_paired_arm_body},
+    PaneBodyRow{Pane::Recovery, make_inspection_body},
+    PaneBodyRow{Pane::ServiceArtifacts, make_artifacts_body},
+    PaneBodyRow{Pane::EvidenceGaps, make_inspection_body},
+    PaneBodyRow{Pane::RetainedDiagnostic, make_inspection_body},
 };
 
 // Every pane but Home has a body, of the same class as the body it shares.

@@ -1,12 +1,30 @@
-#include "views/overlay/panes/artifacts_body.hpp"
+// The Service artifacts pane: one button per declared artifact reference, the metadata
+// text of the last one asked for, and the evidence catalogue list.
 
 #include <QVBoxLayout>
+#include <memory>
 
-#include "views/model/overlay/panes/artifacts.hpp"
 #include "views/kit/row_keys.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/model/overlay/panes/artifacts.hpp"
+#include "views/overlay/pane_body.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
+
+class ArtifactsBody : public PaneBody {
+    Q_OBJECT
+public:
+    ArtifactsBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    kit::TextLabel* heading_;
+    std::unique_ptr<kit::RowPool<QPushButton>> buttons_;
+    kit::TextLabel* metadata_;
+    kit::TextLabel* catalog_heading_;
+    VirtualList* list_;
+};
 
 ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
@@ -41,4 +59,10 @@ void ArtifactsBody::apply(const Workbench& wb) {
     list_->set_lines(m.lines);
 }
 
+PaneBody* make_artifacts_body(QWidget* parent, PageContext& context, Pane) {
+    return new ArtifactsBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "artifacts_body.moc"

@@ -1,10 +1,24 @@
-#include "views/overlay/panes/demo_body.hpp"
+// The demo panes (3 and 4): the generated "virtual-evidence" list alone.
 
 #include <QVBoxLayout>
 
+#include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
+#include "views/overlay/pane_body.hpp"
 
 namespace lw {
+
+class DemoBody : public PaneBody {
+    Q_OBJECT
+public:
+    DemoBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+    VirtualList* list() const { return list_; }
+
+private:
+    VirtualList* list_;
+};
 
 DemoBody::DemoBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this);
@@ -21,4 +35,10 @@ void DemoBody::apply(const Workbench& wb) {
     }
 }
 
+PaneBody* make_demo_body(QWidget* parent, PageContext& context, Pane) {
+    return new DemoBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "demo_body.moc"

@@ -1,11 +1,26 @@
-#include "views/overlay/panes/editor_body.hpp"
+// The Editor pane: the file line, the source editor and its notes.
 
 #include <QVBoxLayout>
 
-#include "views/model/overlay/panes/review_panes.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "views/model/overlay/panes/review_panes.hpp"
+#include "views/overlay/pane_body.hpp"
+#include "views/overlay/pane_inputs.hpp"
 
 namespace lw {
+
+class EditorBody : public PaneBody {
+    Q_OBJECT
+public:
+    EditorBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    SegmentLabel* file_line_;
+    SourceEditor* editor_;
+    kit::TextLabel* hidden_notice_;
+    kit::TextLabel* note_;
+};
 
 EditorBody::EditorBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
@@ -30,4 +45,10 @@ void EditorBody::apply(const Workbench& wb) {
     note_->apply(m.note, Slot::Text, kit::normal_px);
 }
 
+PaneBody* make_editor_body(QWidget* parent, PageContext& context, Pane) {
+    return new EditorBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "editor_body.moc"

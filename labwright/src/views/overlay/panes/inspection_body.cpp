@@ -1,12 +1,26 @@
-#include "views/overlay/panes/inspection_body.hpp"
+// The inspection panes without controls of their own: Recovery, Evidence gaps and
+// Retained diagnostic, each an "inspection-detail" list over the pane's lines.
 
 #include <QVBoxLayout>
 
+#include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/diagnostic_pane.hpp"
 #include "views/model/overlay/panes/evidence_gaps.hpp"
 #include "views/model/overlay/panes/recovery_lines.hpp"
+#include "views/overlay/pane_body.hpp"
 
 namespace lw {
+
+class InspectionBody : public PaneBody {
+    Q_OBJECT
+public:
+    InspectionBody(QWidget* parent, PageContext& context, Pane pane);
+    void apply(const Workbench& wb) override;
+
+private:
+    Pane pane_;
+    VirtualList* list_;
+};
 
 InspectionBody::InspectionBody(QWidget* parent, PageContext& context, Pane pane) : PaneBody(parent, context), pane_(pane) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
@@ -24,4 +38,10 @@ void InspectionBody::apply(const Workbench& wb) {
     list_->set_lines(lines);
 }
 
+PaneBody* make_inspection_body(QWidget* parent, PageContext& context, Pane pane) {
+    return new InspectionBody(parent, context, pane);
+}
+
 }  // namespace lw
+
+#include "inspection_body.moc"

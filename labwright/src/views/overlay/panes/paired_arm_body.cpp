@@ -1,13 +1,34 @@
-#include "views/overlay/panes/paired_arm_body.hpp"
+// The Paired arm inspector pane: the attempt controls, the artifact buttons and the
+// inspection list.
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <vector>
 
-#include "views/model/overlay/panes/paired_arm.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/model/overlay/panes/paired_arm.hpp"
+#include "views/overlay/pane_body.hpp"
 #include "workflow/element_ids.hpp"
 
+class QScrollArea;
+
 namespace lw {
+
+class PairedArmBody : public PaneBody {
+    Q_OBJECT
+public:
+    PairedArmBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    QPushButton* previous_;
+    kit::TextLabel* position_;
+    QPushButton* next_;
+    std::vector<QPushButton*> artifacts_;
+    QScrollArea* controls_;
+    VirtualList* list_;
+};
 
 PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
@@ -53,4 +74,10 @@ void PairedArmBody::apply(const Workbench& wb) {
     list_->set_lines(m.lines);
 }
 
+PaneBody* make_paired_arm_body(QWidget* parent, PageContext& context, Pane) {
+    return new PairedArmBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "paired_arm_body.moc"

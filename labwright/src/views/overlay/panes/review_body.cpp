@@ -1,13 +1,39 @@
-#include "views/overlay/panes/review_body.hpp"
+// The Review and Candidate diff panes (6 and 2): heading, patch line, bindings, the diff list
+// and the reviewer's inputs.
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <vector>
 
-#include "views/model/overlay/panes/review_panes.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/model/overlay/panes/review_panes.hpp"
+#include "views/overlay/pane_body.hpp"
+#include "views/overlay/pane_inputs.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
+
+class ReviewBody : public PaneBody {
+    Q_OBJECT
+public:
+    ReviewBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    SegmentLabel* heading_;
+    kit::TextLabel* explanation_;
+    SegmentLabel* patch_;
+    kit::Chip* bindings_chip_;
+    QScrollArea* bindings_scroll_;
+    std::vector<SegmentLabel*> binding_rows_;
+    VirtualList* diff_;
+    QWidget* inputs_;
+    LineInput* reviewer_;
+    LineInput* rationale_;
+    kit::TextLabel* note_;
+};
 
 ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
@@ -71,4 +97,10 @@ void ReviewBody::apply(const Workbench& wb) {
     note_->apply(m.note, Slot::Text, kit::normal_px);
 }
 
+PaneBody* make_review_body(QWidget* parent, PageContext& context, Pane) {
+    return new ReviewBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "review_body.moc"

@@ -1,10 +1,26 @@
-#include "views/overlay/panes/service_logs_body.hpp"
+// The Service logs pane: a description line above the job's event lines, one row each
+// in the "service-log-scroll" virtual list; a line wider than the list scrolls horizontally.
 
 #include <QVBoxLayout>
 
+#include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/service_logs.hpp"
+#include "views/overlay/pane_body.hpp"
 
 namespace lw {
+
+class ServiceLogsBody : public PaneBody {
+    Q_OBJECT
+public:
+    ServiceLogsBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+    VirtualList* list() const { return list_; }
+
+private:
+    kit::TextLabel* description_;
+    kit::TextLabel* empty_;
+    VirtualList* list_;
+};
 
 ServiceLogsBody::ServiceLogsBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_075);
@@ -26,4 +42,10 @@ void ServiceLogsBody::apply(const Workbench& wb) {
     list_->set_lines(wb.job.service_log_lines);
 }
 
+PaneBody* make_service_logs_body(QWidget* parent, PageContext& context, Pane) {
+    return new ServiceLogsBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "service_logs_body.moc"

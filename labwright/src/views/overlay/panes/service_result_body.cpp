@@ -1,14 +1,36 @@
-#include "views/overlay/panes/service_result_body.hpp"
+// The Service result pane: the explanation box above the result's "virtual-evidence" list.
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
-
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "views/model/overlay/panes/service_result.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/model/overlay/panes/service_result.hpp"
+#include "views/overlay/pane_body.hpp"
 
 namespace lw {
+
+class ExplanationBox;
+
+class ServiceResultBody : public PaneBody {
+    Q_OBJECT
+public:
+    ServiceResultBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    ExplanationBox* explanation_;
+    std::vector<std::string> shown_;  // the explanation texts last applied
+    kit::TextLabel* headline_;
+    kit::TextLabel* summary_;
+    std::unique_ptr<kit::RowPool<kit::TextLabel>> rows_;
+    kit::TextLabel* note_;
+    VirtualList* list_;
+};
 
 namespace {
 
@@ -84,4 +106,10 @@ void ServiceResultBody::apply(const Workbench& wb) {
     list_->set_lines(m.lines, m.width_row);
 }
 
+PaneBody* make_service_result_body(QWidget* parent, PageContext& context, Pane) {
+    return new ServiceResultBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "service_result_body.moc"

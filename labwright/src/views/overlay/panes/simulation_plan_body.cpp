@@ -1,11 +1,27 @@
-#include "views/overlay/panes/simulation_plan_body.hpp"
+// The Simulation plan pane: the plan note, the plan list and the two action inputs.
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/simulation_plan.hpp"
+#include "views/overlay/pane_body.hpp"
+#include "views/overlay/pane_inputs.hpp"
 
 namespace lw {
+
+class SimulationPlanBody : public PaneBody {
+    Q_OBJECT
+public:
+    SimulationPlanBody(QWidget* parent, PageContext& context);
+    void apply(const Workbench& wb) override;
+
+private:
+    kit::TextLabel* text_;
+    VirtualList* list_;
+    LineInput* reviewer_;
+    LineInput* rationale_;
+};
 
 SimulationPlanBody::SimulationPlanBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
@@ -33,4 +49,10 @@ void SimulationPlanBody::apply(const Workbench& wb) {
     rationale_->apply();
 }
 
+PaneBody* make_simulation_plan_body(QWidget* parent, PageContext& context, Pane) {
+    return new SimulationPlanBody(parent, context);
+}
+
 }  // namespace lw
+
+#include "simulation_plan_body.moc"
