@@ -365,7 +365,7 @@ void Window::pump_turn() {
     const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->handles.message_queue, weak, hooks_, tick_time_now());
     if (!outcome) return;
     if (outcome->render) request_render();
-    if (!outcome->scene_requests.empty()) start_scene_workers(*workbench_, outcome->scene_requests, *this);
+    if (!outcome->scene_requests.empty()) start_scene_workers(workbench_->handles, workbench_->connection, outcome->scene_requests, *this);
     pump_.start();
 }
 

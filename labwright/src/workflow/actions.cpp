@@ -9,6 +9,7 @@
 #include "core/demo_fixtures.hpp"
 #include "core/theme.hpp"
 #include "scene/live_watch.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
 
@@ -141,48 +142,48 @@ constexpr std::array action_rows{
               }},
     ActionRow{Action::PreviousArm, "PreviousArm", {"[", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
-                  cycle_arm(wb, false);
+                  cycle_arm(wb.scenes, false);
                   host.request_render();
               }},
     ActionRow{Action::NextArm, "NextArm", {"]", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
-                  cycle_arm(wb, true);
+                  cycle_arm(wb.scenes, true);
                   host.request_render();
               }},
     ActionRow{Action::ConnectService, "ConnectService", {"r", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { connect_service(wb, host); }},
     ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { on_submit_preflight(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
     ActionRow{Action::CancelJob, "CancelJob", {"c", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { cancel_job(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); }},
     ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { new_reviewed_attempt(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { resolve_prior(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
     ActionRow{Action::StartCandidate, "StartCandidate", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { start_candidate(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { on_propose_edit(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); }},
     ActionRow{Action::ApproveEdit, "ApproveEdit", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { approve_edit(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); }},
     ActionRow{Action::RunFocused, "RunFocused", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { run_focused_check(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); }},
     ActionRow{Action::CommitReviewed, "CommitReviewed", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { commit_reviewed(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); }},
     ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { refresh_simulation_plan(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); }},
     ActionRow{Action::PrepareSimulation, "PrepareSimulation", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { on_prepare_simulation(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); }},
     ActionRow{Action::ApproveCanonical, "ApproveCanonical", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { on_approve_simulation(wb, SimulationAction::CanonicalGate, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); }},
     ActionRow{Action::ApprovePaired, "ApprovePaired", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { on_approve_simulation(wb, SimulationAction::PairedSimulation, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); }},
     ActionRow{Action::RunCanonical, "RunCanonical", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { run_simulation(wb, SimulationAction::CanonicalGate, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); }},
     ActionRow{Action::RunPaired, "RunPaired", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { run_simulation(wb, SimulationAction::PairedSimulation, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); }},
     ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {"", ""}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { recover_workflow(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); }},
 };
 
 // Every action has a name, a body and a page that serves it; no keystroke is bound twice.

@@ -12,6 +12,7 @@
 #include "protocol/number_text.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
 
@@ -55,29 +56,29 @@ constexpr FixedClick fixed_clicks[] = {
     {element::scene_play, [](Workbench& wb, Host& host) { dispatch_action(Action::PlayPause, page_of(wb), wb, host); }},
     {element::home_readonly, open_readonly},
     {element::detail_readonly, open_readonly},
-    {element::home_more_history, [](Workbench& wb, Host& host) { load_history_page(wb, host); }},
-    {element::more_history, [](Workbench& wb, Host& host) { load_history_page(wb, host); }},
+    {element::home_more_history, [](Workbench& wb, Host& host) { launch(load_history_page, wb, host); }},
+    {element::more_history, [](Workbench& wb, Host& host) { launch(load_history_page, wb, host); }},
     {element::home_dock_task, show_home},
     {element::back_home, show_home},
     {element::home_dock_checks, show_service_result},
     {element::home_result_detail, show_service_result},
     {element::home_open_inspector, show_service_result},
-    {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { verify_retained_diagnostic(wb, host); }},
-    {element::retained_diagnostic, [](Workbench& wb, Host& host) { verify_retained_diagnostic(wb, host); }},
+    {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
+    {element::retained_diagnostic, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
     {element::home_dock_logs, [](Workbench& wb, Host& host) { show(wb, host, Pane::ServiceLogs); }},
     {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb, host, Pane::EvidenceGaps); }},
-    {element::home_start_candidate, [](Workbench& wb, Host& host) { start_candidate(wb, host); }},
-    {element::candidate_create, [](Workbench& wb, Host& host) { start_candidate(wb, host); }},
+    {element::home_start_candidate, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
+    {element::candidate_create, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
     {element::home_open_editor, show_editor},
     {element::candidate_editor, show_editor},
-    {element::home_run_preflight, [](Workbench& wb, Host& host) { on_submit_preflight(wb, host); }},
-    {element::home_cancel_job, [](Workbench& wb, Host& host) { cancel_job(wb, host); }},
-    {element::live_stop, [](Workbench& wb, Host& host) { cancel_job(wb, host); }},
-    {element::cancel, [](Workbench& wb, Host& host) { cancel_job(wb, host); }},
+    {element::home_run_preflight, [](Workbench& wb, Host& host) { launch(on_submit_preflight, wb, host); }},
+    {element::home_cancel_job, [](Workbench& wb, Host& host) { launch(cancel_job, wb, host); }},
+    {element::live_stop, [](Workbench& wb, Host& host) { launch(cancel_job, wb, host); }},
+    {element::cancel, [](Workbench& wb, Host& host) { launch(cancel_job, wb, host); }},
     {element::home_open_review, show_review},
     {element::candidate_review, show_review},
-    {element::home_open_plan, [](Workbench& wb, Host& host) { refresh_simulation_plan(wb, host); }},
-    {element::simulation_plan, [](Workbench& wb, Host& host) { refresh_simulation_plan(wb, host); }},
+    {element::home_open_plan, [](Workbench& wb, Host& host) { launch(refresh_simulation_plan, wb, host); }},
+    {element::simulation_plan, [](Workbench& wb, Host& host) { launch(refresh_simulation_plan, wb, host); }},
     {element::home_plan_view, show_plan},
     {element::plan_view, show_plan},
     {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }},
@@ -94,30 +95,30 @@ constexpr FixedClick fixed_clicks[] = {
     {element::demo_view, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoLog); }},
     {element::diff, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoDiff); }},
     {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb.panes, wb.handles, host); }},
-    {element::candidate_propose, [](Workbench& wb, Host& host) { on_propose_edit(wb, host); }},
-    {element::candidate_approve, [](Workbench& wb, Host& host) { approve_edit(wb, host); }},
-    {element::focused_check, [](Workbench& wb, Host& host) { run_focused_check(wb, host); }},
-    {element::candidate_commit, [](Workbench& wb, Host& host) { commit_reviewed(wb, host); }},
-    {element::new_attempt, [](Workbench& wb, Host& host) { new_reviewed_attempt(wb, host); }},
-    {element::resolve_prior, [](Workbench& wb, Host& host) { resolve_prior(wb, host); }},
-    {element::recover_workflow, [](Workbench& wb, Host& host) { recover_workflow(wb, host); }},
-    {element::simulation_prepare, [](Workbench& wb, Host& host) { on_prepare_simulation(wb, host); }},
+    {element::candidate_propose, [](Workbench& wb, Host& host) { launch(on_propose_edit, wb, host); }},
+    {element::candidate_approve, [](Workbench& wb, Host& host) { launch(approve_edit, wb, host); }},
+    {element::focused_check, [](Workbench& wb, Host& host) { launch(run_focused_check, wb, host); }},
+    {element::candidate_commit, [](Workbench& wb, Host& host) { launch(commit_reviewed, wb, host); }},
+    {element::new_attempt, [](Workbench& wb, Host& host) { launch(new_reviewed_attempt, wb, host); }},
+    {element::resolve_prior, [](Workbench& wb, Host& host) { launch(resolve_prior, wb, host); }},
+    {element::recover_workflow, [](Workbench& wb, Host& host) { launch(recover_workflow, wb, host); }},
+    {element::simulation_prepare, [](Workbench& wb, Host& host) { launch(on_prepare_simulation, wb, host); }},
     {element::canonical_approve,
-     [](Workbench& wb, Host& host) { on_approve_simulation(wb, SimulationAction::CanonicalGate, host); }},
-    {element::canonical_gate, [](Workbench& wb, Host& host) { run_simulation(wb, SimulationAction::CanonicalGate, host); }},
+     [](Workbench& wb, Host& host) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); }},
+    {element::canonical_gate, [](Workbench& wb, Host& host) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); }},
     {element::paired_approve,
-     [](Workbench& wb, Host& host) { on_approve_simulation(wb, SimulationAction::PairedSimulation, host); }},
-    {element::paired_run, [](Workbench& wb, Host& host) { run_simulation(wb, SimulationAction::PairedSimulation, host); }},
+     [](Workbench& wb, Host& host) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); }},
+    {element::paired_run, [](Workbench& wb, Host& host) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); }},
     {element::arm_prev,
      [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt == 0 ? 0 : wb.panes.selected_attempt - 1, host); }},
     {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt + 1, host); }},
-    {element::arm_proof, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Proof, 0, host); }},
-    {element::arm_verdict, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Verdict, 0, host); }},
-    {element::arm_log, [](Workbench& wb, Host& host) { read_attempt_artifact(wb, ArtifactKind::Log, 0, host); }},
+    {element::arm_proof, [](Workbench& wb, Host& host) { launch(read_attempt_artifact, wb, host, ArtifactKind::Proof, 0); }},
+    {element::arm_verdict, [](Workbench& wb, Host& host) { launch(read_attempt_artifact, wb, host, ArtifactKind::Verdict, 0); }},
+    {element::arm_log, [](Workbench& wb, Host& host) { launch(read_attempt_artifact, wb, host, ArtifactKind::Log, 0); }},
     {element::arm_next_chunk,
      [](Workbench& wb, Host& host) {
          if (wb.panes.arm_evidence_offset)
-             read_attempt_artifact(wb, wb.panes.arm_artifact_kind, *wb.panes.arm_evidence_offset, host);
+             launch(read_attempt_artifact, wb, host, wb.panes.arm_artifact_kind, *wb.panes.arm_evidence_offset);
      }},
     {element::review_bindings,
      [](Workbench& wb, Host& host) {
@@ -171,13 +172,13 @@ constexpr ValueClick value_clicks[] = {
          return true;
      }},
     {element::artifact_prefix, [](Workbench& wb, Host& host, std::string_view artifact_id) {
-         read_artifact_metadata(wb, std::string(artifact_id), host);
+         launch(read_artifact_metadata, wb, host, std::string(artifact_id));
          return true;
      }},
     {element::scene_arm_prefix, [](Workbench& wb, Host& host, std::string_view value) {
          const auto i = index_of(value);
          if (!i) return false;
-         select_arm_row(wb, *i);
+         select_arm_row(wb.scenes, *i);
          host.request_render();
          return true;
      }},
@@ -207,7 +208,7 @@ void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
     if (!run) return;
     const std::string id = run->id;
     if (is_scene_operation(run->operation)) {
-        load_run_scene(wb, id, host);
+        launch(load_run_scene, wb, host, id);
         host.request_render();
     } else {
         open_history_job(wb, host, id);
@@ -220,12 +221,12 @@ void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
 }
 
 void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
-    if (wb.connection.read_only) open_saved_job(wb, std::string(job_id), host);
+    if (wb.connection.read_only) launch(open_saved_job, wb, host, std::string(job_id));
     else open_readonly_window(wb.connection, std::string(job_id), host);
 }
 
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
-    if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb, *i);
+    if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb.scenes, *i);
     close_overlay(wb.panes, wb.runs, host);
 }
 

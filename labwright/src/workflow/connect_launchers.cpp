@@ -39,32 +39,34 @@ void connect_service(Workbench& wb, Host& host) {
     wb.workflow.state.reset();
     host.request_render();
 
-    ConnectInputs in{worker_link(wb, 0), std::move(*busy), wb.connection.inspected_job_id, wb.connection.read_only, wb.connection.env};
+    ConnectInputs in{worker_link(wb.handles, wb.connection, 0), std::move(*busy), wb.connection.inspected_job_id,
+                     wb.connection.read_only, wb.connection.env};
     in.link.captured = purge_queue(*wb.handles.message_queue, *wb.handles.generation);
     host.start_worker([in = std::move(in)]() mutable { connect_worker(std::move(in)); });
 }
 
-void open_saved_job(Workbench& wb, const std::string& job_id, Host& host) {
-    if (!wb.connection.read_only) {
-        wb.connection.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";
+void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes, const ThreadHandles& handles,
+                    const std::string& job_id, Host& host) {
+    if (!connection.read_only) {
+        connection.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";
         host.request_render();
         return;
     }
-    wb.connection.inspected_job_id = job_id;
-    wb.runs.history_loading = false;
-    const std::uint64_t generation = purge_queue(*wb.handles.message_queue, *wb.handles.generation);
-    wb.job.current_job_id = job_id;
-    wb.job.result_text = "Loading selected service job…";
-    wb.job.selected_result.reset();
-    wb.job.result_json_lines.clear();
-    wb.job.service_log_lines.clear();
-    clear_arm_and_artifact_selection(wb.panes);
-    wb.job.owned = false;
-    wb.job.phase = JobPhase::Loading;
-    wb.job.ownership = Ownership::Unreported;
-    wb.job.view_loaded = false;
-    if (wb.panes.pane != Pane::Home) wb.panes.pane = Pane::PairedArmInspector;
-    host.start_worker([in = SavedJobInputs{worker_link(wb, generation), job_id}]() mutable {
+    connection.inspected_job_id = job_id;
+    runs.history_loading = false;
+    const std::uint64_t generation = purge_queue(*handles.message_queue, *handles.generation);
+    job.current_job_id = job_id;
+    job.result_text = "Loading selected service job…";
+    job.selected_result.reset();
+    job.result_json_lines.clear();
+    job.service_log_lines.clear();
+    clear_arm_and_artifact_selection(panes);
+    job.owned = false;
+    job.phase = JobPhase::Loading;
+    job.ownership = Ownership::Unreported;
+    job.view_loaded = false;
+    if (panes.pane != Pane::Home) panes.pane = Pane::PairedArmInspector;
+    host.start_worker([in = SavedJobInputs{worker_link(handles, connection, generation), job_id}]() mutable {
         saved_job_worker(std::move(in));
     });
     host.request_render();

@@ -11,38 +11,37 @@ void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
 
 void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
 
-bool guard_service_operation(Workbench& wb, Host& host) {
-    if (wb.connection.read_only) {
-        wb.connection.status_line = "Read-only inspection: service mutations are disabled";
+bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host) {
+    if (connection.read_only) {
+        connection.status_line = "Read-only inspection: service mutations are disabled";
         host.request_render();
         return false;
     }
     bool expected = false;
-    if (wb.handles.mutation_busy->compare_exchange_strong(expected, true)) return true;
-    refuse(wb.workflow, host, "Another service/cache operation is in flight");
+    if (handles.mutation_busy->compare_exchange_strong(expected, true)) return true;
+    refuse(workflow, host, "Another service/cache operation is in flight");
     return false;
 }
 
-void show_pending_submission(Workbench& wb) {
-    if (wb.job.current_job_id) {
+void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes) {
+    if (job.current_job_id) {
         // The outgoing job stays visible as the prior-result line.
-        wb.runs.selected_job_line = "job " + utf8::isolated(*wb.job.current_job_id) + " · " + wb.job.identity_line + " · " + wb.job.result_text;
-        wb.job.current_job_id.reset();
+        runs.selected_job_line = "job " + utf8::isolated(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
+        job.current_job_id.reset();
     }
-    wb.job.phase = JobPhase::Submitting;
-    wb.job.owned = false;
-    wb.job.ownership = Ownership::AwaitingAcknowledgment;
-    wb.job.identity_line = "new job identity pending service acknowledgment";
-    wb.job.workspace.reset();
-    wb.job.service_log_lines.clear();
-    wb.job.evicted_line_count = 0;
-    wb.job.result_text = "No result for this new attempt yet";
-    wb.job.paired_notice.reset();
-    wb.job.result_json_lines.clear();
-    wb.job.selected_result.reset();
-    clear_arm_and_artifact_selection(wb.panes);
-    wb.workflow.focused_check_passed = false;
+    job.phase = JobPhase::Submitting;
+    job.owned = false;
+    job.ownership = Ownership::AwaitingAcknowledgment;
+    job.identity_line = "new job identity pending service acknowledgment";
+    job.workspace.reset();
+    job.service_log_lines.clear();
+    job.evicted_line_count = 0;
+    job.result_text = "No result for this new attempt yet";
+    job.paired_notice.reset();
+    job.result_json_lines.clear();
+    job.selected_result.reset();
+    clear_arm_and_artifact_selection(panes);
+    workflow.focused_check_passed = false;
 }
-
 
 }  // namespace lw

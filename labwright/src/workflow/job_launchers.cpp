@@ -25,64 +25,65 @@ std::optional<std::string> approval_ref_setting(const ConnectionState& connectio
 
 }  // namespace
 
-void cancel_job(Workbench& wb, Host& host) {
-    if (wb.connection.read_only) return refuse_on_status_line(wb.connection, host, read_only_text);
-    if (!is_owned_active_job(wb.job) || !wb.job.current_job_id) return;
-    auto claim = FlagClaim::claim(wb.handles.cancel_in_flight);
-    if (!claim) return refuse_on_status_line(wb.connection, host, "Cancellation request already in flight");
-    wb.job.phase = JobPhase::CancelRequested;
+void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, Host& host) {
+    if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
+    if (!is_owned_active_job(job) || !job.current_job_id) return;
+    auto claim = FlagClaim::claim(handles.cancel_in_flight);
+    if (!claim) return refuse_on_status_line(connection, host, "Cancellation request already in flight");
+    job.phase = JobPhase::CancelRequested;
     host.request_render();
-    CancelInputs in{worker_link(wb), *claim, *wb.job.current_job_id};
+    CancelInputs in{worker_link(handles, connection), *claim, *job.current_job_id};
     host.start_worker([in]() mutable { cancel_worker(std::move(in)); });
 }
 
-void on_submit_preflight(Workbench& wb, Host& host) {
-    if (wb.connection.read_only) return refuse_on_status_line(wb.connection, host, read_only_text);
-    if (is_active_status(wb.job.phase))
-        return refuse_on_status_line(wb.connection, host, "Existing job is still active or reconnecting; use R to inspect it");
-    auto claim = FlagClaim::claim(wb.handles.mutation_busy);
-    if (!claim) return refuse_on_status_line(wb.connection, host, preflight_busy_text);
-    if (!wb.connection.workspace) {
+void on_submit_preflight(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
+                         const ThreadHandles& handles, Host& host) {
+    if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
+    if (is_active_status(job.phase))
+        return refuse_on_status_line(connection, host, "Existing job is still active or reconnecting; use R to inspect it");
+    auto claim = FlagClaim::claim(handles.mutation_busy);
+    if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
+    if (!connection.workspace) {
         claim->release();
-        return refuse_on_status_line(wb.connection, host, "Connect and open a workspace first");
+        return refuse_on_status_line(connection, host, "Connect and open a workspace first");
     }
-    auto approval_ref = approval_ref_setting(wb.connection);
+    auto approval_ref = approval_ref_setting(connection);
     if (!approval_ref) {
         claim->release();
-        return refuse_on_status_line(wb.connection, host, "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
+        return refuse_on_status_line(connection, host, "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
     }
-    show_pending_submission(wb);
+    show_pending_submission(job, runs, workflow, panes);
     host.request_render();
-    PreflightInputs in{worker_link(wb), *claim, *wb.connection.workspace, *approval_ref};
+    PreflightInputs in{worker_link(handles, connection), *claim, *connection.workspace, *approval_ref};
     host.start_worker([in]() mutable { preflight_submit_worker(std::move(in)); });
 }
 
-void resolve_prior(Workbench& wb, Host& host) {
-    if (wb.connection.read_only) return refuse_on_status_line(wb.connection, host, read_only_text);
-    auto claim = FlagClaim::claim(wb.handles.mutation_busy);
-    if (!claim) return refuse_on_status_line(wb.connection, host, preflight_busy_text);
-    wb.connection.status_line = "Resolving the stored idempotency key against the local service…";
+void resolve_prior(ConnectionState& connection, const ThreadHandles& handles, Host& host) {
+    if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
+    auto claim = FlagClaim::claim(handles.mutation_busy);
+    if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
+    connection.status_line = "Resolving the stored idempotency key against the local service…";
     host.request_render();
-    ResolvePriorInputs in{worker_link(wb), *claim};
+    ResolvePriorInputs in{worker_link(handles, connection), *claim};
     host.start_worker([in]() mutable { resolve_prior_worker(std::move(in)); });
 }
 
-void new_reviewed_attempt(Workbench& wb, Host& host) {
-    if (wb.connection.read_only) return refuse_on_status_line(wb.connection, host, read_only_text);
-    auto claim = FlagClaim::claim(wb.handles.mutation_busy);
-    if (!claim) return refuse_on_status_line(wb.connection, host, preflight_busy_text);
-    if (!wb.connection.workspace) {
+void new_reviewed_attempt(ConnectionState& connection, const ThreadHandles& handles, Host& host) {
+    if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
+    auto claim = FlagClaim::claim(handles.mutation_busy);
+    if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
+    if (!connection.workspace) {
         claim->release();
-        return refuse_on_status_line(wb.connection, host, "Connect to review workspace identity first");
+        return refuse_on_status_line(connection, host, "Connect to review workspace identity first");
     }
-    auto approval_ref = approval_ref_setting(wb.connection);
+    auto approval_ref = approval_ref_setting(connection);
     if (!approval_ref) {
         claim->release();
-        return refuse_on_status_line(wb.connection, host, "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
+        return refuse_on_status_line(connection, host, "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
     }
-    wb.connection.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
+    connection.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
     host.request_render();
-    PreflightInputs in{worker_link(wb), *claim, *wb.connection.workspace, *approval_ref};
+    PreflightInputs in{worker_link(handles, connection), *claim, *connection.workspace, *approval_ref};
     host.start_worker([in]() mutable { new_attempt_worker(std::move(in)); });
 }
 

@@ -3,9 +3,8 @@
 // its preconditions in order, writes at most one refusal text, claims its flag and starts at
 // most one worker through the Host. Launchers do no I/O and never wait for a worker.
 //
-// A launcher takes the groups it changes, and by const reference those it only reads; one that
-// still takes the whole Workbench changes several groups or hands it on (to the service guard,
-// a worker link or another launcher).
+// A launcher takes the groups it changes, in the Workbench's order, then by const reference
+// those it only reads; only connect_service, which resets every group, takes the Workbench.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +24,16 @@ namespace lw {
 // re-render.
 void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
 void progress(ReviewWorkflow& workflow, Host& host, std::string text);
-bool guard_service_operation(Workbench& wb, Host& host);
-void show_pending_submission(Workbench& wb);
+// The read-only refusal (on the status line) or the busy refusal (on the workflow status);
+// true when mutation_busy was claimed for the caller.
+bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
+// The view of a submission on its way: the job on view leaves for the prior-result line.
+void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes);
 
 // Connection, saved jobs, read-only windows, palette and overlays.
 void connect_service(Workbench& wb, Host& host);
-void open_saved_job(Workbench& wb, const std::string& job_id, Host& host);
+void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes, const ThreadHandles& handles,
+                    const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
 void close_overlay(PaneState& panes, RunsHistory& runs, Host& host);
 // Drops the command palette, if any (the focus stays where it is).
@@ -38,41 +41,52 @@ void close_palette(PaneState& panes, Host& host);
 void open_palette(PaneState& panes, RunsHistory& runs, Host& host);
 
 // Run selection and modes.
-void select_arm_row(Workbench& wb, std::size_t arm_index);
-void cycle_arm(Workbench& wb, bool forward);
+void select_arm_row(SceneStates& scenes, std::size_t arm_index);
+void cycle_arm(SceneStates& scenes, bool forward);
 void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host);
-void load_run_scene(Workbench& wb, const std::string& job_id, Host& host);
+void load_run_scene(SceneStates& scenes, const ThreadHandles& handles, const ConnectionState& connection, const std::string& job_id,
+                    Host& host);
 void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPage page, bool replace);
-void auto_load_run(Workbench& wb, Host& host);
+void auto_load_run(SceneStates& scenes, RunsHistory& runs, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
 void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_index, Host& host);
 
 // Job and reviewed-change launchers.
-void cancel_job(Workbench& wb, Host& host);
-void on_submit_preflight(Workbench& wb, Host& host);
-void resolve_prior(Workbench& wb, Host& host);
-void new_reviewed_attempt(Workbench& wb, Host& host);
-void start_candidate(Workbench& wb, Host& host);
-void on_propose_edit(Workbench& wb, Host& host);
-void approve_edit(Workbench& wb, Host& host);
-void run_focused_check(Workbench& wb, Host& host);
-void commit_reviewed(Workbench& wb, Host& host);
-void recover_workflow(Workbench& wb, Host& host);
+void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, Host& host);
+void on_submit_preflight(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
+                         const ThreadHandles& handles, Host& host);
+void resolve_prior(ConnectionState& connection, const ThreadHandles& handles, Host& host);
+void new_reviewed_attempt(ConnectionState& connection, const ThreadHandles& handles, Host& host);
+void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
+void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
+void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
+                  Host& host);
+void run_focused_check(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
+                       const ThreadHandles& handles, Host& host);
+void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                     Host& host);
+void recover_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
 
 // Simulation launchers.
-void refresh_simulation_plan(Workbench& wb, Host& host);
-void on_prepare_simulation(Workbench& wb, Host& host);
-void on_approve_simulation(Workbench& wb, SimulationAction action, Host& host);
-void run_simulation(Workbench& wb, SimulationAction action, Host& host);
+void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
+void on_prepare_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
+                           PaneState& panes, const ThreadHandles& handles, Host& host);
+void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
+                           SimulationAction action, Host& host);
+void run_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
+                    const ThreadHandles& handles, SimulationAction action, Host& host);
 
 // Read launchers.
 void start_demo_stream(PaneState& panes, const ThreadHandles& handles, Host& host);
-void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offset, Host& host);
-void verify_retained_diagnostic(Workbench& wb, Host& host);
-void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host);
-void load_history_page(Workbench& wb, Host& host);
+void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
+                           ArtifactKind kind, std::uint64_t offset, Host& host);
+void verify_retained_diagnostic(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
+void read_artifact_metadata(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
+                            const std::string& artifact_ref, Host& host);
+void load_history_page(RunsHistory& runs, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
 
 // The pump's hand-off: one scene worker per due scene request.
-void start_scene_workers(Workbench& wb, const std::vector<SideRequest>& requests, Host& host);
+void start_scene_workers(const ThreadHandles& handles, const ConnectionState& connection, const std::vector<SideRequest>& requests,
+                         Host& host);
 
 // The launcher steps of the apply step, through the same launchers.
 class LauncherApplyHooks final : public ApplyHooks {

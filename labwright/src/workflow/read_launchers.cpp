@@ -27,77 +27,80 @@ void start_demo_stream(PaneState& panes, const ThreadHandles& handles, Host& hos
     });
 }
 
-void read_attempt_artifact(Workbench& wb, ArtifactKind kind, std::uint64_t offset, Host& host) {
-    if (!wb.job.current_job_id || !wb.job.selected_result) return;
-    const Json* attempts = json_member(*wb.job.selected_result, "attempts");
-    if (!attempts || !attempts->is_array() || wb.panes.selected_attempt >= attempts->size()) return;
-    const Json& attempt = (*attempts)[wb.panes.selected_attempt];
+void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
+                           ArtifactKind kind, std::uint64_t offset, Host& host) {
+    if (!job.current_job_id || !job.selected_result) return;
+    const Json* attempts = json_member(*job.selected_result, "attempts");
+    if (!attempts || !attempts->is_array() || panes.selected_attempt >= attempts->size()) return;
+    const Json& attempt = (*attempts)[panes.selected_attempt];
     const Json* control = json_member(attempt, "control");
     const Json* seed_value = json_member(attempt, "seed");
     if (!control || !control->is_string() || !seed_value) return;
     const std::optional<std::uint32_t> seed = json_u32(*seed_value);
     if (!seed) return;
 
-    AttemptReadInputs in{worker_link(wb), *wb.job.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
+    AttemptReadInputs in{worker_link(handles, connection), *job.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        wb.panes.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + utf8::isolated(in.control) +
+        panes.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + utf8::isolated(in.control) +
                                  "/" + num::uint_text(*seed) + "…"};
-        wb.panes.arm_evidence_offset.reset();
-        wb.panes.attempt_read = ReadInFlight{in.link.captured, wb.panes.arm_evidence_lines};
+        panes.arm_evidence_offset.reset();
+        panes.attempt_read = ReadInFlight{in.link.captured, panes.arm_evidence_lines};
     } else {
         // A continuation shows no progress of its own: the current lines stay.
-        wb.panes.attempt_read.reset();
+        panes.attempt_read.reset();
     }
-    wb.panes.arm_artifact_kind = kind;
-    in.request_generation = ++wb.panes.attempt_generation;
+    panes.arm_artifact_kind = kind;
+    in.request_generation = ++panes.attempt_generation;
     host.start_worker([in = std::move(in)]() mutable { attempt_artifact_worker(std::move(in)); });
     host.request_render();
 }
 
-void verify_retained_diagnostic(Workbench& wb, Host& host) {
-    wb.panes.pane = Pane::RetainedDiagnostic;
-    ++wb.panes.diagnostic_generation;
-    if (!wb.connection.workspace) {
-        wb.panes.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};
-        wb.panes.diagnostic_read.reset();
+void verify_retained_diagnostic(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {
+    panes.pane = Pane::RetainedDiagnostic;
+    ++panes.diagnostic_generation;
+    if (!connection.workspace) {
+        panes.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};
+        panes.diagnostic_read.reset();
         host.request_render();
         return;
     }
-    wb.panes.diagnostic_lines = {"Verifying pinned retained diagnostic…"};
-    DiagnosticInputs in{worker_link(wb), *wb.connection.workspace, wb.panes.diagnostic_generation};
-    wb.panes.diagnostic_read = ReadInFlight{in.link.captured, wb.panes.diagnostic_lines};
+    panes.diagnostic_lines = {"Verifying pinned retained diagnostic…"};
+    DiagnosticInputs in{worker_link(handles, connection), *connection.workspace, panes.diagnostic_generation};
+    panes.diagnostic_read = ReadInFlight{in.link.captured, panes.diagnostic_lines};
     host.start_worker([in = std::move(in)]() mutable { diagnostic_worker(std::move(in)); });
     host.request_render();
 }
 
-void read_artifact_metadata(Workbench& wb, const std::string& artifact_ref, Host& host) {
-    if (!wb.job.current_job_id || !wb.job.selected_result) return;
-    const Json* refs = json_member(*wb.job.selected_result, "artifact_refs");
+void read_artifact_metadata(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
+                            const std::string& artifact_ref, Host& host) {
+    if (!job.current_job_id || !job.selected_result) return;
+    const Json* refs = json_member(*job.selected_result, "artifact_refs");
     if (!refs || !refs->is_array()) return;
     bool listed = false;
     for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);
     if (!listed) return;
 
-    wb.panes.artifact_metadata_text = "Reading metadata for " + utf8::isolated(artifact_ref) + "…";
-    wb.panes.selected_artifact_ref = artifact_ref;
-    ArtifactReadInputs in{worker_link(wb), artifact_ref, *wb.job.current_job_id, ++wb.panes.artifact_generation};
-    wb.panes.artifact_read = ReadInFlight{in.link.captured, {wb.panes.artifact_metadata_text}};
+    panes.artifact_metadata_text = "Reading metadata for " + utf8::isolated(artifact_ref) + "…";
+    panes.selected_artifact_ref = artifact_ref;
+    ArtifactReadInputs in{worker_link(handles, connection), artifact_ref, *job.current_job_id, ++panes.artifact_generation};
+    panes.artifact_read = ReadInFlight{in.link.captured, {panes.artifact_metadata_text}};
     host.start_worker([in = std::move(in)]() mutable { artifact_worker(std::move(in)); });
     host.request_render();
 }
 
-void load_history_page(Workbench& wb, Host& host) {
-    if (wb.runs.history_loading || !wb.runs.next_cursor) return;
-    wb.runs.history_loading = true;
-    const WorkerLink link = worker_link(wb);
-    wb.runs.history_read = ReadInFlight{link.captured, {}};
-    host.start_worker([link, cursor = wb.runs.next_cursor] { history_page_worker(link, cursor); });
+void load_history_page(RunsHistory& runs, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {
+    if (runs.history_loading || !runs.next_cursor) return;
+    runs.history_loading = true;
+    const WorkerLink link = worker_link(handles, connection);
+    runs.history_read = ReadInFlight{link.captured, {}};
+    host.start_worker([link, cursor = runs.next_cursor] { history_page_worker(link, cursor); });
     host.request_render();
 }
 
-void start_scene_workers(Workbench& wb, const std::vector<SideRequest>& requests, Host& host) {
+void start_scene_workers(const ThreadHandles& handles, const ConnectionState& connection, const std::vector<SideRequest>& requests,
+                         Host& host) {
     for (const SideRequest& request : requests)
-        host.start_worker([link = worker_link(wb), request] { scene_worker(link, request); });
+        host.start_worker([link = worker_link(handles, connection), request] { scene_worker(link, request); });
 }
 
 }  // namespace lw

@@ -11,45 +11,45 @@ namespace lw {
 
 namespace {
 
-void clear_side_b(Workbench& wb, Instant now) { set_scene_selection(wb.scenes.scene_b, std::nullopt, std::string(), {}, now); }
+void clear_side_b(SceneStates& scenes, Instant now) { set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, now); }
 
 // Side B takes arm i unless side A or side B already shows it, or B's run has no such arm.
-void point_side_b(Workbench& wb, std::size_t i, Instant now) {
-    if (i == wb.scenes.scene_a.arm_index || i >= wb.scenes.scene_b.arms.size() || i == wb.scenes.scene_b.arm_index) return;
-    wb.scenes.scene_b.arm_index = i;
-    reset_scene(wb.scenes.scene_b, now);
+void point_side_b(SceneStates& scenes, std::size_t i, Instant now) {
+    if (i == scenes.scene_a.arm_index || i >= scenes.scene_b.arms.size() || i == scenes.scene_b.arm_index) return;
+    scenes.scene_b.arm_index = i;
+    reset_scene(scenes.scene_b, now);
 }
 
-void select_arm(Workbench& wb, std::size_t i) {
+void select_arm(SceneStates& scenes, std::size_t i) {
     const Instant now = SteadyClock::now();
-    if (wb.scenes.view_mode == Mode::Compare) return point_side_b(wb, i, now);
-    if (i >= wb.scenes.scene_a.arms.size() || i == wb.scenes.scene_a.arm_index) return;
-    wb.scenes.scene_a.arm_index = i;
-    reset_scene(wb.scenes.scene_a, now);
-    clear_side_b(wb, now);
+    if (scenes.view_mode == Mode::Compare) return point_side_b(scenes, i, now);
+    if (i >= scenes.scene_a.arms.size() || i == scenes.scene_a.arm_index) return;
+    scenes.scene_a.arm_index = i;
+    reset_scene(scenes.scene_a, now);
+    clear_side_b(scenes, now);
 }
 
 }  // namespace
 
-void select_arm_row(Workbench& wb, std::size_t arm_index) { select_arm(wb, arm_index); }
+void select_arm_row(SceneStates& scenes, std::size_t arm_index) { select_arm(scenes, arm_index); }
 
-void cycle_arm(Workbench& wb, bool forward) {
-    const std::size_t n = wb.scenes.scene_a.arms.size();
+void cycle_arm(SceneStates& scenes, bool forward) {
+    const std::size_t n = scenes.scene_a.arms.size();
     if (n == 0) return;
     const std::size_t step = forward ? 1 : n - 1;
     const Instant now = SteadyClock::now();
-    if (wb.scenes.view_mode != Mode::Compare) {
-        const std::size_t next = (wb.scenes.scene_a.arm_index + step) % n;
-        if (next == wb.scenes.scene_a.arm_index) return;
-        wb.scenes.scene_a.arm_index = next;
-        reset_scene(wb.scenes.scene_a, now);
-        clear_side_b(wb, now);
+    if (scenes.view_mode != Mode::Compare) {
+        const std::size_t next = (scenes.scene_a.arm_index + step) % n;
+        if (next == scenes.scene_a.arm_index) return;
+        scenes.scene_a.arm_index = next;
+        reset_scene(scenes.scene_a, now);
+        clear_side_b(scenes, now);
         return;
     }
     // Side B steps over the arm that side A shows; the modulus is side A's arm count.
-    std::size_t candidate = (wb.scenes.scene_b.arm_index + step) % n;
-    if (n != 1 && candidate == wb.scenes.scene_a.arm_index) candidate = (wb.scenes.scene_a.arm_index + step) % n;
-    point_side_b(wb, candidate, now);
+    std::size_t candidate = (scenes.scene_b.arm_index + step) % n;
+    if (n != 1 && candidate == scenes.scene_a.arm_index) candidate = (scenes.scene_a.arm_index + step) % n;
+    point_side_b(scenes, candidate, now);
 }
 
 void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host) {
@@ -70,10 +70,11 @@ void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host) {
     host.request_render();
 }
 
-void load_run_scene(Workbench& wb, const std::string& job_id, Host& host) {
-    set_scene_selection(wb.scenes.scene_a, job_id, "Loading run…", {}, SteadyClock::now());
-    wb.scenes.scene_a.status_text = "loading run";
-    host.start_worker([link = worker_link(wb), job_id, generation = wb.scenes.scene_a.scene_generation] {
+void load_run_scene(SceneStates& scenes, const ThreadHandles& handles, const ConnectionState& connection, const std::string& job_id,
+                    Host& host) {
+    set_scene_selection(scenes.scene_a, job_id, "Loading run…", {}, SteadyClock::now());
+    scenes.scene_a.status_text = "loading run";
+    host.start_worker([link = worker_link(handles, connection), job_id, generation = scenes.scene_a.scene_generation] {
         job_worker(link, job_id, generation);
     });
 }
@@ -105,15 +106,15 @@ void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPa
     runs.history_status.clear();
 }
 
-void auto_load_run(Workbench& wb, Host& host) {
-    if (wb.scenes.scene_a.run_job_id) return;
-    const std::optional<std::string> wanted = std::exchange(wb.runs.pending_run_id, std::nullopt);
-    if (wb.runs.list.empty()) return;
+void auto_load_run(SceneStates& scenes, RunsHistory& runs, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {
+    if (scenes.scene_a.run_job_id) return;
+    const std::optional<std::string> wanted = std::exchange(runs.pending_run_id, std::nullopt);
+    if (runs.list.empty()) return;
     if (wanted)
-        for (const JobSummary& row : wb.runs.list)
-            if (row.id == *wanted) return load_run_scene(wb, row.id, host);
-    for (const JobSummary& row : wb.runs.list)
-        if (row.has_result && is_scene_operation(row.operation)) return load_run_scene(wb, row.id, host);
+        for (const JobSummary& row : runs.list)
+            if (row.id == *wanted) return load_run_scene(scenes, handles, connection, row.id, host);
+    for (const JobSummary& row : runs.list)
+        if (row.has_result && is_scene_operation(row.operation)) return load_run_scene(scenes, handles, connection, row.id, host);
 }
 
 void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_index, Host& host) {

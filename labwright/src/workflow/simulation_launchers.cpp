@@ -22,74 +22,77 @@ std::optional<SimulationApproval>& approval_of(ReviewWorkflow& workflow, Simulat
 
 }  // namespace
 
-void refresh_simulation_plan(Workbench& wb, Host& host) {
-    if (!wb.workflow.current_candidate) return refuse(wb.workflow, host, "Recover a candidate before inspecting its simulation plan");
+void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {
+    if (!workflow.current_candidate) return refuse(workflow, host, "Recover a candidate before inspecting its simulation plan");
     // Reading the plan changes nothing, so read-only inspection may do it too.
-    auto claim = FlagClaim::claim(wb.handles.mutation_busy);
-    if (!claim) return refuse(wb.workflow, host, "Another service/cache operation is in flight");
-    progress(wb.workflow, host, "Reading candidate simulation readiness from the service…");
-    PlanInputs in{worker_link(wb), *claim, wb.workflow.current_candidate->candidate_id};
+    auto claim = FlagClaim::claim(handles.mutation_busy);
+    if (!claim) return refuse(workflow, host, "Another service/cache operation is in flight");
+    progress(workflow, host, "Reading candidate simulation readiness from the service…");
+    PlanInputs in{worker_link(handles, connection), *claim, workflow.current_candidate->candidate_id};
     host.start_worker([in]() mutable { plan_worker(std::move(in)); });
 }
 
-void on_prepare_simulation(Workbench& wb, Host& host) {
-    if (is_active_status(wb.job.phase)) return refuse(wb.workflow, host, "Wait for the active service job before preparation");
-    if (!wb.workflow.current_candidate || !wb.workflow.current_commit || !wb.workflow.simulation_plan)
-        return refuse(wb.workflow, host, "Commit the reviewed candidate, then inspect the backend simulation plan");
-    const std::string& id = wb.workflow.current_candidate->candidate_id;
-    const SimulationPlan& plan = *wb.workflow.simulation_plan;
-    if (wb.workflow.current_commit->candidate_id != id || plan.candidate_id != id || !plan.blockers.empty() ||
+void on_prepare_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
+                           PaneState& panes, const ThreadHandles& handles, Host& host) {
+    if (is_active_status(job.phase)) return refuse(workflow, host, "Wait for the active service job before preparation");
+    if (!workflow.current_candidate || !workflow.current_commit || !workflow.simulation_plan)
+        return refuse(workflow, host, "Commit the reviewed candidate, then inspect the backend simulation plan");
+    const std::string& id = workflow.current_candidate->candidate_id;
+    const SimulationPlan& plan = *workflow.simulation_plan;
+    if (workflow.current_commit->candidate_id != id || plan.candidate_id != id || !plan.blockers.empty() ||
         (plan.status != "preparing" && plan.status != "unprepared"))
-        return refuse(wb.workflow, host, "Simulation preparation is blocked by the displayed plan or candidate identity");
-    if (!guard_service_operation(wb, host)) return;
-    wb.workflow.status = "Submitting the explicit, cancellable simulation preparation job…";
-    show_pending_submission(wb);
+        return refuse(workflow, host, "Simulation preparation is blocked by the displayed plan or candidate identity");
+    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    workflow.status = "Submitting the explicit, cancellable simulation preparation job…";
+    show_pending_submission(job, runs, workflow, panes);
     host.request_render();
-    PrepareInputs in{worker_link(wb), FlagClaim::adopt(wb.handles.mutation_busy), *wb.workflow.current_candidate,
-                     wb.workflow.current_commit->candidate_commit};
+    PrepareInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate,
+                     workflow.current_commit->candidate_commit};
     host.start_worker([in]() mutable { prepare_worker(std::move(in)); });
 }
 
-void on_approve_simulation(Workbench& wb, SimulationAction action, Host& host) {
+void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
+                           SimulationAction action, Host& host) {
     const std::string name(simulation_action_name(action));
-    if (!wb.workflow.current_candidate || !wb.workflow.simulation_plan)
-        return refuse(wb.workflow, host, "Inspect the frozen backend plan before approval");
-    const SimulationPlan& plan = *wb.workflow.simulation_plan;
-    if (!plan.plan_ref) return refuse(wb.workflow, host, "Backend has not frozen a plan reference");
-    if (wb.panes.pane != Pane::SimulationPlan || plan.status != "frozen" || !plan.blockers.empty() ||
-        plan.candidate_id != wb.workflow.current_candidate->candidate_id)
-        return refuse(wb.workflow, host, "Open and review a blocker-free frozen plan before granting this action");
-    std::string reviewer = std::string(utf8::trim_white_space(wb.workflow.simulation_reviewer_input.text));
-    std::string rationale = std::string(utf8::trim_white_space(wb.workflow.simulation_rationale_input.text));
+    if (!workflow.current_candidate || !workflow.simulation_plan)
+        return refuse(workflow, host, "Inspect the frozen backend plan before approval");
+    const SimulationPlan& plan = *workflow.simulation_plan;
+    if (!plan.plan_ref) return refuse(workflow, host, "Backend has not frozen a plan reference");
+    if (panes.pane != Pane::SimulationPlan || plan.status != "frozen" || !plan.blockers.empty() ||
+        plan.candidate_id != workflow.current_candidate->candidate_id)
+        return refuse(workflow, host, "Open and review a blocker-free frozen plan before granting this action");
+    std::string reviewer = std::string(utf8::trim_white_space(workflow.simulation_reviewer_input.text));
+    std::string rationale = std::string(utf8::trim_white_space(workflow.simulation_rationale_input.text));
     if (reviewer.empty() || reviewer.size() > max_reviewer_bytes || rationale.empty() ||
         rationale.size() > max_rationale_bytes)
-        return refuse(wb.workflow, host, "Bounded simulation reviewer and rationale are required");
-    if (!guard_service_operation(wb, host)) return;
+        return refuse(workflow, host, "Bounded simulation reviewer and rationale are required");
+    if (!guard_service_operation(connection, workflow, handles, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    progress(wb.workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + utf8::isolated(plan_ref) + "…");
-    SimulationApproveInputs in{worker_link(wb), FlagClaim::adopt(wb.handles.mutation_busy), *wb.workflow.current_candidate, plan_ref,
+    progress(workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + utf8::isolated(plan_ref) + "…");
+    SimulationApproveInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
                                action, std::move(reviewer), std::move(rationale)};
     host.start_worker([in]() mutable { simulation_approve_worker(std::move(in)); });
 }
 
-void run_simulation(Workbench& wb, SimulationAction action, Host& host) {
+void run_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
+                    const ThreadHandles& handles, SimulationAction action, Host& host) {
     const std::string name(simulation_action_name(action));
-    if (is_active_status(wb.job.phase))
-        return refuse(wb.workflow, host, "Wait for the active service job before another simulation action");
-    if (!wb.workflow.current_candidate || !wb.workflow.simulation_plan) return refuse(wb.workflow, host, "Inspect a frozen simulation plan first");
-    const std::optional<SimulationApproval>& approval = approval_of(wb.workflow, action);
-    if (!approval) return refuse(wb.workflow, host, "Explicit " + name + " approval required");
-    const SimulationPlan& plan = *wb.workflow.simulation_plan;
-    if (!plan.plan_ref) return refuse(wb.workflow, host, "Frozen plan reference missing");
+    if (is_active_status(job.phase))
+        return refuse(workflow, host, "Wait for the active service job before another simulation action");
+    if (!workflow.current_candidate || !workflow.simulation_plan) return refuse(workflow, host, "Inspect a frozen simulation plan first");
+    const std::optional<SimulationApproval>& approval = approval_of(workflow, action);
+    if (!approval) return refuse(workflow, host, "Explicit " + name + " approval required");
+    const SimulationPlan& plan = *workflow.simulation_plan;
+    if (!plan.plan_ref) return refuse(workflow, host, "Frozen plan reference missing");
     if (plan.status != "frozen" || !plan.blockers.empty() || !approval->grant_available || approval->action != name ||
-        approval->plan_ref != *plan.plan_ref || approval->candidate_id != wb.workflow.current_candidate->candidate_id)
-        return refuse(wb.workflow, host, name + " is blocked by plan or grant state; refresh and review");
-    if (!guard_service_operation(wb, host)) return;
+        approval->plan_ref != *plan.plan_ref || approval->candidate_id != workflow.current_candidate->candidate_id)
+        return refuse(workflow, host, name + " is blocked by plan or grant state; refresh and review");
+    if (!guard_service_operation(connection, workflow, handles, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    wb.workflow.status = "Submitting approved " + name + " against frozen plan " + utf8::isolated(plan_ref) + "…";
-    SimulationRunInputs in{worker_link(wb), FlagClaim::adopt(wb.handles.mutation_busy), *wb.workflow.current_candidate, plan_ref,
+    workflow.status = "Submitting approved " + name + " against frozen plan " + utf8::isolated(plan_ref) + "…";
+    SimulationRunInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
                            *approval, action};
-    show_pending_submission(wb);
+    show_pending_submission(job, runs, workflow, panes);
     host.request_render();
     host.start_worker([in]() mutable { simulation_run_worker(std::move(in)); });
 }

@@ -35,25 +35,26 @@ std::optional<Pane> inspect_pane(const std::string& name) {
     return std::nullopt;
 }
 
-void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result, Host& host) {
-    if (!wb.connection.read_only || !wb.connection.env) return;
-    if (const std::optional<std::string> name = wb.connection.env("QUORVELIN_INSPECT_PANE"))
-        if (const std::optional<Pane> pane = inspect_pane(*name)) wb.panes.pane = *pane;
-    if (wb.connection.startup_inspection_done) return;
-    const std::optional<std::string> wanted = wb.connection.env("QUORVELIN_INSPECT_JOB_ID");
+void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const ThreadHandles& handles, const JobWatch& job,
+                              const std::string& job_id, const Json& result, Host& host) {
+    if (!connection.read_only || !connection.env) return;
+    if (const std::optional<std::string> name = connection.env("QUORVELIN_INSPECT_PANE"))
+        if (const std::optional<Pane> pane = inspect_pane(*name)) panes.pane = *pane;
+    if (connection.startup_inspection_done) return;
+    const std::optional<std::string> wanted = connection.env("QUORVELIN_INSPECT_JOB_ID");
     if (!wanted || *wanted != job_id) return;
     const InspectPlan plan =
-        validate_inspect_artifact(result, wb.connection.env("QUORVELIN_INSPECT_ARTIFACT"), wb.connection.env("QUORVELIN_INSPECT_ARM_INDEX"));
+        validate_inspect_artifact(result, connection.env("QUORVELIN_INSPECT_ARTIFACT"), connection.env("QUORVELIN_INSPECT_ARM_INDEX"));
     if (std::holds_alternative<InspectNothing>(plan)) return;
-    wb.connection.startup_inspection_done = true;
+    connection.startup_inspection_done = true;
     if (const std::string* error = std::get_if<std::string>(&plan)) {
-        wb.connection.status_line = *error;
+        connection.status_line = *error;
         return;
     }
     const InspectAttempt& attempt = std::get<InspectAttempt>(plan);
-    wb.panes.selected_attempt = attempt.index;
-    wb.panes.pane = Pane::PairedArmInspector;
-    read_attempt_artifact(wb, attempt.kind, 0, host);
+    panes.selected_attempt = attempt.index;
+    panes.pane = Pane::PairedArmInspector;
+    read_attempt_artifact(panes, handles, connection, job, attempt.kind, 0, host);
 }
 
 }  // namespace lw

@@ -32,6 +32,7 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
 std::optional<Pane> inspect_pane(const std::string& name);
 
 // Runs after a JobResult of the current job was applied; does nothing outside read-only inspection.
-void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result, Host& host);
+void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const ThreadHandles& handles, const JobWatch& job,
+                              const std::string& job_id, const Json& result, Host& host);
 
 }  // namespace lw

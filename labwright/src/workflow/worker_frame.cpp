@@ -57,10 +57,12 @@ void WorkerLink::follow_job(const ServiceClient& client, const std::string& job_
     refresh_job_view(client, job_id, queue, generation, captured);
 }
 
-WorkerLink worker_link(const Workbench& wb) { return worker_link(wb, wb.handles.generation->load()); }
+WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection) {
+    return worker_link(handles, connection, handles.generation->load());
+}
 
-WorkerLink worker_link(const Workbench& wb, std::uint64_t captured) {
-    return WorkerLink{wb.handles.message_queue, wb.handles.generation, captured, wb.connection.client_source};
+WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection, std::uint64_t captured) {
+    return WorkerLink{handles.message_queue, handles.generation, captured, connection.client_source};
 }
 
 std::string error_text(const ClientError& error) {

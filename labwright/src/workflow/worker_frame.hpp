@@ -5,7 +5,7 @@
 // A worker body looks like this:
 //
 //     FlagClaim busy = ...;                       // from its launcher, already claimed
-//     WorkerLink link = worker_link(wb);          // taken by the launcher on the UI thread
+//     WorkerLink link = worker_link(wb.handles, wb.connection);  // taken by the launcher on the UI thread
 //     host.start_worker([busy, link, job_id] {
 //         auto client = link.client();
 //         if (!client) { busy.release(); link.post(msg::StatusLine{... + error_text(client.error())}); return; }
@@ -80,11 +80,11 @@ struct WorkerLink {
     void follow_job(const ServiceClient& client, const std::string& job_id) const;
 };
 
-// The link of a worker launched now: new references to the Workbench's queue and generation,
-// the generation's current value, and its client source.
-WorkerLink worker_link(const Workbench& wb);
+// The link of a worker launched now: new references to the queue and the generation, the
+// generation's current value, and the connection's client source.
+WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection);
 // The same with a generation the launcher obtained itself (from purge_queue).
-WorkerLink worker_link(const Workbench& wb, std::uint64_t captured);
+WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection, std::uint64_t captured);
 
 // The text of any ClientError as the view shows it: "{code}: {message}" for a service
 // refusal, otherwise the error's own message.

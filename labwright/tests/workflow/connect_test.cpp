@@ -6,6 +6,7 @@
 #include "client/cache_files.hpp"
 #include "client/pending.hpp"
 #include "workflow/connect_workers.hpp"
+#include "workflow/launch.hpp"
 #include "workflow_test_util.hpp"
 
 namespace lw {
@@ -410,7 +411,7 @@ TEST_F(Connect, LargeEvidenceSizesAreShownInPlainDecimal) {
 
 TEST_F(Connect, SavedJobInAWritableWindowIsRefused) {
     const Workbench before = *wb;
-    open_saved_job(*wb, "0a1b", host);
+    launch(open_saved_job, *wb, host, "0a1b");
     EXPECT_EQ(wb->connection.status_line,
               "Open history in read-only inspection mode to avoid mixing reviewed actions with another job");
     EXPECT_EQ(host.renders, 1);
@@ -431,7 +432,7 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
         post_message_ungated(*w->handles.message_queue, msg::StatusLine{"old"});
         const std::uint64_t attempt = w->panes.attempt_generation;
         test::RecordingHost h;
-        open_saved_job(*w, "0a1b", h);
+        launch(open_saved_job, *w, h, "0a1b");
         EXPECT_EQ(w->connection.inspected_job_id, "0a1b");
         EXPECT_EQ(w->job.current_job_id, "0a1b");
         EXPECT_FALSE(w->runs.history_loading);

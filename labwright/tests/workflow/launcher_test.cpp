@@ -6,6 +6,7 @@
 
 #include "core/core_test_util.hpp"
 #include "review_world.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 
 namespace lw::test {
@@ -78,9 +79,10 @@ LauncherCase refused_workflow(std::string name, Setup setup, Launch launch, std:
     return {std::move(name), std::move(setup), std::move(launch), "", std::move(text), false, false};
 }
 
-Launch call(void (*f)(Workbench&, Host&)) { return [f](Workbench& wb, Host& h) { f(wb, h); }; }
-Launch call(void (*f)(Workbench&, SimulationAction, Host&), SimulationAction action) {
-    return [f, action](Workbench& wb, Host& h) { f(wb, action, h); };
+// A launcher as the action rows and click listeners call it, with the groups it names.
+template <class... P, class... A>
+Launch call(void (*f)(P...), A... own) {
+    return [f, own...](Workbench& wb, Host& h) { launch(f, wb, h, own...); };
 }
 
 std::vector<LauncherCase> cases() {
@@ -254,7 +256,7 @@ TEST(LauncherEffects, CancelAndSubmissionsChangeTheJobView) {
     auto wb = build_workbench(false, env_of({{"QUORVELIN_APPROVAL_REF", "approval-7"}}));
     owned_running(*wb);
     RecordingHost host;
-    cancel_job(*wb, host);
+    launch(cancel_job, *wb, host);
     EXPECT_EQ(job_phase_text(wb->job.phase), "cancel requested");
     EXPECT_TRUE(wb->handles.cancel_in_flight->load());
     EXPECT_FALSE(wb->handles.mutation_busy->load());
@@ -264,7 +266,7 @@ TEST(LauncherEffects, CancelAndSubmissionsChangeTheJobView) {
     wb->job.phase = JobPhase::Succeeded;
     planned(*wb, "frozen");
     wb->workflow.canonical_approval = grant("canonical_gate");
-    run_simulation(*wb, SimulationAction::CanonicalGate, host);
+    launch(run_simulation, *wb, host, SimulationAction::CanonicalGate);
     EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
     EXPECT_FALSE(wb->job.current_job_id);
 }
@@ -278,7 +280,7 @@ TEST(LauncherEffects, ApprovalWorkerGetsTheTrimmedReviewer) {
     wb->connection.client_source = world.client_source();
     RecordingHost host;
     host.run_inline = true;
-    approve_edit(*wb, host);
+    launch(approve_edit, *wb, host);
     const auto requests = world.svc.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].value["payload"]["reviewer"], "alice");
@@ -293,7 +295,7 @@ TEST(LauncherEffects, CancellationWorkerPostsTheAnswerOnlyWhileCurrent) {
     owned_running(*wb);
     wb->connection.client_source = world.client_source();
     RecordingHost host;
-    cancel_job(*wb, host);
+    launch(cancel_job, *wb, host);
     ASSERT_EQ(host.bodies.size(), 1u);
     host.bodies[0]();
     auto posted = *take_all(*wb->handles.message_queue);
@@ -303,7 +305,7 @@ TEST(LauncherEffects, CancellationWorkerPostsTheAnswerOnlyWhileCurrent) {
 
     world.svc.answer("job.cancel", Reply::refuse("not_owned", "job belongs to another client"));
     wb->job.phase = JobPhase::Running;
-    cancel_job(*wb, host);
+    launch(cancel_job, *wb, host);
     wb->handles.generation->fetch_add(1);  // a reconnect while the answer is on its way
     host.bodies[1]();
     EXPECT_TRUE(take_all(*wb->handles.message_queue)->empty());

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "core/refresh_pass.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/read_workers.hpp"
 #include "workflow_test_util.hpp"
 
@@ -32,11 +33,11 @@ std::shared_ptr<Workbench> showing_job(const test::ScriptedService& svc) {
 
 // Starts the four gated reads and the run loading at once.
 void start_every_read(Workbench& wb, Host& host) {
-    read_attempt_artifact(wb, ArtifactKind::Log, 0, host);
-    read_artifact_metadata(wb, "ev1", host);
-    load_history_page(wb, host);
-    verify_retained_diagnostic(wb, host);
-    load_run_scene(wb, "0a1b", host);
+    launch(read_attempt_artifact, wb, host, ArtifactKind::Log, 0);
+    launch(read_artifact_metadata, wb, host, "ev1");
+    launch(load_history_page, wb, host);
+    launch(verify_retained_diagnostic, wb, host);
+    launch(load_run_scene, wb, host, "0a1b");
 }
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -82,9 +83,9 @@ TEST(ReadLaunchers, SilentRefusals) {
         std::function<void(Workbench&)> setup;
         std::function<void(Workbench&, Host&)> launch;
     };
-    const auto proof = [](Workbench& w, Host& h) { read_attempt_artifact(w, ArtifactKind::Proof, 0, h); };
-    const auto metadata = [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev1", h); };
-    const auto history = [](Workbench& w, Host& h) { load_history_page(w, h); };
+    const auto proof = [](Workbench& w, Host& h) { launch(read_attempt_artifact, w, h, ArtifactKind::Proof, 0); };
+    const auto metadata = [](Workbench& w, Host& h) { launch(read_artifact_metadata, w, h, "ev1"); };
+    const auto history = [](Workbench& w, Host& h) { launch(load_history_page, w, h); };
     const std::vector<Case> cases{
         {"proof without job", [](Workbench& w) { w.job.current_job_id.reset(); }, proof},
         {"proof without result", [](Workbench& w) { w.job.selected_result.reset(); }, proof},
@@ -96,8 +97,8 @@ TEST(ReadLaunchers, SilentRefusals) {
         {"proof with a control that is no text",
          [](Workbench& w) { (*w.job.selected_result)["attempts"][0]["control"] = 1; }, proof},
         {"metadata of an unlisted reference", [](Workbench&) {},
-         [](Workbench& w, Host& h) { read_artifact_metadata(w, "ev9", h); }},
-        {"metadata of a number", [](Workbench&) {}, [](Workbench& w, Host& h) { read_artifact_metadata(w, "3", h); }},
+         [](Workbench& w, Host& h) { launch(read_artifact_metadata, w, h, "ev9"); }},
+        {"metadata of a number", [](Workbench&) {}, [](Workbench& w, Host& h) { launch(read_artifact_metadata, w, h, "3"); }},
         {"metadata without job", [](Workbench& w) { w.job.current_job_id.reset(); }, metadata},
         {"history while loading", [](Workbench& w) { w.runs.history_loading = true; }, history},
         {"history without cursor", [](Workbench& w) { w.runs.next_cursor.reset(); }, history},
@@ -133,7 +134,7 @@ TEST(ReadLaunchers, DiagnosticWithoutWorkspaceStillSwitchesThePane) {
     auto wb = showing_job(svc);
     wb->connection.workspace.reset();
     test::RecordingHost host;
-    verify_retained_diagnostic(*wb, host);
+    launch(verify_retained_diagnostic, *wb, host);
     EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
     EXPECT_EQ(wb->panes.diagnostic_lines,
               std::vector<std::string>{"Connect to a configured workspace before reading its pinned diagnostic"});
@@ -150,7 +151,7 @@ TEST(ReadLaunchers, ContinuationKeepsTheLinesAndReusesTheKind) {
     wb->panes.arm_evidence_offset = 8192;
     wb->panes.arm_artifact_kind = ArtifactKind::Verdict;
     test::RecordingHost host;
-    read_attempt_artifact(*wb, ArtifactKind::Verdict, 8192, host);
+    launch(read_attempt_artifact, *wb, host, ArtifactKind::Verdict, 8192);
     EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"chunk one"});
     EXPECT_EQ(wb->panes.arm_evidence_offset, 8192u);
     host.run_workers();
@@ -170,7 +171,7 @@ void expect_failures(const Reply& fault) {
     auto wb = showing_job(svc);
     test::RecordingHost host;
     start_every_read(*wb, host);
-    host.start_worker([link = worker_link(*wb), generation = wb->scenes.scene_a.scene_generation] {
+    host.start_worker([link = worker_link(wb->handles, wb->connection), generation = wb->scenes.scene_a.scene_generation] {
         scene_worker(link, SideRequest{PrepareRequest{"0a1b", "baseline", generation, 7}, ArmSide::B});
     });
     host.run_workers_on_threads();
@@ -239,7 +240,7 @@ TEST(DroppedReads, MovedGenerationTakesTheProgressBack) {
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "0a1b");  // untagged run answers still arrive
 
     // "Load more runs" works again.
-    load_history_page(*wb, host);
+    launch(load_history_page, *wb, host);
     EXPECT_EQ(host.bodies.size(), 1u);
 }
 
@@ -269,10 +270,10 @@ TEST(DroppedReads, ANewerReadOfTheSameKindIsNotDisturbed) {
     auto wb = showing_job(svc);
     test::RecordingHost host;
     LauncherApplyHooks hooks(host);
-    load_history_page(*wb, host);
+    launch(load_history_page, *wb, host);
     wb->handles.generation->fetch_add(1);
     test::pump_once(*wb, hooks);
-    load_history_page(*wb, host);  // under the new generation
+    launch(load_history_page, *wb, host);  // under the new generation
     test::pump_once(*wb, hooks);
     EXPECT_TRUE(wb->runs.history_loading);
     host.bodies.erase(host.bodies.begin());  // the old read's answer would be dropped anyway

@@ -65,7 +65,7 @@ TEST_F(Recovery, TheViewKeepsThePlanAndGrantsOfAReplayThatEndsOnAJob) {
     wb->connection.workspace = fixture_workspace();
     world.save_workflow(*saved_through("done"));
     wb->handles.mutation_busy->store(true);
-    recovery_worker({worker_link(*wb), FlagClaim::adopt(wb->handles.mutation_busy), *wb->connection.workspace});
+    recovery_worker({worker_link(wb->handles, wb->connection), FlagClaim::adopt(wb->handles.mutation_busy), *wb->connection.workspace});
     RecordingHooks hooks;
     tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks);
     ASSERT_TRUE(wb->workflow.current_candidate);

@@ -3,6 +3,7 @@
 #include "scene/scene_texts.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/diagnostic_worker.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/startup_inspection.hpp"
 #include "workflow_test_util.hpp"
 
@@ -89,19 +90,19 @@ TEST_F(Selection, AutoLoadRun) {
     wb->runs.list = {row("p", "slice", "slice_preflight"), row("g0", "slice", "canonical_gate", false), row("g1"),
                      row("r")};
     wb->runs.pending_run_id = "r";
-    auto_load_run(*wb, host);
+    launch(auto_load_run, *wb, host);
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "r");
     EXPECT_FALSE(wb->runs.pending_run_id);
     EXPECT_EQ(host.bodies.size(), 1u);
 
     set_scene_selection(wb->scenes.scene_a, std::nullopt, "", {}, SteadyClock::now());
     wb->runs.pending_run_id = "gone";
-    auto_load_run(*wb, host);
+    launch(auto_load_run, *wb, host);
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g1");  // the first scene run with a result
     EXPECT_FALSE(wb->runs.pending_run_id);
 
     wb->runs.pending_run_id = "r";
-    auto_load_run(*wb, host);  // side A shows a run: nothing, the id waits
+    launch(auto_load_run, *wb, host);  // side A shows a run: nothing, the id waits
     EXPECT_EQ(wb->runs.pending_run_id, "r");
     EXPECT_EQ(host.bodies.size(), 2u);
 }
@@ -113,7 +114,7 @@ TEST_F(Selection, LoadRunSceneStartsTheRunWorkerWithSceneAsGeneration) {
     job["result"] = Json{{"attempts", Json::array({Json{{"control", "healthy_known_good"}, {"seed", 1}},
                                                    Json{{"control", "faulty"}, {"seed", 1}}})}};
     svc.answer("job.get", Reply::ok(job));
-    load_run_scene(*wb, "0r01", host);
+    launch(load_run_scene, *wb, host, "0r01");
     EXPECT_EQ(host.renders, 0);
     host.run_workers();
     auto batch = test::taken(*wb);
@@ -164,41 +165,41 @@ TEST_F(Selection, ChosenArmIsFoundByControlAndSeed) {
 TEST_F(Selection, ArmRule) {
     show_run(3, 0);
     const auto generation = wb->scenes.scene_a.scene_generation;
-    select_arm_row(*wb, 0);  // the shown arm: no reset
+    select_arm_row(wb->scenes, 0);  // the shown arm: no reset
     EXPECT_EQ(wb->scenes.scene_a.scene_generation, generation);
-    select_arm_row(*wb, 3);  // out of range
+    select_arm_row(wb->scenes, 3);  // out of range
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 0u);
     set_scene_selection(wb->scenes.scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
-    select_arm_row(*wb, 2);
+    select_arm_row(wb->scenes, 2);
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
     EXPECT_GT(wb->scenes.scene_a.scene_generation, generation);
     EXPECT_FALSE(wb->scenes.scene_b.run_job_id);  // side B is cleared
 
     wb->scenes.view_mode = Mode::Compare;
     set_scene_selection(wb->scenes.scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
-    select_arm_row(*wb, 2);  // side A's arm
+    select_arm_row(wb->scenes, 2);  // side A's arm
     EXPECT_EQ(wb->scenes.scene_b.arm_index, 0u);
-    select_arm_row(*wb, 1);
+    select_arm_row(wb->scenes, 1);
     EXPECT_EQ(wb->scenes.scene_b.arm_index, 1u);
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
 }
 
 TEST_F(Selection, CycleArm) {
-    cycle_arm(*wb, true);  // no arms: nothing
+    cycle_arm(wb->scenes, true);  // no arms: nothing
     show_run(1);
     const auto generation = wb->scenes.scene_a.scene_generation;
-    cycle_arm(*wb, true);
+    cycle_arm(wb->scenes, true);
     EXPECT_EQ(wb->scenes.scene_a.scene_generation, generation);
     show_run(3, 0);
-    cycle_arm(*wb, false);
+    cycle_arm(wb->scenes, false);
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
-    cycle_arm(*wb, true);
+    cycle_arm(wb->scenes, true);
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 0u);
 
     show_run(3, 1);
     set_scene_selection(wb->scenes.scene_b, std::string("0r01"), "run", arms(3), SteadyClock::now());
     wb->scenes.view_mode = Mode::Compare;
-    cycle_arm(*wb, true);  // B on 0, A on 1: B skips A's arm
+    cycle_arm(wb->scenes, true);  // B on 0, A on 1: B skips A's arm
     EXPECT_EQ(wb->scenes.scene_b.arm_index, 2u);
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 1u);
 }
@@ -255,12 +256,12 @@ TEST_F(Selection, SelectAttempt) {
 TEST_F(Selection, GuardServiceOperation) {
     auto ro = test::workbench_for(svc, true);
     ro->handles.mutation_busy->store(true);
-    EXPECT_FALSE(guard_service_operation(*ro, host));
+    EXPECT_FALSE(launch(guard_service_operation, *ro, host));
     EXPECT_EQ(ro->connection.status_line, "Read-only inspection: service mutations are disabled");
-    EXPECT_TRUE(guard_service_operation(*wb, host));
+    EXPECT_TRUE(launch(guard_service_operation, *wb, host));
     EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 1);
-    EXPECT_FALSE(guard_service_operation(*wb, host));
+    EXPECT_FALSE(launch(guard_service_operation, *wb, host));
     EXPECT_EQ(wb->workflow.status, "Another service/cache operation is in flight");
     EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 2);
@@ -287,13 +288,13 @@ TEST_F(Selection, IsOwnedActiveJob) {
 
 TEST_F(Selection, ShowPendingSubmission) {
     wb->runs.selected_job_line = "kept";
-    show_pending_submission(*wb);
+    show_pending_submission(wb->job, wb->runs, wb->workflow, wb->panes);
     EXPECT_EQ(wb->runs.selected_job_line, "kept");
     wb->job.current_job_id = "0a1b";
     wb->job.identity_line = "id";
     wb->job.result_text = "res";
     wb->job.selected_result = Json::object();
-    show_pending_submission(*wb);
+    show_pending_submission(wb->job, wb->runs, wb->workflow, wb->panes);
     EXPECT_EQ(wb->runs.selected_job_line, "job 0a1b · id · res");
     EXPECT_FALSE(wb->job.current_job_id);
     EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
@@ -420,16 +421,16 @@ TEST(StartupInspection, PaneAndOneTimeArtifactRead) {
     test::RecordingHost host;
     wb->job.current_job_id = "0a1b";
     wb->job.selected_result = attempts_result(2);
-    apply_startup_inspection(*wb, "0e0e", *wb->job.selected_result, host);  // another job: the pane only
+    launch(apply_startup_inspection, *wb, host, "0e0e", *wb->job.selected_result);  // another job: the pane only
     EXPECT_EQ(wb->panes.pane, Pane::ServiceResult);
     EXPECT_FALSE(wb->connection.startup_inspection_done);
-    apply_startup_inspection(*wb, "0a1b", *wb->job.selected_result, host);
+    launch(apply_startup_inspection, *wb, host, "0a1b", *wb->job.selected_result);
     EXPECT_TRUE(wb->connection.startup_inspection_done);
     EXPECT_EQ(wb->panes.selected_attempt, 1u);
     EXPECT_EQ(wb->panes.pane, Pane::PairedArmInspector);
     EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"Reading verdict for c1/1…"});
     EXPECT_EQ(host.bodies.size(), 1u);
-    apply_startup_inspection(*wb, "0a1b", *wb->job.selected_result, host);  // once per window
+    launch(apply_startup_inspection, *wb, host, "0a1b", *wb->job.selected_result);  // once per window
     EXPECT_EQ(host.bodies.size(), 1u);
     EXPECT_EQ(wb->panes.pane, Pane::ServiceResult);  // the pane setting is not bound by it
 }
@@ -442,19 +443,19 @@ TEST(StartupInspection, RefusalEndsItAndWritableWindowsIgnoreIt) {
                                                  {"QUORVELIN_INSPECT_ARM_INDEX", "9"}};
     auto wb = test::workbench_for(svc, true, env);
     test::RecordingHost host;
-    apply_startup_inspection(*wb, "0a1b", attempts_result(2), host);
+    launch(apply_startup_inspection, *wb, host, "0a1b", attempts_result(2));
     EXPECT_EQ(wb->connection.status_line, "Startup arm index is outside selected job attempts");
     EXPECT_TRUE(wb->connection.startup_inspection_done);
     EXPECT_EQ(wb->panes.pane, Pane::EvidenceGaps);
 
     auto writable = test::workbench_for(svc, false, env);
-    apply_startup_inspection(*writable, "0a1b", attempts_result(2), host);
+    launch(apply_startup_inspection, *writable, host, "0a1b", attempts_result(2));
     EXPECT_EQ(writable->panes.pane, Pane::Home);
     EXPECT_EQ(writable->connection.status_line, "");
     EXPECT_TRUE(host.bodies.empty());
 
     auto waiting = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_JOB_ID", "0a1b"}});
-    apply_startup_inspection(*waiting, "0a1b", attempts_result(2), host);
+    launch(apply_startup_inspection, *waiting, host, "0a1b", attempts_result(2));
     EXPECT_FALSE(waiting->connection.startup_inspection_done);  // nothing asked: the next result is examined again
 }
 

@@ -9,6 +9,7 @@
 #include "core/core_test_util.hpp"
 #include "core/apply.hpp"
 #include "review_world.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 
 namespace lw::test {
@@ -39,29 +40,29 @@ TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys)
     ASSERT_TRUE(wb->connection.workspace);
     EXPECT_EQ(wb->connection.label, "connected · local service");
 
-    start_candidate(*wb, host);
+    launch(start_candidate, *wb, host);
     pump();
     ASSERT_TRUE(wb->workflow.current_candidate) << wb->workflow.status;
 
     wb->workflow.editor_input.text = "speed: 2\n";
-    on_propose_edit(*wb, host);
+    launch(on_propose_edit, *wb, host);
     pump();
     ASSERT_TRUE(wb->workflow.current_proposal) << wb->workflow.status;
 
     wb->panes.pane = Pane::Review;
     wb->workflow.reviewer_input.text = "alice";
     wb->workflow.rationale_input.text = "bounded change";
-    approve_edit(*wb, host);
+    launch(approve_edit, *wb, host);
     pump();
     ASSERT_TRUE(wb->workflow.current_approval) << wb->workflow.status;
 
-    run_focused_check(*wb, host);
+    launch(run_focused_check, *wb, host);
     pump();
     EXPECT_EQ(wb->job.current_job_id, focused_job);
     EXPECT_EQ(job_phase_text(wb->job.phase), "succeeded");
     ASSERT_TRUE(wb->workflow.focused_check_passed) << wb->workflow.status;
 
-    commit_reviewed(*wb, host);
+    launch(commit_reviewed, *wb, host);
     pump();
     ASSERT_TRUE(wb->workflow.current_commit) << wb->workflow.status;
 
@@ -69,38 +70,38 @@ TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys)
     unprepared["status"] = "unprepared";
     unprepared["plan_ref"] = nullptr;
     world.svc.answer_once("simulation.plan", Reply::ok(unprepared));
-    refresh_simulation_plan(*wb, host);
+    launch(refresh_simulation_plan, *wb, host);
     pump();
     ASSERT_TRUE(wb->workflow.simulation_plan);
     EXPECT_EQ(wb->workflow.simulation_plan->status, "unprepared");
 
-    on_prepare_simulation(*wb, host);
+    launch(on_prepare_simulation, *wb, host);
     pump();
     EXPECT_EQ(wb->job.current_job_id, prepare_job);
 
-    refresh_simulation_plan(*wb, host);
+    launch(refresh_simulation_plan, *wb, host);
     pump();
     EXPECT_EQ(wb->workflow.simulation_plan->status, "frozen");
 
     wb->panes.pane = Pane::SimulationPlan;
     wb->workflow.simulation_reviewer_input.text = "carol";
     wb->workflow.simulation_rationale_input.text = "gate on plan1";
-    on_approve_simulation(*wb, SimulationAction::CanonicalGate, host);
+    launch(on_approve_simulation, *wb, host, SimulationAction::CanonicalGate);
     pump();
     ASSERT_TRUE(wb->workflow.canonical_approval) << wb->workflow.status;
 
-    run_simulation(*wb, SimulationAction::CanonicalGate, host);
+    launch(run_simulation, *wb, host, SimulationAction::CanonicalGate);
     pump();
     EXPECT_EQ(wb->job.current_job_id, canonical_job);
     EXPECT_TRUE(wb->workflow.canonical_gate_ok);
 
     wb->workflow.simulation_rationale_input.text = "pair on plan1";
-    on_approve_simulation(*wb, SimulationAction::PairedSimulation, host);
+    launch(on_approve_simulation, *wb, host, SimulationAction::PairedSimulation);
     pump();
     ASSERT_TRUE(wb->workflow.paired_approval) << wb->workflow.status;
     EXPECT_EQ(wb->workflow.paired_approval->canonical_job_id, canonical_job);
 
-    run_simulation(*wb, SimulationAction::PairedSimulation, host);
+    launch(run_simulation, *wb, host, SimulationAction::PairedSimulation);
     pump();
     EXPECT_EQ(wb->job.current_job_id, paired_job);
     EXPECT_EQ(job_phase_text(wb->job.phase), "succeeded");
