@@ -17,15 +17,15 @@ namespace lw {
 
 namespace {
 
-void show_pane(Workbench& wb, Host& host, Pane pane) {
-    wb.panes.pane = pane;
+void show_pane(PaneState& panes, Host& host, Pane pane) {
+    panes.pane = pane;
     host.request_render();
 }
 
 }  // namespace
 
-void step_cursor(Workbench& wb, Host& host, double seconds) {
-    SceneState& a = wb.scenes.scene_a;
+void step_cursor(SceneStates& scenes, Host& host, double seconds) {
+    SceneState& a = scenes.scene_a;
     a.playing = false;
     a.play_anchor.reset();
     // A negative or non-numeric duration leaves the cursor where it is.
@@ -36,8 +36,8 @@ void step_cursor(Workbench& wb, Host& host, double seconds) {
     host.request_render();
 }
 
-void play_pause(Workbench& wb, Host& host, Instant now) {
-    SceneState& a = wb.scenes.scene_a;
+void play_pause(SceneStates& scenes, Host& host, Instant now) {
+    SceneState& a = scenes.scene_a;
     if (const std::optional<double> d = ready_duration(a)) {
         const bool was_playing = a.playing;
         a.playing = !was_playing;
@@ -52,15 +52,15 @@ void play_pause(Workbench& wb, Host& host, Instant now) {
     host.request_render();
 }
 
-void demo_row_step(Workbench& wb, Host& host, int delta) {
-    if (wb.panes.pane != Pane::DemoLog && wb.panes.pane != Pane::DemoDiff) return;
+void demo_row_step(PaneState& panes, Host& host, int delta) {
+    if (panes.pane != Pane::DemoLog && panes.pane != Pane::DemoDiff) return;
     if (delta > 0) {
-        if (wb.panes.list_index < demo_last_index) ++wb.panes.list_index;
-    } else if (wb.panes.list_index > 0) {
-        --wb.panes.list_index;
+        if (panes.list_index < demo_last_index) ++panes.list_index;
+    } else if (panes.list_index > 0) {
+        --panes.list_index;
     }
-    wb.panes.list_index = std::min(wb.panes.list_index, demo_last_index);
-    show_pane(wb, host, Pane::DemoLog);
+    panes.list_index = std::min(panes.list_index, demo_last_index);
+    show_pane(panes, host, Pane::DemoLog);
 }
 
 namespace {
@@ -99,21 +99,21 @@ constexpr std::array action_rows{
     ActionRow{Action::ModeCompare, "ModeCompare", {"3", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) { set_mode(wb.scenes, wb.job, Mode::Compare, host); }},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb, host, +1); }},
+              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); }},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb, host, -1); }},
+              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, -1); }},
     ActionRow{Action::ShowEditor, "ShowEditor", {"e", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) {
-                  if (!wb.connection.read_only) show_pane(wb, host, Pane::Editor);
+                  if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Editor);
               }},
     ActionRow{Action::ShowReview, "ShowReview", {"v", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) {
-                  if (!wb.connection.read_only) show_pane(wb, host, Pane::Review);
+                  if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Review);
               }},
     ActionRow{Action::ShowLog, "ShowLog", {"l", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { show_pane(wb, host, Pane::ServiceLogs); }},
+              [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); }},
     ActionRow{Action::ShowDiff, "ShowDiff", {"d", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { show_pane(wb, host, Pane::CandidateDiff); }},
+              [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::CandidateDiff); }},
     ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, wb.runs, host); }},
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape", ""}, on_home,
@@ -126,15 +126,16 @@ constexpr std::array action_rows{
                   host.request_render();
               }},
     ActionRow{Action::ToggleTheme, "ToggleTheme", {"t", ""}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
-    ActionRow{Action::PlayPause, "PlayPause", {"space", ""}, on_home, play_pause},
+    ActionRow{Action::PlayPause, "PlayPause", {"space", ""}, on_home,
+              [](Workbench& wb, Host& host, Instant now) { play_pause(wb.scenes, host, now); }},
     ActionRow{Action::StepForward, "StepForward", {"right", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, 1.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 1.0); }},
     ActionRow{Action::StepBack, "StepBack", {"left", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, -1.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -1.0); }},
     ActionRow{Action::StepForwardLong, "StepForwardLong", {"shift-right", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, 5.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 5.0); }},
     ActionRow{Action::StepBackLong, "StepBackLong", {"shift-left", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb, host, -5.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -5.0); }},
     ActionRow{Action::FitScene, "FitScene", {"f", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   wb.scenes.scene_a.zoom = 1.0f;

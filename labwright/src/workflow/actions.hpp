@@ -84,8 +84,8 @@ bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, 
 bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host);
 
 // Cursor step of scene A by `seconds` (stops playback first, always re-renders).
-void step_cursor(Workbench& wb, Host& host, double seconds);
-void play_pause(Workbench& wb, Host& host, Instant now);
-void demo_row_step(Workbench& wb, Host& host, int delta);
+void step_cursor(SceneStates& scenes, Host& host, double seconds);
+void play_pause(SceneStates& scenes, Host& host, Instant now);
+void demo_row_step(PaneState& panes, Host& host, int delta);
 
 }  // namespace lw

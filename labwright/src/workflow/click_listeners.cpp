@@ -20,8 +20,8 @@ namespace lw {
 
 namespace {
 
-void show(Workbench& wb, Host& host, Pane pane) {
-    wb.panes.pane = pane;
+void show(PaneState& panes, Host& host, Pane pane) {
+    panes.pane = pane;
     host.request_render();
 }
 
@@ -34,11 +34,11 @@ struct FixedClick {
     Listener run;
 };
 
-void show_home(Workbench& wb, Host& host) { show(wb, host, Pane::Home); }
-void show_service_result(Workbench& wb, Host& host) { show(wb, host, Pane::ServiceResult); }
-void show_editor(Workbench& wb, Host& host) { show(wb, host, Pane::Editor); }
-void show_review(Workbench& wb, Host& host) { show(wb, host, Pane::Review); }
-void show_plan(Workbench& wb, Host& host) { show(wb, host, Pane::SimulationPlan); }
+void show_home(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Home); }
+void show_service_result(Workbench& wb, Host& host) { show(wb.panes, host, Pane::ServiceResult); }
+void show_editor(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Editor); }
+void show_review(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Review); }
+void show_plan(Workbench& wb, Host& host) { show(wb.panes, host, Pane::SimulationPlan); }
 void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb.connection, std::nullopt, host); }
 
 constexpr FixedClick fixed_clicks[] = {
@@ -65,8 +65,8 @@ constexpr FixedClick fixed_clicks[] = {
     {element::home_open_inspector, show_service_result},
     {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
     {element::retained_diagnostic, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
-    {element::home_dock_logs, [](Workbench& wb, Host& host) { show(wb, host, Pane::ServiceLogs); }},
-    {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb, host, Pane::EvidenceGaps); }},
+    {element::home_dock_logs, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::ServiceLogs); }},
+    {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::EvidenceGaps); }},
     {element::home_start_candidate, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
     {element::candidate_create, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
     {element::home_open_editor, show_editor},
@@ -92,8 +92,8 @@ constexpr FixedClick fixed_clicks[] = {
     {element::service, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
 
     // Overlay view.
-    {element::demo_view, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoLog); }},
-    {element::diff, [](Workbench& wb, Host& host) { show(wb, host, Pane::DemoDiff); }},
+    {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoLog); }},
+    {element::diff, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoDiff); }},
     {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb.panes, wb.handles, host); }},
     {element::candidate_propose, [](Workbench& wb, Host& host) { launch(on_propose_edit, wb, host); }},
     {element::candidate_approve, [](Workbench& wb, Host& host) { launch(approve_edit, wb, host); }},
@@ -139,7 +139,7 @@ const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)
         for (const FixedClick& row : fixed_clicks) by_id.emplace(row.id, row.run);
         // A tab with a row of its own above (the diagnostics tab reads first) keeps that row.
         for (const PaneTabRow& tab : pane_tabs)
-            by_id.emplace(tab.id, [pane = tab.pane](Workbench& wb, Host& host) { show(wb, host, pane); });
+            by_id.emplace(tab.id, [pane = tab.pane](Workbench& wb, Host& host) { show(wb.panes, host, pane); });
         return by_id;
     }();
     return listeners;
