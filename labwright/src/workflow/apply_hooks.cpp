@@ -4,22 +4,33 @@
 
 namespace lw {
 
-void LauncherApplyHooks::set_mode(Workbench& wb, Mode mode) { lw::set_mode(wb.scenes, wb.job, mode, host_); }
+namespace {
 
-void LauncherApplyHooks::load_run_scene(Workbench& wb, const std::string& job_id) {
-    lw::load_run_scene(wb, job_id, host_);
+// The Workbench of launchers that still take it whole; each changes only the groups its hook
+// was given.
+Workbench& whole(const Workbench& wb) { return const_cast<Workbench&>(wb); }
+
+}  // namespace
+
+void LauncherApplyHooks::set_mode(SceneStates& scenes, const JobWatch& job, Mode mode) { lw::set_mode(scenes, job, mode, host_); }
+
+void LauncherApplyHooks::load_run_scene(SceneStates&, const Workbench& wb, const std::string& job_id) {
+    lw::load_run_scene(whole(wb), job_id, host_);
 }
 
-void LauncherApplyHooks::merge_runs_page(Workbench& wb, JobPage page, bool replace) {
-    lw::merge_runs_page(wb.runs, wb.connection, std::move(page), replace);
+void LauncherApplyHooks::merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPage page, bool replace) {
+    lw::merge_runs_page(runs, connection, std::move(page), replace);
 }
 
-void LauncherApplyHooks::auto_load_run(Workbench& wb) { lw::auto_load_run(wb, host_); }
+void LauncherApplyHooks::auto_load_run(SceneStates&, RunsHistory&, const Workbench& wb) { lw::auto_load_run(whole(wb), host_); }
 
-void LauncherApplyHooks::verify_retained_diagnostic(Workbench& wb) { lw::verify_retained_diagnostic(wb, host_); }
+void LauncherApplyHooks::verify_retained_diagnostic(PaneState&, const Workbench& wb) {
+    lw::verify_retained_diagnostic(whole(wb), host_);
+}
 
-void LauncherApplyHooks::apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result) {
-    lw::apply_startup_inspection(wb, job_id, result, host_);
+void LauncherApplyHooks::apply_startup_inspection(ConnectionState&, PaneState&, const Workbench& wb, const std::string& job_id,
+                                                  const Json& result) {
+    lw::apply_startup_inspection(whole(wb), job_id, result, host_);
 }
 
 }  // namespace lw
