@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <concepts>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
@@ -16,22 +19,27 @@ namespace lw {
 
 namespace {
 
+// The groups an apply overload changes when it changes several, bound by name in its body
+// (`auto& [job, workflow] = changes;`); an overload that changes one group takes it as a plain reference.
+template <class... G>
+using Changes = std::tuple<G&...>;
+
 bool is_current_job(const JobWatch& job, const std::string& job_id) {
     return job.current_job_id && *job.current_job_id == job_id;
 }
 
 SceneState& scene_of(SceneStates& scenes, ArmSide side) { return side == ArmSide::A ? scenes.scene_a : scenes.scene_b; }
 
-void forget_review_authority(Workbench& wb) {
-    wb.workflow.current_proposal.reset();
-    wb.workflow.current_approval.reset();
-    wb.workflow.current_commit.reset();
-    wb.workflow.focused_check_passed = false;
-    wb.workflow.simulation_plan.reset();
-    wb.workflow.plan_json_lines.clear();
-    wb.workflow.canonical_approval.reset();
-    wb.workflow.paired_approval.reset();
-    wb.workflow.canonical_gate_ok = false;
+void forget_review_authority(ReviewWorkflow& workflow) {
+    workflow.current_proposal.reset();
+    workflow.current_approval.reset();
+    workflow.current_commit.reset();
+    workflow.focused_check_passed = false;
+    workflow.simulation_plan.reset();
+    workflow.plan_json_lines.clear();
+    workflow.canonical_approval.reset();
+    workflow.paired_approval.reset();
+    workflow.canonical_gate_ok = false;
 }
 
 // --- scenes, demo, connection and job view -------------------------------------------------
@@ -81,56 +89,61 @@ void apply(ConnectionState& connection, msg::EvidencePageText m, TickTime, Apply
     connection.evidence_page_text = std::move(m.text);
 }
 
-void apply(Workbench& wb, msg::WorkspaceOpened m, TickTime, ApplyHooks& hooks) {
+void apply(Changes<ConnectionState, ReviewWorkflow, PaneState> changes, const Workbench& wb, msg::WorkspaceOpened m, TickTime,
+           ApplyHooks& hooks) {
+    auto& [connection, workflow, panes] = changes;
     const Workspace& next = m.workspace;
     const bool changed =
-        (wb.connection.workspace && !same_identity(*wb.connection.workspace, next)) ||
-        (wb.workflow.current_candidate && (wb.workflow.current_candidate->source_hash != next.source_hash ||
-                                  wb.workflow.current_candidate->environment_hash != next.environment_hash));
+        (connection.workspace && !same_identity(*connection.workspace, next)) ||
+        (workflow.current_candidate && (workflow.current_candidate->source_hash != next.source_hash ||
+                                        workflow.current_candidate->environment_hash != next.environment_hash));
     if (changed) {
-        wb.workflow.current_candidate.reset();
-        forget_review_authority(wb);
-        wb.workflow.pending_editor_text = std::string();
-        wb.workflow.reset_review_inputs = true;
-        wb.workflow.status =
+        workflow.current_candidate.reset();
+        forget_review_authority(workflow);
+        workflow.pending_editor_text = std::string();
+        workflow.reset_review_inputs = true;
+        workflow.status =
             "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
     }
-    wb.connection.workspace = std::move(m.workspace);
-    if (wb.connection.read_only && env_is(wb.connection.env, "QUORVELIN_INSPECT_PANE", "diagnostic")) hooks.verify_retained_diagnostic(wb);
+    connection.workspace = std::move(m.workspace);
+    if (connection.read_only && env_is(connection.env, "QUORVELIN_INSPECT_PANE", "diagnostic"))
+        hooks.verify_retained_diagnostic(panes, wb);
 }
 
-void apply(Workbench& wb, msg::JobView m, TickTime time, ApplyHooks& hooks) {
-    wb.job.view_loaded = true;
-    const bool other_job = wb.job.current_job_id && *wb.job.current_job_id != m.job_id;
+void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWorkflow, PaneState> changes, const Workbench& wb,
+           msg::JobView m, TickTime time, ApplyHooks& hooks) {
+    auto& [connection, scenes, job, runs, workflow, panes] = changes;
+    job.view_loaded = true;
+    const bool other_job = job.current_job_id && *job.current_job_id != m.job_id;
     if (other_job)
-        wb.runs.selected_job_line = "job " + utf8::isolated(*wb.job.current_job_id) + " · " + wb.job.identity_line + " · " + wb.job.result_text;
-    if (!wb.job.current_job_id || other_job) {
-        wb.job.result_text = "Awaiting this job's result";
-        wb.job.paired_notice.reset();
-        wb.job.result_json_lines.clear();
-        wb.job.selected_result.reset();
-        clear_arm_and_artifact_selection(wb.panes);
-        wb.workflow.focused_check_passed = false;
-        wb.job.identity_line = "identity pending service read";
-        wb.job.workspace.reset();
-        wb.job.service_log_lines.clear();
-        wb.job.evicted_line_count = 0;
+        runs.selected_job_line = "job " + utf8::isolated(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
+    if (!job.current_job_id || other_job) {
+        job.result_text = "Awaiting this job's result";
+        job.paired_notice.reset();
+        job.result_json_lines.clear();
+        job.selected_result.reset();
+        clear_arm_and_artifact_selection(panes);
+        workflow.focused_check_passed = false;
+        job.identity_line = "identity pending service read";
+        job.workspace.reset();
+        job.service_log_lines.clear();
+        job.evicted_line_count = 0;
     }
     const std::string phase(job_phase_text(m.phase));
-    watch_live_job(wb.job.live_watch, m.job_id, m.phase, m.ownership, time.now);
-    if (wb.scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {
-        wb.scenes.view_mode = Mode::Replay;
-        wb.connection.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
-        hooks.load_run_scene(wb, m.job_id);
+    watch_live_job(job.live_watch, m.job_id, m.phase, m.ownership, time.now);
+    if (scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {
+        scenes.view_mode = Mode::Replay;
+        connection.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
+        hooks.load_run_scene(scenes, wb, m.job_id);
     }
-    wb.job.current_job_id = std::move(m.job_id);
-    wb.job.phase = m.phase;
-    wb.job.owned = m.can_cancel;
-    wb.job.ownership = std::move(m.ownership);
-    if (!is_active_status(wb.job.phase)) {
-        wb.workflow.status = wb.job.selected_result
-                                 ? job_outcome_label(*wb.job.selected_result, phase)
-                                 : "Service job · " + humanize(phase) + " · terminal result unavailable";
+    job.current_job_id = std::move(m.job_id);
+    job.phase = m.phase;
+    job.owned = m.can_cancel;
+    job.ownership = std::move(m.ownership);
+    if (!is_active_status(job.phase)) {
+        workflow.status = job.selected_result
+                              ? job_outcome_label(*job.selected_result, phase)
+                              : "Service job · " + humanize(phase) + " · terminal result unavailable";
     }
 }
 
@@ -159,14 +172,16 @@ void apply(JobWatch& job, msg::ServiceEventLine m, TickTime, ApplyHooks&) {
     lines.push_back(std::move(m.text));
 }
 
-void apply(Workbench& wb, msg::HistoryPage m, TickTime, ApplyHooks& hooks) {
-    hooks.merge_runs_page(wb, std::move(m.page), false);
-    hooks.auto_load_run(wb);
+void apply(Changes<SceneStates, RunsHistory> changes, const Workbench& wb, msg::HistoryPage m, TickTime, ApplyHooks& hooks) {
+    auto& [scenes, runs] = changes;
+    hooks.merge_runs_page(runs, wb.connection, std::move(m.page), false);
+    hooks.auto_load_run(scenes, runs, wb);
 }
 
-void apply(Workbench& wb, msg::HistoryRefreshed m, TickTime, ApplyHooks& hooks) {
-    hooks.merge_runs_page(wb, std::move(m.page), true);
-    hooks.auto_load_run(wb);
+void apply(Changes<SceneStates, RunsHistory> changes, const Workbench& wb, msg::HistoryRefreshed m, TickTime, ApplyHooks& hooks) {
+    auto& [scenes, runs] = changes;
+    hooks.merge_runs_page(runs, wb.connection, std::move(m.page), true);
+    hooks.auto_load_run(scenes, runs, wb);
 }
 
 void apply(RunsHistory& runs, msg::HistoryError m, TickTime, ApplyHooks&) {
@@ -240,71 +255,76 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
             "Paired scope (service reported): " + text_or(r, "scope", "unreported")};
 }
 
-void apply(Workbench& wb, msg::JobResult m, TickTime, ApplyHooks& hooks) {
-    if (!is_current_job(wb.job, m.job_id)) return;
+void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes, const Workbench& wb, msg::JobResult m, TickTime,
+           ApplyHooks& hooks) {
+    auto& [connection, job, workflow, panes] = changes;
+    if (!is_current_job(job, m.job_id)) return;
     const Json& r = m.result;
     const std::optional<std::string> outcome = member_text(r, "outcome");
-    const bool succeeded = wb.job.phase == JobPhase::Succeeded;
+    const bool succeeded = job.phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
-    if (const auto lane = check_of(r)) wb.job.result_lane = *lane;
+    if (const auto lane = check_of(r)) job.result_lane = *lane;
     const std::optional<Check> known = result_check(r);
-    wb.workflow.focused_check_passed = known == Check::FocusedCheck && outcome == "pass" &&
-                              member_text(r, "mutation") == "applied" && cleaned && succeeded;
+    workflow.focused_check_passed = known == Check::FocusedCheck && outcome == "pass" &&
+                                    member_text(r, "mutation") == "applied" && cleaned && succeeded;
     if (known == Check::CanonicalGate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
-        const std::optional<std::string> plan_ref = wb.workflow.simulation_plan ? wb.workflow.simulation_plan->plan_ref : std::nullopt;
-        wb.workflow.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
+        const std::optional<std::string> plan_ref = workflow.simulation_plan ? workflow.simulation_plan->plan_ref : std::nullopt;
+        workflow.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
     }
-    wb.job.result_text = result_line(r);
-    if (!is_active_status(wb.job.phase)) wb.workflow.status = job_outcome_label(r, job_phase_text(wb.job.phase));
+    job.result_text = result_line(r);
+    if (!is_active_status(job.phase)) workflow.status = job_outcome_label(r, job_phase_text(job.phase));
 
     Json selected = r;
     if (selected.is_object()) selected["job_id"] = m.job_id;
-    wb.job.selected_result = std::move(selected);
+    job.selected_result = std::move(selected);
 
-    if (known == Check::PairedSimulation) wb.job.paired_notice = paired_lines(r);
-    else wb.job.paired_notice.reset();
+    if (known == Check::PairedSimulation) job.paired_notice = paired_lines(r);
+    else job.paired_notice.reset();
 
-    if (auto text = write_indented_json(r)) wb.job.result_json_lines = collect_owned_texts(*text);
-    else wb.job.result_json_lines = {"Result JSON unavailable"};
+    if (auto text = write_indented_json(r)) job.result_json_lines = collect_owned_texts(*text);
+    else job.result_json_lines = {"Result JSON unavailable"};
 
-    if (wb.connection.read_only) hooks.apply_startup_inspection(wb, m.job_id, r);
+    if (connection.read_only) hooks.apply_startup_inspection(connection, panes, wb, m.job_id, r);
 }
 
 // --- reviewed-change workflow -----------------------------------------------------------------
 
-void apply(Workbench& wb, msg::CandidateReady m, TickTime, ApplyHooks&) {
+void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbench& wb, msg::CandidateReady m, TickTime,
+           ApplyHooks&) {
+    auto& [runs, workflow, panes] = changes;
     Candidate& c = m.candidate;
     if (!wb.connection.workspace || c.source_hash != wb.connection.workspace->source_hash ||
         c.environment_hash != wb.connection.workspace->environment_hash) {
-        wb.workflow.status = "Candidate belongs to another workspace identity; review authority remains hidden";
+        workflow.status = "Candidate belongs to another workspace identity; review authority remains hidden";
         return;
     }
-    if (wb.workflow.current_candidate && wb.workflow.current_candidate->candidate_id == c.candidate_id) {
-        wb.workflow.current_candidate = std::move(c);
+    if (workflow.current_candidate && workflow.current_candidate->candidate_id == c.candidate_id) {
+        workflow.current_candidate = std::move(c);
     } else {
-        if (wb.workflow.current_candidate)
-            wb.runs.selected_job_line = "candidate " + utf8::isolated(wb.workflow.current_candidate->candidate_id) + " · job " +
-                                   utf8::isolated(wb.job.current_job_id.value_or("none")) + " · " + wb.job.identity_line + " · " +
-                                   wb.job.result_text;
-        wb.workflow.pending_editor_text = c.base_text;
-        wb.workflow.reset_review_inputs = true;
-        forget_review_authority(wb);
-        wb.workflow.current_candidate = std::move(c);
+        if (workflow.current_candidate)
+            runs.selected_job_line = "candidate " + utf8::isolated(workflow.current_candidate->candidate_id) + " · job " +
+                                     utf8::isolated(wb.job.current_job_id.value_or("none")) + " · " + wb.job.identity_line +
+                                     " · " + wb.job.result_text;
+        workflow.pending_editor_text = c.base_text;
+        workflow.reset_review_inputs = true;
+        forget_review_authority(workflow);
+        workflow.current_candidate = std::move(c);
     }
-    wb.workflow.status = "candidate ready · edit the single declared file";
-    wb.panes.pane = Pane::Editor;
+    workflow.status = "candidate ready · edit the single declared file";
+    panes.pane = Pane::Editor;
 }
 
 void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
     workflow.pending_editor_text = std::move(m.text);
 }
 
-void apply(Workbench& wb, msg::ProposalReady m, TickTime, ApplyHooks&) {
-    wb.workflow.current_proposal = std::move(m.proposal);
-    wb.workflow.status = "proposal ready · review complete diff before approval";
-    wb.panes.pane = Pane::Review;
+void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, TickTime, ApplyHooks&) {
+    auto& [workflow, panes] = changes;
+    workflow.current_proposal = std::move(m.proposal);
+    workflow.status = "proposal ready · review complete diff before approval";
+    panes.pane = Pane::Review;
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
@@ -318,26 +338,27 @@ void apply(ReviewWorkflow& workflow, msg::CandidateCommitted m, TickTime, ApplyH
     workflow.current_commit = std::move(m.commit);
 }
 
-void apply(Workbench& wb, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
+void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded m, TickTime, ApplyHooks&) {
+    auto& [workflow, panes] = changes;
     SimulationPlan& plan = m.plan;
-    const std::optional<std::string> stored_ref = wb.workflow.simulation_plan ? wb.workflow.simulation_plan->plan_ref : std::nullopt;
+    const std::optional<std::string> stored_ref = workflow.simulation_plan ? workflow.simulation_plan->plan_ref : std::nullopt;
     if (plan.plan_ref != stored_ref) {
-        wb.workflow.canonical_gate_ok = false;
-        wb.workflow.canonical_approval.reset();
-        wb.workflow.paired_approval.reset();
+        workflow.canonical_gate_ok = false;
+        workflow.canonical_approval.reset();
+        workflow.paired_approval.reset();
     }
     std::string blockers;
     for (const std::string& b : plan.blockers) {
         if (!blockers.empty()) blockers += ", ";
         blockers += utf8::isolated(b);
     }
-    wb.workflow.status =
+    workflow.status =
         "Simulation plan: " + utf8::isolated(plan.status) + " · blockers: " + blockers + " · assurance: " +
         utf8::isolated(plan.assurance);
-    if (auto text = write_plan_json(plan)) wb.workflow.plan_json_lines = collect_owned_texts(*text);
-    else wb.workflow.plan_json_lines = {"Plan JSON unavailable"};
-    wb.workflow.simulation_plan = std::move(plan);
-    wb.panes.pane = Pane::SimulationPlan;
+    if (auto text = write_plan_json(plan)) workflow.plan_json_lines = collect_owned_texts(*text);
+    else workflow.plan_json_lines = {"Plan JSON unavailable"};
+    workflow.simulation_plan = std::move(plan);
+    panes.pane = Pane::SimulationPlan;
 }
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
@@ -396,13 +417,14 @@ void apply(PaneState& panes, const Workbench& wb, msg::AttemptEvidence m, TickTi
     panes.arm_evidence_offset = in.next_offset;
 }
 
-void apply(Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
+void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
+    auto& [connection, panes] = changes;
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
-    wb.connection.status_line =
+    connection.status_line =
         std::string(artifact_kind_name(m.artifact_kind)) + " read unavailable for " + utf8::isolated(m.control) + "/" +
         num::uint_text(m.seed) + ": " + m.error;
-    wb.panes.arm_evidence_lines = {wb.connection.status_line};
-    wb.panes.arm_evidence_offset.reset();
+    panes.arm_evidence_lines = {connection.status_line};
+    panes.arm_evidence_offset.reset();
 }
 
 void apply(PaneState& panes, const Workbench& wb, msg::DiagnosticLoaded m, TickTime, ApplyHooks&) {
@@ -413,39 +435,47 @@ void apply(PaneState& panes, const Workbench& wb, msg::DiagnosticLoaded m, TickT
     panes.diagnostic_lines = std::move(m.lines);
 }
 
-// Whether a message of type M has an apply overload that changes State, alone or reading the
-// rest of the Workbench through a const reference.
-template <class State, class M>
-concept applies_to = requires(State& state, M m, TickTime time, ApplyHooks& hooks) {
-    apply(state, std::move(m), time, hooks);
-};
-template <class State, class M>
-concept applies_reading = requires(State& state, const Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
-    apply(state, wb, std::move(m), time, hooks);
-};
-template <class State, class M>
-constexpr int overloads_on = int(applies_to<State, M>) + int(applies_reading<State, M>);
+// The Workbench handed to apply overloads group by group: it converts to the group an
+// overload's first parameter names (`JobWatch&`), or to the several ones of its Changes. The
+// overload's own signature thus says what it changes, and overload resolution picks it: a
+// message with no overload, or with two, fails to compile. The thread handles are no group to
+// change: they are created once and never replaced.
+template <class G>
+concept changeable = is_workbench_group<G> && !std::same_as<G, ThreadHandles>;
 
-template <class State, class M>
-bool apply_on(State& state, const Workbench& wb, M& m, TickTime time, ApplyHooks& hooks) {
-    if constexpr (applies_to<State, M>) apply(state, std::move(m), time, hooks);
-    else if constexpr (applies_reading<State, M>) apply(state, wb, std::move(m), time, hooks);
-    return overloads_on<State, M> == 1;
-}
+struct Groups {
+    Workbench& wb;
 
-// A message is applied to the one group its overload changes, or to the whole Workbench when it
-// changes several; a message with no overload, or with more than one, does not compile.
+    template <changeable G>
+    G& group() const {
+        return group_of<G>(wb);
+    }
+    template <changeable G>
+    operator G&() const {
+        return group<G>();
+    }
+    template <changeable... G>
+    operator Changes<G...>() const {
+        return {group<G>()...};
+    }
+};
+
+// Whether a message has an overload that only changes groups, or one that also reads the rest of
+// the Workbench through a const reference.
 template <class M>
-void apply_to_group(Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
-    static_assert(overloads_on<Workbench, M> + overloads_on<ConnectionState, M> + overloads_on<SceneStates, M> +
-                          overloads_on<JobWatch, M> + overloads_on<RunsHistory, M> + overloads_on<ReviewWorkflow, M> +
-                          overloads_on<PaneState, M> ==
-                      1,
-                  "one apply overload per message");
-    (void)(apply_on(wb, wb, m, time, hooks) || apply_on(wb.connection, wb, m, time, hooks) ||
-           apply_on(wb.scenes, wb, m, time, hooks) || apply_on(wb.job, wb, m, time, hooks) ||
-           apply_on(wb.runs, wb, m, time, hooks) || apply_on(wb.workflow, wb, m, time, hooks) ||
-           apply_on(wb.panes, wb, m, time, hooks));
+concept changes_only = requires(Groups groups, M m, TickTime time, ApplyHooks& hooks) {
+    apply(groups, std::move(m), time, hooks);
+};
+template <class M>
+concept changes_reading = requires(Groups groups, const Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
+    apply(groups, wb, std::move(m), time, hooks);
+};
+
+template <class M>
+void apply_to_groups(Workbench& wb, M m, TickTime time, ApplyHooks& hooks) {
+    static_assert(int(changes_only<M>) + int(changes_reading<M>) == 1, "one apply overload per message");
+    if constexpr (changes_only<M>) apply(Groups{wb}, std::move(m), time, hooks);
+    else if constexpr (changes_reading<M>) apply(Groups{wb}, std::as_const(wb), std::move(m), time, hooks);
 }
 
 }  // namespace
@@ -457,11 +487,11 @@ TickTime tick_time_now() {
 }
 
 void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& hooks) {
-    std::visit([&](auto&& m) { apply_to_group(wb, std::move(m), time, hooks); }, std::move(message));
+    std::visit([&](auto&& m) { apply_to_groups(wb, std::move(m), time, hooks); }, std::move(message));
 }
 
-void settle_dropped_reads(Workbench& wb) {
-    const std::uint64_t current = wb.handles.generation->load();
+void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandles& handles) {
+    const std::uint64_t current = handles.generation->load();
     // The read of `slot` can no longer be answered; true when its progress is still what it left.
     const auto dropped = [&](std::optional<ReadInFlight>& slot, const std::vector<std::string>& shown) {
         if (!slot || slot->generation == current) return false;
@@ -469,17 +499,17 @@ void settle_dropped_reads(Workbench& wb) {
         slot.reset();
         return untouched;
     };
-    if (wb.runs.history_read && wb.runs.history_read->generation != current) {
-        wb.runs.history_read.reset();
-        wb.runs.history_loading = false;
+    if (runs.history_read && runs.history_read->generation != current) {
+        runs.history_read.reset();
+        runs.history_loading = false;
     }
-    if (dropped(wb.panes.artifact_read, {wb.panes.artifact_metadata_text})) {
-        wb.panes.artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
-        wb.panes.selected_artifact_ref.reset();
+    if (dropped(panes.artifact_read, {panes.artifact_metadata_text})) {
+        panes.artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
+        panes.selected_artifact_ref.reset();
     }
-    if (dropped(wb.panes.attempt_read, wb.panes.arm_evidence_lines)) wb.panes.arm_evidence_lines.clear();
-    if (dropped(wb.panes.diagnostic_read, wb.panes.diagnostic_lines))
-        wb.panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
+    if (dropped(panes.attempt_read, panes.arm_evidence_lines)) panes.arm_evidence_lines.clear();
+    if (dropped(panes.diagnostic_read, panes.diagnostic_lines))
+        panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
 }
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {
@@ -488,7 +518,7 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
     if (wb.scenes.pending_mode && ready_duration(wb.scenes.scene_a)) {
         const Mode mode = *wb.scenes.pending_mode;
         wb.scenes.pending_mode.reset();
-        hooks.set_mode(wb, mode);
+        hooks.set_mode(wb.scenes, wb.job, mode);
     }
     for (SceneRequest& r : scene_tick(wb.scenes.scene_a, now)) out.scene_requests.push_back({std::move(r), ArmSide::A});
     if (wb.scenes.view_mode == Mode::Compare) {
@@ -505,7 +535,7 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
     for (SceneRequest& r : scene_tick(wb.scenes.scene_b, now)) out.scene_requests.push_back({std::move(r), ArmSide::B});
     out.render = wb.scenes.scene_a.playing || wb.scenes.view_mode == Mode::Live || !out.scene_requests.empty();
 
-    settle_dropped_reads(wb);
+    settle_dropped_reads(wb.runs, wb.panes, wb.handles);
     for (QueuedMessage& entry : batch) {
         if (entry.generation && *entry.generation != wb.handles.generation->load()) continue;
         apply_message(wb, std::move(entry.message), time, hooks);

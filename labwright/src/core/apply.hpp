@@ -17,21 +17,23 @@
 
 namespace lw {
 
-// The launcher steps that applying a message may start.
+// The launcher steps that applying a message may start. Each takes the groups its step changes;
+// the const Workbench is what it reads (the handles a worker is started with among them).
 class ApplyHooks {
 public:
     virtual ~ApplyHooks() = default;
     // The pending mode, once scene A is ready.
-    virtual void set_mode(Workbench& wb, Mode mode) = 0;
+    virtual void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode) = 0;
     // A Live run ended: its recording is loaded for Replay.
-    virtual void load_run_scene(Workbench& wb, const std::string& job_id) = 0;
+    virtual void load_run_scene(SceneStates& scenes, const Workbench& wb, const std::string& job_id) = 0;
     // A runs page arrived (replace: the refreshed first page); followed by auto_load_run.
-    virtual void merge_runs_page(Workbench& wb, JobPage page, bool replace) = 0;
-    virtual void auto_load_run(Workbench& wb) = 0;
+    virtual void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPage page, bool replace) = 0;
+    virtual void auto_load_run(SceneStates& scenes, RunsHistory& runs, const Workbench& wb) = 0;
     // Read-only inspection of the retained diagnostic, on every opened workspace.
-    virtual void verify_retained_diagnostic(Workbench& wb) = 0;
+    virtual void verify_retained_diagnostic(PaneState& panes, const Workbench& wb) = 0;
     // Read-only inspection: the start-up settings, after a result of the current job.
-    virtual void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result) = 0;
+    virtual void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const Workbench& wb,
+                                          const std::string& job_id, const Json& result) = 0;
 };
 
 // The two clocks of one apply step: the monotonic instant for every scene rule, and the wall
@@ -58,7 +60,7 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
 // answers are dropped, so their loading state is taken back here, before the batch is applied:
 // history_loading is cleared, and a progress text that no answer has replaced since goes back
 // to the pane's resting text. Runs at the start of every tick.
-void settle_dropped_reads(Workbench& wb);
+void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandles& handles);
 
 // One cycle of the pump after its 80 ms wait: takes the whole queue and, while the Workbench
 // still exists, runs the apply step on it. Nothing means the pump ends: the queue lock is

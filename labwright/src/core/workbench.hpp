@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -184,6 +186,17 @@ struct Workbench {
     ReviewWorkflow workflow;
     PaneState panes;
 };
+
+// Whether G is one of the Workbench's groups, and that group of a Workbench, by its type.
+template <class G>
+constexpr bool is_workbench_group =
+    std::is_same_v<G, ThreadHandles> || std::is_same_v<G, ConnectionState> || std::is_same_v<G, SceneStates> ||
+    std::is_same_v<G, JobWatch> || std::is_same_v<G, RunsHistory> || std::is_same_v<G, ReviewWorkflow> || std::is_same_v<G, PaneState>;
+template <class G>
+    requires is_workbench_group<G>
+G& group_of(Workbench& wb) {
+    return std::get<G&>(std::tie(wb.handles, wb.connection, wb.scenes, wb.job, wb.runs, wb.workflow, wb.panes));
+}
 
 // A new Workbench in its initial state (shared, so that the pump can hold it weakly). Reads QUORVELIN_SCENE_MODE and, in read-only
 // inspection only, QUORVELIN_INSPECT_PANE; connects to nothing.

@@ -21,22 +21,12 @@ template <class P>
 using Bare = std::remove_cvref_t<P>;
 
 template <class P>
-constexpr bool from_workbench =
-    std::is_same_v<Bare<P>, ThreadHandles> || std::is_same_v<Bare<P>, ConnectionState> || std::is_same_v<Bare<P>, SceneStates> ||
-    std::is_same_v<Bare<P>, JobWatch> || std::is_same_v<Bare<P>, RunsHistory> || std::is_same_v<Bare<P>, ReviewWorkflow> ||
-    std::is_same_v<Bare<P>, PaneState> || std::is_same_v<Bare<P>, Host>;
+constexpr bool from_workbench = is_workbench_group<Bare<P>> || std::is_same_v<Bare<P>, Host>;
 
 template <class P>
 auto& taken_from(Workbench& wb, Host& host) {
-    using G = Bare<P>;
-    if constexpr (std::is_same_v<G, ThreadHandles>) return wb.handles;
-    else if constexpr (std::is_same_v<G, ConnectionState>) return wb.connection;
-    else if constexpr (std::is_same_v<G, SceneStates>) return wb.scenes;
-    else if constexpr (std::is_same_v<G, JobWatch>) return wb.job;
-    else if constexpr (std::is_same_v<G, RunsHistory>) return wb.runs;
-    else if constexpr (std::is_same_v<G, ReviewWorkflow>) return wb.workflow;
-    else if constexpr (std::is_same_v<G, PaneState>) return wb.panes;
-    else return host;
+    if constexpr (std::is_same_v<Bare<P>, Host>) return host;
+    else return group_of<Bare<P>>(wb);
 }
 
 // Where parameter I falls among the parameters that the caller gives itself.

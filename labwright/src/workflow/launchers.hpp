@@ -92,12 +92,13 @@ void start_scene_workers(const ThreadHandles& handles, const ConnectionState& co
 class LauncherApplyHooks final : public ApplyHooks {
 public:
     explicit LauncherApplyHooks(Host& host) : host_(host) {}
-    void set_mode(Workbench& wb, Mode mode) override;
-    void load_run_scene(Workbench& wb, const std::string& job_id) override;
-    void merge_runs_page(Workbench& wb, JobPage page, bool replace) override;
-    void auto_load_run(Workbench& wb) override;
-    void verify_retained_diagnostic(Workbench& wb) override;
-    void apply_startup_inspection(Workbench& wb, const std::string& job_id, const Json& result) override;
+    void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode) override;
+    void load_run_scene(SceneStates& scenes, const Workbench& wb, const std::string& job_id) override;
+    void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPage page, bool replace) override;
+    void auto_load_run(SceneStates& scenes, RunsHistory& runs, const Workbench& wb) override;
+    void verify_retained_diagnostic(PaneState& panes, const Workbench& wb) override;
+    void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const Workbench& wb, const std::string& job_id,
+                                  const Json& result) override;
 
 private:
     Host& host_;

@@ -38,18 +38,21 @@ inline std::string kind_name(const UiMessage& m) {
 
 struct RecordingHooks : ApplyHooks {
     std::vector<std::string> calls;
-    void set_mode(Workbench& wb, Mode mode) override {
+    void set_mode(SceneStates& scenes, const JobWatch&, Mode mode) override {
         calls.push_back("set_mode " + std::to_string(static_cast<int>(mode)));
-        wb.scenes.view_mode = mode;
+        scenes.view_mode = mode;
     }
-    void load_run_scene(Workbench&, const std::string& job_id) override { calls.push_back("load_run_scene " + job_id); }
-    void merge_runs_page(Workbench&, JobPage page, bool replace) override {
+    void load_run_scene(SceneStates&, const Workbench&, const std::string& job_id) override {
+        calls.push_back("load_run_scene " + job_id);
+    }
+    void merge_runs_page(RunsHistory&, const ConnectionState&, JobPage page, bool replace) override {
         calls.push_back(std::string("merge_runs_page ") + (replace ? "replace " : "append ") +
                         std::to_string(page.jobs.size()));
     }
-    void auto_load_run(Workbench&) override { calls.push_back("auto_load_run"); }
-    void verify_retained_diagnostic(Workbench&) override { calls.push_back("verify_retained_diagnostic"); }
-    void apply_startup_inspection(Workbench&, const std::string& job_id, const Json&) override {
+    void auto_load_run(SceneStates&, RunsHistory&, const Workbench&) override { calls.push_back("auto_load_run"); }
+    void verify_retained_diagnostic(PaneState&, const Workbench&) override { calls.push_back("verify_retained_diagnostic"); }
+    void apply_startup_inspection(ConnectionState&, PaneState&, const Workbench&, const std::string& job_id,
+                                  const Json&) override {
         calls.push_back("apply_startup_inspection " + job_id);
     }
 };
