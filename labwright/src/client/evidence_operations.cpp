@@ -1,5 +1,7 @@
 #include "client/evidence_operations.hpp"
 
+#include "records/artifact_kind.hpp"
+
 namespace lw {
 
 Result<EvidencePage> list_evidence(const ServiceClient& client, std::uint32_t offset, std::uint32_t limit) {
@@ -26,7 +28,7 @@ Result<OpenedEvidence> open_evidence(const ServiceClient& client, const std::str
 Result<AttemptInspection> inspect_attempt(const ServiceClient& client, const std::string& job_id,
                                           const std::string& control, std::uint32_t seed, const std::string& artifact,
                                           std::uint64_t offset, std::uint32_t limit) {
-    const bool known_kind = artifact == "log" || artifact == "proof" || artifact == "verdict";
+    const bool known_kind = parse_artifact_kind(artifact).has_value();
     if (limit < 1 || limit > max_attempt_chunk || !known_kind) return invalid_input("bounded named attempt artifact required");
     Json payload = Json::object();
     payload["job_id"] = job_id;
