@@ -115,20 +115,9 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     auto& [connection, scenes, job, runs, workflow, panes] = changes;
     job.view_loaded = true;
     const bool other_job = job.current_job_id && *job.current_job_id != m.job_id;
-    if (other_job)
-        runs.selected_job_line = "job " + utf8::isolated(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
-    if (!job.current_job_id || other_job) {
-        job.result_text = "Awaiting this job's result";
-        job.paired_notice.reset();
-        job.result_json_lines.clear();
-        job.selected_result.reset();
-        clear_arm_and_artifact_selection(panes);
-        workflow.focused_check_passed = false;
-        job.identity_line = "identity pending service read";
-        job.workspace.reset();
-        job.service_log_lines.clear();
-        job.evicted_line_count = 0;
-    }
+    if (other_job) runs.selected_job_line = prior_job_line(job);
+    if (!job.current_job_id || other_job)
+        forget_job_on_view(job, workflow, panes, "Awaiting this job's result", "identity pending service read");
     const std::string phase(job_phase_text(m.phase));
     watch_live_job(job.live_watch, m.job_id, m.phase, m.ownership, time.now);
     if (scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {

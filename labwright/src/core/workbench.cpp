@@ -1,5 +1,7 @@
 #include "core/workbench.hpp"
 
+#include "protocol/utf8.hpp"
+
 namespace lw {
 
 std::shared_ptr<Workbench> build_workbench(bool read_only, EnvLookup env) {
@@ -23,6 +25,24 @@ void clear_arm_and_artifact_selection(PaneState& panes) {
     ++panes.attempt_generation;
     panes.selected_artifact_ref.reset();
     ++panes.artifact_generation;
+}
+
+std::string prior_job_line(const JobWatch& job) {
+    return "job " + utf8::isolated(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
+}
+
+void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, std::string result_text,
+                        std::string identity_line) {
+    job.result_text = std::move(result_text);
+    job.paired_notice.reset();
+    job.result_json_lines.clear();
+    job.selected_result.reset();
+    clear_arm_and_artifact_selection(panes);
+    workflow.focused_check_passed = false;
+    job.identity_line = std::move(identity_line);
+    job.workspace.reset();
+    job.service_log_lines.clear();
+    job.evicted_line_count = 0;
 }
 
 bool compare_b_taken(const SceneStates& scenes) { return scenes.view_mode == Mode::Compare && scene_ready(scenes.scene_b); }

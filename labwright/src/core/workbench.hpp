@@ -209,6 +209,16 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 // so answers still on their way for the old selection are not applied.
 void clear_arm_and_artifact_selection(PaneState& panes);
 
+// The job on view as the prior-result line keeps it once another job takes its place:
+// "job {id} · {identity line} · {result text}". The job must have an id.
+std::string prior_job_line(const JobWatch& job);
+
+// Another job takes the view: its result, identity, workspace and service log are not known
+// yet (the texts say so), the arm and artifact selection start again, and the focused check
+// no longer counts as passed.
+void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, std::string result_text,
+                        std::string identity_line);
+
 // The job on view is loaded, owned by this window and not finished.
 bool is_owned_active_job(const JobWatch& job);
 

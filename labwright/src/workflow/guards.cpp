@@ -1,6 +1,5 @@
 // The checks and view steps that several launchers share.
 #include "workflow/launchers.hpp"
-#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -26,22 +25,13 @@ bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workfl
 void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes) {
     if (job.current_job_id) {
         // The outgoing job stays visible as the prior-result line.
-        runs.selected_job_line = "job " + utf8::isolated(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
+        runs.selected_job_line = prior_job_line(job);
         job.current_job_id.reset();
     }
     job.phase = JobPhase::Submitting;
     job.owned = false;
     job.ownership = Ownership::AwaitingAcknowledgment;
-    job.identity_line = "new job identity pending service acknowledgment";
-    job.workspace.reset();
-    job.service_log_lines.clear();
-    job.evicted_line_count = 0;
-    job.result_text = "No result for this new attempt yet";
-    job.paired_notice.reset();
-    job.result_json_lines.clear();
-    job.selected_result.reset();
-    clear_arm_and_artifact_selection(panes);
-    workflow.focused_check_passed = false;
+    forget_job_on_view(job, workflow, panes, "No result for this new attempt yet", "new job identity pending service acknowledgment");
 }
 
 }  // namespace lw
