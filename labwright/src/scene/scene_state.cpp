@@ -49,6 +49,14 @@ std::optional<double> ready_duration(const SceneState& scene) {
     return scene.prepared_summary->duration_s;
 }
 
+bool place_cursor(SceneState& scene, double t) {
+    const std::optional<double> duration = ready_duration(scene);
+    if (!duration || !(*duration >= 0.0)) return false;
+    scene.playback_cursor = std::min(std::max(t, 0.0), *duration);
+    scene.seek_target = scene.playback_cursor;
+    return true;
+}
+
 void reset_scene(SceneState& scene, Instant now) {
     scene.scene_generation += 1;
     scene.prepared_summary.reset();

@@ -114,5 +114,8 @@ void on_scene_frame(SceneState& scene, std::uint64_t generation, const std::stri
 bool scene_ready(const SceneState& scene);
 // The duration of the prepared scene when it is ready and reports one.
 std::optional<double> ready_duration(const SceneState& scene);
+// Puts the cursor of a ready scene, and its seek target, at `t` held to 0..duration. False,
+// with nothing moved, when the scene is not ready or its duration is negative or not a number.
+bool place_cursor(SceneState& scene, double t);
 
 }  // namespace lw

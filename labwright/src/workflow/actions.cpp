@@ -28,11 +28,7 @@ void step_cursor(SceneStates& scenes, Host& host, double seconds) {
     SceneState& a = scenes.scene_a;
     a.playing = false;
     a.play_anchor.reset();
-    // A negative or non-numeric duration leaves the cursor where it is.
-    if (const std::optional<double> d = ready_duration(a); d && *d >= 0.0) {
-        a.playback_cursor = std::min(std::max(a.playback_cursor + seconds, 0.0), *d);
-        a.seek_target = a.playback_cursor;
-    }
+    place_cursor(a, a.playback_cursor + seconds);
     host.request_render();
 }
 

@@ -1,6 +1,5 @@
 #include "workflow/input_listeners.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "scene/scene_geometry.hpp"
@@ -20,18 +19,11 @@ void zoom_scene(SceneStates& scenes, ArmSide side, float delta_pixels) {
 
 bool scrub_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x) {
     SceneState& a = scenes.scene_a;
-    const std::optional<double> duration = ready_duration(a);
-    if (!duration || !span) return false;
+    if (!ready_duration(a) || !span) return false;
     const TimelineBounds bounds = *a.timeline_bounds;
     if (bounds.present == 0) return false;
-    // As with the cursor keys, a negative or non-numeric duration leaves the cursor alone.
-    if (!(*duration >= 0.0)) return false;
     const std::optional<double> t = timeline_time(bounds, *span, pointer_x);
-    if (!t) return false;
-    const double cursor = std::min(std::max(*t, 0.0), *duration);
-    a.playback_cursor = cursor;
-    a.seek_target = cursor;
-    return true;
+    return t && place_cursor(a, *t);
 }
 
 bool drag_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x, bool primary_held) {
