@@ -174,7 +174,7 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
         return;
     }
 
-    scene.status_text = "failed: " + (summary.reason ? *summary.reason : std::string("unreported"));
+    scene.status_text = "failed: " + (summary.reason ? utf8::isolated(*summary.reason) : std::string("unreported"));
     scene.next_poll.reset();
 }
 

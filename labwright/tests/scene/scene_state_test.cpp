@@ -195,10 +195,16 @@ TEST_F(SceneTick, PrepareFailuresEndThePolling) {
     with_reason.reason = "no recording";
     SceneSummary without_reason;
     without_reason.status = "Ready";  // status words are compared byte for byte
+    // The service's right-to-left words keep the line's own words first.
+    SceneSummary right_to_left_reason;
+    right_to_left_reason.status = "failed";
+    right_to_left_reason.reason = "\u05d0\u05d9\u05df 3";
     const Case cases[] = {
         {std::string("io: socket closed"), "failed: io: socket closed"},
         {with_reason, "failed: no recording"},
         {without_reason, "failed: unreported"},
+        {std::string("\u062e\u0637\u0623"), "failed: \u2068\u062e\u0637\u0623\u2069"},
+        {right_to_left_reason, "failed: \u2068\u05d0\u05d9\u05df 3\u2069"},
     };
     for (const Case& c : cases) {
         SetUp();
