@@ -101,10 +101,13 @@ std::string visible_text(std::string_view line) {
 }
 
 bool has_hidden_characters(std::string_view line) {
-    const auto segments = visible_segments(line);
-    for (const TextSegment& s : segments)
-        if (s.marker) return true;
-    return false;
+    // Asked of every painted row: walks the line once, building nothing.
+    bool found = false;
+    walk_special(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        found = found || !valid || is_hidden_character(cp);
+        return found ? line.size() : i + length;
+    });
+    return found;
 }
 
 std::optional<std::string> hidden_character_notice(std::string_view text, std::size_t limit) {
