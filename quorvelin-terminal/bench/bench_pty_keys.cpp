@@ -283,7 +283,12 @@ void BM_QuitDuringLoad(benchmark::State& state) {
                 return;
             }
             ::usleep(200000);
-            first_load = std::max(first_load, p.until_exit("q", std::chrono::seconds(30)));
+            const double ms = p.until_exit("q", std::chrono::seconds(30));
+            if (ms < 0) {
+                state.SkipWithError("q did not end the program during the first load");
+                return;
+            }
+            first_load = std::max(first_load, ms);
         }
         Program p(file.path);
         if (!p.started() || !p.wait_loaded(std::chrono::seconds(60))) {
@@ -298,6 +303,10 @@ void BM_QuitDuringLoad(benchmark::State& state) {
         }
         ::usleep(200000);
         const double ms = p.until_exit("q", std::chrono::seconds(30));
+        if (ms < 0) {
+            state.SkipWithError("q did not end the program during a reload");
+            return;
+        }
         reload = std::max(reload, ms);
         state.SetIterationTime(std::max(first_load, reload) / 1e3);
     }

@@ -38,31 +38,30 @@ SelectionChange build_list_models(TerminalApp& app) {
     const bool results = app.view == ViewId::Results;
     const bool by_status = results && app.result_filter != ResultStatusFilter::All;
     if (!filter.empty()) ensure_lower_texts(list);
-    const bool everything = filter.empty() && !by_status;
-    std::vector<char> keep(everything ? 0 : rows.size(), 0);
-    for (std::size_t i = 0; i < keep.size(); ++i) {
-        const NavRow& r = rows[i];
-        bool text_ok = filter.empty() || contains((*list.lower_labels)[i], filter) ||
-                       contains((*list.lower_ids)[i], filter);
-        bool status_ok = !by_status || value_text(json_member(r.data, "status")) == status;
-        keep[i] = text_ok && status_ok;
-    }
-    if (results && !everything) {
-        std::optional<std::size_t> last_run;
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (is_row_kind(rows[i].id(), RowKind::Run)) {
-                last_run = i;
-            } else if (keep[i] && last_run) {
-                keep[*last_run] = 1;
-            }
-        }
-    }
     // The shown rows are the cached list's own, by index: nothing is copied.
     std::shared_ptr<const std::vector<NavRow>> shared(app.model.facts, &rows);
-    if (everything) {
+    if (filter.empty() && !by_status) {
         app.rows.show_all(std::move(shared));
     } else {
-        app.rows.show_kept(std::move(shared), keep);
+        app.rows.show_picked(std::move(shared));
+        // A result row kept brings its run's row along, once, before it.
+        std::optional<std::size_t> run;
+        bool run_shown = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const NavRow& r = rows[i];
+            const bool text_ok = filter.empty() || contains((*list.lower_labels)[i], filter) ||
+                                 contains((*list.lower_ids)[i], filter);
+            const bool status_ok = !by_status || value_text(json_member(r.data, "status")) == status;
+            const bool keep = text_ok && status_ok;
+            if (results && is_row_kind(r.id(), RowKind::Run)) {
+                run = i;
+                run_shown = keep;
+            } else if (keep && run && !run_shown) {
+                app.rows.pick(*run);
+                run_shown = true;
+            }
+            if (keep) app.rows.pick(i);
+        }
     }
     app.selected = 0;
     if (previous) {

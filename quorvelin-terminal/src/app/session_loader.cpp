@@ -24,7 +24,7 @@ void give_back_free_memory() { ::malloc_trim(0); }
 Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
     Result<SessionModel> built = load_session_model(path, side, stop);
     if (!built) return built;
-    if (load_stopped(stop)) return AppError::other(std::string(kLoadStoppedMessage));
+    if (load_stopped(stop)) return load_stopped_error();
     try {
         TerminalApp scratch(std::move(built).value(), std::nullopt);
         prepare_session_facts(scratch);

@@ -298,17 +298,16 @@ public:
         list_ = std::move(list);
         all_ = true;
     }
-    // The rows of `list` at the indexes `keep` marks, in their order. The index storage is
-    // used again from one filter keystroke to the next.
-    void show_kept(std::shared_ptr<const std::vector<NavRow>> list, const std::vector<char>& keep) {
+    // None of `list`'s rows yet: pick() adds them. The index storage is used again from one
+    // filter keystroke to the next.
+    void show_picked(std::shared_ptr<const std::vector<NavRow>> list) {
         clear();
         list_ = std::move(list);
-        for (std::size_t i = 0; i < keep.size(); ++i)
-            if (keep[i]) picks_.push_back(static_cast<std::uint32_t>(i));
     }
+    // The list's row `i` shown after the rows picked before it, whose indexes are lower.
+    void pick(std::size_t i) { picks_.push_back(static_cast<std::uint32_t>(i)); }
     // Room for the indexes of a list of `n` rows, so that no filter keystroke grows them.
     void reserve(std::size_t n) { picks_.reserve(n); }
-    std::size_t capacity() const { return picks_.capacity(); }
     // `row` shown first, before the others.
     void insert_front(NavRow row) {
         if (!list_) {

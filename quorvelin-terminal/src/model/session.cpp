@@ -197,7 +197,7 @@ Result<json> parse_session_json(std::string_view bytes, const LoadStop* stop) {
         const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &builder, json::input_format_t::json, true);
         if (!ok) {
             if (builder.too_deep()) return depth_error(bytes);
-            if (load_stopped(stop)) return AppError::other(std::string(kLoadStoppedMessage));
+            if (load_stopped(stop)) return load_stopped_error();
             return AppError::other("JSON reader stopped");
         }
     } catch (const json::exception& e) {

@@ -27,10 +27,11 @@ inline constexpr std::string_view kUnsupportedSchemaMessage = "Unsupported sessi
 
 // Set from another thread to give up a load under way (the program quits meanwhile): the
 // reader looks at it at every object it opens and between its steps, and a load given up
-// fails with kLoadStoppedMessage. Null: the load runs to its end.
+// fails with kLoadStoppedMessage (load_stopped_error). Null: the load runs to its end.
 using LoadStop = std::atomic<bool>;
 inline constexpr std::string_view kLoadStoppedMessage = "Session load stopped";
 inline bool load_stopped(const LoadStop* stop) { return stop && stop->load(std::memory_order_relaxed); }
+inline AppError load_stopped_error() { return AppError::other(std::string(kLoadStoppedMessage)); }
 
 // Parses JSON text with the nesting bound; the reader's error (with line and column) on failure.
 Result<nlohmann::json> parse_session_json(std::string_view bytes, const LoadStop* stop = nullptr);

@@ -108,7 +108,7 @@ void build_baseline_model(SessionModel& model, bool baseline) {
 Result<SessionModel> load_session_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
     Result<TerminalSession> loaded = load_session(path, stop);
     if (!loaded) return loaded.error();
-    if (load_stopped(stop)) return AppError::other(std::string(kLoadStoppedMessage));
+    if (load_stopped(stop)) return load_stopped_error();
     SessionModel m;
     try {
         m.session = std::move(loaded).value();
