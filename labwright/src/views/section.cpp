@@ -44,10 +44,6 @@ void Section::set_panel(Slot background, std::optional<Slot> border, int radius,
     panel_.emplace(background, border, radius, edge);
 }
 
-void Section::repaint_panel() {
-    if (panel_) panel_->refresh(this);
-}
-
 void Section::paintEvent(QPaintEvent* event) {
     if (!panel_) return QWidget::paintEvent(event);
     panel_->paint(this);

@@ -64,11 +64,10 @@ public:
 
 protected:
     // The section paints its own panel from the palette slots (a style sheet on it would
-    // re-polish every widget inside on a theme toggle). Call repaint_panel() when the theme
-    // may have changed.
+    // re-polish every widget inside on a theme toggle); the window's repaint on a toggle shows
+    // the new theme.
     using Edge = kit::PanelLook::Edge;
     void set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All);
-    void repaint_panel();
     void paintEvent(QPaintEvent* event) override;
 
     PageContext& context_;

@@ -32,8 +32,6 @@ public:
         setObjectName(QStringLiteral("home-header-menu"));
         hide();
     }
-    void refresh() { look_.refresh(this); }
-
 protected:
     void paintEvent(QPaintEvent*) override { look_.paint(this); }
 
@@ -130,7 +128,6 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
 void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeHeader& h = frame.header;
-    repaint_panel();
     brand_text_ = h.brand;
     brand_->apply(brand_whole_ ? brand_text_ : brand_mark, Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
@@ -158,7 +155,6 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     connect_->apply(h.connect.label, h.connect.active, h.connect.muted);
     theme_->apply();
     more_->apply("⋯", menu_open(), false);
-    static_cast<HeaderMenu*>(menu_)->refresh();
     fit();
 }
 
@@ -297,7 +293,6 @@ HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(pa
 
 void HomeFooterBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeFooter& f = frame.footer;
-    repaint_panel();
     connection_->apply(f.connection.text, f.connection.slot);
     operations_->apply(f.operations.text, f.operations.slot);
     kit::set_visible(source_, f.source.has_value());

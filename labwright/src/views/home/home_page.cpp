@@ -144,10 +144,6 @@ void HomePage::show_section(Section* section, bool shown, const Workbench& wb) {
 void HomePage::apply(const Workbench& wb, Instant now) {
     frame_ = frame::home_frame(wb, now);
     const frame::HomeLayout& layout = frame_.layout;
-    // Painted, not a style sheet: a sheet on the root would re-polish every widget below it
-    // on a theme toggle.
-    apply_fill();
-
     // Scene panel A is built before B, and both before the other sections.
     show_section(scene_a_, !layout.live, wb);
     show_section(scene_b_, layout.scene_b, wb);

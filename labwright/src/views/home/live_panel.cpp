@@ -57,7 +57,6 @@ void LivePanelSection::apply(const Workbench&, const frame::HomeFrame& frame) {
 void LivePanelSection::apply_model(const home::LivePanelModel& m) {
     if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    repaint_panel();
     pill_->apply(m.pill_text, m.pill_tone);
     headline_->apply(m.headline, Slot::Text, kit::large_px, 600);
     for (std::size_t i = 0; i < fact_labels_.size() && i < m.facts.size(); ++i) {

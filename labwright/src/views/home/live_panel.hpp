@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/theme_stamp.hpp"
 #include "views/model/home/live_panel.hpp"
 #include "views/section.hpp"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/theme_stamp.hpp"
 #include "views/model/home/runs_sheet.hpp"
 #include "views/section.hpp"
 

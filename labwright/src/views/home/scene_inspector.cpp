@@ -117,7 +117,6 @@ SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::Pan
 void SceneInspector::paintEvent(QPaintEvent*) { box_.paint(this); }
 
 void SceneInspector::apply(const home::SceneInspectorModel& m) {
-    box_.refresh(this);
     heading_->apply(home::inspector_heading, Slot::Text, kit::rem_px, 600);
     cursor_->apply(m.cursor_text, Slot::SecondaryText, kit::normal_px);
     kit::set_visible(badge_row_, m.has_facts);
@@ -176,7 +175,6 @@ SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot:
 void SceneDifferences::paintEvent(QPaintEvent*) { box_.paint(this); }
 
 void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
-    box_.refresh(this);
     heading_->apply(home::differences_heading, Slot::Text, kit::rem_px, 600);
     head_signal_->apply("Signal", Slot::SecondaryText, kit::small_px);
     head_a_->apply("A", Slot::SideA, kit::small_px);

@@ -143,7 +143,6 @@ bool ScenePanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScenePanel::apply(const home::ScenePanelModel& m) {
-    look_.refresh(this);
     kit::set_line(header_, Slot::Border, kit::Line::Bottom);
     kit::set_visible(view_pill_, m.view_pills);
     kit::set_visible(later_pill_, m.view_pills);

@@ -117,7 +117,6 @@ void SidebarSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply
 void SidebarSection::apply_model(const home::SidebarModel& m) {
     if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    repaint_panel();
     layers_header_->apply("SCENE LAYERS", Slot::SecondaryText);
     std::vector<std::string> keys;
     keys.reserve(m.layers.size());

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/theme_stamp.hpp"
 #include "views/model/home/sidebar.hpp"
 #include "views/section.hpp"
 

@@ -80,7 +80,6 @@ void TaskDockSection::apply(const Workbench& wb, const frame::HomeFrame&) { appl
 void TaskDockSection::apply_model(const home::TaskDockModel& m) {
     if (!theme_.renew() && last_ && *last_ == m) return;
     last_ = m;
-    repaint_panel();
     kit::set_line(tab_bar_, Slot::Border, kit::Line::Bottom);
     for (std::size_t i = 0; i < tabs_.size() && i < m.tabs.size(); ++i)
         tabs_[i]->apply(m.tabs[i].label, m.tabs[i].active, m.tabs[i].muted);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/theme_stamp.hpp"
 #include "views/model/home/task_dock.hpp"
 #include "views/section.hpp"
 

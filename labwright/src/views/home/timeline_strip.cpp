@@ -57,7 +57,6 @@ void TimelineStrip::paintEvent(QPaintEvent*) { look_.paint(this); }
 
 void TimelineStrip::apply(const home::TimelineModel& m, std::shared_ptr<TimelineBounds> bounds_cell) {
     kit::set_fixed_height(this, m.height);
-    look_.refresh(this);
     kit::set_line(left_, Slot::Border, kit::Line::Right);
     play_->apply(m.play.label, m.play.active, m.play.muted);
     speed_->apply(home::timeline_speed, Slot::SecondaryText, kit::normal_px);

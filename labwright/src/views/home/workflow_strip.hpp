@@ -7,6 +7,7 @@
 #include <array>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/theme_stamp.hpp"
 #include "views/model/home/workflow_strip.hpp"
 #include "views/section.hpp"
 

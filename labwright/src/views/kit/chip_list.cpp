@@ -51,9 +51,10 @@ QSize ChipList::sizeHint() const {
 
 QSize ChipList::minimumSizeHint() const { return sizeHint(); }
 
-QRect ChipList::row_rect(int row) const {
-    const QString label = shown_label(row);
-    const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(label))) + 2 * padding_px;
+QRect ChipList::row_rect(int row) const { return row_rect(row, shown_label(row)); }
+
+QRect ChipList::row_rect(int row, const QString& shown) const {
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown))) + 2 * padding_px;
     return QRect(0, row * (row_height_px + gap_px), std::min(width, this->width()), row_height_px);
 }
 
@@ -82,13 +83,15 @@ void ChipList::paintEvent(QPaintEvent* event) {
     const int last = std::min(static_cast<int>(chips_.size()) - 1, event->rect().bottom() / step);
     for (int row = first; row <= last; ++row) {
         const Chip& chip = chips_[static_cast<std::size_t>(row)];
-        const QRectF rect = QRectF(row_rect(row)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QString label = shown_label(row);
+        const QRect box = row_rect(row, label);
+        const QRectF rect = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool framed = row == hover_ && !chip.muted;
-        kit::paint_box(painter, row_rect(row), kit::colour(chip.background()),
+        kit::paint_box(painter, box, kit::colour(chip.background()),
                        framed ? std::optional<QColor>(kit::colour(Slot::Border)) : std::nullopt, 6);
         painter.setPen(kit::colour(chip.text_slot()));
         painter.drawText(rect.adjusted(padding_px, 0, -padding_px + 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         shown_label(row));
+                         label);
     }
 }
 

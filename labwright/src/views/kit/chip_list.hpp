@@ -48,6 +48,8 @@ protected:
 
 private:
     int row_at(QPoint point) const;
+    // Row i's rectangle for its label as shown: a paint cuts each label once.
+    QRect row_rect(int row, const QString& shown) const;
 
     std::function<void(const std::string&)> click_;
     std::vector<Chip> chips_;

@@ -8,14 +8,7 @@
 namespace lw::kit {
 
 PanelLook::PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge)
-    : background_(background), border_(border), radius_(radius), edge_(edge) {
-    // A new widget paints anyway: only a later change of theme asks for a repaint.
-    painted_.renew();
-}
-
-void PanelLook::refresh(QWidget* widget) {
-    if (painted_.renew()) widget->update();
-}
+    : background_(background), border_(border), radius_(radius), edge_(edge) {}
 
 void PanelLook::paint(QWidget* widget) const {
     QPainter painter(widget);

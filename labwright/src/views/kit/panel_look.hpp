@@ -7,18 +7,16 @@
 #include <optional>
 
 #include "core/theme.hpp"
-#include "views/kit/theme_stamp.hpp"
 
 namespace lw::kit {
 
 // A region's background and border painted from the palette slots by its own paintEvent.
-// A style sheet on a region would re-polish every widget inside it on a theme toggle.
+// A style sheet on a region would re-polish every widget inside it on a theme toggle. It reads
+// the slots where it paints, so the window's repaint on a toggle shows the new theme.
 class PanelLook {
 public:
     enum class Edge : std::uint8_t { All, Top, Bottom };  // where the border line runs
     PanelLook(Slot background, std::optional<Slot> border, int radius, Edge edge = Edge::All);
-    // Schedules a repaint of `widget` when the theme changed since it was last painted.
-    void refresh(QWidget* widget);
     void paint(QWidget* widget) const;
 
 private:
@@ -26,7 +24,6 @@ private:
     std::optional<Slot> border_;
     int radius_;
     Edge edge_;
-    ThemeStamp painted_;
 };
 
 }  // namespace lw::kit

@@ -8,8 +8,6 @@ SlotFill::SlotFill(QWidget* parent, const QString& id, Slot background)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void SlotFill::apply_fill() { look_.refresh(this); }
-
 void SlotFill::paintEvent(QPaintEvent*) { look_.paint(this); }
 
 }  // namespace lw

@@ -1,5 +1,5 @@
 // A widget that paints its background in one palette slot of the current theme. A region
-// drawn this way costs nothing on a theme toggle but one repaint: a style sheet on a
+// drawn this way costs nothing on a theme toggle but the window's repaint: a style sheet on a
 // container would restyle every widget below it.
 #pragma once
 
@@ -14,8 +14,6 @@ class SlotFill : public QWidget {
     Q_OBJECT
 public:
     SlotFill(QWidget* parent, const QString& id, Slot background);
-    // Repaints when the theme changed since the last call.
-    void apply_fill();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

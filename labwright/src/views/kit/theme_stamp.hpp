@@ -20,8 +20,6 @@ public:
         seen_ = now;
         return true;
     }
-    // Whether the theme is the one of the last renew().
-    bool current() const { return seen_ && *seen_ == theme_generation(); }
 
 private:
     std::optional<std::uint64_t> seen_;

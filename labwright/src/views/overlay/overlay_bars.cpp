@@ -39,7 +39,6 @@ OverlayHeader::OverlayHeader(QWidget* parent, PageContext& context)
 }
 
 void OverlayHeader::apply(const OverlayFrameModel& m) {
-    apply_fill();
     brand_->apply("◇  QUORVELIN", Slot::Text, kit::heading_px, 600);
     workspace_->apply(m.workspace_line, Slot::SecondaryText, kit::normal_px);
     home_->apply("Home", false, false);
@@ -57,7 +56,6 @@ OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context)
 }
 
 void OverlayTabBar::apply(const OverlayFrameModel& m) {
-    apply_fill();
     for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->apply(m.tabs[i].label, m.tabs[i].active, m.tabs[i].muted);
 }
 
@@ -75,7 +73,6 @@ OverlayFooter::OverlayFooter(QWidget* parent) : SlotFill(parent, QStringLiteral(
 }
 
 void OverlayFooter::apply(const OverlayFrameModel& m) {
-    apply_fill();
     connection_->apply(m.connection_label, Slot::Accent, kit::normal_px);
     mode_->apply(m.footer_mode, Slot::Text, kit::normal_px);
     status_->apply(m.status_line, Slot::Warning, kit::normal_px);

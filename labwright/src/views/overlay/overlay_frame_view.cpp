@@ -36,7 +36,6 @@ PaneBody* OverlayFrameView::body(Pane pane) { return pane_column_->body(pane); }
 
 void OverlayFrameView::apply(const Workbench& wb, std::string_view title) {
     const OverlayFrameModel m = overlay_frame_model(wb);
-    apply_fill();
     header_->apply(m);
     tabs_->apply(m);
     status_->apply(m);

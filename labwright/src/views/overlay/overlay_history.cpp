@@ -40,7 +40,6 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     auto divider = [this] {
         auto* d = new SlotFill(content_, QString(), Slot::Border);
         d->setFixedHeight(1);
-        dividers_.push_back(d);
         return d;
     };
     auto chip = [this, &context](const std::string& id) { return click_chip(content_, id, context); };
@@ -86,8 +85,6 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
 }
 
 void OverlayHistoryColumn::apply(const OverlayFrameModel& m) {
-    content_->apply_fill();
-    for (SlotFill* d : dividers_) d->apply_fill();
     tools_header_->apply("WORKSPACE TOOLS", Slot::SecondaryText, kit::normal_px);
     const auto& tools = tools_->sync(chip_keys(m.tools));
     for (std::size_t i = 0; i < tools.size(); ++i) apply_elided_chip(tools[i], m.tools[i], chip_text_px);

@@ -30,7 +30,6 @@ public:
 
 private:
     SlotFill* content_;
-    std::vector<SlotFill*> dividers_;
     QScrollArea* scroll_;
     kit::TextLabel* tools_header_;
     std::unique_ptr<kit::RowPool<kit::Chip>> tools_;

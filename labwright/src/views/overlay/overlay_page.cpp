@@ -15,7 +15,6 @@ OverlayPage::OverlayPage(QWidget* parent, PageContext& context)
 }
 
 void OverlayPage::apply(const Workbench& wb) {
-    apply_fill();
     // Built when a pane is first shown: a window that stays on Home never holds the overlay's
     // widgets (and their ids, some of which the home screen also uses).
     if (frame_ == nullptr) {

@@ -48,7 +48,6 @@ PaneBody* OverlayPaneColumn::body(Pane pane) {
 }
 
 void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
-    apply_fill();
     title_->apply(title, Slot::Text, kit::heading_px, 600);
     const std::vector<ActionRow> rows = pane_action_rows(wb.connection, wb.job, wb.workflow, wb.panes);
     for (std::size_t r = 0; r < action_rows_.size(); ++r) {

@@ -9,10 +9,13 @@
 namespace lw {
 namespace {
 
+// Whether the stamp's theme is the current one, asked of a copy so that the stamp keeps its own.
+bool current(kit::ThemeStamp stamp) { return !stamp.renew(); }
+
 TEST(ThemeStamp, RenewsOncePerChangeOfTheFlag) {
     const test::ThemeRestore restore;
     kit::ThemeStamp stamp;
-    EXPECT_FALSE(stamp.current());
+    EXPECT_FALSE(current(stamp));
     EXPECT_TRUE(stamp.renew());  // the first colouring
     EXPECT_FALSE(stamp.renew());
     struct Step {
@@ -29,9 +32,9 @@ TEST(ThemeStamp, RenewsOncePerChangeOfTheFlag) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.change();
-        EXPECT_EQ(stamp.current(), !step.changed);
+        EXPECT_EQ(current(stamp), !step.changed);
         EXPECT_EQ(stamp.renew(), step.changed);
-        EXPECT_TRUE(stamp.current());
+        EXPECT_TRUE(current(stamp));
         EXPECT_FALSE(stamp.renew());
     }
 }

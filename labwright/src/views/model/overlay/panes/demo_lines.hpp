@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/demo_fixtures.hpp"
-#include "core/visible_text.hpp"
 
 namespace lw {
 
@@ -24,6 +23,5 @@ inline constexpr std::size_t demo_diff_rows = 2000;
 std::string sample_log_line(std::uint64_t n);
 // One synthetic line of the Demo diff's QoS settings.
 std::string sample_qos_line(std::uint64_t n);
-
 
 }  // namespace lw

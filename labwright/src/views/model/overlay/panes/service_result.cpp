@@ -2,7 +2,7 @@
 
 #include "core/message_queue.hpp"
 #include "core/result_texts.hpp"
-#include "views/model/overlay/panes/demo_lines.hpp"
+#include "core/visible_text.hpp"
 #include "views/model/overlay/status_lines.hpp"
 
 namespace lw {

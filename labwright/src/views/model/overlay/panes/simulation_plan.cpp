@@ -1,6 +1,6 @@
 #include "views/model/overlay/panes/simulation_plan.hpp"
 
-#include "views/model/overlay/panes/demo_lines.hpp"
+#include "core/visible_text.hpp"
 
 namespace lw {
 
