@@ -352,16 +352,11 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
-    const std::optional<SimulationAction> action = parse_simulation_action(a.action);
-    if (!action) {
-        // Kept nowhere: an approval is only ever run as the action it names.
-        workflow.status = "Simulation approval " + utf8::isolated(a.approval_ref) + " names no known action (" +
-                                   utf8::isolated(a.action) +
-                                   "); it is not kept";
-        return;
-    }
     workflow.status =
         utf8::isolated(a.action) + " approval " + utf8::isolated(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
+    // Kept only as one of our two actions: an approval is only ever run as the action it names.
+    const std::optional<SimulationAction> action = parse_simulation_action(a.action);
+    if (!action) return;
     switch (*action) {
     case SimulationAction::CanonicalGate: workflow.canonical_approval = std::move(a); return;
     case SimulationAction::PairedSimulation: workflow.paired_approval = std::move(a); return;

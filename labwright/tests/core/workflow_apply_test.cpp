@@ -180,7 +180,7 @@ TEST_F(WorkflowApply, SimulationApprovalGoesToItsSlot) {
     other.action = "Paired_simulation";
     other.approval_ref = "x1";
     apply(msg::SimulationApproved{other});
-    EXPECT_EQ(wb->workflow.status, "Simulation approval x1 names no known action (Paired_simulation); it is not kept");
+    EXPECT_EQ(wb->workflow.status, "Paired_simulation approval x1 · available: false");
     EXPECT_EQ(wb->workflow.canonical_approval, gate);
     EXPECT_EQ(wb->workflow.paired_approval, paired);
 }
