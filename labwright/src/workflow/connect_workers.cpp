@@ -65,6 +65,9 @@ void connect_worker(ConnectInputs in) {
     if (!page_text) return go_offline(in, page_text.error());
     in.link.post(msg::EvidencePageText{std::move(page_text.value())});
     in.link.post(msg::ConnectionLabel{"connected · local service"});
+    // What follows only reads (history, evidence, the caches, the job to follow): a reconnect or
+    // a mutation may start beside it, and a reconnect's new generation drops what it posts.
+    in.mutation_busy.release();
 
     if (Result<JobPage> jobs = list_jobs(client.value(), std::nullopt, 20))
         in.link.post(msg::HistoryPage{std::move(jobs.value())});

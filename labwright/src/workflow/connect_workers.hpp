@@ -23,7 +23,8 @@ struct ConnectInputs {
 // history, the evidence lines, both caches, then one job to follow: the inspected one in
 // read-only inspection, else the pending submission of this context. A failure of the client,
 // the workspace, the first evidence page or the inspection id ends as "offline · {}".
-// Releases mutation_busy on every path, before it follows a job.
+// Releases mutation_busy once "connected" is posted (the rest only reads), or on the failure
+// that ends it before.
 void connect_worker(ConnectInputs in);
 
 struct SavedJobInputs {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
 
 #include "client/cache_files.hpp"
@@ -162,6 +163,22 @@ TEST_F(Connect, WritableRoadInOrder) {
     EXPECT_EQ(wb->connection.workspace, test::fixture_workspace());
     ASSERT_EQ(wb->runs.list.size(), 4u);
     EXPECT_EQ(wb->runs.next_cursor, "c2");
+}
+
+// The reads after "connected" hold no flag, so a reconnect or a mutation may start beside a
+// slow history or evidence read.
+TEST_F(Connect, TheFlagIsFreeOnceConnectedIsPosted) {
+    std::mutex seen_mutex;
+    std::vector<std::string> seen;
+    svc.on_request([&](const test::ReceivedRequest& r) {
+        const std::lock_guard lock(seen_mutex);
+        seen.push_back(r.operation + (wb->handles.mutation_busy->load() ? " held" : " free"));
+    });
+    connect();
+    svc.on_request(nullptr);
+    const std::lock_guard lock(seen_mutex);
+    EXPECT_EQ(seen, (std::vector<std::string>{"workspace.open held", "evidence.list held", "job.list free",
+                                              "evidence.list free"}));
 }
 
 TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
