@@ -9,6 +9,7 @@
 #include "client/cache_records.hpp"
 #include "client/cache_text_reader.hpp"
 #include "protocol/envelope.hpp"
+#include "protocol/frame.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
 #include "records/check_names.hpp"
@@ -55,15 +56,32 @@ Pending prepare_pending(const Workspace& workspace, const std::string& approval_
     return fresh;
 }
 
+namespace {
+
+Json preflight_request(const Pending& pending) {
+    Json payload = Json::object();
+    payload["check"] = std::string(check_name(Check::SlicePreflight));
+    return build_submit_request("ui-job-submit", pending.idempotency_key, pending.context_id, pending.source_hash,
+                                pending.environment_hash, pending.approval_ref, std::move(payload));
+}
+
+}  // namespace
+
+Result<void> check_preflight_sendable(const Pending& pending) {
+    Result<std::string> body = frame_body(preflight_request(pending));
+    if (!body) return std::move(body).error();
+    if (body->size() > max_frame_body)
+        return invalid_input("job.submit request too large to send: " + num::uint_text(body->size()) +
+                             " bytes, over the " + num::uint_text(max_frame_body) + " a frame may carry");
+    return {};
+}
+
 Result<std::string> submit_preflight(const ServiceClient& client, const Pending& pending) {
     if (pending.context_id != client.context_id()) {
         return invalid_input("pending context differs from active client context");
     }
-    Json payload = Json::object();
-    payload["check"] = std::string(check_name(Check::SlicePreflight));
-    const Json request = build_submit_request("ui-job-submit", pending.idempotency_key, pending.context_id,
-                                              pending.source_hash, pending.environment_hash, pending.approval_ref,
-                                              std::move(payload));
+    if (auto sendable = check_preflight_sendable(pending); !sendable) return std::move(sendable).error();
+    const Json request = preflight_request(pending);
     auto response = round_trip(client.socket_path(), request);
     if (!response) return std::move(response).error();
     auto result = response_result(*response);

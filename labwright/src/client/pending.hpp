@@ -32,8 +32,15 @@ Pending prepare_pending(const Workspace& workspace, const std::string& approval_
 // "ui-{pid}-{unix nanoseconds}".
 std::string new_preflight_key();
 
+// Whether the record's job.submit fits in one frame: invalid_input "job.submit request too large
+// to send: {n} bytes, over the 65536 a frame may carry" when it does not. A record whose request
+// does not fit was never sent, so nothing at the service holds its key. Checked before a new
+// record is saved, so that nothing is saved that can never be sent.
+Result<void> check_preflight_sendable(const Pending& pending);
+
 // Sends the record as a slice preflight job.submit and returns the job id. A record of another
-// context than the client's is refused before anything is sent. The cache file is not touched.
+// context than the client's, or one whose request does not fit in a frame, is refused before
+// anything is sent. The cache file is not touched.
 Result<std::string> submit_preflight(const ServiceClient& client, const Pending& pending);
 
 // The JSON text form: one compact object with all seven members, absent ones as null.

@@ -30,11 +30,18 @@ Result<void> recv_exact(int fd, char* data, std::size_t size, std::optional<Dead
 
 }  // namespace
 
-Result<void> write_frame(int fd, const Json& value, std::optional<Deadline> deadline) {
+Result<std::string> frame_body(const Json& value) {
     std::string text;
     text.reserve(128);
     if (auto written = append_compact_json(text, value); !written)
         return ClientError::make(ErrorKind::other, std::move(written).error().text);
+    return text;
+}
+
+Result<void> write_frame(int fd, const Json& value, std::optional<Deadline> deadline) {
+    Result<std::string> body = frame_body(value);
+    if (!body) return std::move(body).error();
+    const std::string& text = *body;
     if (text.size() > max_frame_body) return invalid_input("command exceeds 64 KiB");
 
     const auto n = static_cast<std::uint32_t>(text.size());

@@ -13,6 +13,11 @@ namespace lw {
 
 inline constexpr std::size_t max_frame_body = 65536;
 
+// The body of value's frame: its compact JSON text, whatever its size (kind other with the
+// writer's message when value cannot be written). A caller that must know before sending
+// whether a request can be sent compares its size with max_frame_body.
+Result<std::string> frame_body(const Json& value);
+
 // Writes value as one frame on the connected socket fd. A text over 65,536 bytes fails
 // with invalid_input "command exceeds 64 KiB" and sends nothing; a value that cannot be
 // written as JSON fails with kind other and the writer's message. Sends never raise

@@ -21,34 +21,48 @@ bool transport_uncertain(ErrorKind kind) {
            kind == ErrorKind::unexpected_eof;
 }
 
-// Whether a pending record, and so a submission key, is on disk before the worker has loaded it.
-bool pending_record_present() {
-    auto path = pending_cache_path();
-    return path && !cache_file_absent(*path);
+// The end of a failure text where no readable record holds a key: "No key was saved, so
+// nothing was submitted." or "The pending cache holds no usable saved key, so nothing was
+// submitted."
+std::string nothing_submitted(SavedKey key) {
+    std::string text = saved_key_clause(key, "", "pending cache", "submitted");
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text + ".";
 }
 
-// `key_stored`: a key for this submission is on disk, so a retry can send it again; without one
-// nothing was submitted, and the text says so instead of pointing at a key.
-void submit_failed(const PreflightInputs& in, const ClientError& error, bool key_stored) {
+// The pending cache's key for a failure text: as this run learnt it, or as the file holds it.
+SavedKey pending_key(const StepKey& key) { return key.now(pending_key_on_disk); }
+
+// A record without job whose request can never be sent (saved by a version that saved before
+// it checked): it never reached the service, so it may be replaced.
+bool never_sendable(const Pending& p) { return !p.job_id && !check_preflight_sendable(p); }
+
+constexpr const char* replace_unsendable_text =
+    "the saved submission's request is too large to send, so it never reached the service; submit again (P) or "
+    "start a new reviewed attempt (N) to replace it";
+
+void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey key) {
     in.mutation_busy.release();
     if (!in.link.current()) return;
+    const bool saved = key == SavedKey::saved;
     if (is_service_refusal(error)) {
         in.link.post(msg::JobPhase{JobPhase::Refused});
         in.link.post(msg::StatusLine{"Submission refused by service (" + utf8::isolated(error.service->code) + "): " +
-                                     utf8::isolated(error.service->message) +". Review and resolve the saved attempt before a new key."});
+                                     utf8::isolated(error.service->message) + ". " +
+                                     (saved ? "Review and resolve the saved attempt before a new key." : nothing_submitted(key))});
         return;
     }
     in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? JobPhase::Unresolved : JobPhase::Blocked});
-    in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + error_text(error) +
-                                 (key_stored ? ". If the request may have reached the service, retry with the stored key "
-                                               "and unchanged approval."
-                                             : ". No key was stored, so nothing was submitted.")});
+    in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + error_text(error) + ". " +
+                                 (saved ? "If the request may have reached the service, retry with the stored key and "
+                                          "unchanged approval."
+                                        : nothing_submitted(key))});
 }
 
-// Steps 1 to 7 of the submission; the job id it recorded. `key_stored` follows what the cache
-// file holds from its load on: a loaded record's key, none once a finished one is set aside, the
-// new key once saved.
-Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, std::optional<bool>& key_stored) {
+// Steps 1 to 7 of the submission; the job id it recorded. `key` follows what the cache file
+// holds from its load on: a loaded record's key, none once a finished or never sendable one is
+// set aside, the new key once saved.
+Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, StepKey& key) {
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
     auto opened = open_workspace(client);
@@ -60,7 +74,11 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, std
     auto file = open_pending_cache(*path, WhenMissing::create);
     if (!file) return std::move(file).error();
     std::optional<Pending> loaded = std::move(file->record);
-    key_stored = loaded.has_value();
+    key.loaded(loaded.has_value());
+    if (loaded && never_sendable(*loaded)) {
+        loaded.reset();  // nothing at the service holds its key: a new one follows
+        key.on_disk = SavedKey::none;
+    }
     if (loaded && (!same_identity_of(*loaded, ws) || loaded->approval_ref != in.approval_ref))
         return step_refusal(
             "prior submission has different source, environment, context or approval; resolve its saved key/job "
@@ -71,11 +89,12 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, std
         if (!job_state_finished(job->state))
             return step_refusal("prior job " + utf8::isolated(*loaded->job_id) + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
-        key_stored = false;
+        key.on_disk = SavedKey::none;
     }
     file->record = prepare_pending(ws, in.approval_ref, std::move(loaded));
+    if (auto sendable = check_preflight_sendable(*file->record); !sendable) return std::move(sendable).error();
     if (auto saved = file->save(); !saved) return std::move(saved).error();
-    key_stored = true;
+    key.saved();
     Pending& pending = *file->record;
     return send_and_store(
         *file, pending.idempotency_key, [&](const std::string&) { return submit_preflight(client, pending); },
@@ -93,24 +112,28 @@ bool is_definitive_stale_refusal(const std::optional<std::string>& code) {
 
 void preflight_submit_worker(PreflightInputs in) {
     auto client = in.link.client();
-    std::optional<bool> key_stored;
-    auto job_id = client ? submit_steps(in, *client, key_stored) : Result<std::string>(client.error());
-    if (!job_id) return submit_failed(in, job_id.error(), key_stored ? *key_stored : pending_record_present());
+    StepKey key;
+    auto job_id = client ? submit_steps(in, *client, key) : Result<std::string>(client.error());
+    if (!job_id) return submit_failed(in, job_id.error(), pending_key(key));
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
     in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
+    // The job answers an earlier failure's advice: the status line says what holds now.
+    in.link.post(msg::StatusLine{"Reviewed preflight submitted as job " + utf8::isolated(*job_id)});
     in.link.follow_job(*client, *job_id);
 }
 
 namespace {
 
-Result<std::string> resolve_steps(ServiceClient& client) {
+Result<std::string> resolve_steps(ServiceClient& client, StepKey& key) {
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
     auto file = open_pending_cache(*path);
     if (!file) return std::move(file).error();
+    key.loaded(file->record.has_value());
     if (!file->record) return step_refusal("no stored submission to resolve");
     Pending& pending = *file->record;
+    if (never_sendable(pending)) return step_refusal(replace_unsendable_text);
     if (pending.job_id) {
         auto job = get_job(client, *pending.job_id);
         if (!job) return std::move(job).error();
@@ -138,13 +161,18 @@ Result<std::string> resolve_steps(ServiceClient& client) {
 
 void resolve_prior_worker(ResolvePriorInputs in) {
     auto client = in.link.client();
-    Result<std::string> job_id = client ? resolve_steps(*client) : Result<std::string>(client.error());
+    StepKey key;
+    Result<std::string> job_id = client ? resolve_steps(*client, key) : Result<std::string>(client.error());
     if (!job_id) {
         in.mutation_busy.release();
-        if (in.link.current())
-            in.link.post(msg::StatusLine{"Prior submission resolution: " + error_text(job_id.error()) +
-                                         ". A definitive stale refusal permits a new reviewed attempt; transport "
-                                         "uncertainty keeps the original key."});
+        if (in.link.current()) {
+            const SavedKey on_disk = pending_key(key);
+            in.link.post(msg::StatusLine{"Prior submission resolution: " + error_text(job_id.error()) + ". " +
+                                         (on_disk == SavedKey::saved
+                                              ? "A definitive stale refusal permits a new reviewed attempt; transport "
+                                                "uncertainty keeps the original key."
+                                              : nothing_submitted(on_disk))});
+        }
         return;
     }
     if (!in.link.advance_generation()) return in.mutation_busy.release();
@@ -167,7 +195,7 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
     if (file->record) {
         const Pending& loaded = *file->record;
         if (!loaded.job_id) {
-            if (!is_definitive_stale_refusal(loaded.definitive_refusal))
+            if (!is_definitive_stale_refusal(loaded.definitive_refusal) && !never_sendable(loaded))
                 return step_refusal(
                     "previous submission acknowledgment is unknown; use Resolve prior submission before starting a "
                     "new attempt");

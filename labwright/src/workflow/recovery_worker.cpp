@@ -41,14 +41,23 @@ struct Stage {
 };
 
 // The replay of a saved workflow: its stages in order, each a member that replays one saved
-// step (or skips it) and keeps what the later stages need; run() walks the table.
+// step (or skips it) and keeps what the later stages need; run() walks the table. Each stage's
+// record is posted as the stage completes, so the view shows the stages that answered while a
+// later one still waits; `restored` keeps them for the hand-over to the job (see recovery_worker).
 struct Replay {
-    Replay(const ServiceClient& service, const Workspace& current) : client(service), identity(current) {}
+    Replay(const ServiceClient& service, const Workspace& current, const WorkerLink& worker)
+        : client(service), identity(current), link(worker) {}
 
     const ServiceClient& client;
     const Workspace& identity;
+    const WorkerLink& link;
     std::vector<UiMessage> restored;
     std::optional<std::string> latest_job_id;
+
+    void show(UiMessage message) {
+        link.post(message);
+        restored.push_back(std::move(message));
+    }
 
     std::optional<WorkflowCacheFile> file;
     WorkflowCache* cache = nullptr;
@@ -117,8 +126,8 @@ struct Replay {
             !done)
             return done;
         candidate = std::move(*created);  // the creation key is always saved, so the stage ran
-        restored.push_back(msg::CandidateReady{candidate});
-        if (c.proposed_text) restored.push_back(msg::EditorTextRecovered{c.proposed_text});
+        show(msg::CandidateReady{candidate});
+        if (c.proposed_text) show(msg::EditorTextRecovered{c.proposed_text});
         return {};
     }
 
@@ -141,7 +150,7 @@ struct Replay {
                                               });
             !done)
             return done;
-        if (proposal) restored.push_back(msg::ProposalReady{*proposal});
+        if (proposal) show(msg::ProposalReady{*proposal});
         return {};
     }
 
@@ -167,7 +176,7 @@ struct Replay {
                                               });
             !done)
             return done;
-        if (approval) restored.push_back(msg::ApprovalGranted{*approval});
+        if (approval) show(msg::ApprovalGranted{*approval});
         return {};
     }
 
@@ -214,7 +223,7 @@ struct Replay {
                                             });
             !done)
             return done;
-        if (commit) restored.push_back(msg::CandidateCommitted{std::move(*commit)});
+        if (commit) show(msg::CandidateCommitted{std::move(*commit)});
         return {};
     }
 
@@ -239,7 +248,7 @@ struct Replay {
     // The plan is only shown; a failure to read it stops nothing.
     Result<void> read_plan() {
         if (auto plan = get_simulation_plan(client, candidate.candidate_id))
-            restored.push_back(msg::SimulationPlanLoaded{std::move(plan).value()});
+            show(msg::SimulationPlanLoaded{std::move(plan).value()});
         return {};
     }
 
@@ -250,7 +259,7 @@ struct Replay {
             if (!job) return std::move(job).error();
             const bool passed =
                 job->state == JobState::Succeeded && job->result && canonical_gate_passed(*c.plan_ref, *job->result);
-            restored.push_back(msg::CanonicalGatePassed{passed});
+            show(msg::CanonicalGatePassed{passed});
         }
         return {};
     }
@@ -281,7 +290,7 @@ struct Replay {
             });
             if (!grant) return std::move(grant).error();
             if (!*grant) continue;
-            restored.push_back(msg::SimulationApproved{**grant});
+            show(msg::SimulationApproved{**grant});
             auto job_id = replay<std::string>({
                 saved(slot.submit_key),
                 {},
@@ -308,8 +317,14 @@ struct Replay {
     }
 };
 
-void post_all(const WorkerLink& link, std::vector<UiMessage>& messages) {
-    for (auto& m : messages) link.post(std::move(m));
+// "Saved workflow recovery blocked or uncertain: {}; original keys retained", or what is true
+// of the keys when no readable cache holds any.
+std::string blocked_text(const ClientError& error, bool cache_read) {
+    const SavedKey keys =
+        cache_read ? SavedKey::saved
+                   : key_on_disk<WorkflowCache>(workflow_cache_path(), &load_workflow_cache, [](const WorkflowCache&) { return true; });
+    return "Saved workflow recovery blocked or uncertain: " + error_text(error) + "; " +
+           saved_key_clause(keys, "original keys retained", "workflow cache", "sent");
 }
 
 }  // namespace
@@ -317,27 +332,26 @@ void post_all(const WorkerLink& link, std::vector<UiMessage>& messages) {
 void recovery_worker(RecoveryInputs in) {
     auto client = in.link.client();
     if (!client) {
-        if (in.link.current())
-            in.link.post(msg::WorkflowStatus{"Saved workflow recovery blocked or uncertain: " + error_text(client.error()) +
-                                             "; original keys retained"});
+        if (in.link.current()) in.link.post(msg::WorkflowStatus{blocked_text(client.error(), false)});
         return in.mutation_busy.release();
     }
-    Replay replay(*client, in.identity);
+    Replay replay(*client, in.identity, in.link);
     const Result<void> stages = replay.run();
 
     if (stages && replay.latest_job_id) {
         if (!in.link.advance_generation()) return in.mutation_busy.release();
         in.mutation_busy.release();
-        post_all(in.link, replay.restored);
+        // The records went out under the old generation; those the pump had not applied yet
+        // would be dropped with it, so they follow the job again. A second apply of one already
+        // shown changes nothing: each replaces the view's record by the same one.
+        for (UiMessage& m : replay.restored) in.link.post(std::move(m));
         in.link.post(msg::WorkflowStatus{"Saved workflow resolved to service job " + utf8::isolated(*replay.latest_job_id)});
         in.link.follow_job(*client, *replay.latest_job_id);
         return;
     }
     if (!in.link.current()) return in.mutation_busy.release();
-    post_all(in.link, replay.restored);
     if (!stages)
-        in.link.post(msg::WorkflowStatus{"Saved workflow recovery blocked or uncertain: " + error_text(stages.error()) +
-                                         "; original keys retained"});
+        in.link.post(msg::WorkflowStatus{blocked_text(stages.error(), replay.file.has_value())});
     else
         in.link.post(msg::WorkflowStatus{
             "Saved workflow stages recovered. Review visible identities and grant availability before a new action."});

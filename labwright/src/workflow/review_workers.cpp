@@ -10,20 +10,26 @@ namespace lw {
 
 namespace {
 
-// The frame of the steps without a job hand-over: the body's result is posted while the
-// generation is current, then the flag is released.
-template <class Record, class Body>
-void run_step(WorkerLink& link, const FlagClaim& busy, const std::string& failure_prefix,
-              const std::string& failure_suffix, Body body, UiMessage (*success)(Record)) {
+// The frame of the steps without a job hand-over: the body's result, or `failure`'s text, is
+// posted while the generation is current, then the flag is released. The body notes in its
+// StepKey what it learnt of its key, for a failure text that speaks of it.
+template <class Record, class Body, class Failure>
+void run_step(WorkerLink& link, const FlagClaim& busy, Body body, UiMessage (*success)(Record), Failure failure) {
     auto client = link.client();
-    Result<Record> done = client ? body(*client) : Result<Record>(client.error());
+    StepKey key;
+    Result<Record> done = client ? body(*client, key) : Result<Record>(client.error());
     if (link.current()) {
         if (done)
             link.post(success(std::move(done).value()));
         else
-            link.post(msg::WorkflowStatus{failure_prefix + error_text(done.error()) + failure_suffix});
+            link.post(msg::WorkflowStatus{failure(done.error(), key)});
     }
     busy.release();
+}
+
+// The failure text of a step whose text does not speak of its key.
+auto failed_with(std::string prefix) {
+    return [prefix = std::move(prefix)](const ClientError& error, const StepKey&) { return prefix + error_text(error); };
 }
 
 }  // namespace
@@ -34,13 +40,13 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
            cache.environment_hash == environment_hash;
 }
 
-std::string focused_check_ack_text(std::string_view word, const ClientError& error) {
+std::string focused_check_ack_text(std::string_view word, const ClientError& error, SavedKey key) {
     if (error.service && error.service->code == "worker_image_unavailable")
         return "Focused check refused: " + error_text(error) +
                ". No job was created, candidate edit applied, or approval consumed. Restore the exact reviewed image "
                "locally, then submit again while the grant remains available; an expired grant needs a new review.";
-    return "Focused check " + std::string(word) + ": " + error_text(error) +
-           "; inspect or recover the saved key before another submission";
+    return "Focused check " + std::string(word) + ": " + error_text(error) + "; " +
+           saved_key_clause(key, "inspect or recover the saved key before another submission", "workflow cache", "submitted");
 }
 
 bool focused_commit_gates_pass(const Job& job) {
@@ -51,8 +57,8 @@ bool focused_commit_gates_pass(const Job& job) {
 
 void candidate_worker(CandidateInputs in) {
     run_step<Candidate>(
-        in.link, in.mutation_busy, "Candidate blocked or unresolved: ", "",
-        [&](ServiceClient& client) -> Result<Candidate> {
+        in.link, in.mutation_busy,
+        [&](ServiceClient& client, StepKey&) -> Result<Candidate> {
             auto opened = open_workspace(client);
             if (!opened) return std::move(opened).error();
             const Workspace& ws = *opened;
@@ -77,13 +83,13 @@ void candidate_worker(CandidateInputs in) {
                 },
                 [&](const Candidate& c) { return set_candidate_id(cache, c.candidate_id); });
         },
-        +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; });
+        +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; }, failed_with("Candidate blocked or unresolved: "));
 }
 
 void propose_worker(ProposeInputs in) {
     run_step<Proposal>(
-        in.link, in.mutation_busy, "Proposal blocked or unresolved: ", "",
-        [&](ServiceClient& client) -> Result<Proposal> {
+        in.link, in.mutation_busy,
+        [&](ServiceClient& client, StepKey&) -> Result<Proposal> {
             auto file = open_stored_workflow_cache("candidate cache missing");
             if (!file) return std::move(file).error();
             WorkflowCache& cache = *file->record;
@@ -104,13 +110,13 @@ void propose_worker(ProposeInputs in) {
                     return {};
                 });
         },
-        +[](Proposal p) -> UiMessage { return msg::ProposalReady{std::move(p)}; });
+        +[](Proposal p) -> UiMessage { return msg::ProposalReady{std::move(p)}; }, failed_with("Proposal blocked or unresolved: "));
 }
 
 void approve_worker(ApproveInputs in) {
     run_step<Approval>(
-        in.link, in.mutation_busy, "Approval blocked or unresolved: ", "",
-        [&](ServiceClient& client) -> Result<Approval> {
+        in.link, in.mutation_busy,
+        [&](ServiceClient& client, StepKey&) -> Result<Approval> {
             auto file = open_stored_workflow_cache("proposal cache missing");
             if (!file) return std::move(file).error();
             WorkflowCache& cache = *file->record;
@@ -135,18 +141,19 @@ void approve_worker(ApproveInputs in) {
                     return {};
                 });
         },
-        +[](Approval a) -> UiMessage { return msg::ApprovalGranted{std::move(a)}; });
+        +[](Approval a) -> UiMessage { return msg::ApprovalGranted{std::move(a)}; }, failed_with("Approval blocked or unresolved: "));
 }
 
 void focused_check_worker(FocusedCheckInputs in) {
-    auto steps = [&](ServiceClient& client, bool& key_saved) -> Result<std::string> {
+    auto steps = [&](ServiceClient& client, StepKey& key) -> Result<std::string> {
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
+        key.loaded(cache.submit_key.has_value());
         if (differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.approval_ref, in.approval.approval_ref))
             return step_refusal("approved proposal differs from persisted identities");
         if (auto saved = file->save_with_key(cache.submit_key, "focused"); !saved) return std::move(saved).error();
-        key_saved = true;
+        key.saved();
         return send_and_store(
             *file, *cache.submit_key,
             [&](const std::string& key) { return submit_focused_check(client, key, in.proposal, in.approval); },
@@ -155,14 +162,15 @@ void focused_check_worker(FocusedCheckInputs in) {
                 return {};
             });
     };
-    run_job_submission(in.link, in.mutation_busy, steps, focused_check_ack_text,
+    const auto key_on_disk = [] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.submit_key.has_value(); }); };
+    run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, focused_check_ack_text,
                        [](const std::string& id) { return "Focused check job " + utf8::isolated(id) + " · awaiting backend result"; });
 }
 
 void commit_worker(CommitInputs in) {
     run_step<CandidateCommit>(
-        in.link, in.mutation_busy, "Candidate commit blocked or unresolved: ", "; saved key retained",
-        [&](ServiceClient& client) -> Result<CandidateCommit> {
+        in.link, in.mutation_busy,
+        [&](ServiceClient& client, StepKey& key) -> Result<CandidateCommit> {
             auto job = get_job(client, in.focused_job_id);
             if (!job) return std::move(job).error();
             if (!focused_commit_gates_pass(*job))
@@ -170,10 +178,12 @@ void commit_worker(CommitInputs in) {
             auto file = open_stored_workflow_cache("workflow cache missing");
             if (!file) return std::move(file).error();
             WorkflowCache& cache = *file->record;
+            key.loaded(cache.commit_key.has_value());
             if (differs(cache.candidate_id, in.candidate.candidate_id) ||
                 differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))
                 return step_refusal("persisted candidate/proposal/job differs");
             if (auto saved = file->save_with_key(cache.commit_key, "commit"); !saved) return std::move(saved).error();
+            key.saved();
             return send_and_store(
                 *file, *cache.commit_key,
                 [&](const std::string& key) {
@@ -184,7 +194,13 @@ void commit_worker(CommitInputs in) {
                     return {};
                 });
         },
-        +[](CandidateCommit c) -> UiMessage { return msg::CandidateCommitted{std::move(c)}; });
+        +[](CandidateCommit c) -> UiMessage { return msg::CandidateCommitted{std::move(c)}; },
+        [](const ClientError& error, const StepKey& key) {
+            const SavedKey on_disk =
+                key.now([] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.commit_key.has_value(); }); });
+            return "Candidate commit blocked or unresolved: " + error_text(error) + "; " +
+                   saved_key_clause(on_disk, "saved key retained", "workflow cache", "sent");
+        });
 }
 
 }  // namespace lw

@@ -23,11 +23,17 @@ Result<void> canonical_prerequisite(const ServiceClient& client, const std::stri
 
 // The end of a failed preparation or run: the acknowledgment word as the job phase and the
 // status, while the generation is current; then the release.
-// "{head}{word}: {error}; inspect or recover the saved key".
+// "{head}{word}: {error}; inspect or recover the saved key", or what is true of the key.
 auto submission_failure(std::string head) {
-    return [head = std::move(head)](std::string_view word, const ClientError& error) {
-        return head + std::string(word) + ": " + error_text(error) + "; inspect or recover the saved key";
+    return [head = std::move(head)](std::string_view word, const ClientError& error, SavedKey key) {
+        return head + std::string(word) + ": " + error_text(error) + "; " +
+               saved_key_clause(key, "inspect or recover the saved key", "workflow cache", "submitted");
     };
+}
+
+// The workflow cache as it holds a simulation action's approval or run key.
+SavedKey action_key_on_disk(SimulationAction action, std::optional<std::string> SimulationActionCache::*key) {
+    return workflow_key_on_disk([&](WorkflowCache& c) { return (action_slot(c, action).*key).has_value(); });
 }
 
 }  // namespace
@@ -63,15 +69,16 @@ void plan_worker(PlanInputs in) {
 }
 
 void prepare_worker(PrepareInputs in) {
-    auto steps = [&](ServiceClient& client, bool& key_saved) -> Result<std::string> {
+    auto steps = [&](ServiceClient& client, StepKey& key) -> Result<std::string> {
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
+        key.loaded(cache.prepare_key.has_value());
         if (differs(cache.candidate_id, in.candidate.candidate_id) || differs(cache.candidate_commit, in.candidate_commit))
             return step_refusal("persisted candidate commit differs");
         if (auto saved = file->save_with_key(cache.prepare_key, "simulation-prepare"); !saved)
             return std::move(saved).error();
-        key_saved = true;
+        key.saved();
         return send_and_store(
             *file, *cache.prepare_key,
             [&](const std::string& key) { return prepare_simulation(client, key, in.candidate); },
@@ -79,7 +86,8 @@ void prepare_worker(PrepareInputs in) {
                 return fill({{cache.prepare_job_id, job_id, "preparation replay job mismatch"}});
             });
     };
-    run_job_submission(in.link, in.mutation_busy, steps,
+    const auto key_on_disk = [] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.prepare_key.has_value(); }); };
+    run_job_submission(in.link, in.mutation_busy, steps, key_on_disk,
                        submission_failure("Simulation preparation "), [](const std::string& id) {
                            return "Simulation preparation job " + utf8::isolated(id) + "; refresh plan after completion";
                        });
@@ -87,6 +95,7 @@ void prepare_worker(PrepareInputs in) {
 
 void simulation_approve_worker(SimulationApproveInputs in) {
     auto client = in.link.client();
+    StepKey key;
     auto steps = [&]() -> Result<SimulationApproval> {
         if (!client) return client.error();
         auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
@@ -95,6 +104,7 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
+        key.loaded(action_slot(cache, in.action).approve_key.has_value());
         if (differs(cache.candidate_id, in.candidate.candidate_id)) return step_refusal("candidate identity differs");
         if (cache.plan_ref && *cache.plan_ref != in.plan_ref)
             return step_refusal("prior action belongs to a different plan; recover it before new approval");
@@ -122,6 +132,7 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         };
         if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
             return std::move(saved).error();
+        key.saved();
         return send_and_store(
             *file, *slot.approve_key,
             [&](const std::string& key) {
@@ -138,19 +149,23 @@ void simulation_approve_worker(SimulationApproveInputs in) {
     if (approval)
         in.link.post(msg::SimulationApproved{std::move(approval).value()});
     else
-        in.link.post(msg::WorkflowStatus{std::string(simulation_action_name(in.action)) + " approval blocked or unresolved: " +
-                                         error_text(approval.error()) + "; saved key retained"});
+        in.link.post(msg::WorkflowStatus{
+            std::string(simulation_action_name(in.action)) + " approval blocked or unresolved: " + error_text(approval.error()) +
+            "; " +
+            saved_key_clause(key.now([&] { return action_key_on_disk(in.action, &SimulationActionCache::approve_key); }),
+                             "saved key retained", "workflow cache", "sent")});
     in.mutation_busy.release();
 }
 
 void simulation_run_worker(SimulationRunInputs in) {
-    auto steps = [&](ServiceClient& client, bool& key_saved) -> Result<std::string> {
+    auto steps = [&](ServiceClient& client, StepKey& key) -> Result<std::string> {
         auto plan = get_simulation_plan(client, in.candidate.candidate_id);
         if (!plan) return std::move(plan).error();
         if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen plan changed before submission");
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
+        key.loaded(action_slot(cache, in.action).submit_key.has_value());
         if (differs(cache.plan_ref, in.plan_ref)) return step_refusal("persisted plan reference differs");
         if (in.action == SimulationAction::PairedSimulation) {
             if (!cache.canonical.job_id) return step_refusal("canonical gate job missing");
@@ -162,14 +177,15 @@ void simulation_run_worker(SimulationRunInputs in) {
         SimulationActionCache& slot = action_slot(cache, in.action);
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
         if (auto saved = file->save_with_key(slot.submit_key, "simulation-job"); !saved) return std::move(saved).error();
-        key_saved = true;
+        key.saved();
         return send_and_store(
             *file, *slot.submit_key,
             [&](const std::string& key) { return submit_simulation(client, key, in.candidate, in.plan_ref, in.approval); },
             [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });
     };
     const std::string name(simulation_action_name(in.action));
-    run_job_submission(in.link, in.mutation_busy, steps, submission_failure(name + " "),
+    const auto key_on_disk = [&] { return action_key_on_disk(in.action, &SimulationActionCache::submit_key); };
+    run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, submission_failure(name + " "),
                        [&](const std::string& id) { return name + " job " + utf8::isolated(id) + "; service result will decide its scope"; });
 }
 

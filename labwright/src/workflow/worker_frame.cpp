@@ -77,18 +77,26 @@ JobPhase acknowledgment_phase(bool key_saved, const ClientError& error) {
     return JobPhase::AcknowledgmentUnresolved;
 }
 
+std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_view cache, std::string_view sent) {
+    if (key == SavedKey::saved) return std::string(kept);
+    if (key == SavedKey::unusable)
+        return "the " + std::string(cache) + " holds no usable saved key, so nothing was " + std::string(sent);
+    return "no key was saved, so nothing was " + std::string(sent);
+}
+
 void run_job_submission(WorkerLink& link, const FlagClaim& busy,
-                        const std::function<Result<std::string>(ServiceClient& client, bool& key_saved)>& steps,
-                        const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
+                        const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
+                        const std::function<SavedKey()>& key_on_disk,
+                        const std::function<std::string(std::string_view word, const ClientError&, SavedKey)>& failure_text,
                         const std::function<std::string(const std::string& job_id)>& started_text) {
-    bool key_saved = false;
+    StepKey key;
     Result<ServiceClient> client = link.client();
-    const Result<std::string> job_id = client ? steps(client.value(), key_saved) : Result<std::string>(client.error());
+    const Result<std::string> job_id = client ? steps(client.value(), key) : Result<std::string>(client.error());
     if (!job_id) {
         if (link.current()) {
-            const JobPhase phase = acknowledgment_phase(key_saved, job_id.error());
+            const JobPhase phase = acknowledgment_phase(key.saved_now, job_id.error());
             link.post(msg::JobPhase{phase});
-            link.post(msg::WorkflowStatus{failure_text(job_phase_text(phase), job_id.error())});
+            link.post(msg::WorkflowStatus{failure_text(job_phase_text(phase), job_id.error(), key.now(key_on_disk))});
         }
         return busy.release();
     }

@@ -98,14 +98,45 @@ bool is_service_refusal(const ClientError& error);
 // have reached the service).
 JobPhase acknowledgment_phase(bool key_saved, const ClientError& error);
 
-// A step that submits a job under a write-ahead key. `steps` gets the worker's client and sets
-// `key_saved` once the key is on disk; it returns the job id. The flag is let go either way.
+// What the cache file holds for the key of a step that failed, so that its text points at a
+// saved key only when a readable record holds one.
+enum class SavedKey {
+    saved,     // a readable record holds the step's key
+    none,      // no file, or its record holds no key for the step
+    unusable,  // the file cannot be read: refused by its checks, unparsable, out of reach
+};
+
+// A keyed step's key as its failure text needs it: `saved_now` once this run has saved it (the
+// acknowledgment word rests on that), `on_disk` once the run has read the cache; before that
+// nothing is known, and the text reads the file as it stands.
+struct StepKey {
+    bool saved_now = false;
+    std::optional<SavedKey> on_disk;
+
+    void loaded(bool holds_key) { on_disk = holds_key ? SavedKey::saved : SavedKey::none; }
+    void saved() {
+        saved_now = true;
+        on_disk = SavedKey::saved;
+    }
+    // What is known, or else what `read_file` finds.
+    SavedKey now(const std::function<SavedKey()>& read_file) const { return on_disk ? *on_disk : read_file(); }
+};
+
+// The clause of a failure text that speaks of the step's key: `kept` (the step's own words for
+// its saved key) when a readable record holds one; otherwise "no key was saved, so nothing was
+// {sent}", or "the {cache} holds no usable saved key, so nothing was {sent}".
+std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_view cache, std::string_view sent);
+
+// A step that submits a job under a write-ahead key. `steps` gets the worker's client and
+// notes in `key` what it learns of the key; it returns the job id. The flag is let go either way.
 // On failure (while the view still follows this worker) the phase becomes the acknowledgment
-// word and the status `failure_text(word, error)`. On success the view takes the job over, the
-// status reads `started_text(job_id)` and the job is followed on this thread.
+// word and the status `failure_text(word, error, key)`, the key as known or as `key_on_disk`
+// reads it. On success the view takes the job over, the status reads `started_text(job_id)` and
+// the job is followed on this thread.
 void run_job_submission(WorkerLink& link, const FlagClaim& busy,
-                        const std::function<Result<std::string>(ServiceClient& client, bool& key_saved)>& steps,
-                        const std::function<std::string(std::string_view word, const ClientError&)>& failure_text,
+                        const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
+                        const std::function<SavedKey()>& key_on_disk,
+                        const std::function<std::string(std::string_view word, const ClientError&, SavedKey)>& failure_text,
                         const std::function<std::string(const std::string& job_id)>& started_text);
 
 // A job result of the check `check` whose outcome is "pass" with cleanup_verified true: the

@@ -21,6 +21,7 @@
 #include "client/review_operations.hpp"
 #include "client/workflow_cache.hpp"
 #include "protocol/error.hpp"
+#include "workflow/worker_frame.hpp"
 
 namespace lw {
 
@@ -147,6 +148,30 @@ auto send_and_store(const LockedCache<Record>& file, const std::string& key, Sen
     if (Result<void> stored = store(*answer); !stored) return std::move(stored).error();
     if (auto saved = file.save(); !saved) return std::move(saved).error();
     return answer;
+}
+
+// What a cache file holds now for a step's key (`holds_key` of its record), read without the
+// lock: a save renames a whole file into place, so a read sees the earlier file or the later
+// one. For the failure text of a step that ended before it had read the file itself.
+template <class Record, class HoldsKey>
+SavedKey key_on_disk(Result<std::string> path, Result<std::optional<Record>> (*load)(const std::string&),
+                     HoldsKey holds_key) {
+    if (!path) return SavedKey::unusable;
+    Result<std::optional<Record>> loaded = load(*path);
+    if (!loaded) return SavedKey::unusable;
+    if (!*loaded) return SavedKey::none;
+    return holds_key(**loaded) ? SavedKey::saved : SavedKey::none;
+}
+
+// The same for the workflow cache and one of its keys.
+template <class HoldsKey>
+SavedKey workflow_key_on_disk(HoldsKey holds_key) {
+    return key_on_disk<WorkflowCache>(workflow_cache_path(), &load_workflow_cache, holds_key);
+}
+
+// The same for the pending cache, whose every record holds its key.
+inline SavedKey pending_key_on_disk() {
+    return key_on_disk<Pending>(pending_cache_path(), &load_pending, [](const Pending&) { return true; });
 }
 
 // The workflow cache that a step works on: no file refuses with `missing_text`.

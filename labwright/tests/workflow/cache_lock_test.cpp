@@ -67,6 +67,28 @@ TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
     EXPECT_FALSE(handles.busy->load());
 }
 
+// A step that gives up waiting for the lock speaks of a saved key only when the file holds one
+// for it, read as it stands.
+TEST(CacheLock, AStepThatCannotTakeTheLockSaysWhetherItsKeyIsSaved) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"focused", "no key was saved, so nothing was submitted"},
+        {"done", "inspect or recover the saved key before another submission"},
+    };
+    for (const auto& [saved_through_step, clause] : cases) {
+        SCOPED_TRACE(saved_through_step);
+        ReviewWorld world;
+        world.save_workflow(*saved_through(saved_through_step));
+        auto held = lock_cache_file(world.workflow_path(), 0ms);
+        ASSERT_TRUE(held);
+        Handles handles;
+        ASSERT_TRUE(run_named_step("focused", handles.link(world.client_source()), handles.claim()));
+        EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused", "WorkflowStatus: Focused check refused: " +
+                                                                                      std::string(cache_lock_busy_text) +
+                                                                                      "; " + clause}));
+        EXPECT_TRUE(world.keyed().empty());
+    }
+}
+
 // A service that trickles the answer of a submission holds the step, its flag and the cache lock
 // no longer than the bound: the step ends within it, and another process takes the lock at
 // once and sends the saved key again.

@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include "core/apply.hpp"
+#include "core/core_test_util.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
 
@@ -64,7 +70,7 @@ TEST_F(Preflight, WithoutAStoredKeyTheTextSaysNothingWasSubmitted) {
     }
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: blocked",
                                                          "StatusLine: Submission or local precondition unresolved: File "
-                                                         "too large (os error 27). No key was stored, so nothing was "
+                                                         "too large (os error 27). No key was saved, so nothing was "
                                                          "submitted."}));
     EXPECT_FALSE(world.pending());
     EXPECT_TRUE(world.keys_of(submit).empty());
@@ -73,7 +79,7 @@ TEST_F(Preflight, WithoutAStoredKeyTheTextSaysNothingWasSubmitted) {
     run("preflight");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: unresolved",
                                                          "StatusLine: Submission or local precondition unresolved: "
-                                                         "Connection reset by peer (os error 104). No key was stored, so "
+                                                         "Connection reset by peer (os error 104). No key was saved, so "
                                                          "nothing was submitted."}));
 
     save_pending(saved_without_job());
@@ -202,10 +208,136 @@ TEST_F(Preflight, ResolutionRecordsTheJobAndFollowsIt) {
 TEST_F(Preflight, NothingToResolve) {
     run("resolve");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
-                                   "StatusLine: Prior submission resolution: no stored submission to resolve. A definitive "
-                                   "stale refusal permits a new reviewed attempt; transport uncertainty keeps the original "
-                                   "key."}));
+                                   "StatusLine: Prior submission resolution: no stored submission to resolve. No key was "
+                                   "saved, so nothing was submitted."}));
     EXPECT_FALSE(handles.busy->load());
+}
+
+// The answer to the first submission is lost; the second, sent with the same key, makes the
+// job. The window's status line then speaks of that job, no longer of a retry.
+TEST_F(Preflight, ARetryThatMakesTheJobReplacesTheRetryAdvice) {
+    auto wb = fresh_workbench();
+    RecordingHooks hooks;
+    const auto submit_once = [&] {
+        wb->handles.mutation_busy->store(true);
+        preflight_submit_worker({WorkerLink{wb->handles.message_queue, wb->handles.generation, wb->handles.generation->load(),
+                                            world.client_source()},
+                                 FlagClaim::adopt(wb->handles.mutation_busy), fixture_workspace(), "approval-7"});
+        tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks);
+    };
+    world.svc.answer_once(submit, Reply::lost());
+    submit_once();
+    EXPECT_EQ(wb->connection.status_line,
+              "Submission or local precondition unresolved: failed to fill whole buffer. If the request may have reached "
+              "the service, retry with the stored key and unchanged approval.");
+    submit_once();
+    EXPECT_EQ(wb->connection.status_line, "Reviewed preflight submitted as job 0f05");
+    EXPECT_EQ(wb->job.current_job_id, preflight_job);
+    const auto keys = world.keys_of(submit);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], keys[1]);
+}
+
+// Before anything is saved the service's refusal says that nothing was: there is no saved
+// attempt to review.
+TEST_F(Preflight, ARefusalBeforeAnythingWasSavedPointsAtNoSavedAttempt) {
+    world.svc.answer_once("workspace.open", Reply::refuse("service_busy", "try later"));
+    run("preflight");
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused",
+                                                         "StatusLine: Submission refused by service (service_busy): try "
+                                                         "later. No key was saved, so nothing was submitted."}));
+    EXPECT_FALSE(world.pending());
+}
+
+// A cache that cannot be read holds no key anyone could send again: the texts say so, for the
+// preflight and for a workflow step, and nothing is sent.
+TEST_F(Preflight, AnUnusableCacheIsNoStoredKey) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> spoil;
+    };
+    const auto write_private = [](const std::string& path, const char* text, mode_t mode) {
+        std::ofstream(path) << text;
+        ::chmod(path.c_str(), mode);
+    };
+    const std::vector<Case> cases{
+        {"not JSON", [&](const std::string& path) { write_private(path, "{\"context_id\":", 0600); }},
+        {"a member missing", [&](const std::string& path) { write_private(path, "{\"context_id\":\"slice\"}", 0600); }},
+        {"readable by others", [&](const std::string& path) { write_private(path, "{}", 0644); }},
+        {"a FIFO", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(world.cache_dir());
+        std::filesystem::create_directories(world.cache_dir());
+        std::filesystem::permissions(world.cache_dir(), std::filesystem::perms::owner_all);
+        c.spoil(world.pending_path());
+        c.spoil(world.workflow_path());
+        run("preflight");
+        const auto preflight = handles.lines();
+        ASSERT_EQ(preflight.size(), 2u);
+        EXPECT_EQ(preflight[1].find("stored key"), std::string::npos) << preflight[1];
+        EXPECT_TRUE(preflight[1].ends_with(". The pending cache holds no usable saved key, so nothing was submitted."))
+            << preflight[1];
+        run("focused");
+        const auto focused = handles.lines();
+        ASSERT_EQ(focused.size(), 2u);
+        EXPECT_TRUE(focused[1].ends_with("; the workflow cache holds no usable saved key, so nothing was submitted"))
+            << focused[1];
+        EXPECT_TRUE(world.keyed().empty());
+    }
+}
+
+// An approval reference too long for a request frame: refused before anything is saved, so
+// the next submission with a usable value goes out as a fresh one.
+TEST_F(Preflight, ARequestTooLargeToSendIsRefusedBeforeItsKeyIsSaved) {
+    preflight_submit_worker({handles.link(world.client_source()), handles.claim(), fixture_workspace(), std::string(65300, 'r')});
+    const auto lines = handles.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "JobPhase: blocked");
+    EXPECT_TRUE(lines[1].starts_with("StatusLine: Submission or local precondition unresolved: job.submit request too "
+                                     "large to send: 65")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" bytes, over the 65536 a frame may carry. No key was saved, so nothing was submitted."))
+        << lines[1];
+    EXPECT_FALSE(world.pending());
+    EXPECT_EQ(world.operations(), (std::vector<std::string>{"workspace.open"}));
+    EXPECT_FALSE(handles.busy->load());
+
+    run("preflight");
+    EXPECT_EQ(world.pending()->job_id, preflight_job);
+    EXPECT_EQ(world.keys_of(submit).size(), 1u);
+    EXPECT_TRUE(world.audit_failures().empty());
+}
+
+// A record saved for such a request by a version that saved first was never sent: resolving
+// it says how to replace it, and a new attempt or a submission with a usable value does.
+TEST_F(Preflight, ASavedRecordThatCanNeverBeSentCanBeReplaced) {
+    Pending oversized = saved_without_job();
+    oversized.approval_ref = std::string(65300, 'r');
+    for (const char* replace_with : {"new attempt", "submission"}) {
+        SCOPED_TRACE(replace_with);
+        save_pending(oversized);
+        run("resolve");
+        EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                       "StatusLine: Prior submission resolution: the saved submission's request is too "
+                                       "large to send, so it never reached the service; submit again (P) or start a new "
+                                       "reviewed attempt (N) to replace it. A definitive stale refusal permits a new "
+                                       "reviewed attempt; transport uncertainty keeps the original key."}));
+        EXPECT_EQ(*world.pending(), oversized);
+        if (std::string(replace_with) == "new attempt") {
+            new_attempt_worker({handles.link(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"});
+            EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                           "StatusLine: New reviewed attempt prepared with a fresh key. Press P to submit."}));
+            EXPECT_EQ(world.pending()->approval_ref, "approval-7");
+        }
+        run("preflight");
+        EXPECT_EQ(world.pending()->approval_ref, "approval-7");
+        EXPECT_EQ(world.pending()->job_id, preflight_job);
+        EXPECT_NE(world.pending()->idempotency_key, oversized.idempotency_key);
+        handles.lines();
+    }
+    EXPECT_EQ(world.keys_of(submit).size(), 2u);
+    EXPECT_TRUE(world.audit_failures().empty());
 }
 
 }  // namespace

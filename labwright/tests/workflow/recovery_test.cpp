@@ -2,6 +2,9 @@
 // made; the restored records reach the view even when the replay ends on a job.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/core_test_util.hpp"
 #include "core/apply.hpp"
 #include "review_world.hpp"
@@ -41,22 +44,26 @@ TEST_F(Recovery, WholeWorkflowReplaysEveryStoredKeyInOrderAndMovesTheGenerationF
     EXPECT_EQ(*world.workflow(), saved);
     EXPECT_FALSE(handles.busy->load());
 
-    const auto taken = handles.taken();
-    std::vector<std::string> lines;
-    for (const auto& e : taken) {
-        lines.push_back(describe(e.message));
-        // Everything, the restored records included, goes out under the new generation.
-        EXPECT_EQ(e.generation, 6u) << lines.back();
+    // Each record goes out as its stage ends, under the generation the replay started with;
+    // once the replay ends on a job they go out again under the new one, before its status, so
+    // that none the pump had not applied yet is dropped with the old generation.
+    const std::vector<std::string> records{"CandidateReady: c1", "EditorTextRecovered: speed: 2\n", "ProposalReady: p1",
+                                           "ApprovalGranted: a1", "CandidateCommitted: cc1",
+                                           "SimulationPlanLoaded: frozen plan1", "CanonicalGatePassed: true",
+                                           "SimulationApproved: canonical_gate grant-canonical_gate",
+                                           "SimulationApproved: paired_simulation grant-paired_simulation"};
+    std::vector<std::string> old_generation;
+    std::vector<std::string> new_generation;
+    for (const auto& e : handles.taken()) {
+        ASSERT_TRUE(e.generation == 5u || e.generation == 6u);
+        (e.generation == 5u ? old_generation : new_generation).push_back(describe(e.message));
     }
-    ASSERT_GE(lines.size(), 11u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 11),
-              (std::vector<std::string>{"CandidateReady: c1", "EditorTextRecovered: speed: 2\n", "ProposalReady: p1",
-                                        "ApprovalGranted: a1", "CandidateCommitted: cc1",
-                                        "SimulationPlanLoaded: frozen plan1", "CanonicalGatePassed: true",
-                                        "SimulationApproved: canonical_gate grant-canonical_gate",
-                                        "SimulationApproved: paired_simulation grant-paired_simulation",
-                                        "WorkflowStatus: Saved workflow resolved to service job 0f04",
-                                        "ConnectionLabel: connected · local service"}));
+    EXPECT_EQ(old_generation, records);
+    std::vector<std::string> expected = records;
+    expected.push_back("WorkflowStatus: Saved workflow resolved to service job 0f04");
+    expected.push_back("ConnectionLabel: connected · local service");
+    ASSERT_GE(new_generation.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(new_generation.begin(), new_generation.begin() + expected.size()), expected);
     EXPECT_EQ(handles.generation->load(), 6u);
 }
 
@@ -213,8 +220,25 @@ TEST_F(Recovery, AMissingValueIsFilledFromTheAnswer) {
 TEST_F(Recovery, NoCacheSendsNothing) {
     run();
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: Saved workflow recovery blocked or uncertain: "
-                                                         "no workflow cache to recover; original keys retained"}));
+                                                         "no workflow cache to recover; no key was saved, so nothing was sent"}));
     EXPECT_TRUE(world.operations().empty());
+}
+
+// The plan is read after every keyed stage: while its answer is still awaited, the records of
+// the stages that answered are already on their way to the view.
+TEST_F(Recovery, EachStageIsShownAsItEnds) {
+    world.save_workflow(*saved_through("done"));
+    std::vector<std::string> shown_while_the_plan_waits;
+    world.also_on_request([&](const ReceivedRequest& r) {
+        if (r.operation != "simulation.plan" || !shown_while_the_plan_waits.empty()) return;
+        for (const auto& e : handles.taken()) shown_while_the_plan_waits.push_back(describe(e.message));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a slow plan
+    });
+    run();
+    world.also_on_request(nullptr);
+    EXPECT_EQ(shown_while_the_plan_waits,
+              (std::vector<std::string>{"CandidateReady: c1", "EditorTextRecovered: speed: 2\n", "ProposalReady: p1",
+                                        "ApprovalGranted: a1", "CandidateCommitted: cc1"}));
 }
 
 }  // namespace

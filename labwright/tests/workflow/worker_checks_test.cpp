@@ -39,7 +39,7 @@ TEST_F(Checks, ChangedWorkspaceIdentityIsRefusedBeforeAnySave) {
               (std::vector<std::string>{
                   "JobPhase: blocked",
                   "StatusLine: Submission or local precondition unresolved: workspace changed since connect; reconnect, "
-                  "review identity and approval, then submit. No key was stored, so nothing was submitted."}));
+                  "review identity and approval, then submit. No key was saved, so nothing was submitted."}));
     struct stat st {};
     EXPECT_NE(::lstat(world.pending_path().c_str(), &st), 0);
 
@@ -116,7 +116,7 @@ TEST_F(Checks, CommitGatesOnTheFreshFocusedResult) {
     run("commit");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Candidate commit blocked or unresolved: fresh backend focused result "
-                                   "no longer meets commit gates; saved key retained"}));
+                                   "no longer meets commit gates; no key was saved, so nothing was sent"}));
     EXPECT_FALSE(world.workflow()->commit_key);
     EXPECT_EQ(keyed_count(), 0u);
 }
@@ -152,7 +152,7 @@ TEST_F(Checks, RunWithABlockerOrAnUnfrozenPlanSendsNothing) {
     run("run-canonical");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused",
                                                          "WorkflowStatus: canonical_gate refused: frozen plan changed "
-                                                         "before submission; inspect or recover the saved key"}));
+                                                         "before submission; no key was saved, so nothing was submitted"}));
     Json preparing = fixtures::simulation_plan();
     preparing["status"] = "preparing";
     world.svc.answer_once("simulation.plan", Reply::ok(preparing));
@@ -168,19 +168,19 @@ TEST_F(Checks, PairedStepsNeedThePassedCanonicalGateOfThePlan) {
     run("approve-paired");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: paired_simulation approval blocked or unresolved: paired approval "
-                                   "requires a retained canonical gate job; saved key retained"}));
+                                   "requires a retained canonical gate job; no key was saved, so nothing was sent"}));
 
     world.save_workflow(*saved_through("approve-paired"));
     world.set_job(canonical_job, "succeeded", canonical_pass_result("plan0"));
     run("approve-paired");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: paired_simulation approval blocked or unresolved: canonical gate has "
-                                   "not passed with verified cleanup for this frozen plan; saved key retained"}));
+                                   "not passed with verified cleanup for this frozen plan; no key was saved, so nothing was sent"}));
     world.save_workflow(*saved_through("run-paired"));
     run("run-paired");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused",
                                                          "WorkflowStatus: paired_simulation refused: canonical gate no "
-                                                         "longer passes for this plan; inspect or recover the saved key"}));
+                                                         "longer passes for this plan; no key was saved, so nothing was submitted"}));
     EXPECT_EQ(keyed_count(), 0u);
 }
 
