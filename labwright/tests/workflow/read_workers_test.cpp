@@ -264,6 +264,32 @@ TEST(DroppedReads, AnswersAppliedBeforeTheMoveStay) {
     EXPECT_EQ(wb->panes.selected_artifact_ref, "ev1");
 }
 
+// A submission's bump while some reads have answered and the others still load: only those
+// still loading go back to their resting texts.
+TEST(DroppedReads, OnlyTheReadsStillLoadingAreSettled) {
+    test::ScriptedService svc;
+    fx::answer_everything(svc);
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    LauncherApplyHooks hooks(host);
+    launch(read_artifact_metadata, *wb, host, "ev1");
+    launch(verify_retained_diagnostic, *wb, host);
+    host.run_workers();
+    test::pump_once(*wb, hooks);
+    const auto metadata = wb->panes.artifact_metadata_text;
+    const auto diagnostic = wb->panes.diagnostic_lines;
+    launch(read_attempt_artifact, *wb, host, ArtifactKind::Log, 0);
+    launch(load_history_page, *wb, host);
+    wb->handles.generation->fetch_add(1);  // a submitting worker takes the view over
+    host.run_workers();
+    test::pump_once(*wb, hooks);
+    EXPECT_EQ(wb->panes.artifact_metadata_text, metadata);
+    EXPECT_EQ(wb->panes.selected_artifact_ref, "ev1");
+    EXPECT_EQ(wb->panes.diagnostic_lines, diagnostic);
+    EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
+    EXPECT_FALSE(wb->runs.history_loading);
+}
+
 TEST(DroppedReads, ANewerReadOfTheSameKindIsNotDisturbed) {
     test::ScriptedService svc;
     fx::answer_everything(svc);
