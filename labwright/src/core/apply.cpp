@@ -392,10 +392,20 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
     return attempt_matches(control, seed, (*attempts)[wb.panes.selected_attempt]);
 }
 
-void apply(PaneState& panes, const Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
+// "{kind} read unavailable for {control}/{seed}: ": how a failed attempt read's status begins.
+std::string attempt_read_failure_head(ArtifactKind kind, const std::string& control, std::uint32_t seed) {
+    return std::string(artifact_kind_name(kind)) + " read unavailable for " + utf8::isolated(control) + "/" +
+           num::uint_text(seed) + ": ";
+}
+
+void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
+    auto& [connection, panes] = changes;
     const AttemptInspection& in = m.inspection;
-    if (!attempt_read_fits(wb, m.request_generation, in.job_id, parse_artifact_kind(in.artifact), in.control, in.seed))
-        return;
+    const std::optional<ArtifactKind> kind = parse_artifact_kind(in.artifact);
+    if (!attempt_read_fits(wb, m.request_generation, in.job_id, kind, in.control, in.seed)) return;
+    // A read that succeeds resolves an earlier failure of the same artifact: its text goes.
+    if (kind && connection.status_line.starts_with(attempt_read_failure_head(*kind, in.control, in.seed)))
+        connection.status_line.clear();
     if (in.offset == 0) panes.arm_evidence_lines.clear();
     for (std::string& line : evidence_header_lines(in)) panes.arm_evidence_lines.push_back(std::move(line));
     panes.arm_evidence_offset = in.next_offset;
@@ -404,9 +414,7 @@ void apply(PaneState& panes, const Workbench& wb, msg::AttemptEvidence m, TickTi
 void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     auto& [connection, panes] = changes;
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
-    connection.status_line =
-        std::string(artifact_kind_name(m.artifact_kind)) + " read unavailable for " + utf8::isolated(m.control) + "/" +
-        num::uint_text(m.seed) + ": " + m.error;
+    connection.status_line = attempt_read_failure_head(m.artifact_kind, m.control, m.seed) + m.error;
     panes.arm_evidence_lines = {connection.status_line};
     panes.arm_evidence_offset.reset();
 }

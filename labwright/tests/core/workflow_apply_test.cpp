@@ -276,6 +276,24 @@ TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
     EXPECT_FALSE(wb->panes.arm_evidence_offset);
 }
 
+// A read of the same artifact that succeeds later takes the failure off the status line; a
+// read of another artifact, or another status text, leaves the status line as it is.
+TEST_F(AttemptApply, ASucceedingReadTakesItsFailureOffTheStatusLine) {
+    apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "timed out", 7, gen});
+    AttemptInspection log = inspection(0);
+    log.artifact = "log";
+    wb->panes.arm_artifact_kind = ArtifactKind::Log;
+    apply(msg::AttemptEvidence{log, gen});
+    EXPECT_EQ(wb->connection.status_line, "proof read unavailable for healthy/7: timed out");
+    wb->panes.arm_artifact_kind = ArtifactKind::Proof;
+    apply(msg::AttemptEvidence{inspection(0), gen});
+    EXPECT_TRUE(wb->connection.status_line.empty());
+    EXPECT_EQ(wb->panes.arm_evidence_lines.front(), "healthy / 7 · proof · integrity verified · bytes 0..100 of 1000");
+    wb->connection.status_line = "Cancel response: {}";
+    apply(msg::AttemptEvidence{inspection(0), gen});
+    EXPECT_EQ(wb->connection.status_line, "Cancel response: {}");
+}
+
 // A right-to-left control is isolated in the lines composed around it, so they keep their
 // left-to-right order; the excerpt's bytes stay as they came.
 TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
