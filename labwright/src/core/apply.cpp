@@ -127,7 +127,7 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     }
     job.current_job_id = std::move(m.job_id);
     job.phase = m.phase;
-    job.owned = m.can_cancel;
+    job.can_cancel = m.can_cancel;
     job.ownership = std::move(m.ownership);
     if (!is_active_status(job.phase)) {
         workflow.status = job.selected_result

@@ -52,7 +52,7 @@ bool compare_active(const SceneStates& scenes) {
 }
 
 bool is_owned_active_job(const JobWatch& job) {
-    if (!job.view_loaded || !job.current_job_id || !job.owned || !job.ownership.is(Ownership::Owned)) return false;
+    if (!job.view_loaded || !job.current_job_id || !job.can_cancel || !job.ownership.is(Ownership::Owned)) return false;
     return job_phase_active(job.phase);
 }
 

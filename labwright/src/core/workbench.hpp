@@ -98,7 +98,7 @@ struct JobWatch {
     std::optional<std::string> current_job_id;
     JobPhase phase = JobPhase::None;
     JobOwnership ownership = Ownership::Unknown;
-    bool owned = false;
+    bool can_cancel = false;  // the service says this window may cancel the job
     bool view_loaded = false;
     std::optional<Workspace> workspace;
     std::string identity_line = "no job identity";

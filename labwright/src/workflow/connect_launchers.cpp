@@ -61,7 +61,7 @@ void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& run
     job.result_json_lines.clear();
     job.service_log_lines.clear();
     clear_arm_and_artifact_selection(panes);
-    job.owned = false;
+    job.can_cancel = false;
     job.phase = JobPhase::Loading;
     job.ownership = Ownership::Unreported;
     job.view_loaded = false;

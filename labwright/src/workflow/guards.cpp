@@ -29,7 +29,7 @@ void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& w
         job.current_job_id.reset();
     }
     job.phase = JobPhase::Submitting;
-    job.owned = false;
+    job.can_cancel = false;
     job.ownership = Ownership::AwaitingAcknowledgment;
     forget_job_on_view(job, workflow, panes, "No result for this new attempt yet", "new job identity pending service acknowledgment");
 }

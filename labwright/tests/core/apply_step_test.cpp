@@ -295,7 +295,7 @@ TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
     EXPECT_TRUE(wb->job.selected_result);
     EXPECT_EQ(wb->panes.attempt_generation, attempt_generation);
     EXPECT_EQ(job_phase_text(wb->job.phase), "collecting");
-    EXPECT_FALSE(wb->job.owned);
+    EXPECT_FALSE(wb->job.can_cancel);
     EXPECT_TRUE(wb->runs.selected_job_line.empty());
 }
 

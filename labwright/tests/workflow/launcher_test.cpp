@@ -33,7 +33,7 @@ void connected(Workbench& wb) { wb.connection.workspace = fixture_workspace(); }
 void owned_running(Workbench& wb) {
     wb.job.view_loaded = true;
     wb.job.current_job_id = "0a1b";
-    wb.job.owned = true;
+    wb.job.can_cancel = true;
     wb.job.ownership = Ownership::Owned;
     wb.job.phase = JobPhase::Running;
 }

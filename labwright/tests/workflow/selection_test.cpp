@@ -270,7 +270,7 @@ TEST_F(Selection, GuardServiceOperation) {
 TEST_F(Selection, IsOwnedActiveJob) {
     wb->job.view_loaded = true;
     wb->job.current_job_id = "0a1b";
-    wb->job.owned = true;
+    wb->job.can_cancel = true;
     wb->job.ownership = Ownership::Owned;
     for (JobPhase phase : {JobPhase::Accepted, JobPhase::Preparing, JobPhase::Running, JobPhase::Collecting,
                            JobPhase::Evaluating}) {
