@@ -1,6 +1,9 @@
 #include "core/refresh_pass.hpp"
 
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "client/job_operations.hpp"
 #include "protocol/json_writer.hpp"
@@ -21,59 +24,98 @@ std::string job_identity_text(const Job& job) {
            " · source=" + utf8::isolated(job.source_hash) + " · environment=" + utf8::isolated(job.environment_hash);
 }
 
-void refresh_job_view(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
-                      std::shared_ptr<GenerationCounter> generation, std::uint64_t captured) {
-    const auto moved = [&] { return generation->load() != captured; };
-    const auto post = [&](UiMessage m) { post_message(*queue, *generation, captured, std::move(m)); };
-    std::uint64_t after_sequence = 0;
-    for (;;) {
-        if (moved()) return;
-        bool finished = false;
-        Result<Job> job = get_job(client, job_id);
+namespace {
+
+// The pass over one job, step by step. Every post is gated with the captured generation; a step
+// that finds the generation moved says so, and the pass ends there.
+class JobFollow {
+public:
+    JobFollow(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
+              std::shared_ptr<GenerationCounter> generation, std::uint64_t captured)
+        : client_(client), job_id_(job_id), queue_(std::move(queue)), generation_(std::move(generation)), captured_(captured) {}
+
+    bool moved() const { return generation_->load() != captured_; }
+
+    // job.get and what it tells: whether the job has finished, or nothing once the generation
+    // has moved. A failed read is no finish; it shows the view as reconnecting.
+    std::optional<bool> read_job() {
+        Result<Job> job = get_job(client_, job_id_);
         if (!job) {
             if (!moved()) {
                 post(msg::ConnectionLabel{"reconnecting · " + utf8::isolated(job.error().display())});
-                post(msg::JobView{job_id, JobPhase::Reconnecting, Ownership::Uncertain, false});
+                post(msg::JobView{job_id_, JobPhase::Reconnecting, Ownership::Uncertain, false});
             }
-        } else {
-            if (moved()) return;
-            Job& j = job.value();
-            post(msg::ConnectionLabel{"connected · local service"});
-            post(msg::JobView{job_id, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
-            post(msg::JobIdentityLine{job_id, job_identity_text(j)});
-            post(msg::JobWorkspace{job_id, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
-            if (j.result) post(msg::JobResult{job_id, std::move(*j.result)});
-            finished = job_state_finished(j.state);
+            return false;
         }
+        if (moved()) return std::nullopt;
+        Job& j = job.value();
+        post(msg::ConnectionLabel{"connected · local service"});
+        post(msg::JobView{job_id_, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
+        post(msg::JobIdentityLine{job_id_, job_identity_text(j)});
+        post(msg::JobWorkspace{job_id_, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
+        if (j.result) post(msg::JobResult{job_id_, std::move(*j.result)});
+        return job_state_finished(j.state);
+    }
 
+    // The events after those already read, a page at a time; false once the generation has
+    // moved. A failed page ends the paging unreported.
+    bool read_events() {
         for (;;) {
-            Result<EventPage> page = subscribe_job(client, job_id, after_sequence);
-            if (!page) break;
-            if (moved()) return;
+            Result<EventPage> page = subscribe_job(client_, job_id_, after_sequence_);
+            if (!page) return true;
+            if (moved()) return false;
             // A page that does not move past the sequence asked would be asked for again and
             // again: stop paging (the next poll asks again from the same place).
-            const bool advanced = page->next_sequence > after_sequence;
-            if (advanced) after_sequence = page->next_sequence;
-            for (const Event& e : page->events) {
-                if (moved()) return;
-                post(msg::LiveEvent{e.job_id, e.sequence, e.kind, e.wall_time});
-                post(msg::ServiceEventLine{service_event_line(e)});
-            }
-            if (!advanced || page->events.size() < event_page_limit) break;
+            const bool advanced = page->next_sequence > after_sequence_;
+            if (advanced) after_sequence_ = page->next_sequence;
+            if (!post_events(page->events)) return false;
+            if (!advanced || page->events.size() < event_page_limit) return true;
         }
+    }
 
-        if (finished) {
-            if (Result<Workspace> ws = open_workspace(client))
-                post(msg::WorkspaceOpened{std::move(ws.value())});
-            else
-                post(msg::StatusLine{"Workspace refresh unavailable: " + utf8::isolated(ws.error().display()) +
-                                     "; reconnect before a new action"});
-            if (Result<JobPage> jobs = list_jobs(client, std::nullopt, 20))
-                post(msg::HistoryRefreshed{std::move(jobs.value())});
-            else
-                post(msg::HistoryError{"History refresh unavailable: " + utf8::isolated(jobs.error().display())});
-            return;
+    // A finished job's last step: the workspace and the runs list, read once more.
+    void refresh_after_finish() {
+        if (Result<Workspace> ws = open_workspace(client_))
+            post(msg::WorkspaceOpened{std::move(ws.value())});
+        else
+            post(msg::StatusLine{"Workspace refresh unavailable: " + utf8::isolated(ws.error().display()) +
+                                 "; reconnect before a new action"});
+        if (Result<JobPage> jobs = list_jobs(client_, std::nullopt, 20))
+            post(msg::HistoryRefreshed{std::move(jobs.value())});
+        else
+            post(msg::HistoryError{"History refresh unavailable: " + utf8::isolated(jobs.error().display())});
+    }
+
+private:
+    void post(UiMessage m) const { post_message(*queue_, *generation_, captured_, std::move(m)); }
+
+    bool post_events(const std::vector<Event>& events) {
+        for (const Event& e : events) {
+            if (moved()) return false;
+            post(msg::LiveEvent{e.job_id, e.sequence, e.kind, e.wall_time});
+            post(msg::ServiceEventLine{service_event_line(e)});
         }
+        return true;
+    }
+
+    const ServiceClient& client_;
+    const std::string& job_id_;
+    std::shared_ptr<MessageQueue> queue_;
+    std::shared_ptr<GenerationCounter> generation_;
+    std::uint64_t captured_;
+    std::uint64_t after_sequence_ = 0;  // kept across the polls, so each event is read once
+};
+
+}  // namespace
+
+void refresh_job_view(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
+                      std::shared_ptr<GenerationCounter> generation, std::uint64_t captured) {
+    JobFollow follow(client, job_id, std::move(queue), std::move(generation), captured);
+    for (;;) {
+        if (follow.moved()) return;
+        const std::optional<bool> finished = follow.read_job();
+        if (!finished || !follow.read_events()) return;
+        if (*finished) return follow.refresh_after_finish();
         std::this_thread::sleep_for(refresh_interval);
     }
 }
