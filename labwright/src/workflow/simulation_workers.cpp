@@ -21,6 +21,16 @@ Result<void> canonical_prerequisite(const ServiceClient& client, const std::stri
     return {};
 }
 
+// The plan read fresh before an approval or a run must still be the frozen plan the view holds;
+// `refusal` when it is not (a failed read keeps its own error).
+Result<void> plan_still_frozen(const ServiceClient& client, const std::string& candidate_id, const std::string& plan_ref,
+                               const char* refusal) {
+    auto plan = get_simulation_plan(client, candidate_id);
+    if (!plan) return std::move(plan).error();
+    if (!frozen_plan_matches(*plan, plan_ref)) return step_refusal(refusal);
+    return {};
+}
+
 // The end of a failed preparation or run: the acknowledgment word as the job phase and the
 // status, while the generation is current; then the release.
 // "{head}{word}: {error}; inspect or recover the saved key", or what is true of the key.
@@ -93,59 +103,76 @@ void prepare_worker(PrepareInputs in) {
                        });
 }
 
+namespace {
+
+// The paired approval's binding: the canonical gate job of the cache, which must have passed with
+// verified cleanup for this plan; none for the gate's own approval.
+Result<std::optional<std::string>> canonical_binding(const ServiceClient& client, const WorkflowCache& cache,
+                                                     SimulationAction action, const std::string& plan_ref) {
+    if (action != SimulationAction::PairedSimulation) return std::optional<std::string>();
+    if (!cache.canonical.job_id) return step_refusal("paired approval requires a retained canonical gate job");
+    if (auto passed = canonical_prerequisite(client, *cache.canonical.job_id, plan_ref,
+                                             "canonical gate has not passed with verified cleanup for this frozen plan");
+        !passed)
+        return std::move(passed).error();
+    return cache.canonical.job_id;
+}
+
+// A saved approval request is sent again only with the reviewer, rationale and canonical job it
+// was saved with.
+Result<void> replays_as_saved(const SimulationActionCache& slot, const SimulationApproveInputs& in,
+                              const std::optional<std::string>& canonical_job_id) {
+    if ((slot.reviewer && *slot.reviewer != in.reviewer) || (slot.rationale && *slot.rationale != in.rationale))
+        return step_refusal("prior approval must be replayed with its exact reviewer and rationale");
+    // A fresh key binds the canonical job, so only a saved one can differ.
+    if (slot.approve_key && slot.canonical_job_id != canonical_job_id)
+        return step_refusal("paired approval canonical job binding changed");
+    return {};
+}
+
+// The approval's steps, from the fresh plan to the answer stored in its slot.
+Result<SimulationApproval> approve_steps(const SimulationApproveInputs& in, const ServiceClient& client, StepKey& key) {
+    if (auto frozen = plan_still_frozen(client, in.candidate.candidate_id, in.plan_ref, "frozen simulation plan changed"); !frozen)
+        return std::move(frozen).error();
+    auto file = open_stored_workflow_cache("workflow cache missing");
+    if (!file) return std::move(file).error();
+    WorkflowCache& cache = *file->record;
+    SimulationActionCache& slot = action_slot(cache, in.action);
+    key.loaded(slot.approve_key.has_value());
+    if (differs(cache.candidate_id, in.candidate.candidate_id)) return step_refusal("candidate identity differs");
+    if (cache.plan_ref && *cache.plan_ref != in.plan_ref)
+        return step_refusal("prior action belongs to a different plan; recover it before new approval");
+    cache.plan_ref = in.plan_ref;
+    Result<std::optional<std::string>> canonical_job_id = canonical_binding(client, cache, in.action, in.plan_ref);
+    if (!canonical_job_id) return std::move(canonical_job_id).error();
+    if (auto same = replays_as_saved(slot, in, *canonical_job_id); !same) return std::move(same).error();
+    auto bind = [&] {
+        slot.reviewer = in.reviewer;
+        slot.rationale = in.rationale;
+        slot.canonical_job_id = *canonical_job_id;
+    };
+    if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
+        return std::move(saved).error();
+    key.saved();
+    return send_and_store(
+        *file, *slot.approve_key,
+        [&](const std::string& operation_key) {
+            return approve_simulation(client, operation_key, in.candidate, in.plan_ref,
+                                      std::string(simulation_action_name(in.action)), in.reviewer, in.rationale,
+                                      *canonical_job_id);
+        },
+        [&](const SimulationApproval& a) -> Result<void> {
+            slot.approval_ref = a.approval_ref;
+            return {};
+        });
+}
+
+}  // namespace
+
 void simulation_approve_worker(SimulationApproveInputs in) {
     auto client = in.link.client();
     StepKey key;
-    auto steps = [&]() -> Result<SimulationApproval> {
-        if (!client) return client.error();
-        auto plan = get_simulation_plan(*client, in.candidate.candidate_id);
-        if (!plan) return std::move(plan).error();
-        if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen simulation plan changed");
-        auto file = open_stored_workflow_cache("workflow cache missing");
-        if (!file) return std::move(file).error();
-        WorkflowCache& cache = *file->record;
-        key.loaded(action_slot(cache, in.action).approve_key.has_value());
-        if (differs(cache.candidate_id, in.candidate.candidate_id)) return step_refusal("candidate identity differs");
-        if (cache.plan_ref && *cache.plan_ref != in.plan_ref)
-            return step_refusal("prior action belongs to a different plan; recover it before new approval");
-        cache.plan_ref = in.plan_ref;
-        std::optional<std::string> canonical_job_id;
-        if (in.action == SimulationAction::PairedSimulation) {
-            if (!cache.canonical.job_id) return step_refusal("paired approval requires a retained canonical gate job");
-            canonical_job_id = cache.canonical.job_id;
-            if (auto passed = canonical_prerequisite(*client, *canonical_job_id, in.plan_ref,
-                                                     "canonical gate has not passed with verified cleanup for this "
-                                                     "frozen plan");
-                !passed)
-                return std::move(passed).error();
-        }
-        SimulationActionCache& slot = action_slot(cache, in.action);
-        if ((slot.reviewer && *slot.reviewer != in.reviewer) || (slot.rationale && *slot.rationale != in.rationale))
-            return step_refusal("prior approval must be replayed with its exact reviewer and rationale");
-        // A fresh key binds the canonical job below, so only a saved one can differ.
-        if (slot.approve_key && slot.canonical_job_id != canonical_job_id)
-            return step_refusal("paired approval canonical job binding changed");
-        auto bind = [&] {
-            slot.reviewer = in.reviewer;
-            slot.rationale = in.rationale;
-            slot.canonical_job_id = canonical_job_id;
-        };
-        if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
-            return std::move(saved).error();
-        key.saved();
-        return send_and_store(
-            *file, *slot.approve_key,
-            [&](const std::string& key) {
-                return approve_simulation(*client, key, in.candidate, in.plan_ref,
-                                          std::string(simulation_action_name(in.action)), in.reviewer,
-                                          in.rationale, canonical_job_id);
-            },
-            [&](const SimulationApproval& a) -> Result<void> {
-                slot.approval_ref = a.approval_ref;
-                return {};
-            });
-    };
-    auto approval = steps();
+    auto approval = client ? approve_steps(in, *client, key) : Result<SimulationApproval>(client.error());
     if (approval)
         in.link.post(msg::SimulationApproved{std::move(approval).value()});
     else
@@ -159,9 +186,9 @@ void simulation_approve_worker(SimulationApproveInputs in) {
 
 void simulation_run_worker(SimulationRunInputs in) {
     auto steps = [&](ServiceClient& client, StepKey& key) -> Result<std::string> {
-        auto plan = get_simulation_plan(client, in.candidate.candidate_id);
-        if (!plan) return std::move(plan).error();
-        if (!frozen_plan_matches(*plan, in.plan_ref)) return step_refusal("frozen plan changed before submission");
+        if (auto frozen = plan_still_frozen(client, in.candidate.candidate_id, in.plan_ref, "frozen plan changed before submission");
+            !frozen)
+            return std::move(frozen).error();
         auto file = open_stored_workflow_cache("workflow cache missing");
         if (!file) return std::move(file).error();
         WorkflowCache& cache = *file->record;
