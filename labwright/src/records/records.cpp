@@ -423,7 +423,17 @@ LW_ENTRY(Response, response_from_json)
 #undef LW_ENTRY
 
 // ---------------------------------------------------------------------------------------------
-// Plan text
+// Plan status and text
+
+bool plan_status_frozen(const SimulationPlan& plan) { return plan.status == "frozen"; }
+
+bool frozen_plan(const SimulationPlan& plan) {
+    return plan_status_frozen(plan) && plan.plan_ref.has_value() && plan.blockers.empty();
+}
+
+bool preparable_plan(const SimulationPlan& plan) {
+    return (plan.status == "unprepared" || plan.status == "preparing") && plan.blockers.empty();
+}
 
 Result<std::string> write_plan_json(const SimulationPlan& plan) {
     auto text_or_null = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };

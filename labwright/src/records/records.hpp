@@ -304,6 +304,17 @@ struct SimulationApproval {
 // or the JSON writer's error.
 Result<std::string> write_plan_json(const SimulationPlan& plan);
 
+// The plan status words the system acts on, each compared here alone; any other word permits
+// neither a preparation nor an action, and is shown as it came.
+// "frozen".
+bool plan_status_frozen(const SimulationPlan& plan);
+// Simulation actions may be approved and run against the plan: frozen, with a plan reference
+// and no blockers.
+bool frozen_plan(const SimulationPlan& plan);
+// A simulation preparation may be submitted for the plan: "unprepared" or "preparing", with no
+// blockers.
+bool preparable_plan(const SimulationPlan& plan);
+
 // ---------------------------------------------------------------------------------------------
 // Scenes.
 

@@ -39,8 +39,7 @@ void on_prepare_simulation(ConnectionState& connection, JobWatch& job, RunsHisto
         return refuse(workflow, host, "Commit the reviewed candidate, then inspect the backend simulation plan");
     const std::string& id = workflow.current_candidate->candidate_id;
     const SimulationPlan& plan = *workflow.simulation_plan;
-    if (workflow.current_commit->candidate_id != id || plan.candidate_id != id || !plan.blockers.empty() ||
-        (plan.status != "preparing" && plan.status != "unprepared"))
+    if (workflow.current_commit->candidate_id != id || plan.candidate_id != id || !preparable_plan(plan))
         return refuse(workflow, host, "Simulation preparation is blocked by the displayed plan or candidate identity");
     if (!guard_service_operation(connection, workflow, handles, host)) return;
     workflow.status = "Submitting the explicit, cancellable simulation preparation job…";
@@ -58,8 +57,7 @@ void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow
         return refuse(workflow, host, "Inspect the frozen backend plan before approval");
     const SimulationPlan& plan = *workflow.simulation_plan;
     if (!plan.plan_ref) return refuse(workflow, host, "Backend has not frozen a plan reference");
-    if (panes.pane != Pane::SimulationPlan || plan.status != "frozen" || !plan.blockers.empty() ||
-        plan.candidate_id != workflow.current_candidate->candidate_id)
+    if (panes.pane != Pane::SimulationPlan || !frozen_plan(plan) || plan.candidate_id != workflow.current_candidate->candidate_id)
         return refuse(workflow, host, "Open and review a blocker-free frozen plan before granting this action");
     std::string reviewer = std::string(utf8::trim_white_space(workflow.simulation_reviewer_input.text));
     std::string rationale = std::string(utf8::trim_white_space(workflow.simulation_rationale_input.text));
@@ -84,7 +82,7 @@ void run_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& run
     if (!approval) return refuse(workflow, host, "Explicit " + name + " approval required");
     const SimulationPlan& plan = *workflow.simulation_plan;
     if (!plan.plan_ref) return refuse(workflow, host, "Frozen plan reference missing");
-    if (plan.status != "frozen" || !plan.blockers.empty() || !approval->grant_available || approval->action != name ||
+    if (!frozen_plan(plan) || !approval->grant_available || approval->action != name ||
         approval->plan_ref != *plan.plan_ref || approval->candidate_id != workflow.current_candidate->candidate_id)
         return refuse(workflow, host, name + " is blocked by plan or grant state; refresh and review");
     if (!guard_service_operation(connection, workflow, handles, host)) return;

@@ -57,7 +57,7 @@ bool same_identity(const Workspace& a, const Workspace& b, const Workspace& c) {
 }
 
 bool frozen_plan_matches(const SimulationPlan& plan, const std::string& plan_ref) {
-    return plan.status == "frozen" && plan.plan_ref && *plan.plan_ref == plan_ref && plan.blockers.empty();
+    return frozen_plan(plan) && *plan.plan_ref == plan_ref;
 }
 
 SimulationActionCache& action_slot(WorkflowCache& cache, SimulationAction action) {

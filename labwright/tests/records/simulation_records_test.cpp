@@ -55,6 +55,36 @@ TEST(SimulationRecords, Plan) {
     });
 }
 
+// The plan words are matched exactly; a blocker or a missing reference stops an action, a
+// blocker a preparation.
+TEST(SimulationRecords, PlanStatusRules) {
+    struct Case {
+        const char* status;
+        bool blocked;
+        bool has_ref;
+        bool frozen_word, actions, preparation;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"frozen", false, true, true, true, false},
+             {"frozen", true, true, true, false, false},
+             {"frozen", false, false, true, false, false},
+             {"Frozen", false, true, false, false, false},
+             {"unprepared", false, false, false, false, true},
+             {"preparing", false, true, false, false, true},
+             {"preparing", true, false, false, false, false},
+             {"prepared", false, true, false, false, false},
+         }) {
+        SimulationPlan p = frozen_plan();
+        p.status = c.status;
+        if (c.blocked) p.blockers = {"world missing"};
+        if (!c.has_ref) p.plan_ref.reset();
+        SCOPED_TRACE(std::string(c.status) + (c.blocked ? " blocked" : "") + (c.has_ref ? "" : " no ref"));
+        EXPECT_EQ(plan_status_frozen(p), c.frozen_word);
+        EXPECT_EQ(lw::frozen_plan(p), c.actions);
+        EXPECT_EQ(preparable_plan(p), c.preparation);
+    }
+}
+
 TEST(SimulationRecords, Approval) {
     const std::string text =
         R"({"approval_ref":"sa","candidate_id":"c1","plan_ref":"pr","action":"paired_simulation","canonical_job_id":"j1",)"

@@ -30,7 +30,7 @@ std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWor
         workflow.current_approval.has_value() || committed,
         workflow.focused_check_passed || focused,
         committed,
-        workflow.simulation_plan.has_value() && workflow.simulation_plan->status == "frozen",
+        workflow.simulation_plan.has_value() && plan_status_frozen(*workflow.simulation_plan),
         workflow.canonical_gate_ok || gate,
         paired,
     };

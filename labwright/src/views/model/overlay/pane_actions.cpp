@@ -11,13 +11,12 @@ home::Chip button(const char* id, const char* label, bool enabled) { return {id,
 
 bool frozen_plan(const ReviewWorkflow& workflow) {
     const auto& plan = workflow.simulation_plan;
-    return plan && plan->status == "frozen" && plan->blockers.empty() && plan->plan_ref.has_value();
+    return plan && frozen_plan(*plan);
 }
 
 bool plan_to_prepare(const ReviewWorkflow& workflow) {
     const auto& plan = workflow.simulation_plan;
-    return plan && workflow.current_commit && (plan->status == "unprepared" || plan->status == "preparing") &&
-           plan->blockers.empty();
+    return plan && workflow.current_commit && preparable_plan(*plan);
 }
 
 std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const ReviewWorkflow& workflow, const PaneState& panes, bool owned_active_job) {
