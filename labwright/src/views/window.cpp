@@ -265,6 +265,13 @@ void Window::render_now() {
             }, shown);
         });
     }
+    if (wb.panes.pane != shown_pane_) {
+        // A page or pane switch gives the focus back to the root before the switch hides what
+        // held it: Qt would hand it to the next input of the body shown (a reviewer field), and
+        // the action keys would type there instead of acting.
+        shown_pane_ = wb.panes.pane;
+        focus_root();
+    }
     if (wb.panes.pane == Pane::Home && home_->isHidden()) {
         // Back from a pane, the home screen is filled before it is shown: the sections this
         // render shows then join the one layout pass of the page's show, where inside a shown
@@ -291,8 +298,6 @@ void Window::show_page(QWidget* page) {
     // Each widget shown posts a repaint of itself for later: taken now, it joins the page's
     // first paint instead of painting the whole page again in the next frame.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    // A page switch leaves no focus inside the page that went: the bindings act at once.
-    focus_root();
 }
 
 void Window::on_next_frame(std::function<void()> callback) {
@@ -337,7 +342,10 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
 bool Window::handle_keystroke(const std::string& keystroke) {
     const std::optional<Action> action = bound_action(keystroke);
     if (!action) return false;
-    return dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
+    if (!dispatch_action(*action, page_of(*workbench_), *workbench_, *this)) return false;
+    // A key that acts takes the input: the header's menu does not stay open above what it opened.
+    home_->close_header_menu();
+    return true;
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -567,6 +568,29 @@ TEST(HeaderWidths, ModeGroupKeepsOneWidth) {
     EXPECT_EQ(widths[0], widths[2]);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// In Live before the job reports running the clock reads "elapsed unreported", whole, at the
+// default size and wider; the clock is never squeezed below the widest of its texts.
+TEST(HeaderWidths, LiveClockWholeBeforeRunning) {
+    install_window_services();
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        Window* w = open_window(wb, WindowOptions{WindowSize{static_cast<std::uint32_t>(size.width()),
+                                                             static_cast<std::uint32_t>(size.height())}});
+        const Instant now = SteadyClock::now();
+        watch_live_job(wb->job.live_watch, live_id, JobPhase::Running, Ownership::Owned, now);
+        push_live_event(wb->job.live_watch, live_id, 1, "accepted", 1.7e9, 1.7e9, now);
+        ASSERT_TRUE(w->handle_keystroke("2"));
+        settle(w);
+        const auto* clock = qobject_cast<QLabel*>(find(w, "live-clock"));
+        ASSERT_TRUE(clock && clock->isVisibleTo(w));
+        EXPECT_EQ(clock->text(), "elapsed unreported");
+        const qreal whole = QFontMetricsF(clock->font()).horizontalAdvance(clock->text());
+        EXPECT_GE(clock->contentsRect().width(), whole) << size.width() << " px: the clock is " << clock->width() << " px wide";
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A right-to-left value from the service moves nothing around it: the row is drawn as the

@@ -159,6 +159,9 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     show_section(task_dock_, true, wb);
     footer_->apply(wb, frame_);
 
+    // An overlay that opens closes the header's menu rather than open under it.
+    if (layout.overlay != shown_overlay_ && layout.overlay != frame::HomeOverlay::None) header_->close_menu();
+    shown_overlay_ = layout.overlay;
     const bool palette_shown = layout.overlay == frame::HomeOverlay::Palette;
     const bool sheet_shown = layout.overlay == frame::HomeOverlay::RunsSheet;
     show_section(palette_, palette_shown, wb);
@@ -171,6 +174,8 @@ void HomePage::apply(const Workbench& wb, Instant now) {
         overlay_closer_->disarm();
     header_->raise_menu();
 }
+
+void HomePage::close_header_menu() { header_->close_menu(); }
 
 void HomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

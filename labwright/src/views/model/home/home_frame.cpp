@@ -44,7 +44,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
             h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
         else
             h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
-        h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string("elapsed unreported");
+        h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string(live_clock_unreported);
         if (!wb.connection.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb.job)};
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
