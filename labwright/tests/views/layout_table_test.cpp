@@ -132,6 +132,21 @@ std::vector<std::string> label_faults(QWidget* window) {
     return faults;
 }
 
+// Controls and badges cut below their whole width: a button that does not cut with "…" by
+// design (its "elide" property) or a pill narrower than its hint reads as a stub.
+std::vector<std::string> stub_faults(QWidget* window) {
+    std::vector<std::string> faults;
+    const auto check = [&](QWidget* w, const QString& text) {
+        if (!w->isVisibleTo(window) || w->property("elide").toBool() || text.isEmpty()) return;
+        if (w->width() < w->sizeHint().width())
+            faults.push_back(w->objectName().toStdString() + ": " + std::to_string(w->width()) + " px of its " +
+                             std::to_string(w->sizeHint().width()) + " (" + text.toStdString() + ")");
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) check(b, b->text());
+    for (kit::TonePill* p : window->findChildren<kit::TonePill*>()) check(p, p->full_text());
+    return faults;
+}
+
 void settle(Window* w) {
     for (int i = 0; i < 3; ++i) {
         w->render_now();
@@ -405,6 +420,14 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
         EXPECT_LE(std::abs(a->width() - b->width()), 1) << a->width() << " against " << b->width();
     }
 
+    if (c.row.pane == Pane::PairedArmInspector) {
+        // The action rows scroll sideways with whole buttons; none is cut.
+        for (const char* id : {"arm-prev", "arm-next", "arm-proof", "arm-verdict", "arm-log", "arm-next-chunk"}) {
+            QWidget* button = find(w, id);
+            ASSERT_TRUE(button && button->isVisibleTo(w)) << id;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << id;
+        }
+    }
     if (c.row.pane == Pane::Home) {
         for (const std::string& fault : header_faults(w)) ADD_FAILURE() << fault;
         for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << fault;
@@ -480,6 +503,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
         settle(w);
         EXPECT_EQ(w->size(), asked) << (light ? "light" : "dark");
         for (const std::string& fault : label_faults(w)) ADD_FAILURE() << (light ? "light: " : "dark: ") << fault;
+        for (const std::string& fault : stub_faults(w)) ADD_FAILURE() << (light ? "light: " : "dark: ") << "stub: " << fault;
         if (dir) {
             const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
                                      .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(c.row.name))

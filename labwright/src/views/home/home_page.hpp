@@ -60,6 +60,7 @@ private:
     RunsSheetSection* make_runs_sheet(QWidget* parent);
 
     void show_section(Section* section, bool shown, const Workbench& wb);
+    void fit_columns();
 
     PageContext& context_;
     frame::HomeFrame frame_;
