@@ -141,27 +141,28 @@ std::string keystroke_text(const QKeyEvent& event) {
     } else if (code >= Qt::Key_0 && code <= Qt::Key_9) {
         key = static_cast<char>('0' + (code - Qt::Key_0));
     } else {
+        NamedKey named{};
         switch (code) {
-        case Qt::Key_Down: key = "down"; break;
-        case Qt::Key_Up: key = "up"; break;
-        case Qt::Key_Left: key = "left"; break;
-        case Qt::Key_Right: key = "right"; break;
-        case Qt::Key_Space: key = "space"; break;
-        case Qt::Key_Escape: key = "escape"; break;
-        case Qt::Key_BracketLeft: key = "["; break;
-        case Qt::Key_BracketRight: key = "]"; break;
+        case Qt::Key_Down: named = NamedKey::Down; break;
+        case Qt::Key_Up: named = NamedKey::Up; break;
+        case Qt::Key_Left: named = NamedKey::Left; break;
+        case Qt::Key_Right: named = NamedKey::Right; break;
+        case Qt::Key_Space: named = NamedKey::Space; break;
+        case Qt::Key_Escape: named = NamedKey::Escape; break;
+        case Qt::Key_BracketLeft: named = NamedKey::BracketLeft; break;
+        case Qt::Key_BracketRight: named = NamedKey::BracketRight; break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: key = "enter"; break;
-        case Qt::Key_Tab: key = "tab"; break;
+        case Qt::Key_Enter: named = NamedKey::Enter; break;
+        case Qt::Key_Tab: named = NamedKey::Tab; break;
         default: return {};
         }
+        key = named_key_text(named);
     }
     std::string out;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    if (mods & Qt::ControlModifier) out += "ctrl-";
-    if (mods & Qt::AltModifier) out += "alt-";
-    if (mods & Qt::ShiftModifier) out += "shift-";
-    if (mods & Qt::MetaModifier) out += "cmd-";
+    const Qt::KeyboardModifier in_prefix_order[] = {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier, Qt::MetaModifier};
+    for (std::size_t i = 0; i < modifier_prefixes.size(); ++i)
+        if (mods & in_prefix_order[i]) out += modifier_prefixes[i];
     return out + key;
 }
 

@@ -183,7 +183,8 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); }},
 };
 
-// Every action has a name, a body and a page that serves it; no keystroke is bound twice.
+// Every action has a name, a body and a page that serves it; no keystroke is bound twice, and
+// each is one the key router can produce.
 template <std::size_t N>
 consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -191,6 +192,7 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
         for (std::size_t k = 0; k < 2; ++k) {
             const std::string_view key = rows[i].keys[k];
             if (key.empty()) continue;
+            if (!nameable_keystroke(key)) return false;
             for (std::size_t j = i; j < N; ++j)
                 for (std::size_t l = j == i ? k + 1 : 0; l < 2; ++l)
                     if (rows[j].keys[l] == key) return false;
@@ -200,7 +202,8 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
 }
 
 static_assert(rows_in_enum_order<Action>(action_rows), "action_rows holds one row per action, in action order");
-static_assert(actions_complete(action_rows), "every action has a name and a page, and no key is bound twice");
+static_assert(actions_complete(action_rows),
+              "every action has a name and a page, no key is bound twice, and every key is one a key press can name");
 
 constexpr const ActionRow& action_row(Action action) { return row_of(action_rows, action); }
 
@@ -211,6 +214,20 @@ constexpr std::array<Action, action_rows.size()> action_values = values_of<Actio
 std::span<const Action> all_actions() { return action_values; }
 
 std::string_view action_name(Action action) { return action_row(action).name; }
+
+std::string key_hint(Action action) {
+    std::string_view key = action_row(action).keys[0];
+    std::string hint;
+    for (std::string_view prefix : modifier_prefixes)
+        if (key.starts_with(prefix)) {
+            hint += static_cast<char>(prefix[0] - 'a' + 'A');
+            hint += prefix.substr(1, prefix.size() - 2);
+            hint += ' ';
+            key.remove_prefix(prefix.size());
+        }
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z' && !hint.empty()) return hint + static_cast<char>(key[0] - 'a' + 'A');
+    return hint + std::string(key);
+}
 
 std::optional<Action> bound_action(std::string_view keystroke) {
     for (const ActionRow& row : action_rows)

@@ -76,7 +76,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     mode_group_->setContentsMargins(1, 1, 1, 1);
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
     const char* ids[3] = {element::mode_replay, element::mode_live, element::mode_compare};
-    const char* keys[3] = {"1", "2", "3"};
+    const std::string keys[3] = {key_hint(Action::ModeReplay), key_hint(Action::ModeLive), key_hint(Action::ModeCompare)};
     const char* labels[3] = {"Replay", "Live", "Compare"};
     for (int i = 0; i < 3; ++i) {
         modes_[i] = new kit::ModeButton(mode_group_, QString::fromLatin1(ids[i]), keys[i], labels[i]);
