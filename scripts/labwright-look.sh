@@ -3,9 +3,10 @@
 # (lw-scripted-service --fixtures) answers every operation with its standing fixtures (a paired
 # simulation with four arms, a canonical gate, finished and running preflights with live
 # events), and labwright reaches it through QUORVELIN_SOCKET. Press "r" (or "Connect") to
-# connect; a paired run then opens under Runs ("g"), 1/2/3 switch Replay, Live and Compare,
-# "p" starts a preflight that runs with live events. QUORVELIN_READONLY_INSPECT=1 opens a
-# read-only window that connects by itself.
+# connect: the paired run opens in Replay; "3" compares, "1" goes back to Replay, "p" starts a
+# preflight that runs with live events and "2" follows it in Live; "g" opens Runs.
+# QUORVELIN_READONLY_INSPECT=1 opens a read-only window that connects by itself. Where the
+# programs are not built yet it builds them first (and says so); it installs nothing.
 #
 #   scripts/labwright-look.sh [--shots DIR | --docs] [BUILD_DIR]      (default: build)
 #
@@ -51,6 +52,8 @@ for t in "${targets[@]}"; do
     esac
 done
 if [[ -n "$missing" ]]; then
+    # It installs nothing: scripts/install-deps.sh does, once per machine.
+    echo "labwright-look: building ${targets[*]} in $build first (on a fresh checkout this configures and builds some 160 steps, minutes)" >&2
     [[ -f "$build/CMakeCache.txt" ]] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$build" --target "${targets[@]}"
 fi

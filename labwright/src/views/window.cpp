@@ -141,27 +141,28 @@ std::string keystroke_text(const QKeyEvent& event) {
     } else if (code >= Qt::Key_0 && code <= Qt::Key_9) {
         key = static_cast<char>('0' + (code - Qt::Key_0));
     } else {
+        NamedKey named{};
         switch (code) {
-        case Qt::Key_Down: key = "down"; break;
-        case Qt::Key_Up: key = "up"; break;
-        case Qt::Key_Left: key = "left"; break;
-        case Qt::Key_Right: key = "right"; break;
-        case Qt::Key_Space: key = "space"; break;
-        case Qt::Key_Escape: key = "escape"; break;
-        case Qt::Key_BracketLeft: key = "["; break;
-        case Qt::Key_BracketRight: key = "]"; break;
+        case Qt::Key_Down: named = NamedKey::Down; break;
+        case Qt::Key_Up: named = NamedKey::Up; break;
+        case Qt::Key_Left: named = NamedKey::Left; break;
+        case Qt::Key_Right: named = NamedKey::Right; break;
+        case Qt::Key_Space: named = NamedKey::Space; break;
+        case Qt::Key_Escape: named = NamedKey::Escape; break;
+        case Qt::Key_BracketLeft: named = NamedKey::BracketLeft; break;
+        case Qt::Key_BracketRight: named = NamedKey::BracketRight; break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: key = "enter"; break;
-        case Qt::Key_Tab: key = "tab"; break;
+        case Qt::Key_Enter: named = NamedKey::Enter; break;
+        case Qt::Key_Tab: named = NamedKey::Tab; break;
         default: return {};
         }
+        key = named_key_text(named);
     }
     std::string out;
     const Qt::KeyboardModifiers mods = event.modifiers();
-    if (mods & Qt::ControlModifier) out += "ctrl-";
-    if (mods & Qt::AltModifier) out += "alt-";
-    if (mods & Qt::ShiftModifier) out += "shift-";
-    if (mods & Qt::MetaModifier) out += "cmd-";
+    const Qt::KeyboardModifier in_prefix_order[] = {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier, Qt::MetaModifier};
+    for (std::size_t i = 0; i < modifier_prefixes.size(); ++i)
+        if (mods & in_prefix_order[i]) out += modifier_prefixes[i];
     return out + key;
 }
 
@@ -265,6 +266,13 @@ void Window::render_now() {
             }, shown);
         });
     }
+    if (wb.panes.pane != shown_pane_) {
+        // A page or pane switch gives the focus back to the root before the switch hides what
+        // held it: Qt would hand it to the next input of the body shown (a reviewer field), and
+        // the action keys would type there instead of acting.
+        shown_pane_ = wb.panes.pane;
+        focus_root();
+    }
     if (wb.panes.pane == Pane::Home && home_->isHidden()) {
         // Back from a pane, the home screen is filled before it is shown: the sections this
         // render shows then join the one layout pass of the page's show, where inside a shown
@@ -291,8 +299,6 @@ void Window::show_page(QWidget* page) {
     // Each widget shown posts a repaint of itself for later: taken now, it joins the page's
     // first paint instead of painting the whole page again in the next frame.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
-    // A page switch leaves no focus inside the page that went: the bindings act at once.
-    focus_root();
 }
 
 void Window::on_next_frame(std::function<void()> callback) {
@@ -337,7 +343,10 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
 bool Window::handle_keystroke(const std::string& keystroke) {
     const std::optional<Action> action = bound_action(keystroke);
     if (!action) return false;
-    return dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
+    if (!dispatch_action(*action, page_of(*workbench_), *workbench_, *this)) return false;
+    // A key that acts takes the input: the header's menu does not stay open above what it opened.
+    home_->close_header_menu();
+    return true;
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -91,6 +91,7 @@ private:
     QTimer deferred_render_;
     std::vector<std::function<void()>> next_frame_;
     std::optional<Instant> last_render_;
+    Pane shown_pane_ = Pane::Home;  // the pane of the last render
     std::uint64_t render_count_ = 0;
     bool render_queued_ = false;
     bool closed_ = false;

@@ -66,13 +66,22 @@ constexpr Pages on_home = 1u << static_cast<unsigned>(ActionPage::Home);
 constexpr Pages on_overlay = 1u << static_cast<unsigned>(ActionPage::Overlay);
 constexpr Pages on_both = on_home | on_overlay;
 
+// A key of the action table: a keystroke text the key router can produce, or none (""). Made
+// only while the table compiles, and a text no key press can name stops the compile there.
+struct ActionKey {
+    consteval ActionKey(const char* text) : text(text) {
+        if (!this->text.empty() && !nameable_keystroke(this->text)) throw "no key press is named so";
+    }
+    std::string_view text;
+};
+
 // An action's name, its keys in the context "Workbench && !Input" (none, one or two; every
 // element written out, as GCC 12 cannot read a defaulted one in a constant expression), the
 // pages whose handler set holds it, and its body.
 struct ActionRow {
     Action value;
     std::string_view name;
-    std::array<std::string_view, 2> keys;
+    std::array<ActionKey, 2> keys;
     Pages pages;
     void (*run)(Workbench& wb, Host& host, Instant now);
 };
@@ -189,11 +198,11 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
     for (std::size_t i = 0; i < N; ++i) {
         if (rows[i].name.empty() || rows[i].pages == 0 || rows[i].run == nullptr) return false;
         for (std::size_t k = 0; k < 2; ++k) {
-            const std::string_view key = rows[i].keys[k];
+            const std::string_view key = rows[i].keys[k].text;
             if (key.empty()) continue;
             for (std::size_t j = i; j < N; ++j)
                 for (std::size_t l = j == i ? k + 1 : 0; l < 2; ++l)
-                    if (rows[j].keys[l] == key) return false;
+                    if (rows[j].keys[l].text == key) return false;
         }
     }
     return true;
@@ -212,10 +221,24 @@ std::span<const Action> all_actions() { return action_values; }
 
 std::string_view action_name(Action action) { return action_row(action).name; }
 
+std::string key_hint(Action action) {
+    std::string_view key = action_row(action).keys[0].text;
+    std::string hint;
+    for (std::string_view prefix : modifier_prefixes)
+        if (key.starts_with(prefix)) {
+            hint += static_cast<char>(prefix[0] - 'a' + 'A');
+            hint += prefix.substr(1, prefix.size() - 2);
+            hint += ' ';
+            key.remove_prefix(prefix.size());
+        }
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z' && !hint.empty()) return hint + static_cast<char>(key[0] - 'a' + 'A');
+    return hint + std::string(key);
+}
+
 std::optional<Action> bound_action(std::string_view keystroke) {
     for (const ActionRow& row : action_rows)
-        for (std::string_view key : row.keys)
-            if (!key.empty() && key == keystroke) return row.value;
+        for (const ActionKey& key : row.keys)
+            if (!key.text.empty() && key.text == keystroke) return row.value;
     return std::nullopt;
 }
 

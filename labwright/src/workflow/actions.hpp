@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/workbench.hpp"
@@ -59,8 +60,33 @@ enum class Action : std::uint8_t {
     RecoverWorkflow,
 };
 
+// The keys with a name of their own in the binding syntax, beside the letters "a"-"z" and the
+// digits "0"-"9"; the window's key router names a key press with these names (keystroke_text),
+// and the action table takes no key it cannot name (checked when it compiles).
+enum class NamedKey : std::uint8_t { Down, Up, Left, Right, Space, Escape, BracketLeft, BracketRight, Enter, Tab };
+inline constexpr std::array<std::string_view, 10> named_key_texts{"down",  "up", "left", "right", "space",
+                                                                  "escape", "[",  "]",    "enter", "tab"};
+constexpr std::string_view named_key_text(NamedKey key) { return named_key_texts[static_cast<std::size_t>(key)]; }
+// The modifier prefixes of a keystroke text, in the order they are written ("ctrl-shift-k").
+inline constexpr std::array<std::string_view, 4> modifier_prefixes{"ctrl-", "alt-", "shift-", "cmd-"};
+
+// Whether the router can ever produce this keystroke text: modifiers in order, then a letter,
+// a digit or a named key.
+constexpr bool nameable_keystroke(std::string_view key) {
+    for (std::string_view prefix : modifier_prefixes)
+        if (key.starts_with(prefix)) key.remove_prefix(prefix.size());
+    if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9'))) return true;
+    for (std::string_view name : named_key_texts)
+        if (key == name) return true;
+    return false;
+}
+
 // Every action, in order.
 std::span<const Action> all_actions();
+
+// The action's first key as the window shows it beside a control: "1", "Ctrl K"; empty for an
+// action without a key.
+std::string key_hint(Action action);
 
 // The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);

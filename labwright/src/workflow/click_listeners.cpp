@@ -34,26 +34,30 @@ struct FixedClick {
     Listener run;
 };
 
+// A click on a control that has an action runs that action, as its key does: one body, one guard.
+template <Action action>
+void act(Workbench& wb, Host& host) {
+    dispatch_action(action, page_of(wb), wb, host);
+}
+
 void show_home(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Home); }
 void show_service_result(Workbench& wb, Host& host) { show(wb.panes, host, Pane::ServiceResult); }
-void show_editor(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Editor); }
-void show_review(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Review); }
 void show_plan(Workbench& wb, Host& host) { show(wb.panes, host, Pane::SimulationPlan); }
 void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb.connection, std::nullopt, host); }
 
 constexpr FixedClick fixed_clicks[] = {
     // Home screen.
-    {element::mode_replay, [](Workbench& wb, Host& host) { dispatch_action(Action::ModeReplay, page_of(wb), wb, host); }},
-    {element::mode_live, [](Workbench& wb, Host& host) { dispatch_action(Action::ModeLive, page_of(wb), wb, host); }},
-    {element::mode_compare, [](Workbench& wb, Host& host) { set_mode(wb.scenes, wb.job, Mode::Compare, host); }},
-    {element::palette_open, [](Workbench& wb, Host& host) { open_palette(wb.panes, wb.runs, host); }},
-    {element::theme_toggle, [](Workbench&, Host&) { toggle_theme(); }},
+    {element::mode_replay, act<Action::ModeReplay>},
+    {element::mode_live, act<Action::ModeLive>},
+    {element::mode_compare, act<Action::ModeCompare>},
+    {element::palette_open, act<Action::OpenPalette>},
+    {element::theme_toggle, act<Action::ToggleTheme>},
     {element::scene_toggle_rays,
      [](Workbench& wb, Host& host) {
          wb.scenes.scene_a.show_rays = !wb.scenes.scene_a.show_rays;
          host.request_render();
      }},
-    {element::scene_play, [](Workbench& wb, Host& host) { dispatch_action(Action::PlayPause, page_of(wb), wb, host); }},
+    {element::scene_play, act<Action::PlayPause>},
     {element::home_readonly, open_readonly},
     {element::detail_readonly, open_readonly},
     {element::home_more_history, [](Workbench& wb, Host& host) { launch(load_history_page, wb, host); }},
@@ -65,27 +69,29 @@ constexpr FixedClick fixed_clicks[] = {
     {element::home_open_inspector, show_service_result},
     {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
     {element::retained_diagnostic, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
-    {element::home_dock_logs, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::ServiceLogs); }},
+    {element::home_dock_logs, act<Action::ShowLog>},
     {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::EvidenceGaps); }},
     {element::home_start_candidate, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
     {element::candidate_create, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
-    {element::home_open_editor, show_editor},
-    {element::candidate_editor, show_editor},
-    {element::home_run_preflight, [](Workbench& wb, Host& host) { launch(on_submit_preflight, wb, host); }},
-    {element::home_cancel_job, [](Workbench& wb, Host& host) { launch(cancel_job, wb, host); }},
-    {element::live_stop, [](Workbench& wb, Host& host) { launch(cancel_job, wb, host); }},
-    {element::cancel, [](Workbench& wb, Host& host) { launch(cancel_job, wb, host); }},
-    {element::home_open_review, show_review},
-    {element::candidate_review, show_review},
+    {element::home_open_editor, act<Action::ShowEditor>},
+    {element::candidate_editor, act<Action::ShowEditor>},
+    {element::home_run_preflight, act<Action::SubmitPreflight>},
+    {element::home_cancel_job, act<Action::CancelJob>},
+    {element::live_stop, act<Action::CancelJob>},
+    {element::cancel, act<Action::CancelJob>},
+    {element::home_open_review, act<Action::ShowReview>},
+    {element::candidate_review, act<Action::ShowReview>},
     {element::home_open_plan, [](Workbench& wb, Host& host) { launch(refresh_simulation_plan, wb, host); }},
     {element::simulation_plan, [](Workbench& wb, Host& host) { launch(refresh_simulation_plan, wb, host); }},
     {element::home_plan_view, show_plan},
     {element::plan_view, show_plan},
     {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }},
+    // Runs opens the sheet as ShowRuns (g) does, and closes it again when it is open.
     {element::home_runs,
      [](Workbench& wb, Host& host) {
+         if (!wb.runs.sheet_open) return act<Action::ShowRuns>(wb, host);
          close_palette(wb.panes, host);
-         wb.runs.sheet_open = !wb.runs.sheet_open;
+         wb.runs.sheet_open = false;
          host.request_render();
      }},
     {element::home_connect, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
@@ -95,20 +101,18 @@ constexpr FixedClick fixed_clicks[] = {
     {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoLog); }},
     {element::diff, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoDiff); }},
     {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb.panes, wb.handles, host); }},
-    {element::candidate_propose, [](Workbench& wb, Host& host) { launch(on_propose_edit, wb, host); }},
-    {element::candidate_approve, [](Workbench& wb, Host& host) { launch(approve_edit, wb, host); }},
-    {element::focused_check, [](Workbench& wb, Host& host) { launch(run_focused_check, wb, host); }},
-    {element::candidate_commit, [](Workbench& wb, Host& host) { launch(commit_reviewed, wb, host); }},
-    {element::new_attempt, [](Workbench& wb, Host& host) { launch(new_reviewed_attempt, wb, host); }},
-    {element::resolve_prior, [](Workbench& wb, Host& host) { launch(resolve_prior, wb, host); }},
-    {element::recover_workflow, [](Workbench& wb, Host& host) { launch(recover_workflow, wb, host); }},
-    {element::simulation_prepare, [](Workbench& wb, Host& host) { launch(on_prepare_simulation, wb, host); }},
-    {element::canonical_approve,
-     [](Workbench& wb, Host& host) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); }},
-    {element::canonical_gate, [](Workbench& wb, Host& host) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); }},
-    {element::paired_approve,
-     [](Workbench& wb, Host& host) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); }},
-    {element::paired_run, [](Workbench& wb, Host& host) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); }},
+    {element::candidate_propose, act<Action::ProposeEdit>},
+    {element::candidate_approve, act<Action::ApproveEdit>},
+    {element::focused_check, act<Action::RunFocused>},
+    {element::candidate_commit, act<Action::CommitReviewed>},
+    {element::new_attempt, act<Action::NewReviewedAttempt>},
+    {element::resolve_prior, act<Action::ResolvePrior>},
+    {element::recover_workflow, act<Action::RecoverWorkflow>},
+    {element::simulation_prepare, act<Action::PrepareSimulation>},
+    {element::canonical_approve, act<Action::ApproveCanonical>},
+    {element::canonical_gate, act<Action::RunCanonical>},
+    {element::paired_approve, act<Action::ApprovePaired>},
+    {element::paired_run, act<Action::RunPaired>},
     {element::arm_prev,
      [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt == 0 ? 0 : wb.panes.selected_attempt - 1, host); }},
     {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt + 1, host); }},

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,6 +129,21 @@ std::vector<std::string> label_faults(QWidget* window) {
         if (button->sizeHint().width() > button->width() + 1 && !cut_well(button, button->text()))
             faults.push_back(name(button) + ": button text cut without \"…\" (" + button->text().toStdString() + ")");
     }
+    return faults;
+}
+
+// Controls and badges cut below their whole width: a button that does not cut with "…" by
+// design (its "elide" property) or a pill narrower than its hint reads as a stub.
+std::vector<std::string> stub_faults(QWidget* window) {
+    std::vector<std::string> faults;
+    const auto check = [&](QWidget* w, const QString& text) {
+        if (!w->isVisibleTo(window) || w->property("elide").toBool() || text.isEmpty()) return;
+        if (w->width() < w->sizeHint().width())
+            faults.push_back(w->objectName().toStdString() + ": " + std::to_string(w->width()) + " px of its " +
+                             std::to_string(w->sizeHint().width()) + " (" + text.toStdString() + ")");
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) check(b, b->text());
+    for (kit::TonePill* p : window->findChildren<kit::TonePill*>()) check(p, p->full_text());
     return faults;
 }
 
@@ -404,6 +420,14 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
         EXPECT_LE(std::abs(a->width() - b->width()), 1) << a->width() << " against " << b->width();
     }
 
+    if (c.row.pane == Pane::PairedArmInspector) {
+        // The action rows scroll sideways with whole buttons; none is cut.
+        for (const char* id : {"arm-prev", "arm-next", "arm-proof", "arm-verdict", "arm-log", "arm-next-chunk"}) {
+            QWidget* button = find(w, id);
+            ASSERT_TRUE(button && button->isVisibleTo(w)) << id;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << id;
+        }
+    }
     if (c.row.pane == Pane::Home) {
         for (const std::string& fault : header_faults(w)) ADD_FAILURE() << fault;
         for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << fault;
@@ -479,6 +503,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
         settle(w);
         EXPECT_EQ(w->size(), asked) << (light ? "light" : "dark");
         for (const std::string& fault : label_faults(w)) ADD_FAILURE() << (light ? "light: " : "dark: ") << fault;
+        for (const std::string& fault : stub_faults(w)) ADD_FAILURE() << (light ? "light: " : "dark: ") << "stub: " << fault;
         if (dir) {
             const QString file = QStringLiteral("%1/%2-%3x%4-%5.png")
                                      .arg(QString::fromLocal8Bit(dir), QString::fromLatin1(c.row.name))
@@ -567,6 +592,29 @@ TEST(HeaderWidths, ModeGroupKeepsOneWidth) {
     EXPECT_EQ(widths[0], widths[2]);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// In Live before the job reports running the clock reads "elapsed unreported", whole, at the
+// default size and wider; the clock is never squeezed below the widest of its texts.
+TEST(HeaderWidths, LiveClockWholeBeforeRunning) {
+    install_window_services();
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        Window* w = open_window(wb, WindowOptions{WindowSize{static_cast<std::uint32_t>(size.width()),
+                                                             static_cast<std::uint32_t>(size.height())}});
+        const Instant now = SteadyClock::now();
+        watch_live_job(wb->job.live_watch, live_id, JobPhase::Running, Ownership::Owned, now);
+        push_live_event(wb->job.live_watch, live_id, 1, "accepted", 1.7e9, 1.7e9, now);
+        ASSERT_TRUE(w->handle_keystroke("2"));
+        settle(w);
+        const auto* clock = qobject_cast<QLabel*>(find(w, "live-clock"));
+        ASSERT_TRUE(clock && clock->isVisibleTo(w));
+        EXPECT_EQ(clock->text(), "elapsed unreported");
+        const qreal whole = QFontMetricsF(clock->font()).horizontalAdvance(clock->text());
+        EXPECT_GE(clock->contentsRect().width(), whole) << size.width() << " px: the clock is " << clock->width() << " px wide";
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A right-to-left value from the service moves nothing around it: the row is drawn as the

@@ -68,6 +68,20 @@ TEST(Keys, EachKeyShowsItsEffect) {
     for (const char* unbound : {"J", "G", "ctrl-j", "shift-g", "4", " "}) EXPECT_EQ(bound_action(unbound), std::nullopt);
 }
 
+// The table takes only keys a key press can name (the check refuses the rest as the table
+// compiles), and the hints beside the controls come from the table's keys.
+TEST(Keys, OnlyNameableKeysAndHintsFromTheTable) {
+    for (const char* key : {"j", "7", "ctrl-k", "shift-left", "escape", "[", "ctrl-alt-shift-cmd-enter"})
+        EXPECT_TRUE(nameable_keystroke(key)) << key;
+    for (const char* key : {"M", "pagedown", "shift-", "", "ctrl-shift-F5", "alt-ctrl-k", "kk"})
+        EXPECT_FALSE(nameable_keystroke(key)) << key;
+    static_assert(!nameable_keystroke("pagedown"));
+    EXPECT_EQ(key_hint(Action::ModeReplay), "1");
+    EXPECT_EQ(key_hint(Action::ModeCompare), "3");
+    EXPECT_EQ(key_hint(Action::OpenPalette), "Ctrl K");
+    EXPECT_EQ(key_hint(Action::ProposeEdit), "");
+}
+
 TEST(Keys, ThePageDecidesWhetherAKeyActs) {
     // Home-only keys do nothing over a pane; pane-only keys do nothing on the home screen.
     auto wb = build_workbench(false, {});

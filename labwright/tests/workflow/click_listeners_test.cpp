@@ -30,6 +30,21 @@ TEST(Clicks, PaneSwitchesByElementId) {
     EXPECT_FALSE(dispatch_click(*wb, host, "home-task-strip"));
 }
 
+// A click runs the same action row as the key, with its guard: a read-only window opens no
+// editor and no review, by key or by click.
+TEST(Clicks, EditorAndReviewClicksKeepTheReadOnlyGuard) {
+    auto wb = home_workbench();
+    wb->connection.read_only = true;
+    RecordingHost host;
+    for (const char* id : {"home-open-editor", "candidate-editor", "home-open-review", "candidate-review"}) {
+        EXPECT_TRUE(dispatch_click(*wb, host, id)) << id;
+        EXPECT_EQ(wb->panes.pane, Pane::Home) << id;
+    }
+    wb->connection.read_only = false;
+    EXPECT_TRUE(dispatch_click(*wb, host, "home-open-editor"));
+    EXPECT_EQ(wb->panes.pane, Pane::Editor);
+}
+
 TEST(Clicks, FlagsAndIndexedRows) {
     auto wb = home_workbench();
     RecordingHost host;

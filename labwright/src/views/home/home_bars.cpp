@@ -1,10 +1,11 @@
 #include "views/home/home_bars.hpp"
 #include "workflow/element_ids.hpp"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,18 @@ private:
     kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
 };
 
-// The width of the live clock's widest form up to "T+9999.9 s", whichever its digits: the
-// clock then moves nothing as its text grows.
+// The width of the live clock's widest text: "elapsed unreported", or its widest form up to
+// "T+9999.9 s", whichever its digits. The clock then moves nothing as its text grows, and is
+// never squeezed below a text it shows.
 int clock_room(const QFont& font) {
-    const QFontMetrics metrics(font);
-    int widest = 0;
+    const QFontMetricsF metrics(font);
+    qreal widest = metrics.horizontalAdvance(kit::qstr(frame::live_clock_unreported));
     for (char digit = '0'; digit <= '9'; ++digit) {
         const QString d(QLatin1Char{digit});
         widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("T+") + d.repeated(4) + QStringLiteral(".") + d +
                                                             QStringLiteral(" s")));
     }
-    return widest + 1;
+    return static_cast<int>(std::ceil(widest)) + 1;
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     mode_group_->setContentsMargins(1, 1, 1, 1);
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
     const char* ids[3] = {element::mode_replay, element::mode_live, element::mode_compare};
-    const char* keys[3] = {"1", "2", "3"};
+    const std::string keys[3] = {key_hint(Action::ModeReplay), key_hint(Action::ModeLive), key_hint(Action::ModeCompare)};
     const char* labels[3] = {"Replay", "Live", "Compare"};
     for (int i = 0; i < 3; ++i) {
         modes_[i] = new kit::ModeButton(mode_group_, QString::fromLatin1(ids[i]), keys[i], labels[i]);
@@ -105,7 +107,9 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     QObject::connect(more_, &QPushButton::clicked, this, [this] { menu_open() ? close_menu() : open_menu(); });
     menu_ = new HeaderMenu(parent);
     menu_column_ = kit::vbox(menu_, 6, QMargins(8, 8, 8, 8));
-    menu_closer_ = new kit::ClickOutside(parent, [this] { close_menu(); }, true);
+    // A press outside the menu closes it and still acts where it lands: no click is lost.
+    menu_closer_ = new kit::ClickOutside(parent, [this] { close_menu(); }, true, kit::ClickOutside::Press::PassedOn);
+    menu_closer_->setObjectName(QStringLiteral("home-header-menu-closer"));
     // An entry does what the control does in the row, and closes the menu.
     for (kit::Chip* chip : {search_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
         QObject::connect(chip, &QPushButton::clicked, this, [this, chip] {
@@ -161,6 +165,13 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
 void HomeHeaderBar::resizeEvent(QResizeEvent* event) {
     Section::resizeEvent(event);
     fit();
+}
+
+void HomeHeaderBar::hideEvent(QHideEvent* event) {
+    // The page went (a pane opened): the menu goes with it, and so does its closer, which
+    // would take the first press on the page shown instead.
+    close_menu();
+    Section::hideEvent(event);
 }
 
 int HomeHeaderBar::brand_width(bool whole) const {

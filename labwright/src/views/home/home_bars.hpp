@@ -32,11 +32,12 @@ public:
     bool menu_open() const;
     void open_menu();
     void close_menu();
-    // Keeps the open menu above the overlays of the page.
+    // Keeps a menu opened over an overlay above it.
     void raise_menu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // How the row holds its items: how many of the five right-end controls stay (from the

@@ -3,6 +3,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "views/home/home_bars.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/kit.hpp"
@@ -21,6 +23,13 @@ namespace lw {
 
 namespace {
 constexpr int overlay_top = 56;  // the overlays' outer layers start this far below the window's top
+// The main row's fixed columns as the layout table has them, and the least each gives way to
+// in a window too narrow for them beside the stage (their texts still cut with "…" there).
+constexpr int sidebar_width = 232, sidebar_least = 150;
+constexpr int inspector_width = 292, side_column_width = 300, side_column_least = 190;
+constexpr int row_padding = 8, row_gap = 8;
+// The live panel reads whole (its facts beside their labels) from this width.
+constexpr int live_panel_usable = 360;
 }  // namespace
 
 // The sections. Each make_*() is the only place its section is made.
@@ -79,7 +88,7 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
 
     sidebar_ = make_sidebar(main_row);
     sidebar_scroll_ = vertical_scroll_area(main_row, sidebar_, QStringLiteral("home-sidebar-scroll"));
-    sidebar_scroll_->setFixedWidth(232);
+    sidebar_scroll_->setFixedWidth(sidebar_width);
 
     auto* centre = new QWidget(main_row);
     centre->setObjectName(QStringLiteral("home-centre"));
@@ -94,13 +103,13 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
     QHBoxLayout* stage_row = kit::hbox(stage, 8);
     live_panel_ = make_live_panel(stage);
     live_events_ = make_live_events(stage);
-    live_events_->setFixedWidth(300);
+    live_events_->setFixedWidth(side_column_width);
     scene_a_ = make_scene_panel_a(stage);
     scene_b_ = make_scene_panel_b(stage);
     differences_ = make_scene_differences(stage);
-    differences_->setFixedWidth(300);
+    differences_->setFixedWidth(side_column_width);
     inspector_ = make_scene_inspector(stage);
-    inspector_->setFixedWidth(292);
+    inspector_->setFixedWidth(inspector_width);
     stage_row->addWidget(live_panel_, 1);
     stage_row->addWidget(live_events_);
     stage_row->addWidget(scene_a_, 1);
@@ -155,10 +164,14 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     show_section(differences_, layout.side == frame::SidePanel::Differences, wb);
     show_section(inspector_, layout.side == frame::SidePanel::Inspector, wb);
     show_section(timeline_, true, wb);
+    fit_columns();
     kit::set_fixed_height(task_dock_, layout.dock_height);
     show_section(task_dock_, true, wb);
     footer_->apply(wb, frame_);
 
+    // An overlay that opens closes the header's menu rather than open under it.
+    if (layout.overlay != shown_overlay_ && layout.overlay != frame::HomeOverlay::None) header_->close_menu();
+    shown_overlay_ = layout.overlay;
     const bool palette_shown = layout.overlay == frame::HomeOverlay::Palette;
     const bool sheet_shown = layout.overlay == frame::HomeOverlay::RunsSheet;
     show_section(palette_, palette_shown, wb);
@@ -172,8 +185,38 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     header_->raise_menu();
 }
 
+void HomePage::close_header_menu() { header_->close_menu(); }
+
+// The stage keeps a usable width for each of its panels: where the fixed columns beside it would
+// leave less, the sidebar and the column at the stage's right give way together, each in
+// proportion to what it can give, down to its least width. Where there is room the columns
+// keep their widths.
+void HomePage::fit_columns() {
+    const frame::HomeLayout& layout = frame_.layout;
+    Section* side = layout.live                                      ? live_events_
+                    : layout.side == frame::SidePanel::Differences ? differences_
+                    : layout.side == frame::SidePanel::Inspector   ? inspector_
+                                                                    : nullptr;
+    const int side_natural = side == inspector_ ? inspector_width : side_column_width;
+    const int panels = layout.live || !layout.scene_b ? 1 : 2;
+    int usable = live_panel_usable;
+    if (!layout.live) {
+        usable = static_cast<ScenePanelSection*>(scene_a_)->usable_width();
+        if (layout.scene_b) usable = std::max(usable, static_cast<ScenePanelSection*>(scene_b_)->usable_width());
+    }
+    const int stage = width() - 2 * row_padding - sidebar_width - row_gap - (side ? side_natural + row_gap : 0) -
+                      row_gap * (panels - 1);
+    const int sidebar_gives = sidebar_width - sidebar_least;
+    const int side_gives = side ? side_natural - side_column_least : 0;
+    const int given = std::clamp(panels * usable - stage, 0, sidebar_gives + side_gives);
+    const int from_side = given * side_gives / (sidebar_gives + side_gives);
+    kit::set_fixed_width(sidebar_scroll_, sidebar_width - (given - from_side));
+    if (side) kit::set_fixed_width(side, side_natural - from_side);
+}
+
 void HomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fit_columns();
     const QRect below_header = rect().adjusted(0, overlay_top, 0, 0);
     palette_->setGeometry(below_header);
     runs_sheet_->setGeometry(below_header);

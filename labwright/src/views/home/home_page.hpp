@@ -38,6 +38,8 @@ public:
     void apply(const Workbench& wb, Instant now);
 
     PaletteSection* palette_overlay() const { return palette_; }
+    // Something else takes the input (a key ran an action): the header's menu closes.
+    void close_header_menu();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -58,6 +60,7 @@ private:
     RunsSheetSection* make_runs_sheet(QWidget* parent);
 
     void show_section(Section* section, bool shown, const Workbench& wb);
+    void fit_columns();
 
     PageContext& context_;
     frame::HomeFrame frame_;
@@ -78,6 +81,7 @@ private:
     RunsSheetSection* runs_sheet_;
     // A press outside the open overlay's panel (and outside the header) closes the overlay.
     kit::ClickOutside* overlay_closer_;
+    frame::HomeOverlay shown_overlay_ = frame::HomeOverlay::None;
 };
 
 }  // namespace lw

@@ -7,7 +7,7 @@ namespace lw {
 
 ResultsBlock::ResultsBlock(QWidget* parent, PageContext& context) : QWidget(parent) {
     setObjectName(QStringLiteral("home-results"));
-    setFixedWidth(300);
+    setFixedWidth(300);  // the dock narrows it where its task buttons need the room
     QVBoxLayout* column = kit::vbox(this, 4);
     heading_ = new kit::TextLabel(this, QStringLiteral("home-results-heading"));
     headline_ = new kit::TextLabel(this, QStringLiteral("home-result-headline"), true);

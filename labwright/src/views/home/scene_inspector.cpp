@@ -1,11 +1,18 @@
 #include "views/home/scene_inspector.hpp"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 #include "views/kit/scroll_area.hpp"
 
 namespace lw::views {
 namespace {
+
+constexpr int fact_label_width = 96;
+constexpr int value_column_width = 84;
+constexpr int box_inset = 2 + 2 * 12;  // the border and the body's padding, both sides
 
 
 // The scrolling body shared by both boxes: padding 0.75 rem, gap 0.5 rem, panel background,
@@ -44,9 +51,10 @@ void resize_rows(std::vector<Row*>& rows, std::size_t count, QVBoxLayout* layout
 InspectorFactRowWidget::InspectorFactRowWidget(QWidget* parent, int index) : QWidget(parent) {
     setObjectName(QStringLiteral("scene-inspector-fact-%1").arg(index));
     QHBoxLayout* row = kit::hbox(this, kit::rem_px / 2);
-    label_ = new kit::TextLabel(this, objectName() + QStringLiteral("-label"));
+    // In a narrowed column the label gives way first, cut with "…".
+    label_ = new kit::TextLabel(this, objectName() + QStringLiteral("-label"), true);
     value_ = new kit::TextLabel(this, objectName() + QStringLiteral("-value"));
-    label_->setFixedWidth(96);
+    label_->setFixedWidth(fact_label_width);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value_->setWordWrap(true);
     value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -68,13 +76,17 @@ DifferenceRowWidget::DifferenceRowWidget(QWidget* parent, int index) : QWidget(p
     b_ = new kit::TextLabel(this, objectName() + QStringLiteral("-b"));
     signal_->setWordWrap(true);
     signal_->setMinimumWidth(0);
-    a_->setFixedWidth(84);
-    b_->setFixedWidth(84);
+    set_column_width(value_column_width);
     a_->setWordWrap(true);
     b_->setWordWrap(true);
     row->addWidget(signal_, 1, Qt::AlignTop);
     row->addWidget(a_, 0, Qt::AlignTop);
     row->addWidget(b_, 0, Qt::AlignTop);
+}
+
+void DifferenceRowWidget::set_column_width(int width) {
+    for (kit::TextLabel* column : {a_, b_})
+        if (column->width() != width || column->minimumWidth() != width) column->setFixedWidth(width);
 }
 
 void DifferenceRowWidget::apply(const home::DifferenceRow& r) {
@@ -85,8 +97,8 @@ void DifferenceRowWidget::apply(const home::DifferenceRow& r) {
 
 SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
     setObjectName(QStringLiteral("scene-inspector"));
-    setFixedWidth(292);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    // As wide as its section, which the home page sizes.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     scroll_ = scrolling_body(this, QStringLiteral("scene-inspector-scroll"), body_);
     QWidget* content = scroll_->widget();
 
@@ -142,20 +154,19 @@ void SceneInspector::apply(const home::SceneInspectorModel& m) {
 
 SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot::PanelBackground, Slot::Border, 8) {
     setObjectName(QStringLiteral("scene-differences"));
-    setFixedWidth(300);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     scroll_ = scrolling_body(this, QStringLiteral("scene-differences-scroll"), body_);
     QWidget* content = scroll_->widget();
 
-    heading_ = new kit::TextLabel(content, QStringLiteral("scene-differences-heading"));
+    heading_ = new kit::TextLabel(content, QStringLiteral("scene-differences-heading"), true);
     body_->addWidget(heading_);
     column_heads_ = new QWidget(content);
     QHBoxLayout* heads = kit::hbox(column_heads_, kit::rem_px / 2);
     head_signal_ = new kit::TextLabel(column_heads_, QStringLiteral("scene-differences-head-signal"));
     head_a_ = new kit::TextLabel(column_heads_, QStringLiteral("scene-differences-head-a"));
     head_b_ = new kit::TextLabel(column_heads_, QStringLiteral("scene-differences-head-b"));
-    head_a_->setFixedWidth(84);
-    head_b_->setFixedWidth(84);
+    head_a_->setFixedWidth(value_column_width);
+    head_b_->setFixedWidth(value_column_width);
     heads->addWidget(head_signal_, 1);
     heads->addWidget(head_a_);
     heads->addWidget(head_b_);
@@ -164,7 +175,7 @@ SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot:
     rule_->setObjectName(QStringLiteral("scene-differences-rule"));
     rule_->setFixedHeight(1);
     body_->addWidget(rule_);
-    recordings_ = new kit::TextLabel(content, QStringLiteral("scene-differences-recordings"));
+    recordings_ = new kit::TextLabel(content, QStringLiteral("scene-differences-recordings"), true);
     body_->addWidget(recordings_);
     footnote_ = new kit::TextLabel(content, QStringLiteral("scene-differences-footnote"));
     footnote_->setWordWrap(true);
@@ -173,6 +184,20 @@ SceneDifferences::SceneDifferences(QWidget* parent) : QFrame(parent), box_(Slot:
 }
 
 void SceneDifferences::paintEvent(QPaintEvent*) { box_.paint(this); }
+
+void SceneDifferences::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    fit_columns();
+}
+
+// The A and B columns keep 84 px while the box has room for them beside the signal column; in a
+// narrowed box the three share its width.
+void SceneDifferences::fit_columns() {
+    const int width = std::min(value_column_width, (this->width() - box_inset - 2 * (kit::rem_px / 2)) / 3);
+    for (kit::TextLabel* head : {head_a_, head_b_})
+        if (head->minimumWidth() != width || head->maximumWidth() != width) head->setFixedWidth(width);
+    for (DifferenceRowWidget* row : rows_) row->set_column_width(width);
+}
 
 void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
     heading_->apply(home::differences_heading, Slot::Text, kit::rem_px, 600);
@@ -185,6 +210,7 @@ void SceneDifferences::apply(const home::SceneDifferencesModel& m) {
     QWidget* content = scroll_->widget();
     resize_rows(rows_, m.rows.size(), body_, rule_, [content](int i) { return new DifferenceRowWidget(content, i); });
     for (std::size_t i = 0; i < m.rows.size(); ++i) rows_[i]->apply(m.rows[i]);
+    fit_columns();
     resize_rows(notes_, m.notes.size(), body_, footnote_, [content](int i) {
         auto* note = new kit::TextLabel(content, QStringLiteral("scene-differences-note-%1").arg(i));
         note->setWordWrap(true);

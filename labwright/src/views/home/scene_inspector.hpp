@@ -38,6 +38,8 @@ public:
     kit::TextLabel* signal() const { return signal_; }
     kit::TextLabel* a_text() const { return a_; }
     kit::TextLabel* b_text() const { return b_; }
+    // The width of the A and B columns.
+    void set_column_width(int width);
 
 private:
     kit::TextLabel* signal_;
@@ -82,8 +84,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fit_columns();
     kit::PanelLook box_;
     QScrollArea* scroll_;
     QVBoxLayout* body_;

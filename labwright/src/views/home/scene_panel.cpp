@@ -15,6 +15,8 @@ namespace {
 constexpr int card_margin = 24;
 constexpr int compact_margin = 4;
 constexpr int body_max_width = 420;
+constexpr int title_least = 96;      // the title keeps this much beside the header's badges
+constexpr int header_padding = 12;   // each side of the header row
 
 
 }  // namespace
@@ -136,6 +138,32 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
 
 void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
 
+int ScenePanel::usable_width() const {
+    int width = 2 + 2 * header_padding + title_least;
+    const auto add = [&width](const kit::TonePill* pill) { width += pill->sizeHint().width() + kit::rem_px / 2; };
+    if (view_pills_) {
+        add(view_pill_);
+        add(later_pill_);
+    }
+    if (!playback_pill_->isHidden()) add(playback_pill_);
+    if (!pose_pill_->isHidden()) add(pose_pill_);
+    return width;
+}
+
+void ScenePanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    fit_header();
+}
+
+void ScenePanel::fit_header() {
+    int room = width() - usable_width();
+    const bool later = view_pills_ && room >= 0;
+    if (view_pills_ && !later) room += later_pill_->sizeHint().width() + kit::rem_px / 2;
+    const bool view = view_pills_ && room >= 0;
+    kit::set_visible(later_pill_, later);
+    kit::set_visible(view_pill_, view);
+}
+
 bool ScenePanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == card_scroll_->viewport() && event->type() == QEvent::Resize)
         card_->fit_height(card_scroll_->viewport()->height());
@@ -144,8 +172,7 @@ bool ScenePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void ScenePanel::apply(const home::ScenePanelModel& m) {
     kit::set_line(header_, Slot::Border, kit::Line::Bottom);
-    kit::set_visible(view_pill_, m.view_pills);
-    kit::set_visible(later_pill_, m.view_pills);
+    view_pills_ = m.view_pills;
     if (m.view_pills) {
         view_pill_->apply(home::scene_view_pill, PillTone::Neutral);
         later_pill_->apply(home::scene_later_pill, PillTone::Muted);
@@ -155,6 +182,7 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
     if (m.playback) playback_pill_->apply(*m.playback, PillTone::Accent);
     kit::set_visible(pose_pill_, m.map_pose_missing);
     if (m.map_pose_missing) pose_pill_->apply(home::scene_no_map_pose_pill, PillTone::Warning);
+    fit_header();
 
     if (m.canvas) {
         view_->apply(*m.canvas);

@@ -60,12 +60,19 @@ public:
 
     // The wheel over this panel's scene view (its vertical delta in pixels).
     std::function<void(float delta_pixels)> on_wheel;
+    // The width at which its header holds every badge it shows whole beside a readable title.
+    int usable_width() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the header cannot hold its badges whole beside the title, the two view badges
+    // (fixed texts) leave it, "3D · later" first; the playback and pose badges stay.
+    void fit_header();
+    bool view_pills_ = false;
     kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
     ArmSide side_;
     QWidget* header_;
@@ -92,6 +99,7 @@ public:
     ScenePanelSection(QWidget* parent, PageContext& context, ArmSide side);
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
     views::ScenePanel* panel() const { return panel_; }
+    int usable_width() const { return panel_->usable_width(); }
 
 private:
     ArmSide side_;

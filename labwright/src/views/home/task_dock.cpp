@@ -1,6 +1,11 @@
 #include "views/home/task_dock.hpp"
 
 #include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include "views/kit/scroll_area.hpp"
 
 #include "protocol/number_text.hpp"
 #include "views/home/results_block.hpp"
@@ -23,18 +28,23 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     tab_bar_->setObjectName(QStringLiteral("home-dock-tabs"));
     tab_bar_->setAttribute(Qt::WA_StyledBackground);
     tab_bar_->setFixedHeight(40);
-    QHBoxLayout* tabs = kit::hbox(tab_bar_, 8, QMargins(12, 0, 12, 1));
+    // Tabs and lanes stay whole: in a dock narrower than they are, they scroll sideways.
+    auto* tab_row = new QWidget(tab_bar_);
+    tab_row->setObjectName(QStringLiteral("home-dock-tab-row"));
+    QHBoxLayout* tabs = kit::hbox(tab_row, 8, QMargins(12, 0, 12, 0));
     constexpr const char* tab_ids[] = {element::home_dock_task, element::home_dock_checks, element::home_dock_diagnostics, element::home_dock_logs,
                                        element::home_dock_evidence};
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
-        tabs_[i] = make_chip(tab_bar_, tab_ids[i]);
+        tabs_[i] = make_chip(tab_row, tab_ids[i]);
         tabs->addWidget(tabs_[i]);
     }
     tabs->addStretch(1);
     for (std::size_t i = 0; i < lanes_.size(); ++i) {
-        lanes_[i] = make_chip(tab_bar_, element::home_task_prefix + num::uint_text(i));
+        lanes_[i] = make_chip(tab_row, element::home_task_prefix + num::uint_text(i));
         tabs->addWidget(lanes_[i]);
     }
+    QHBoxLayout* bar = kit::hbox(tab_bar_, 0, QMargins(0, 0, 0, 1));
+    bar->addWidget(sideways_scroll_area(tab_bar_, tab_row, QStringLiteral("home-dock-tab-scroll")), 1, Qt::AlignVCenter);
     column->addWidget(tab_bar_);
 
     body_ = new QWidget(this);
@@ -51,15 +61,9 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     buttons_row_->setObjectName(QStringLiteral("home-lane-buttons"));
     QHBoxLayout* buttons = kit::hbox(buttons_row_, 8);
     buttons->addStretch(1);
-    // In a narrow dock the task buttons give way, cut with "…", rather than leave the card.
+    // The task buttons stay whole; in a narrow dock the results block gives way to them.
     buttons_ = std::make_unique<kit::RowPool<kit::Chip>>(
-        buttons,
-        [this](const std::string& key) {
-            kit::Chip* chip = make_chip(buttons_row_, key);
-            chip->set_elide(true);
-            return chip;
-        },
-        0);
+        buttons, [this](const std::string& key) { return make_chip(buttons_row_, key); }, 0);
     card_column->addWidget(lane_title_);
     card_column->addWidget(lane_description_);
     card_column->addWidget(lane_line_);
@@ -97,6 +101,22 @@ void TaskDockSection::apply_model(const home::TaskDockModel& m) {
     for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->apply(m.buttons[i].label, m.buttons[i].active, m.buttons[i].muted);
     kit::set_line(divider_, Slot::Border, kit::Line::Fill);
     results_->apply(m.results);
+    fit_body();
+}
+
+void TaskDockSection::resizeEvent(QResizeEvent* event) {
+    Section::resizeEvent(event);
+    fit_body();
+}
+
+// The results block keeps 300 px while the lane card beside it holds its task buttons whole;
+// in a narrower dock it gives way, down to 180 px.
+void TaskDockSection::fit_body() {
+    constexpr int results_width = 300, results_least = 180;
+    const QMargins margins = body_->layout()->contentsMargins();
+    const int card = width() - 2 - margins.left() - margins.right() - 2 * body_->layout()->spacing() - 1 - results_width;
+    const int short_by = buttons_row_->layout()->minimumSize().width() - card;
+    kit::set_fixed_width(results_, results_width - std::clamp(short_by, 0, results_width - results_least));
 }
 
 }  // namespace lw

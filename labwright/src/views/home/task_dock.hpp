@@ -23,7 +23,11 @@ public:
     void apply(const Workbench& wb, const frame::HomeFrame& frame) override;
     void apply_model(const home::TaskDockModel& model);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fit_body();
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::TaskDockModel> last_;
     kit::ThemeStamp theme_;

@@ -35,7 +35,6 @@ void WorkflowStripSection::apply_model(const home::WorkflowStripModel& m) {
         separators_[i]->apply(m.steps[i].separator, Slot::SecondaryText);
         steps_[i]->apply(m.steps[i].text, m.steps[i].slot);
     }
-    kit::set_visible(recording_, m.recording_text.has_value());
     if (m.recording_text) recording_->apply(*m.recording_text, Slot::SecondaryText, kit::small_px);
     kit::set_visible(status_, m.status_text.has_value());
     if (m.status_text) status_->apply(*m.status_text, Slot::Warning, kit::small_px);
@@ -47,10 +46,18 @@ void WorkflowStripSection::resizeEvent(QResizeEvent* event) {
     fit();
 }
 
-// The steps stay whole; the recording and the scene status at the right end give way with "…"
-// where a narrow window cannot hold them beside the steps.
+// The steps stay whole; the scene status at the right end gives way with "…" where a narrow
+// window cannot hold it beside the steps. The recording's size and length read whole or leave
+// the row (cut, they would say nothing).
 void WorkflowStripSection::fit() {
-    kit::fit_row(row_, width(), {{status_, kit::ellipsis_width(status_)}, {recording_, kit::ellipsis_width(recording_)}});
+    const std::vector<kit::Giver> givers{{status_, kit::ellipsis_width(status_)}};
+    const bool recording = last_ && last_->recording_text.has_value();
+    kit::set_visible(recording_, recording);
+    if (recording) {
+        const int status_gives = status_->isHidden() ? 0 : status_->sizeHint().width() - kit::ellipsis_width(status_);
+        if (kit::whole_row_width(row_, givers) - status_gives > width()) kit::set_visible(recording_, false);
+    }
+    kit::fit_row(row_, width(), givers);
 }
 
 }  // namespace lw

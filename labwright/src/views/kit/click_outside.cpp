@@ -6,8 +6,8 @@
 
 namespace lw::kit {
 
-ClickOutside::ClickOutside(QWidget* window, std::function<void()> close, bool escape)
-    : QObject(window), window_(window), close_(std::move(close)), escape_(escape) {}
+ClickOutside::ClickOutside(QWidget* window, std::function<void()> close, bool escape, Press press)
+    : QObject(window), window_(window), close_(std::move(close)), escape_(escape), press_(press) {}
 
 ClickOutside::~ClickOutside() { install(false); }
 
@@ -62,6 +62,11 @@ bool ClickOutside::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (!press || is_inside(widget, static_cast<QMouseEvent*>(event)->globalPosition())) return false;
+    if (press_ == Press::PassedOn) {
+        disarm();
+        close_();
+        return false;
+    }
     armed_ = false;
     taking_gesture_ = true;
     close_();

@@ -1,13 +1,17 @@
 // Closes something that is open over a window (a menu, an overlay) on a mouse press anywhere
-// else in that window, as a popup closes. The press that closes it goes no further: its release
-// and a double click that follows at once are taken too, so the widget under the pointer sees
-// nothing of it. With `escape` set, Escape pressed in the window closes it as well.
+// else in that window, as a popup closes. With `Press::Taken` the press that closes it goes no
+// further: its release and a double click that follows at once are taken too, so the widget
+// under the pointer sees nothing of it (an overlay covers what lies under it). With
+// `Press::PassedOn` the press closes it and still reaches the control under the pointer, which
+// acts on that first click (a small menu leaves the controls around it in view). With `escape`
+// set, Escape pressed in the window closes it as well.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -15,8 +19,9 @@ namespace lw::kit {
 
 class ClickOutside : public QObject {
 public:
+    enum class Press : std::uint8_t { Taken, PassedOn };
     // `window`: the window watched; `close`: runs once for the press (or Escape) that closes.
-    ClickOutside(QWidget* window, std::function<void()> close, bool escape = false);
+    ClickOutside(QWidget* window, std::function<void()> close, bool escape = false, Press press = Press::Taken);
     ~ClickOutside() override;
     // Watching while armed. A press within one of `inside` is left alone.
     void arm(std::vector<QWidget*> inside);
@@ -32,6 +37,7 @@ private:
     QWidget* window_;
     std::function<void()> close_;
     bool escape_;
+    Press press_;
     std::vector<QPointer<QWidget>> inside_;
     bool armed_ = false;
     bool installed_ = false;

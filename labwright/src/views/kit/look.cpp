@@ -56,6 +56,10 @@ void set_fixed_height(QWidget* widget, int height) {
     if (widget->minimumHeight() != height || widget->maximumHeight() != height) widget->setFixedHeight(height);
 }
 
+void set_fixed_width(QWidget* widget, int width) {
+    if (widget->minimumWidth() != width || widget->maximumWidth() != width) widget->setFixedWidth(width);
+}
+
 void mark_active(QWidget* widget, bool active) {
     if (widget->property("active").toBool() != active || !widget->property("active").isValid())
         widget->setProperty("active", active);

@@ -42,6 +42,7 @@ void set_style(QWidget* widget, const QString& style_sheet);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);
 void set_fixed_height(QWidget* widget, int height);
+void set_fixed_width(QWidget* widget, int width);
 
 // The width of "…" in the widget's font: the least an eliding label is cut to and still says
 // that something is there.

@@ -29,7 +29,7 @@ void OverflowRow::place() {
     if (geometry() != wanted) setGeometry(wanted);
 }
 
-void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
+int whole_row_width(QBoxLayout* row, const std::vector<Giver>& order) {
     const auto whole_width = [](QWidget* w) { return w->sizeHint().width(); };
     const QMargins margins = row->contentsMargins();
     int needed = margins.left() + margins.right();
@@ -44,8 +44,12 @@ void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
         // A giver held at a cut width still needs its whole width; the others as they are.
         needed += gives ? whole_width(w) : item->sizeHint().width();
     }
-    needed += row->spacing() * std::max(0, shown - 1);
-    int short_by = needed - width;
+    return needed + row->spacing() * std::max(0, shown - 1);
+}
+
+void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
+    const auto whole_width = [](QWidget* w) { return w->sizeHint().width(); };
+    int short_by = whole_row_width(row, order) - width;
     bool changed = false;
     for (const Giver& g : order) {
         const int whole = whole_width(g.widget);

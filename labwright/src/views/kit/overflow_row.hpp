@@ -37,5 +37,7 @@ struct Giver {
 // and are held at the width they get; the others, and givers that need not give, keep their
 // sizes. Call it whenever a text or the width changes.
 void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order);
+// The width the row's shown items need at their whole widths (the givers' whole texts too).
+int whole_row_width(QBoxLayout* row, const std::vector<Giver>& order);
 
 }  // namespace lw::kit

@@ -4,7 +4,8 @@
 
 namespace lw::kit {
 
-SectionHeader::SectionHeader(QWidget* parent, const QString& id) : TextLabel(parent, id) {
+// In a narrowed column it is cut with "…".
+SectionHeader::SectionHeader(QWidget* parent, const QString& id) : TextLabel(parent, id, true) {
     setContentsMargins(8, 12, 8, 4);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/visible_text.hpp"
 #include "views/kit/look.hpp"
 #include "views/kit/paint_box.hpp"
@@ -67,9 +70,13 @@ void TonePill::apply(std::string_view text, PillTone tone) {
 }
 
 QSize TonePill::sizeHint() const {
-    // QLabel measures the text it shows; the pill asks for its whole text.
+    // The whole text's width, as fit_text compares it (unrounded), rounded up: a pill given
+    // its hint shows its whole text, and one cut while its row had no room grows back whole
+    // when it has. QLabel measures the text it shows, which may be the cut one.
     QSize size = QLabel::sizeHint();
-    size.rwidth() += full_width_.advance(font(), full_) - shown_width_.advance(font(), text());
+    const QMargins edges = contentsMargins();
+    const int whole = static_cast<int>(std::ceil(full_width_.exact(font(), full_))) + edges.left() + edges.right() + 2 * margin();
+    size.setWidth(text() == full_ ? std::max(size.width(), whole) : whole);
     return size;
 }
 

@@ -37,7 +37,7 @@ private:
     void fit_text();
     QString full_;
     Slot border_ = Slot::Border;
-    mutable TextWidth full_width_, shown_width_;
+    mutable TextWidth full_width_;
 };
 
 }  // namespace lw::kit

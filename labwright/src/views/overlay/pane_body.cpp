@@ -12,12 +12,13 @@ namespace {
 // asks for its whole label's width.
 class PaneButton : public QPushButton {
 public:
-    explicit PaneButton(QWidget* parent) : QPushButton(parent) {
-        setProperty("elide", true);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    PaneButton(QWidget* parent, bool cuts) : QPushButton(parent), cuts_(cuts) {
+        setProperty("elide", cuts);
+        setSizePolicy(cuts ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize minimumSizeHint() const override {
         const QSize whole = sizeHint();
+        if (!cuts_) return whole;
         return QSize(std::min(whole.width(), fontMetrics().horizontalAdvance(QStringLiteral("M…")) + 2 * kit::rem_px),
                      whole.height());
     }
@@ -39,6 +40,9 @@ protected:
         if (toolTip() != tip) setToolTip(tip);
         painter.drawControl(QStyle::CE_PushButton, option);
     }
+
+private:
+    bool cuts_;
 };
 
 }  // namespace
@@ -47,8 +51,8 @@ PaneBody::PaneBody(QWidget* parent, PageContext& context) : QWidget(parent), con
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-QPushButton* PaneBody::button(const QString& id) {
-    auto* b = new PaneButton(this);
+QPushButton* PaneBody::button(const QString& id, Fit fit) {
+    auto* b = new PaneButton(this, fit == Fit::Cut);
     b->setObjectName(id);
     b->setFocusPolicy(Qt::NoFocus);
     const std::string element_id = id.toStdString();

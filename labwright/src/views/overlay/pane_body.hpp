@@ -4,6 +4,8 @@
 // listener; a body never changes the Workbench inside apply().
 #pragma once
 
+#include <cstdint>
+
 #include <QPushButton>
 #include <QWidget>
 
@@ -20,8 +22,11 @@ public:
     virtual void apply(const Workbench& wb) = 0;
 
 protected:
-    // A button that takes no focus and calls the listener of its element id.
-    QPushButton* button(const QString& id);
+    // A button that takes no focus and calls the listener of its element id. In a row
+    // narrower than its buttons it is cut with "…"; a whole one keeps its label's width (its row
+    // scrolls sideways instead).
+    enum class Fit : std::uint8_t { Cut, Whole };
+    QPushButton* button(const QString& id, Fit fit = Fit::Cut);
     PageContext& context_;
 };
 

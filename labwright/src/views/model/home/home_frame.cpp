@@ -6,6 +6,7 @@
 
 #include "protocol/number_text.hpp"
 #include "scene/live_watch.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw::frame {
@@ -35,20 +36,20 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
                      (wb.scenes.scene_a.run_job_id ? display_value(wb.scenes.scene_a.run_label) : std::string("no run selected"));
     h.modes = {{
-        {element::mode_replay, "1", "Replay", wb.scenes.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
-        {element::mode_live, "2", "Live", live, v.live_fresh},
-        {element::mode_compare, "3", "Compare", wb.scenes.view_mode == Mode::Compare, wb.scenes.scene_a.arms.size() >= 2},
+        {element::mode_replay, key_hint(Action::ModeReplay), "Replay", wb.scenes.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
+        {element::mode_live, key_hint(Action::ModeLive), "Live", live, v.live_fresh},
+        {element::mode_compare, key_hint(Action::ModeCompare), "Compare", wb.scenes.view_mode == Mode::Compare, wb.scenes.scene_a.arms.size() >= 2},
     }};
     if (live) {
         if (v.stale_age)
             h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
         else
             h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
-        h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string("elapsed unreported");
+        h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string(live_clock_unreported);
         if (!wb.connection.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb.job)};
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
-    h.search_text = "Search  Ctrl K";
+    h.search_text = "Search  " + key_hint(Action::OpenPalette);
     h.runs = ChipModel{element::home_runs, "Runs", wb.runs.sheet_open, false};
     h.details = ChipModel{element::home_open_inspector, "Details", false, false};
     h.connect = ChipModel{element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
@@ -61,6 +62,9 @@ struct SlotText {
     Slot slot = Slot::Text;
     bool operator==(const SlotText&) const = default;
 };
+
+// The live clock before the first running sample.
+inline constexpr std::string_view live_clock_unreported = "elapsed unreported";
 
 struct HomeHeader {
     std::string brand;

@@ -32,14 +32,15 @@ private:
 
 PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
-    // The two control rows scroll sideways together in a pane narrower than they are.
+    // The two control rows scroll sideways together, their buttons whole, in a pane narrower
+    // than they are.
     auto* controls = new QWidget(this);
     QVBoxLayout* rows = kit::vbox(controls, pane::gap_05);
     auto* first = new QHBoxLayout;
     first->setSpacing(pane::gap_05);
-    previous_ = button(QString::fromLatin1(element::arm_prev));
+    previous_ = button(QString::fromLatin1(element::arm_prev), Fit::Whole);
     position_ = pane::label(this, "arm-position", false);
-    next_ = button(QString::fromLatin1(element::arm_next));
+    next_ = button(QString::fromLatin1(element::arm_next), Fit::Whole);
     first->addWidget(previous_);
     first->addWidget(position_);
     first->addWidget(next_);
@@ -47,7 +48,7 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     auto* second = new QHBoxLayout;
     second->setSpacing(pane::gap_05);
     for (const char* id : {element::arm_proof, element::arm_verdict, element::arm_log, element::arm_next_chunk}) {
-        QPushButton* b = button(QString::fromLatin1(id));
+        QPushButton* b = button(QString::fromLatin1(id), Fit::Whole);
         artifacts_.push_back(b);
         second->addWidget(b);
     }

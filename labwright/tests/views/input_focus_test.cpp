@@ -1,0 +1,232 @@
+// No click and no key is lost, and the focus stays where the user put it: the real window, its
+// keys sent where the keyboard sends them (the focus widget) and its clicks sent to the window at
+// a control's place, as the platform sends them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <thread>
+#include <string>
+
+#include "theme_restore.hpp"
+#include "core/theme.hpp"
+#include "views/kit/click_outside.hpp"
+#include "views/overlay/pane_inputs.hpp"
+#include "views/window.hpp"
+#include "workflow/workflow_test_util.hpp"
+
+namespace lw {
+namespace {
+
+namespace fx = test::fixtures;
+
+class InputAndFocus : public testing::Test {
+protected:
+    test::ScriptedService svc;
+    test::ThemeRestore theme;
+    Window* w = nullptr;
+
+    std::optional<std::string> cache_home;
+
+    void SetUp() override {
+        install_window_services();
+        fx::answer_everything(svc);
+        // The workflow's write-ahead cache of these windows is the test's own.
+        if (const char* was = std::getenv("XDG_CACHE_HOME")) cache_home = was;
+        ::setenv("XDG_CACHE_HOME", svc.dir().c_str(), 1);
+    }
+    void TearDown() override {
+        for (Window* open : Window::open_windows()) open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (cache_home) ::setenv("XDG_CACHE_HOME", cache_home->c_str(), 1);
+        else ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    Workbench& wb() { return w->workbench(); }
+
+    void open(int width, int height) {
+        w = open_window(test::workbench_for(svc), WindowOptions{WindowSize{static_cast<std::uint32_t>(width),
+                                                                           static_cast<std::uint32_t>(height)}});
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            w->render_now();
+            QApplication::processEvents();
+        }
+    }
+
+    void connect() {
+        ASSERT_TRUE(press(Qt::Key_R));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().connection.workspace.has_value() && !wb().runs.list.empty(); }, 5000));
+        settle();
+    }
+
+    // The shown widget of that id (the hidden page may hold the same id).
+    QWidget* find(const char* id) {
+        for (QWidget* c : w->findChildren<QWidget*>(QString::fromLatin1(id)))
+            if (c->isVisibleTo(w)) return c;
+        return nullptr;
+    }
+
+    // A key where the keyboard sends it: to the widget with the focus, else the window.
+    bool press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+        QTest::keyClick(target, key, mods);
+        settle();
+        return true;
+    }
+
+    // A left click sent to the window at the centre of the control: whatever lies there takes it.
+    void click(const char* id) {
+        QWidget* control = find(id);
+        ASSERT_NE(control, nullptr) << id;
+        const QPoint at = control->mapTo(w, control->rect().center());
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+
+    // A click that puts the focus into an input, as a user's click does, then typing there.
+    void type_into(const char* id, const char* text) {
+        click(id);
+        ASSERT_TRUE(is_text_input(w->focusWidget())) << id << " did not take the focus";
+        QTest::keyClicks(w->focusWidget(), QString::fromLatin1(text));
+        settle();
+    }
+
+    bool menu_open() {
+        QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
+        return menu && menu->isVisibleTo(w);
+    }
+    bool menu_closer_armed() {
+        auto* closer = dynamic_cast<kit::ClickOutside*>(w->findChild<QObject*>(QStringLiteral("home-header-menu-closer")));
+        return closer && closer->armed();
+    }
+};
+
+// The header's menu open, a key opens something else: the menu is gone and its closer with it,
+// and the first click on what the key opened acts.
+TEST_F(InputAndFocus, AKeyThatOpensSomethingClosesTheHeaderMenu) {
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::function<bool()> opened;
+        const char* next_click;
+        std::function<bool()> acted;
+    };
+    const Case cases[] = {
+        {"runs sheet (g)", Qt::Key_G, Qt::NoModifier, [&] { return wb().runs.sheet_open; }, "runs-close",
+         [&] { return !wb().runs.sheet_open; }},
+        // The header stays in reach above the palette: its menu chip opens the menu again.
+        {"palette (ctrl-k)", Qt::Key_K, Qt::ControlModifier, [&] { return wb().panes.palette_open; }, "home-header-more",
+         [&] { return menu_open(); }},
+        {"service logs (l)", Qt::Key_L, Qt::NoModifier, [&] { return wb().panes.pane == Pane::ServiceLogs; }, "back-home",
+         [&] { return wb().panes.pane == Pane::Home; }},
+    };
+    open(800, 600);
+    connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click("home-header-more");
+        ASSERT_TRUE(menu_open());
+        ASSERT_TRUE(menu_closer_armed());
+        press(c.key, c.mods);
+        ASSERT_TRUE(c.opened());
+        EXPECT_FALSE(menu_open());
+        EXPECT_FALSE(menu_closer_armed());
+        click(c.next_click);
+        EXPECT_TRUE(c.acted()) << "the first click on " << c.next_click << " did nothing";
+        if (menu_open()) click("home-header-more");
+        if (wb().panes.palette_open) press(Qt::Key_Escape);
+        ASSERT_FALSE(wb().panes.palette_open);
+        ASSERT_EQ(wb().panes.pane, Pane::Home);
+    }
+}
+
+// A press outside the open menu, on a control in view, closes the menu and acts at once.
+TEST_F(InputAndFocus, APressBesideTheHeaderMenuActsOnTheFirstClick) {
+    open(800, 600);
+    connect();
+    click("home-header-more");
+    ASSERT_TRUE(menu_open());
+    click("home-dock-logs");
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+    EXPECT_FALSE(menu_closer_armed());
+    click("back-home");
+    EXPECT_EQ(wb().panes.pane, Pane::Home);
+    // A menu opened over the runs sheet closes when the palette opens from it.
+    press(Qt::Key_G);
+    click("home-header-more");
+    ASSERT_TRUE(menu_open());
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(wb().panes.palette_open);
+    EXPECT_FALSE(menu_open());
+}
+
+// Type in the editor, Propose edit, and type on while the service answers: the review pane
+// opens with the focus at the root, so the action keys act at once and no letter lands in the
+// reviewer's field. The same after the Simulation plan chip.
+TEST_F(InputAndFocus, APaneSwitchGivesTheFocusBackToTheRoot) {
+    std::atomic<bool> answer{false};
+    svc.answer("candidate.propose", test::Reply::respond_with([&answer](const test::ReceivedRequest& request) {
+        while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        test::Json envelope = test::Json::object();
+        envelope["protocol_version"] = 1;
+        envelope["request_id"] = request.request_id;
+        envelope["ok"] = true;
+        envelope["result"] = fx::proposal();
+        return envelope;
+    }));
+    open(1280, 800);
+    connect();
+    // The review pane was seen before: its inputs are there to take a focus handed on.
+    press(Qt::Key_V);
+    ASSERT_EQ(wb().panes.pane, Pane::Review);
+    press(Qt::Key_E);
+    ASSERT_EQ(wb().panes.pane, Pane::Editor);
+    click("candidate-create");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+    settle();
+    type_into("editor-input", "# reviewed");
+    click("candidate-propose");
+    type_into("editor-input", " twice");
+    answer = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().panes.pane == Pane::Review; }, 5000));
+    settle();
+    EXPECT_FALSE(is_text_input(w->focusWidget())) << w->focusWidget()->objectName().toStdString();
+    press(Qt::Key_L);
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+    EXPECT_EQ(wb().workflow.reviewer_input.text, "");
+
+    press(Qt::Key_V);
+    ASSERT_EQ(wb().panes.pane, Pane::Review);
+    type_into("reviewer-input", "ann");
+    EXPECT_EQ(wb().workflow.reviewer_input.text, "ann");
+    click("plan-view");
+    ASSERT_EQ(wb().panes.pane, Pane::SimulationPlan);
+    const bool light = light_theme();
+    press(Qt::Key_T);
+    EXPECT_NE(light_theme(), light) << "t did not toggle the theme";
+    press(Qt::Key_L);
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+    EXPECT_EQ(wb().workflow.simulation_reviewer_input.text, "");
+    EXPECT_EQ(wb().workflow.reviewer_input.text, "ann");
+
+    // A click into an input keeps the focus there: its letters are typed, not run.
+    press(Qt::Key_V);
+    type_into("reviewer-input", "l");
+    EXPECT_EQ(wb().panes.pane, Pane::Review);
+    EXPECT_EQ(wb().workflow.reviewer_input.text, "annl");
+}
+
+}  // namespace
+}  // namespace lw
