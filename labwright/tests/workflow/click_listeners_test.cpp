@@ -37,7 +37,7 @@ TEST(Clicks, FlagsAndIndexedRows) {
     EXPECT_FALSE(wb->scenes.scene_a.show_rays);
     EXPECT_TRUE(wb->scenes.scene_b.show_rays);
     dispatch_click(*wb, host, "home-task-1");
-    EXPECT_EQ(wb->job.result_lane, 1u);
+    EXPECT_EQ(wb->job.result_lane, DockLane::ReviewedChange);
     dispatch_click(*wb, host, "run-2");  // demo rows act only on the demo panes
     EXPECT_EQ(wb->panes.list_index, 0u);
     wb->panes.pane = Pane::DemoDiff;

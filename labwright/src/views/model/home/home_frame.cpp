@@ -7,6 +7,7 @@
 #include "protocol/number_text.hpp"
 #include "scene/live_watch.hpp"
 #include "workflow/element_ids.hpp"
+#include "workflow/modes.hpp"
 
 namespace lw::frame {
 
@@ -34,11 +35,9 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     h.brand = "◇ QUORVELIN";
     h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
                      (wb.scenes.scene_a.run_job_id ? display_value(wb.scenes.scene_a.run_label) : std::string("no run selected"));
-    h.modes = {{
-        {element::mode_replay, "1", "Replay", wb.scenes.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
-        {element::mode_live, "2", "Live", live, v.live_fresh},
-        {element::mode_compare, "3", "Compare", wb.scenes.view_mode == Mode::Compare, wb.scenes.scene_a.arms.size() >= 2},
-    }};
+    for (const ModeRow& row : mode_rows)
+        h.modes[static_cast<std::size_t>(row.value)] = {row.id, std::string(row.key), std::string(row.label),
+                                                       wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};
     if (live) {
         if (v.stale_age)
             h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};

@@ -16,7 +16,7 @@ namespace lw::home {
 struct TaskDockModel {
     int height_px = 212;
     std::vector<Chip> tabs;     // Task, Checks, Diagnostics, Logs, Evidence
-    std::vector<Chip> lanes;    // home-task-0 .. home-task-2
+    std::vector<Chip> lanes;    // home-task-0 … by DockLane
     bool body_present = false;  // Replay only
     std::string lane_title;
     std::string lane_description;
@@ -26,8 +26,6 @@ struct TaskDockModel {
     bool operator==(const TaskDockModel&) const = default;
 };
 
-// `result_lane` with every value above 2 read as 2.
-std::size_t selected_lane(const JobWatch& job);
 
 // The one line about the selected lane.
 std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
