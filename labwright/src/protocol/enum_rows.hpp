@@ -107,14 +107,6 @@ consteval bool rows_in_enum_order(const std::array<Row, N>& rows) {
     return N == count;
 }
 
-// The values of a checked table, in order.
-template <typename E, typename Row, std::size_t N>
-consteval std::array<E, N> values_of(const std::array<Row, N>& rows) {
-    std::array<E, N> values{};
-    for (std::size_t i = 0; i < N; ++i) values[i] = rows[i].value;
-    return values;
-}
-
 // The row of a value in a checked table.
 template <typename E, typename Row, std::size_t N>
 constexpr const Row& row_of(const std::array<Row, N>& rows, E value) {

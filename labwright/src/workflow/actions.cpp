@@ -193,11 +193,7 @@ static_assert(actions_complete(action_rows), "every action has a name and a page
 
 constexpr const ActionRow& action_row(Action action) { return row_of(action_rows, action); }
 
-constexpr std::array<Action, action_rows.size()> action_values = values_of<Action>(action_rows);
-
 }  // namespace
-
-std::span<const Action> all_actions() { return action_values; }
 
 std::string_view action_name(Action action) { return action_row(action).name; }
 

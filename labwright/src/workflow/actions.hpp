@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "core/workbench.hpp"
@@ -58,9 +57,6 @@ enum class Action : std::uint8_t {
     RunPaired,
     RecoverWorkflow,
 };
-
-// Every action, in order.
-std::span<const Action> all_actions();
 
 // The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "theme_restore.hpp"
+
 #include "views/model/home_fixture.hpp"
 #include "core/theme.hpp"
 #include "workflow/click_listeners.hpp"
@@ -49,7 +51,7 @@ TEST(Clicks, FlagsAndIndexedRows) {
     const bool light = light_theme();
     dispatch_click(*wb, host, "theme-toggle");
     EXPECT_NE(light_theme(), light);
-    set_light_theme(light);
+    test::use_light_theme(light);
 }
 
 TEST(Clicks, RunsChipTogglesAndDropsThePalette) {
