@@ -24,10 +24,8 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     tab_bar_->setAttribute(Qt::WA_StyledBackground);
     tab_bar_->setFixedHeight(40);
     QHBoxLayout* tabs = kit::hbox(tab_bar_, 8, QMargins(12, 0, 12, 1));
-    constexpr const char* tab_ids[] = {element::home_dock_task, element::home_dock_checks, element::home_dock_diagnostics, element::home_dock_logs,
-                                       element::home_dock_evidence};
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
-        tabs_[i] = make_chip(tab_bar_, tab_ids[i]);
+        tabs_[i] = make_chip(tab_bar_, home::dock_tab_rows[i].id);
         tabs->addWidget(tabs_[i]);
     }
     tabs->addStretch(1);

@@ -51,13 +51,7 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
     const DockLane lane = job.result_lane;
     TaskDockModel m;
     m.height_px = scenes.view_mode == Mode::Replay ? 212 : 42;
-    m.tabs = {
-        {element::home_dock_task, "Task", true, false},
-        {element::home_dock_checks, "Checks", false, false},
-        {element::home_dock_diagnostics, "Diagnostics", false, false},
-        {element::home_dock_logs, "Logs", false, false},
-        {element::home_dock_evidence, "Evidence", false, false},
-    };
+    for (const DockTabRow& row : dock_tab_rows) m.tabs.push_back({row.id, row.label, row.value == DockTab::Task, false});
     for (std::size_t i = 0; i < lane_rows.size(); ++i)
         m.lanes.push_back({element::home_task_prefix + num::uint_text(i), lane_rows[i].title, lane_rows[i].value == lane, false});
     m.body_present = scenes.view_mode == Mode::Replay;
