@@ -39,7 +39,8 @@ consteval std::string_view spelling() {
     return __PRETTY_FUNCTION__;
 }
 
-// Each value is followed by ", " in the list, as a 0 closes it.
+// A 0 after the values closes the list, so that each value is followed by ", ". A value is
+// named unless it is spelled as digits after a closing parenthesis.
 template <typename E, std::size_t... I>
 consteval std::array<bool, sizeof...(I)> named_flags(std::index_sequence<I...>) {
     constexpr std::string_view text = spelling<static_cast<E>(I)..., 0>();
