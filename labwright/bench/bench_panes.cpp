@@ -241,7 +241,7 @@ void BM_ThemeToggleWithPaneOpen(benchmark::State& state) {
         w.window->handle_keystroke("t");
         w.frame();
     }
-    set_light_theme(false);
+    if (light_theme()) toggle_theme();
 }
 BENCHMARK(BM_ThemeToggleWithPaneOpen)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
 
@@ -319,7 +319,7 @@ void BM_EventLoopBlockAroundKey(benchmark::State& state) {
     state.counters["missed_home"] = missed_home;
     window->close();
     QApplication::processEvents();
-    set_light_theme(false);
+    if (light_theme()) toggle_theme();
     std::sort(blocks.begin(), blocks.end());
     state.counters["longest_block_ms"] = blocks.empty() ? 0.0 : blocks.back();
     state.counters["median_block_ms"] = blocks.empty() ? 0.0 : blocks[blocks.size() / 2];

@@ -110,9 +110,6 @@ static_assert(detail::tabs_placed(), "the pane tabs hold the places 1, 2, ... ea
 
 inline constexpr std::size_t pane_count = pane_rows.size();
 
-// Every pane in order, Home first.
-constexpr std::array<Pane, pane_count> all_panes() { return values_of<Pane>(pane_rows); }
-
 constexpr const PaneRow& pane_row(Pane pane) { return row_of(pane_rows, pane); }
 
 // The title at the top of the pane column; empty for Home.

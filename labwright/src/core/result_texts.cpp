@@ -142,14 +142,14 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     return s;
 }
 
-std::optional<std::size_t> check_of(const Json& result) {
+std::optional<DockLane> check_of(const Json& result) {
     const std::optional<Check> check = result_check(result);
     if (!check) return std::nullopt;
     switch (*check) {
-    case Check::SlicePreflight: return 0;
-    case Check::FocusedCheck: return 1;
+    case Check::SlicePreflight: return DockLane::SlicePreflight;
+    case Check::FocusedCheck: return DockLane::ReviewedChange;
     case Check::CanonicalGate:
-    case Check::PairedSimulation: return 2;
+    case Check::PairedSimulation: return DockLane::SimulationEvidence;
     case Check::SimulationPrepare: return std::nullopt;
     }
     return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/workbench.hpp"
 #include "protocol/json_reader.hpp"
 #include "records/job_phase.hpp"
 
@@ -38,8 +39,8 @@ struct ResultSummary {
 
 ResultSummary result_summary(const std::optional<Json>& result);
 
-// The workflow lane of a result: 0 slice preflight, 1 reviewed change, 2 simulation evidence.
-std::optional<std::size_t> check_of(const Json& result);
+// The workflow lane of a result by its check; none for a check of no lane.
+std::optional<DockLane> check_of(const Json& result);
 
 // "{check} · {outcome}" with the worker's reason, if any, shortened to one line.
 std::string job_outcome_label(const Json& result, std::string_view fallback);

@@ -28,8 +28,6 @@ void notify_theme_change() {
 
 bool light_theme() { return g_light_theme; }
 
-void set_light_theme(bool light) { store_flag(light); }
-
 std::uint64_t theme_generation() { return g_generation; }
 
 const Palette& current_palette() { return g_light_theme ? light_palette : dark_palette; }

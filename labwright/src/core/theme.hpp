@@ -69,7 +69,6 @@ inline constexpr Palette light_palette = detail::palette_from(true);
 
 // The process-wide flag: false (dark) at load. UI thread only.
 bool light_theme();
-void set_light_theme(bool light);
 
 // Counts the changes of the flag, whoever makes them. Whatever was coloured from the palette
 // at one count is coloured again at the next: the one test every painted widget makes.

@@ -92,6 +92,14 @@ struct SceneStates {
     std::optional<Mode> pending_mode;
 };
 
+// The home dock's workflow lanes, in the order of their entries ("home-task-0" …).
+enum class DockLane : std::uint8_t { SlicePreflight, ReviewedChange, SimulationEvidence };
+// The lane of an entry's index; an index past the last entry reads as the last lane.
+constexpr DockLane dock_lane_at(std::size_t index) {
+    constexpr std::size_t count = enum_count<DockLane>();
+    return static_cast<DockLane>(index < count ? index : count - 1);
+}
+
 // The live watch and the current job it follows: its phase, texts, events and result.
 struct JobWatch {
     LiveJobWatch live_watch;
@@ -106,7 +114,7 @@ struct JobWatch {
     std::vector<std::string> result_json_lines;
     std::optional<Json> selected_result;
     std::optional<std::pair<std::string, std::string>> paired_notice;
-    std::size_t result_lane = 0;
+    DockLane result_lane = DockLane::SlicePreflight;
     std::vector<std::string> service_log_lines;
     std::uint64_t evicted_line_count = 0;
 };

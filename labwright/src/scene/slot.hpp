@@ -1,4 +1,4 @@
-// The 21 palette slots by role. Every drawing rule names a colour by slot; the theme holds
+// The palette slots by role. Every drawing rule names a colour by slot; the theme holds
 // the two palettes that give each slot its colour. The canvases' plans name them too, which is
 // why the roles live here, below the theme.
 #pragma once

@@ -27,7 +27,7 @@ float timeline_span(double span_s) {
 }
 
 float tick_step(float span) {
-    static constexpr std::array<float, 9> steps{1, 2, 5, 10, 30, 60, 120, 300, 600};
+    static constexpr auto steps = std::to_array<float>({1, 2, 5, 10, 30, 60, 120, 300, 600});
     for (float step : steps) {
         if (span / step <= 10.0f) return step;
     }

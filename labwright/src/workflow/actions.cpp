@@ -8,7 +8,6 @@
 
 #include "core/demo_fixtures.hpp"
 #include "core/theme.hpp"
-#include "scene/live_watch.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
@@ -88,21 +87,11 @@ struct ActionRow {
 
 constexpr std::array action_rows{
     ActionRow{Action::ModeReplay, "ModeReplay", {"1", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) {
-                  if (ready_duration(wb.scenes.scene_a)) {
-                      wb.scenes.view_mode = Mode::Replay;
-                      host.request_render();
-                  }
-              }},
+              [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Replay, host, now); }},
     ActionRow{Action::ModeLive, "ModeLive", {"2", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant now) {
-                  if (is_live_fresh(wb.job.live_watch, now)) {
-                      wb.scenes.view_mode = Mode::Live;
-                      host.request_render();
-                  }
-              }},
+              [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Live, host, now); }},
     ActionRow{Action::ModeCompare, "ModeCompare", {"3", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) { set_mode(wb.scenes, wb.job, Mode::Compare, host); }},
+              [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Compare, host, now); }},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); }},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
@@ -213,11 +202,7 @@ static_assert(actions_complete(action_rows), "every action has a name and a page
 
 constexpr const ActionRow& action_row(Action action) { return row_of(action_rows, action); }
 
-constexpr std::array<Action, action_rows.size()> action_values = values_of<Action>(action_rows);
-
 }  // namespace
-
-std::span<const Action> all_actions() { return action_values; }
 
 std::string_view action_name(Action action) { return action_row(action).name; }
 

@@ -9,11 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/workbench.hpp"
+#include "protocol/enum_rows.hpp"
 #include "scene/clock.hpp"
 #include "workflow/host.hpp"
 
@@ -66,6 +66,7 @@ enum class Action : std::uint8_t {
 enum class NamedKey : std::uint8_t { Down, Up, Left, Right, Space, Escape, BracketLeft, BracketRight, Enter, Tab };
 inline constexpr std::array<std::string_view, 10> named_key_texts{"down",  "up", "left", "right", "space",
                                                                   "escape", "[",  "]",    "enter", "tab"};
+static_assert(named_key_texts.size() == enum_count<NamedKey>(), "named_key_texts holds one text per NamedKey");
 constexpr std::string_view named_key_text(NamedKey key) { return named_key_texts[static_cast<std::size_t>(key)]; }
 // The modifier prefixes of a keystroke text, in the order they are written ("ctrl-shift-k").
 inline constexpr std::array<std::string_view, 4> modifier_prefixes{"ctrl-", "alt-", "shift-", "cmd-"};
@@ -80,9 +81,6 @@ constexpr bool nameable_keystroke(std::string_view key) {
         if (key == name) return true;
     return false;
 }
-
-// Every action, in order.
-std::span<const Action> all_actions();
 
 // The action's first key as the window shows it beside a control: "1", "Ctrl K"; empty for an
 // action without a key.

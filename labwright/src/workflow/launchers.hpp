@@ -43,6 +43,9 @@ void open_palette(PaneState& panes, RunsHistory& runs, Host& host);
 // Run selection and modes.
 void select_arm_row(SceneStates& scenes, std::size_t arm_index);
 void cycle_arm(SceneStates& scenes, bool forward);
+// Chooses the mode when mode_allowed says it may be chosen at `now` (Compare first points
+// scene B at a partner arm); the form without `now` asks the clock.
+void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host, Instant now);
 void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host);
 void load_run_scene(SceneStates& scenes, const ThreadHandles& handles, const ConnectionState& connection, const std::string& job_id,
                     Host& host);

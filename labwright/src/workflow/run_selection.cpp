@@ -5,6 +5,7 @@
 
 #include "scene/scene_texts.hpp"
 #include "workflow/launchers.hpp"
+#include "workflow/modes.hpp"
 #include "workflow/read_workers.hpp"
 
 namespace lw {
@@ -52,12 +53,10 @@ void cycle_arm(SceneStates& scenes, bool forward) {
     point_side_b(scenes, candidate, now);
 }
 
-void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host) {
-    const Instant now = SteadyClock::now();
-    const bool allowed = mode == Mode::Replay    ? ready_duration(scenes.scene_a).has_value()
-                         : mode == Mode::Live    ? is_live_fresh(job.live_watch, now)
-                                                 : scenes.scene_a.arms.size() >= 2;
-    if (!allowed) return;
+void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host) { set_mode(scenes, job, mode, host, SteadyClock::now()); }
+
+void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host, Instant now) {
+    if (!mode_allowed(scenes, job, mode, now)) return;
     if (mode == Mode::Compare) {
         const bool b_shows_other_arm =
             scenes.scene_b.run_job_id == scenes.scene_a.run_job_id && scenes.scene_b.arm_index != scenes.scene_a.arm_index;

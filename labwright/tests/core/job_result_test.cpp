@@ -37,7 +37,7 @@ TEST_F(JobResultApply, FullSummaryAndRows) {
     EXPECT_EQ(wb->job.result_text,
               "slice_preflight · outcome: pass · behavior: pass · mutation: none · missing: 0 · sensor: ok · "
               "scope: slice · plan: plan1 · attempts: 2 · cleanup: false · artifacts: 1 · assurance: local");
-    EXPECT_EQ(wb->job.result_lane, 0u);
+    EXPECT_EQ(wb->job.result_lane, DockLane::SlicePreflight);
     EXPECT_EQ(wb->workflow.status, "Slice preflight · Pass");
     EXPECT_EQ((*wb->job.selected_result)["job_id"], "j1");
     EXPECT_EQ(wb->job.result_json_lines.front(), "{");
@@ -58,7 +58,7 @@ TEST_F(JobResultApply, WorkflowStatusOnlyOnceTheJobIsNoLongerActive) {
     wb->workflow.status = "unchanged";
     result(Json{{"check", "focused_check"}, {"outcome", "pass"}});
     EXPECT_EQ(wb->workflow.status, "unchanged");
-    EXPECT_EQ(wb->job.result_lane, 1u);
+    EXPECT_EQ(wb->job.result_lane, DockLane::ReviewedChange);
 }
 
 TEST_F(JobResultApply, FocusedCheckPassNeedsEveryFact) {
@@ -110,7 +110,7 @@ TEST_F(JobResultApply, CanonicalGateComparesPlanReferences) {
         current(JobPhase::Succeeded);
         result(c.result);
         EXPECT_EQ(wb->workflow.canonical_gate_ok, c.ok) << c.result.dump() << " " << c.stored_ref.value_or("none");
-        EXPECT_EQ(wb->job.result_lane, 2u);
+        EXPECT_EQ(wb->job.result_lane, DockLane::SimulationEvidence);
     }
 }
 

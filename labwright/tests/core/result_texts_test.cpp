@@ -44,10 +44,10 @@ TEST(IsActiveStatus, ActivePhases) {
 }
 
 TEST(CheckOf, LanesOfTheFourChecks) {
-    EXPECT_EQ(check_of(Json{{"check", "slice_preflight"}}), 0u);
-    EXPECT_EQ(check_of(Json{{"check", "focused_check"}}), 1u);
-    EXPECT_EQ(check_of(Json{{"check", "canonical_gate"}}), 2u);
-    EXPECT_EQ(check_of(Json{{"check", "paired_simulation"}}), 2u);
+    EXPECT_EQ(check_of(Json{{"check", "slice_preflight"}}), DockLane::SlicePreflight);
+    EXPECT_EQ(check_of(Json{{"check", "focused_check"}}), DockLane::ReviewedChange);
+    EXPECT_EQ(check_of(Json{{"check", "canonical_gate"}}), DockLane::SimulationEvidence);
+    EXPECT_EQ(check_of(Json{{"check", "paired_simulation"}}), DockLane::SimulationEvidence);
     EXPECT_FALSE(check_of(Json{{"check", "other"}}));
     EXPECT_FALSE(check_of(Json{{"check", "simulation_prepare"}}));
     EXPECT_FALSE(check_of(Json{{"check", "Canonical_gate"}}));

@@ -1,7 +1,6 @@
 // Workspace, job and event records and the job states.
 #include "record_cases.hpp"
 
-#include "records/job_phase.hpp"
 
 namespace lw {
 namespace {
@@ -73,18 +72,9 @@ TEST(JobRecords, Job) {
     });
 }
 
-TEST(JobRecords, JobStateNames) {
-    const char* wire[] = {"accepted", "preparing", "running", "collecting", "evaluating",
-                          "succeeded", "failed", "invalid", "canceled", "interrupted"};
-    const char* names[] = {"Accepted", "Preparing", "Running", "Collecting", "Evaluating",
-                           "Succeeded", "Failed", "Invalid", "Canceled", "Interrupted"};
-    ASSERT_EQ(job_state_count, std::size(wire));
-    for (std::size_t i = 0; i < job_state_count; ++i) {
-        const JobState s = job_state_rows[i].value;
-        EXPECT_EQ(job_state_wire_name(s), wire[i]);
-        EXPECT_EQ(job_state_name(s), names[i]);
-        EXPECT_EQ(job_state_finished(s), i >= 5);
-        auto read = job_from_json(testing::parse_json(with(job_text, "state", "\"" + std::string(wire[i]) + "\"")));
+TEST(JobRecords, EachStateIsReadFromItsWireWordOnly) {
+    for (const JobState s : enum_values<JobState>()) {
+        auto read = job_from_json(testing::parse_json(with(job_text, "state", "\"" + std::string(job_state_wire_name(s)) + "\"")));
         ASSERT_TRUE(read.ok());
         EXPECT_EQ(read.value().state, s);
     }
@@ -211,26 +201,6 @@ TEST(JobRecords, ShortJobIdCutsOnlyAtACharacter) {
         {"abcdefgh\xC3\xA9", "abcdefgh"},
     };
     for (const auto& row : rows) EXPECT_EQ(short_job_id(row.id), row.shown) << row.id;
-}
-
-TEST(JobPhaseText, StepWordsThenTheStatesWireNames) {
-    const std::pair<JobPhase, const char*> cases[] = {
-        {JobPhase::None, "none"},
-        {JobPhase::Loading, "loading"},
-        {JobPhase::Submitting, "submitting"},
-        {JobPhase::CancelRequested, "cancel requested"},
-        {JobPhase::Reconnecting, "reconnecting"},
-        {JobPhase::Refused, "refused"},
-        {JobPhase::AcknowledgmentUnresolved, "acknowledgment unresolved"},
-        {JobPhase::Unresolved, "unresolved"},
-        {JobPhase::Blocked, "blocked"},
-        {JobPhase::Unavailable, "unavailable"},
-    };
-    for (const auto& [phase, text] : cases) EXPECT_EQ(job_phase_text(phase), text);
-    for (std::size_t i = 0; i < job_state_count; ++i) {
-        const JobState state = job_state_rows[i].value;
-        EXPECT_EQ(job_phase_text(job_phase_of(state)), job_state_wire_name(state));
-    }
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ const PaneStep pane_steps[] = {
 // and no review, so those are left out there.
 void walk_panes(Tour& tour, Window* w, const std::string& prefix) {
     Workbench& wb = w->workbench();
-    for (const lw::Pane pane : lw::all_panes()) {
+    for (const lw::Pane pane : lw::enum_values<lw::Pane>()) {
         if (pane == lw::Pane::Home) continue;
         const PaneStep* step_of = nullptr;
         for (const PaneStep& p : pane_steps)

@@ -6,11 +6,16 @@
 
 namespace lw::test {
 
+// Puts the process-wide theme to light or dark as the user does, by the toggle.
+inline void use_light_theme(bool light) {
+    if (light_theme() != light) toggle_theme();
+}
+
 class ThemeRestore {
 public:
     ThemeRestore() : light_(light_theme()) {}
     ~ThemeRestore() {
-        if (light_theme() != light_) set_light_theme(light_);
+        use_light_theme(light_);
     }
     ThemeRestore(const ThemeRestore&) = delete;
     ThemeRestore& operator=(const ThemeRestore&) = delete;

@@ -3,6 +3,8 @@
 // nothing reaches standard error, and what goes back to the service keeps its bytes.
 #include <gtest/gtest.h>
 
+#include "theme_restore.hpp"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -190,7 +192,7 @@ protected:
         const QSize size = window->size();
         for (const QSize s : {QSize(1024, 768), QSize(1920, 1080)}) {
             for (const bool l : {false, true}) {
-                set_light_theme(l);
+                test::use_light_theme(l);
                 window->resize(s);
                 window->render_now();
                 QApplication::processEvents();
@@ -202,7 +204,7 @@ protected:
                                         .arg(l ? QStringLiteral("light") : QStringLiteral("dark")));
             }
         }
-        set_light_theme(light);
+        test::use_light_theme(light);
         window->resize(size);
         window->render_now();
     }

@@ -172,7 +172,7 @@ TEST_F(WindowTest, AKeyBurstIsAppliedKeyByKeyWithOneRenderPerFrame) {
     EXPECT_EQ(light_theme(), !before);  // 41 toggles, each applied
     EXPECT_GE(w->render_count(), renders + 1);
     EXPECT_LE(w->render_count(), renders + 2);
-    set_light_theme(before);
+    test::use_light_theme(before);
     close_window(w);
 }
 

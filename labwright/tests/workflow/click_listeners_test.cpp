@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "theme_restore.hpp"
+
 #include "views/model/home_fixture.hpp"
 #include "core/theme.hpp"
 #include "workflow/click_listeners.hpp"
@@ -52,7 +54,7 @@ TEST(Clicks, FlagsAndIndexedRows) {
     EXPECT_FALSE(wb->scenes.scene_a.show_rays);
     EXPECT_TRUE(wb->scenes.scene_b.show_rays);
     dispatch_click(*wb, host, "home-task-1");
-    EXPECT_EQ(wb->job.result_lane, 1u);
+    EXPECT_EQ(wb->job.result_lane, DockLane::ReviewedChange);
     dispatch_click(*wb, host, "run-2");  // demo rows act only on the demo panes
     EXPECT_EQ(wb->panes.list_index, 0u);
     wb->panes.pane = Pane::DemoDiff;
@@ -64,7 +66,7 @@ TEST(Clicks, FlagsAndIndexedRows) {
     const bool light = light_theme();
     dispatch_click(*wb, host, "theme-toggle");
     EXPECT_NE(light_theme(), light);
-    set_light_theme(light);
+    test::use_light_theme(light);
 }
 
 TEST(Clicks, RunsChipTogglesAndDropsThePalette) {

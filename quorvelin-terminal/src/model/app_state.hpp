@@ -16,6 +16,7 @@
 #include "model/nav_row.hpp"
 #include "model/request_kind.hpp"
 #include "model/session_model.hpp"
+#include "term/enum_rows.hpp"
 
 namespace qv {
 
@@ -31,12 +32,24 @@ enum class ViewId : std::uint8_t {
     Capture,
     Project,
 };
-inline constexpr std::size_t kViewCount = 10;
-inline constexpr std::array<ViewId, kViewCount> kViewIds = {
-    ViewId::Health,  ViewId::Graph,    ViewId::Topics,  ViewId::Nodes,   ViewId::TF,
-    ViewId::Changes, ViewId::Results, ViewId::Playback, ViewId::Capture, ViewId::Project};
-inline constexpr std::array<std::string_view, kViewCount> kViewNames = {
-    "Health", "Graph", "Topics", "Nodes", "TF", "Changes", "Results", "Playback", "Capture", "Project"};
+struct ViewRow {
+    ViewId value;
+    std::string_view name;
+};
+inline constexpr std::array view_rows{
+    ViewRow{ViewId::Health, "Health"},     ViewRow{ViewId::Graph, "Graph"},       ViewRow{ViewId::Topics, "Topics"},
+    ViewRow{ViewId::Nodes, "Nodes"},       ViewRow{ViewId::TF, "TF"},             ViewRow{ViewId::Changes, "Changes"},
+    ViewRow{ViewId::Results, "Results"},   ViewRow{ViewId::Playback, "Playback"}, ViewRow{ViewId::Capture, "Capture"},
+    ViewRow{ViewId::Project, "Project"},
+};
+static_assert(term::rows_in_enum_order<ViewId>(view_rows), "view_rows holds one row per view, in view order");
+inline constexpr std::size_t kViewCount = view_rows.size();
+inline constexpr std::array<ViewId, kViewCount> kViewIds = term::enum_values<ViewId>();
+inline constexpr std::array<std::string_view, kViewCount> kViewNames = [] {
+    std::array<std::string_view, kViewCount> names{};
+    for (std::size_t i = 0; i < kViewCount; ++i) names[i] = view_rows[i].name;
+    return names;
+}();
 
 constexpr std::size_t view_index(ViewId v) { return static_cast<std::size_t>(v); }
 // The view of an index 0 to 9; nullopt past 9.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "term/enum_rows.hpp"
+
 namespace qv {
 
 enum class LogSeverity : std::uint8_t { All, Error, Warning };
@@ -23,18 +25,11 @@ inline constexpr std::array log_severity_rows{
     LogSeverityRow{LogSeverity::Warning, "warning", U'w'},
 };
 
-namespace detail {
-consteval bool log_severity_rows_in_order() {
-    for (std::size_t i = 0; i < log_severity_rows.size(); ++i)
-        if (static_cast<std::size_t>(log_severity_rows[i].value) != i) return false;
-    return static_cast<std::size_t>(LogSeverity::Warning) + 1 == log_severity_rows.size();
-}
-}  // namespace detail
-static_assert(detail::log_severity_rows_in_order());
+static_assert(term::rows_in_enum_order<LogSeverity>(log_severity_rows), "one row per severity, in the order of the enum");
 
 // "all", "error" or "warning".
 constexpr std::string_view log_severity_name(LogSeverity severity) {
-    return log_severity_rows[static_cast<std::size_t>(severity)].name;
+    return term::row_of(log_severity_rows, severity).name;
 }
 
 // The severity its key chooses; none for any other key.

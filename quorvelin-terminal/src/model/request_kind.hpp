@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "term/enum_rows.hpp"
+
 namespace qv {
 
 enum class RequestKind : std::uint8_t {
@@ -60,7 +62,7 @@ enum class SelectionRule : std::uint8_t {
 };
 
 struct RequestKindInfo {
-    RequestKind kind;
+    RequestKind value;
     std::string_view name;
     // Empty for the silent requests (save_view, select_result, launch_log): they carry no
     // selection and leave the notice alone when they succeed.
@@ -113,17 +115,11 @@ inline constexpr std::array kTable = {
     RequestKindInfo{K::SelectResult, "select_result", ""},
     RequestKindInfo{K::LaunchLog, "launch_log", ""},
 };
-// Row i describes kind i, and every kind has its row: a missing or misplaced row does not build.
-constexpr bool rows_in_kind_order() {
-    for (std::size_t i = 0; i < kTable.size(); ++i)
-        if (static_cast<std::size_t>(kTable[i].kind) != i) return false;
-    return kTable.size() == static_cast<std::size_t>(K::LaunchLog) + 1;
-}
-static_assert(rows_in_kind_order(), "one row per request kind, in the order of the enum");
+static_assert(term::rows_in_enum_order<RequestKind>(kTable), "one row per request kind, in the order of the enum");
 }  // namespace request_kinds_detail
 
 constexpr const RequestKindInfo& request_kind(RequestKind kind) {
-    return request_kinds_detail::kTable[static_cast<std::size_t>(kind)];
+    return term::row_of(request_kinds_detail::kTable, kind);
 }
 
 }  // namespace qv

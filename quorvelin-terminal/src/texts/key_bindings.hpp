@@ -16,6 +16,7 @@
 
 #include "model/app_state.hpp"
 #include "model/request_kind.hpp"
+#include "term/enum_rows.hpp"
 #include "term/input.hpp"
 
 namespace qv {
@@ -157,7 +158,7 @@ enum class HelpLine : std::uint8_t {
     Playback,
     Quit,
 };
-inline constexpr std::size_t kHelpLineCount = static_cast<std::size_t>(HelpLine::Quit) + 1;
+inline constexpr std::size_t kHelpLineCount = term::enum_count<HelpLine>();
 
 // The help lines that name a binding's keys.
 class HelpLines {

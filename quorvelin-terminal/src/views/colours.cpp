@@ -23,7 +23,7 @@ std::optional<Color> status_colour(std::string_view word) {
         std::string_view word;
         Color colour;
     };
-    static constexpr std::array<Entry, 31> table = {{
+    static constexpr auto table = std::to_array<Entry>({
         {"ok", GoodColour}, {"pass", GoodColour}, {"passed", GoodColour}, {"ready", GoodColour},
         {"added", GoodColour}, {"success", GoodColour}, {"finished", GoodColour}, {"succeeded", GoodColour},
         {"fail", BadColour}, {"failed", BadColour}, {"died", BadColour}, {"error", BadColour},
@@ -33,7 +33,7 @@ std::optional<Color> status_colour(std::string_view word) {
         {"running", InfoColour}, {"measured", InfoColour}, {"observed", InfoColour},
         {"skip", NeutralColour}, {"skipped", NeutralColour}, {"canceled", NeutralColour},
         {"cancelled", NeutralColour}, {"not-requested", NeutralColour}, {"not_requested", NeutralColour},
-    }};
+    });
     for (const auto& e : table)
         if (e.word == w) return e.colour;
     return std::nullopt;

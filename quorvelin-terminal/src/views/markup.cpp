@@ -50,9 +50,9 @@ void push(Line& out, std::string_view text, const Style& style) {
     if (!text.empty()) out.spans.emplace_back(std::string(text), style);
 }
 
-constexpr std::array<std::string_view, 17> kOverviewLabels = {
+constexpr auto kOverviewLabels = std::to_array<std::string_view>({
     "Mode", "Backend", "ROS distribution", "ROS domain", "Launch", "Readiness", "Updated", "Revision", "Nodes",
-    "Topics", "Frames", "Structural changes", "Evidence runs", "State", "Recording", "Owned", "Available"};
+    "Topics", "Frames", "Structural changes", "Evidence runs", "State", "Recording", "Owned", "Available"});
 
 }  // namespace
 

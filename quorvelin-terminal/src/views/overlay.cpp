@@ -247,12 +247,12 @@ std::vector<Line> launch_log_lines(const TerminalApp& app) {
 }
 
 std::string_view experiment_prompt_label(const TerminalApp& app) {
-    static constexpr std::array<std::string_view, 5> plan = {
+    static constexpr auto plan = std::to_array<std::string_view>({
         "Hypothesis", "Predicted observation", "Planned test (description only)", "Criteria identity",
-        "Variables as a JSON object, e.g. {\"seed\":1}"};
+        "Variables as a JSON object, e.g. {\"seed\":1}"});
     const ExperimentFormOverlay* form = app.screen.form();
     const std::size_t i = form ? form->form_answers.size() : 0;
-    if (form && form->kind == FormKind::PlanExperiment) return plan[std::min<std::size_t>(i, 4)];
+    if (form && form->kind == FormKind::PlanExperiment) return plan[std::min(i, plan.size() - 1)];
     return i == 0 ? "Outcome: supported / refuted / inconclusive / failed / interrupted"
                   : "Conclusion (your interpretation; not behavioral proof)";
 }

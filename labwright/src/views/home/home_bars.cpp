@@ -75,13 +75,11 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     // Its 1 px border (painted in apply) lies outside the buttons' row, 1 px from them.
     mode_group_->setContentsMargins(1, 1, 1, 1);
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
-    const char* ids[3] = {element::mode_replay, element::mode_live, element::mode_compare};
-    const std::string keys[3] = {key_hint(Action::ModeReplay), key_hint(Action::ModeLive), key_hint(Action::ModeCompare)};
-    const char* labels[3] = {"Replay", "Live", "Compare"};
-    for (int i = 0; i < 3; ++i) {
-        modes_[i] = new kit::ModeButton(mode_group_, QString::fromLatin1(ids[i]), keys[i], labels[i]);
-        modes->addWidget(modes_[i]);
-        on_click(modes_[i], context_, ids[i]);
+    for (const ModeRow& row : mode_rows) {
+        kit::ModeButton*& button = modes_[static_cast<std::size_t>(row.value)];
+        button = new kit::ModeButton(mode_group_, QString::fromLatin1(row.id), key_hint(row.action), row.label);
+        modes->addWidget(button);
+        on_click(button, context_, row.id);
     }
 
     freshness_ = new kit::TonePill(this, QStringLiteral("live-freshness"));
@@ -136,7 +134,7 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     brand_->apply(brand_whole_ ? brand_text_ : brand_mark, Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
     kit::set_line(mode_group_, Slot::Border, kit::Line::Around, 6);
-    for (std::size_t i = 0; i < 3; ++i) modes_[i]->apply(h.modes[i].selected, h.modes[i].enabled);
+    for (std::size_t i = 0; i < mode_count; ++i) modes_[i]->apply(h.modes[i].selected, h.modes[i].enabled);
 
     kit::set_visible(freshness_, h.freshness.has_value());
     if (h.freshness) freshness_->apply(h.freshness->text, h.freshness->tone);

@@ -6,12 +6,14 @@
 #include <QFrame>
 #include <QPushButton>
 
+#include <array>
 #include <optional>
 #include <string>
 
 #include "views/kit/click_outside.hpp"
 #include "views/kit/kit.hpp"
 #include "views/section.hpp"
+#include "workflow/modes.hpp"
 
 namespace lw {
 
@@ -58,7 +60,7 @@ private:
     kit::TextLabel* brand_;
     kit::TextLabel* context_line_;
     QFrame* mode_group_;
-    kit::ModeButton* modes_[3];
+    std::array<kit::ModeButton*, mode_count> modes_{};
     kit::TonePill* freshness_;
     kit::TextLabel* live_clock_;
     kit::Chip* stop_;

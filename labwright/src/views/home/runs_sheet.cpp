@@ -23,11 +23,11 @@ constexpr int column_gap = 8;
 constexpr int panel_width = 860;
 constexpr int panel_inset = 16;  // the panel keeps this much of the page on either side
 
-// The width the six columns need, from the row's left edge to the end of the last one. A
+// The width the columns need, from the row's left edge to the end of the last one. A
 // narrower list scrolls sideways.
 int columns_width() {
     int width = side_margin;
-    for (const home::RunsColumn& c : home::runs_columns) width += c.width_px + column_gap;
+    for (const home::RunsColumnRow& c : home::runs_columns) width += c.width_px + column_gap;
     return width - column_gap;
 }
 
@@ -54,7 +54,7 @@ void draw_bottom_border(QPainter& painter, const QRect& rect) {
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), kit::colour(Slot::Border));
 }
 
-// The header row: the six column names at the rows' offsets.
+// The header row: the column names at the rows' offsets.
 class RunsColumnsHeader : public QWidget {
 public:
     RunsColumnsHeader(QWidget* parent, QListView* list) : QWidget(parent), list_(list) {
@@ -81,7 +81,7 @@ private:
     QListView* list_;
 };
 
-// One job per row: its six cells, the current run's background, the hover background.
+// One job per row: its cells, the current run's background, the hover background.
 class RunsRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -21,7 +21,7 @@ class QListView;
 namespace lw {
 
 // The rows of the sheet. Roles: row_id_role (element id "runs-row-{job id}"), current_role,
-// and cell_text_role + column / cell_slot_role + column for the six cells.
+// and cell_text_role + column / cell_slot_role + column for the cells, one per home::RunsColumn.
 class RunsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ public:
     static constexpr int current_role = Qt::UserRole + 2;
     static constexpr int cell_text_role = Qt::UserRole + 16;
     static constexpr int cell_slot_role = Qt::UserRole + 32;
+    static_assert(home::runs_column_count <= cell_slot_role - cell_text_role, "the text roles of the cells stop short of the slot roles");
 
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -32,10 +32,8 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     auto* tab_row = new QWidget(tab_bar_);
     tab_row->setObjectName(QStringLiteral("home-dock-tab-row"));
     QHBoxLayout* tabs = kit::hbox(tab_row, 8, QMargins(12, 0, 12, 0));
-    constexpr const char* tab_ids[] = {element::home_dock_task, element::home_dock_checks, element::home_dock_diagnostics, element::home_dock_logs,
-                                       element::home_dock_evidence};
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
-        tabs_[i] = make_chip(tab_row, tab_ids[i]);
+        tabs_[i] = make_chip(tab_row, home::dock_tab_rows[i].id);
         tabs->addWidget(tabs_[i]);
     }
     tabs->addStretch(1);

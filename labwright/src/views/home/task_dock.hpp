@@ -34,8 +34,8 @@ private:
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
 
     QWidget* tab_bar_;
-    std::array<kit::Chip*, 5> tabs_{};
-    std::array<kit::Chip*, 3> lanes_{};
+    std::array<kit::Chip*, home::dock_tab_rows.size()> tabs_{};
+    std::array<kit::Chip*, enum_count<DockLane>()> lanes_{};
     QWidget* body_;
     kit::TextLabel* lane_title_;
     kit::TextLabel* lane_description_;

@@ -1,4 +1,4 @@
-// The WORKFLOW strip "home-task-strip" under the header: the eight steps and, at its right
+// The WORKFLOW strip "home-task-strip" under the header: the workflow's steps and, at its right
 // end, the recording of scene A or its status.
 #pragma once
 
@@ -31,8 +31,8 @@ private:
     kit::ThemeStamp theme_;
     QHBoxLayout* row_;
     kit::TextLabel* title_;
-    std::array<kit::TextLabel*, 8> separators_{};
-    std::array<kit::TextLabel*, 8> steps_{};
+    std::array<kit::TextLabel*, home::workflow_step_count> separators_{};
+    std::array<kit::TextLabel*, home::workflow_step_count> steps_{};
     kit::TextLabel* recording_;
     kit::TextLabel* status_;
 };

@@ -216,7 +216,6 @@ QModelIndex VirtualList::indexAt(const QPoint& point) const {
 }
 
 void VirtualList::scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
-void VirtualList::scrollToTop() { verticalScrollBar()->setValue(0); }
 
 void VirtualList::update_scroll_ranges() {
     const int height = row_height(model_->kind());

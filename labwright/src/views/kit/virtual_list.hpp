@@ -92,7 +92,6 @@ public:
     // The first row in view.
     int first_row() const;
     void scrollToBottom();
-    void scrollToTop();
 
     static QFont row_font();
 

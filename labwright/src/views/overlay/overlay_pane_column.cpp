@@ -11,24 +11,27 @@ namespace lw {
 
 OverlayPaneColumn::OverlayPaneColumn(QWidget* parent, PageContext& context)
     : SlotFill(parent, QStringLiteral("pane-column"), Slot::PanelBackground), context_(context) {
-    QVBoxLayout* column = kit::vbox(this, 8, QMargins(14, 12, 14, 12));
+    column_ = kit::vbox(this, 8, QMargins(14, 12, 14, 12));
     title_ = new kit::TextLabel(this, QStringLiteral("pane-title"), true);
-    column->addWidget(title_);
-    for (std::size_t r = 0; r < action_rows_.size(); ++r) {
-        QWidget* holder = new QWidget(this);
-        holder->setObjectName(QStringLiteral("pane-actions-%1").arg(r + 1));
-        // A row of more chips than the column holds is cut at its right end.
-        holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QHBoxLayout* row = kit::hbox(holder, 6);
-        row->addStretch(1);
-        actions_[r] = std::make_unique<kit::RowPool<kit::Chip>>(
-            row, [holder, &context](const std::string& key) { return click_chip(holder, key, context); }, 0);
-        action_rows_[r] = holder;
-        column->addWidget(holder);
-    }
+    column_->addWidget(title_);
     bodies_ = new QStackedWidget(this);
     bodies_->setObjectName(QStringLiteral("pane-body"));
-    column->addWidget(bodies_, 1);
+    column_->addWidget(bodies_, 1);
+}
+
+void OverlayPaneColumn::add_action_row() {
+    const std::size_t r = action_rows_.size();
+    QWidget* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("pane-actions-%1").arg(r + 1));
+    // A row of more chips than the column holds is cut at its right end.
+    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QHBoxLayout* row = kit::hbox(holder, 6);
+    row->addStretch(1);
+    PageContext& context = context_;
+    actions_.push_back(std::make_unique<kit::RowPool<kit::Chip>>(
+        row, [holder, &context](const std::string& key) { return click_chip(holder, key, context); }, 0));
+    action_rows_.push_back(holder);
+    column_->insertWidget(static_cast<int>(1 + r), holder);
 }
 
 PaneBody* OverlayPaneColumn::body(Pane pane) {
@@ -50,6 +53,7 @@ PaneBody* OverlayPaneColumn::body(Pane pane) {
 void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
     title_->apply(title, Slot::Text, kit::heading_px, 600);
     const std::vector<ActionRow> rows = pane_action_rows(wb.connection, wb.job, wb.workflow, wb.panes);
+    while (action_rows_.size() < rows.size()) add_action_row();
     for (std::size_t r = 0; r < action_rows_.size(); ++r) {
         const bool shown = r < rows.size();
         kit::set_visible(action_rows_[r], shown);

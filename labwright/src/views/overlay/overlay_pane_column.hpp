@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/workbench.hpp"
 #include "views/kit/kit.hpp"
@@ -27,10 +29,15 @@ public:
     PaneBody* body(Pane pane);
 
 private:
+    // One more action row under the title and those before it.
+    void add_action_row();
+
     PageContext& context_;
     kit::TextLabel* title_;
-    std::array<QWidget*, 2> action_rows_{};
-    std::array<std::unique_ptr<kit::RowPool<kit::Chip>>, 2> actions_;
+    QVBoxLayout* column_;
+    // As many as the most rows a pane has shown yet.
+    std::vector<QWidget*> action_rows_;
+    std::vector<std::unique_ptr<kit::RowPool<kit::Chip>>> actions_;
     QStackedWidget* bodies_;
     std::array<PaneBody*, pane_count> body_by_pane_{};
 };

@@ -9,7 +9,9 @@ namespace lw {
 PaneBody* make_artifacts_body(QWidget* parent, PageContext& context, Pane pane);
 PaneBody* make_demo_body(QWidget* parent, PageContext& context, Pane pane);
 PaneBody* make_editor_body(QWidget* parent, PageContext& context, Pane pane);
-PaneBody* make_inspection_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_recovery_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_evidence_gaps_body(QWidget* parent, PageContext& context, Pane pane);
+PaneBody* make_retained_diagnostic_body(QWidget* parent, PageContext& context, Pane pane);
 PaneBody* make_paired_arm_body(QWidget* parent, PageContext& context, Pane pane);
 PaneBody* make_review_body(QWidget* parent, PageContext& context, Pane pane);
 PaneBody* make_service_logs_body(QWidget* parent, PageContext& context, Pane pane);
@@ -37,10 +39,10 @@ constexpr std::array pane_body_rows{
     PaneBodyRow{Pane::ServiceResult, make_service_result_body},
     PaneBodyRow{Pane::SimulationPlan, make_simulation_plan_body},
     PaneBodyRow{Pane::PairedArmInspector, make_paired_arm_body},
-    PaneBodyRow{Pane::Recovery, make_inspection_body},
+    PaneBodyRow{Pane::Recovery, make_recovery_body},
     PaneBodyRow{Pane::ServiceArtifacts, make_artifacts_body},
-    PaneBodyRow{Pane::EvidenceGaps, make_inspection_body},
-    PaneBodyRow{Pane::RetainedDiagnostic, make_inspection_body},
+    PaneBodyRow{Pane::EvidenceGaps, make_evidence_gaps_body},
+    PaneBodyRow{Pane::RetainedDiagnostic, make_retained_diagnostic_body},
 };
 
 // Every pane but Home has a body, of the same class as the body it shares.

@@ -57,7 +57,7 @@ void prepare(Workbench& wb, bool compare) {
 
 QImage grab_window(bool compare, bool light) {
     const test::ThemeRestore restore;
-    set_light_theme(light);
+    test::use_light_theme(light);
     auto wb = build_workbench(false, [](std::string_view) { return std::optional<std::string>(); });
     prepare(*wb, compare);
     auto* window = new Window(wb);

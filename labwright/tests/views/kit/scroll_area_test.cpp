@@ -44,7 +44,7 @@ int rows_of(const QImage& image, const QColor& colour) {
 TEST(ScrollBars, TrackAndHandleFromTheSlotsInBothThemes) {
     const test::ThemeRestore restore;
     for (bool light : {false, true}) {
-        set_light_theme(light);
+        test::use_light_theme(light);
         Area a(600);
         ASSERT_TRUE(a.bar()->isVisible());
         EXPECT_EQ(a.bar()->width(), scroll_bar_px);

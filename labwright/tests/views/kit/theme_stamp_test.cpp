@@ -12,6 +12,9 @@ namespace {
 // Whether the stamp's theme is the current one, asked of a copy so that the stamp keeps its own.
 bool current(kit::ThemeStamp stamp) { return !stamp.renew(); }
 
+// No QUORVELIN_THEME: the appearance decides.
+const EnvLookup no_env = [](std::string_view) { return std::optional<std::string>(); };
+
 TEST(ThemeStamp, RenewsOncePerChangeOfTheFlag) {
     const test::ThemeRestore restore;
     kit::ThemeStamp stamp;
@@ -25,8 +28,8 @@ TEST(ThemeStamp, RenewsOncePerChangeOfTheFlag) {
     };
     const Step steps[] = {
         {"toggle", [] { toggle_theme(); }, true},
-        {"set to the other value", [] { set_light_theme(!light_theme()); }, true},
-        {"set to the same value", [] { set_light_theme(light_theme()); }, false},
+        {"settled to the other theme", [] { settle_theme(no_env, light_theme() ? Appearance::Dark : Appearance::Light); }, true},
+        {"settled to the same theme", [] { settle_theme(no_env, light_theme() ? Appearance::Light : Appearance::Dark); }, false},
         {"toggle twice", [] { toggle_theme(); toggle_theme(); }, true},
     };
     for (const Step& step : steps) {

@@ -519,8 +519,8 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
         Window* window = open_window(wb, WindowOptions{WindowSize{static_cast<unsigned>(size.width), static_cast<unsigned>(size.height)}});
         const QSize asked(size.width, size.height);
         for (bool light : {false, true}) {
-            set_light_theme(light);
-            for (Pane pane : all_panes()) {
+            test::use_light_theme(light);
+            for (Pane pane : enum_values<Pane>()) {
                 if (pane == Pane::Home) continue;
                 const int n = static_cast<int>(pane);
                 wb->panes.pane = pane;

@@ -8,6 +8,7 @@
 #include "scene/live_watch.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
+#include "workflow/modes.hpp"
 
 namespace lw::frame {
 
@@ -35,11 +36,9 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     h.brand = "◇ QUORVELIN";
     h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
                      (wb.scenes.scene_a.run_job_id ? display_value(wb.scenes.scene_a.run_label) : std::string("no run selected"));
-    h.modes = {{
-        {element::mode_replay, key_hint(Action::ModeReplay), "Replay", wb.scenes.view_mode == Mode::Replay, v.scene_a_duration.has_value()},
-        {element::mode_live, key_hint(Action::ModeLive), "Live", live, v.live_fresh},
-        {element::mode_compare, key_hint(Action::ModeCompare), "Compare", wb.scenes.view_mode == Mode::Compare, wb.scenes.scene_a.arms.size() >= 2},
-    }};
+    for (const ModeRow& row : mode_rows)
+        h.modes[static_cast<std::size_t>(row.value)] = {row.id, key_hint(row.action), std::string(row.label),
+                                                       wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};
     if (live) {
         if (v.stale_age)
             h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};

@@ -15,6 +15,7 @@
 #include "scene/clock.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/home/live_panel.hpp"
+#include "workflow/modes.hpp"
 
 namespace lw::frame {
 
@@ -69,7 +70,7 @@ inline constexpr std::string_view live_clock_unreported = "elapsed unreported";
 struct HomeHeader {
     std::string brand;
     std::string context_line;
-    std::array<ModeButtonModel, 3> modes;
+    std::array<ModeButtonModel, mode_count> modes;  // by Mode
     std::optional<PillModel> freshness;    // Live only
     std::optional<std::string> live_clock;  // Live only
     std::optional<ChipModel> stop;         // Live and writable only

@@ -1,8 +1,11 @@
 #include "views/model/home/palette_items.hpp"
 #include "core/visible_text.hpp"
 
+#include <array>
+
 #include "core/case_mapping.hpp"
 #include "core/result_texts.hpp"
+#include "protocol/enum_rows.hpp"
 #include "protocol/number_text.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "workflow/actions.hpp"
@@ -34,23 +37,38 @@ constexpr Command commands[] = {
     {PaletteGroupIndex::ServiceAndView, "Candidate diff", Action::ShowDiff},
 };
 
+struct GroupRow {
+    PaletteGroupIndex value;
+    const char* name;
+};
+
+constexpr std::array group_rows{
+    GroupRow{PaletteGroupIndex::Modes, "Modes"},
+    GroupRow{PaletteGroupIndex::Scene, "Scene"},
+    GroupRow{PaletteGroupIndex::ServiceAndView, "Service and view"},
+    GroupRow{PaletteGroupIndex::Runs, "Runs"},
+    GroupRow{PaletteGroupIndex::Arms, "Arms"},
+};
+static_assert(rows_in_enum_order<PaletteGroupIndex>(group_rows), "group_rows holds one row per group, in group order");
+
+std::vector<PaletteItem>& items_of(std::vector<PaletteGroup>& groups, PaletteGroupIndex group) {
+    return groups[static_cast<std::size_t>(group)].items;
+}
+
 }  // namespace
 
 std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs) {
-    std::vector<PaletteGroup> groups(5);
-    constexpr const char* names[] = {"Modes", "Scene", "Service and view", "Runs", "Arms"};
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        groups[i].index = static_cast<PaletteGroupIndex>(i);
-        groups[i].name = names[i];
-    }
+    std::vector<PaletteGroup> groups;
+    groups.reserve(group_rows.size());
+    for (const GroupRow& row : group_rows) groups.push_back({row.value, row.name, {}});
     for (const Command& c : commands) {
         PaletteItem item;
         item.key = "command:" + std::string(action_name(c.action));
         item.label = c.label;
         item.action = c.action;
-        groups[static_cast<std::size_t>(c.group)].items.push_back(std::move(item));
+        items_of(groups, c.group).push_back(std::move(item));
     }
-    auto& run_items = groups[3].items;
+    auto& run_items = items_of(groups, PaletteGroupIndex::Runs);
     run_items.reserve(runs.list.size());
     for (const JobSummary& run : runs.list) {
         PaletteItem item;
@@ -61,7 +79,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
         item.job_id = run.id;
         run_items.push_back(std::move(item));
     }
-    auto& arms = groups[4].items;
+    auto& arms = items_of(groups, PaletteGroupIndex::Arms);
     arms.reserve(scenes.scene_a.arms.size());
     for (std::size_t i = 0; i < scenes.scene_a.arms.size(); ++i) {
         const SceneArm& arm = scenes.scene_a.arms[i];

@@ -40,7 +40,7 @@ inline constexpr const char* palette_placeholder = "Search runs, arms and action
 // Shown in the list when the query matches no item.
 inline constexpr const char* palette_no_matches = "No matches";
 
-// The five groups, in order, from the current runs list and scene A's arms.
+// The groups, one per PaletteGroupIndex in order, from the current runs list and scene A's arms.
 std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs);
 
 // The groups that a query keeps: empty lists everything; otherwise an item stays when the

@@ -39,16 +39,16 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         row.id = element::runs_row_prefix + run.id;
         row.job_id = run.id;
         row.current = shown && *shown == run.id;
-        row.cells[0] = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
-        row.cells[1] = {display_value(short_job_id(run.id)), Slot::Text};
-        row.cells[2] = {display_value(humanize(run.operation)), Slot::Text};
-        row.cells[3] = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
+        row.cell(RunsColumn::State) = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
+        row.cell(RunsColumn::Job) = {display_value(short_job_id(run.id)), Slot::Text};
+        row.cell(RunsColumn::Kind) = {display_value(humanize(run.operation)), Slot::Text};
+        row.cell(RunsColumn::Scene) = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
         const std::optional<Check> check = parse_check(run.operation);
-        row.cells[4] = {check == Check::PairedSimulation ? "Replay · Compare"
+        row.cell(RunsColumn::OpensIn) = {check == Check::PairedSimulation ? "Replay · Compare"
                         : check == Check::CanonicalGate  ? "Replay"
                                                          : "Result only",
                         Slot::Text};
-        row.cells[5] = {run_age_text(run.created_at, unix_now), Slot::Text};
+        row.cell(RunsColumn::Age) = {run_age_text(run.created_at, unix_now), Slot::Text};
         m.rows.push_back(std::move(row));
     }
     return m;

@@ -3,22 +3,33 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/enum_rows.hpp"
 #include "views/model/home/home_rows.hpp"
 
 namespace lw::home {
 
-struct RunsColumn {
+// The sheet's columns, left to right.
+enum class RunsColumn : std::uint8_t { State, Job, Kind, Scene, OpensIn, Age };
+
+struct RunsColumnRow {
+    RunsColumn value;
     const char* header;
     int width_px;
 };
 
-inline constexpr std::array<RunsColumn, 6> runs_columns = {{
-    {"State", 120}, {"Job", 110}, {"Kind", 190}, {"Scene", 170}, {"Opens in", 140}, {"Age", 70},
-}};
+inline constexpr std::array runs_columns{
+    RunsColumnRow{RunsColumn::State, "State", 120},  RunsColumnRow{RunsColumn::Job, "Job", 110},
+    RunsColumnRow{RunsColumn::Kind, "Kind", 190},    RunsColumnRow{RunsColumn::Scene, "Scene", 170},
+    RunsColumnRow{RunsColumn::OpensIn, "Opens in", 140}, RunsColumnRow{RunsColumn::Age, "Age", 70},
+};
+static_assert(rows_in_enum_order<RunsColumn>(runs_columns), "runs_columns holds one row per column, in column order");
+inline constexpr std::size_t runs_column_count = runs_columns.size();
 
 struct RunsCell {
     std::string text;
@@ -30,7 +41,8 @@ struct RunsRow {
     std::string id;          // element id "runs-row-{job id}"
     std::string job_id;
     bool current = false;    // the run that scene A shows (background ActiveChipBackground)
-    std::array<RunsCell, 6> cells;
+    std::array<RunsCell, runs_column_count> cells;  // by RunsColumn
+    RunsCell& cell(RunsColumn column) { return cells[static_cast<std::size_t>(column)]; }
     bool operator==(const RunsRow&) const = default;
 };
 

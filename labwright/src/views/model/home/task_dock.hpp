@@ -3,20 +3,42 @@
 // the results of the selected job.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/enum_rows.hpp"
+#include "workflow/element_ids.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/home/results.hpp"
 
 namespace lw::home {
 
+// The dock's tabs, left of the lane entries; Task is the one shown.
+enum class DockTab : std::uint8_t { Task, Checks, Diagnostics, Logs, Evidence };
+
+struct DockTabRow {
+    DockTab value;
+    const char* id;
+    const char* label;
+};
+
+inline constexpr std::array dock_tab_rows{
+    DockTabRow{DockTab::Task, element::home_dock_task, "Task"},
+    DockTabRow{DockTab::Checks, element::home_dock_checks, "Checks"},
+    DockTabRow{DockTab::Diagnostics, element::home_dock_diagnostics, "Diagnostics"},
+    DockTabRow{DockTab::Logs, element::home_dock_logs, "Logs"},
+    DockTabRow{DockTab::Evidence, element::home_dock_evidence, "Evidence"},
+};
+static_assert(rows_in_enum_order<DockTab>(dock_tab_rows), "dock_tab_rows holds one row per tab, in tab order");
+
 struct TaskDockModel {
     int height_px = 212;
-    std::vector<Chip> tabs;     // Task, Checks, Diagnostics, Logs, Evidence
-    std::vector<Chip> lanes;    // home-task-0 .. home-task-2
+    std::vector<Chip> tabs;     // by DockTab
+    std::vector<Chip> lanes;    // home-task-0 … by DockLane
     bool body_present = false;  // Replay only
     std::string lane_title;
     std::string lane_description;
@@ -26,8 +48,6 @@ struct TaskDockModel {
     bool operator==(const TaskDockModel&) const = default;
 };
 
-// `result_lane` with every value above 2 read as 2.
-std::size_t selected_lane(const JobWatch& job);
 
 // The one line about the selected lane.
 std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);

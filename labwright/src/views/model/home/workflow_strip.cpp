@@ -7,13 +7,22 @@ namespace lw::home {
 
 namespace {
 
-constexpr std::array<const char*, 8> step_labels = {
-    "Preflight", "Change", "Review", "Focused check", "Commit", "Plan", "Gate", "Paired run",
+struct StepRow {
+    WorkflowStep value;
+    const char* label;
 };
+
+constexpr std::array step_rows{
+    StepRow{WorkflowStep::Preflight, "Preflight"}, StepRow{WorkflowStep::Change, "Change"},
+    StepRow{WorkflowStep::Review, "Review"},       StepRow{WorkflowStep::FocusedCheck, "Focused check"},
+    StepRow{WorkflowStep::Commit, "Commit"},       StepRow{WorkflowStep::Plan, "Plan"},
+    StepRow{WorkflowStep::Gate, "Gate"},           StepRow{WorkflowStep::PairedRun, "Paired run"},
+};
+static_assert(rows_in_enum_order<WorkflowStep>(step_rows), "step_rows holds one row per step, in step order");
 
 }  // namespace
 
-std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow) {
+std::array<bool, workflow_step_count> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow) {
     bool preflight = false, focused = false, gate = false, paired = false;
     for (const JobSummary& run : runs.list) {
         if (run.state != JobState::Succeeded) continue;
@@ -24,20 +33,26 @@ std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWor
         else if (check == Check::PairedSimulation) paired = true;
     }
     const bool committed = workflow.current_commit.has_value();
-    return {
-        preflight,
-        workflow.current_candidate.has_value() || committed,
-        workflow.current_approval.has_value() || committed,
-        workflow.focused_check_passed || focused,
-        committed,
-        workflow.simulation_plan.has_value() && plan_status_frozen(*workflow.simulation_plan),
-        workflow.canonical_gate_ok || gate,
-        paired,
+    const auto step_done = [&](WorkflowStep step) {
+        switch (step) {
+            case WorkflowStep::Preflight: return preflight;
+            case WorkflowStep::Change: return workflow.current_candidate.has_value() || committed;
+            case WorkflowStep::Review: return workflow.current_approval.has_value() || committed;
+            case WorkflowStep::FocusedCheck: return workflow.focused_check_passed || focused;
+            case WorkflowStep::Commit: return committed;
+            case WorkflowStep::Plan: return workflow.simulation_plan.has_value() && plan_status_frozen(*workflow.simulation_plan);
+            case WorkflowStep::Gate: return workflow.canonical_gate_ok || gate;
+            case WorkflowStep::PairedRun: return paired;
+        }
+        return false;
     };
+    std::array<bool, workflow_step_count> done{};
+    for (const WorkflowStep step : enum_values<WorkflowStep>()) done[static_cast<std::size_t>(step)] = step_done(step);
+    return done;
 }
 
 WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHistory& runs, const ReviewWorkflow& workflow) {
-    const std::array<bool, 8> done = workflow_steps_done(runs, workflow);
+    const std::array<bool, workflow_step_count> done = workflow_steps_done(runs, workflow);
     std::size_t current = done.size();
     for (std::size_t i = 0; i < done.size(); ++i)
         if (!done[i]) {
@@ -49,13 +64,13 @@ WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHis
         WorkflowStepView& step = m.steps[i];
         step.separator = i == 0 ? "" : "›";
         if (done[i]) {
-            step.text = std::string("✓ ") + step_labels[i];
+            step.text = std::string("✓ ") + step_rows[i].label;
             step.slot = Slot::Success;
         } else if (i == current) {
-            step.text = std::string("● ") + step_labels[i];
+            step.text = std::string("● ") + step_rows[i].label;
             step.slot = Slot::Accent;
         } else {
-            step.text = step_labels[i];
+            step.text = step_rows[i].label;
             step.slot = Slot::SecondaryText;
         }
     }

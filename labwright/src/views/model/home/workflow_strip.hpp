@@ -3,13 +3,20 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "core/workbench.hpp"
+#include "protocol/enum_rows.hpp"
 #include "views/model/home/home_rows.hpp"
 
 namespace lw::home {
+
+// The steps of the whole workflow, in the strip's order.
+enum class WorkflowStep : std::uint8_t { Preflight, Change, Review, FocusedCheck, Commit, Plan, Gate, PairedRun };
+inline constexpr std::size_t workflow_step_count = enum_count<WorkflowStep>();
 
 struct WorkflowStepView {
     std::string separator;  // "›", or empty for the first step
@@ -19,14 +26,14 @@ struct WorkflowStepView {
 };
 
 struct WorkflowStripModel {
-    std::array<WorkflowStepView, 8> steps;
+    std::array<WorkflowStepView, workflow_step_count> steps;  // by WorkflowStep
     std::optional<std::string> recording_text;  // SecondaryText
     std::optional<std::string> status_text;     // Warning
     bool operator==(const WorkflowStripModel&) const = default;
 };
 
-// Which of the eight steps are done, in order.
-std::array<bool, 8> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow);
+// Which steps are done, by WorkflowStep.
+std::array<bool, workflow_step_count> workflow_steps_done(const RunsHistory& runs, const ReviewWorkflow& workflow);
 
 WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHistory& runs, const ReviewWorkflow& workflow);
 

@@ -11,35 +11,42 @@
 
 namespace lw {
 
+namespace {
+
+// The lines an inspection pane lists.
+using PaneLines = std::vector<std::string> (*)(const Workbench& wb);
+
+}  // namespace
+
 class InspectionBody : public PaneBody {
     Q_OBJECT
 public:
-    InspectionBody(QWidget* parent, PageContext& context, Pane pane);
+    InspectionBody(QWidget* parent, PageContext& context, PaneLines lines);
     void apply(const Workbench& wb) override;
 
 private:
-    Pane pane_;
+    PaneLines lines_;
     VirtualList* list_;
 };
 
-InspectionBody::InspectionBody(QWidget* parent, PageContext& context, Pane pane) : PaneBody(parent, context), pane_(pane) {
+InspectionBody::InspectionBody(QWidget* parent, PageContext& context, PaneLines lines) : PaneBody(parent, context), lines_(lines) {
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
     list_ = new VirtualList(this, QStringLiteral("inspection-detail"), RowKind::Inspection);
     layout->addWidget(list_, 1);
 }
 
-void InspectionBody::apply(const Workbench& wb) {
-    std::vector<std::string> lines;
-    switch (pane_) {
-    case Pane::Recovery: lines = recovery_lines(wb.connection, wb.job, wb.workflow); break;
-    case Pane::EvidenceGaps: lines = evidence_gap_lines(wb.job.selected_result); break;
-    default: lines = diagnostic_pane_lines(wb.panes); break;
-    }
-    list_->set_lines(lines);
+void InspectionBody::apply(const Workbench& wb) { list_->set_lines(lines_(wb)); }
+
+PaneBody* make_recovery_body(QWidget* parent, PageContext& context, Pane) {
+    return new InspectionBody(parent, context, [](const Workbench& wb) { return recovery_lines(wb.connection, wb.job, wb.workflow); });
 }
 
-PaneBody* make_inspection_body(QWidget* parent, PageContext& context, Pane pane) {
-    return new InspectionBody(parent, context, pane);
+PaneBody* make_evidence_gaps_body(QWidget* parent, PageContext& context, Pane) {
+    return new InspectionBody(parent, context, [](const Workbench& wb) { return evidence_gap_lines(wb.job.selected_result); });
+}
+
+PaneBody* make_retained_diagnostic_body(QWidget* parent, PageContext& context, Pane) {
+    return new InspectionBody(parent, context, [](const Workbench& wb) { return diagnostic_pane_lines(wb.panes); });
 }
 
 }  // namespace lw

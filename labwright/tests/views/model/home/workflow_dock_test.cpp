@@ -73,7 +73,7 @@ TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
 
 TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
     auto wb = home_workbench();
-    wb->job.result_lane = 5;
+    wb->job.result_lane = dock_lane_at(5);
     const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_title, "Simulation evidence");
     EXPECT_TRUE(m.lanes[2].active);
@@ -103,13 +103,13 @@ TEST(TaskDock, TabsAndHeightByMode) {
 TEST(TaskDock, ButtonsMutedWhenNotConnected) {
     auto wb = home_workbench();
     struct Want {
-        std::size_t lane;
+        DockLane lane;
         std::vector<std::pair<std::string, bool>> buttons;  // id, muted
     };
     const std::vector<Want> offline = {
-        {0, {{"home-run-preflight", true}, {"home-cancel-job", true}}},
-        {1, {{"home-start-candidate", true}, {"home-open-editor", false}, {"home-open-review", false}}},
-        {2, {{"home-open-plan", true}, {"home-plan-view", false}}},
+        {DockLane::SlicePreflight, {{"home-run-preflight", true}, {"home-cancel-job", true}}},
+        {DockLane::ReviewedChange, {{"home-start-candidate", true}, {"home-open-editor", false}, {"home-open-review", false}}},
+        {DockLane::SimulationEvidence, {{"home-open-plan", true}, {"home-plan-view", false}}},
     };
     for (const Want& w : offline) {
         wb->job.result_lane = w.lane;
@@ -121,10 +121,10 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
         }
     }
     connect(*wb);
-    wb->job.result_lane = 0;
+    wb->job.result_lane = DockLane::SlicePreflight;
     auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_FALSE(m.buttons[0].muted);
-    wb->job.result_lane = 2;
+    wb->job.result_lane = DockLane::SimulationEvidence;
     m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_TRUE(m.buttons[0].muted);  // no candidate yet
     wb->workflow.current_candidate = Candidate{};
@@ -134,11 +134,11 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
 
 TEST(TaskDock, ReadOnlyKeepsOnlyThePlanButtons) {
     auto wb = build_workbench(true, [](std::string_view) { return std::nullopt; });
-    for (std::size_t lane : {0u, 1u}) {
+    for (DockLane lane : {DockLane::SlicePreflight, DockLane::ReviewedChange}) {
         wb->job.result_lane = lane;
         EXPECT_TRUE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons.empty());
     }
-    wb->job.result_lane = 2;
+    wb->job.result_lane = DockLane::SimulationEvidence;
     const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     ASSERT_EQ(m.buttons.size(), 2u);
     EXPECT_EQ(m.buttons[0].label, "Inspect plan");
@@ -151,18 +151,18 @@ TEST(TaskDock, LaneLinesFollowTheSelectedResult) {
     wb->job.current_job_id = "j";
     wb->job.phase = JobPhase::Succeeded;
     wb->job.selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
-    wb->job.result_lane = 2;
+    wb->job.result_lane = DockLane::SimulationEvidence;
     auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_line, "Selected simulation job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · bounded ✓");
-    wb->job.result_lane = 0;
+    wb->job.result_lane = DockLane::SlicePreflight;
     EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, "No selected preflight job");
-    wb->job.result_lane = 1;
+    wb->job.result_lane = DockLane::ReviewedChange;
     EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, "No active candidate");
     wb->workflow.current_candidate = Candidate{};
     EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, wb->workflow.status);
     wb->job.selected_result = Json{{"check", "slice_preflight"}, {"assurance", 3}};
-    wb->job.result_lane = 0;
+    wb->job.result_lane = DockLane::SlicePreflight;
     m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
     EXPECT_EQ(m.lane_line, "Selected preflight job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · unreported");

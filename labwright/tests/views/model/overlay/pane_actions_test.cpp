@@ -155,7 +155,7 @@ TEST(PaneActions, SimulationLabels) {
 }
 
 TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
-    for (Pane p : all_panes()) {
+    for (Pane p : enum_values<Pane>()) {
         if (p == Pane::Home) continue;
         Workbench wb;
         wb.connection.read_only = true;
