@@ -52,16 +52,13 @@ const Style kPanelStyle = term::fg_bg(TextColour, OverlayBg);
 
 std::uint16_t narrow(std::uint32_t v) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(v, 65535)); }
 
-// Clears the overlay's rectangle, and the column on each side of it, so that no half of a
-// wide character and no fragment of a pane border from the screen beneath stays beside the
-// overlay's edges: the overlay stands on a clear margin left and right alike.
+// Clears the overlay's rectangle and the one column left of it; a wide character that an
+// edge cuts loses its outer half with it (clear_area), so none is left behind at either side.
 Rect clear_overlay(Buffer& buf, Rect rect) {
     rect = rect.intersection(buf.area());
     term::clear_area(buf, rect);
     if (rect.empty()) return rect;
     if (rect.x > 0) term::clear_area(buf, Rect{static_cast<std::uint16_t>(rect.x - 1), rect.y, 1, rect.height});
-    if (rect.right() < buf.area().right())
-        term::clear_area(buf, Rect{rect.right(), rect.y, 1, rect.height});
     return rect;
 }
 
