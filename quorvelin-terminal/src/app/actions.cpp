@@ -241,7 +241,7 @@ void activate_selection(TerminalApp& app) {
         if (detector && *detector == "launch") {
             open_launch_log(app);
         } else if (const std::string* target = json_string_member(row->data, "target")) {
-            follow_id(app, display_id(*target));
+            follow_id(app, *target);
         }
         return;
     }

@@ -208,7 +208,13 @@ void filter_key(TerminalApp& app, KeyAction action, const KeyEvent& key) {
                 tell_backend(app, rebuild_rows(app));
                 break;
             case KeyAction::TypeChar:
-                if (!is_printable(key) || term::is_refused_char(key.ch)) break;
+                if (!is_printable(key)) break;
+                // A reordering control would make the line show another text than it holds;
+                // the other hidden characters are taken, so that a pasted name finds itself.
+                if (term::is_bidi_control(key.ch)) {
+                    app.notice = std::string(kFilterRefusesBidiNotice);
+                    break;
+                }
                 if (utf8_char_count(app.filter) < kFilterChars) app.filter += utf8(key.ch);
                 tell_backend(app, rebuild_rows(app));
                 break;

@@ -30,11 +30,11 @@ void restore_saved_view(TerminalApp& app) {
     if (!tab || !view_from_index(*tab) || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
-    // The id in the form rows carry it, so that it is found, and not sent back unchanged.
-    const std::string id = display_id(*selected);
+    // Both as written: the id is found among the rows' ids, and an unchanged view is not sent back.
+    const std::string& id = *selected;
     app.last_view_state = ViewState{*filter, id, *view_from_index(*tab)};
     app.view = *view_from_index(*tab);
-    app.filter = sanitize_display_text(*filter);
+    app.filter = *filter;
     rebuild_rows(app);
     if (select_row_with_id(app, id) || id.empty()) return;
     if (kCaptureRowViews.contains(app.view)) {
@@ -58,7 +58,7 @@ bool same_connection(const ConnectionKey& a, const ConnectionKey& b) {
 std::string unavailable_label(const NavRow& row) {
     if (const std::string* name = json_string_member(row.data, "name")) return "[unavailable] " + sanitize_display_text(*name);
     const std::size_t colon = row.id().find(':');
-    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id().substr(colon + 1));
+    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : string_value_text(row.id().substr(colon + 1)));
 }
 
 // What a reload keeps of the selection before the model is replaced.
@@ -164,7 +164,7 @@ void apply_startup_selection(TerminalApp& app) {
     if (const std::string* result = json_string_member(root, "result_selection")) {
         switch_view(app, ViewId::Results);
         if (select_row_with_id(app, *result)) {
-            if (selection) app.selected_id = display_id(*selection);
+            if (selection) app.selected_id = *selection;
             done = true;
         } else {
             app.last_result_id.reset();
@@ -173,7 +173,7 @@ void apply_startup_selection(TerminalApp& app) {
     }
     if (!done && selection) {
         switch_view(app, view_of_selection(*selection));
-        select_row_with_id(app, display_id(*selection));
+        select_row_with_id(app, *selection);
     }
     restore_saved_view(app);
     if (!app.last_view_state) app.last_view_state = view_state_snapshot(app);

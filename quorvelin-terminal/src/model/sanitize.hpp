@@ -27,7 +27,8 @@ std::size_t utf8_char_count(std::string_view text);
 // The first `chars` characters of a text.
 std::string utf8_prefix(std::string_view text, std::size_t chars);
 
-// Full Unicode lower-casing of a UTF-8 text (invalid bytes are kept as they are).
+// Full Unicode lower-casing of a UTF-8 text, context rules included (a final capital sigma
+// lowers to "ς", "İ" to "i" and a combining dot above), the same in every locale.
 std::string unicode_lowercase(std::string_view text);
 // Lower-cases the ASCII letters A to Z only.
 std::string ascii_lowercase(std::string_view text);

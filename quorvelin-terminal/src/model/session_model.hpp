@@ -90,7 +90,7 @@ struct SessionModel {
     std::span<const json> entities;
     std::vector<NavRow> tf_tree;       // TF frame rows of the viewed side
     TerminalSession session;           // the document, owned here
-    EntityIndex entity_index;          // value_text(entity."id") -> position in `entities`
+    EntityIndex entity_index;          // id_text(entity."id") -> position in `entities`
     EdgesByEndpoint edges_by_endpoint; // "node:{}" / "topic:{}" -> edges touching it
     CaptureSide side = CaptureSide::Current;
 

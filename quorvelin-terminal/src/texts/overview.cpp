@@ -137,7 +137,8 @@ void append_launch_processes(std::string& out, const json& launch) {
 void append_tf_frames(std::string& out, const json& capture) {
     const json& tf = json_at(capture, "tf");
     if (!tf.is_object()) return;
-    const std::vector<std::string> multi = collect_multi_parent_frames(json_at(tf, "multi_parent_frames"));
+    std::vector<std::string> multi = collect_multi_parent_frames(json_at(tf, "multi_parent_frames"));
+    for (std::string& name : multi) name = string_value_text(name);
     out += "\nTF FRAMES  " + uint_text(array_size(json_at(tf, "frames"))) + " frames · " +
            uint_text(array_size(json_at(tf, "roots"))) + " roots · " +
            (multi.empty() ? std::string("no frame with two parents") : "two parents: " + join_texts(multi, ", ")) +

@@ -138,13 +138,9 @@ json DerivedProblem::make() const {
 }
 
 const std::string& ProblemRef::make_row_id(std::string& storage) const {
-    if (derived) {
-        const std::string& id = derived->id();
-        if (displays_as_is(id)) return id;
-        return storage = string_value_text(id);
-    }
-    if (id_string && displays_as_is(*id_string)) return *id_string;
-    return storage = value_text(id);
+    if (derived) return derived->id();
+    if (id_string) return *id_string;
+    return storage = id_text(id);
 }
 
 const std::string& ProblemRef::make_row_label(std::string& storage) const {

@@ -29,7 +29,7 @@ void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavR
     for (const auto& e : app.model.entities) {
         const std::string* k = json_string_member(e, "kind");
         if (!k || *k != kind) continue;
-        out.emplace_back(texts.add(value_text(json_member(e, "id")), value_text(json_member(e, "name"))),
+        out.emplace_back(texts.add(id_text(json_member(e, "id")), value_text(json_member(e, "name"))),
                          RowData::shared(app.model.share(e)));
     }
 }
@@ -70,7 +70,7 @@ void project_rows(const SessionModel& m, std::vector<NavRow>& out) {
         label += result ? value_text(json_member(*result, "outcome")) : std::string("planned");
         label += "] ";
         label += value_text(json_member(ex, "hypothesis"));
-        out.push_back({row_id(RowKind::Experiment, value_text(id)), std::move(label), RowData::shared(m.share(ex))});
+        out.push_back({row_id(RowKind::Experiment, id_text(&id)), std::move(label), RowData::shared(m.share(ex))});
     }
 }
 
@@ -79,7 +79,7 @@ void change_rows(const SessionModel& m, const json& changes, std::vector<NavRow>
     for (const auto& c : changes) {
         std::string status = value_text(json_member(c, "status"));
         status = pad_right(status, 7);
-        out.push_back({value_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")),
+        out.push_back({id_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")),
                        RowData::shared(m.share(c))});
     }
 }

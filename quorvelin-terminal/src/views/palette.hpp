@@ -55,13 +55,13 @@ inline constexpr std::size_t kPaletteQueryChars = 128;
 // "{name} view", the view's key digit, kind "view".
 PaletteEntry view_palette_entry(ViewId view);
 PaletteEntry action_palette_entry(const PaletteAction& action);
-// The sanitized "title" (or "problem"), no detail, target the value text of its "id".
+// The sanitized "title" (or "problem"), no detail, target its "id" as written (id_text).
 PaletteEntry problem_palette_entry(const json& problem);
 
 // The text without leading and trailing Unicode white space.
 std::string_view trim_white_space(std::string_view text);
 
-// The query as matched: trimmed and lower-cased.
+// The query as matched: trimmed, in its match form (match_form).
 std::string palette_query(std::string_view query);
 
 // One matched entry with its match level and its position among all candidates.
