@@ -92,8 +92,18 @@ void install_model(TerminalApp& app, SessionModel model, bool baseline) {
     make_room_for_rows(app);
 }
 
-void reject_reload(TerminalApp& app, const AppError& error) {
-    app.notice = "Refresh rejected; retaining previous capture: " + error.display_text();
+void reject_reload(TerminalApp& app, const AppError& error) noexcept {
+    try {
+        app.notice = "Refresh rejected; retaining previous capture: " + error.display_text();
+    } catch (...) {
+        // No memory even for the text: the short form.
+        app.notice.clear();
+        app.notice.shrink_to_fit();
+        try {
+            app.notice = "Refresh rejected";
+        } catch (...) {
+        }
+    }
     app.notice_sticky = true;
 }
 
@@ -185,21 +195,30 @@ std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel
         reject_reload(app, loaded.error());
         return std::nullopt;
     }
-    const KeptSelection kept = keep_selection(app);
-    const bool baseline = app.model.baseline();
-    SessionModel old = std::move(app.model);
+    std::optional<InspectorState> before;
+    std::optional<SessionModel> old;
     try {
+        const KeptSelection kept = keep_selection(app);
+        before.emplace(static_cast<const InspectorState&>(app));
+        const bool baseline = app.model.baseline();
+        old.emplace(std::move(app.model));
         install_model(app, std::move(loaded).value(), baseline);
+        retry_pending_selection(app);
+        restore_selection(app, kept);
+        restore_connection(app, kept);
     } catch (...) {
-        // Out of memory while the rows were made: the previous capture comes back whole.
-        app.model = std::move(old);
-        rebuild_rows(app);
-        reject_reload(app, load_exception_error(std::current_exception()));
+        // Out of memory while the rows were made: the previous capture comes back whole, with
+        // the rows and selection it had.
+        const std::exception_ptr failure = std::current_exception();
+        if (old) app.model = std::move(*old);
+        if (before) static_cast<InspectorState&>(app) = std::move(*before);
+        try {
+            reject_reload(app, load_exception_error(failure));
+        } catch (...) {
+            reject_reload(app, AppError::other(""));
+        }
         return std::nullopt;
     }
-    retry_pending_selection(app);
-    restore_selection(app, kept);
-    restore_connection(app, kept);
     if (app.notice_sticky) {
         app.notice.clear();
         app.notice_sticky = false;
