@@ -132,7 +132,7 @@ void follow_id(TerminalApp& app, std::string_view id) {
         tell_backend(app, *change);
         return;
     }
-    app.notice = sanitize_display_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
+    app.notice = string_value_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
                  " capture";
 }
 

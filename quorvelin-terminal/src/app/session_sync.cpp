@@ -139,7 +139,7 @@ void restore_selection(TerminalApp& app, const KeptSelection& kept) {
     app.rows.insert_front(std::move(row));
     app.selected = 0;
     app.selected_id = kept.id;
-    app.notice = sanitize_display_text(kept.id) + " absent from latest capture; prior selection retained";
+    app.notice = string_value_text(kept.id) + " absent from latest capture; prior selection retained";
 }
 
 // The kept entity's connection found again among its new edges, or marked gone.

@@ -194,7 +194,7 @@ std::string message_inspection_text(const TerminalApp& app) {
 std::string topic_node_inspector_text(const TerminalApp& app) {
     const bool topics = app.view != ViewId::Nodes;
     const NavRow* row = selected_row(app);
-    const std::string id = sanitize_display_text(app.selected_id);
+    const std::string id = string_value_text(app.selected_id);
     if (row && row->id() == app.selected_id &&
         json_bool(json_member(row->data, "observation_unavailable")) == true) {
         return id + "\nUnavailable in latest graph capture. Selection retained for comparison.\n" +

@@ -271,9 +271,9 @@ std::string assistant_text(const TerminalApp& app) {
     const std::string* product = json_string_member(s, "product_mode");
     std::string evidence;
     if (app.view == ViewId::Results && app.selected < app.rows.size()) {
-        evidence = sanitize_display_text(app.rows[app.selected].id());
+        evidence = string_value_text(app.rows[app.selected].id());
     } else {
-        evidence = sanitize_display_text(app.selected_id);
+        evidence = string_value_text(app.selected_id);
     }
     if (evidence.empty()) evidence = "none";
 

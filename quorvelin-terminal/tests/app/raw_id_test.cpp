@@ -10,6 +10,7 @@
 #include "app/key_map.hpp"
 #include "app/session_sync.hpp"
 #include "app_fixture.hpp"
+#include "texts/inspector.hpp"
 #include "views/row_markers.hpp"
 
 namespace qv {
@@ -69,6 +70,9 @@ TEST(RawIdTest, EveryLookupFindsANameWithAHiddenCharacter) {
         const NavRow* topic = row_with_id(app, topic_id);
         ASSERT_TRUE(topic);
         EXPECT_EQ(topic->label(), "/t_shy_" + shown + "x");
+        // The inspector names the selection in its display form too.
+        const std::string inspector = inspector_text(app);
+        EXPECT_TRUE(inspector.starts_with(topic_id.substr(0, 13) + shown + "x\n")) << inspector.substr(0, 40);
         const RowDecoration marker = row_decoration(app, *topic);
         EXPECT_EQ(marker.marker, "✕");
         EXPECT_NE(marker.annotation.find("4.5"), std::string::npos) << marker.annotation;
