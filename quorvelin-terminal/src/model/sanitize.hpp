@@ -22,6 +22,9 @@ bool displays_as_is(std::string_view text);
 // the byte starts none (overlong forms, surrogates and values past U+10FFFF are not valid).
 std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp);
 
+// The UTF-8 form of one code point (a valid one: keys and table entries carry no other).
+std::string utf8_encode(char32_t c);
+
 // Number of UTF-8 characters (an invalid byte counts as one).
 std::size_t utf8_char_count(std::string_view text);
 // The first `chars` characters of a text.

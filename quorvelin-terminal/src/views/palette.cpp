@@ -49,13 +49,7 @@ PaletteEntry view_palette_entry(ViewId view) {
 }
 
 PaletteEntry action_palette_entry(const PaletteAction& action) {
-    char key = 0;
-    for (const KeyBinding& b : key_bindings()) {
-        if (b.context != KeyContext::Main || b.action != action.action || b.request != action.request) continue;
-        key = static_cast<char>(b.keys.keys().front().first);
-        break;
-    }
-    return PaletteEntry{std::string(action.label), std::string(1, key), PaletteKey{key}, "action"};
+    return PaletteEntry{std::string(action.label), utf8_encode(action.key), PaletteKey{action.key}, "action"};
 }
 
 PaletteEntry problem_palette_entry(const json& problem) {
