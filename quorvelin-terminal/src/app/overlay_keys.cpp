@@ -153,8 +153,8 @@ void assistant_key(TerminalApp& app, AssistantOverlay& assistant, const KeyBindi
         case KeyAction::AnswerApproval: answer_approval(app, *binding.request); break;
         case KeyAction::NextConnection: next_connection(app, assistant); break;
         case KeyAction::ToggleAiMode: {
-            const std::string* mode = json_string_member(app.model.session, "product_mode");
-            send_request(app, mode && *mode == "ai-assisted" ? RequestKind::AiDisable : RequestKind::AiEnable);
+            send_request(app, app.model.product_mode == ProductMode::AiAssisted ? RequestKind::AiDisable
+                                                                                 : RequestKind::AiEnable);
             break;
         }
         case KeyAction::AttachSelection: send_ai_context(app); break;

@@ -7,6 +7,13 @@ namespace qv {
 
 namespace {
 
+std::vector<EntityKind> kinds_of(std::span<const json> entities) {
+    std::vector<EntityKind> kinds;
+    kinds.reserve(entities.size());
+    for (const json& e : entities) kinds.push_back(entity_kind_of(e));
+    return kinds;
+}
+
 std::span<const json> entity_view(const json& session, CaptureSide side) {
     const json* array = json_member(session, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
     if (!array || !array->is_array()) return {};
@@ -43,9 +50,12 @@ void index_side(SessionModel& m, CaptureSide side) {
     const std::string_view capture_key = side == CaptureSide::Baseline ? "baseline" : "current";
     const std::span<const json> entities = entity_view(doc, side);
     EntityIndex entity_index = index_entities(entities);
+    std::vector<EntityKind> kinds = kinds_of(entities);
     EdgesByEndpoint edges = index_edges(json_path(doc, {capture_key, "graph", "edges"}));
     std::vector<NavRow> tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
     m.entities = entities;
+    m.entity_kinds = std::move(kinds);
+    m.product_mode = product_mode_of(doc);
     m.entity_index = std::move(entity_index);
     m.edges_by_endpoint = std::move(edges);
     m.tf_tree = std::move(tf_tree);
@@ -59,6 +69,19 @@ void retire(SessionModel& m) {
 }
 
 }  // namespace
+
+EntityKind entity_kind_of(const json& entity) {
+    const std::string* kind = json_string_member(entity, "kind");
+    if (!kind) return EntityKind::Other;
+    if (*kind == entity_kind_word(EntityKind::Topic)) return EntityKind::Topic;
+    if (*kind == entity_kind_word(EntityKind::Node)) return EntityKind::Node;
+    return EntityKind::Other;
+}
+
+ProductMode product_mode_of(const json& session) {
+    const std::string* mode = json_string_member(session, "product_mode");
+    return mode && *mode == "ai-assisted" ? ProductMode::AiAssisted : ProductMode::Standard;
+}
 
 SessionModel::SessionModel(const SessionModel& other)
     : session(other.session), anchor(std::make_shared<DocumentAnchor>()) {
@@ -74,6 +97,8 @@ SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     if (this == &other) return *this;
     retire(*this);
     entities = other.entities;
+    entity_kinds = std::move(other.entity_kinds);
+    product_mode = other.product_mode;
     tf_tree = std::move(other.tf_tree);
     session = std::move(other.session);
     entity_index = std::move(other.entity_index);

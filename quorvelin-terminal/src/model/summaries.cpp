@@ -94,10 +94,9 @@ std::size_t count_nodes_excluding_observer(const TerminalApp& app) {
     const auto obs = observer_node_name(app);
     const std::string obs_id = obs ? row_id(RowKind::Node, *obs) : std::string();
     std::size_t n = 0;
-    for (const auto& entity : app.model.entities) {
-        const std::string* kind = json_string_member(entity, "kind");
-        if (!kind || *kind != "node") continue;
-        if (obs && id_text(json_member(entity, "id")) == obs_id) continue;
+    for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+        if (app.model.entity_kinds[i] != EntityKind::Node) continue;
+        if (obs && id_text(json_member(app.model.entities[i], "id")) == obs_id) continue;
         ++n;
     }
     return n;

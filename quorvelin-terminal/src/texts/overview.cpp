@@ -1,5 +1,7 @@
 #include "texts/overview.hpp"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,12 +28,8 @@ std::string sanitized_or(const json* v, std::string_view fallback) {
 }
 
 std::size_t topic_entity_count(const TerminalApp& app) {
-    std::size_t n = 0;
-    for (const auto& e : app.model.entities) {
-        const std::string* kind = json_string_member(e, "kind");
-        if (kind && *kind == "topic") ++n;
-    }
-    return n;
+    return static_cast<std::size_t>(
+        std::count(app.model.entity_kinds.begin(), app.model.entity_kinds.end(), EntityKind::Topic));
 }
 
 void append_verdict(std::string& out, const TerminalApp& app, const ProblemCounts& counts, std::size_t detectors) {

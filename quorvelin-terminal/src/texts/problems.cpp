@@ -128,13 +128,18 @@ const std::string& DerivedProblem::title() const {
 json DerivedProblem::make() const {
     json p = json::object();
     p["id"] = id();
-    p["detector"] = "launch";
+    p["detector"] = std::string(kLaunchDetector);
     p["severity"] = std::string(severity_);
     p["title"] = title();
     p["evidence"] = std::string(evidence_);
     p["text"] = kind_ == Kind::Process ? process_problem_text(name(), *process_, *last_failure_) : std::string(text());
     p["verify"] = std::string(kLaunchVerifyText);
     return p;
+}
+
+ProblemSource problem_source(const Problem& problem) {
+    const std::string* detector = json_string_member(problem, "detector");
+    return detector && *detector == kLaunchDetector ? ProblemSource::Launch : ProblemSource::Backend;
 }
 
 const std::string& ProblemRef::make_row_id(std::string& storage) const {

@@ -23,12 +23,12 @@ struct SharedTexts {
     }
 };
 
-void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavRow>& out) {
+void entity_rows(const TerminalApp& app, EntityKind kind, std::vector<NavRow>& out) {
     out.reserve(app.model.entities.size());
     SharedTexts texts(app.model.entities.size());
-    for (const auto& e : app.model.entities) {
-        const std::string* k = json_string_member(e, "kind");
-        if (!k || *k != kind) continue;
+    for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+        if (app.model.entity_kinds[i] != kind) continue;
+        const json& e = app.model.entities[i];
         out.emplace_back(texts.add(id_text(json_member(e, "id")), value_text(json_member(e, "name"))),
                          RowData::shared(app.model.share(e)));
     }
@@ -111,8 +111,8 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             break;
         }
         case ViewId::Graph:
-        case ViewId::Topics: entity_rows(app, "topic", out); break;
-        case ViewId::Nodes: entity_rows(app, "node", out); break;
+        case ViewId::Topics: entity_rows(app, EntityKind::Topic, out); break;
+        case ViewId::Nodes: entity_rows(app, EntityKind::Node, out); break;
         case ViewId::TF: out = m.tf_tree; break;
         case ViewId::Changes: change_rows(m, json_at(session, {"comparison", "changes"}), out); break;
         case ViewId::Results: result_rows(m, json_at(session, "runs"), out); break;

@@ -64,8 +64,7 @@ void draw_header(Buffer& buf, const TerminalApp& app, Rect area, const ProblemCo
     } else {
         group({{"SAVED", fg_bold(MutedColour)}});
     }
-    const std::string* product = json_string_member(s, "product_mode");
-    group({{product && *product == "ai-assisted" ? "AI-assisted" : "Standard", fg(MutedColour)}});
+    group({{app.model.product_mode == ProductMode::AiAssisted ? "AI-assisted" : "Standard", fg(MutedColour)}});
     const bool baseline = app.model.baseline();
     group({{fit_to_width(value_text(json_member(viewed_capture(app.model), "label")), 28) + " [" +
                 (baseline ? "baseline" : "current") + "]",

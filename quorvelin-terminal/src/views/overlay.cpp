@@ -268,7 +268,6 @@ std::string experiment_form_text(const TerminalApp& app) {
 std::string assistant_text(const TerminalApp& app) {
     const TerminalSession& s = app.model.session;
     const json& assistant = json_at(s, "assistant");
-    const std::string* product = json_string_member(s, "product_mode");
     std::string evidence;
     if (app.view == ViewId::Results && app.selected < app.rows.size()) {
         evidence = string_value_text(app.rows[app.selected].id());
@@ -280,7 +279,7 @@ std::string assistant_text(const TerminalApp& app) {
     std::string t = "Project: " + value_text(json_path(s, {"project", "root"}));
     t += "\nTask: " + value_text(json_member(s, "task_path"));
     t += "\nProduct mode: ";
-    t += product && *product == "ai-assisted" ? "AI-assisted" : "Standard";
+    t += app.model.product_mode == ProductMode::AiAssisted ? "AI-assisted" : "Standard";
     t += " · State: " + value_text(json_member(assistant, "state"));
     t += "\nPermissions: " + value_text(json_member(assistant, "permissions"));
     t += " · Hardware: blocked\nSet up ChatGPT subscription: S creates a private local connection; m enables AI; l requests "

@@ -96,16 +96,16 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
     if (!query.empty()) {
         for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
-        for (const json& entity : app.model.entities) {
-            const std::string* kind = json_string_member(entity, "kind");
-            if (!kind || (*kind != "node" && *kind != "topic")) continue;
+        for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+            const EntityKind kind = app.model.entity_kinds[i];
+            if (kind == EntityKind::Other) continue;
+            const json& entity = app.model.entities[i];
             const std::string label = value_text(json_member(entity, "name"));
             matcher.offer(label, [&] {
                 const json* id_value = json_member(entity, "id");
                 std::string id = id_text(id_value);
                 std::string detail = value_text(id_value);
-                return PaletteEntry{label, std::move(detail), std::move(id),
-                                    *kind == "node" ? std::string_view("node") : std::string_view("topic")};
+                return PaletteEntry{label, std::move(detail), std::move(id), entity_kind_word(kind)};
             });
         }
         for (const NavRow& row : app.model.tf_tree) {

@@ -114,8 +114,7 @@ RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
             {
                 const std::string* sev = json_string_member(row.data, "severity");
                 d = severity_marker(sev ? std::string_view(*sev) : std::string_view());
-                const std::string* det = json_string_member(row.data, "detector");
-                if (det && *det == "launch") d.annotation = "launch";
+                if (problem_source(row.data) == ProblemSource::Launch) d.annotation = kLaunchDetector;
             }
             break;
         case ViewId::Graph:

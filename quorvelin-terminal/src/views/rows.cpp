@@ -52,10 +52,9 @@ void health_badges(const TerminalApp& app, const ProblemCounts* counts, Badges& 
 void topic_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
     // Counted once per model: every frame shows the rail.
     std::optional<std::size_t>& n = session_facts(app.model).topic_count;
-    if (!n) n = std::count_if(app.model.entities.begin(), app.model.entities.end(), [](const json& e) {
-        const std::string* k = json_string_member(e, "kind");
-        return k && *k == "topic";
-    });
+    if (!n)
+        n = static_cast<std::size_t>(
+            std::count(app.model.entity_kinds.begin(), app.model.entity_kinds.end(), EntityKind::Topic));
     out.push_back({uint_text(*n), MutedColour});
 }
 
