@@ -67,6 +67,12 @@ const SessionFile& wide_file() {
     return f;
 }
 
+const SessionFile& hidden_names_file(int count) {
+    static const SessionFile f20(qv::bench::hidden_name_rates_session(20000), "hidden-20k");
+    static const SessionFile f60(qv::bench::hidden_name_rates_session(60000), "hidden-60k");
+    return count == 20000 ? f20 : f60;
+}
+
 // The model as the program's loader hands it over.
 qv::SessionModel load_model(const SessionFile& file, benchmark::State& state) {
     auto loaded = qv::load_prepared_model(file.path, qv::CaptureSide::Current);
@@ -262,6 +268,18 @@ void BM_FindingsKeyTour(benchmark::State& s) { key_tour(s, findings_file()); }
 void BM_GraphKeyTour(benchmark::State& s) { key_tour(s, graph_file()); }
 void BM_GraphWithRatesKeyTour(benchmark::State& s) { key_tour(s, rates_file()); }
 void BM_WideGraphLoad(benchmark::State& s) { load(s, wide_file()); }
+// Topics whose names hold a hidden character, each with its rate: a key at the end of the
+// Topics list, and a filter keystroke there, cost what they cost on plain names.
+void BM_HiddenNameRatesRowMove(benchmark::State& s) {
+    const auto count = static_cast<int>(s.range(0));
+    std::vector<qv::term::KeyEvent> to_end{ch('3')};
+    to_end.push_back(qv::term::KeyEvent{qv::term::KeyCode::End, 0});
+    keys_with_frames(s, hidden_names_file(count), to_end, {ch('k'), ch('j')});
+}
+void BM_HiddenNameRatesFilterKeystroke(benchmark::State& s) {
+    keys_with_frames(s, hidden_names_file(static_cast<int>(s.range(0))), {ch('3'), ch('/'), ch('9')},
+                     {ch('9'), qv::term::KeyEvent{qv::term::KeyCode::Backspace, 0}});
+}
 void BM_WideGraphKeyTour(benchmark::State& s) { key_tour(s, wide_file()); }
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
@@ -285,6 +303,8 @@ BENCHMARK(BM_FindingsKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(BM_GraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GraphWithRatesKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideGraphLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiddenNameRatesRowMove)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HiddenNameRatesFilterKeystroke)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideGraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

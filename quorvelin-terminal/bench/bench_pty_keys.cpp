@@ -121,11 +121,10 @@ public:
         drain(std::chrono::milliseconds(0));
         return ms;
     }
-    // The first frame that shows the loaded session, after the one that says "Loading
-    // session…": the sessions here open in Health, whose first row is marked "≡".
+    // The first frame that shows the loaded session (after one that says "Loading session…"
+    // when the load takes longer than the program waits for it before the first frame): the
+    // sessions here open in Health, whose first row is marked "≡".
     bool wait_loaded(std::chrono::seconds limit) {
-        if (!read_until("Loading session", limit)) return false;
-        seen_.clear();
         if (!read_until("\xE2\x89\xA1", limit)) return false;
         drain(std::chrono::milliseconds(0));
         return true;

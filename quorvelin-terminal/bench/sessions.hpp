@@ -1,5 +1,6 @@
 #pragma once
 // Generated sessions that more than one benchmark program loads.
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -64,6 +65,29 @@ inline std::string topics_and_nodes_session(bool rates = false) {
         }
         doc["current"]["rates"] = {{"window_s", 5}, {"topics", std::move(measured)}, {"expected", std::move(expected)}};
     }
+    return doc.dump();
+}
+
+// `count` topics whose names hold a zero-width space ("/robot/t\u200b00042"), each with a
+// measured rate, as a capture of names written with hidden characters has them.
+inline std::string hidden_name_rates_session(int count) {
+    using json = nlohmann::json;
+    json doc;
+    doc["schema"] = "quorvelin.terminal-session/1";
+    json entities = json::array();
+    json measured = json::object();
+    for (int i = 0; i < count; ++i) {
+        std::string digits = std::to_string(i);
+        digits.insert(0, 5 - std::min<std::size_t>(digits.size(), 5), '0');
+        const std::string name = "/robot/t\xE2\x80\x8B" + digits;
+        entities.push_back({{"id", "topic:" + name},
+                            {"kind", "topic"},
+                            {"name", name},
+                            {"details", {{"publisher_count", 1}, {"subscriber_count", 1}}}});
+        measured[name] = {{"status", "measured"}, {"mean_rate_hz", 10.0 + i % 7}, {"count", 50}, {"duration_s", 5.0}};
+    }
+    doc["entities"] = std::move(entities);
+    doc["current"] = {{"graph", {{"edges", json::array()}}}, {"rates", {{"window_s", 5}, {"topics", std::move(measured)}}}};
     return doc.dump();
 }
 

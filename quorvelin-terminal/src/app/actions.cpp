@@ -11,6 +11,7 @@
 #include "model/session.hpp"
 #include "model/session_model.hpp"
 #include "model/value_text.hpp"
+#include "texts/problems.hpp"
 #include "texts/text_util.hpp"
 #include "views/layout.hpp"
 #include "app/list_models.hpp"
@@ -132,7 +133,7 @@ void follow_id(TerminalApp& app, std::string_view id) {
         tell_backend(app, *change);
         return;
     }
-    app.notice = sanitize_display_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
+    app.notice = string_value_text(id) + " is not in the " + (app.model.baseline() ? "baseline" : "current") +
                  " capture";
 }
 
@@ -237,11 +238,10 @@ void activate_selection(TerminalApp& app) {
     if (app.view == ViewId::Health) {
         const NavRow* row = selected_row(app);
         if (!row) return;
-        const std::string* detector = json_string_member(row->data, "detector");
-        if (detector && *detector == "launch") {
+        if (problem_source(row->data) == ProblemSource::Launch) {
             open_launch_log(app);
         } else if (const std::string* target = json_string_member(row->data, "target")) {
-            follow_id(app, display_id(*target));
+            follow_id(app, *target);
         }
         return;
     }

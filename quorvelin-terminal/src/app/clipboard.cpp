@@ -4,6 +4,7 @@
 
 #include "model/sanitize.hpp"
 #include "term/clipboard.hpp"
+#include "texts/problems.hpp"
 #include "texts/text_util.hpp"
 
 namespace qv {
@@ -28,8 +29,7 @@ void copy_to_terminal_clipboard(TerminalApp& app, const std::function<void(std::
         return;
     }
     const std::string command = sanitize_display_text(*verify);
-    const std::string* detector = json_string_member(row->data, "detector");
-    if (detector && *detector == "launch") {
+    if (problem_source(row->data) == ProblemSource::Launch) {
         app.notice = "Press L to open the retained launch log";
         return;
     }

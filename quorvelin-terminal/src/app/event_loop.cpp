@@ -43,6 +43,21 @@ std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEven
     return std::nullopt;
 }
 
+// Draws the frame; a frame that cannot be made (out of memory) leaves the screen as it was
+// and says so, and the next frame is drawn whole. False only when writing failed.
+bool draw_guarded(term::Terminal& terminal, TerminalApp& app) {
+    try {
+        return terminal.draw([&](term::Buffer& buf) { render_frame(buf, app, draw_overlays); });
+    } catch (...) {
+        terminal.force_redraw();
+        try {
+            app.notice = "The screen was not redrawn: not enough memory";
+        } catch (...) {
+        }
+        return true;
+    }
+}
+
 bool same_time(const FileTime& a, const FileTime& b) {
     if (!a || !b) return !a && !b;
     return a->tv_sec == b->tv_sec && a->tv_nsec == b->tv_nsec;
@@ -91,6 +106,38 @@ void handle_resize(TerminalApp& app, const term::ResizeEvent& size) {
     launch_log_request(app, start, size.height);
 }
 
+std::string event_failure_notice(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "Key refused: not enough memory for its work; nothing was changed";
+    } catch (const std::exception& e) {
+        return "Key refused: " + std::string(e.what()) + "; nothing was changed";
+    } catch (...) {
+        return "Key refused: its work failed; nothing was changed";
+    }
+}
+
+void undo_failed_event(TerminalApp& app, std::optional<InspectorState>& before, CaptureSide side,
+                       std::exception_ptr failure) noexcept {
+    if (before) static_cast<InspectorState&>(app) = std::move(*before);
+    before.reset();
+    try {
+        // The key b switched sides before it failed: the rows put back are the old side's.
+        if (app.model.side != side) build_baseline_model(app.model, side == CaptureSide::Baseline);
+    } catch (...) {
+        // The model stays on the new side, whose rows are not made yet.
+        app.rows.clear();
+        app.selected = 0;
+    }
+    try {
+        app.notice = event_failure_notice(failure);
+    } catch (...) {
+        app.notice.clear();
+    }
+    app.notice_sticky = false;
+}
+
 bool check_session_file(const std::string& path, FileTime& noted) {
     Result<FileTime> now = read_file_time(path);
     FileTime seen = now ? now.value() : FileTime();
@@ -114,23 +161,31 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionL
     for (;;) {
         if (redraw) {
             errno = 0;
-            if (!terminal.draw([&](term::Buffer& buf) { render_frame(buf, app, draw_overlays); }))
-                return AppError::from_errno(errno != 0 ? errno : EIO);
             redraw = false;
+            if (!draw_guarded(terminal, app)) return AppError::from_errno(errno != 0 ? errno : EIO);
         }
         if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
             if (const auto* key = std::get_if<term::KeyEvent>(&*ev)) {
-                const std::string before = app.notice;
-                const bool go_on = handle_key(app, *key);
-                if (app.notice != before) app.notice_sticky = false;
+                const bool go_on = run_event_work(app, [&] {
+                    const std::string before = app.notice;
+                    const bool go = handle_key(app, *key);
+                    if (app.notice != before) app.notice_sticky = false;
+                    return go;
+                });
                 redraw = true;
                 if (!go_on) return true;
             } else if (const auto* mouse = std::get_if<term::MouseEvent>(&*ev)) {
                 redraw = true;
-                handle_mouse(app, *mouse);
+                run_event_work(app, [&] {
+                    handle_mouse(app, *mouse);
+                    return true;
+                });
             } else if (const auto* size = std::get_if<term::ResizeEvent>(&*ev)) {
                 redraw = true;
-                handle_resize(app, *size);
+                run_event_work(app, [&] {
+                    handle_resize(app, *size);
+                    return true;
+                });
             }
         }
         // A closed input would make every wait return at once: end instead of spinning.

@@ -2,6 +2,7 @@
 // The inspector's only loop: draw when something changed, wait at most 200 ms for one
 // event, handle it, and reload the session when its file's modification time changes.
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,32 @@ Result<FileTime> read_file_time(const std::string& path);
 void handle_mouse(TerminalApp& app, const term::MouseEvent& mouse);
 // Resize: asks for the launch-log page again for the new height while the viewer is open.
 void handle_resize(TerminalApp& app, const term::ResizeEvent& size);
+
+// Runs the work of one event (a key, a click, a resize) so that no failure inside it ends
+// the program: when it throws (out of memory above all), the inspector's state goes back to
+// what it was before the event, the model to the side it was on, and the status line says
+// why the event did nothing. The work's result, or true (go on) after a failure.
+template <class Work>
+bool run_event_work(TerminalApp& app, Work&& work);
+// The status line of an event whose work failed.
+std::string event_failure_notice(std::exception_ptr failure);
+// Puts the state back after a failed event (see run_event_work); `before` is nullopt when
+// not even the copy of the state could be made, so nothing had changed yet.
+void undo_failed_event(TerminalApp& app, std::optional<InspectorState>& before, CaptureSide side,
+                       std::exception_ptr failure) noexcept;
+
+template <class Work>
+bool run_event_work(TerminalApp& app, Work&& work) {
+    std::optional<InspectorState> before;
+    const CaptureSide side = app.model.side;
+    try {
+        before.emplace(static_cast<const InspectorState&>(app));
+        return work();
+    } catch (...) {
+        undo_failed_event(app, before, side, std::current_exception());
+        return true;
+    }
+}
 
 // Checks the session file after a wait: true when a reload is due, on any change of its
 // modification time (or when it can no longer be read); the time read is noted then.

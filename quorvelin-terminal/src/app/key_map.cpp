@@ -92,7 +92,6 @@ void select_end(TerminalApp& app, bool first) {
 bool run_main_key(TerminalApp& app, const KeyBinding& binding, const term::KeyEvent& key) {
     const bool back = is_first_key(binding, key);
     switch (binding.action) {
-        case KeyAction::Send: send_request(app, *binding.request); break;
         case KeyAction::Quit: save_view_state(app); return false;
         case KeyAction::OpenHelp: app.screen.overlay = HelpOverlay{}; break;
         case KeyAction::OpenPalette: app.screen.overlay = CommandPalette{}; break;
@@ -180,6 +179,11 @@ bool handle_key(TerminalApp& app, const term::KeyEvent& key) {
         return false;
     }
     if (clears_notice(context) && !app.notice_sticky) app.notice.clear();
+    // A row that sends a request does so in whatever context it is bound.
+    if (binding && binding->action == KeyAction::Send) {
+        send_request(app, *binding->request);
+        return true;
+    }
     if (context != KeyContext::Main) return run_overlay_key(app, context, binding, key);
     if (!binding) return true;
     const ViewState before = view_state_snapshot(app);

@@ -33,7 +33,7 @@ SelectionChange build_list_models(TerminalApp& app) {
     }
     ViewRowList& list = cached_view_rows(app, app.view);
     const std::vector<NavRow>& rows = list.rows;
-    const std::string filter = unicode_lowercase(app.filter);
+    const std::string filter = match_form(app.filter);
     const std::string_view status = result_filter_text(app.result_filter);
     const bool results = app.view == ViewId::Results;
     const bool by_status = results && app.result_filter != ResultStatusFilter::All;

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include <utf8proc.h>
-
 #include "app/actions.hpp"
 #include "model/sanitize.hpp"
 #include "app/key_map.hpp"
@@ -32,13 +30,6 @@ bool is_char(const KeyEvent& key) { return key.code == KeyCode::Char && !key.ctr
 
 // A typed character the input lines take: no Control, no C0 or C1 control.
 bool is_printable(const KeyEvent& key) { return is_char(key) && !term::is_control_char(key.ch); }
-
-// The UTF-8 form of a typed character (keys carry valid code points only).
-std::string utf8(char32_t c) {
-    utf8proc_uint8_t bytes[4];
-    const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
-}
 
 // Removes the last character, a whole UTF-8 sequence.
 void pop_char(std::string& text) {
@@ -77,7 +68,7 @@ bool run_palette_entry(TerminalApp& app) {
     } else if (const PaletteKey* key = std::get_if<PaletteKey>(&entry.target)) {
         KeyEvent pressed;
         pressed.code = KeyCode::Char;
-        pressed.ch = static_cast<unsigned char>(key->key);
+        pressed.ch = key->key;
         return handle_key(app, pressed);
     }
     return true;
@@ -100,7 +91,7 @@ bool palette_key(TerminalApp& app, const KeyBinding* binding, const KeyEvent& ke
                 break;
             case KeyAction::TypeChar:
                 if (!is_printable(key)) break;
-                if (utf8_char_count(palette.query) < kPaletteQueryChars) palette.query += utf8(key.ch);
+                if (utf8_char_count(palette.query) < kPaletteQueryChars) palette.query += utf8_encode(key.ch);
                 palette.selected = 0;
                 break;
             default: break;
@@ -122,7 +113,7 @@ void prompt_key(TerminalApp& app, AssistantOverlay& assistant, KeyAction action,
         case KeyAction::DeleteChar: pop_char(app.prompt); break;
         case KeyAction::TypeChar:
             if (!is_char(key)) break;
-            if (const std::string c = utf8(key.ch); app.prompt.size() + c.size() <= kPromptBytes) app.prompt += c;
+            if (const std::string c = utf8_encode(key.ch); app.prompt.size() + c.size() <= kPromptBytes) app.prompt += c;
             break;
         default: break;
     }
@@ -151,7 +142,6 @@ void next_connection(TerminalApp& app, AssistantOverlay& assistant) {
 
 void assistant_key(TerminalApp& app, AssistantOverlay& assistant, const KeyBinding& binding) {
     switch (binding.action) {
-        case KeyAction::Send: send_request(app, *binding.request); break;
         case KeyAction::Close: app.screen.close_overlay(); break;
         case KeyAction::ScrollUp: scroll_by(assistant.assistant_scroll, -kAssistantScrollLines); break;
         case KeyAction::ScrollDown: scroll_by(assistant.assistant_scroll, kAssistantScrollLines); break;
@@ -163,8 +153,8 @@ void assistant_key(TerminalApp& app, AssistantOverlay& assistant, const KeyBindi
         case KeyAction::AnswerApproval: answer_approval(app, *binding.request); break;
         case KeyAction::NextConnection: next_connection(app, assistant); break;
         case KeyAction::ToggleAiMode: {
-            const std::string* mode = json_string_member(app.model.session, "product_mode");
-            send_request(app, mode && *mode == "ai-assisted" ? RequestKind::AiDisable : RequestKind::AiEnable);
+            send_request(app, app.model.product_mode == ProductMode::AiAssisted ? RequestKind::AiDisable
+                                                                                 : RequestKind::AiEnable);
             break;
         }
         case KeyAction::AttachSelection: send_ai_context(app); break;
@@ -187,7 +177,7 @@ void form_key(TerminalApp& app, ExperimentFormOverlay& form, KeyAction action, c
         case KeyAction::TypeChar: {
             if (!is_char(key)) break;
             const bool variables = form.kind == FormKind::PlanExperiment && form.form_answers.size() == 4;
-            if (form.form_input.size() < (variables ? kFormVariablesBytes : kFormInputBytes)) form.form_input += utf8(key.ch);
+            if (form.form_input.size() < (variables ? kFormVariablesBytes : kFormInputBytes)) form.form_input += utf8_encode(key.ch);
             break;
         }
         default: break;
@@ -208,8 +198,14 @@ void filter_key(TerminalApp& app, KeyAction action, const KeyEvent& key) {
                 tell_backend(app, rebuild_rows(app));
                 break;
             case KeyAction::TypeChar:
-                if (!is_printable(key) || term::is_refused_char(key.ch)) break;
-                if (utf8_char_count(app.filter) < kFilterChars) app.filter += utf8(key.ch);
+                if (!is_printable(key)) break;
+                // A reordering control would make the line show another text than it holds;
+                // the other hidden characters are taken, so that a pasted name finds itself.
+                if (term::is_bidi_control(key.ch)) {
+                    app.notice = std::string(kFilterRefusesBidiNotice);
+                    break;
+                }
+                if (utf8_char_count(app.filter) < kFilterChars) app.filter += utf8_encode(key.ch);
                 tell_backend(app, rebuild_rows(app));
                 break;
             default: break;
@@ -234,7 +230,7 @@ void log_search_key(TerminalApp& app, LaunchLogOverlay& log, KeyAction action, c
             break;
         case KeyAction::DeleteChar: pop_char(log.log_search_input); break;
         case KeyAction::TypeChar:
-            if (is_printable(key) && log.log_search_input.size() < kLogSearchBytes) log.log_search_input += utf8(key.ch);
+            if (is_printable(key) && log.log_search_input.size() < kLogSearchBytes) log.log_search_input += utf8_encode(key.ch);
             break;
         default: break;
     }
@@ -295,7 +291,9 @@ bool run_overlay_key(TerminalApp& app, KeyContext context, const KeyBinding* bin
         case KeyContext::Filter:
             filter_key(app, action, key);
             return true;
-        case KeyContext::Help: app.screen.close_overlay(); return true;
+        case KeyContext::Help:
+            if (action == KeyAction::Close) app.screen.close_overlay();
+            return true;
         case KeyContext::LogSearch:
             log_search_key(app, *app.screen.log(), action, key);
             return true;

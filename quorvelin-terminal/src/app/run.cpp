@@ -1,11 +1,13 @@
 #include "app/run.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
 
 #include <malloc.h>
+#include <poll.h>
 
 #include "app/event_loop.hpp"
 #include "app/session_loader.hpp"
@@ -68,6 +70,9 @@ void install_restore_hooks() {
 
 namespace {
 
+// A load that ends within this wait is checked whole before the terminal is set up.
+constexpr std::chrono::milliseconds kShortLoad{150};
+
 // Ctrl+C, or a key the main map quits with.
 bool quits(const term::KeyEvent& key, ViewId view) {
     const KeyBinding* binding = find_key_binding(key, KeyContext::Main, view);
@@ -96,12 +101,44 @@ Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, Termina
     }
 }
 
+// The loader's outcome once it is there, waiting at most `wait` (forever when nullopt).
+std::optional<Result<SessionModel>> wait_for_load(SessionLoader& loader, std::optional<std::chrono::milliseconds> wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait.value_or(std::chrono::milliseconds(0));
+    for (;;) {
+        if (std::optional<Result<SessionModel>> loaded = loader.take()) return loaded;
+        int timeout = -1;
+        if (wait) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            timeout = static_cast<int>(left.count());
+        }
+        struct pollfd ready {loader.ready_fd(), POLLIN, 0};
+        if (::poll(&ready, 1, timeout) < 0 && errno != EINTR) return std::nullopt;
+    }
+}
+
+// The start-up selection and saved view on the loaded model; running out of memory there
+// ends the start like a load that did not fit.
+std::optional<AppError> start_on(TerminalApp& app, SessionModel model) {
+    app.model = std::move(model);
+    app.session_loading = false;
+    try {
+        apply_startup_selection(app);
+    } catch (...) {
+        return load_exception_error(std::current_exception());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<int> run_interactive(const InteractiveOptions& options) {
     // Noted before the load is asked for, so that a change while it loads is seen after it.
     Result<FileTime> noted = read_file_time(options.session_path);
     if (!noted) return noted.error();
+    // A session that cannot be shown is refused before the terminal is touched wherever that
+    // is quick to know: the file's own checks always, and the whole load when it is short.
+    if (std::optional<AppError> refusal = session_file_refusal(options.session_path)) return *refusal;
     tune_allocator();
     // The loader and the capture are left to the system when the program ends (main ends it
     // without running destructors): waiting for a 32 MiB build under way, or freeing such a
@@ -118,19 +155,41 @@ Result<int> run_interactive(const InteractiveOptions& options) {
     app.truecolor = colorterm_is_truecolor(std::getenv("COLORTERM"));
     app.osc52_enabled = true;
 
+    std::optional<Result<SessionModel>> early = wait_for_load(loader, kShortLoad);
+    if (early) {
+        if (!*early) return early->error();
+        if (std::optional<AppError> failed = start_on(app, std::move(*early).value())) return *failed;
+    }
+
     install_restore_hooks();
     term::Terminal terminal;
-    if (!terminal.enter()) return AppError::from_errno(errno);
-    Result<std::optional<SessionModel>> first = first_load(terminal, app, loader);
-    if (!first || !first.value()) {
-        terminal.leave();
-        if (!first) return first.error();
-        return 0;
+    if (!terminal.enter()) {
+        const AppError terminal_error = AppError::from_errno(errno);
+        // Without a terminal, what is wrong with the session is said first.
+        if (!early) {
+            std::optional<Result<SessionModel>> loaded = wait_for_load(loader, std::nullopt);
+            if (loaded && !*loaded) return loaded->error();
+        }
+        return terminal_error;
     }
-    app.model = std::move(*first.value());
-    app.session_loading = false;
-    apply_startup_selection(app);
-    Result<bool> loop = run_event_loop(terminal, app, loader, options.session_path, noted.value());
+    if (!early) {
+        Result<std::optional<SessionModel>> first = first_load(terminal, app, loader);
+        if (!first || !first.value()) {
+            terminal.leave();
+            if (!first) return first.error();
+            return 0;
+        }
+        if (std::optional<AppError> failed = start_on(app, std::move(*first.value()))) {
+            terminal.leave();
+            return *failed;
+        }
+    }
+    Result<bool> loop = AppError::other("");
+    try {
+        loop = run_event_loop(terminal, app, loader, options.session_path, noted.value());
+    } catch (...) {
+        loop = load_exception_error(std::current_exception());
+    }
     terminal.leave();
     if (!loop) return loop.error();
     return app.exit_for_connect ? 77 : 0;

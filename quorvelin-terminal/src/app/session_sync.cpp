@@ -30,11 +30,11 @@ void restore_saved_view(TerminalApp& app) {
     if (!tab || !view_from_index(*tab) || !filter || utf8_char_count(*filter) > kViewStateFilterChars || !selected ||
         utf8_char_count(*selected) > kViewStateIdChars)
         return;
-    // The id in the form rows carry it, so that it is found, and not sent back unchanged.
-    const std::string id = display_id(*selected);
+    // Both as written: the id is found among the rows' ids, and an unchanged view is not sent back.
+    const std::string& id = *selected;
     app.last_view_state = ViewState{*filter, id, *view_from_index(*tab)};
     app.view = *view_from_index(*tab);
-    app.filter = sanitize_display_text(*filter);
+    app.filter = *filter;
     rebuild_rows(app);
     if (select_row_with_id(app, id) || id.empty()) return;
     if (kCaptureRowViews.contains(app.view)) {
@@ -58,7 +58,7 @@ bool same_connection(const ConnectionKey& a, const ConnectionKey& b) {
 std::string unavailable_label(const NavRow& row) {
     if (const std::string* name = json_string_member(row.data, "name")) return "[unavailable] " + sanitize_display_text(*name);
     const std::size_t colon = row.id().find(':');
-    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : row.id().substr(colon + 1));
+    return "[unavailable] " + (colon == std::string::npos ? std::string("unknown") : string_value_text(row.id().substr(colon + 1)));
 }
 
 // What a reload keeps of the selection before the model is replaced.
@@ -92,8 +92,18 @@ void install_model(TerminalApp& app, SessionModel model, bool baseline) {
     make_room_for_rows(app);
 }
 
-void reject_reload(TerminalApp& app, const AppError& error) {
-    app.notice = "Refresh rejected; retaining previous capture: " + error.display_text();
+void reject_reload(TerminalApp& app, const AppError& error) noexcept {
+    try {
+        app.notice = "Refresh rejected; retaining previous capture: " + error.display_text();
+    } catch (...) {
+        // No memory even for the text: the short form.
+        app.notice.clear();
+        app.notice.shrink_to_fit();
+        try {
+            app.notice = "Refresh rejected";
+        } catch (...) {
+        }
+    }
     app.notice_sticky = true;
 }
 
@@ -129,7 +139,7 @@ void restore_selection(TerminalApp& app, const KeptSelection& kept) {
     app.rows.insert_front(std::move(row));
     app.selected = 0;
     app.selected_id = kept.id;
-    app.notice = sanitize_display_text(kept.id) + " absent from latest capture; prior selection retained";
+    app.notice = string_value_text(kept.id) + " absent from latest capture; prior selection retained";
 }
 
 // The kept entity's connection found again among its new edges, or marked gone.
@@ -164,7 +174,7 @@ void apply_startup_selection(TerminalApp& app) {
     if (const std::string* result = json_string_member(root, "result_selection")) {
         switch_view(app, ViewId::Results);
         if (select_row_with_id(app, *result)) {
-            if (selection) app.selected_id = display_id(*selection);
+            if (selection) app.selected_id = *selection;
             done = true;
         } else {
             app.last_result_id.reset();
@@ -173,7 +183,7 @@ void apply_startup_selection(TerminalApp& app) {
     }
     if (!done && selection) {
         switch_view(app, view_of_selection(*selection));
-        select_row_with_id(app, display_id(*selection));
+        select_row_with_id(app, *selection);
     }
     restore_saved_view(app);
     if (!app.last_view_state) app.last_view_state = view_state_snapshot(app);
@@ -185,21 +195,30 @@ std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel
         reject_reload(app, loaded.error());
         return std::nullopt;
     }
-    const KeptSelection kept = keep_selection(app);
-    const bool baseline = app.model.baseline();
-    SessionModel old = std::move(app.model);
+    std::optional<InspectorState> before;
+    std::optional<SessionModel> old;
     try {
+        const KeptSelection kept = keep_selection(app);
+        before.emplace(static_cast<const InspectorState&>(app));
+        const bool baseline = app.model.baseline();
+        old.emplace(std::move(app.model));
         install_model(app, std::move(loaded).value(), baseline);
+        retry_pending_selection(app);
+        restore_selection(app, kept);
+        restore_connection(app, kept);
     } catch (...) {
-        // Out of memory while the rows were made: the previous capture comes back whole.
-        app.model = std::move(old);
-        rebuild_rows(app);
-        reject_reload(app, load_exception_error(std::current_exception()));
+        // Out of memory while the rows were made: the previous capture comes back whole, with
+        // the rows and selection it had.
+        const std::exception_ptr failure = std::current_exception();
+        if (old) app.model = std::move(*old);
+        if (before) static_cast<InspectorState&>(app) = std::move(*before);
+        try {
+            reject_reload(app, load_exception_error(failure));
+        } catch (...) {
+            reject_reload(app, AppError::other(""));
+        }
         return std::nullopt;
     }
-    retry_pending_selection(app);
-    restore_selection(app, kept);
-    restore_connection(app, kept);
     if (app.notice_sticky) {
         app.notice.clear();
         app.notice_sticky = false;

@@ -202,8 +202,10 @@ inline constexpr std::int64_t kPanColumns = 8;
 inline constexpr std::int64_t kAssistantScrollLines = 8;
 inline constexpr std::int64_t kWheelLines = 3;
 
-struct TerminalApp {
-    SessionModel model;
+// Everything of the inspector but the session model: what keys change. A key's work is
+// done on the app and, should it fail midway (out of memory), this part is put back as it
+// was before the key.
+struct InspectorState {
     std::string selected_id;
     std::string filter;
     // The launch-log viewer's query: it outlives the viewer, which asks for it again on opening.
@@ -236,11 +238,16 @@ struct TerminalApp {
     // A load of the session file is under way (the first one while no session is shown).
     bool session_loading = false;
     ScreenState screen;
+};
+
+struct TerminalApp : InspectorState {
+    SessionModel model;
 
     // The initial state around a built model.
     TerminalApp() = default;
-    TerminalApp(SessionModel m, std::optional<std::string> requests)
-        : model(std::move(m)), requests_path(std::move(requests)) {}
+    TerminalApp(SessionModel m, std::optional<std::string> requests) : model(std::move(m)) {
+        requests_path = std::move(requests);
+    }
 };
 
 // Whether a session is on screen: false only until the first load has been built.

@@ -11,7 +11,8 @@ namespace qv {
 // value_text of "node" of the edges whose "direction" is exactly "pub" / "sub".
 std::vector<std::string> collect_publisher_nodes(const std::vector<json>& edges);
 std::vector<std::string> collect_subscriber_nodes(const std::vector<json>& edges);
-// The frame names of a "multi_parent_frames" array (strings, or objects with a string "frame").
+// The frame names of a "multi_parent_frames" array (strings, or objects with a string "frame"),
+// as written.
 std::vector<std::string> collect_multi_parent_frames(const json& frames);
 // "{detector} ({reason})" of each skipped check.
 std::vector<std::string> collect_skipped_checks(const json& skipped);

@@ -1,8 +1,11 @@
 #include "model/sanitize.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
-#include <utf8proc.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/stringpiece.h>
 
 #include "term/width.hpp"
 
@@ -92,39 +95,17 @@ bool displays_as_is(std::string_view text) {
 }
 
 std::string unicode_lowercase(std::string_view text) {
+    // ASCII, the common case, lowers letter by letter, as full lower-casing does.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return ascii_lowercase(text);
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // A run of ASCII, the common case, is copied and lowered in place.
-        std::size_t j = i;
-        while (j < text.size() && static_cast<unsigned char>(text[j]) < 0x80) ++j;
-        if (j > i) {
-            const std::size_t start = out.size();
-            out.append(text.data() + i, j - i);
-            for (std::size_t k = start; k < out.size(); ++k) {
-                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 32);
-            }
-            i = j;
-            continue;
-        }
-        char32_t cp = 0;
-        const std::size_t len = decode_utf8(text, i, cp);
-        if (len == 0) {
-            out += text[i];
-            ++i;
-            continue;
-        }
-        if (cp < 0x80) {
-            out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp + 32) : static_cast<char>(cp);
-        } else {
-            const auto lower = utf8proc_tolower(static_cast<utf8proc_int32_t>(cp));
-            utf8proc_uint8_t buf[4];
-            const auto n = utf8proc_encode_char(lower, buf);
-            out.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-        }
-        i += len;
-    }
+    icu::StringByteSink<std::string> sink(&out);
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale: the same text lowers the same way whatever the user's locale is.
+    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
+                              nullptr, status);
+    if (U_FAILURE(status)) return ascii_lowercase(text);
     return out;
 }
 
@@ -132,6 +113,26 @@ std::string ascii_lowercase(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return out;
+}
+
+std::string utf8_encode(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
 }

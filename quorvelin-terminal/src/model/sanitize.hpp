@@ -22,12 +22,16 @@ bool displays_as_is(std::string_view text);
 // the byte starts none (overlong forms, surrogates and values past U+10FFFF are not valid).
 std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp);
 
+// The UTF-8 form of one code point (a valid one: keys and table entries carry no other).
+std::string utf8_encode(char32_t c);
+
 // Number of UTF-8 characters (an invalid byte counts as one).
 std::size_t utf8_char_count(std::string_view text);
 // The first `chars` characters of a text.
 std::string utf8_prefix(std::string_view text, std::size_t chars);
 
-// Full Unicode lower-casing of a UTF-8 text (invalid bytes are kept as they are).
+// Full Unicode lower-casing of a UTF-8 text, context rules included (a final capital sigma
+// lowers to "ς", "İ" to "i" and a combining dot above), the same in every locale.
 std::string unicode_lowercase(std::string_view text);
 // Lower-cases the ASCII letters A to Z only.
 std::string ascii_lowercase(std::string_view text);

@@ -264,24 +264,51 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
 
 namespace {
 
-Result<TerminalSession> load_session_unguarded(const std::string& path, const LoadStop* stop) {
+// The session file opened and checked: its descriptor (the caller closes it) and the size
+// its check saw, or the refusal with nothing left open.
+struct CheckedFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+};
+Result<CheckedFile> open_checked(const std::string& path) {
     // One descriptor for the check and the read, so that the path cannot be swapped for
     // another file in between. Non-blocking, so that a pipe at the path cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return AppError::from_errno(errno);
     struct stat st {};
-    Result<std::string_view> bytes = AppError::other(std::string(kNotRegularFileMessage));
     if (::fstat(fd, &st) != 0) {
-        bytes = AppError::from_errno(errno);
-    } else if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kSessionSizeLimit) {
-        bytes = read_to_end(fd, static_cast<std::uint64_t>(st.st_size));
+        const int error = errno;
+        ::close(fd);
+        return AppError::from_errno(error);
     }
-    ::close(fd);
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kSessionSizeLimit) {
+        ::close(fd);
+        return AppError::other(std::string(kNotRegularFileMessage));
+    }
+    return CheckedFile{fd, static_cast<std::uint64_t>(st.st_size)};
+}
+
+Result<TerminalSession> load_session_unguarded(const std::string& path, const LoadStop* stop) {
+    Result<CheckedFile> file = open_checked(path);
+    if (!file) return file.error();
+    Result<std::string_view> bytes = read_to_end(file.value().fd, file.value().size);
+    ::close(file.value().fd);
     if (!bytes) return bytes.error();
     return session_from_bytes(bytes.value(), stop);
 }
 
 }  // namespace
+
+std::optional<AppError> session_file_refusal(const std::string& path) {
+    try {
+        Result<CheckedFile> file = open_checked(path);
+        if (!file) return file.error();
+        ::close(file.value().fd);
+        return std::nullopt;
+    } catch (...) {
+        return load_exception_error(std::current_exception());
+    }
+}
 
 Result<TerminalSession> load_session(const std::string& path, const LoadStop* stop) {
     try {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
 // at most 32 MiB), reads it whole within that bound, parses it and checks the schema. Never
 // throws: running out of memory, or any other exception, is a refused load like a bad file.
 Result<TerminalSession> load_session(const std::string& path, const LoadStop* stop = nullptr);
+
+// The file-level checks of load_session alone (the path opens, as a regular file of at most
+// 32 MiB): its error, or nullopt when the file passes them. Reads nothing of the file.
+std::optional<AppError> session_file_refusal(const std::string& path);
 
 // The refusal of a load that threw: kOutOfMemoryMessage for std::bad_alloc, else the
 // exception's text after "Session could not be loaded: ".

@@ -7,6 +7,13 @@ namespace qv {
 
 namespace {
 
+std::vector<EntityKind> kinds_of(std::span<const json> entities) {
+    std::vector<EntityKind> kinds;
+    kinds.reserve(entities.size());
+    for (const json& e : entities) kinds.push_back(entity_kind_of(e));
+    return kinds;
+}
+
 std::span<const json> entity_view(const json& session, CaptureSide side) {
     const json* array = json_member(session, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
     if (!array || !array->is_array()) return {};
@@ -14,35 +21,44 @@ std::span<const json> entity_view(const json& session, CaptureSide side) {
     return std::span<const json>(elements.data(), elements.size());
 }
 
-void index_entities(SessionModel& m, CaptureSide side) {
-    m.entity_index.clear();
-    m.entities = entity_view(m.session, side);
-    m.entity_index.reserve(m.entities.size());
-    for (std::size_t i = 0; i < m.entities.size(); ++i) {
-        m.entity_index.insert_or_assign(value_text(json_member(m.entities[i], "id")), i);
-    }
+EntityIndex index_entities(std::span<const json> entities) {
+    EntityIndex index;
+    index.reserve(entities.size());
+    for (std::size_t i = 0; i < entities.size(); ++i) index.insert_or_assign(id_text(json_member(entities[i], "id")), i);
+    return index;
 }
 
-void index_edges(SessionModel& m, const json* edges) {
-    m.edges_by_endpoint.clear();
-    if (!edges || !edges->is_array()) return;
+EdgesByEndpoint index_edges(const json* edges) {
+    EdgesByEndpoint by_endpoint;
+    if (!edges || !edges->is_array()) return by_endpoint;
     std::string key;
     for (const auto& edge : *edges) {
         key = row_kind_prefix(RowKind::Node);
-        key += value_text(json_member(edge, "node"));
-        m.edges_by_endpoint[key].push_back(edge);
+        key += id_text(json_member(edge, "node"));
+        by_endpoint[key].push_back(edge);
         key = row_kind_prefix(RowKind::Topic);
-        key += value_text(json_member(edge, "topic"));
-        m.edges_by_endpoint[key].push_back(edge);
+        key += id_text(json_member(edge, "topic"));
+        by_endpoint[key].push_back(edge);
     }
+    return by_endpoint;
 }
 
+// Everything is built before the model changes: running out of memory midway (the key b
+// on a large capture) leaves the model whole, on the side it was.
 void index_side(SessionModel& m, CaptureSide side) {
     const json& doc = m.session;
     const std::string_view capture_key = side == CaptureSide::Baseline ? "baseline" : "current";
-    index_entities(m, side);
-    index_edges(m, json_path(doc, {capture_key, "graph", "edges"}));
-    m.tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
+    const std::span<const json> entities = entity_view(doc, side);
+    EntityIndex entity_index = index_entities(entities);
+    std::vector<EntityKind> kinds = kinds_of(entities);
+    EdgesByEndpoint edges = index_edges(json_path(doc, {capture_key, "graph", "edges"}));
+    std::vector<NavRow> tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
+    m.entities = entities;
+    m.entity_kinds = std::move(kinds);
+    m.product_mode = product_mode_of(doc);
+    m.entity_index = std::move(entity_index);
+    m.edges_by_endpoint = std::move(edges);
+    m.tf_tree = std::move(tf_tree);
     m.side = side;
     m.facts.reset();
 }
@@ -53,6 +69,19 @@ void retire(SessionModel& m) {
 }
 
 }  // namespace
+
+EntityKind entity_kind_of(const json& entity) {
+    const std::string* kind = json_string_member(entity, "kind");
+    if (!kind) return EntityKind::Other;
+    if (*kind == entity_kind_word(EntityKind::Topic)) return EntityKind::Topic;
+    if (*kind == entity_kind_word(EntityKind::Node)) return EntityKind::Node;
+    return EntityKind::Other;
+}
+
+ProductMode product_mode_of(const json& session) {
+    const std::string* mode = json_string_member(session, "product_mode");
+    return mode && *mode == "ai-assisted" ? ProductMode::AiAssisted : ProductMode::Standard;
+}
 
 SessionModel::SessionModel(const SessionModel& other)
     : session(other.session), anchor(std::make_shared<DocumentAnchor>()) {
@@ -68,6 +97,8 @@ SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     if (this == &other) return *this;
     retire(*this);
     entities = other.entities;
+    entity_kinds = std::move(other.entity_kinds);
+    product_mode = other.product_mode;
     tf_tree = std::move(other.tf_tree);
     session = std::move(other.session);
     entity_index = std::move(other.entity_index);
@@ -136,11 +167,13 @@ std::vector<NavRow> edge_rows(const Edges& edges, std::string_view id) {
     rows.reserve(edges.size());
     const bool topic = is_row_kind(id, RowKind::Topic);
     for (const auto& edge : edges) {
-        const std::string node = value_text(json_member(edge, "node"));
-        const std::string topic_name = value_text(json_member(edge, "topic"));
+        const json* node_value = json_member(edge, "node");
+        const json* topic_value = json_member(edge, "topic");
+        const std::string node = value_text(node_value);
+        const std::string topic_name = value_text(topic_value);
         const std::string* direction = json_string_member(edge, "direction");
         const bool pub = direction && *direction == "pub";
-        rows.emplace_back(topic ? row_id(RowKind::Node, node) : row_id(RowKind::Topic, topic_name),
+        rows.emplace_back(topic ? row_id(RowKind::Node, id_text(node_value)) : row_id(RowKind::Topic, id_text(topic_value)),
                           pub ? node + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + topic_name
                               : topic_name + "  \xE2\x94\x80\xE2\x94\x80\xE2\x96\xB6  " + node,
                           edge);

@@ -2,6 +2,7 @@
 // The loaded session with the indexes that make id and connection lookups cheap,
 // for one capture side at a time.
 #include <compare>
+#include <cstdint>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -20,6 +21,20 @@ namespace qv {
 
 // Current or baseline capture; true for baseline, as request lines carry it.
 enum class CaptureSide : bool { Current = false, Baseline = true };
+
+// An entity's "kind", read once when the model is built: exactly "topic" or "node", or
+// another value (a word of another case, none, or not a string), which no list shows.
+enum class EntityKind : std::uint8_t { Topic, Node, Other };
+EntityKind entity_kind_of(const json& entity);
+// The kind words as the session writes them.
+constexpr std::string_view entity_kind_word(EntityKind kind) {
+    return kind == EntityKind::Topic ? "topic" : kind == EntityKind::Node ? "node" : "";
+}
+
+// The session's "product_mode": "ai-assisted" turns the assistant mode on; any other value,
+// or none, is the standard mode.
+enum class ProductMode : std::uint8_t { Standard, AiAssisted };
+ProductMode product_mode_of(const json& session);
 
 struct TextHash {
     using is_transparent = void;
@@ -88,9 +103,11 @@ struct SessionModel {
     // The viewed side's entity objects, in session order: a read-only view into `session`,
     // which nothing edits in place (a loaded session can hold 10,000s of entities).
     std::span<const json> entities;
+    std::vector<EntityKind> entity_kinds;  // the kind of each of `entities`, at its position
+    ProductMode product_mode = ProductMode::Standard;
     std::vector<NavRow> tf_tree;       // TF frame rows of the viewed side
     TerminalSession session;           // the document, owned here
-    EntityIndex entity_index;          // value_text(entity."id") -> position in `entities`
+    EntityIndex entity_index;          // id_text(entity."id") -> position in `entities`
     EdgesByEndpoint edges_by_endpoint; // "node:{}" / "topic:{}" -> edges touching it
     CaptureSide side = CaptureSide::Current;
 

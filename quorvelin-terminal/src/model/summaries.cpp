@@ -57,17 +57,17 @@ std::string readiness_summary(const json& launch) {
 std::optional<std::string> param_clock_state(const TerminalApp& app, std::string_view node) {
     const json& graph = json_at(viewed_capture(app.model), "graph");
     if (const json* params = json_member(graph, "node_parameters")) {
-        if (auto sim = json_bool(json_path(at_named(*params, node), {"use_sim_time"}))) {
+        if (auto sim = json_bool(json_path(json_at(*params, node), {"use_sim_time"}))) {
             return std::string(*sim ? "sim" : "wall");
         }
     }
     if (const json* queried = json_member(graph, "parameters_queried"); queried && queried->is_array()) {
         for (const auto& e : *queried) {
-            if (e.is_string() && display_id(e.get_ref<const std::string&>()) == node) return std::string("?");
+            if (e.is_string() && e.get_ref<const std::string&>() == node) return std::string("?");
         }
     }
     if (const json* values = json_path(graph, {"parameters_stale", "values"})) {
-        if (at_named(*values, node).is_object()) return std::string("stale");
+        if (json_at(*values, node).is_object()) return std::string("stale");
     }
     return std::nullopt;
 }
@@ -92,12 +92,11 @@ std::optional<std::string> observer_node_name(const TerminalApp& app) {
 
 std::size_t count_nodes_excluding_observer(const TerminalApp& app) {
     const auto obs = observer_node_name(app);
-    const std::string obs_id = obs ? row_id(RowKind::Node, display_id(*obs)) : std::string();
+    const std::string obs_id = obs ? row_id(RowKind::Node, *obs) : std::string();
     std::size_t n = 0;
-    for (const auto& entity : app.model.entities) {
-        const std::string* kind = json_string_member(entity, "kind");
-        if (!kind || *kind != "node") continue;
-        if (obs && value_text(json_member(entity, "id")) == obs_id) continue;
+    for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+        if (app.model.entity_kinds[i] != EntityKind::Node) continue;
+        if (obs && id_text(json_member(app.model.entities[i], "id")) == obs_id) continue;
         ++n;
     }
     return n;

@@ -25,14 +25,14 @@ std::vector<NavRow> build_tf_tree(const json& tf) {
     std::map<std::string, json, std::less<>> edges_of;  // frame -> array of its edges
 
     if (const json* frames = json_member(tf, "frames"); frames && frames->is_array()) {
-        for (const auto& f : *frames) names.insert(value_text(f));
+        for (const auto& f : *frames) names.insert(id_text(&f));
     }
     const json* edges = json_member(tf, "edges");
     if (edges && !edges->is_array()) edges = nullptr;
     if (edges) {
         for (const auto& edge : *edges) {
-            std::string parent = value_text(json_member(edge, "parent"));
-            std::string child = value_text(json_member(edge, "child"));
+            std::string parent = id_text(json_member(edge, "parent"));
+            std::string child = id_text(json_member(edge, "child"));
             names.insert(parent);
             names.insert(child);
             children_of[parent].insert(child);
@@ -64,7 +64,7 @@ std::vector<NavRow> build_tf_tree(const json& tf) {
 
             std::string label(2 * std::min<std::size_t>(depth, 16), ' ');
             if (depth > 0) label += "\xE2\x94\x94\xE2\x94\x80 ";  // └─
-            label += name;
+            label += string_value_text(name);
             NavRow row(row_id(RowKind::Frame, name), std::move(label));
             row.data = json::object();
             row.data["edges"] = std::move(frame_edges);

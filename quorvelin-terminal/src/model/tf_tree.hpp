@@ -17,8 +17,9 @@ inline constexpr std::string_view kPublisherAttribution =
 std::vector<std::string> collect_frame_names(const std::set<std::string>& names,
                                              const std::set<std::string>& children);
 
-// Rows of a capture's "tf" value: id "frame:{name}", label indent + branch mark + name,
-// data {"edges": [...], "frame": name, "publisher_attribution": ...}.
+// Rows of a capture's "tf" value: id "frame:{name}" with the name as written, label indent +
+// branch mark + the name's display form, data {"edges": [...], "frame": name,
+// "publisher_attribution": ...}.
 std::vector<NavRow> build_tf_tree(const json& tf);
 
 }  // namespace qv

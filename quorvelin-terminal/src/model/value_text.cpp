@@ -86,6 +86,17 @@ std::string string_value_text(std::string_view s) {
 
 std::string value_text(const json* v) { return v ? value_text(*v) : std::string("unknown"); }
 
+std::string match_form(std::string_view text) {
+    if (displays_as_is(text)) return ascii_lowercase(text);
+    return unicode_lowercase(string_value_text(text));
+}
+
+std::string id_text(const json* v) {
+    if (!v || v->is_null()) return "unknown";
+    if (v->is_string()) return v->get_ref<const std::string&>();
+    return compact_json(*v);
+}
+
 std::vector<std::string> value_texts(const json& v) {
     std::vector<std::string> out;
     if (!v.is_array()) return out;
@@ -156,29 +167,13 @@ std::string raw_view_text(const json& v) {
 }
 
 std::optional<std::string> frame_name_of(const json& element) {
-    if (const std::string* frame = json_string_member(element, "frame")) return display_id(*frame);
-    if (element.is_string()) return display_id(element.get_ref<const std::string&>());
+    if (const std::string* frame = json_string_member(element, "frame")) return *frame;
+    if (element.is_string()) return element.get_ref<const std::string&>();
     return std::nullopt;
 }
 
-const json* member_named(const json& object, std::string_view name) {
-    if (!object.is_object()) return nullptr;
-    if (const json* direct = json_member(object, name)) return direct;
-    const bool changed_form = name.find("\xEF\xBF\xBD") != std::string_view::npos ||
-                              name.find("\xE2\x86\xB5") != std::string_view::npos || name.find(' ') != std::string_view::npos;
-    if (!changed_form) return nullptr;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (display_id(it.key()) == name) return &*it;
-    return nullptr;
-}
-
-const json& at_named(const json& object, std::string_view name) {
-    const json* v = member_named(object, name);
-    return v ? *v : json_null();
-}
-
 std::optional<unsigned> palette_match_level(std::string_view label, std::string_view query) {
-    const std::string lower = unicode_lowercase(label);
+    const std::string lower = match_form(label);
     const std::string_view l = lower;
     if (query.empty() || l.starts_with(query)) return 0u;
     const auto slash = l.rfind('/');

@@ -17,18 +17,17 @@ std::string value_text(const json* v);  // nullptr reads as absent
 // value_text of a string value.
 std::string string_value_text(std::string_view s);
 
-// The one form of an id or a name that row ids are made of; every lookup key (an entity, a
-// finding's target, a frame, a saved or start-up selection) is made with it too, so that a
-// name holding a hidden, control or bidi character is found like any other.
-inline std::string display_id(const json* v) { return value_text(v); }
-inline std::string display_id(std::string_view raw) { return string_value_text(raw); }
+// An id or a name as the session writes it: a string as it is, null or absent "unknown", any
+// other value its compact JSON text. Row ids, lookups, selections and request lines use this
+// form, so that two names differing only in a hidden character stay two; only what is drawn
+// passes through the display step (value_text).
+std::string id_text(const json* v);
 
-// The member of an object named by a display form (display_id): the member of that very name,
-// else, when the name holds what a display form puts in place of another character (U+FFFD,
-// "↵", a space), the first member whose display form it is. nullptr when there is none.
-const json* member_named(const json& object, std::string_view name);
-// The same, as the null value when there is none.
-const json& at_named(const json& object, std::string_view name);
+// The form in which a filter or the palette compares a query with a label or an id: the
+// text's display form (string_value_text), lower-cased. A query and a label holding the
+// same hidden character then compare alike, as both show it as U+FFFD.
+std::string match_form(std::string_view text);
+
 // The value_text of each element of an array (empty when `v` is no array).
 std::vector<std::string> value_texts(const json& v);
 std::vector<std::string> value_texts(const json* v);
@@ -41,10 +40,10 @@ std::string json_to_text(const json& v);
 std::string raw_view_text(const json& v);
 
 // The frame name of one TF frame-list element: its "frame" string, or the element itself
-// when it is a string; in its display form (display_id). nullopt otherwise.
+// when it is a string, as written (id_text). nullopt otherwise.
 std::optional<std::string> frame_name_of(const json& element);
 
-// Command palette match level 0, 1 or 2 of an entry label for a trimmed, lower-cased query.
+// Command palette match level 0, 1 or 2 of an entry label for a query in its match form.
 std::optional<unsigned> palette_match_level(std::string_view label, std::string_view query);
 
 // How many items have a value_text of "status", ASCII lower-cased, equal to one of `statuses`.

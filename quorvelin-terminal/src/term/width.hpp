@@ -11,6 +11,8 @@ unsigned char_width(char32_t c);
 
 // C0 and C1 controls and DEL.
 constexpr bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// The bidirectional embedding, override and isolate controls, which reorder what follows them.
+constexpr bool is_bidi_control(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 // Characters that show nothing, or a blank, where a name is read, so that they can hide or
 // fake text, or that join or change the character before them: every format character
 // (general category Cf: the soft hyphen, the zero-width spaces and joiners, the direction
@@ -23,7 +25,7 @@ bool is_hidden_char(char32_t c);
 // what follows them, and the hidden characters. Each is drawn as one U+FFFD of its own.
 inline bool is_refused_char(char32_t c) {
     if (c < 0xA0) return is_control_char(c);
-    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || is_hidden_char(c);
+    return is_bidi_control(c) || is_hidden_char(c);
 }
 
 // The most combining marks one cell holds after its base character; the rest of the run is

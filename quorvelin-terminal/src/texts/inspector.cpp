@@ -24,7 +24,7 @@ std::string boxed(std::string_view text) { return "[" + pad_right(fit_to_width(t
 
 std::string graph_text(const TerminalApp& app, const NavRow* row) {
     const SessionModel& model = app.model;
-    const std::string id = sanitize_display_text(app.selected_id);
+    const std::string id = string_value_text(app.selected_id);
     if (row && row->id() == app.selected_id &&
         json_bool(json_member(row->data, "observation_unavailable")) == true) {
         return id + "\nUnavailable in latest graph capture. Selection retained for comparison.\n" +
@@ -40,7 +40,7 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
         diagram = "No captured connections for this topic.\n";
     } else {
         const std::string_view sid = app.selected_id;
-        const std::string name = sanitize_display_text(row_id_name(sid, RowKind::Topic));
+        const std::string name = string_value_text(row_id_name(sid, RowKind::Topic));
         const std::size_t lines = std::max(pubs.size(), subs.size());
         for (std::size_t i = 0; i < lines; ++i) {
             // An empty left side is one column wider than a filled one; kept as the screen shows it.
@@ -67,7 +67,7 @@ std::string graph_text(const TerminalApp& app, const NavRow* row) {
 
 std::string tf_text(const NavRow* row) {
     if (!row) return "No TF capture available.";
-    return sanitize_display_text(row->id()) + "\n\n" + json_to_text(row->data) +
+    return string_value_text(row->id()) + "\n\n" + json_to_text(row->data) +
            "\n\nTF captures describe connectivity and observed rate, not spatial transform values. Cycles and "
            "multiple parents remain visible in edge details.";
 }
@@ -75,7 +75,7 @@ std::string tf_text(const NavRow* row) {
 std::string changes_text(const TerminalApp& app, const NavRow* row) {
     const TerminalSession& s = app.model.session;
     if (!row) return structural_changes_text(s);
-    return value_text(json_member(row->data, "status")) + "  " + sanitize_display_text(row->id()) + "\n\nBASELINE\n" +
+    return value_text(json_member(row->data, "status")) + "  " + string_value_text(row->id()) + "\n\nBASELINE\n" +
            json_to_text(json_at(row->data, "before")) + "\n\nCURRENT\n" + json_to_text(json_at(row->data, "after")) +
            "\n\nComparison warnings\n" + json_to_text(json_at(s, {"comparison", "warnings"}));
 }

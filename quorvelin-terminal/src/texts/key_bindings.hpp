@@ -449,6 +449,14 @@ inline constexpr std::array kBindings = {
 // Every binding, in table order.
 constexpr std::span<const KeyBinding> key_bindings() { return key_table_detail::kBindings; }
 
+// A row that sends a request names it: the dispatch sends it in any context, with no case.
+constexpr bool send_rows_name_their_request() {
+    for (const KeyBinding& b : key_bindings())
+        if ((b.action == KeyAction::Send || b.action == KeyAction::AnswerApproval) && !b.request) return false;
+    return true;
+}
+static_assert(send_rows_name_their_request(), "a Send or AnswerApproval row names its request");
+
 // The binding of a key in a context (and, for the main map, a view): the Always bindings
 // first, then the first of the context's bindings that matches; nullptr when none does.
 const KeyBinding* find_key_binding(const term::KeyEvent& key, KeyContext context, ViewId view = ViewId::Health);

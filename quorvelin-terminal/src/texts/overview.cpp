@@ -1,5 +1,7 @@
 #include "texts/overview.hpp"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,12 +28,8 @@ std::string sanitized_or(const json* v, std::string_view fallback) {
 }
 
 std::size_t topic_entity_count(const TerminalApp& app) {
-    std::size_t n = 0;
-    for (const auto& e : app.model.entities) {
-        const std::string* kind = json_string_member(e, "kind");
-        if (kind && *kind == "topic") ++n;
-    }
-    return n;
+    return static_cast<std::size_t>(
+        std::count(app.model.entity_kinds.begin(), app.model.entity_kinds.end(), EntityKind::Topic));
 }
 
 void append_verdict(std::string& out, const TerminalApp& app, const ProblemCounts& counts, std::size_t detectors) {
@@ -137,7 +135,8 @@ void append_launch_processes(std::string& out, const json& launch) {
 void append_tf_frames(std::string& out, const json& capture) {
     const json& tf = json_at(capture, "tf");
     if (!tf.is_object()) return;
-    const std::vector<std::string> multi = collect_multi_parent_frames(json_at(tf, "multi_parent_frames"));
+    std::vector<std::string> multi = collect_multi_parent_frames(json_at(tf, "multi_parent_frames"));
+    for (std::string& name : multi) name = string_value_text(name);
     out += "\nTF FRAMES  " + uint_text(array_size(json_at(tf, "frames"))) + " frames · " +
            uint_text(array_size(json_at(tf, "roots"))) + " roots · " +
            (multi.empty() ? std::string("no frame with two parents") : "two parents: " + join_texts(multi, ", ")) +

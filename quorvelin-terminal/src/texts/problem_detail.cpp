@@ -6,6 +6,7 @@
 #include "model/sanitize.hpp"
 #include "model/value_text.hpp"
 #include "model/collectors.hpp"
+#include "texts/problems.hpp"
 #include "texts/text_util.hpp"
 
 namespace qv {
@@ -45,8 +46,7 @@ std::string problem_detail_text(const json& problem) {
     const std::string* title = json_string_member(problem, "title");
     out += title ? sanitize_display_text(*title) : std::string("Problem");
     out += '\n';
-    const std::string* detector = json_string_member(problem, "detector");
-    if (detector && *detector == "launch") {
+    if (problem_source(problem) == ProblemSource::Launch) {
         const std::string* text = json_string_member(problem, "text");
         out += "Severity: " + value_text(json_member(problem, "severity")) +
                " · Evidence: " + value_text(json_member(problem, "evidence")) + "\n\nEVIDENCE TEXT\n";

@@ -128,7 +128,7 @@ const std::string& DerivedProblem::title() const {
 json DerivedProblem::make() const {
     json p = json::object();
     p["id"] = id();
-    p["detector"] = "launch";
+    p["detector"] = std::string(kLaunchDetector);
     p["severity"] = std::string(severity_);
     p["title"] = title();
     p["evidence"] = std::string(evidence_);
@@ -137,14 +137,15 @@ json DerivedProblem::make() const {
     return p;
 }
 
+ProblemSource problem_source(const Problem& problem) {
+    const std::string* detector = json_string_member(problem, "detector");
+    return detector && *detector == kLaunchDetector ? ProblemSource::Launch : ProblemSource::Backend;
+}
+
 const std::string& ProblemRef::make_row_id(std::string& storage) const {
-    if (derived) {
-        const std::string& id = derived->id();
-        if (displays_as_is(id)) return id;
-        return storage = string_value_text(id);
-    }
-    if (id_string && displays_as_is(*id_string)) return *id_string;
-    return storage = value_text(id);
+    if (derived) return derived->id();
+    if (id_string) return *id_string;
+    return storage = id_text(id);
 }
 
 const std::string& ProblemRef::make_row_label(std::string& storage) const {

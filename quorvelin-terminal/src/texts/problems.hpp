@@ -25,6 +25,12 @@ struct ProblemCounts {
 
 inline constexpr std::string_view kLaunchVerifyText = "L opens the retained launch log";
 
+// Who reported a problem, read from its "detector": the launch (the problems derived here, or
+// a finding that names it), or a detector of the backend, whose word is shown as it came.
+enum class ProblemSource : std::uint8_t { Launch, Backend };
+inline constexpr std::string_view kLaunchDetector = "launch";
+ProblemSource problem_source(const Problem& problem);
+
 // 64-bit FNV-1a of the bytes, as 16 lower-case hexadecimal digits.
 std::string fnv1a64_hex(std::string_view bytes);
 

@@ -21,17 +21,19 @@ const ProblemList& cached_problems(const SessionModel& model) { return *shared_p
 
 namespace {
 
-// Text that lower-casing leaves as it is: ASCII without capitals.
-bool lower_ascii(std::string_view text) {
+// Text that the match form leaves as it is: printable ASCII without capitals.
+bool own_match_form(std::string_view text) {
+    if (text.size() > kDisplayTextLimit) return false;
     for (const char c : text) {
-        if ((c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80) return false;
+        const auto b = static_cast<unsigned char>(c);
+        if ((c >= 'A' && c <= 'Z') || b < 0x20 || b >= 0x7F) return false;
     }
     return true;
 }
 
 std::string_view lower_text(ViewRowList& list, const std::string& text) {
-    if (lower_ascii(text)) return text;
-    return list.lowered.emplace_back(unicode_lowercase(text));
+    if (own_match_form(text)) return text;
+    return list.lowered.emplace_back(match_form(text));
 }
 
 }  // namespace
@@ -53,7 +55,7 @@ void ensure_lower_texts(ViewRowList& list) {
 WorstByTarget collect_worst_by_target(const SessionModel& model) {
     WorstByTarget worst;
     for (const ProblemRef& r : cached_problems(model).order)
-        if (r.target && r.severity) worst.try_emplace(display_id(*r.target), r.rank, *r.severity);
+        if (r.target && r.severity) worst.try_emplace(*r.target, r.rank, *r.severity);
     return worst;
 }
 

@@ -18,16 +18,16 @@
 
 namespace qv {
 
-// Worst severity rank (0 to 3) and its word among the findings, by the display id of their
-// "target"; the words are views of the document's texts, which stay where they are for as
+// Worst severity rank (0 to 3) and its word among the findings, by their "target" as
+// written; the words are views of the document's texts, which stay where they are for as
 // long as the model holds it.
 using WorstByTarget = std::unordered_map<std::string, std::pair<unsigned, std::string_view>>;
 
 // The unfiltered rows of one view, with the lower-case texts that the filter compares.
 struct ViewRowList {
     std::vector<NavRow> rows;
-    // Filled on the first non-empty filter: lower-case id and label of each row, views of
-    // the row's own text where lower-casing leaves it as it is, else of `lowered`.
+    // Filled on the first non-empty filter: the match form (match_form) of each row's id and
+    // label, views of the row's own text where that form is the text itself, else of `lowered`.
     std::optional<std::vector<std::string_view>> lower_ids;
     std::optional<std::vector<std::string_view>> lower_labels;
     std::deque<std::string> lowered;  // a deque: its texts stay where they are as it grows

@@ -30,7 +30,7 @@ std::string pad_left(std::string_view text, std::size_t width) {
 }
 
 std::string expected_rate_text(const json& rates, std::string_view topic, const ExpectedRateWords& words) {
-    const json& expected = at_named(json_at(rates, "expected"), topic);
+    const json& expected = json_at(json_at(rates, "expected"), topic);
     const auto min = json_number(json_member(expected, "min_hz"));
     const auto max = json_number(json_member(expected, "max_hz"));
     std::string out;

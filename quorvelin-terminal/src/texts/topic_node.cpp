@@ -26,7 +26,7 @@ std::string clock_block(const TerminalApp& app, std::string_view node) {
     const std::optional<std::string> state = param_clock_state(app, node);
     if (!state) return "\nCLOCK  not read for this node\n";
     if (*state == "sim" || *state == "wall") {
-        const json& use_sim_time = json_at(at_named(json_at(graph, "node_parameters"), node), "use_sim_time");
+        const json& use_sim_time = json_at(json_at(json_at(graph, "node_parameters"), node), "use_sim_time");
         return "\nCLOCK  use_sim_time: " + use_sim_time.dump() + " · read by Quorvelin (" +
                value_text(json_member(graph, "parameters_status")) + ")\n";
     }
@@ -47,7 +47,7 @@ std::string measured_rate_lines(const json& rates, const json& rate, std::string
     line += expected_rate_text(rates, topic, {" · expected ", " · expected at most ", " · expected at least "});
     out += line + " · status: " + value_text(status) + "\n";
     const std::vector<std::string> samples =
-        value_texts(json_at(at_named(json_at(rates, "checks"), topic), "samples"));
+        value_texts(json_at(json_at(json_at(rates, "checks"), topic), "samples"));
     if (!samples.empty()) out += "Recent samples against the declared rate: " + join_texts(samples, ", ") + "\n";
     const double duration = json_number(json_member(rate, "duration_s")).value_or(window);
     out += "Messages: " + value_text(json_member(rate, "count")) + " in " + fixed_text(duration, 2) + " s";
@@ -93,8 +93,8 @@ std::string not_sampled_note(const TerminalApp& app, const json& rates, std::str
 std::string rate_block(const TerminalApp& app, std::string_view topic) {
     const TerminalSession& s = app.model.session;
     const json& rates = json_at(s, {"current", "rates"});
-    const std::string* reason_raw = json_string(&at_named(json_at(rates, {"plan", "reasons"}), topic));
-    const json& rate = at_named(json_at(viewed_capture(app.model), {"rates", "topics"}), topic);
+    const std::string* reason_raw = json_string(&json_at(json_at(rates, {"plan", "reasons"}), topic));
+    const json& rate = json_at(json_at(viewed_capture(app.model), {"rates", "topics"}), topic);
     if (!is_row_kind(app.selected_id, RowKind::Topic) || !rate.is_object()) {
         return "\nLIVE RATE  not sampled this refresh" + not_sampled_note(app, rates, topic) + "\n";
     }
@@ -122,7 +122,7 @@ std::string observation_text(const TerminalApp& app) {
     const std::string_view label =
         topics ? "MESSAGE-TIME TF · t queries configured target" : "CONFIGURATION DIFF · d compares selected node";
     const json& observation = json_at(app.model.session, key);
-    if (row_id(kind, value_text(json_member(observation, member))) == app.selected_id) {
+    if (row_id(kind, id_text(json_member(observation, member))) == app.selected_id) {
         return "\n" + std::string(label) + "\n" + json_to_text(observation);
     }
     return "\n" + std::string(label) + "\nNo observation for this selection.\n";
@@ -194,7 +194,7 @@ std::string message_inspection_text(const TerminalApp& app) {
 std::string topic_node_inspector_text(const TerminalApp& app) {
     const bool topics = app.view != ViewId::Nodes;
     const NavRow* row = selected_row(app);
-    const std::string id = sanitize_display_text(app.selected_id);
+    const std::string id = string_value_text(app.selected_id);
     if (row && row->id() == app.selected_id &&
         json_bool(json_member(row->data, "observation_unavailable")) == true) {
         return id + "\nUnavailable in latest graph capture. Selection retained for comparison.\n" +

@@ -23,13 +23,13 @@ struct SharedTexts {
     }
 };
 
-void entity_rows(const TerminalApp& app, std::string_view kind, std::vector<NavRow>& out) {
+void entity_rows(const TerminalApp& app, EntityKind kind, std::vector<NavRow>& out) {
     out.reserve(app.model.entities.size());
     SharedTexts texts(app.model.entities.size());
-    for (const auto& e : app.model.entities) {
-        const std::string* k = json_string_member(e, "kind");
-        if (!k || *k != kind) continue;
-        out.emplace_back(texts.add(value_text(json_member(e, "id")), value_text(json_member(e, "name"))),
+    for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+        if (app.model.entity_kinds[i] != kind) continue;
+        const json& e = app.model.entities[i];
+        out.emplace_back(texts.add(id_text(json_member(e, "id")), value_text(json_member(e, "name"))),
                          RowData::shared(app.model.share(e)));
     }
 }
@@ -70,7 +70,7 @@ void project_rows(const SessionModel& m, std::vector<NavRow>& out) {
         label += result ? value_text(json_member(*result, "outcome")) : std::string("planned");
         label += "] ";
         label += value_text(json_member(ex, "hypothesis"));
-        out.push_back({row_id(RowKind::Experiment, value_text(id)), std::move(label), RowData::shared(m.share(ex))});
+        out.push_back({row_id(RowKind::Experiment, id_text(&id)), std::move(label), RowData::shared(m.share(ex))});
     }
 }
 
@@ -79,7 +79,7 @@ void change_rows(const SessionModel& m, const json& changes, std::vector<NavRow>
     for (const auto& c : changes) {
         std::string status = value_text(json_member(c, "status"));
         status = pad_right(status, 7);
-        out.push_back({value_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")),
+        out.push_back({id_text(json_member(c, "id")), status + " " + value_text(json_member(c, "name")),
                        RowData::shared(m.share(c))});
     }
 }
@@ -111,8 +111,8 @@ std::vector<NavRow> build_view_rows(const TerminalApp& app, ViewId view) {
             break;
         }
         case ViewId::Graph:
-        case ViewId::Topics: entity_rows(app, "topic", out); break;
-        case ViewId::Nodes: entity_rows(app, "node", out); break;
+        case ViewId::Topics: entity_rows(app, EntityKind::Topic, out); break;
+        case ViewId::Nodes: entity_rows(app, EntityKind::Node, out); break;
         case ViewId::TF: out = m.tf_tree; break;
         case ViewId::Changes: change_rows(m, json_at(session, {"comparison", "changes"}), out); break;
         case ViewId::Results: result_rows(m, json_at(session, "runs"), out); break;

@@ -64,8 +64,7 @@ void draw_header(Buffer& buf, const TerminalApp& app, Rect area, const ProblemCo
     } else {
         group({{"SAVED", fg_bold(MutedColour)}});
     }
-    const std::string* product = json_string_member(s, "product_mode");
-    group({{product && *product == "ai-assisted" ? "AI-assisted" : "Standard", fg(MutedColour)}});
+    group({{app.model.product_mode == ProductMode::AiAssisted ? "AI-assisted" : "Standard", fg(MutedColour)}});
     const bool baseline = app.model.baseline();
     group({{fit_to_width(value_text(json_member(viewed_capture(app.model), "label")), 28) + " [" +
                 (baseline ? "baseline" : "current") + "]",
@@ -209,19 +208,27 @@ bool contains_any(const std::string& s, std::initializer_list<std::string_view> 
     return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return s.find(p) != std::string::npos; });
 }
 
+// Shown on the status line while a reload is read, parsed and built.
+constexpr std::string_view kReloadingNote = "Loading the refreshed session…";
+
 void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
     Line l;
     push(l, " ");
+    // The keys answer against the capture on screen meanwhile.
+    const bool reloading = app.session_loading && session_shown(app);
     if (app.filter_editing) {
         push(l, "/", fg_bold(AccentStrongColour));
-        push(l, app.filter, fg_bold(BrightColour));
+        push(l, string_value_text(app.filter), fg_bold(BrightColour));
         push(l, "▏", fg(AccentStrongColour));
         push(l, "  This view only · " + context_key_hints(KeyContext::Filter), fg(MutedColour));
+        // What the line refused, or what a request made of a key answered.
+        if (!app.notice.empty() && !app.notice_sticky) push(l, " · " + sanitize_display_text(app.notice), fg(BadColour));
     } else if (!app.filter.empty() && app.notice.empty()) {
         push(l, "Filter (this view):", fg_bold(AccentColour));
         push(l, " ");
-        push(l, app.filter, fg_bold(BrightColour));
+        push(l, string_value_text(app.filter), fg_bold(BrightColour));
         push(l, "  · Esc clear · switching views clears", fg(MutedColour));
+        if (reloading) push(l, " · " + std::string(kReloadingNote), fg(InfoColour));
     } else {
         const TerminalSession& s = app.model.session;
         const json& runtime = json_at(s, "runtime");
@@ -260,11 +267,18 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
         } else if (low.starts_with("requested ")) {
             c = InfoColour;
         }
-        const bool nothing_else = text.empty();
-        push(l, std::move(text), fg(c));
-        // The keys answer against the capture on screen meanwhile.
-        if (app.session_loading && session_shown(app))
-            push(l, nothing_else ? "Loading the refreshed session…" : " · Loading the refreshed session…", fg(InfoColour));
+        if (reloading) {
+            // The note is never cut off: a long text (a rejected reload's error) gives way to it.
+            const std::string note = text.empty() ? std::string(kReloadingNote) : " · " + std::string(kReloadingNote);
+            const std::size_t room = area.width > l.width() + term::display_width(note)
+                                         ? area.width - l.width() - term::display_width(note)
+                                         : 0;
+            if (term::display_width(text) > room) text = truncate_end(text, room);
+            push(l, std::move(text), fg(c));
+            push(l, note, fg(InfoColour));
+        } else {
+            push(l, std::move(text), fg(c));
+        }
     }
     buf.set_line(area.x, area.y, l, area.width);
 }

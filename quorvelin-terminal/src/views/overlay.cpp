@@ -52,16 +52,13 @@ const Style kPanelStyle = term::fg_bg(TextColour, OverlayBg);
 
 std::uint16_t narrow(std::uint32_t v) { return static_cast<std::uint16_t>(std::min<std::uint32_t>(v, 65535)); }
 
-// Clears the overlay's rectangle, and the column on each side of it, so that no half of a
-// wide character and no fragment of a pane border from the screen beneath stays beside the
-// overlay's edges: the overlay stands on a clear margin left and right alike.
+// Clears the overlay's rectangle and the one column left of it; a wide character that an
+// edge cuts loses its outer half with it (clear_area), so none is left behind at either side.
 Rect clear_overlay(Buffer& buf, Rect rect) {
     rect = rect.intersection(buf.area());
     term::clear_area(buf, rect);
     if (rect.empty()) return rect;
     if (rect.x > 0) term::clear_area(buf, Rect{static_cast<std::uint16_t>(rect.x - 1), rect.y, 1, rect.height});
-    if (rect.right() < buf.area().right())
-        term::clear_area(buf, Rect{rect.right(), rect.y, 1, rect.height});
     return rect;
 }
 
@@ -271,19 +268,18 @@ std::string experiment_form_text(const TerminalApp& app) {
 std::string assistant_text(const TerminalApp& app) {
     const TerminalSession& s = app.model.session;
     const json& assistant = json_at(s, "assistant");
-    const std::string* product = json_string_member(s, "product_mode");
     std::string evidence;
     if (app.view == ViewId::Results && app.selected < app.rows.size()) {
-        evidence = sanitize_display_text(app.rows[app.selected].id());
+        evidence = string_value_text(app.rows[app.selected].id());
     } else {
-        evidence = sanitize_display_text(app.selected_id);
+        evidence = string_value_text(app.selected_id);
     }
     if (evidence.empty()) evidence = "none";
 
     std::string t = "Project: " + value_text(json_path(s, {"project", "root"}));
     t += "\nTask: " + value_text(json_member(s, "task_path"));
     t += "\nProduct mode: ";
-    t += product && *product == "ai-assisted" ? "AI-assisted" : "Standard";
+    t += app.model.product_mode == ProductMode::AiAssisted ? "AI-assisted" : "Standard";
     t += " · State: " + value_text(json_member(assistant, "state"));
     t += "\nPermissions: " + value_text(json_member(assistant, "permissions"));
     t += " · Hardware: blocked\nSet up ChatGPT subscription: S creates a private local connection; m enables AI; l requests "

@@ -49,19 +49,13 @@ PaletteEntry view_palette_entry(ViewId view) {
 }
 
 PaletteEntry action_palette_entry(const PaletteAction& action) {
-    char key = 0;
-    for (const KeyBinding& b : key_bindings()) {
-        if (b.context != KeyContext::Main || b.action != action.action || b.request != action.request) continue;
-        key = static_cast<char>(b.keys.keys().front().first);
-        break;
-    }
-    return PaletteEntry{std::string(action.label), std::string(1, key), PaletteKey{key}, "action"};
+    return PaletteEntry{std::string(action.label), utf8_encode(action.key), PaletteKey{action.key}, "action"};
 }
 
 PaletteEntry problem_palette_entry(const json& problem) {
     const std::string* title = json_string_member(problem, "title");
     return PaletteEntry{title ? sanitize_display_text(*title) : std::string("problem"), std::string(),
-                        value_text(json_member(problem, "id")), "problem"};
+                        id_text(json_member(problem, "id")), "problem"};
 }
 
 std::string_view trim_white_space(std::string_view text) {
@@ -83,7 +77,7 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string palette_query(std::string_view query) { return unicode_lowercase(trim_white_space(query)); }
+std::string palette_query(std::string_view query) { return match_form(trim_white_space(query)); }
 
 void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view query) {
     const bool by_length = !query.empty();
@@ -102,20 +96,21 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
     if (!query.empty()) {
         for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
-        for (const json& entity : app.model.entities) {
-            const std::string* kind = json_string_member(entity, "kind");
-            if (!kind || (*kind != "node" && *kind != "topic")) continue;
+        for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+            const EntityKind kind = app.model.entity_kinds[i];
+            if (kind == EntityKind::Other) continue;
+            const json& entity = app.model.entities[i];
             const std::string label = value_text(json_member(entity, "name"));
             matcher.offer(label, [&] {
-                std::string id = value_text(json_member(entity, "id"));
-                std::string detail = id;
-                return PaletteEntry{label, std::move(detail), std::move(id),
-                                    *kind == "node" ? std::string_view("node") : std::string_view("topic")};
+                const json* id_value = json_member(entity, "id");
+                std::string id = id_text(id_value);
+                std::string detail = value_text(id_value);
+                return PaletteEntry{label, std::move(detail), std::move(id), entity_kind_word(kind)};
             });
         }
         for (const NavRow& row : app.model.tf_tree) {
-            const std::string_view name = row_id_name(row.id(), RowKind::Frame);
-            matcher.offer(name, [&] { return PaletteEntry{std::string(name), row.id(), row.id(), "frame"}; });
+            const std::string name = string_value_text(row_id_name(row.id(), RowKind::Frame));
+            matcher.offer(name, [&] { return PaletteEntry{name, string_value_text(row.id()), row.id(), "frame"}; });
         }
     }
     std::vector<PaletteMatch> matches = matcher.take();

@@ -17,7 +17,7 @@ namespace qv {
 
 // What choosing an entry does: show a view, follow a typed id, or press a key.
 struct PaletteKey {
-    char key = 0;
+    char32_t key = 0;
     friend bool operator==(const PaletteKey&, const PaletteKey&) = default;
 };
 using PaletteTarget = std::variant<ViewId, std::string, PaletteKey>;
@@ -30,23 +30,40 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
-// A palette action presses the key of a main-map binding, named by what it does; the key
-// comes from the key table.
+// A palette action presses its key in the main map; the row names what that key's binding
+// does, and the build fails when the key table binds the key to something else.
 struct PaletteAction {
     std::string_view label;
+    char32_t key;
     KeyAction action;
     std::optional<RequestKind> request = std::nullopt;
 };
 inline constexpr std::array<PaletteAction, 8> kPaletteActions = {{
-    {"Refresh the capture", KeyAction::Send, RequestKind::Refresh},
-    {"Open the launch log", KeyAction::OpenLaunchLog},
-    {"Switch baseline / current", KeyAction::ToggleSide},
-    {"Show all keys", KeyAction::OpenHelp},
-    {"Open the assistant", KeyAction::OpenAssistant},
-    {"Toggle raw evidence", KeyAction::ToggleRaw},
-    {"Export the selected entity", KeyAction::Send, RequestKind::Export},
-    {"Quit", KeyAction::Quit},
+    {"Refresh the capture", U'r', KeyAction::Send, RequestKind::Refresh},
+    {"Open the launch log", U'L', KeyAction::OpenLaunchLog},
+    {"Switch baseline / current", U'b', KeyAction::ToggleSide},
+    {"Show all keys", U'?', KeyAction::OpenHelp},
+    {"Open the assistant", U'A', KeyAction::OpenAssistant},
+    {"Toggle raw evidence", U'v', KeyAction::ToggleRaw},
+    {"Export the selected entity", U'e', KeyAction::Send, RequestKind::Export},
+    {"Quit", U'q', KeyAction::Quit},
 }};
+// Whether the main map binds the action's key to the action (in some view).
+constexpr bool main_map_binds(const PaletteAction& action) {
+    term::KeyEvent key;
+    key.code = term::KeyCode::Char;
+    key.ch = action.key;
+    for (const KeyBinding& b : key_bindings())
+        if (b.context == KeyContext::Main && b.matches(key) && b.action == action.action && b.request == action.request)
+            return true;
+    return false;
+}
+constexpr bool palette_actions_bound() {
+    for (const PaletteAction& a : kPaletteActions)
+        if (!main_map_binds(a)) return false;
+    return true;
+}
+static_assert(palette_actions_bound(), "every palette action's key runs that action in the main map");
 
 inline constexpr std::size_t kPaletteEntryLimit = 12;
 // The palette query takes no character once it holds this many.
@@ -55,13 +72,13 @@ inline constexpr std::size_t kPaletteQueryChars = 128;
 // "{name} view", the view's key digit, kind "view".
 PaletteEntry view_palette_entry(ViewId view);
 PaletteEntry action_palette_entry(const PaletteAction& action);
-// The sanitized "title" (or "problem"), no detail, target the value text of its "id".
+// The sanitized "title" (or "problem"), no detail, target its "id" as written (id_text).
 PaletteEntry problem_palette_entry(const json& problem);
 
 // The text without leading and trailing Unicode white space.
 std::string_view trim_white_space(std::string_view text);
 
-// The query as matched: trimmed and lower-cased.
+// The query as matched: trimmed, in its match form (match_form).
 std::string palette_query(std::string_view query);
 
 // One matched entry with its match level and its position among all candidates.

@@ -59,7 +59,7 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     const json& capture = viewed_capture(app.model);
     if (is_row_kind(row.id(), RowKind::Topic)) {
         const json* rates = json_path(capture, {"rates", "topics"});
-        const json* rate = rates ? member_named(*rates, row_id_name(row.id(), RowKind::Topic)) : nullptr;
+        const json* rate = rates ? json_member(*rates, row_id_name(row.id(), RowKind::Topic)) : nullptr;
         if (rate && rate->is_object()) {
             const std::string* st = json_string_member(*rate, "status");
             if (!st || (*st != "not_found" && *st != "no_publisher")) {
@@ -73,7 +73,7 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
 }
 
 void node_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& d) {
-    if (auto own = observer_node_name(app); own && row.id() == row_id(RowKind::Node, display_id(*own))) {
+    if (auto own = observer_node_name(app); own && row.id() == row_id(RowKind::Node, *own)) {
         d = {"·", FaintColour, "capture node"};
         return;
     }
@@ -93,8 +93,8 @@ void frame_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     const json* edges = json_member(row.data, "edges");
     if (!edges || !edges->is_array()) return;
     for (const auto& e : *edges) {
-        const json* child = json_member(e, "child");
-        if (!child || !child->is_string() || display_id(child) != name) continue;
+        const std::string* child = json_string_member(e, "child");
+        if (!child || *child != name) continue;
         if (json_bool(json_member(e, "static")).value_or(false)) {
             d.annotation = "static";
         } else if (auto hz = json_number(json_member(e, "rate_hz"))) {
@@ -114,8 +114,7 @@ RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
             {
                 const std::string* sev = json_string_member(row.data, "severity");
                 d = severity_marker(sev ? std::string_view(*sev) : std::string_view());
-                const std::string* det = json_string_member(row.data, "detector");
-                if (det && *det == "launch") d.annotation = "launch";
+                if (problem_source(row.data) == ProblemSource::Launch) d.annotation = kLaunchDetector;
             }
             break;
         case ViewId::Graph:

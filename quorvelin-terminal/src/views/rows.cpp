@@ -1,6 +1,7 @@
 #include "views/rows.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "model/number_text.hpp"
 #include "model/session_model.hpp"
@@ -33,83 +34,105 @@ void push(Line& l, std::string text, term::Style s = {}) {
 
 }  // namespace
 
+namespace {
+
+// Each view's rail counts, one function a view. `counts` is Health's problem counts when the
+// caller has them at hand.
+using Badges = std::vector<Badge>;
+
+void health_badges(const TerminalApp& app, const ProblemCounts* counts, Badges& out) {
+    const ProblemCounts c = counts ? *counts : count_problems_by_severity(app);
+    if (c.error > 0) out.push_back({uint_text(c.error) + "✕", BadColour});
+    if (c.warning + c.unknown > 0) out.push_back({uint_text(c.warning + c.unknown) + "▲", WarnColour});
+    if (!out.empty() || app.model.baseline()) return;
+    const std::string* st = json_string(json_path(app.model.session, {"problems", "status"}));
+    out.push_back(st && *st == "complete" ? Badge{"✓", GoodColour} : Badge{"?", MutedColour});
+}
+
+void topic_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
+    // Counted once per model: every frame shows the rail.
+    std::optional<std::size_t>& n = session_facts(app.model).topic_count;
+    if (!n)
+        n = static_cast<std::size_t>(
+            std::count(app.model.entity_kinds.begin(), app.model.entity_kinds.end(), EntityKind::Topic));
+    out.push_back({uint_text(*n), MutedColour});
+}
+
+void node_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
+    std::optional<std::size_t>& n = session_facts(app.model).node_count;
+    if (!n) n = count_nodes_excluding_observer(app);
+    out.push_back({uint_text(*n), MutedColour});
+}
+
+void frame_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
+    const auto& multi = cached_multi_parent_frames(app.model);
+    if (!multi.empty()) {
+        out.push_back({uint_text(multi.size()) + "▲", WarnColour});
+    } else {
+        out.push_back({uint_text(app.model.tf_tree.size()), MutedColour});
+    }
+}
+
+void change_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
+    const json* changes = json_path(app.model.session, {"comparison", "changes"});
+    if (changes && changes->is_array() && !changes->empty()) out.push_back({uint_text(changes->size()), WarnColour});
+}
+
+void result_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
+    const json* runs = json_member(app.model.session, "runs");
+    if (!runs || !runs->is_array() || runs->empty()) return;
+    const std::vector<std::string> st = collect_lowercase_statuses(*runs);
+    auto any = [&](std::initializer_list<std::string_view> words) {
+        return std::any_of(st.begin(), st.end(), [&](const std::string& s) {
+            return std::find(words.begin(), words.end(), s) != words.end();
+        });
+    };
+    if (any({"failed", "error", "fail"})) {
+        out.push_back({"FAIL", BadColour});
+    } else if (any({"blocked"})) {
+        out.push_back({"BLK", WarnColour});
+    } else {
+        out.push_back({"PASS", GoodColour});
+    }
+}
+
+void playback_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
+    const std::string* st = json_string(json_path(app.model.session, {"runtime", "playback", "state"}));
+    if (st && *st == "paused") out.push_back({"pause", WarnColour});
+    if (st && *st == "playing") out.push_back({"play", InfoColour});
+}
+
+void no_badges(const TerminalApp&, const ProblemCounts*, Badges&) {}
+
+// One row a view, in view order.
+struct BadgeRow {
+    ViewId view;
+    void (*badges)(const TerminalApp&, const ProblemCounts*, Badges&);
+};
+constexpr std::array<BadgeRow, kViewCount> kBadgeRows = {{
+    {ViewId::Health, health_badges},
+    {ViewId::Graph, no_badges},
+    {ViewId::Topics, topic_badges},
+    {ViewId::Nodes, node_badges},
+    {ViewId::TF, frame_badges},
+    {ViewId::Changes, change_badges},
+    {ViewId::Results, result_badges},
+    {ViewId::Playback, playback_badges},
+    {ViewId::Capture, no_badges},
+    {ViewId::Project, no_badges},
+}};
+constexpr bool rows_in_view_order() {
+    for (std::size_t i = 0; i < kBadgeRows.size(); ++i)
+        if (view_index(kBadgeRows[i].view) != i) return false;
+    return true;
+}
+static_assert(rows_in_view_order(), "one badge row per view, in view order");
+
+}  // namespace
+
 std::vector<Badge> rail_badge(const TerminalApp& app, ViewId view, const ProblemCounts* counts) {
     std::vector<Badge> out;
-    const TerminalSession& session = app.model.session;
-    switch (view) {
-        case ViewId::Health: {
-            const ProblemCounts c = counts ? *counts : count_problems_by_severity(app);
-            if (c.error > 0) out.push_back({uint_text(c.error) + "✕", BadColour});
-            if (c.warning + c.unknown > 0) out.push_back({uint_text(c.warning + c.unknown) + "▲", WarnColour});
-            if (out.empty() && !app.model.baseline()) {
-                const std::string* st = json_string(json_path(session, {"problems", "status"}));
-                if (st && *st == "complete") {
-                    out.push_back({"✓", GoodColour});
-                } else {
-                    out.push_back({"?", MutedColour});
-                }
-            }
-            break;
-        }
-        case ViewId::Topics: {
-            // Counted once per model: every frame shows the rail.
-            std::optional<std::size_t>& n = session_facts(app.model).topic_count;
-            if (!n) n = std::count_if(app.model.entities.begin(), app.model.entities.end(), [](const json& e) {
-                const std::string* k = json_string_member(e, "kind");
-                return k && *k == "topic";
-            });
-            out.push_back({uint_text(*n), MutedColour});
-            break;
-        }
-        case ViewId::Nodes: {
-            std::optional<std::size_t>& n = session_facts(app.model).node_count;
-            if (!n) n = count_nodes_excluding_observer(app);
-            out.push_back({uint_text(*n), MutedColour});
-            break;
-        }
-        case ViewId::TF: {
-            const auto& multi = cached_multi_parent_frames(app.model);
-            if (!multi.empty()) {
-                out.push_back({uint_text(multi.size()) + "▲", WarnColour});
-            } else {
-                out.push_back({uint_text(app.model.tf_tree.size()), MutedColour});
-            }
-            break;
-        }
-        case ViewId::Changes: {
-            const json* changes = json_path(session, {"comparison", "changes"});
-            if (changes && changes->is_array() && !changes->empty())
-                out.push_back({uint_text(changes->size()), WarnColour});
-            break;
-        }
-        case ViewId::Results: {
-            const json* runs = json_member(session, "runs");
-            if (!runs || !runs->is_array() || runs->empty()) break;
-            auto st = collect_lowercase_statuses(*runs);
-            auto any = [&](std::initializer_list<std::string_view> words) {
-                return std::any_of(st.begin(), st.end(), [&](const std::string& s) {
-                    return std::find(words.begin(), words.end(), s) != words.end();
-                });
-            };
-            if (any({"failed", "error", "fail"})) {
-                out.push_back({"FAIL", BadColour});
-            } else if (any({"blocked"})) {
-                out.push_back({"BLK", WarnColour});
-            } else {
-                out.push_back({"PASS", GoodColour});
-            }
-            break;
-        }
-        case ViewId::Playback: {
-            const std::string* st = json_string(json_path(session, {"runtime", "playback", "state"}));
-            if (st && *st == "paused") out.push_back({"pause", WarnColour});
-            if (st && *st == "playing") out.push_back({"play", InfoColour});
-            break;
-        }
-        case ViewId::Graph:
-        case ViewId::Capture:
-        case ViewId::Project: break;
-    }
+    kBadgeRows[view_index(view)].badges(app, counts, out);
     return out;
 }
 

@@ -4,8 +4,10 @@
 #include "model/sanitize.hpp"
 #include "app/key_map.hpp"
 #include "app/overlay_keys.hpp"
+#include "app/session_sync.hpp"
 #include "app_fixture.hpp"
 #include "term/width.hpp"
+#include "views/palette.hpp"
 
 namespace qv {
 namespace {
@@ -336,7 +338,10 @@ TEST(FilterKeysTest, LimitsBidiAndEditing) {
     ASSERT_EQ(app.rows.size(), 1u) << "rows follow the filter as it is typed";
     EXPECT_EQ(app.rows[0].id(), "topic:/rosout");
     handle_key(app, key_char(0x202E));
+    EXPECT_EQ(app.notice, kFilterRefusesBidiNotice);
+    app.notice.clear();
     handle_key(app, key_char(0x2067));
+    EXPECT_EQ(app.notice, kFilterRefusesBidiNotice);
     EXPECT_EQ(app.filter, "ros");
     handle_key(app, key_code(KeyCode::Backspace));
     EXPECT_EQ(app.filter, "ro");
@@ -355,6 +360,48 @@ TEST(FilterKeysTest, LimitsBidiAndEditing) {
     EXPECT_FALSE(app.filter_editing);
     EXPECT_EQ(app.filter, "");
     EXPECT_EQ(app.rows.size(), 2u);
+}
+
+// A name holding a joiner sequence is found by typing (or pasting) that sequence: the query
+// keeps the joiners it was typed with and compares in the form the label shows.
+TEST(FilterKeysTest, AJoinerSequenceFindsItsName) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
+    const std::string name = "/\xE5\xAE\xB6\xE6\x97\x8F" + family + "/zwj";             // /家族👨‍👩‍👧/zwj
+    json s = sample();
+    s["entities"].push_back({{"id", "topic:" + name}, {"kind", "topic"}, {"name", name}});
+    for (const bool palette : {false, true}) {
+        SCOPED_TRACE(palette ? "palette" : "filter");
+        ChannelApp c(s, ViewId::Topics);
+        TerminalApp& app = c.app;
+        rebuild_rows(app);
+        handle_key(app, key_char(palette ? ':' : '/'));
+        type(app, family);
+        if (palette) {
+            ASSERT_TRUE(app.screen.palette());
+            EXPECT_EQ(app.screen.palette()->query, family);
+            const std::vector<PaletteEntry> entries = palette_entries(app, app.screen.palette()->query);
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].target, PaletteTarget(std::string("topic:" + name)));
+        } else {
+            EXPECT_EQ(app.filter, family);
+            EXPECT_EQ(app.notice, "");
+            ASSERT_EQ(app.rows.size(), 1u);
+            EXPECT_EQ(app.rows[0].id(), "topic:" + name);
+        }
+    }
+}
+
+// A saved filter comes back as it was written, and the first key does not send it back
+// rewritten.
+TEST(FilterKeysTest, ASavedFilterIsRestoredAsWritten) {
+    json s = sample();
+    s.erase("selection");
+    s["view_state"] = {{"tab", 2}, {"filter", "sc\xE2\x80\x8B"}, {"selected_id", ""}};
+    ChannelApp c(s, ViewId::Health);
+    apply_startup_selection(c.app);
+    EXPECT_EQ(c.app.filter, "sc\xE2\x80\x8B");
+    handle_key(c.app, key_code(KeyCode::Down));
+    EXPECT_EQ(c.lines(), "");
 }
 
 // ---- launch-log viewer ----

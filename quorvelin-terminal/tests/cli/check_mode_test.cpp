@@ -224,4 +224,29 @@ TEST_F(CheckMode, ArgumentOrder) {
     }
 }
 
+// Without a terminal (standard input and output are files here), an interactive run on a
+// session that cannot be loaded says what is wrong with the session, not with the terminal;
+// a good session gets the terminal's error.
+TEST_F(CheckMode, InteractiveRunWithoutATerminalNamesTheSessionErrorFirst) {
+    fs::create_directory(dir_ / "dir");
+    const struct {
+        const char* name;
+        fs::path path;
+        std::string err;
+    } cases[] = {
+        {"wrong schema", write("v2.json", R"({"schema":"quorvelin.terminal-session/2"})"), other_error("Unsupported session schema")},
+        {"directory", dir_ / "dir", other_error(kNotRegular)},
+        {"missing file", dir_ / "missing.json",
+         "Error: Error { kind: NotFound, code: 2, message: \"No such file or directory\" }\n"},
+        {"valid session", write("valid.json", kValid),
+         "Error: Error { kind: Os, code: 25, message: \"Inappropriate ioctl for device\" }\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run({"--session", c.path.string()});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+    }
+}
+
 }  // namespace

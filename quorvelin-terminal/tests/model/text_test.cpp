@@ -172,8 +172,25 @@ TEST(UnicodeLowercase, AsciiRunsAndOtherCharacters) {
         {"\xC3\x80" "B\xC3\x87" "d", "\xC3\xA0" "b\xC3\xA7" "d"},  // ÀBÇd
         {"A\xFF" "B", "a\xFF" "b"},                          // an invalid byte is kept
         {"QoS \xCE\xA3\xCE\x91 X", "qos \xCF\x83\xCE\xB1 x"},   // ΣΑ
+        // Full lower-casing: a capital sigma at the end of a word becomes the final form, and
+        // the dotted capital I an "i" with its dot kept as a combining mark.
+        {"/\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "/\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // /ΟΔΟΣ -> /οδος
+        {"/\xC4\xB0STANBUL", "/i\xCC\x87stanbul"},                                 // /İSTANBUL
+        {"STRASSE \xE1\xBA\x9E", "strasse \xC3\x9F"},                              // ẞ
     };
     for (const auto& c : cases) EXPECT_EQ(unicode_lowercase(c.text), c.expected) << c.text;
+}
+
+// The filters and the palette compare in one form, the display form lower-cased: a hidden
+// character in the query and in the name compare alike, and case follows full lower-casing.
+TEST(MatchForm, FiltersAndPaletteCompareOneForm) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // 👨‍👩‍👧
+    const std::string label = value_text(json("/\xE5\xAE\xB6\xE6\x97\x8F" + family + "/zwj"));
+    EXPECT_EQ(palette_match_level(label, match_form(family)), 2u);
+    EXPECT_EQ(match_form("A\xE2\x80\x8B" "B"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(palette_match_level("/\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", match_form("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82")), 1u);
+    EXPECT_EQ(palette_match_level("/\xC4\xB0STANBUL", match_form("/ist")), std::nullopt);
+    EXPECT_EQ(palette_match_level("/\xC4\xB0STANBUL", match_form("/\xC4\xB0st")), 0u);
 }
 
 TEST(RawViewText, PrettyAndSanitized) {
@@ -226,7 +243,8 @@ TEST(JsonToText, StopsBelowDepthSixteen) {
 
 TEST(SmallTextHelpers, FramesPaletteStatusStrip) {
     EXPECT_EQ(frame_name_of(json("map")), "map");
-    EXPECT_EQ(frame_name_of(json::parse(R"({"frame":"od\u001bom"})")), "od" + kFffd + "om");
+    // As written: the name is a key; only its display passes the display step.
+    EXPECT_EQ(frame_name_of(json::parse(R"({"frame":"od\u001bom"})")), "od\x1bom");
     EXPECT_EQ(frame_name_of(json(3)), std::nullopt);
     EXPECT_EQ(frame_name_of(json::parse(R"({"frame":3})")), std::nullopt);
 

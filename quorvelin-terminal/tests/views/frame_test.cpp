@@ -107,5 +107,33 @@ TEST(FrameRender, PanelTitleParts) {
     EXPECT_EQ(panel_block("Views", false).border_style, term::fg(BorderColour));
 }
 
+// While a reload loads, the status line says so whatever else it shows: beside a rejection of
+// the reload before, however long its error, and beside the filter.
+TEST(FrameRender, EveryReloadShowsItsLoadingNote) {
+    const std::string note = "Loading the refreshed session…";
+    TerminalApp app = app_of(json::parse(R"({"schema":"quorvelin.terminal-session/1"})"));
+    app.session_loading = true;
+    app.notice = "Refresh rejected; retaining previous capture: " + std::string(300, 'x');
+    app.notice_sticky = true;
+    std::string line = rtrim(row_text(draw(app, 120, 20), 18));
+    EXPECT_TRUE(line.starts_with(" Refresh rejected; retaining previous capture: xxx")) << line;
+    EXPECT_TRUE(line.ends_with("… · " + note)) << line;
+
+    app.notice = "Refresh rejected; retaining previous capture: short";
+    line = rtrim(row_text(draw(app, 120, 20), 18));
+    EXPECT_EQ(line, " Refresh rejected; retaining previous capture: short · " + note);
+
+    app.notice.clear();
+    app.filter = "sc";
+    line = rtrim(row_text(draw(app, 120, 20), 18));
+    EXPECT_TRUE(line.starts_with(" Filter (this view): sc")) << line;
+    EXPECT_TRUE(line.ends_with(" · " + note)) << line;
+
+    // Once the load has ended the line is as it was.
+    app.session_loading = false;
+    line = rtrim(row_text(draw(app, 120, 20), 18));
+    EXPECT_EQ(line.find(note), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace qv

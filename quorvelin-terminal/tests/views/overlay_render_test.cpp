@@ -113,24 +113,28 @@ TEST(OverlayRenderTest, LaunchLogWaitsForItsPage) {
     EXPECT_EQ(buf.cell(117, 33)->symbol(), "╯");
 }
 
-// The launch log and the assistant stand on a clear column on both sides: nothing dimmed of
-// the panes beneath shows between their edge and the screen's last two columns.
-TEST(OverlayRenderTest, InsetOverlaysClearTheColumnOnBothSides) {
+// The launch log and the assistant clear the one column left of them; the column right of
+// them shows the screen beneath, as it does without the overlay.
+TEST(OverlayRenderTest, InsetOverlaysClearTheColumnLeftOfThemOnly) {
     for (const bool assistant : {false, true}) {
         TerminalApp app = make_app(sample());
         build_list_models(app);
+        const term::Buffer beneath = draw(app);
         if (assistant) {
             app.screen.overlay = AssistantOverlay{};
         } else {
             app.screen.overlay = LaunchLogOverlay{};
         }
         const term::Buffer buf = draw(app);
+        std::size_t drawn_right = 0;
         for (std::uint16_t y = 2; y < 34; ++y) {
-            for (const std::uint16_t x : {std::uint16_t{1}, std::uint16_t{118}}) {
-                EXPECT_EQ(buf.cell(x, y)->symbol(), " ") << x << "," << y << (assistant ? " assistant" : " log");
-                EXPECT_FALSE(buf.cell(x, y)->style.bg.has_value()) << x << "," << y;
-            }
+            EXPECT_EQ(buf.cell(1, y)->symbol(), " ") << y << (assistant ? " assistant" : " log");
+            EXPECT_FALSE(buf.cell(1, y)->style.bg.has_value()) << y;
+            // Dimmed like the rest of the screen beneath, not blanked.
+            EXPECT_EQ(buf.cell(118, y)->symbol(), beneath.cell(118, y)->symbol()) << y << (assistant ? " assistant" : " log");
+            if (beneath.cell(118, y)->symbol() != " ") ++drawn_right;
         }
+        EXPECT_GT(drawn_right, 0u);
     }
 }
 
