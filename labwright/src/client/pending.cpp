@@ -68,12 +68,7 @@ Json preflight_request(const Pending& pending) {
 }  // namespace
 
 Result<void> check_preflight_sendable(const Pending& pending) {
-    Result<std::string> body = frame_body(preflight_request(pending));
-    if (!body) return std::move(body).error();
-    if (body->size() > max_frame_body)
-        return invalid_input("job.submit request too large to send: " + num::uint_text(body->size()) +
-                             " bytes, over the " + num::uint_text(max_frame_body) + " a frame may carry");
-    return {};
+    return check_sendable(preflight_request(pending), "job.submit");
 }
 
 Result<std::string> submit_preflight(const ServiceClient& client, const Pending& pending) {

@@ -78,15 +78,20 @@ Result<Json> call_read(const ServiceClient& client, const std::string& request_i
     return response_result(*response);
 }
 
-Result<Json> call_mutation(const ServiceClient& client, const std::string& operation, const std::string& operation_key,
-                           const std::string& expected_source_hash, const std::string& expected_environment_hash,
-                           const std::optional<std::string>& approval_ref, Json payload) {
+Result<Json> mutation_request(const ServiceClient& client, const std::string& operation, const std::string& operation_key,
+                              const std::string& expected_source_hash, const std::string& expected_environment_hash,
+                              const std::optional<std::string>& approval_ref, Json payload) {
     Request r = new_request(mutation_request_id(operation, operation_key), operation, client.context_id(), std::move(payload));
     r.idempotency_key = operation_key;
     r.expected_source_hash = expected_source_hash;
     r.expected_environment_hash = expected_environment_hash;
     r.approval_ref = approval_ref;
     Json request = request_to_json(r);
+    if (auto sendable = check_sendable(request, operation); !sendable) return std::move(sendable).error();
+    return request;
+}
+
+Result<Json> send_mutation(const ServiceClient& client, const Json& request) {
     auto response = round_trip(client.socket_path(), request);
     if (!response) return response;
     return response_result(*response);

@@ -58,12 +58,41 @@ Result<Json> response_result(const Json& response);
 Result<Json> call_read(const ServiceClient& client, const std::string& request_id, const std::string& operation,
                        Json payload);
 
-// A keyed mutation: request id "ui-{operation}-{operation_key}", the key as
-// idempotency_key, both expected hashes, approval_ref only when given. The caller has
-// saved the key before calling. Returns the result object.
-Result<Json> call_mutation(const ServiceClient& client, const std::string& operation, const std::string& operation_key,
-                           const std::string& expected_source_hash, const std::string& expected_environment_hash,
-                           const std::optional<std::string>& approval_ref, Json payload);
+// A keyed mutation's request: request id "ui-{operation}-{operation_key}", the key as
+// idempotency_key, both expected hashes, approval_ref only when given; refused by
+// check_sendable when it does not fit in one frame. Sends nothing, so a step can build it
+// before it saves the key.
+Result<Json> mutation_request(const ServiceClient& client, const std::string& operation, const std::string& operation_key,
+                              const std::string& expected_source_hash, const std::string& expected_environment_hash,
+                              const std::optional<std::string>& approval_ref, Json payload);
+
+// Sends a request that mutation_request built; returns the result object. The caller has
+// saved the key before calling.
+Result<Json> send_mutation(const ServiceClient& client, const Json& request);
+
+// A built mutation and the reader of its answer: what a keyed step checks before it saves its
+// key, and then sends as it is.
+template <class Answer>
+struct KeyedCall {
+    Json request;
+    Result<Answer> (*read)(Json result);
+};
+
+// The call of a built request (its failure passes unchanged).
+template <class Answer>
+Result<KeyedCall<Answer>> keyed_call(Result<Json> request, Result<Answer> (*read)(Json result)) {
+    if (!request) return std::move(request).error();
+    return KeyedCall<Answer>{std::move(request).value(), read};
+}
+
+// Sends a built call and reads its answer; a failed build is returned as it is.
+template <class Answer>
+Result<Answer> send_keyed(const ServiceClient& client, const Result<KeyedCall<Answer>>& call) {
+    if (!call) return call.error();
+    auto result = send_mutation(client, call->request);
+    if (!result) return std::move(result).error();
+    return call->read(std::move(result).value());
+}
 
 // The text of the job_id member of a job.submit result; a missing member or one that is no
 // JSON string fails with invalid_data and the given message. The empty text is returned as is.

@@ -7,6 +7,7 @@
 
 #include "protocol/fd.hpp"
 #include "protocol/json_writer.hpp"
+#include "protocol/number_text.hpp"
 #include "protocol/os_error.hpp"
 
 namespace lw {
@@ -36,6 +37,15 @@ Result<std::string> frame_body(const Json& value) {
     if (auto written = append_compact_json(text, value); !written)
         return ClientError::make(ErrorKind::other, std::move(written).error().text);
     return text;
+}
+
+Result<void> check_sendable(const Json& request, std::string_view operation) {
+    Result<std::string> body = frame_body(request);
+    if (!body) return std::move(body).error();
+    if (body->size() > max_frame_body)
+        return invalid_input(std::string(operation) + " request too large to send: " + num::uint_text(body->size()) +
+                             " bytes, over the " + num::uint_text(max_frame_body) + " a frame may carry");
+    return {};
 }
 
 Result<void> write_frame(int fd, const Json& value, std::optional<Deadline> deadline) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "protocol/error.hpp"
 #include "protocol/fd.hpp"
@@ -17,6 +18,11 @@ inline constexpr std::size_t max_frame_body = 65536;
 // writer's message when value cannot be written). A caller that must know before sending
 // whether a request can be sent compares its size with max_frame_body.
 Result<std::string> frame_body(const Json& value);
+
+// Whether request fits in one frame: invalid_input "{operation} request too large to send: {n}
+// bytes, over the 65536 a frame may carry" when it does not. Every keyed step asks this before
+// it saves its key, so that nothing is saved that can never be sent.
+Result<void> check_sendable(const Json& request, std::string_view operation);
 
 // Writes value as one frame on the connected socket fd. A text over 65,536 bytes fails
 // with invalid_input "command exceeds 64 KiB" and sends nothing; a value that cannot be

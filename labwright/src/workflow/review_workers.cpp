@@ -75,13 +75,11 @@ void candidate_worker(CandidateInputs in) {
                     "prior candidate is bound to another source/environment; retain and resolve it before a new context");
             }
             WorkflowCache& cache = *file->record;
-            if (auto saved = file->save(); !saved) return std::move(saved).error();
-            return send_and_store(
-                *file, cache.create_key,
-                [&](const std::string& key) {
-                    return create_candidate(client, key, cache.source_hash, cache.environment_hash);
-                },
-                [&](const Candidate& c) { return set_candidate_id(cache, c.candidate_id); });
+            auto call = file->save_sendable(cache.create_key, [&](const std::string& operation_key) {
+                return create_candidate_call(client, operation_key, cache.source_hash, cache.environment_hash);
+            });
+            return send_and_store(*file, client, call,
+                                  [&](const Candidate& c) { return set_candidate_id(cache, c.candidate_id); });
         },
         +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; }, failed_with("Candidate blocked or unresolved: "));
 }
@@ -98,12 +96,14 @@ void propose_worker(ProposeInputs in) {
             if (cache.proposed_text && *cache.proposed_text != in.new_text)
                 return step_refusal(
                     "a different proposal is already pending; recover its exact request before a fresh candidate");
-            if (auto saved = file->save_with_key(cache.propose_key, "proposal", [&] { cache.proposed_text = in.new_text; });
-                !saved)
-                return std::move(saved).error();
+            auto call = file->save_with_key(
+                cache.propose_key, "proposal",
+                [&](const std::string& operation_key) {
+                    return propose_edit_call(client, operation_key, in.candidate, in.new_text);
+                },
+                [&] { cache.proposed_text = in.new_text; });
             return send_and_store(
-                *file, *cache.propose_key,
-                [&](const std::string& key) { return propose_edit(client, key, in.candidate, in.new_text); },
+                *file, client, call,
                 [&](const Proposal& p) -> Result<void> {
                     cache.proposal_id = p.proposal_id;
                     cache.patch_sha256 = p.patch_sha256;
@@ -131,11 +131,12 @@ void approve_worker(ApproveInputs in) {
                 cache.reviewer = in.reviewer;
                 cache.rationale = in.rationale;
             };
-            if (auto saved = file->save_with_key(cache.approve_key, "approval", bind); !saved)
-                return std::move(saved).error();
+            auto build = [&](const std::string& operation_key) {
+                return approve_proposal_call(client, operation_key, in.proposal, in.reviewer, in.rationale);
+            };
+            auto call = file->save_with_key(cache.approve_key, "approval", build, bind);
             return send_and_store(
-                *file, *cache.approve_key,
-                [&](const std::string& key) { return approve_proposal(client, key, in.proposal, in.reviewer, in.rationale); },
+                *file, client, call,
                 [&](const Approval& a) -> Result<void> {
                     cache.approval_ref = a.approval_ref;
                     return {};
@@ -152,11 +153,12 @@ void focused_check_worker(FocusedCheckInputs in) {
         key.loaded(cache.submit_key.has_value());
         if (differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.approval_ref, in.approval.approval_ref))
             return step_refusal("approved proposal differs from persisted identities");
-        if (auto saved = file->save_with_key(cache.submit_key, "focused"); !saved) return std::move(saved).error();
-        key.saved();
+        auto call = file->save_with_key(cache.submit_key, "focused", [&](const std::string& operation_key) {
+            return submit_focused_check_call(client, operation_key, in.proposal, in.approval);
+        });
+        if (call) key.saved();
         return send_and_store(
-            *file, *cache.submit_key,
-            [&](const std::string& key) { return submit_focused_check(client, key, in.proposal, in.approval); },
+            *file, client, call,
             [&](const std::string& job_id) -> Result<void> {
                 cache.job_id = job_id;
                 return {};
@@ -182,13 +184,12 @@ void commit_worker(CommitInputs in) {
             if (differs(cache.candidate_id, in.candidate.candidate_id) ||
                 differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))
                 return step_refusal("persisted candidate/proposal/job differs");
-            if (auto saved = file->save_with_key(cache.commit_key, "commit"); !saved) return std::move(saved).error();
-            key.saved();
+            auto call = file->save_with_key(cache.commit_key, "commit", [&](const std::string& operation_key) {
+                return commit_candidate_call(client, operation_key, in.candidate, in.proposal, in.focused_job_id);
+            });
+            if (call) key.saved();
             return send_and_store(
-                *file, *cache.commit_key,
-                [&](const std::string& key) {
-                    return commit_candidate(client, key, in.candidate, in.proposal, in.focused_job_id);
-                },
+                *file, client, call,
                 [&](const CandidateCommit& c) -> Result<void> {
                     cache.candidate_commit = c.candidate_commit;
                     return {};

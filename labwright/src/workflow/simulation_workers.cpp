@@ -86,12 +86,12 @@ void prepare_worker(PrepareInputs in) {
         key.loaded(cache.prepare_key.has_value());
         if (differs(cache.candidate_id, in.candidate.candidate_id) || differs(cache.candidate_commit, in.candidate_commit))
             return step_refusal("persisted candidate commit differs");
-        if (auto saved = file->save_with_key(cache.prepare_key, "simulation-prepare"); !saved)
-            return std::move(saved).error();
-        key.saved();
+        auto call = file->save_with_key(cache.prepare_key, "simulation-prepare", [&](const std::string& operation_key) {
+            return prepare_simulation_call(client, operation_key, in.candidate);
+        });
+        if (call) key.saved();
         return send_and_store(
-            *file, *cache.prepare_key,
-            [&](const std::string& key) { return prepare_simulation(client, key, in.candidate); },
+            *file, client, call,
             [&](const std::string& job_id) {
                 return fill({{cache.prepare_job_id, job_id, "preparation replay job mismatch"}});
             });
@@ -151,16 +151,15 @@ Result<SimulationApproval> approve_steps(const SimulationApproveInputs& in, cons
         slot.rationale = in.rationale;
         slot.canonical_job_id = *canonical_job_id;
     };
-    if (auto saved = file->save_with_key(slot.approve_key, "simulation-approval", bind); !saved)
-        return std::move(saved).error();
-    key.saved();
+    auto build = [&](const std::string& operation_key) {
+        return approve_simulation_call(client, operation_key, in.candidate, in.plan_ref,
+                                       std::string(simulation_action_name(in.action)), in.reviewer, in.rationale,
+                                       *canonical_job_id);
+    };
+    auto call = file->save_with_key(slot.approve_key, "simulation-approval", build, bind);
+    if (call) key.saved();
     return send_and_store(
-        *file, *slot.approve_key,
-        [&](const std::string& operation_key) {
-            return approve_simulation(client, operation_key, in.candidate, in.plan_ref,
-                                      std::string(simulation_action_name(in.action)), in.reviewer, in.rationale,
-                                      *canonical_job_id);
-        },
+        *file, client, call,
         [&](const SimulationApproval& a) -> Result<void> {
             slot.approval_ref = a.approval_ref;
             return {};
@@ -203,11 +202,12 @@ void simulation_run_worker(SimulationRunInputs in) {
         }
         SimulationActionCache& slot = action_slot(cache, in.action);
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
-        if (auto saved = file->save_with_key(slot.submit_key, "simulation-job"); !saved) return std::move(saved).error();
-        key.saved();
+        auto call = file->save_with_key(slot.submit_key, "simulation-job", [&](const std::string& operation_key) {
+            return submit_simulation_call(client, operation_key, in.candidate, in.plan_ref, in.approval);
+        });
+        if (call) key.saved();
         return send_and_store(
-            *file, *slot.submit_key,
-            [&](const std::string& key) { return submit_simulation(client, key, in.candidate, in.plan_ref, in.approval); },
+            *file, client, call,
             [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });
     };
     const std::string name(simulation_action_name(in.action));

@@ -75,16 +75,31 @@ public:
 
     // The write-ahead step: when `key` holds none, stores a fresh one minted with `prefix` and
     // runs `bind` (which stores the request's other fields beside it, so a replay sends the same
-    // request); then saves, so the key is on disk before anything is sent.
-    template <class Bind = NothingToBind>
-    Result<void> save_with_key(std::optional<std::string>& key, std::string_view prefix, Bind bind = {}) {
+    // request); then save_sendable. A call that cannot be built leaves the record as loaded.
+    template <class Build, class Bind = NothingToBind>
+    auto save_with_key(std::optional<std::string>& key, std::string_view prefix, Build build, Bind bind = {})
+        -> decltype(build(std::string())) {
+        std::optional<Record> before = record;
         if (!key) {
             auto minted = new_operation_key(prefix);
             if (!minted) return std::move(minted).error();
             key = std::move(minted).value();
             bind();
         }
-        return save();
+        auto call = save_sendable(*key, build);
+        if (!call) record = std::move(before);
+        return call;
+    }
+
+    // Builds the step's call under `key` (`build(key)`: its local checks and its frame size) and
+    // saves only once it can be sent, so the key is on disk before anything is sent and never
+    // for a request that cannot be. The call, to send as built.
+    template <class Build>
+    auto save_sendable(const std::string& key, Build build) -> decltype(build(key)) {
+        auto call = build(key);
+        if (!call) return call;
+        if (auto saved = save(); !saved) return std::move(saved).error();
+        return call;
     }
     const std::string& path() const { return path_; }
     // Lets the next writer in; the record stays readable.
@@ -137,17 +152,32 @@ inline Result<void> fill(std::initializer_list<Held> values) {
     return {};
 }
 
+// `answer` (or its failure) once `store` has put it into the record (or refused it) and the
+// record is saved.
+template <class Record, class Answer, class Store>
+Answer stored_answer(const LockedCache<Record>& file, Answer answer, Store& store) {
+    if (!answer) return answer;
+    if (Result<void> stored = store(*answer); !stored) return std::move(stored).error();
+    if (auto saved = file.save(); !saved) return std::move(saved).error();
+    return answer;
+}
+
 // The one step of every keyed request once its key is on disk: send the request under `key`,
 // let `store` put the answer into the record (or refuse it), then save. The answer, or the
 // first failure.
 template <class Record, class Send, class Store>
 auto send_and_store(const LockedCache<Record>& file, const std::string& key, Send&& send, Store&& store)
     -> decltype(send(key)) {
-    auto answer = send(key);
-    if (!answer) return answer;
-    if (Result<void> stored = store(*answer); !stored) return std::move(stored).error();
-    if (auto saved = file.save(); !saved) return std::move(saved).error();
-    return answer;
+    return stored_answer(file, send(key), store);
+}
+
+// The same for the call that save_with_key or save_sendable built, checked and saved the key
+// of: sent as it was built; a call that could not be built is its failure, and nothing is sent.
+template <class Record, class Answer, class Store>
+Result<Answer> send_and_store(const LockedCache<Record>& file, const ServiceClient& client,
+                              const Result<KeyedCall<Answer>>& call, Store&& store) {
+    if (!call) return call.error();
+    return stored_answer(file, send_keyed(client, call), store);
 }
 
 // What a cache file holds now for a step's key (`holds_key` of its record), read without the

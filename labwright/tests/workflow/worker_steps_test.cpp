@@ -3,6 +3,10 @@
 // step's phase and text, and a stored key is never replaced.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "client/review_operations.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
 
@@ -123,6 +127,39 @@ INSTANTIATE_TEST_SUITE_P(EveryKeyedStep, Steps, ::testing::ValuesIn(cases()),
                                  if (ch == '-') ch = '_';
                              return name;
                          });
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// An edit within the 32 KiB limit whose control characters grow six-fold when escaped, so that
+// its request does not fit a frame: refused before its key is saved, the cache left byte for byte
+// as it was and nothing sent; the next proposal with a usable edit goes out under a fresh key.
+TEST(TooLargeToSend, AProposalIsRefusedBeforeItsKeyIsSaved) {
+    ReviewWorld world;
+    Handles handles;
+    world.save_workflow(*saved_through("propose"));
+    const std::string before = file_bytes(world.workflow_path());
+    propose_worker({handles.link(world.client_source()), handles.claim(), fixture_candidate(),
+                    std::string(max_edited_file_bytes, '\x01')});
+    const auto lines = handles.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(
+        "WorkflowStatus: Proposal blocked or unresolved: candidate.propose request too large to send: 19")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" bytes, over the 65536 a frame may carry")) << lines[0];
+    EXPECT_EQ(file_bytes(world.workflow_path()), before);
+    EXPECT_TRUE(world.operations().empty());
+    EXPECT_FALSE(handles.busy->load());
+
+    ASSERT_TRUE(run_named_step("propose", handles.link(world.client_source()), handles.claim()));
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"ProposalReady: p1"}));
+    EXPECT_EQ(world.keys_of("candidate.propose").size(), 1u);
+    EXPECT_EQ(world.workflow()->proposed_text, "speed: 2\n");
+    EXPECT_TRUE(world.audit_failures().empty());
+}
 
 }  // namespace
 }  // namespace lw::test
