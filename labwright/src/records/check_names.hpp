@@ -10,6 +10,7 @@
 
 #include "protocol/enum_rows.hpp"
 #include "protocol/json_reader.hpp"
+#include "records/service_word.hpp"
 
 namespace lw {
 
@@ -37,6 +38,16 @@ constexpr std::string_view check_name(Check check) { return row_of(check_rows, c
 
 // The check of exactly that wire word (byte for byte), none for any other text.
 constexpr std::optional<Check> parse_check(std::string_view word) { return value_named<Check>(check_rows, word); }
+
+template <>
+struct WordRows<Check> {
+    static constexpr const auto& rows = check_rows;
+};
+
+// "canonical_gate" or "paired_simulation": a run whose result loads into the scenes.
+constexpr bool is_scene_check(std::optional<Check> check) {
+    return check == Check::CanonicalGate || check == Check::PairedSimulation;
+}
 
 // The check a result names in its "check" member: none when the member is missing, not a text
 // or no check of ours.

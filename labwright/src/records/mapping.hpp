@@ -188,6 +188,7 @@ struct is_vector<std::vector<T>> : std::true_type {};
 
 // Reads the value at the cursor by the field's type: std::string text, bool boolean,
 // uint8/32/64 unsigned integers, double f64, Point point, Json any value, JobState job state,
+// ServiceWord a text kept with the value it names,
 // std::optional<T> (null gives none), std::vector<T> list, a MappedRecord a nested record.
 template <class T>
 bool read_value(Source& source, T& out) {
@@ -215,6 +216,11 @@ bool read_value(Source& source, T& out) {
         return read_any(source, out);
     } else if constexpr (std::is_same_v<T, JobState>) {
         return read_job_state(source, out);
+    } else if constexpr (is_service_word<T>::value) {
+        std::string text;
+        if (!read_text(source, text)) return false;
+        out = std::move(text);
+        return true;
     } else if constexpr (is_optional<T>::value) {
         ValueKind kind;
         if (!source.peek(kind)) return false;

@@ -374,11 +374,6 @@ std::string unknown_job_state(std::string_view name) { return unknown_variant(na
 // ---------------------------------------------------------------------------------------------
 // Job states
 
-bool is_scene_operation(std::string_view operation) {
-    const std::optional<Check> check = parse_check(operation);
-    return check == Check::CanonicalGate || check == Check::PairedSimulation;
-}
-
 std::string short_job_id(std::string_view id) {
     if (id.size() > 8 && utf8::is_char_boundary(id, 8)) return std::string(id.substr(0, 8));
     return std::string(id);

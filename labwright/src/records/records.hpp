@@ -24,6 +24,8 @@
 
 #include "protocol/enum_rows.hpp"
 #include "protocol/error.hpp"
+#include "records/check_names.hpp"
+#include "records/service_word.hpp"
 
 namespace lw {
 
@@ -74,8 +76,6 @@ constexpr std::string_view job_state_wire_name(JobState state) { return job_stat
 // "Accepted" ... "Interrupted".
 constexpr std::string_view job_state_name(JobState state) { return job_state_row(state).name; }
 constexpr bool job_state_finished(JobState state) { return job_state_row(state).finished; }
-// "canonical_gate" or "paired_simulation": a run whose result loads into the scenes.
-bool is_scene_operation(std::string_view operation);
 // The first 8 bytes of a job id when it is longer and its ninth byte starts a character, else
 // the whole id.
 std::string short_job_id(std::string_view id);
@@ -115,7 +115,7 @@ struct Job {
 struct JobSummary {
     std::string id;
     std::string context_id;
-    std::string operation;
+    ServiceWord<Check> operation;
     std::string source_hash;
     std::string environment_hash;
     JobState state = JobState::Accepted;

@@ -211,7 +211,7 @@ void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
     const JobSummary* run = find_run(wb.runs, job_id);
     if (!run) return;
     const std::string id = run->id;
-    if (is_scene_operation(run->operation)) {
+    if (is_scene_check(run->operation.value())) {
         launch(load_run_scene, wb, host, id);
         host.request_render();
     } else {

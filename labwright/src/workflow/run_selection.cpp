@@ -113,7 +113,7 @@ void auto_load_run(SceneStates& scenes, RunsHistory& runs, const ThreadHandles& 
         for (const JobSummary& row : runs.list)
             if (row.id == *wanted) return load_run_scene(scenes, handles, connection, row.id, host);
     for (const JobSummary& row : runs.list)
-        if (row.has_result && is_scene_operation(row.operation)) return load_run_scene(scenes, handles, connection, row.id, host);
+        if (row.has_result && is_scene_check(row.operation.value())) return load_run_scene(scenes, handles, connection, row.id, host);
 }
 
 void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_index, Host& host) {

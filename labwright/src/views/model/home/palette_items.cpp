@@ -73,9 +73,9 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     for (const JobSummary& run : runs.list) {
         PaletteItem item;
         item.key = "run:" + run.id;
-        item.label = display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation)) + " · " +
+        item.label = display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())) + " · " +
                      std::string(job_state_name(run.state));
-        item.terms = {run.id, run.operation};
+        item.terms = {run.id, run.operation.text()};
         item.job_id = run.id;
         run_items.push_back(std::move(item));
     }

@@ -32,7 +32,7 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
     m.rows.reserve(runs.list.size());
     const auto& shown = scenes.scene_a.run_job_id;
     for (const JobSummary& run : runs.list) {
-        const bool scene = is_scene_operation(run.operation);
+        const bool scene = is_scene_check(run.operation.value());
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;
         RunsRow row;
@@ -41,9 +41,9 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         row.current = shown && *shown == run.id;
         row.cell(RunsColumn::State) = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
         row.cell(RunsColumn::Job) = {display_value(short_job_id(run.id)), Slot::Text};
-        row.cell(RunsColumn::Kind) = {display_value(humanize(run.operation)), Slot::Text};
+        row.cell(RunsColumn::Kind) = {display_value(humanize(run.operation.text())), Slot::Text};
         row.cell(RunsColumn::Scene) = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
-        const std::optional<Check> check = parse_check(run.operation);
+        const std::optional<Check> check = run.operation.value();
         row.cell(RunsColumn::OpensIn) = {check == Check::PairedSimulation ? "Replay · Compare"
                         : check == Check::CanonicalGate  ? "Replay"
                                                          : "Result only",

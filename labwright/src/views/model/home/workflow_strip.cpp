@@ -26,7 +26,7 @@ std::array<bool, workflow_step_count> workflow_steps_done(const RunsHistory& run
     bool preflight = false, focused = false, gate = false, paired = false;
     for (const JobSummary& run : runs.list) {
         if (run.state != JobState::Succeeded) continue;
-        const std::optional<Check> check = parse_check(run.operation);
+        const std::optional<Check> check = run.operation.value();
         if (check == Check::SlicePreflight) preflight = true;
         else if (check == Check::FocusedCheck) focused = true;
         else if (check == Check::CanonicalGate) gate = true;

@@ -13,7 +13,7 @@ home::Chip pane_tab_row(const PaneTabRow& tab, Pane pane) {
 }
 
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {
-    return {element::history_prefix + job.id, display_value(short_job_id(job.id)) + " · " + display_value(humanize(job.operation)),
+    return {element::history_prefix + job.id, display_value(short_job_id(job.id)) + " · " + display_value(humanize(job.operation.text())),
             current_job_id && *current_job_id == job.id, false};
 }
 
