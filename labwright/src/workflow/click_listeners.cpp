@@ -94,8 +94,8 @@ constexpr FixedClick fixed_clicks[] = {
          wb.runs.sheet_open = false;
          host.request_render();
      }},
-    {element::home_connect, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
-    {element::service, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
+    {element::home_connect, [](Workbench& wb, Host& host) { launch(connect_service, wb, host); }},
+    {element::service, [](Workbench& wb, Host& host) { launch(connect_service, wb, host); }},
 
     // Overlay view.
     {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoLog); }},

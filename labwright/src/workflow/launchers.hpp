@@ -4,7 +4,7 @@
 // most one worker through the Host. Launchers do no I/O and never wait for a worker.
 //
 // A launcher takes the groups it changes, in the Workbench's order, then by const reference
-// those it only reads; only connect_service, which resets every group, takes the Workbench.
+// those it only reads (connect_service resets every group, so it takes them all).
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,8 @@ bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workfl
 void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes);
 
 // Connection, saved jobs, read-only windows, palette and overlays.
-void connect_service(Workbench& wb, Host& host);
+void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneStates& scenes, JobWatch& job, RunsHistory& runs,
+                     ReviewWorkflow& workflow, PaneState& panes, Host& host);
 void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes, const ThreadHandles& handles,
                     const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
