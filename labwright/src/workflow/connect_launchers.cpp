@@ -46,7 +46,7 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     host.start_worker([in = std::move(in)]() mutable { connect_worker(std::move(in)); });
 }
 
-void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes, const ThreadHandles& handles,
+void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes,
                     const std::string& job_id, Host& host) {
     if (!connection.read_only) {
         connection.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";

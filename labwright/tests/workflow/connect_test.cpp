@@ -290,7 +290,7 @@ TEST_F(Connect, LaterFailuresAreTextsAndTheRoadGoesOn) {
 }
 
 TEST_F(Connect, GenerationMovedAfterTheWorkspaceStopsTheRoad) {
-    auto generation = wb->handles.generation;
+    std::shared_ptr<GenerationCounter> generation = wb->handles.generation;
     svc.answer("workspace.open", Reply::respond_with([generation](const test::ReceivedRequest& r) {
                    generation->fetch_add(1);
                    return Json{{"protocol_version", 1}, {"request_id", r.request_id}, {"ok", true}, {"result", fx::workspace()}};
