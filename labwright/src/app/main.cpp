@@ -16,6 +16,7 @@
 #include "core/workbench.hpp"
 #include "views/desktop_appearance.hpp"
 #include "views/window.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 
 namespace {
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
         lw::write_stderr("Failed to open native window: no window handle\n");
         return 1;
     }
-    if (lw::env_is(env, "QUORVELIN_READONLY_INSPECT", "1")) lw::connect_service(*workbench, *window);
+    if (lw::env_is(env, "QUORVELIN_READONLY_INSPECT", "1")) lw::launch(lw::connect_service, *workbench, *window);
     lw::write_stderr(lw::window_open_line("qt", main_entry, lw::SteadyClock::now()));
 
     workbench.reset();  // the window owns it from here; closing the window drops it

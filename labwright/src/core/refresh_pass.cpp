@@ -31,7 +31,7 @@ namespace {
 class JobFollow {
 public:
     JobFollow(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
-              std::shared_ptr<GenerationCounter> generation, std::uint64_t captured)
+              std::shared_ptr<const GenerationCounter> generation, std::uint64_t captured)
         : client_(client), job_id_(job_id), queue_(std::move(queue)), generation_(std::move(generation)), captured_(captured) {}
 
     bool moved() const { return generation_->load() != captured_; }
@@ -101,7 +101,7 @@ private:
     const ServiceClient& client_;
     const std::string& job_id_;
     std::shared_ptr<MessageQueue> queue_;
-    std::shared_ptr<GenerationCounter> generation_;
+    std::shared_ptr<const GenerationCounter> generation_;
     std::uint64_t captured_;
     std::uint64_t after_sequence_ = 0;  // kept across the polls, so each event is read once
 };
@@ -109,7 +109,7 @@ private:
 }  // namespace
 
 void refresh_job_view(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
-                      std::shared_ptr<GenerationCounter> generation, std::uint64_t captured) {
+                      std::shared_ptr<const GenerationCounter> generation, std::uint64_t captured) {
     JobFollow follow(client, job_id, std::move(queue), std::move(generation), captured);
     for (;;) {
         if (follow.moved()) return;

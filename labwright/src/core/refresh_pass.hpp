@@ -18,7 +18,7 @@ namespace lw {
 inline constexpr std::chrono::milliseconds refresh_interval{500};
 
 void refresh_job_view(const ServiceClient& client, const std::string& job_id, std::shared_ptr<MessageQueue> queue,
-                      std::shared_ptr<GenerationCounter> generation, std::uint64_t captured);
+                      std::shared_ptr<const GenerationCounter> generation, std::uint64_t captured);
 
 // "{job} #{sequence} {kind} · {payload as indented JSON}" (or "Payload unavailable").
 std::string service_event_line(const Event& event);

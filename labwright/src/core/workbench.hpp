@@ -53,11 +53,33 @@ struct ReadInFlight {
 // How a worker builds its service client: from_env, unless a test points it elsewhere.
 using ClientSource = std::function<Result<ServiceClient>()>;
 
+// A counter shared with worker threads whose constness follows its holder's: through a const
+// ThreadHandles it is read, or shared for reading; only through a writable one is it moved or
+// shared for moving. It is copied only from a writable holder, so a copy cannot undo the const.
+class SharedCounter {
+public:
+    SharedCounter() = default;
+    SharedCounter(SharedCounter&) = default;
+    SharedCounter(SharedCounter&&) = default;
+    SharedCounter& operator=(SharedCounter&) = default;
+    SharedCounter& operator=(SharedCounter&&) = default;
+
+    const GenerationCounter& operator*() const { return *counter_; }
+    GenerationCounter& operator*() { return *counter_; }
+    const GenerationCounter* operator->() const { return counter_.get(); }
+    GenerationCounter* operator->() { return counter_.get(); }
+    operator std::shared_ptr<const GenerationCounter>() const { return counter_; }
+    operator std::shared_ptr<GenerationCounter>() { return counter_; }
+
+private:
+    std::shared_ptr<GenerationCounter> counter_ = std::make_shared<GenerationCounter>(0);
+};
+
 // The handles shared with worker threads: reference-counted and thread-safe.
 struct ThreadHandles {
     std::shared_ptr<MessageQueue> message_queue = std::make_shared<MessageQueue>();
-    std::shared_ptr<GenerationCounter> generation = std::make_shared<GenerationCounter>(0);
-    std::shared_ptr<GenerationCounter> demo_generation = std::make_shared<GenerationCounter>(0);
+    SharedCounter generation;
+    SharedCounter demo_generation;
     std::shared_ptr<std::atomic<bool>> mutation_busy = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> cancel_in_flight = std::make_shared<std::atomic<bool>>(false);
     // The demo_generation value of the demo worker that is still running, 0 when none is: the

@@ -20,6 +20,8 @@
 #include "core/theme.hpp"
 #include "views/home/home_page.hpp"
 #include "views/kit/kit.hpp"
+#include "workflow/launch.hpp"
+#include "workflow/launchers.hpp"
 #include "workflow/render_prelude.hpp"
 #include "views/overlay/overlay_page.hpp"
 #include "views/paint_settle.hpp"
@@ -385,7 +387,7 @@ std::optional<std::string> Window::open_readonly_window(std::optional<std::strin
     wb->connection.inspected_job_id = std::move(job_id);
     Window* window = open_window(wb, WindowOptions{});
     if (!window) return std::string("the window could not be created");
-    connect_service(*wb, *window);
+    launch(connect_service, *wb, *window);
     return std::nullopt;
 }
 

@@ -146,7 +146,7 @@ constexpr std::array action_rows{
                   host.request_render();
               }},
     ActionRow{Action::ConnectService, "ConnectService", {"r", ""}, on_both,
-              [](Workbench& wb, Host& host, Instant) { connect_service(wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(connect_service, wb, host); }},
     ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
     ActionRow{Action::CancelJob, "CancelJob", {"c", ""}, on_both,

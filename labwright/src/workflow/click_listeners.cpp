@@ -94,13 +94,13 @@ constexpr FixedClick fixed_clicks[] = {
          wb.runs.sheet_open = false;
          host.request_render();
      }},
-    {element::home_connect, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
-    {element::service, [](Workbench& wb, Host& host) { connect_service(wb, host); }},
+    {element::home_connect, [](Workbench& wb, Host& host) { launch(connect_service, wb, host); }},
+    {element::service, [](Workbench& wb, Host& host) { launch(connect_service, wb, host); }},
 
     // Overlay view.
     {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoLog); }},
     {element::diff, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoDiff); }},
-    {element::stream, [](Workbench& wb, Host& host) { start_demo_stream(wb.panes, wb.handles, host); }},
+    {element::stream, [](Workbench& wb, Host& host) { launch(start_demo_stream, wb, host); }},
     {element::candidate_propose, act<Action::ProposeEdit>},
     {element::candidate_approve, act<Action::ApproveEdit>},
     {element::focused_check, act<Action::RunFocused>},

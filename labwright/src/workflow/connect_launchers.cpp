@@ -7,45 +7,46 @@
 
 namespace lw {
 
-void connect_service(Workbench& wb, Host& host) {
-    if (wb.connection.connecting) return;
-    std::optional<FlagClaim> busy = FlagClaim::claim(wb.handles.mutation_busy);
+void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneStates& scenes, JobWatch& job, RunsHistory& runs,
+                     ReviewWorkflow& workflow, PaneState& panes, Host& host) {
+    if (connection.connecting) return;
+    std::optional<FlagClaim> busy = FlagClaim::claim(handles.mutation_busy);
     if (!busy) {
-        wb.connection.status_line = "Wait for the current submission or reviewed attempt before reconnecting";
+        connection.status_line = "Wait for the current submission or reviewed attempt before reconnecting";
         host.request_render();
         return;
     }
-    wb.connection.label = "connecting to local service…";
-    wb.connection.connecting = true;
-    wb.job.view_loaded = false;
-    wb.job.live_watch = LiveJobWatch{};
-    if (wb.scenes.scene_a.run_job_id) wb.runs.pending_run_id = wb.scenes.scene_a.run_job_id;
+    connection.label = "connecting to local service…";
+    connection.connecting = true;
+    job.view_loaded = false;
+    job.live_watch = LiveJobWatch{};
+    if (scenes.scene_a.run_job_id) runs.pending_run_id = scenes.scene_a.run_job_id;
     const Instant now = SteadyClock::now();
-    set_scene_selection(wb.scenes.scene_a, std::nullopt, std::string(), {}, now);
-    set_scene_selection(wb.scenes.scene_b, std::nullopt, std::string(), {}, now);
-    wb.scenes.view_mode = Mode::Replay;
-    wb.connection.status_line.clear();
-    wb.job.service_log_lines.clear();
-    wb.job.evicted_line_count = 0;
-    wb.runs.list.clear();
-    wb.runs.next_cursor.reset();
-    wb.runs.history_loading = false;
-    wb.connection.evidence_lines.clear();
-    ++wb.panes.diagnostic_generation;
-    wb.panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
-    wb.panes.selected_artifact_ref.reset();
-    ++wb.panes.artifact_generation;
-    wb.workflow.pending_state.reset();
-    wb.workflow.state.reset();
+    set_scene_selection(scenes.scene_a, std::nullopt, std::string(), {}, now);
+    set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, now);
+    scenes.view_mode = Mode::Replay;
+    connection.status_line.clear();
+    job.service_log_lines.clear();
+    job.evicted_line_count = 0;
+    runs.list.clear();
+    runs.next_cursor.reset();
+    runs.history_loading = false;
+    connection.evidence_lines.clear();
+    ++panes.diagnostic_generation;
+    panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
+    panes.selected_artifact_ref.reset();
+    ++panes.artifact_generation;
+    workflow.pending_state.reset();
+    workflow.state.reset();
     host.request_render();
 
-    ConnectInputs in{worker_link(wb.handles, wb.connection, 0), std::move(*busy), wb.connection.inspected_job_id,
-                     wb.connection.read_only, wb.connection.env};
-    in.link.captured = purge_queue(*wb.handles.message_queue, *wb.handles.generation);
+    ConnectInputs in{worker_link(handles, connection, 0), std::move(*busy), connection.inspected_job_id,
+                     connection.read_only, connection.env};
+    in.link.captured = purge_queue(*handles.message_queue, *handles.generation);
     host.start_worker([in = std::move(in)]() mutable { connect_worker(std::move(in)); });
 }
 
-void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes, const ThreadHandles& handles,
+void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes,
                     const std::string& job_id, Host& host) {
     if (!connection.read_only) {
         connection.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";

@@ -36,8 +36,7 @@ void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles&
     host.start_worker([in]() mutable { cancel_worker(std::move(in)); });
 }
 
-void on_submit_preflight(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
-                         const ThreadHandles& handles, Host& host) {
+void on_submit_preflight(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     if (is_active_status(job.phase))
         return refuse_on_status_line(connection, host, "Existing job is still active or reconnecting; use R to inspect it");
@@ -54,21 +53,21 @@ void on_submit_preflight(ConnectionState& connection, JobWatch& job, RunsHistory
     }
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();
-    PreflightInputs in{worker_link(handles, connection), *claim, *connection.workspace, *approval_ref};
+    PreflightInputs in{takeover_link(handles, connection), *claim, *connection.workspace, *approval_ref};
     host.start_worker([in]() mutable { preflight_submit_worker(std::move(in)); });
 }
 
-void resolve_prior(ConnectionState& connection, const ThreadHandles& handles, Host& host) {
+void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     auto claim = FlagClaim::claim(handles.mutation_busy);
     if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
     connection.status_line = "Resolving the stored idempotency key against the local service…";
     host.request_render();
-    ResolvePriorInputs in{worker_link(handles, connection), *claim};
+    ResolvePriorInputs in{takeover_link(handles, connection), *claim};
     host.start_worker([in]() mutable { resolve_prior_worker(std::move(in)); });
 }
 
-void new_reviewed_attempt(ConnectionState& connection, const ThreadHandles& handles, Host& host) {
+void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     auto claim = FlagClaim::claim(handles.mutation_busy);
     if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
@@ -83,7 +82,7 @@ void new_reviewed_attempt(ConnectionState& connection, const ThreadHandles& hand
     }
     connection.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
     host.request_render();
-    PreflightInputs in{worker_link(handles, connection), *claim, *connection.workspace, *approval_ref};
+    PreflightInputs in{takeover_link(handles, connection), *claim, *connection.workspace, *approval_ref};
     host.start_worker([in]() mutable { new_attempt_worker(std::move(in)); });
 }
 

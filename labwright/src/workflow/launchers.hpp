@@ -4,7 +4,9 @@
 // most one worker through the Host. Launchers do no I/O and never wait for a worker.
 //
 // A launcher takes the groups it changes, in the Workbench's order, then by const reference
-// those it only reads; only connect_service, which resets every group, takes the Workbench.
+// those it only reads (connect_service resets every group, so it takes them all).
+// ThreadHandles counts as changed where the launcher moves a generation: a purge, the demo
+// stream, or a worker that may take the view over.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +33,9 @@ bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workfl
 void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes);
 
 // Connection, saved jobs, read-only windows, palette and overlays.
-void connect_service(Workbench& wb, Host& host);
-void open_saved_job(ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes, const ThreadHandles& handles,
+void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneStates& scenes, JobWatch& job, RunsHistory& runs,
+                     ReviewWorkflow& workflow, PaneState& panes, Host& host);
+void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes,
                     const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
 void close_overlay(PaneState& panes, RunsHistory& runs, Host& host);
@@ -55,31 +58,28 @@ void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_i
 
 // Job and reviewed-change launchers.
 void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, Host& host);
-void on_submit_preflight(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
-                         const ThreadHandles& handles, Host& host);
-void resolve_prior(ConnectionState& connection, const ThreadHandles& handles, Host& host);
-void new_reviewed_attempt(ConnectionState& connection, const ThreadHandles& handles, Host& host);
+void on_submit_preflight(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host);
+void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& host);
+void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, Host& host);
 void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
 void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
 void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
                   Host& host);
-void run_focused_check(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
-                       const ThreadHandles& handles, Host& host);
+void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host);
 void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                      Host& host);
-void recover_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
+void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, Host& host);
 
 // Simulation launchers.
 void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
-void on_prepare_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
-                           PaneState& panes, const ThreadHandles& handles, Host& host);
+void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
+                           PaneState& panes, Host& host);
 void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
                            SimulationAction action, Host& host);
-void run_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
-                    const ThreadHandles& handles, SimulationAction action, Host& host);
+void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, SimulationAction action, Host& host);
 
 // Read launchers.
-void start_demo_stream(PaneState& panes, const ThreadHandles& handles, Host& host);
+void start_demo_stream(ThreadHandles& handles, PaneState& panes, Host& host);
 void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
                            ArtifactKind kind, std::uint64_t offset, Host& host);
 void verify_retained_diagnostic(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, Host& host);

@@ -11,14 +11,14 @@
 namespace lw {
 
 struct PreflightInputs {
-    WorkerLink link;
+    TakeoverLink link;
     FlagClaim mutation_busy;
     Workspace identity;        // the workspace the view holds; only its three identity texts count
     std::string approval_ref;  // QUORVELIN_APPROVAL_REF as the launcher read it (may be empty)
 };
 
 struct ResolvePriorInputs {
-    WorkerLink link;
+    TakeoverLink link;
     FlagClaim mutation_busy;
 };
 

@@ -12,7 +12,7 @@
 
 namespace lw {
 
-void start_demo_stream(PaneState& panes, const ThreadHandles& handles, Host& host) {
+void start_demo_stream(ThreadHandles& handles, PaneState& panes, Host& host) {
     // Refused only while the stream's worker still runs toward stage 6: a stream whose last
     // step never arrived (purged by a connect, trimmed by the bound) can be started again.
     if (panes.demo_started && panes.demo_stage != 6 && handles.demo_running->load() != 0) return;

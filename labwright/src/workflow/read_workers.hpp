@@ -23,7 +23,7 @@ void job_worker(const WorkerLink& link, const std::string& job_id, std::uint64_t
 
 struct DemoInputs {
     std::shared_ptr<MessageQueue> queue;
-    std::shared_ptr<GenerationCounter> demo_generation;
+    std::shared_ptr<const GenerationCounter> demo_generation;
     std::uint64_t captured = 0;  // demo_generation after the launcher's increment
     std::shared_ptr<GenerationCounter> demo_running;  // cleared (from `captured` to 0) as it ends
     std::chrono::milliseconds step_delay{650};

@@ -10,7 +10,7 @@
 namespace lw {
 
 struct RecoveryInputs {
-    WorkerLink link;
+    TakeoverLink link;
     FlagClaim mutation_busy;
     Workspace identity;  // the workspace the view holds
 };

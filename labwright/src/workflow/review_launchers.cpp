@@ -49,8 +49,7 @@ void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const T
     host.start_worker([in]() mutable { approve_worker(std::move(in)); });
 }
 
-void run_focused_check(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
-                       const ThreadHandles& handles, Host& host) {
+void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
     if (is_active_status(job.phase))
         return refuse(workflow, host, "Wait for the active service job or reconnect before another check");
     if (!workflow.current_proposal || !workflow.current_approval)
@@ -61,7 +60,7 @@ void run_focused_check(ConnectionState& connection, JobWatch& job, RunsHistory& 
     workflow.status = "Submitting the one-use approved focused check…";
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();
-    FocusedCheckInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_proposal,
+    FocusedCheckInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_proposal,
                           *workflow.current_approval};
     host.start_worker([in]() mutable { focused_check_worker(std::move(in)); });
 }
@@ -79,11 +78,11 @@ void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, cons
     host.start_worker([in]() mutable { commit_worker(std::move(in)); });
 }
 
-void recover_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host) {
+void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, Host& host) {
     if (!connection.workspace) return refuse(workflow, host, "Connect and review workspace identity before recovery");
     if (!guard_service_operation(connection, workflow, handles, host)) return;
     progress(workflow, host, "Replaying only saved operation keys; no new candidate or grant requested…");
-    RecoveryInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
+    RecoveryInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
     host.start_worker([in]() mutable { recovery_worker(std::move(in)); });
 }
 

@@ -33,7 +33,7 @@ struct ApproveInputs {
 };
 
 struct FocusedCheckInputs {
-    WorkerLink link;
+    TakeoverLink link;
     FlagClaim mutation_busy;
     Proposal proposal;
     Approval approval;

@@ -32,8 +32,8 @@ void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& hand
     host.start_worker([in]() mutable { plan_worker(std::move(in)); });
 }
 
-void on_prepare_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
-                           PaneState& panes, const ThreadHandles& handles, Host& host) {
+void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
+                           PaneState& panes, Host& host) {
     if (is_active_status(job.phase)) return refuse(workflow, host, "Wait for the active service job before preparation");
     if (!workflow.current_candidate || !workflow.current_commit || !workflow.simulation_plan)
         return refuse(workflow, host, "Commit the reviewed candidate, then inspect the backend simulation plan");
@@ -45,7 +45,7 @@ void on_prepare_simulation(ConnectionState& connection, JobWatch& job, RunsHisto
     workflow.status = "Submitting the explicit, cancellable simulation preparation job…";
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();
-    PrepareInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate,
+    PrepareInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate,
                      workflow.current_commit->candidate_commit};
     host.start_worker([in]() mutable { prepare_worker(std::move(in)); });
 }
@@ -72,8 +72,7 @@ void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow
     host.start_worker([in]() mutable { simulation_approve_worker(std::move(in)); });
 }
 
-void run_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes,
-                    const ThreadHandles& handles, SimulationAction action, Host& host) {
+void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, SimulationAction action, Host& host) {
     const std::string name(simulation_action_name(action));
     if (is_active_status(job.phase))
         return refuse(workflow, host, "Wait for the active service job before another simulation action");
@@ -88,7 +87,7 @@ void run_simulation(ConnectionState& connection, JobWatch& job, RunsHistory& run
     if (!guard_service_operation(connection, workflow, handles, host)) return;
     const std::string plan_ref = *plan.plan_ref;
     workflow.status = "Submitting approved " + name + " against frozen plan " + utf8::isolated(plan_ref) + "…";
-    SimulationRunInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
+    SimulationRunInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
                            *approval, action};
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();

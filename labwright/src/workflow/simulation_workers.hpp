@@ -20,7 +20,7 @@ struct PlanInputs {
 };
 
 struct PrepareInputs {
-    WorkerLink link;
+    TakeoverLink link;
     FlagClaim mutation_busy;
     Candidate candidate;
     std::string candidate_commit;
@@ -37,7 +37,7 @@ struct SimulationApproveInputs {
 };
 
 struct SimulationRunInputs {
-    WorkerLink link;
+    TakeoverLink link;
     FlagClaim mutation_busy;
     Candidate candidate;
     std::string plan_ref;

@@ -46,9 +46,9 @@ void WorkerLink::post(UiMessage message) const { post_message(*queue, *generatio
 
 void WorkerLink::post_ungated(UiMessage message) const { post_message_ungated(*queue, std::move(message)); }
 
-std::optional<std::uint64_t> WorkerLink::advance_generation() {
+std::optional<std::uint64_t> TakeoverLink::advance_generation() {
     std::uint64_t expected = captured;
-    if (!generation->compare_exchange_strong(expected, captured + 1)) return std::nullopt;
+    if (!movable->compare_exchange_strong(expected, captured + 1)) return std::nullopt;
     captured += 1;
     return captured;
 }
@@ -63,6 +63,10 @@ WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& conn
 
 WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection, std::uint64_t captured) {
     return WorkerLink{handles.message_queue, handles.generation, captured, connection.client_source};
+}
+
+TakeoverLink takeover_link(ThreadHandles& handles, const ConnectionState& connection) {
+    return TakeoverLink{worker_link(handles, connection), handles.generation};
 }
 
 std::string error_text(const ClientError& error) {
@@ -84,7 +88,7 @@ std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_vi
     return "no key was saved, so nothing was " + std::string(sent);
 }
 
-void run_job_submission(WorkerLink& link, const FlagClaim& busy,
+void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
                         const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
                         const std::function<SavedKey()>& key_on_disk,
                         const std::function<std::string(std::string_view word, const ClientError&, SavedKey)>& failure_text,

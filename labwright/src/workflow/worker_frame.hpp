@@ -55,7 +55,7 @@ private:
 // The queue, the generation and how to reach the service, as a worker holds them.
 struct WorkerLink {
     std::shared_ptr<MessageQueue> queue;
-    std::shared_ptr<GenerationCounter> generation;
+    std::shared_ptr<const GenerationCounter> generation;
     std::uint64_t captured = 0;  // the generation the launcher read (or set by its purge)
     ClientSource client_source;
 
@@ -68,16 +68,23 @@ struct WorkerLink {
     // An untagged post (the scene, run-loading and demo workers only).
     void post_ungated(UiMessage message) const;
 
+    // The job refresh pass on this thread for `job_id`, gated with `captured`; returns when
+    // the job finishes or the generation moves.
+    void follow_job(const ServiceClient& client, const std::string& job_id) const;
+};
+
+// The link of a worker that may take the view over (a submission, a recovery that ends on a
+// job): it holds the generation writable, so only a launcher that takes ThreadHandles
+// writable can build one.
+struct TakeoverLink : WorkerLink {
+    std::shared_ptr<GenerationCounter> movable;  // the same counter as `generation`
+
     // A worker that has just obtained the id of a job it submitted takes the view over: one
     // compare-and-swap of the generation from the captured value to the next. On success
     // `captured` becomes the new value, which is returned; when the generation had already
     // moved (a reconnect, another job) nothing changes and nothing is returned: the worker
     // releases its flag and posts nothing more, since the view no longer follows it.
     std::optional<std::uint64_t> advance_generation();
-
-    // The job refresh pass on this thread for `job_id`, gated with `captured`; returns when
-    // the job finishes or the generation moves.
-    void follow_job(const ServiceClient& client, const std::string& job_id) const;
 };
 
 // The link of a worker launched now: new references to the queue and the generation, the
@@ -85,6 +92,8 @@ struct WorkerLink {
 WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection);
 // The same with a generation the launcher obtained itself (from purge_queue).
 WorkerLink worker_link(const ThreadHandles& handles, const ConnectionState& connection, std::uint64_t captured);
+// The link of a worker that may take the view over, launched now.
+TakeoverLink takeover_link(ThreadHandles& handles, const ConnectionState& connection);
 
 // The text of any ClientError as the view shows it: "{code}: {message}" for a service
 // refusal, otherwise the error's own message.
@@ -133,7 +142,7 @@ std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_vi
 // word and the status `failure_text(word, error, key)`, the key as known or as `key_on_disk`
 // reads it. On success the view takes the job over, the status reads `started_text(job_id)` and
 // the job is followed on this thread.
-void run_job_submission(WorkerLink& link, const FlagClaim& busy,
+void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
                         const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
                         const std::function<SavedKey()>& key_on_disk,
                         const std::function<std::string(std::string_view word, const ClientError&, SavedKey)>& failure_text,

@@ -60,7 +60,7 @@ TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
     auto held = lock_cache_file(world.workflow_path(), 0ms);
     ASSERT_TRUE(held);
     Handles handles;
-    ASSERT_TRUE(run_named_step("candidate", handles.link(world.client_source()), handles.claim()));
+    ASSERT_TRUE(run_named_step("candidate", handles.takeover(world.client_source()), handles.claim()));
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: Candidate blocked or unresolved: " +
                                                          std::string(cache_lock_busy_text)}));
     EXPECT_TRUE(world.keyed().empty());
@@ -81,7 +81,7 @@ TEST(CacheLock, AStepThatCannotTakeTheLockSaysWhetherItsKeyIsSaved) {
         auto held = lock_cache_file(world.workflow_path(), 0ms);
         ASSERT_TRUE(held);
         Handles handles;
-        ASSERT_TRUE(run_named_step("focused", handles.link(world.client_source()), handles.claim()));
+        ASSERT_TRUE(run_named_step("focused", handles.takeover(world.client_source()), handles.claim()));
         EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused", "WorkflowStatus: Focused check refused: " +
                                                                                       std::string(cache_lock_busy_text) +
                                                                                       "; " + clause}));
@@ -104,7 +104,7 @@ TEST(CacheLock, ATricklingSubmissionAnswerLetsTheLockGoWithinTheBound) {
             submitted = Clock::now().time_since_epoch().count();
     });
     Handles handles;
-    ASSERT_TRUE(run_named_step("focused", handles.link(world.client_source()), handles.claim()));
+    ASSERT_TRUE(run_named_step("focused", handles.takeover(world.client_source()), handles.claim()));
     const Clock::time_point ended = Clock::now();
     world.also_on_request(nullptr);
     ASSERT_NE(submitted.load(), 0);
@@ -137,7 +137,7 @@ TEST(CacheLock, AStepRefusingForWantOfACacheFileCreatesNothing) {
         SCOPED_TRACE(step);
         ReviewWorld world;
         Handles handles;
-        ASSERT_TRUE(run_named_step(step, handles.link(world.client_source()), handles.claim()));
+        ASSERT_TRUE(run_named_step(step, handles.takeover(world.client_source()), handles.claim()));
         EXPECT_FALSE(handles.lines().empty());
         struct stat st {};
         EXPECT_NE(::lstat(world.cache_dir().c_str(), &st), 0);

@@ -55,7 +55,7 @@ protected:
 
     // Launches and runs the connect to its end; returns what it posted.
     std::vector<QueuedMessage> connect() {
-        connect_service(*wb, host);
+        launch(connect_service, *wb, host);
         EXPECT_EQ(host.bodies.size(), 1u);
         host.run_workers();
         return test::taken(*wb);
@@ -81,7 +81,7 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     const std::uint64_t diagnostic = wb->panes.diagnostic_generation;
     const std::uint64_t artifact = wb->panes.artifact_generation;
 
-    connect_service(*wb, host);
+    launch(connect_service, *wb, host);
 
     EXPECT_EQ(wb->connection.label, "connecting to local service…");
     EXPECT_TRUE(wb->handles.mutation_busy->load());
@@ -130,7 +130,7 @@ TEST_F(Connect, RefusalsInOrder) {
         w->connection.connecting = c.connecting;
         w->handles.mutation_busy->store(c.busy);
         test::RecordingHost h;
-        connect_service(*w, h);
+        launch(connect_service, *w, h);
         EXPECT_TRUE(h.bodies.empty());
         EXPECT_EQ(w->connection.status_line, c.status);
         EXPECT_EQ(h.renders, c.status.empty() ? 0 : 1);
@@ -218,7 +218,7 @@ TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
         auto w = test::workbench_for(s);
         c.script(s, *w);
         test::RecordingHost h;
-        connect_service(*w, h);
+        launch(connect_service, *w, h);
         h.run_workers();
         auto batch = test::taken(*w);
         ASSERT_EQ(batch.size(), c.before.size() + 1);
@@ -233,7 +233,7 @@ TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
         LauncherApplyHooks hooks(h);
         tick(*w, std::move(batch), tick_time_now(), hooks);
         EXPECT_EQ(w->connection.label, label);
-        connect_service(*w, h);  // the next "r" connects again
+        launch(connect_service, *w, h);  // the next "r" connects again
         EXPECT_EQ(h.bodies.size(), 1u);
     }
 }
@@ -243,14 +243,14 @@ TEST_F(Connect, ServiceDownFreesTheFlagAndTheNextConnectGoesOut) {
     w->connection.client_source = test::client_of("/tmp/lw-no-such-dir/service.sock");
     test::RecordingHost h;
     LauncherApplyHooks hooks(h);
-    connect_service(*w, h);
+    launch(connect_service, *w, h);
     h.run_workers();
     test::pump_once(*w, hooks);
     EXPECT_EQ(w->connection.label.rfind("offline · ", 0), 0u) << w->connection.label;
     EXPECT_FALSE(w->handles.mutation_busy->load());
 
     w->connection.client_source = test::client_of(svc.socket_path());
-    connect_service(*w, h);
+    launch(connect_service, *w, h);
     ASSERT_EQ(h.bodies.size(), 1u);
     h.run_workers();
     test::pump_once(*w, hooks);
@@ -262,7 +262,7 @@ TEST_F(Connect, ServiceDownFreesTheFlagAndTheNextConnectGoesOut) {
 TEST_F(Connect, TricklingWorkspaceAnswerEndsWithinTheBoundAndARetryConnects) {
     svc.answer_once("workspace.open", Reply::trickle(Reply::ok(fx::workspace()), std::chrono::seconds(1)));
     LauncherApplyHooks hooks(host);
-    connect_service(*wb, host);
+    launch(connect_service, *wb, host);
     const auto start = std::chrono::steady_clock::now();
     host.run_workers();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
@@ -271,7 +271,7 @@ TEST_F(Connect, TricklingWorkspaceAnswerEndsWithinTheBoundAndARetryConnects) {
     EXPECT_FALSE(wb->connection.connecting);
     EXPECT_FALSE(wb->handles.mutation_busy->load());
 
-    connect_service(*wb, host);
+    launch(connect_service, *wb, host);
     ASSERT_EQ(host.bodies.size(), 1u);
     host.run_workers();
     test::pump_once(*wb, hooks);
@@ -290,7 +290,7 @@ TEST_F(Connect, LaterFailuresAreTextsAndTheRoadGoesOn) {
 }
 
 TEST_F(Connect, GenerationMovedAfterTheWorkspaceStopsTheRoad) {
-    auto generation = wb->handles.generation;
+    std::shared_ptr<GenerationCounter> generation = wb->handles.generation;
     svc.answer("workspace.open", Reply::respond_with([generation](const test::ReceivedRequest& r) {
                    generation->fetch_add(1);
                    return Json{{"protocol_version", 1}, {"request_id", r.request_id}, {"ok", true}, {"result", fx::workspace()}};
@@ -318,7 +318,7 @@ TEST_F(Connect, ReadOnlyInspectionIdIsCheckedAndFollowed) {
         s.answer("job.get", Reply::ok(finished_job(c.id)));
         auto w = test::workbench_for(s, true, {{"QUORVELIN_INSPECT_JOB_ID", c.id}});
         test::RecordingHost h;
-        connect_service(*w, h);
+        launch(connect_service, *w, h);
         h.run_workers();
         const auto lines = test::texts(test::taken(*w));
         ASSERT_GE(lines.size(), 7u);
@@ -387,7 +387,7 @@ TEST_F(Connect, PendingRoad) {
         svc.clear_log();
         auto w = test::workbench_for(svc);
         test::RecordingHost h;
-        connect_service(*w, h);
+        launch(connect_service, *w, h);
         h.run_workers();
         auto lines = test::texts(test::taken(*w));
         lines.erase(lines.begin(), lines.begin() + 6);
@@ -505,7 +505,7 @@ TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheShe
 TEST_F(Connect, ConnectingOneWindowLeavesTheOtherAsItWas) {
     auto other = test::workbench_for(svc);
     const std::string other_label = other->connection.label;
-    connect_service(*wb, host);
+    launch(connect_service, *wb, host);
     host.run_workers();
     test::RecordingHooks hooks;
     tick(*other, test::taken(*other), test::at(), hooks);

@@ -20,7 +20,7 @@ class Preflight : public ::testing::Test {
 protected:
     ReviewWorld world;
     Handles handles;
-    void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.link(world.client_source()), handles.claim())); }
+    void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.takeover(world.client_source()), handles.claim())); }
     void save_pending(const Pending& p) { ASSERT_TRUE(lw::save_pending(world.pending_path(), p)); }
     Pending saved_without_job() const { return Pending{"slice", "s1", "e1", "approval-7", "ui-1-2", std::nullopt, std::nullopt}; }
     const std::string submit = "job.submit/slice_preflight";
@@ -137,7 +137,7 @@ TEST_F(Preflight, ActivePriorJobBlocksSubmissionAndNewAttempt) {
     EXPECT_EQ(handles.lines().back(),
               "StatusLine: Submission or local precondition unresolved: prior job 0a0a is still active; reconnect to "
               "inspect it. If the request may have reached the service, retry with the stored key and unchanged approval.");
-    PreflightInputs in{handles.link(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"};
+    PreflightInputs in{handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"};
     new_attempt_worker(in);
     EXPECT_EQ(handles.lines(),
               (std::vector<std::string>{"StatusLine: New attempt blocked: previous job 0a0a is still active; new attempt blocked"}));
@@ -167,7 +167,7 @@ TEST_F(Preflight, DefinitiveStaleRefusalIsStoredAndPermitsANewAttempt) {
     EXPECT_EQ(world.pending()->definitive_refusal, "stale_approval");
     EXPECT_EQ(world.keys_of(submit), (std::vector<std::string>{"ui-1-2"}));
 
-    PreflightInputs in{handles.link(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"};
+    PreflightInputs in{handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"};
     new_attempt_worker(in);
     EXPECT_EQ(handles.lines(),
               (std::vector<std::string>{"StatusLine: New reviewed attempt prepared with a fresh key. Press P to submit."}));
@@ -184,7 +184,7 @@ TEST_F(Preflight, OtherRefusalCodesAreNotDefinitive) {
         run("resolve");
         handles.lines();
         EXPECT_FALSE(world.pending()->definitive_refusal) << code;
-        PreflightInputs in{handles.link(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"};
+        PreflightInputs in{handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"};
         new_attempt_worker(in);
         EXPECT_EQ(handles.lines(), (std::vector<std::string>{"StatusLine: New attempt blocked: previous submission "
                                                              "acknowledgment is unknown; use Resolve prior submission "
@@ -220,8 +220,9 @@ TEST_F(Preflight, ARetryThatMakesTheJobReplacesTheRetryAdvice) {
     RecordingHooks hooks;
     const auto submit_once = [&] {
         wb->handles.mutation_busy->store(true);
-        preflight_submit_worker({WorkerLink{wb->handles.message_queue, wb->handles.generation, wb->handles.generation->load(),
-                                            world.client_source()},
+        preflight_submit_worker({TakeoverLink{{wb->handles.message_queue, wb->handles.generation,
+                                              wb->handles.generation->load(), world.client_source()},
+                                             wb->handles.generation},
                                  FlagClaim::adopt(wb->handles.mutation_busy), fixture_workspace(), "approval-7"});
         tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks);
     };
@@ -291,7 +292,7 @@ TEST_F(Preflight, AnUnusableCacheIsNoStoredKey) {
 // An approval reference too long for a request frame: refused before anything is saved, so
 // the next submission with a usable value goes out as a fresh one.
 TEST_F(Preflight, ARequestTooLargeToSendIsRefusedBeforeItsKeyIsSaved) {
-    preflight_submit_worker({handles.link(world.client_source()), handles.claim(), fixture_workspace(), std::string(65300, 'r')});
+    preflight_submit_worker({handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), std::string(65300, 'r')});
     const auto lines = handles.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "JobPhase: blocked");
@@ -325,7 +326,7 @@ TEST_F(Preflight, ASavedRecordThatCanNeverBeSentCanBeReplaced) {
                                        "reviewed attempt; transport uncertainty keeps the original key."}));
         EXPECT_EQ(*world.pending(), oversized);
         if (std::string(replace_with) == "new attempt") {
-            new_attempt_worker({handles.link(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"});
+            new_attempt_worker({handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"});
             EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                            "StatusLine: New reviewed attempt prepared with a fresh key. Press P to submit."}));
             EXPECT_EQ(world.pending()->approval_ref, "approval-7");

@@ -108,7 +108,7 @@ TEST(ReadLaunchers, SilentRefusals) {
              w.panes.demo_stage = 2;
              w.handles.demo_running->store(4);
          },
-         [](Workbench& w, Host& h) { start_demo_stream(w.panes, w.handles, h); }},
+         [](Workbench& w, Host& h) { start_demo_stream(w.handles, w.panes, h); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,20 +340,20 @@ TEST(DemoStream, RestartsWhenTheLastStepWasDropped) {
     test::ScriptedService svc;
     auto wb = test::workbench_for(svc);
     test::RecordingHost host;
-    start_demo_stream(wb->panes, wb->handles, host);
+    start_demo_stream(wb->handles, wb->panes, host);
     EXPECT_TRUE(wb->panes.demo_started);
     EXPECT_TRUE(wb->panes.demo_streaming);
     EXPECT_EQ(wb->panes.demo_stage, 0);
     EXPECT_EQ(wb->handles.demo_generation->load(), 1u);
     EXPECT_EQ(wb->handles.demo_running->load(), 1u);
     EXPECT_EQ(host.renders, 1);
-    start_demo_stream(wb->panes, wb->handles, host);  // still running: refused
+    start_demo_stream(wb->handles, wb->panes, host);  // still running: refused
     EXPECT_EQ(host.bodies.size(), 1u);
 
     host.bodies.clear();  // the worker ends (here: never ran) ...
     wb->handles.demo_running->store(0);
     purge_queue(*wb->handles.message_queue, *wb->handles.generation);  // ... and a connect dropped its steps
-    start_demo_stream(wb->panes, wb->handles, host);
+    start_demo_stream(wb->handles, wb->panes, host);
     EXPECT_EQ(host.bodies.size(), 1u);
     EXPECT_EQ(wb->handles.demo_generation->load(), 2u);
 }
@@ -365,7 +365,7 @@ TEST(DemoStream, AcceptsANewStreamAtStageSix) {
     wb->panes.demo_started = true;
     wb->panes.demo_stage = 6;
     wb->handles.demo_running->store(9);
-    start_demo_stream(wb->panes, wb->handles, host);
+    start_demo_stream(wb->handles, wb->panes, host);
     EXPECT_EQ(host.bodies.size(), 1u);
 }
 
@@ -374,12 +374,12 @@ TEST(DemoStream, AcceptsANewStreamAtStageSix) {
 TEST(WorkerFrame, GenerationTakeOverIsOneCompareAndSwap) {
     auto queue = std::make_shared<MessageQueue>();
     auto generation = std::make_shared<GenerationCounter>(5);
-    WorkerLink link{queue, generation, 5, {}};
+    TakeoverLink link{{queue, generation, 5, {}}, generation};
     EXPECT_EQ(link.advance_generation(), 6u);
     EXPECT_EQ(link.captured, 6u);
     EXPECT_EQ(generation->load(), 6u);
 
-    WorkerLink stale{queue, generation, 5, {}};
+    TakeoverLink stale{{queue, generation, 5, {}}, generation};
     EXPECT_FALSE(stale.advance_generation());
     EXPECT_EQ(generation->load(), 6u);  // a moved generation is not moved again
     EXPECT_EQ(stale.captured, 5u);

@@ -32,7 +32,7 @@ class Recovery : public ::testing::Test {
 protected:
     ReviewWorld world;
     Handles handles;
-    void run() { ASSERT_TRUE(run_named_step("recover", handles.link(world.client_source()), handles.claim())); }
+    void run() { ASSERT_TRUE(run_named_step("recover", handles.takeover(world.client_source()), handles.claim())); }
 };
 
 TEST_F(Recovery, WholeWorkflowReplaysEveryStoredKeyInOrderAndMovesTheGenerationFirst) {
@@ -72,7 +72,7 @@ TEST_F(Recovery, TheViewKeepsThePlanAndGrantsOfAReplayThatEndsOnAJob) {
     wb->connection.workspace = fixture_workspace();
     world.save_workflow(*saved_through("done"));
     wb->handles.mutation_busy->store(true);
-    recovery_worker({worker_link(wb->handles, wb->connection), FlagClaim::adopt(wb->handles.mutation_busy), *wb->connection.workspace});
+    recovery_worker({takeover_link(wb->handles, wb->connection), FlagClaim::adopt(wb->handles.mutation_busy), *wb->connection.workspace});
     RecordingHooks hooks;
     tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks);
     ASSERT_TRUE(wb->workflow.current_candidate);
@@ -192,7 +192,7 @@ TEST(RecoveryFaults, ADifferingAnswerStopsBeforeTheNextStageAndKeepsTheCache) {
         Handles handles;
         world.save_workflow(saved);
         world.svc.answer(row.script_key, Reply::ok(row.answer));
-        ASSERT_TRUE(run_named_step("recover", handles.link(world.client_source()), handles.claim()));
+        ASSERT_TRUE(run_named_step("recover", handles.takeover(world.client_source()), handles.claim()));
         const auto lines = handles.lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), std::string("WorkflowStatus: Saved workflow recovery blocked or uncertain: ") +

@@ -115,6 +115,7 @@ struct Handles {
     std::shared_ptr<std::atomic<bool>> busy = std::make_shared<std::atomic<bool>>(false);
 
     WorkerLink link(ClientSource source) const { return WorkerLink{queue, generation, generation->load(), std::move(source)}; }
+    TakeoverLink takeover(ClientSource source) const { return TakeoverLink{link(std::move(source)), generation}; }
     FlagClaim claim() const {
         busy->store(true);
         return FlagClaim::adopt(busy);

@@ -15,7 +15,7 @@ protected:
     ReviewWorld world;
     Handles handles;
 
-    void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.link(world.client_source()), handles.claim())); }
+    void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.takeover(world.client_source()), handles.claim())); }
     bool cache_file_exists() const {
         struct stat st {};
         return ::lstat(world.workflow_path().c_str(), &st) == 0;

@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         if (auto saved = saved_through(GetParam().step)) world.save_workflow(*saved);
     }
-    void run() { ASSERT_TRUE(run_named_step(GetParam().step, handles.link(world.client_source()), handles.claim())); }
+    void run() { ASSERT_TRUE(run_named_step(GetParam().step, handles.takeover(world.client_source()), handles.claim())); }
 };
 
 TEST_P(Steps, ResetAfterTheRequestWasReadThenRetrySendsTheSameKey) {

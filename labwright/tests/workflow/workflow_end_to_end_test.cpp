@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(EndToEnd, EveryStepSavesItsKeyFirstAndANewProcessRecoversWithTheSameKeys) {
-    connect_service(*wb, host);
+    launch(connect_service, *wb, host);
     pump();
     ASSERT_TRUE(wb->connection.workspace);
     EXPECT_EQ(wb->connection.label, "connected · local service");

@@ -18,6 +18,7 @@
 #include "views/overlay/pane_inputs.hpp"
 #include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"
+#include "workflow/launch.hpp"
 #include "workflow/workflow_test_util.hpp"
 
 namespace lw {
@@ -69,7 +70,7 @@ protected:
     }
 
     void connect() {
-        connect_service(*wb, host);
+        launch(connect_service, *wb, host);
         settle();
         ASSERT_EQ(wb->connection.label, "connected · local service");
     }

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     auto queue = std::make_shared<lw::MessageQueue>();
     auto generation = std::make_shared<lw::GenerationCounter>(1);
     auto busy = std::make_shared<std::atomic<bool>>(true);
-    lw::WorkerLink link{queue, generation, 1, lw::ClientSource()};
+    lw::TakeoverLink link{{queue, generation, 1, lw::ClientSource()}, generation};
     lw::FlagClaim claim = lw::FlagClaim::adopt(busy);
 
     if (!lw::test::run_named_step(step, link, claim)) {

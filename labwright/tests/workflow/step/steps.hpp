@@ -34,7 +34,7 @@ inline SimulationApproval step_grant(const std::string& action) {
 
 // candidate, propose, approve, focused, commit, prepare, approve-canonical, approve-paired,
 // run-canonical, run-paired, recover, preflight, resolve; false for any other name.
-inline bool run_named_step(const std::string& step, const WorkerLink& link, const FlagClaim& claim) {
+inline bool run_named_step(const std::string& step, const TakeoverLink& link, const FlagClaim& claim) {
     namespace fx = fixtures;
     const auto workspace = fixture_record<Workspace>(workspace_from_json, fx::workspace());
     const auto candidate = fixture_record<Candidate>(candidate_from_json, fx::candidate());
