@@ -154,7 +154,7 @@ TEST(TooLargeToSend, AProposalIsRefusedBeforeItsKeyIsSaved) {
     EXPECT_TRUE(world.operations().empty());
     EXPECT_FALSE(handles.busy->load());
 
-    ASSERT_TRUE(run_named_step("propose", handles.link(world.client_source()), handles.claim()));
+    ASSERT_TRUE(run_named_step("propose", handles.takeover(world.client_source()), handles.claim()));
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"ProposalReady: p1"}));
     EXPECT_EQ(world.keys_of("candidate.propose").size(), 1u);
     EXPECT_EQ(world.workflow()->proposed_text, "speed: 2\n");
