@@ -1,6 +1,7 @@
 #pragma once
-// Every key press and repeat: first the overlays that take input, then the main key map of
-// the ten views. Keys that change the view state send save_view.
+// Every key press and repeat: the binding of the key in the context that takes it (the open
+// overlay or input line, else the main key map of the ten views), its action's handler, and
+// the steps the context runs around every key. Keys that change the view state send save_view.
 #include "model/app_state.hpp"
 #include "term/input.hpp"
 

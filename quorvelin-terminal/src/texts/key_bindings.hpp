@@ -2,8 +2,9 @@
 // Every key of every context as one table: each binding's keys, the context and views it holds
 // in, what it does, its hint and the help line that names it. The key dispatch, the footer, the
 // overlays' key lines, the Playback inspector's key rows and the help screen all read it, so a
-// binding cannot be added to one and missed by the others. A new key is one row here and one
-// case where its context runs its action.
+// binding cannot be added to one and missed by the others. A new key is one row here; a new
+// action is also a `KeyAction` value and its handler row in app/key_handlers.cpp, which fails
+// to compile while the value has none.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,12 +36,12 @@ enum class KeyContext : std::uint8_t {
     Main,
 };
 
-// What a binding does; its context runs it. A key pair in one row (← / →, PageUp / PageDown,
-// j / k) goes back with its first key and on with its second.
+// What a binding does: each value has one handler. A key pair in one row (← / →, PageUp /
+// PageDown, j / k) goes back with its first key and on with its second.
 enum class KeyAction : std::uint8_t {
     Send,  // the binding's request, with no parameters
     Quit,
-    Close,  // the overlay or input line, dropping what it holds
+    Close,  // the open overlay, dropping what it holds
     TypeChar,    // the context's input text takes the character
     DeleteChar,  // and loses its last one
     // The main key map.
@@ -78,7 +79,7 @@ enum class KeyAction : std::uint8_t {
     RunEntry,
     PreviousEntry,
     NextEntry,
-    // The input lines.
+    // The input lines: the context's text is taken, or left (the filter line drops its text).
     Submit,
     EndEditing,
     // The assistant.
@@ -98,6 +99,7 @@ enum class KeyAction : std::uint8_t {
     NextPage,
     ReloadPage,
     ScrollLines,
+    PanLog,
     EditSearch,
     SetSeverity,  // a, e, w: all, error, warning
     ToggleContext,
@@ -353,7 +355,7 @@ inline constexpr std::array kBindings = {
     // The filter line.
     KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
                .hint = KeyHint{"Enter", "apply"}, .help = {H::Search}},
-    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Esc)}, .action = A::Close,
+    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing,
                .hint = KeyHint{"Esc", "clear"}, .help = {H::Search}},
     KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
     KeyBinding{.context = C::Filter, .keys = {kAnyChar}, .action = A::TypeChar},
@@ -438,7 +440,7 @@ inline constexpr std::array kBindings = {
     KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Down), code(KeyCode::PageDown)}, .action = A::NextPage},
     KeyBinding{.context = C::LaunchLog, .keys = {ch(U'k'), ch(U'j')}, .action = A::ScrollLines,
                .hint = KeyHint{"j/k", "scroll"}},
-    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Left), code(KeyCode::Right)}, .action = A::Pan,
+    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Left), code(KeyCode::Right)}, .action = A::PanLog,
                .hint = KeyHint{"←/→", "pan"}},
     KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Esc), ch(U'L')}, .action = A::Close,
                .hint = KeyHint{"Esc", "close"}},
@@ -449,7 +451,7 @@ inline constexpr std::array kBindings = {
 // Every binding, in table order.
 constexpr std::span<const KeyBinding> key_bindings() { return key_table_detail::kBindings; }
 
-// A row that sends a request names it: the dispatch sends it in any context, with no case.
+// A row that sends a request names it: its handler sends it in any context.
 constexpr bool send_rows_name_their_request() {
     for (const KeyBinding& b : key_bindings())
         if ((b.action == KeyAction::Send || b.action == KeyAction::AnswerApproval) && !b.request) return false;

@@ -3,7 +3,7 @@
 #include "app/actions.hpp"
 #include "model/sanitize.hpp"
 #include "app/key_map.hpp"
-#include "app/overlay_keys.hpp"
+#include "app/key_handlers.hpp"
 #include "app/session_sync.hpp"
 #include "app_fixture.hpp"
 #include "term/width.hpp"
