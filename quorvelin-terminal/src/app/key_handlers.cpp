@@ -51,9 +51,9 @@ std::size_t clamp_index(std::size_t index, std::size_t count) { return std::min(
 
 // An overlay's keys are bound only while it is open, so its handlers are never reached without
 // it; should one be, it does nothing.
-template <class Overlay, class Act>
+template <class OverlayState, class Act>
 void with_overlay(TerminalApp& app, Act&& act) {
-    if (Overlay* overlay = std::get_if<Overlay>(&app.screen.overlay)) act(*overlay);
+    if (OverlayState* overlay = std::get_if<OverlayState>(&app.screen.overlay)) act(*overlay);
 }
 
 // ---- the input lines: what a typed character, Backspace, Enter and leaving do to each text ----

@@ -18,22 +18,23 @@ struct KeyContextRow {
     bool clears_notice = false;
     // Sends save_view when the key changed the view state.
     bool saves_view_state = false;
+    // Runs after every key of the context, bound or not, before save_view is decided.
     void (*after)(TerminalApp&) = nullptr;
 };
 
 using C = KeyContext;
 constexpr std::array kKeyContexts = {
-    KeyContextRow{C::Always},  // Ctrl+C quits before the context's own steps
+    KeyContextRow{.value = C::Always},  // Ctrl+C quits before the context's own steps
     // An unbound key changes nothing but still clamps the selection to the entries there are now.
-    KeyContextRow{C::Palette, false, true, clamp_palette_selection},
-    KeyContextRow{C::Prompt},
-    KeyContextRow{C::Assistant},
-    KeyContextRow{C::ExperimentForm},
-    KeyContextRow{C::Filter, false, true},
-    KeyContextRow{C::Help, true},
-    KeyContextRow{C::LogSearch, true},
-    KeyContextRow{C::LaunchLog, true},
-    KeyContextRow{C::Main, true, true},
+    KeyContextRow{.value = C::Palette, .saves_view_state = true, .after = clamp_palette_selection},
+    KeyContextRow{.value = C::Prompt},
+    KeyContextRow{.value = C::Assistant},
+    KeyContextRow{.value = C::ExperimentForm},
+    KeyContextRow{.value = C::Filter, .saves_view_state = true},
+    KeyContextRow{.value = C::Help, .clears_notice = true},
+    KeyContextRow{.value = C::LogSearch, .clears_notice = true},
+    KeyContextRow{.value = C::LaunchLog, .clears_notice = true},
+    KeyContextRow{.value = C::Main, .clears_notice = true, .saves_view_state = true},
 };
 static_assert(term::rows_in_enum_order<KeyContext>(kKeyContexts));
 
