@@ -459,6 +459,17 @@ constexpr bool send_rows_name_their_request() {
 }
 static_assert(send_rows_name_their_request(), "a Send or AnswerApproval row names its request");
 
+// Every action is some row's, so that no handler is left with no key to reach it.
+constexpr bool every_action_is_bound() {
+    for (const KeyAction action : term::enum_values<KeyAction>()) {
+        bool bound = false;
+        for (const KeyBinding& b : key_bindings()) bound = bound || b.action == action;
+        if (!bound) return false;
+    }
+    return true;
+}
+static_assert(every_action_is_bound(), "every KeyAction is bound by a row of the key table");
+
 // The binding of a key in a context (and, for the main map, a view): the Always bindings
 // first, then the first of the context's bindings that matches; nullptr when none does.
 const KeyBinding* find_key_binding(const term::KeyEvent& key, KeyContext context, ViewId view = ViewId::Health);
