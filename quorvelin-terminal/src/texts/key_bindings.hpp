@@ -2,9 +2,9 @@
 // Every key of every context as one table: each binding's keys, the context and views it holds
 // in, what it does, its hint and the help line that names it. The key dispatch, the footer, the
 // overlays' key lines, the Playback inspector's key rows and the help screen all read it, so a
-// binding cannot be added to one and missed by the others. A new key is one row here; a new
-// action is also a `KeyAction` value and its handler row in app/key_handlers.cpp, which fails
-// to compile while the value has none.
+// binding cannot be added to one and missed by the others. A new key is one row here; one with
+// new behaviour is also a `KeyAction` value, and its handler function and row in
+// app/key_handlers.cpp, which fails to compile while the value has no row.
 #include <array>
 #include <cstddef>
 #include <cstdint>
