@@ -85,11 +85,15 @@ void close_palette(PaneState& panes, Host& host) {
     panes.palette_open = false;
 }
 
-void close_overlay(PaneState& panes, RunsHistory& runs, Host& host) {
+void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host) {
     close_palette(panes, host);
-    runs.sheet_open = false;
-    host.focus_root();
+    runs.sheet_open = open;
     host.request_render();
+}
+
+void close_overlay(PaneState& panes, RunsHistory& runs, Host& host) {
+    show_runs_sheet(panes, runs, false, host);
+    host.focus_root();
 }
 
 void open_palette(PaneState& panes, RunsHistory& runs, Host& host) {
