@@ -1,7 +1,7 @@
 // One labwright window: it owns its Workbench, schedules renders, runs the 80 ms pump, keeps
 // next-frame callbacks and implements the Host that launchers and actions ask things of.
 // What the window shows is its pages' business (HomePage for the home screen, OverlayPage
-// for every overlay pane); the window only picks the page after the render prelude.
+// for every overlay pane); the window only picks the page.
 //
 // Keys reach the Workbench through one application event filter (KeyRouter), not through
 // shortcuts: it skips key presses while a text input has the focus and otherwise dispatches the
