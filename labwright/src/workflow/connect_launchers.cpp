@@ -80,13 +80,9 @@ void open_readonly_window(ConnectionState& connection, std::optional<std::string
     host.request_render();
 }
 
-void close_palette(PaneState& panes, Host& host) {
+void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host) {
     host.dismiss_palette();
     panes.palette_open = false;
-}
-
-void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host) {
-    close_palette(panes, host);
     runs.sheet_open = open;
     host.request_render();
 }
