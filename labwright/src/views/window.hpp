@@ -40,6 +40,8 @@ public:
     explicit Window(std::shared_ptr<Workbench> workbench, QWidget* parent = nullptr);
     ~Window() override;
 
+    // For tests and the screenshot tour, which drive windows they did not build (the read-only
+    // window the host opens) and need their Workbench writable; the window itself uses its own.
     Workbench& workbench() { return *workbench_; }
     HomePage* home_page() const { return home_; }
     OverlayPage* overlay_page() const { return overlay_; }
