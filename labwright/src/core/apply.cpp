@@ -42,6 +42,15 @@ void forget_review_authority(ReviewWorkflow& workflow) {
     workflow.canonical_gate_ok = false;
 }
 
+// A new candidate, or none, starts the editor on `editor_text` and the reviewer fields empty;
+// the widgets copy the texts on their next render, whichever pane shows.
+void restart_review_inputs(ReviewWorkflow& workflow, std::string editor_text) {
+    workflow.editor_input.text = std::move(editor_text);
+    for (TextInput* input : {&workflow.reviewer_input, &workflow.rationale_input, &workflow.simulation_reviewer_input,
+                             &workflow.simulation_rationale_input})
+        input->text.clear();
+}
+
 // --- scenes, demo, connection and job view -------------------------------------------------
 
 void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
@@ -100,8 +109,7 @@ void apply(Changes<ConnectionState, ReviewWorkflow, PaneState> changes, const Wo
     if (changed) {
         workflow.current_candidate.reset();
         forget_review_authority(workflow);
-        workflow.pending_editor_text = std::string();
-        workflow.reset_review_inputs = true;
+        restart_review_inputs(workflow, std::string());
         workflow.status =
             "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
     }
@@ -296,8 +304,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
             runs.selected_job_line = "candidate " + utf8::isolated(workflow.current_candidate->candidate_id) + " · job " +
                                      utf8::isolated(wb.job.current_job_id.value_or("none")) + " · " + wb.job.identity_line +
                                      " · " + wb.job.result_text;
-        workflow.pending_editor_text = c.base_text;
-        workflow.reset_review_inputs = true;
+        restart_review_inputs(workflow, c.base_text);
         forget_review_authority(workflow);
         workflow.current_candidate = std::move(c);
     }
@@ -306,7 +313,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
 }
 
 void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
-    workflow.pending_editor_text = std::move(m.text);
+    workflow.editor_input.text = std::move(m.text);
 }
 
 void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, TickTime, ApplyHooks&) {

@@ -105,7 +105,7 @@ struct CandidateReady {
     Candidate candidate;
 };
 struct EditorTextRecovered {
-    std::optional<std::string> text;
+    std::string text;
 };
 struct ProposalReady {
     Proposal proposal;

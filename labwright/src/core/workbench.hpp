@@ -167,7 +167,6 @@ struct ReviewWorkflow {
     std::optional<SimulationApproval> paired_approval;
     bool canonical_gate_ok = false;
     bool focused_check_passed = false;
-    std::optional<std::string> pending_editor_text;
     std::optional<Pending> pending_state;
     std::optional<WorkflowCache> state;
     TextInput editor_input{"", "Create a candidate to load the bounded existing file", 16, true};
@@ -176,7 +175,6 @@ struct ReviewWorkflow {
     TextInput simulation_reviewer_input{"", "Simulation plan reviewer", 1, false};
     TextInput simulation_rationale_input{"", "Reason for this exact plan/action", 1, false};
     bool show_review_bindings = false;
-    bool reset_review_inputs = false;
 };
 
 // The overlay and its panes: which one is shown, the palette, the demo stream, and the reads

@@ -22,7 +22,6 @@
 #include "views/kit/kit.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
-#include "workflow/render_prelude.hpp"
 #include "views/overlay/overlay_page.hpp"
 #include "views/paint_settle.hpp"
 
@@ -254,10 +253,11 @@ void Window::render_now() {
     const Instant now = SteadyClock::now();
     last_render_ = now;
     ++render_count_;
-    Workbench& wb = *workbench_;
-    const window::Prelude prelude = window::render_prelude(wb.workflow, now);
-    if (prelude.startup_frame) {
-        const StartupFrame frame = *prelude.startup_frame;
+    // The render only reads the Workbench: what a message changes, the apply step has set.
+    const Workbench& wb = *workbench_;
+    // The first render of the process with the metrics armed measures from its own entry.
+    if (const std::optional<StartupFrame> startup = take_startup_frame(now)) {
+        const StartupFrame frame = *startup;
         on_next_frame([this, frame] {
             const std::string source = std::string("qt-") + qVersion() + "-render-next-frame";
             const Instant shown = SteadyClock::now();

@@ -1,7 +1,7 @@
 // One labwright window: it owns its Workbench, schedules renders, runs the 80 ms pump, keeps
 // next-frame callbacks and implements the Host that launchers and actions ask things of.
 // What the window shows is its pages' business (HomePage for the home screen, OverlayPage
-// for every overlay pane); the window only picks the page after the render prelude.
+// for every overlay pane); the window only picks the page.
 //
 // Keys reach the Workbench through one application event filter (KeyRouter), not through
 // shortcuts: it skips key presses while a text input has the focus and otherwise dispatches the
@@ -40,6 +40,8 @@ public:
     explicit Window(std::shared_ptr<Workbench> workbench, QWidget* parent = nullptr);
     ~Window() override;
 
+    // For tests and the screenshot tour, which drive windows they did not build (the read-only
+    // window the host opens) and need their Workbench writable; the window itself uses its own.
     Workbench& workbench() { return *workbench_; }
     HomePage* home_page() const { return home_; }
     OverlayPage* overlay_page() const { return overlay_; }

@@ -113,12 +113,7 @@ constexpr std::array action_rows{
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape", ""}, on_home,
               [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, wb.runs, host); }},
     ActionRow{Action::ShowRuns, "ShowRuns", {"g", ""}, on_home,
-              [](Workbench& wb, Host& host, Instant) {
-                  // The palette goes as in close overlays, but the focus stays where it is.
-                  close_palette(wb.panes, host);
-                  wb.runs.sheet_open = true;
-                  host.request_render();
-              }},
+              [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, wb.runs, true, host); }},
     ActionRow{Action::ToggleTheme, "ToggleTheme", {"t", ""}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
     ActionRow{Action::PlayPause, "PlayPause", {"space", ""}, on_home,
               [](Workbench& wb, Host& host, Instant now) { play_pause(wb.scenes, host, now); }},
@@ -155,7 +150,8 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
-    ActionRow{Action::StartCandidate, "StartCandidate", {"", ""}, on_overlay,
+    // The home screen's dock and the panes both show a button of each of these two.
+    ActionRow{Action::StartCandidate, "StartCandidate", {"", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {"", ""}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); }},
@@ -165,7 +161,7 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); }},
     ActionRow{Action::CommitReviewed, "CommitReviewed", {"", ""}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); }},
-    ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {"", ""}, on_overlay,
+    ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {"", ""}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); }},
     ActionRow{Action::PrepareSimulation, "PrepareSimulation", {"", ""}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); }},

@@ -71,8 +71,8 @@ constexpr FixedClick fixed_clicks[] = {
     {element::retained_diagnostic, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
     {element::home_dock_logs, act<Action::ShowLog>},
     {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::EvidenceGaps); }},
-    {element::home_start_candidate, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
-    {element::candidate_create, [](Workbench& wb, Host& host) { launch(start_candidate, wb, host); }},
+    {element::home_start_candidate, act<Action::StartCandidate>},
+    {element::candidate_create, act<Action::StartCandidate>},
     {element::home_open_editor, act<Action::ShowEditor>},
     {element::candidate_editor, act<Action::ShowEditor>},
     {element::home_run_preflight, act<Action::SubmitPreflight>},
@@ -81,21 +81,20 @@ constexpr FixedClick fixed_clicks[] = {
     {element::cancel, act<Action::CancelJob>},
     {element::home_open_review, act<Action::ShowReview>},
     {element::candidate_review, act<Action::ShowReview>},
-    {element::home_open_plan, [](Workbench& wb, Host& host) { launch(refresh_simulation_plan, wb, host); }},
-    {element::simulation_plan, [](Workbench& wb, Host& host) { launch(refresh_simulation_plan, wb, host); }},
+    {element::home_open_plan, act<Action::RefreshSimulationPlan>},
+    {element::simulation_plan, act<Action::RefreshSimulationPlan>},
     {element::home_plan_view, show_plan},
     {element::plan_view, show_plan},
-    {element::runs_close, [](Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }},
-    // Runs opens the sheet as ShowRuns (g) does, and closes it again when it is open.
+    {element::runs_close, act<Action::CloseOverlay>},
+    // Runs opens the sheet as ShowRuns (g) does and, when it is open, closes it the same way:
+    // the palette goes and the focus stays where it is.
     {element::home_runs,
      [](Workbench& wb, Host& host) {
          if (!wb.runs.sheet_open) return act<Action::ShowRuns>(wb, host);
-         close_palette(wb.panes, host);
-         wb.runs.sheet_open = false;
-         host.request_render();
+         show_runs_sheet(wb.panes, wb.runs, false, host);
      }},
-    {element::home_connect, [](Workbench& wb, Host& host) { launch(connect_service, wb, host); }},
-    {element::service, [](Workbench& wb, Host& host) { launch(connect_service, wb, host); }},
+    {element::home_connect, act<Action::ConnectService>},
+    {element::service, act<Action::ConnectService>},
 
     // Overlay view.
     {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoLog); }},

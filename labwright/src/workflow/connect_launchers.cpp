@@ -80,16 +80,16 @@ void open_readonly_window(ConnectionState& connection, std::optional<std::string
     host.request_render();
 }
 
-void close_palette(PaneState& panes, Host& host) {
+void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host) {
     host.dismiss_palette();
     panes.palette_open = false;
+    runs.sheet_open = open;
+    host.request_render();
 }
 
 void close_overlay(PaneState& panes, RunsHistory& runs, Host& host) {
-    close_palette(panes, host);
-    runs.sheet_open = false;
+    show_runs_sheet(panes, runs, false, host);
     host.focus_root();
-    host.request_render();
 }
 
 void open_palette(PaneState& panes, RunsHistory& runs, Host& host) {

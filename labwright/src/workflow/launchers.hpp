@@ -38,9 +38,10 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
 void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes,
                     const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
+// Drops the palette and the runs sheet and gives the focus back to the root.
 void close_overlay(PaneState& panes, RunsHistory& runs, Host& host);
-// Drops the command palette, if any (the focus stays where it is).
-void close_palette(PaneState& panes, Host& host);
+// Opens or closes the runs sheet; the palette goes and the focus stays where it is.
+void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host);
 void open_palette(PaneState& panes, RunsHistory& runs, Host& host);
 
 // Run selection and modes.

@@ -127,7 +127,7 @@ struct Replay {
             return done;
         candidate = std::move(*created);  // the creation key is always saved, so the stage ran
         show(msg::CandidateReady{candidate});
-        if (c.proposed_text) show(msg::EditorTextRecovered{c.proposed_text});
+        if (c.proposed_text) show(msg::EditorTextRecovered{*c.proposed_text});
         return {};
     }
 

@@ -238,6 +238,7 @@ void give_review_state(Workbench& wb) {
     wb.workflow.paired_approval = SimulationApproval{};
     wb.workflow.canonical_gate_ok = true;
     wb.workflow.focused_check_passed = true;
+    test::type_review_inputs(wb.workflow);
 }
 
 TEST_F(ApplyStep, WorkspaceOpenedWithTheSameIdentityKeepsTheReview) {
@@ -246,6 +247,8 @@ TEST_F(ApplyStep, WorkspaceOpenedWithTheSameIdentityKeepsTheReview) {
     EXPECT_TRUE(wb->workflow.current_candidate && wb->workflow.current_approval && wb->workflow.paired_approval);
     EXPECT_TRUE(wb->workflow.canonical_gate_ok);
     EXPECT_EQ(wb->workflow.status, "No candidate created; service editing is explicit");
+    EXPECT_EQ(wb->workflow.editor_input.text, "typed");
+    EXPECT_FALSE(test::review_inputs_empty(wb->workflow));
     EXPECT_TRUE(hooks.calls.empty());
 }
 
@@ -258,8 +261,8 @@ TEST_F(ApplyStep, WorkspaceOpenedWithAnotherIdentityHidesTheReview) {
                      wb->workflow.simulation_plan || wb->workflow.canonical_approval || wb->workflow.paired_approval);
         EXPECT_TRUE(wb->workflow.plan_json_lines.empty());
         EXPECT_FALSE(wb->workflow.canonical_gate_ok || wb->workflow.focused_check_passed);
-        EXPECT_EQ(wb->workflow.pending_editor_text, "");
-        EXPECT_TRUE(wb->workflow.reset_review_inputs);
+        EXPECT_EQ(wb->workflow.editor_input.text, "");
+        EXPECT_TRUE(test::review_inputs_empty(wb->workflow));
         EXPECT_EQ(wb->workflow.status,
                   "Workspace identity changed; prior review authority hidden, saved keys retained for investigation");
         EXPECT_EQ(wb->connection.workspace, next);

@@ -76,6 +76,24 @@ inline void apply_all(Workbench& wb, std::vector<UiMessage> messages, ApplyHooks
     for (auto& m : messages) apply_message(wb, std::move(m), time, hooks);
 }
 
+// The four reviewer fields, in one list.
+inline std::vector<TextInput*> review_inputs(ReviewWorkflow& workflow) {
+    return {&workflow.reviewer_input, &workflow.rationale_input, &workflow.simulation_reviewer_input, &workflow.simulation_rationale_input};
+}
+
+// Text typed into the editor and the four reviewer fields.
+inline void type_review_inputs(ReviewWorkflow& workflow) {
+    workflow.editor_input.text = "typed";
+    for (TextInput* input : review_inputs(workflow)) input->text = "typed";
+}
+
+// Whether all four reviewer fields are empty.
+inline bool review_inputs_empty(ReviewWorkflow& workflow) {
+    for (TextInput* input : review_inputs(workflow))
+        if (!input->text.empty()) return false;
+    return true;
+}
+
 // A scene that has been prepared as "ready" with this duration.
 inline void make_ready(SceneState& scene, double duration, TickTime time = at()) {
     set_scene_selection(scene, std::string("job1"), "run", {SceneArm{"healthy", 1}, SceneArm{"faulty", 1}}, time.now);

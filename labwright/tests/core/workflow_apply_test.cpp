@@ -39,6 +39,7 @@ protected:
         wb->workflow.paired_approval = SimulationApproval{};
         wb->workflow.canonical_gate_ok = true;
         wb->workflow.focused_check_passed = true;
+        test::type_review_inputs(wb->workflow);
     }
 };
 
@@ -62,7 +63,8 @@ TEST_F(WorkflowApply, SameCandidateKeepsTheReview) {
     EXPECT_EQ(wb->workflow.current_candidate->state, "open");
     EXPECT_TRUE(wb->workflow.current_proposal && wb->workflow.current_approval && wb->workflow.current_commit && wb->workflow.simulation_plan);
     EXPECT_TRUE(wb->workflow.canonical_gate_ok);
-    EXPECT_FALSE(wb->workflow.pending_editor_text);
+    EXPECT_EQ(wb->workflow.editor_input.text, "typed");
+    EXPECT_FALSE(test::review_inputs_empty(wb->workflow));
     EXPECT_EQ(wb->workflow.status, "candidate ready · edit the single declared file");
     EXPECT_EQ(wb->panes.pane, Pane::Editor);
 }
@@ -76,8 +78,8 @@ TEST_F(WorkflowApply, NewCandidateClearsTheReviewAndRemembersThePreviousOne) {
     apply(msg::CandidateReady{candidate("c1")});
     EXPECT_EQ(wb->runs.selected_job_line, "candidate c0 · job none · ident · result");
     EXPECT_EQ(wb->workflow.current_candidate->candidate_id, "c1");
-    EXPECT_EQ(wb->workflow.pending_editor_text, "base of c1");
-    EXPECT_TRUE(wb->workflow.reset_review_inputs);
+    EXPECT_EQ(wb->workflow.editor_input.text, "base of c1");
+    EXPECT_TRUE(test::review_inputs_empty(wb->workflow));
     EXPECT_FALSE(wb->workflow.current_proposal || wb->workflow.current_approval || wb->workflow.current_commit || wb->workflow.simulation_plan ||
                  wb->workflow.canonical_approval || wb->workflow.paired_approval);
     EXPECT_TRUE(wb->workflow.plan_json_lines.empty());
@@ -93,11 +95,9 @@ TEST_F(WorkflowApply, FirstCandidateLeavesTheSelectedJobLine) {
 }
 
 TEST_F(WorkflowApply, ReviewStepsSetTheirTextsAndPanes) {
-    wb->workflow.pending_editor_text = "waiting";
-    apply(msg::EditorTextRecovered{std::nullopt});
-    EXPECT_FALSE(wb->workflow.pending_editor_text);
-    apply(msg::EditorTextRecovered{"restored"});
-    EXPECT_EQ(wb->workflow.pending_editor_text, "restored");
+    wb->workflow.editor_input.text = "typed";
+    apply(msg::EditorTextRecovered{"restored\r\nline"});
+    EXPECT_EQ(wb->workflow.editor_input.text, "restored\r\nline");  // the whole text, as it was saved
 
     apply(msg::ProposalReady{Proposal{}});
     EXPECT_EQ(wb->workflow.status, "proposal ready · review complete diff before approval");

@@ -47,6 +47,44 @@ TEST(Clicks, EditorAndReviewClicksKeepTheReadOnlyGuard) {
     EXPECT_EQ(wb->panes.pane, Pane::Editor);
 }
 
+// The candidate and plan buttons of the home dock and of the panes run one action each, on
+// either page, with the launcher's own checks.
+TEST(Clicks, CandidateAndPlanButtonsActOnBothPages) {
+    struct Case {
+        const char* id;
+        Pane pane;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"home-start-candidate", Pane::Home, "Connect and inspect workspace identity first"},
+        {"candidate-create", Pane::Editor, "Connect and inspect workspace identity first"},
+        {"home-open-plan", Pane::Home, "Recover a candidate before inspecting its simulation plan"},
+        {"simulation-plan", Pane::SimulationPlan, "Recover a candidate before inspecting its simulation plan"},
+    };
+    for (const Case& c : cases) {
+        auto wb = home_workbench();
+        RecordingHost host;
+        wb->panes.pane = c.pane;
+        EXPECT_TRUE(dispatch_click(*wb, host, c.id)) << c.id;
+        EXPECT_EQ(wb->workflow.status, c.status) << c.id;
+        EXPECT_EQ(host.renders, 1) << c.id;
+    }
+    // In a read-only window the candidate is refused by the service guard, and the plan, which
+    // changes nothing, is read.
+    for (const Case& c : cases) {
+        auto wb = home_workbench();
+        RecordingHost host;
+        connect(*wb);
+        wb->connection.read_only = true;
+        wb->workflow.current_candidate = Candidate{};
+        wb->panes.pane = c.pane;
+        dispatch_click(*wb, host, c.id);
+        const bool plan = std::string_view(c.id).ends_with("plan");
+        EXPECT_EQ(wb->connection.status_line == "Read-only inspection: service mutations are disabled", !plan) << c.id;
+        EXPECT_EQ(host.calls, plan ? std::vector<std::string>{"worker"} : std::vector<std::string>{}) << c.id;
+    }
+}
+
 TEST(Clicks, FlagsAndIndexedRows) {
     auto wb = home_workbench();
     RecordingHost host;
@@ -79,6 +117,7 @@ TEST(Clicks, RunsChipTogglesAndDropsThePalette) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss"}));
     dispatch_click(*wb, host, "home-runs");
     EXPECT_FALSE(wb->runs.sheet_open);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "dismiss"}));  // the focus stays, as g leaves it
 }
 
 TEST(Clicks, ModeAndPlayChipsRunTheActionBodies) {

@@ -82,7 +82,7 @@ TEST_F(Recovery, TheViewKeepsThePlanAndGrantsOfAReplayThatEndsOnAJob) {
     ASSERT_TRUE(wb->workflow.canonical_approval);
     ASSERT_TRUE(wb->workflow.paired_approval);
     EXPECT_TRUE(wb->workflow.canonical_gate_ok);
-    EXPECT_EQ(wb->workflow.pending_editor_text, "speed: 2\n");
+    EXPECT_EQ(wb->workflow.editor_input.text, "speed: 2\n");
     EXPECT_EQ(wb->job.current_job_id, paired_job);
 }
 

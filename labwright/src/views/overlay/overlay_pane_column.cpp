@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "views/model/overlay/pane_actions.hpp"
 #include "views/overlay/overlay_bars.hpp"
 #include "views/overlay/pane_bodies.hpp"
 
@@ -52,17 +51,20 @@ PaneBody* OverlayPaneColumn::body(Pane pane) {
 
 void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
     title_->apply(title, Slot::Text, kit::heading_px, 600);
-    const std::vector<ActionRow> rows = pane_action_rows(wb.connection, wb.job, wb.workflow, wb.panes);
+    apply_actions(pane_action_rows(wb.connection, wb.job, wb.workflow, wb.panes));
+    if (PaneBody* shown = body(wb.panes.pane)) {
+        if (bodies_->currentWidget() != shown) bodies_->setCurrentWidget(shown);
+        shown->apply(wb);
+    }
+}
+
+void OverlayPaneColumn::apply_actions(const std::vector<ActionRow>& rows) {
     while (action_rows_.size() < rows.size()) add_action_row();
     for (std::size_t r = 0; r < action_rows_.size(); ++r) {
         const bool shown = r < rows.size();
         kit::set_visible(action_rows_[r], shown);
         const auto& chips = actions_[r]->sync(shown ? chip_keys(rows[r]) : std::vector<std::string>{});
         for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->apply(rows[r][i].label, false, rows[r][i].muted);
-    }
-    if (PaneBody* shown = body(wb.panes.pane)) {
-        if (bodies_->currentWidget() != shown) bodies_->setCurrentWidget(shown);
-        shown->apply(wb);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/workbench.hpp"
 #include "views/kit/kit.hpp"
+#include "views/model/overlay/pane_actions.hpp"
 #include "views/overlay/pane_body.hpp"
 #include "views/section.hpp"
 #include "views/kit/slot_fill.hpp"
@@ -27,6 +28,8 @@ public:
     void apply(const Workbench& wb, std::string_view title);
     // The body shown for `pane` (built on first use).
     PaneBody* body(Pane pane);
+    // Shows these action rows under the title, one row of chips each, and hides the rest.
+    void apply_actions(const std::vector<ActionRow>& rows);
 
 private:
     // One more action row under the title and those before it.

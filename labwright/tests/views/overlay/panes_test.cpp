@@ -15,6 +15,7 @@
 #include "views/kit/chip_list.hpp"
 #include "views/overlay/overlay_frame_view.hpp"
 #include "views/overlay/overlay_history.hpp"
+#include "views/overlay/overlay_pane_column.hpp"
 #include "views/overlay/pane_inputs.hpp"
 #include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"
@@ -199,6 +200,32 @@ TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
     list->viewport()->repaint();
     EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
     EXPECT_TRUE(list->indexAt(QPoint(10, list->viewport()->height() - 5)).row() >= 99990);
+}
+
+// The column shows as many action rows as it is given, in order, and hides those it had
+// for a longer list.
+TEST_F(Panes, TheColumnShowsEveryActionRowItIsGiven) {
+    OverlayPaneColumn column(nullptr, *context);
+    const std::vector<ActionRow> rows = {{{"a-one", "One", false, false}},
+                                         {{"b-one", "Two", false, false}, {"b-two", "Three", false, true}},
+                                         {{"c-one", "Four", false, false}}};
+    const auto shown_ids = [&](int row) {
+        std::vector<std::string> ids;
+        auto* holder = column.findChild<QWidget*>(QStringLiteral("pane-actions-%1").arg(row));
+        if (!holder || !holder->isVisibleTo(&column)) return ids;
+        for (auto* b : holder->findChildren<QPushButton*>())
+            if (b->isVisibleTo(&column)) ids.push_back(b->objectName().toStdString() + (b->isEnabled() ? "" : "~"));
+        return ids;
+    };
+    column.apply_actions(rows);
+    column.show();
+    EXPECT_EQ(shown_ids(1), (std::vector<std::string>{"a-one"}));
+    EXPECT_EQ(shown_ids(2), (std::vector<std::string>{"b-one", "b-two~"}));
+    EXPECT_EQ(shown_ids(3), (std::vector<std::string>{"c-one"}));
+    column.apply_actions({rows[1]});
+    EXPECT_EQ(shown_ids(1), (std::vector<std::string>{"b-one", "b-two~"}));
+    EXPECT_TRUE(shown_ids(2).empty());
+    EXPECT_TRUE(shown_ids(3).empty());
 }
 
 TEST_F(Panes, WidthComesFromTheWidthRow) {

@@ -18,7 +18,7 @@ inline std::string describe(const UiMessage& message) {
             else if constexpr (std::is_same_v<M, msg::JobPhase>) return "JobPhase: " + std::string(job_phase_text(m.phase));
             else if constexpr (std::is_same_v<M, msg::JobView>) return "JobView: " + m.job_id + " " + std::string(job_phase_text(m.phase)) + " " + std::string(m.ownership.text());
             else if constexpr (std::is_same_v<M, msg::CandidateReady>) return "CandidateReady: " + m.candidate.candidate_id;
-            else if constexpr (std::is_same_v<M, msg::EditorTextRecovered>) return "EditorTextRecovered: " + m.text.value_or("none");
+            else if constexpr (std::is_same_v<M, msg::EditorTextRecovered>) return "EditorTextRecovered: " + m.text;
             else if constexpr (std::is_same_v<M, msg::ProposalReady>) return "ProposalReady: " + m.proposal.proposal_id;
             else if constexpr (std::is_same_v<M, msg::ApprovalGranted>) return "ApprovalGranted: " + m.approval.approval_ref;
             else if constexpr (std::is_same_v<M, msg::CandidateCommitted>) return "CandidateCommitted: " + m.commit.candidate_commit;
