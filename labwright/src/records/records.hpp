@@ -9,7 +9,7 @@
 // records/mapping.hpp and records/messages.hpp.
 //
 // Field names are the wire names; fields stand in wire order. An optional member is a
-// std::optional, a list a std::vector, a member of any JSON value a Json.
+// std::optional, a list a std::vector, any JSON value a Json, a word we decide on a ServiceWord.
 #pragma once
 
 #include <array>
