@@ -204,13 +204,13 @@ Result<SimulationApproval> approve_simulation(const ServiceClient& client, const
 Result<KeyedCall<std::string>> submit_simulation_call(const ServiceClient& client, const std::string& operation_key,
                                                       const Candidate& candidate, const std::string& plan_ref,
                                                       const SimulationApproval& approval) {
-    const std::optional<SimulationAction> action = parse_simulation_action(approval.action);
+    const std::optional<SimulationAction> action = approval.action.value();
     const bool named = action == SimulationAction::CanonicalGate ||
                        (action == SimulationAction::PairedSimulation && approval.canonical_job_id.has_value());
     if (approval.candidate_id != candidate.candidate_id || approval.plan_ref != plan_ref || !named)
         return invalid_input("action approval differs from frozen candidate plan");
     Json payload = Json::object();
-    payload["check"] = approval.action;
+    payload["check"] = approval.action.text();
     payload["candidate_id"] = candidate.candidate_id;
     payload["plan_ref"] = plan_ref;
     return keyed_call(mutation_request(client, "job.submit", operation_key, candidate.source_hash,

@@ -349,7 +349,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
         blockers += utf8::isolated(b);
     }
     workflow.status =
-        "Simulation plan: " + utf8::isolated(plan.status) + " · blockers: " + blockers + " · assurance: " +
+        "Simulation plan: " + utf8::isolated(plan.status.text()) + " · blockers: " + blockers + " · assurance: " +
         utf8::isolated(plan.assurance);
     if (auto text = write_plan_json(plan)) workflow.plan_json_lines = collect_owned_texts(*text);
     else workflow.plan_json_lines = {"Plan JSON unavailable"};
@@ -360,9 +360,9 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
     workflow.status =
-        utf8::isolated(a.action) + " approval " + utf8::isolated(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
+        utf8::isolated(a.action.text()) + " approval " + utf8::isolated(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
     // Kept only as one of our two actions: an approval is only ever run as the action it names.
-    const std::optional<SimulationAction> action = parse_simulation_action(a.action);
+    const std::optional<SimulationAction> action = a.action.value();
     if (!action) return;
     switch (*action) {
     case SimulationAction::CanonicalGate: workflow.canonical_approval = std::move(a); return;

@@ -87,4 +87,9 @@ constexpr std::optional<SimulationAction> parse_simulation_action(std::string_vi
     return value_named<SimulationAction>(simulation_action_rows, word);
 }
 
+template <>
+struct WordRows<SimulationAction> {
+    static constexpr const auto& rows = simulation_action_rows;
+};
+
 }  // namespace lw

@@ -420,14 +420,15 @@ LW_ENTRY(Response, response_from_json)
 // ---------------------------------------------------------------------------------------------
 // Plan status and text
 
-bool plan_status_frozen(const SimulationPlan& plan) { return plan.status == "frozen"; }
+bool plan_status_frozen(const SimulationPlan& plan) { return plan.status.value() == PlanStatus::Frozen; }
 
 bool frozen_plan(const SimulationPlan& plan) {
     return plan_status_frozen(plan) && plan.plan_ref.has_value() && plan.blockers.empty();
 }
 
 bool preparable_plan(const SimulationPlan& plan) {
-    return (plan.status == "unprepared" || plan.status == "preparing") && plan.blockers.empty();
+    const std::optional<PlanStatus> status = plan.status.value();
+    return (status == PlanStatus::Unprepared || status == PlanStatus::Preparing) && plan.blockers.empty();
 }
 
 Result<std::string> write_plan_json(const SimulationPlan& plan) {
@@ -436,7 +437,7 @@ Result<std::string> write_plan_json(const SimulationPlan& plan) {
     for (const auto& b : plan.blockers) blockers.push_back(b);
     Json doc = Json::object();
     doc["candidate_id"] = plan.candidate_id;
-    doc["status"] = plan.status;
+    doc["status"] = plan.status.text();
     doc["blockers"] = std::move(blockers);
     doc["prepare_job_id"] = text_or_null(plan.prepare_job_id);
     doc["plan_ref"] = text_or_null(plan.plan_ref);

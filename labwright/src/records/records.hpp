@@ -9,7 +9,7 @@
 // records/mapping.hpp and records/messages.hpp.
 //
 // Field names are the wire names; fields stand in wire order. An optional member is a
-// std::optional, a list a std::vector, a member of any JSON value a Json.
+// std::optional, a list a std::vector, any JSON value a Json, a word we decide on a ServiceWord.
 #pragma once
 
 #include <array>
@@ -277,9 +277,31 @@ struct CandidateCommit {
 // ---------------------------------------------------------------------------------------------
 // Simulation plan and approval.
 
+// The plan status words the system acts on: a preparation may be submitted while the plan is
+// unprepared or preparing, simulation actions approved and run once it is frozen. Any other
+// word permits neither and is shown as it came.
+enum class PlanStatus : std::uint8_t { Unprepared, Preparing, Frozen };
+
+struct PlanStatusRow {
+    PlanStatus value;
+    std::string_view name;
+};
+
+inline constexpr std::array plan_status_rows{
+    PlanStatusRow{PlanStatus::Unprepared, "unprepared"},
+    PlanStatusRow{PlanStatus::Preparing, "preparing"},
+    PlanStatusRow{PlanStatus::Frozen, "frozen"},
+};
+static_assert(rows_in_enum_order<PlanStatus>(plan_status_rows));
+
+template <>
+struct WordRows<PlanStatus> {
+    static constexpr const auto& rows = plan_status_rows;
+};
+
 struct SimulationPlan {
     std::string candidate_id;
-    std::string status;
+    ServiceWord<PlanStatus> status;
     std::vector<std::string> blockers;
     std::optional<std::string> prepare_job_id;
     std::optional<std::string> plan_ref;
@@ -292,7 +314,7 @@ struct SimulationApproval {
     std::string approval_ref;
     std::string candidate_id;
     std::string plan_ref;
-    std::string action;
+    ServiceWord<SimulationAction> action;
     std::optional<std::string> canonical_job_id;
     Json expires_at;  // required, null allowed
     bool grant_available = false;
@@ -304,9 +326,7 @@ struct SimulationApproval {
 // or the JSON writer's error.
 Result<std::string> write_plan_json(const SimulationPlan& plan);
 
-// The plan status words the system acts on, each compared here alone; any other word permits
-// neither a preparation nor an action, and is shown as it came.
-// "frozen".
+// The plan's status is "frozen", whatever its blockers and reference.
 bool plan_status_frozen(const SimulationPlan& plan);
 // Simulation actions may be approved and run against the plan: frozen, with a plan reference
 // and no blockers.

@@ -282,7 +282,7 @@ struct Replay {
                 [&](const SimulationApproval& a) -> Result<void> {
                     if (a.canonical_job_id != slot.canonical_job_id)
                         return step_refusal("simulation grant replay canonical_job_id mismatch");
-                    if (auto ok = same(action, a.action, "simulation grant replay action mismatch"); !ok) return ok;
+                    if (a.action.value() != row.value) return step_refusal("simulation grant replay action mismatch");
                     return fill({{slot.approval_ref, a.approval_ref, "simulation grant replay mismatch"},
                                  {cache.candidate_id, a.candidate_id, "simulation grant replay candidate_id mismatch"},
                                  {cache.plan_ref, a.plan_ref, "simulation grant replay plan_ref mismatch"}});

@@ -81,7 +81,7 @@ void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatc
     if (!approval) return refuse(workflow, host, "Explicit " + name + " approval required");
     const SimulationPlan& plan = *workflow.simulation_plan;
     if (!plan.plan_ref) return refuse(workflow, host, "Frozen plan reference missing");
-    if (!frozen_plan(plan) || !approval->grant_available || approval->action != name ||
+    if (!frozen_plan(plan) || !approval->grant_available || approval->action.value() != action ||
         approval->plan_ref != *plan.plan_ref || approval->candidate_id != workflow.current_candidate->candidate_id)
         return refuse(workflow, host, name + " is blocked by plan or grant state; refresh and review");
     if (!guard_service_operation(connection, workflow, handles, host)) return;

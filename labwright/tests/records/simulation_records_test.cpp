@@ -85,6 +85,43 @@ TEST(SimulationRecords, PlanStatusRules) {
     }
 }
 
+// Reads `text` with each word in turn as member `name` and checks the word the record keeps:
+// its text as it came and the value it names, none for a word that is not ours.
+template <class R, class E>
+void expect_words(Result<R> (*read)(Json), const std::string& text, const char* name, ServiceWord<E> R::*field,
+                  const std::vector<std::pair<const char*, std::optional<E>>>& cases) {
+    for (const auto& [word, value] : cases) {
+        SCOPED_TRACE(word);
+        auto record = read(parse_json(with(text, name, Json(word).dump())));
+        ASSERT_TRUE(record.ok()) << record.error().text;
+        EXPECT_EQ((record.value().*field).text(), word);
+        EXPECT_EQ((record.value().*field).value(), value);
+    }
+}
+
+// The plan's status and the approval's action are read into our values as they enter, byte
+// for byte.
+TEST(SimulationRecords, WordsReadAsTheyEnter) {
+    expect_words<SimulationPlan, PlanStatus>(
+        simulation_plan_from_json, R"({"candidate_id":"c1","status":"unprepared","blockers":[],"assurance":"a"})",
+        "status", &SimulationPlan::status,
+        {{"unprepared", PlanStatus::Unprepared},
+         {"preparing", PlanStatus::Preparing},
+         {"frozen", PlanStatus::Frozen},
+         {"Frozen", std::nullopt},
+         {"frozen ", std::nullopt},
+         {"", std::nullopt}});
+    expect_words<SimulationApproval, SimulationAction>(
+        simulation_approval_from_json,
+        R"({"approval_ref":"sa","candidate_id":"c1","plan_ref":"pr","action":"canonical_gate",)"
+        R"("expires_at":null,"grant_available":true,"state":"granted"})",
+        "action", &SimulationApproval::action,
+        {{"canonical_gate", SimulationAction::CanonicalGate},
+         {"paired_simulation", SimulationAction::PairedSimulation},
+         {"Paired_simulation", std::nullopt},
+         {"simulation_prepare", std::nullopt}});
+}
+
 TEST(SimulationRecords, Approval) {
     const std::string text =
         R"({"approval_ref":"sa","candidate_id":"c1","plan_ref":"pr","action":"paired_simulation","canonical_job_id":"j1",)"

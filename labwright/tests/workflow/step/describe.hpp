@@ -22,8 +22,8 @@ inline std::string describe(const UiMessage& message) {
             else if constexpr (std::is_same_v<M, msg::ProposalReady>) return "ProposalReady: " + m.proposal.proposal_id;
             else if constexpr (std::is_same_v<M, msg::ApprovalGranted>) return "ApprovalGranted: " + m.approval.approval_ref;
             else if constexpr (std::is_same_v<M, msg::CandidateCommitted>) return "CandidateCommitted: " + m.commit.candidate_commit;
-            else if constexpr (std::is_same_v<M, msg::SimulationPlanLoaded>) return "SimulationPlanLoaded: " + m.plan.status + " " + m.plan.plan_ref.value_or("none");
-            else if constexpr (std::is_same_v<M, msg::SimulationApproved>) return "SimulationApproved: " + m.approval.action + " " + m.approval.approval_ref;
+            else if constexpr (std::is_same_v<M, msg::SimulationPlanLoaded>) return "SimulationPlanLoaded: " + m.plan.status.text() + " " + m.plan.plan_ref.value_or("none");
+            else if constexpr (std::is_same_v<M, msg::SimulationApproved>) return "SimulationApproved: " + m.approval.action.text() + " " + m.approval.approval_ref;
             else if constexpr (std::is_same_v<M, msg::CanonicalGatePassed>) return std::string("CanonicalGatePassed: ") + (m.passed ? "true" : "false");
             else if constexpr (std::is_same_v<M, msg::ConnectionLabel>) return "ConnectionLabel: " + m.text;
             else if constexpr (std::is_same_v<M, msg::JobResult>) return "JobResult: " + m.job_id;
