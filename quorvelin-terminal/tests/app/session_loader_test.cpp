@@ -22,8 +22,10 @@ namespace {
 using namespace qv::testing;
 
 // The next outcome the loader hands over, waiting on its descriptor as the loop does.
+// The bound only ends a hung load: a loaded machine can take many seconds to fault in the
+// out-of-memory case's pages, so it is generous.
 std::optional<Result<SessionModel>> wait_take(SessionLoader& loader) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < end) {
         struct pollfd fd {loader.ready_fd(), POLLIN, 0};
         ::poll(&fd, 1, 100);
