@@ -114,7 +114,7 @@ void apply(Changes<ConnectionState, ReviewWorkflow, PaneState> changes, const Wo
             "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
     }
     connection.workspace = std::move(m.workspace);
-    if (connection.read_only && env_is(connection.env, "QUORVELIN_INSPECT_PANE", "diagnostic"))
+    if (connection.inspect_pane == Pane::RetainedDiagnostic)
         hooks.verify_retained_diagnostic(panes, wb);
 }
 

@@ -46,7 +46,7 @@ struct RunLoaded {
 struct LiveEvent {
     std::string job_id;
     std::uint64_t sequence = 0;
-    std::string kind;
+    ServiceWord<JobState> kind;
     std::optional<double> wall_time;
 };
 struct ScenePrepared {

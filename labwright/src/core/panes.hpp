@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "protocol/enum_rows.hpp"
@@ -127,5 +128,22 @@ inline constexpr std::array<PaneTabRow, detail::tab_count()> pane_tabs = [] {
         if (row.tab.position != 0) tabs[row.tab.position - 1u] = {row.tab.id, row.tab.label, row.value};
     return tabs;
 }();
+
+// The panes a read-only start-up may open by name (QUORVELIN_INSPECT_PANE).
+struct InspectPaneName {
+    Pane value;
+    std::string_view name;
+};
+inline constexpr std::array inspect_pane_names{
+    InspectPaneName{Pane::ServiceResult, "result"},
+    InspectPaneName{Pane::PairedArmInspector, "arms"},
+    InspectPaneName{Pane::Recovery, "recovery"},
+    InspectPaneName{Pane::ServiceArtifacts, "artifacts"},
+    InspectPaneName{Pane::EvidenceGaps, "gaps"},
+    InspectPaneName{Pane::RetainedDiagnostic, "diagnostic"},
+};
+
+// The pane of exactly that name (byte for byte); none for any other text.
+constexpr std::optional<Pane> inspect_pane(std::string_view name) { return value_named<Pane>(inspect_pane_names, name); }
 
 }  // namespace lw

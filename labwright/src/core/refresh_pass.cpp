@@ -13,7 +13,7 @@
 namespace lw {
 
 std::string service_event_line(const Event& event) {
-    std::string line = utf8::isolated(event.job_id) + " #" + num::uint_text(event.sequence) + " " + utf8::isolated(event.kind) + " · ";
+    std::string line = utf8::isolated(event.job_id) + " #" + num::uint_text(event.sequence) + " " + utf8::isolated(event.kind.text()) + " · ";
     if (auto payload = write_indented_json(event.payload)) line += *payload;
     else line += "Payload unavailable";
     return line;

@@ -7,7 +7,9 @@ namespace lw {
 std::shared_ptr<Workbench> build_workbench(bool read_only, EnvLookup env) {
     auto wb = std::make_shared<Workbench>();
     wb->connection.read_only = read_only;
-    if (read_only && env_is(env, "QUORVELIN_INSPECT_PANE", "diagnostic")) wb->panes.pane = Pane::RetainedDiagnostic;
+    if (read_only && env)
+        if (const std::optional<std::string> name = env("QUORVELIN_INSPECT_PANE")) wb->connection.inspect_pane = inspect_pane(*name);
+    if (wb->connection.inspect_pane == Pane::RetainedDiagnostic) wb->panes.pane = Pane::RetainedDiagnostic;
     if (env_is(env, "QUORVELIN_SCENE_MODE", "compare")) wb->scenes.pending_mode = Mode::Compare;
     wb->connection.env = std::move(env);
     return wb;

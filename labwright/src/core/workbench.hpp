@@ -94,6 +94,9 @@ struct ConnectionState {
     // test gives another).
     EnvLookup env;
     bool read_only = false;
+    // In read-only inspection, the pane QUORVELIN_INSPECT_PANE names, read when the Workbench is
+    // built; none otherwise and for a name that is no pane's.
+    std::optional<Pane> inspect_pane;
     std::string label = "offline · cached fixture";
     // A connect is under way: set when it starts, cleared by the first connection label it
     // (or anything else) reports.

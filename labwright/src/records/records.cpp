@@ -25,7 +25,7 @@ constexpr auto dflt = mapping::Presence::defaulting;
 
 constexpr std::array<std::string_view, job_state_count> wire_names = [] {
     std::array<std::string_view, job_state_count> names{};
-    for (std::size_t i = 0; i < job_state_count; ++i) names[i] = job_state_rows[i].wire_name;
+    for (std::size_t i = 0; i < job_state_count; ++i) names[i] = job_state_rows[i].name;
     return names;
 }();
 

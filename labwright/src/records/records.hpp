@@ -49,8 +49,8 @@ enum class JobState : std::uint8_t {
 
 struct JobStateRow {
     JobState value;
-    std::string_view wire_name;  // one l in "canceled"
-    std::string_view name;
+    std::string_view name;  // on the wire; one l in "canceled"
+    std::string_view title;
     bool finished;
 };
 
@@ -72,10 +72,16 @@ inline constexpr std::size_t job_state_count = job_state_rows.size();
 
 constexpr const JobStateRow& job_state_row(JobState state) { return row_of(job_state_rows, state); }
 // "accepted" ... "interrupted".
-constexpr std::string_view job_state_wire_name(JobState state) { return job_state_row(state).wire_name; }
+constexpr std::string_view job_state_wire_name(JobState state) { return job_state_row(state).name; }
 // "Accepted" ... "Interrupted".
-constexpr std::string_view job_state_name(JobState state) { return job_state_row(state).name; }
+constexpr std::string_view job_state_name(JobState state) { return job_state_row(state).title; }
 constexpr bool job_state_finished(JobState state) { return job_state_row(state).finished; }
+
+// An event's kind is a job state word.
+template <>
+struct WordRows<JobState> {
+    static constexpr const auto& rows = job_state_rows;
+};
 // The first 8 bytes of a job id when it is longer and its ninth byte starts a character, else
 // the whole id.
 std::string short_job_id(std::string_view id);
@@ -137,7 +143,7 @@ struct JobPage {
 struct Event {
     std::uint64_t sequence = 0;
     std::string job_id;
-    std::string kind;
+    ServiceWord<JobState> kind;  // a job state word such as "running"; any other kind stays as it came
     Json payload;  // required, but null is a payload like any other
     std::optional<double> wall_time;
     bool operator==(const Event&) const = default;

@@ -3,6 +3,7 @@
 // shows as it came.
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,20 +22,25 @@ template <class E>
 class ServiceWord {
 public:
     ServiceWord() = default;
-    explicit ServiceWord(std::string text) { *this = std::move(text); }
-
-    ServiceWord& operator=(std::string text) {
-        text_ = std::move(text);
-        value_ = value_named<E>(WordRows<E>::rows, text_);
-        return *this;
-    }
+    // From its text, as the reader holds it: a record or a fixture spells a word as it came
+    // (and assigns one the same way).
+    template <class T>
+        requires std::constructible_from<std::string, T&&>
+    ServiceWord(T&& text)
+        : text_(std::forward<T>(text)), value_(value_named<E>(WordRows<E>::rows, text_)) {}
 
     const std::string& text() const { return text_; }
     // None for a word that is not one of ours.
     std::optional<E> value() const { return value_; }
 
     bool operator==(const ServiceWord&) const = default;
-    friend bool operator==(const ServiceWord& word, std::string_view text) { return word.text_ == text; }
+    // Against a text, byte for byte (a template, so a literal or a std::string needs no conversion
+    // that would tie with the word's own comparison).
+    template <class T>
+        requires std::convertible_to<const T&, std::string_view>
+    friend bool operator==(const ServiceWord& word, const T& text) {
+        return word.text_ == std::string_view(text);
+    }
 
 private:
     std::string text_;

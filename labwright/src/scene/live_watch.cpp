@@ -21,14 +21,14 @@ void watch_live_job(LiveJobWatch& watch, const std::string& job_id, JobPhase pha
 }
 
 void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64_t sequence,
-                     const std::string& kind, std::optional<double> wall_time, double unix_now_s, Instant now) {
+                     const ServiceWord<JobState>& kind, std::optional<double> wall_time, double unix_now_s, Instant now) {
     if (watch.job_id != job_id) return;
     const auto held = std::find_if(watch.events.begin(), watch.events.end(),
                                    [&](const LiveEventEntry& e) { return e.sequence == sequence; });
     if (held != watch.events.end()) return;
 
     // Only the first "running" event with a usable time sets the clock.
-    if (kind == "running" && wall_time && std::isfinite(*wall_time) && !watch.clock_anchor) {
+    if (kind.value() == JobState::Running && wall_time && std::isfinite(*wall_time) && !watch.clock_anchor) {
         watch.clock_offset = std::max(unix_now_s - *wall_time, 0.0);
         watch.clock_anchor = now;
     }

@@ -16,7 +16,7 @@ namespace lw {
 
 struct LiveEventEntry {
     std::optional<double> wall_time;  // Unix seconds as the service reported them
-    std::string kind;
+    ServiceWord<JobState> kind;
     std::uint64_t sequence = 0;
     bool operator==(const LiveEventEntry&) const = default;
 };
@@ -42,7 +42,7 @@ void watch_live_job(LiveJobWatch& watch, const std::string& job_id, JobPhase pha
 // One event of the followed job (events of other jobs and repeated sequences are ignored).
 // `unix_now_s` is the wall clock in Unix seconds, 0.0 before the epoch.
 void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64_t sequence,
-                     const std::string& kind, std::optional<double> wall_time, double unix_now_s, Instant now);
+                     const ServiceWord<JobState>& kind, std::optional<double> wall_time, double unix_now_s, Instant now);
 
 // The age of the last report when it is more than 3 s old (3 whole seconds with any fraction
 // counts as stale); none before the first report and while reports are fresh.

@@ -115,7 +115,7 @@ std::vector<SceneRequest> scene_tick(SceneState& scene, Instant now) {
         scene.next_poll.reset();
         scene.request_in_flight = true;
         scene.request_sent_at = now;
-        requests.emplace_back(PrepareRequest{*scene.run_job_id, arm.control, scene.scene_generation, arm.seed});
+        requests.emplace_back(PrepareRequest{*scene.run_job_id, arm.control.text(), scene.scene_generation, arm.seed});
     }
 
     if (const auto duration = ready_duration(scene); duration && scene.playing && scene.play_anchor) {
@@ -134,7 +134,7 @@ std::vector<SceneRequest> scene_tick(SceneState& scene, Instant now) {
         scene.seek_target.reset();
         scene.pending_frame = t;
         scene.last_frame_request = now;
-        requests.emplace_back(FrameRequest{*scene.run_job_id, arm.control, *scene.prepared_summary->scene_id,
+        requests.emplace_back(FrameRequest{*scene.run_job_id, arm.control.text(), *scene.prepared_summary->scene_id,
                                            scene.scene_generation, t, arm.seed});
     }
     return requests;

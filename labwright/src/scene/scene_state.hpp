@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "records/arm_role.hpp"
 #include "records/records.hpp"
 #include "scene/clock.hpp"
 
@@ -19,7 +20,7 @@ namespace lw {
 
 // One recorded arm of a run: its role word (such as "healthy_known_good") and seed.
 struct SceneArm {
-    std::string control;
+    ArmWord control;
     std::uint32_t seed = 0;
     bool operator==(const SceneArm&) const = default;
 };

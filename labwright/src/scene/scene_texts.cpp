@@ -63,11 +63,11 @@ void append_side_lanes(std::vector<SceneLane>& out, const SceneLane& lane, std::
 std::optional<std::size_t> partner_arm(const std::vector<SceneArm>& arms, std::size_t n) {
     if (n >= arms.size()) return std::nullopt;
     const SceneArm& shown = arms[n];
-    const std::string_view partner_role =
-        shown.control == "healthy_known_good" ? "frozen_failing_baseline" : "healthy_known_good";
+    const ArmRole partner_role =
+        shown.control.value() == ArmRole::HealthyKnownGood ? ArmRole::FrozenFailingBaseline : ArmRole::HealthyKnownGood;
     std::optional<std::size_t> same_role;
     for (std::size_t i = 0; i < arms.size(); ++i) {
-        if (arms[i].control != partner_role) continue;
+        if (arms[i].control.value() != partner_role) continue;
         if (arms[i].seed == shown.seed) return i;
         if (!same_role) same_role = i;
     }

@@ -25,21 +25,10 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
     return InspectAttempt{index, *kind};
 }
 
-std::optional<Pane> inspect_pane(const std::string& name) {
-    if (name == "result") return Pane::ServiceResult;
-    if (name == "arms") return Pane::PairedArmInspector;
-    if (name == "recovery") return Pane::Recovery;
-    if (name == "artifacts") return Pane::ServiceArtifacts;
-    if (name == "gaps") return Pane::EvidenceGaps;
-    if (name == "diagnostic") return Pane::RetainedDiagnostic;
-    return std::nullopt;
-}
-
 void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const ThreadHandles& handles, const JobWatch& job,
                               const std::string& job_id, const Json& result, Host& host) {
     if (!connection.read_only || !connection.env) return;
-    if (const std::optional<std::string> name = connection.env("QUORVELIN_INSPECT_PANE"))
-        if (const std::optional<Pane> pane = inspect_pane(*name)) panes.pane = *pane;
+    if (connection.inspect_pane) panes.pane = *connection.inspect_pane;
     if (connection.startup_inspection_done) return;
     const std::optional<std::string> wanted = connection.env("QUORVELIN_INSPECT_JOB_ID");
     if (!wanted || *wanted != job_id) return;

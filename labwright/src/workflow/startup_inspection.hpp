@@ -1,5 +1,5 @@
 // The start-up inspection of a read-only Workbench: after each result of the current job, the
-// pane named by QUORVELIN_INSPECT_PANE, and once per window the attempt artifact named by
+// pane named by QUORVELIN_INSPECT_PANE (read when the Workbench was built), and once per window the attempt artifact named by
 // QUORVELIN_INSPECT_JOB_ID, QUORVELIN_INSPECT_ARTIFACT and QUORVELIN_INSPECT_ARM_INDEX.
 #pragma once
 
@@ -26,10 +26,6 @@ using InspectPlan = std::variant<InspectNothing, InspectAttempt, std::string>;
 
 InspectPlan validate_inspect_artifact(const Json& result, const std::optional<std::string>& artifact,
                                       const std::optional<std::string>& arm_index);
-
-// The pane of a QUORVELIN_INSPECT_PANE value ("result", "arms", "recovery", "artifacts",
-// "gaps", "diagnostic"); nothing for any other value.
-std::optional<Pane> inspect_pane(const std::string& name);
 
 // Runs after a JobResult of the current job was applied; does nothing outside read-only inspection.
 void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const ThreadHandles& handles, const JobWatch& job,

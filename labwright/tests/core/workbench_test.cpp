@@ -59,6 +59,28 @@ TEST(Workbench, DiagnosticPaneAtStartOnlyInReadOnlyInspection) {
     EXPECT_EQ(test::fresh_workbench(true, {{"QUORVELIN_INSPECT_PANE", "result"}})->panes.pane, Pane::Home);
 }
 
+// The inspection pane is named once, when the Workbench is built; a name that is no pane's
+// (letter case and spaces count) opens nothing.
+TEST(Workbench, InspectionPaneReadWhenBuilt) {
+    struct Case {
+        const char* name;
+        std::optional<Pane> pane;
+    };
+    const Case cases[] = {
+        {"result", Pane::ServiceResult},      {"arms", Pane::PairedArmInspector},
+        {"recovery", Pane::Recovery},         {"artifacts", Pane::ServiceArtifacts},
+        {"gaps", Pane::EvidenceGaps},         {"diagnostic", Pane::RetainedDiagnostic},
+        {"Result", std::nullopt},             {"result ", std::nullopt},
+        {"logs", std::nullopt},               {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::map<std::string, std::string> vars{{"QUORVELIN_INSPECT_PANE", c.name}};
+        EXPECT_EQ(test::fresh_workbench(true, vars)->connection.inspect_pane, c.pane) << c.name;
+        EXPECT_FALSE(test::fresh_workbench(false, vars)->connection.inspect_pane) << c.name;
+    }
+    EXPECT_FALSE(test::fresh_workbench(true)->connection.inspect_pane);
+}
+
 TEST(Environment, ProcessEnvironmentReadsInvalidUtf8AsAbsent) {
     ::setenv("LW_CORE_TEST_VALUE", "caf\xC3\xA9", 1);
     EXPECT_EQ(process_env()("LW_CORE_TEST_VALUE"), "caf\xC3\xA9");

@@ -160,7 +160,15 @@ TEST(JobRecords, EventAndPage) {
         {with(event_text, "sequence", "18446744073709551615"), changed(ev, [](Event& e) { e.sequence = 18446744073709551615u; })},
         {without(event_text, {"payload"}), "missing field `payload`"},
         {with(event_text, "payload", "null"), changed(ev, [](Event& e) { e.payload = Json(nullptr); })},
+        {with(event_text, "kind", R"("paused")"), changed(ev, [](Event& e) { e.kind = "paused"; })},
+        {with(event_text, "kind", "7"), "invalid type: integer `7`, expected a string"},
     });
+    // The kind is read as a job state where it enters; any other word is kept as it came.
+    EXPECT_EQ(event_from_json(Json::parse(event_text))->kind.value(), JobState::Running);
+    const Result<Event> paused = event_from_json(Json::parse(with(event_text, "kind", R"("Running")")));
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(paused->kind.text(), "Running");
+    EXPECT_FALSE(paused->kind.value());
     EventPage page;
     page.events = {ev, no_time};
     page.next_sequence = 7;

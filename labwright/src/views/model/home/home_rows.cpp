@@ -5,20 +5,14 @@
 
 namespace lw::home {
 
-std::string arm_short_caption(std::string_view control) {
-    if (control == "candidate") return "Candidate";
-    if (control == "healthy_known_good") return "Healthy";
-    if (control == "frozen_failing_baseline") return "Frozen fault";
-    if (control == "unchanged_failing_baseline_rerun") return "Unchanged rerun";
-    return display_text(control);
+std::string arm_short_caption(const ArmWord& control) {
+    if (const std::optional<ArmRole> role = control.value()) return std::string(row_of(arm_role_rows, *role).short_caption);
+    return display_text(control.text());
 }
 
-std::string arm_role_caption(std::string_view control) {
-    if (control == "candidate") return "Candidate";
-    if (control == "healthy_known_good") return "Healthy known-good";
-    if (control == "frozen_failing_baseline") return "Frozen failing baseline";
-    if (control == "unchanged_failing_baseline_rerun") return "Unchanged failing rerun";
-    return display_text(control);
+std::string arm_role_caption(const ArmWord& control) {
+    if (const std::optional<ArmRole> role = control.value()) return std::string(row_of(arm_role_rows, *role).caption);
+    return display_text(control.text());
 }
 
 bool home_connected(const ConnectionState& connection) {

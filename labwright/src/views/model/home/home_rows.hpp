@@ -9,6 +9,7 @@
 #include "core/chip.hpp"
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
+#include "records/arm_role.hpp"
 #include "records/records.hpp"
 #include "scene/scene_state.hpp"
 
@@ -41,10 +42,11 @@ inline constexpr Slot slot_muted = Slot::MutedText;
 using Chip = lw::Chip;
 using PillTone = lw::PillTone;
 
-// The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...).
-std::string arm_short_caption(std::string_view control);
+// The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...); a role
+// not of ours shows as it came.
+std::string arm_short_caption(const ArmWord& control);
 // The full role caption of the scene panels and the palette ("Healthy known-good", ...).
-std::string arm_role_caption(std::string_view control);
+std::string arm_role_caption(const ArmWord& control);
 
 // The connection label reads exactly "connected · local service" and a workspace is held.
 bool home_connected(const ConnectionState& connection);

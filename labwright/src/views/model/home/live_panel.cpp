@@ -17,8 +17,9 @@ std::string live_job_value(const std::optional<std::string>& job_id) {
 
 namespace {
 
-bool is_warning_kind(const std::string& kind) {
-    return kind == "failed" || kind == "invalid" || kind == "canceled" || kind == "interrupted";
+// A run that ended without succeeding: failed, invalid, canceled or interrupted.
+bool is_warning_kind(std::optional<JobState> kind) {
+    return kind && job_state_finished(*kind) && *kind != JobState::Succeeded;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
 
     const LiveEventEntry* base = nullptr;
     for (const LiveEventEntry& e : watch.events)
-        if (e.kind == "running") {
+        if (e.kind.value() == JobState::Running) {
             base = &e;
             break;
         }
@@ -62,8 +63,8 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
         } else {
             row.time_text = "—";
         }
-        row.text = display_value(it->kind) + " · #" + num::uint_text(it->sequence);
-        row.slot = is_warning_kind(it->kind) ? Slot::Warning : Slot::Text;
+        row.text = display_value(it->kind.text()) + " · #" + num::uint_text(it->sequence);
+        row.slot = is_warning_kind(it->kind.value()) ? Slot::Warning : Slot::Text;
         m.events.push_back(std::move(row));
     }
     return m;

@@ -85,10 +85,10 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
         const SceneArm& arm = scenes.scene_a.arms[i];
         PaletteItem item;
         // The position only keeps keys distinct; a choice finds the arm by control and seed.
-        item.key = "arm:" + num::uint_text(i) + ":" + arm.control + ":" + num::uint_text(arm.seed);
+        item.key = "arm:" + num::uint_text(i) + ":" + arm.control.text() + ":" + num::uint_text(arm.seed);
         item.label = arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
-        item.terms = {arm.control};
-        item.control = arm.control;
+        item.terms = {arm.control.text()};
+        item.control = arm.control.text();
         item.seed = arm.seed;
         arms.push_back(std::move(item));
     }

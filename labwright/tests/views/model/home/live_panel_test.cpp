@@ -85,6 +85,28 @@ TEST(LivePanel, EventsNewestFirstTimedFromTheFirstRunningEvent) {
     EXPECT_EQ(m.events[5].text, "preparing · #1");
 }
 
+// A run that ended without success warns; every other kind, ours or not, is plain text as it came.
+TEST(LivePanel, EventToneByKind) {
+    struct Case {
+        const char* kind;
+        Slot slot;
+    };
+    const Case cases[] = {
+        {"failed", Slot::Warning},    {"invalid", Slot::Warning},   {"canceled", Slot::Warning},
+        {"interrupted", Slot::Warning}, {"succeeded", Slot::Text},  {"accepted", Slot::Text},
+        {"preparing", Slot::Text},    {"running", Slot::Text},      {"collecting", Slot::Text},
+        {"evaluating", Slot::Text},   {"cancelled", Slot::Text},    {"Failed", Slot::Text},
+    };
+    for (const Case& c : cases) {
+        auto wb = home_workbench();
+        wb->job.live_watch.events = {{std::nullopt, c.kind, 9}};
+        const auto m = live_panel_model(wb->job, after(1));
+        ASSERT_EQ(m.events.size(), 1u);
+        EXPECT_EQ(m.events[0].slot, c.slot) << c.kind;
+        EXPECT_EQ(m.events[0].text, std::string(c.kind) + " · #9");
+    }
+}
+
 TEST(LivePanel, NoRunningEventGivesDashes) {
     auto wb = home_workbench();
     wb->job.live_watch.events = {{100.0, "Running", 1}, {101.0, "failed", 2}};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "home_fixture.hpp"
+#include "views/model/home/palette_items.hpp"
 #include "views/model/home/sidebar.hpp"
 
 namespace lw::test {
@@ -53,6 +54,36 @@ TEST(Sidebar, RunRowsAndPaging) {
     EXPECT_FALSE(sidebar_model(wb->connection, wb->scenes, wb->runs).readonly_chip);
     wb->runs.next_cursor.reset();
     EXPECT_FALSE(sidebar_model(wb->connection, wb->scenes, wb->runs).more);
+}
+
+// Each role has its short caption in the sidebar and its full one in the palette; a role word
+// that is not ours, a near miss included, shows as it came in both.
+TEST(Sidebar, ArmCaptionsByRole) {
+    struct Case {
+        const char* control;
+        const char* sidebar;
+        const char* palette;
+    };
+    const Case cases[] = {
+        {"candidate", "Candidate · 1", "Candidate · seed 1"},
+        {"healthy_known_good", "Healthy · 1", "Healthy known-good · seed 1"},
+        {"frozen_failing_baseline", "Frozen fault · 1", "Frozen failing baseline · seed 1"},
+        {"unchanged_failing_baseline_rerun", "Unchanged rerun · 1", "Unchanged failing rerun · seed 1"},
+        {"CANDIDATE", "CANDIDATE · 1", "CANDIDATE · seed 1"},
+        {"healthy", "healthy · 1", "healthy · seed 1"},
+        {"frozen_failing_baseline_v2", "frozen_failing_baseline_v2 · 1", "frozen_failing_baseline_v2 · seed 1"},
+    };
+    for (const Case& c : cases) {
+        auto wb = home_workbench();
+        wb->scenes.scene_a.arms = {{c.control, 1}};
+        const auto m = sidebar_model(wb->connection, wb->scenes, wb->runs);
+        ASSERT_EQ(m.arms.size(), 1u);
+        EXPECT_EQ(m.arms[0].label, c.sidebar) << c.control;
+        const auto groups = home::palette_groups(wb->scenes, wb->runs);
+        ASSERT_EQ(groups[4].items.size(), 1u);
+        EXPECT_EQ(groups[4].items[0].label, c.palette) << c.control;
+        EXPECT_EQ(groups[4].items[0].control, c.control);
+    }
 }
 
 TEST(Sidebar, ArmPrefixesInCompare) {
