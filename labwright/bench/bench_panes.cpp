@@ -223,7 +223,7 @@ void BM_KeyWithPaneOpen(benchmark::State& state) {
     bool down = true;
     for (auto _ : state) {
         const std::size_t before = w.wb->panes.list_index;
-        w.window->handle_keystroke(down ? "down" : "up");
+        w.window->handle_keystroke(down ? Keystroke("down") : Keystroke("up"));
         if (w.wb->panes.list_index == before) {
             state.SkipWithError("the key changed nothing");
             return;

@@ -7,29 +7,31 @@
 
 namespace lw {
 
-// The same roles in both palettes.
+// The same roles in both palettes. A slot's number is its place: a number written by hand could
+// repeat another slot's, and a slot that shares a number needs no row, so the theme table's
+// check would not notice one left out.
 enum class Slot : std::uint8_t {
-    WindowBackground = 0,
-    PanelBackground = 1,
-    BarBackground = 2,        // header, footer, tab bar and list background
-    Border = 3,               // borders, dividers, lane separators
-    Text = 4,
-    SecondaryText = 5,
-    DescriptionText = 6,
-    Accent = 7,
-    Success = 8,
-    Error = 9,
-    Warning = 10,
-    Recorded = 11,            // a present scene layer, a recorded source, scan points
-    Grid = 12,
-    SideA = 13,
-    SideB = 14,
-    SuccessPill = 15,         // the same colour as Success in both palettes
-    ChipBackground = 16,
-    ActiveChipBackground = 17,
-    ChipText = 18,
-    ActiveChipText = 19,
-    MutedText = 20,           // disabled buttons and chips
+    WindowBackground,
+    PanelBackground,
+    BarBackground,  // header, footer, tab bar and list background
+    Border,  // borders, dividers, lane separators
+    Text,
+    SecondaryText,
+    DescriptionText,
+    Accent,
+    Success,
+    Error,
+    Warning,
+    Recorded,  // a present scene layer, a recorded source, scan points
+    Grid,
+    SideA,
+    SideB,
+    SuccessPill,  // the same colour as Success in both palettes
+    ChipBackground,
+    ActiveChipBackground,
+    ChipText,
+    ActiveChipText,
+    MutedText,  // disabled buttons and chips
 };
 
 }  // namespace lw

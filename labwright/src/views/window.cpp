@@ -83,9 +83,8 @@ protected:
         // window's input, and an input that is not shown holds no focus worth keeping.
         const QWidget* focus = window->focusWidget();
         if (focus && focus->isVisible() && is_text_input(focus)) return false;
-        const std::string keystroke = keystroke_text(*static_cast<QKeyEvent*>(event));
-        if (keystroke.empty()) return false;
-        return window->handle_keystroke(keystroke);
+        const std::optional<Keystroke> keystroke = keystroke_of(*static_cast<QKeyEvent*>(event));
+        return keystroke && window->handle_keystroke(*keystroke);
     }
 };
 
@@ -132,39 +131,45 @@ QSize default_window_size(const QScreen* screen) {
     return screen ? preferred.boundedTo(screen->availableGeometry().size()) : preferred;
 }
 
+Qt::KeyboardModifier qt_modifier(Modifier modifier) {
+    switch (modifier) {
+    case Modifier::Ctrl: return Qt::ControlModifier;
+    case Modifier::Alt: return Qt::AltModifier;
+    case Modifier::Shift: return Qt::ShiftModifier;
+    case Modifier::Cmd: return Qt::MetaModifier;
+    }
+    return Qt::NoModifier;
+}
+
+std::optional<KeyName> key_name_of(int code) {
+    if (code >= Qt::Key_A && code <= Qt::Key_Z) return letter_key(code - Qt::Key_A);
+    if (code >= Qt::Key_0 && code <= Qt::Key_9) return digit_key(code - Qt::Key_0);
+    switch (code) {
+    case Qt::Key_Down: return KeyName::Down;
+    case Qt::Key_Up: return KeyName::Up;
+    case Qt::Key_Left: return KeyName::Left;
+    case Qt::Key_Right: return KeyName::Right;
+    case Qt::Key_Space: return KeyName::Space;
+    case Qt::Key_Escape: return KeyName::Escape;
+    case Qt::Key_BracketLeft: return KeyName::BracketLeft;
+    case Qt::Key_BracketRight: return KeyName::BracketRight;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return KeyName::Enter;
+    case Qt::Key_Tab: return KeyName::Tab;
+    default: return std::nullopt;  // a key no binding can name
+    }
+}
+
 }  // namespace
 
-std::string keystroke_text(const QKeyEvent& event) {
-    std::string key;
-    const int code = event.key();
-    if (code >= Qt::Key_A && code <= Qt::Key_Z) {
-        key = static_cast<char>('a' + (code - Qt::Key_A));
-    } else if (code >= Qt::Key_0 && code <= Qt::Key_9) {
-        key = static_cast<char>('0' + (code - Qt::Key_0));
-    } else {
-        NamedKey named{};
-        switch (code) {
-        case Qt::Key_Down: named = NamedKey::Down; break;
-        case Qt::Key_Up: named = NamedKey::Up; break;
-        case Qt::Key_Left: named = NamedKey::Left; break;
-        case Qt::Key_Right: named = NamedKey::Right; break;
-        case Qt::Key_Space: named = NamedKey::Space; break;
-        case Qt::Key_Escape: named = NamedKey::Escape; break;
-        case Qt::Key_BracketLeft: named = NamedKey::BracketLeft; break;
-        case Qt::Key_BracketRight: named = NamedKey::BracketRight; break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter: named = NamedKey::Enter; break;
-        case Qt::Key_Tab: named = NamedKey::Tab; break;
-        default: return {};
-        }
-        key = named_key_text(named);
-    }
-    std::string out;
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    const Qt::KeyboardModifier in_prefix_order[] = {Qt::ControlModifier, Qt::AltModifier, Qt::ShiftModifier, Qt::MetaModifier};
-    for (std::size_t i = 0; i < modifier_prefixes.size(); ++i)
-        if (mods & in_prefix_order[i]) out += modifier_prefixes[i];
-    return out + key;
+std::optional<Keystroke> keystroke_of(const QKeyEvent& event) {
+    const std::optional<KeyName> key = key_name_of(event.key());
+    if (!key) return std::nullopt;
+    Modifiers mods;
+    const Qt::KeyboardModifiers held = event.modifiers();
+    for (Modifier modifier : enum_values<Modifier>())
+        if (held & qt_modifier(modifier)) mods = mods.with(modifier);
+    return Keystroke{mods, *key};
 }
 
 bool is_text_input(const QWidget* widget) {
@@ -342,7 +347,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool Window::handle_keystroke(const std::string& keystroke) {
+bool Window::handle_keystroke(Keystroke keystroke) {
     const std::optional<Action> action = bound_action(keystroke);
     if (!action) return false;
     if (!dispatch_action(*action, page_of(*workbench_), *workbench_, *this)) return false;

@@ -60,7 +60,7 @@ public:
     // or after its first expose when it was not exposed yet).
     void on_next_frame(std::function<void()> callback);
     // A key press as the router hands it over: answers whether a handler ran.
-    bool handle_keystroke(const std::string& keystroke);
+    bool handle_keystroke(Keystroke keystroke);
     std::uint64_t render_count() const { return render_count_; }
 
     // Every open window (for the theme toggle), oldest first.
@@ -110,9 +110,9 @@ Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& o
 // every open window and switches the widget kit's own colours.
 void install_window_services();
 
-// The keystroke text of a key press in the binding syntax ("j", "shift-left", "ctrl-k",
-// "space", "escape", "["), or empty for a key that no binding can name.
-std::string keystroke_text(const QKeyEvent& event);
+// The keystroke of a key press (its key and the modifiers held), or none for a key that no
+// binding can name.
+std::optional<Keystroke> keystroke_of(const QKeyEvent& event);
 
 // Whether the widget is a text input (the bindings do not act while one has the focus).
 bool is_text_input(const QWidget* widget);

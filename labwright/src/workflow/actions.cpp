@@ -65,129 +65,134 @@ constexpr Pages on_home = 1u << static_cast<unsigned>(ActionPage::Home);
 constexpr Pages on_overlay = 1u << static_cast<unsigned>(ActionPage::Overlay);
 constexpr Pages on_both = on_home | on_overlay;
 
-// A key of the action table: a keystroke text the key router can produce, or none (""). Made
-// only while the table compiles, and a text no key press can name stops the compile there.
-struct ActionKey {
-    consteval ActionKey(const char* text) : text(text) {
-        if (!this->text.empty() && !nameable_keystroke(this->text)) throw "no key press is named so";
-    }
-    std::string_view text;
+// An action's keys in the context "Workbench && !Input": none, one or two, written as binding
+// texts ({"down", "j"}) that are read as the table compiles.
+class ActionKeys {
+public:
+    consteval ActionKeys() = default;
+    consteval ActionKeys(Keystroke first) : keys_{first, first}, count_(1) {}
+    consteval ActionKeys(Keystroke first, Keystroke second) : keys_{first, second}, count_(2) {}
+    constexpr const Keystroke* begin() const { return keys_.data(); }
+    constexpr const Keystroke* end() const { return keys_.data() + count_; }
+    constexpr bool empty() const { return count_ == 0; }
+
+private:
+    // Both elements always written, as GCC 12 cannot read a defaulted one in a constant expression.
+    std::array<Keystroke, 2> keys_{KeyName::A, KeyName::A};
+    std::size_t count_ = 0;
 };
 
-// An action's name, its keys in the context "Workbench && !Input" (none, one or two; every
-// element written out, as GCC 12 cannot read a defaulted one in a constant expression), the
-// pages whose handler set holds it, and its body.
+// An action's name, its keys, the pages whose handler set holds it, and its body.
 struct ActionRow {
     Action value;
     std::string_view name;
-    std::array<ActionKey, 2> keys;
+    ActionKeys keys;
     Pages pages;
     void (*run)(Workbench& wb, Host& host, Instant now);
 };
 
 constexpr std::array action_rows{
-    ActionRow{Action::ModeReplay, "ModeReplay", {"1", ""}, on_home,
+    ActionRow{Action::ModeReplay, "ModeReplay", {"1"}, on_home,
               [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Replay, host, now); }},
-    ActionRow{Action::ModeLive, "ModeLive", {"2", ""}, on_home,
+    ActionRow{Action::ModeLive, "ModeLive", {"2"}, on_home,
               [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Live, host, now); }},
-    ActionRow{Action::ModeCompare, "ModeCompare", {"3", ""}, on_home,
+    ActionRow{Action::ModeCompare, "ModeCompare", {"3"}, on_home,
               [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Compare, host, now); }},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); }},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, -1); }},
-    ActionRow{Action::ShowEditor, "ShowEditor", {"e", ""}, on_both,
+    ActionRow{Action::ShowEditor, "ShowEditor", {"e"}, on_both,
               [](Workbench& wb, Host& host, Instant) {
                   if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Editor);
               }},
-    ActionRow{Action::ShowReview, "ShowReview", {"v", ""}, on_both,
+    ActionRow{Action::ShowReview, "ShowReview", {"v"}, on_both,
               [](Workbench& wb, Host& host, Instant) {
                   if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Review);
               }},
-    ActionRow{Action::ShowLog, "ShowLog", {"l", ""}, on_both,
+    ActionRow{Action::ShowLog, "ShowLog", {"l"}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); }},
-    ActionRow{Action::ShowDiff, "ShowDiff", {"d", ""}, on_both,
+    ActionRow{Action::ShowDiff, "ShowDiff", {"d"}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::CandidateDiff); }},
-    ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k", ""}, on_home,
+    ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k"}, on_home,
               [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, wb.runs, host); }},
-    ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape", ""}, on_home,
+    ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape"}, on_home,
               [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, wb.runs, host); }},
-    ActionRow{Action::ShowRuns, "ShowRuns", {"g", ""}, on_home,
+    ActionRow{Action::ShowRuns, "ShowRuns", {"g"}, on_home,
               [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, wb.runs, true, host); }},
-    ActionRow{Action::ToggleTheme, "ToggleTheme", {"t", ""}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
-    ActionRow{Action::PlayPause, "PlayPause", {"space", ""}, on_home,
+    ActionRow{Action::ToggleTheme, "ToggleTheme", {"t"}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
+    ActionRow{Action::PlayPause, "PlayPause", {"space"}, on_home,
               [](Workbench& wb, Host& host, Instant now) { play_pause(wb.scenes, host, now); }},
-    ActionRow{Action::StepForward, "StepForward", {"right", ""}, on_home,
+    ActionRow{Action::StepForward, "StepForward", {"right"}, on_home,
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 1.0); }},
-    ActionRow{Action::StepBack, "StepBack", {"left", ""}, on_home,
+    ActionRow{Action::StepBack, "StepBack", {"left"}, on_home,
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -1.0); }},
-    ActionRow{Action::StepForwardLong, "StepForwardLong", {"shift-right", ""}, on_home,
+    ActionRow{Action::StepForwardLong, "StepForwardLong", {"shift-right"}, on_home,
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 5.0); }},
-    ActionRow{Action::StepBackLong, "StepBackLong", {"shift-left", ""}, on_home,
+    ActionRow{Action::StepBackLong, "StepBackLong", {"shift-left"}, on_home,
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -5.0); }},
-    ActionRow{Action::FitScene, "FitScene", {"f", ""}, on_home,
+    ActionRow{Action::FitScene, "FitScene", {"f"}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   wb.scenes.scene_a.zoom = 1.0f;
                   host.request_render();
               }},
-    ActionRow{Action::PreviousArm, "PreviousArm", {"[", ""}, on_home,
+    ActionRow{Action::PreviousArm, "PreviousArm", {"["}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   cycle_arm(wb.scenes, false);
                   host.request_render();
               }},
-    ActionRow{Action::NextArm, "NextArm", {"]", ""}, on_home,
+    ActionRow{Action::NextArm, "NextArm", {"]"}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   cycle_arm(wb.scenes, true);
                   host.request_render();
               }},
-    ActionRow{Action::ConnectService, "ConnectService", {"r", ""}, on_both,
+    ActionRow{Action::ConnectService, "ConnectService", {"r"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(connect_service, wb, host); }},
-    ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p", ""}, on_both,
+    ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
-    ActionRow{Action::CancelJob, "CancelJob", {"c", ""}, on_both,
+    ActionRow{Action::CancelJob, "CancelJob", {"c"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); }},
-    ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n", ""}, on_both,
+    ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
-    ActionRow{Action::ResolvePrior, "ResolvePrior", {"u", ""}, on_both,
+    ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
     // The home screen's dock and the panes both show a button of each of these two.
-    ActionRow{Action::StartCandidate, "StartCandidate", {"", ""}, on_both,
+    ActionRow{Action::StartCandidate, "StartCandidate", {}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
-    ActionRow{Action::ProposeEdit, "ProposeEdit", {"", ""}, on_overlay,
+    ActionRow{Action::ProposeEdit, "ProposeEdit", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); }},
-    ActionRow{Action::ApproveEdit, "ApproveEdit", {"", ""}, on_overlay,
+    ActionRow{Action::ApproveEdit, "ApproveEdit", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); }},
-    ActionRow{Action::RunFocused, "RunFocused", {"", ""}, on_overlay,
+    ActionRow{Action::RunFocused, "RunFocused", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); }},
-    ActionRow{Action::CommitReviewed, "CommitReviewed", {"", ""}, on_overlay,
+    ActionRow{Action::CommitReviewed, "CommitReviewed", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); }},
-    ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {"", ""}, on_both,
+    ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); }},
-    ActionRow{Action::PrepareSimulation, "PrepareSimulation", {"", ""}, on_overlay,
+    ActionRow{Action::PrepareSimulation, "PrepareSimulation", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); }},
-    ActionRow{Action::ApproveCanonical, "ApproveCanonical", {"", ""}, on_overlay,
+    ActionRow{Action::ApproveCanonical, "ApproveCanonical", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); }},
-    ActionRow{Action::ApprovePaired, "ApprovePaired", {"", ""}, on_overlay,
+    ActionRow{Action::ApprovePaired, "ApprovePaired", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); }},
-    ActionRow{Action::RunCanonical, "RunCanonical", {"", ""}, on_overlay,
+    ActionRow{Action::RunCanonical, "RunCanonical", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); }},
-    ActionRow{Action::RunPaired, "RunPaired", {"", ""}, on_overlay,
+    ActionRow{Action::RunPaired, "RunPaired", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); }},
-    ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {"", ""}, on_overlay,
+    ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); }},
 };
 
 // Every action has a name, a body and a page that serves it; no keystroke is bound twice.
 template <std::size_t N>
 consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (rows[i].name.empty() || rows[i].pages == 0 || rows[i].run == nullptr) return false;
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::string_view key = rows[i].keys[k].text;
-            if (key.empty()) continue;
-            for (std::size_t j = i; j < N; ++j)
-                for (std::size_t l = j == i ? k + 1 : 0; l < 2; ++l)
-                    if (rows[j].keys[l].text == key) return false;
+    for (const ActionRow& row : rows) {
+        if (row.name.empty() || row.pages == 0 || row.run == nullptr) return false;
+        for (const Keystroke& key : row.keys) {
+            std::size_t seen = 0;
+            for (const ActionRow& other : rows)
+                for (const Keystroke& other_key : other.keys) seen += other_key == key ? 1 : 0;
+            if (seen != 1) return false;
         }
     }
     return true;
@@ -203,23 +208,22 @@ constexpr const ActionRow& action_row(Action action) { return row_of(action_rows
 std::string_view action_name(Action action) { return action_row(action).name; }
 
 std::string key_hint(Action action) {
-    std::string_view key = action_row(action).keys[0].text;
+    const ActionKeys& keys = action_row(action).keys;
+    if (keys.empty()) return {};
+    const Keystroke key = *keys.begin();
     std::string hint;
-    for (std::string_view prefix : modifier_prefixes)
-        if (key.starts_with(prefix)) {
-            hint += static_cast<char>(prefix[0] - 'a' + 'A');
-            hint += prefix.substr(1, prefix.size() - 2);
-            hint += ' ';
-            key.remove_prefix(prefix.size());
-        }
-    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z' && !hint.empty()) return hint + static_cast<char>(key[0] - 'a' + 'A');
-    return hint + std::string(key);
+    for (const ModifierRow& row : modifier_rows)
+        if (key.mods.has(row.value)) (hint += row.hint) += ' ';
+    std::string name(key_name_text(key.key));
+    // A letter after a modifier shows as a capital ("Ctrl K"); alone it shows as typed ("e").
+    if (!key.mods.empty() && name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return hint + name;
 }
 
-std::optional<Action> bound_action(std::string_view keystroke) {
+std::optional<Action> bound_action(Keystroke keystroke) {
     for (const ActionRow& row : action_rows)
-        for (const ActionKey& key : row.keys)
-            if (!key.text.empty() && key.text == keystroke) return row.value;
+        for (const Keystroke& key : row.keys)
+            if (key == keystroke) return row.value;
     return std::nullopt;
 }
 

@@ -3,10 +3,9 @@
 // does not handle does nothing. One row per action in actions.cpp holds its name, keys, pages
 // and body; the bodies are short: a few members and a render request, or one launcher call
 // (which makes its own checks and texts). Plain C++; the window's key router turns a key
-// press into a keystroke text and calls dispatch_action.
+// press into a Keystroke and calls dispatch_action with the action bound to it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "protocol/enum_rows.hpp"
 #include "scene/clock.hpp"
 #include "workflow/host.hpp"
+#include "workflow/keystroke.hpp"
 
 namespace lw {
 
@@ -60,28 +60,6 @@ enum class Action : std::uint8_t {
     RecoverWorkflow,
 };
 
-// The keys with a name of their own in the binding syntax, beside the letters "a"-"z" and the
-// digits "0"-"9"; the window's key router names a key press with these names (keystroke_text),
-// and the action table takes no key it cannot name (checked when it compiles).
-enum class NamedKey : std::uint8_t { Down, Up, Left, Right, Space, Escape, BracketLeft, BracketRight, Enter, Tab };
-inline constexpr std::array<std::string_view, 10> named_key_texts{"down",  "up", "left", "right", "space",
-                                                                  "escape", "[",  "]",    "enter", "tab"};
-static_assert(named_key_texts.size() == enum_count<NamedKey>(), "named_key_texts holds one text per NamedKey");
-constexpr std::string_view named_key_text(NamedKey key) { return named_key_texts[static_cast<std::size_t>(key)]; }
-// The modifier prefixes of a keystroke text, in the order they are written ("ctrl-shift-k").
-inline constexpr std::array<std::string_view, 4> modifier_prefixes{"ctrl-", "alt-", "shift-", "cmd-"};
-
-// Whether the router can ever produce this keystroke text: modifiers in order, then a letter,
-// a digit or a named key.
-constexpr bool nameable_keystroke(std::string_view key) {
-    for (std::string_view prefix : modifier_prefixes)
-        if (key.starts_with(prefix)) key.remove_prefix(prefix.size());
-    if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9'))) return true;
-    for (std::string_view name : named_key_texts)
-        if (key == name) return true;
-    return false;
-}
-
 // The action's first key as the window shows it beside a control: "1", "Ctrl K"; empty for an
 // action without a key.
 std::string key_hint(Action action);
@@ -89,9 +67,9 @@ std::string key_hint(Action action);
 // The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);
 
-// The action a keystroke text ("down", "j", "shift-left", "ctrl-k", "space", "escape", "[")
-// is bound to, in the context "Workbench && !Input"; none for an unbound one.
-std::optional<Action> bound_action(std::string_view keystroke);
+// The action a keystroke is bound to, in the context "Workbench && !Input"; none for an
+// unbound one.
+std::optional<Action> bound_action(Keystroke keystroke);
 
 // The page that shows the Workbench, each with its own handler set.
 enum class ActionPage : std::uint8_t { Home, Overlay };

@@ -176,6 +176,39 @@ TEST_F(WindowTest, AKeyBurstIsAppliedKeyByKeyWithOneRenderPerFrame) {
     close_window(w);
 }
 
+// The router names a key press by its key and the four modifiers of a binding, and names no key
+// that a binding cannot: such a press reaches the widgets untouched.
+TEST(KeyRouter, NamesAKeyPressAsABindingWouldOrNotAtAll) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* keystroke;  // nullptr: the router names no keystroke
+    } cases[] = {
+        {Qt::Key_J, Qt::NoModifier, "j"},
+        {Qt::Key_Z, Qt::NoModifier, "z"},
+        {Qt::Key_0, Qt::NoModifier, "0"},
+        {Qt::Key_9, Qt::KeypadModifier, "9"},  // the keypad's digits are the digits
+        {Qt::Key_K, Qt::ControlModifier, "ctrl-k"},
+        {Qt::Key_Left, Qt::ShiftModifier, "shift-left"},
+        {Qt::Key_Enter, Qt::KeypadModifier, "enter"},
+        {Qt::Key_Return, Qt::NoModifier, "enter"},
+        {Qt::Key_BracketRight, Qt::NoModifier, "]"},
+        {Qt::Key_Tab, Qt::MetaModifier | Qt::AltModifier, "alt-cmd-tab"},
+        {Qt::Key_PageDown, Qt::NoModifier, nullptr},
+        {Qt::Key_F5, Qt::ControlModifier, nullptr},
+        {Qt::Key_Shift, Qt::ShiftModifier, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.mods);
+        const std::optional<Keystroke> named = keystroke_of(event);
+        if (c.keystroke) {
+            EXPECT_EQ(named, parse_keystroke(c.keystroke)) << c.keystroke;
+        } else {
+            EXPECT_FALSE(named) << c.key;
+        }
+    }
+}
+
 // The home screen's own background as painted: the margin left of the sidebar.
 QColor root_background(Window* w) {
     auto* root = w->findChild<QWidget*>(QStringLiteral("home-root"));

@@ -29,8 +29,14 @@ void make_ready(SceneState& scene, double duration) {
     scene.prepared_summary = summary;
 }
 
+// The action a binding text names, as the tests write keys; none for a text that names no key.
+std::optional<Action> bound_to(std::string_view text) {
+    const std::optional<Keystroke> keystroke = parse_keystroke(text);
+    return keystroke ? bound_action(*keystroke) : std::nullopt;
+}
+
 bool press(Workbench& wb, Host& host, const char* keystroke, Instant now = Instant{}) {
-    const auto action = bound_action(keystroke);
+    const auto action = bound_to(keystroke);
     EXPECT_TRUE(action.has_value()) << keystroke;
     return action && dispatch_action(*action, page_of(wb), wb, host, now);
 }
@@ -65,17 +71,33 @@ TEST(Keys, EachKeyShowsItsEffect) {
         EXPECT_EQ(host.renders, 1) << c.key;
     }
     // Keys are whole, lower-case keystroke texts.
-    for (const char* unbound : {"J", "G", "ctrl-j", "shift-g", "4", " "}) EXPECT_EQ(bound_action(unbound), std::nullopt);
+    for (const char* unbound : {"J", "G", "ctrl-j", "shift-g", "4", " "}) EXPECT_EQ(bound_to(unbound), std::nullopt);
 }
 
 // The table takes only keys a key press can name (the check refuses the rest as the table
 // compiles), and the hints beside the controls come from the table's keys.
 TEST(Keys, OnlyNameableKeysAndHintsFromTheTable) {
     for (const char* key : {"j", "7", "ctrl-k", "shift-left", "escape", "[", "ctrl-alt-shift-cmd-enter"})
-        EXPECT_TRUE(nameable_keystroke(key)) << key;
+        EXPECT_TRUE(parse_keystroke(key)) << key;
     for (const char* key : {"M", "pagedown", "shift-", "", "ctrl-shift-F5", "alt-ctrl-k", "kk"})
-        EXPECT_FALSE(nameable_keystroke(key)) << key;
-    static_assert(!nameable_keystroke("pagedown"));
+        EXPECT_FALSE(parse_keystroke(key)) << key;
+    static_assert(!parse_keystroke("pagedown"));
+    // A text names its typed value: the key and exactly the modifiers written.
+    const struct {
+        const char* text;
+        Keystroke keystroke;
+    } typed[] = {
+        {"j", Keystroke{KeyName::J}},
+        {"7", Keystroke{KeyName::Digit7}},
+        {"]", Keystroke{KeyName::BracketRight}},
+        {"shift-left", Keystroke{Modifier::Shift, KeyName::Left}},
+        {"ctrl-alt-shift-cmd-enter",
+         Keystroke{Modifiers(Modifier::Ctrl).with(Modifier::Alt).with(Modifier::Shift).with(Modifier::Cmd), KeyName::Enter}},
+    };
+    for (const auto& c : typed) EXPECT_EQ(parse_keystroke(c.text), c.keystroke) << c.text;
+    EXPECT_NE(Keystroke("ctrl-k"), Keystroke("k"));
+    EXPECT_NE(Keystroke("ctrl-k"), Keystroke("alt-k"));
+    EXPECT_EQ(bound_action(Keystroke{Modifier::Ctrl, KeyName::K}), Action::OpenPalette);
     EXPECT_EQ(key_hint(Action::ModeReplay), "1");
     EXPECT_EQ(key_hint(Action::ModeCompare), "3");
     EXPECT_EQ(key_hint(Action::OpenPalette), "Ctrl K");
