@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct SceneFrameLoaded {
     double t = 0.0;
     ArmSide side = ArmSide::A;
 };
+// The label the connect and the refresh post when the service answers; the home screen
+// counts itself connected while the label reads it and a workspace is held.
+inline constexpr std::string_view connected_label = "connected · local service";
 struct ConnectionLabel {
     std::string text;
 };

@@ -135,6 +135,20 @@ constexpr FixedClick fixed_clicks[] = {
      }},
 };
 
+// Each fixed id has one row, and no pane tab takes a fixed id, but the diagnostics tab, whose
+// row verifies as it shows: the table below keeps the first row of an id, so a second would
+// never run.
+consteval bool fixed_ids_taken_once() {
+    for (std::size_t i = 0; i < std::size(fixed_clicks); ++i)
+        for (std::size_t j = i + 1; j < std::size(fixed_clicks); ++j)
+            if (fixed_clicks[i].id == fixed_clicks[j].id) return false;
+    for (const PaneTabRow& tab : pane_tabs)
+        for (const FixedClick& row : fixed_clicks)
+            if (row.id == tab.id && tab.id != element::retained_diagnostic) return false;
+    return true;
+}
+static_assert(fixed_ids_taken_once(), "a click id has one listener: a fixed row or a pane tab");
+
 // Every fixed id, and the pane tabs, by id.
 const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>>& fixed_listeners() {
     static const auto listeners = [] {

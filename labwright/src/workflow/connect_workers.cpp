@@ -64,7 +64,7 @@ void connect_worker(ConnectInputs in) {
     Result<std::string> page_text = write_compact_json(first_page.value());
     if (!page_text) return go_offline(in, page_text.error());
     in.link.post(msg::EvidencePageText{std::move(page_text.value())});
-    in.link.post(msg::ConnectionLabel{"connected · local service"});
+    in.link.post(msg::ConnectionLabel{std::string(msg::connected_label)});
     // What follows only reads (history, evidence, the caches, the job to follow): a reconnect or
     // a mutation may start beside it, and a reconnect's new generation drops what it posts.
     in.mutation_busy.release();

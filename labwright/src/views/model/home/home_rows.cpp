@@ -16,7 +16,7 @@ std::string arm_role_caption(const ArmWord& control) {
 }
 
 bool home_connected(const ConnectionState& connection) {
-    return connection.label == "connected · local service" && connection.workspace.has_value();
+    return connection.label == msg::connected_label && connection.workspace.has_value();
 }
 
 std::string job_state_lower(JobState state) {
