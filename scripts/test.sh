@@ -19,6 +19,9 @@ fuzzers=(build-fuzz/fuzzers/*)
 # Inputs near every target's bound, written afresh each run beside the committed seeds.
 rm -rf build-fuzz/large-seeds
 bash scripts/fuzz-seeds.sh build-fuzz/large-seeds
+# The targets run side by side, each on one core, so the whole fuzz run takes one target's
+# time; their reports follow in order.
+pids=()
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
   corpus="build-fuzz/corpus/$name"
@@ -36,14 +39,26 @@ for f in "${fuzzers[@]}"; do
   echo "fuzzing $name for ${fuzz_seconds}s"
   # -timeout catches hangs; any crash, sanitizer report or hang makes the run fail.
   "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -max_len="$max_len" \
-    -len_control=0 "$corpus" "${seeds[@]}" 2> "build-fuzz/$name.log" || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
-  # How far the run got: its runs, its largest seed and the largest new input it kept.
+    -len_control=0 "$corpus" "${seeds[@]}" 2> "build-fuzz/$name.log" &
+  pids+=($!)
+done
+failed=0
+for i in "${!fuzzers[@]}"; do
+  name=$(basename "${fuzzers[$i]}")
   log="build-fuzz/$name.log"
+  if ! wait "${pids[$i]}"; then
+    echo "$name failed:"
+    tail -n 60 "$log"
+    failed=1
+    continue
+  fi
+  # How far the run got: its runs, its largest seed and the largest new input it kept.
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   seed_max=$(sed -n 's/^INFO: seed corpus: files: [0-9]* min: [0-9]*b max: \([0-9]*\)b.*/\1/p' "$log")
-  new_max=$(grep -o ' L: [0-9]*' "$log" | awk '$2 > m { m = $2 } END { print m + 0 }')
-  echo "  ${runs:-?} runs, seeds up to ${seed_max:-?} bytes, new inputs up to $new_max bytes"
+  new_max=$({ grep -o ' L: [0-9]*' "$log" || true; } | awk '$2 > m { m = $2 } END { print m + 0 }')
+  echo "  $name: ${runs:-?} runs, seeds up to ${seed_max:-?} bytes, new inputs up to $new_max bytes"
 done
+[ "$failed" = 0 ] || exit 1
 echo "fuzz targets: ${#fuzzers[@]} run, none failed"
 
 export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR="$PWD" QV_BINARY_DIR="$PWD/build"
