@@ -18,34 +18,13 @@
 #include <vector>
 
 #include "client/cache_files.hpp"
+#include "temp_dir.hpp"
 #include "libc_faults.hpp"
 
 namespace lw::test {
 // Test folders share one program: each helper header keeps its names apart, so that
 // two hosts or folders of the same name never meet at link time.
 inline namespace cache_support {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/lw-cache-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        // Depth first, never following links.
-        ::nftw(
-            path_.c_str(),
-            [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Sets or unsets one variable for a scope.
 class EnvGuard {

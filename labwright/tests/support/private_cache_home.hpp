@@ -4,29 +4,17 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+
+#include "temp_dir.hpp"
 
 namespace lw::test {
 
 class PrivateCacheHome {
 public:
-    PrivateCacheHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lw-test-cache.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) return;  // the cases then use the caller's own
-        dir_ = pattern;
-        ::setenv("XDG_CACHE_HOME", dir_.c_str(), 1);
-    }
-    ~PrivateCacheHome() {
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    }
-    PrivateCacheHome(const PrivateCacheHome&) = delete;
-    PrivateCacheHome& operator=(const PrivateCacheHome&) = delete;
+    PrivateCacheHome() { ::setenv("XDG_CACHE_HOME", dir_.path().c_str(), 1); }
 
 private:
-    std::string dir_;
+    TempDir dir_;
 };
 
 }  // namespace lw::test

@@ -22,17 +22,6 @@ inline namespace review_world {
 
 namespace fx = fixtures;
 
-TempDir::TempDir() {
-    char name[] = "/tmp/lw-review-XXXXXX";
-    if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 Json focused_pass_result() {
     return Json{{"check", "focused_check"}, {"outcome", "pass"}, {"mutation", "applied"}, {"cleanup_verified", true}};
 }

@@ -21,6 +21,7 @@
 #include "fixtures.hpp"
 #include "core/message_queue.hpp"
 #include "scripted_service.hpp"
+#include "temp_dir.hpp"
 #include "workflow/host.hpp"
 #include "workflow/worker_frame.hpp"
 
@@ -28,19 +29,6 @@ namespace lw::test {
 // Test folders share one program: each helper header keeps its names apart, so that
 // two hosts or folders of the same name never meet at link time.
 inline namespace review_world {
-
-// A private temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct KeyedRequest {
     std::string script_key;  // "candidate.create", "job.submit/focused_check", ...

@@ -16,6 +16,7 @@
 #include "core/apply.hpp"
 #include "core/workbench.hpp"
 #include "scripted_service.hpp"
+#include "temp_dir.hpp"
 #include "workflow/host.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/worker_frame.hpp"
@@ -68,25 +69,6 @@ struct RecordingHost : Host {
         for (auto& b : taken) threads.emplace_back(std::move(b));
         for (auto& t : threads) t.join();
     }
-};
-
-// A private folder under /tmp, removed with its contents.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/lw-wf-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() {
-        const std::string command = "rm -rf '" + path_ + "'";
-        [[maybe_unused]] const int rc = std::system(command.c_str());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 // A Workbench whose workers reach `svc`, with an environment of the test's own.
