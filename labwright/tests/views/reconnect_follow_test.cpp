@@ -386,16 +386,17 @@ TEST_F(Followed, APressRightAfterConnectedLosesNothingTheConnectReads) {
         const char* name;
         std::function<void(Followed&)> press;
         const char* job_id;
+        const char* script_key;  // the request that made or resolved the job
     };
     const std::vector<Press> presses{
-        {"P", [](Followed& t) { t.key(Qt::Key_P); }, preflight_job},
-        {"ResolvePrior", [](Followed& t) { t.key(Qt::Key_U); }, preflight_job},
+        {"P", [](Followed& t) { t.key(Qt::Key_P); }, preflight_job, "job.submit/slice_preflight"},
+        {"ResolvePrior", [](Followed& t) { t.key(Qt::Key_U); }, preflight_job, "job.submit/slice_preflight"},
         {"RecoverWorkflow",
          [](Followed& t) {
              t.show(Pane::Recovery);
              t.click("recover-workflow");
          },
-         focused_job},
+         focused_job, "job.submit/focused_check"},
     };
     for (const Press& c : presses) {
         SCOPED_TRACE(c.name);
@@ -434,8 +435,17 @@ TEST_F(Followed, APressRightAfterConnectedLosesNothingTheConnectReads) {
         EXPECT_NE(text("history-status"), "Connect for service history");
         EXPECT_FALSE(wb().connection.evidence_lines.empty());
         EXPECT_EQ(text("status-line-1"), "SELECTED JOB " + std::string(c.job_id) + " · running · owned");
-        // One connect, one history page: nothing was read twice to make up for a lost answer.
+        // One connect, one history page, asked for before the press's request went out: nothing
+        // was read twice to make up for a lost answer.
         EXPECT_EQ(count_of("job.list"), 1u);
+        const auto log = world().svc.requests();
+        const auto list = std::find_if(log.begin(), log.end(), [](const ReceivedRequest& r) { return r.operation == "job.list"; });
+        const auto made = std::find_if(log.begin(), log.end(), [&](const ReceivedRequest& r) { return r.script_key == c.script_key; });
+        ASSERT_NE(made, log.end());
+        EXPECT_LT(list - log.begin(), made - log.begin());
+        if (std::string(c.name) == "ResolvePrior") {
+            EXPECT_EQ(world().keys_of(c.script_key), std::vector<std::string>{"ui-1-1700000000000000000"});
+        }
         world().set_job(c.job_id, "succeeded");
         ASSERT_TRUE(wait([&] { return job_ended(wb(), c.job_id); }));
         finish();
