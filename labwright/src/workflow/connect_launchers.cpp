@@ -1,6 +1,7 @@
 // The connection, saved-job and read-only-window launchers, and the two overlay steps.
 #include <utility>
 
+#include "core/result_texts.hpp"
 #include "workflow/connect_workers.hpp"
 #include "workflow/launchers.hpp"
 #include "protocol/utf8.hpp"
@@ -23,6 +24,10 @@ std::optional<std::string> job_to_follow(const JobWatch& job) {
     if (!job.current_job_id || job_phase_finished(job.phase)) return std::nullopt;
     return job.current_job_id;
 }
+
+// Whether the pending preflight's job may take the view: not while the view waits on a step of
+// its own that has no job yet (an unresolved acknowledgment), which it would hide.
+bool pending_job_may_take_view(const JobWatch& job) { return job.current_job_id || !is_active_status(job.phase); }
 
 }  // namespace
 
@@ -87,6 +92,7 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                      connection.read_only,
                      connection.env,
                      job_to_follow(job),
+                     pending_job_may_take_view(job),
                      ConnectionLink{handles.message_queue, handles.connection_generation,
                                     handles.connection_generation->fetch_add(1) + 1}};
     in.link.captured = purge_queue(*handles.message_queue, *handles.generation);

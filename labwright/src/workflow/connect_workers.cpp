@@ -96,7 +96,8 @@ void connect_worker(ConnectInputs in) {
     }
 
     // The pending road: a preflight submission of this context is followed again, unless the
-    // window shows a job of its own that the service may still be running.
+    // window shows a job of its own that the service may still be running, or an unresolved
+    // acknowledgment that the pending job would hide.
     std::optional<std::string> follow = in.shown_job_id;
     if (!pending) {
         in.reads.post(msg::StatusLine{"Pending cache unavailable: " + error_text(pending.error())});
@@ -104,7 +105,7 @@ void connect_worker(ConnectInputs in) {
         if (p->source_hash != ws.source_hash || p->environment_hash != ws.environment_hash)
             in.reads.post(msg::StatusLine{"Stale source or environment: prior job remains inspectable; review and "
                                           "reapprove before another submission"});
-        if (!follow) follow = p->job_id;
+        if (!follow && in.pending_may_follow) follow = p->job_id;
     } else if (p) {
         in.reads.post(msg::StatusLine{"Pending job belongs to a different context; open that context to inspect it"});
     }

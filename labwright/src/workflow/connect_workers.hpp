@@ -29,13 +29,15 @@ struct ConnectInputs {
     EnvLookup env;  // for QUORVELIN_INSPECT_JOB_ID
     // The job on view that the service may still be running (a writable window follows it).
     std::optional<std::string> shown_job_id;
+    // False while the view waits on a step of its own without a job: the pending job stays unfollowed.
+    bool pending_may_follow = true;
     ConnectionLink reads;  // captured: the connection generation set by the connect
 };
 
 // workspace.open, the first evidence page as raw JSON, "connected · local service", the runs
 // history, the evidence lines, both caches, then one job to follow: the inspected one in
 // read-only inspection, else the job on view while the service may still run it, else the
-// pending submission of this context. A failure of the client, the workspace, the first
+// pending submission of this context (unless the view waits on an unresolved acknowledgment). A failure of the client, the workspace, the first
 // evidence page or the inspection id ends as "offline · {}". Releases mutation_busy once
 // "connected" is posted, or on the failure that ends it before. What it reads after
 // "connected" goes through `reads`; the job it follows is the view's, so a job that a later

@@ -433,7 +433,8 @@ TEST_F(Connect, FollowsTheJobOnViewWhileItMayRunElseThePendingOne) {
         {"reconnecting on view", "0f03", JobPhase::Reconnecting, std::nullopt, "0f03"},
         {"finished on view", "0f03", JobPhase::Succeeded, "0a1b", "0a1b"},
         {"finished on view, nothing pending", "0f03", JobPhase::Failed, std::nullopt, std::nullopt},
-        {"no job on view", std::nullopt, JobPhase::AcknowledgmentUnresolved, std::nullopt, std::nullopt},
+        {"nothing on view", std::nullopt, JobPhase::None, "0a1b", "0a1b"},
+        {"an unresolved acknowledgment keeps its view", std::nullopt, JobPhase::AcknowledgmentUnresolved, "0a1b", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
