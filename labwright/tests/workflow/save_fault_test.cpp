@@ -41,7 +41,14 @@ std::vector<SaveFaultCase> cases() {
     };
     const std::string recover = "inspect or recover the saved key";
     const std::string not_submitted = "no key was saved, so nothing was submitted";
+    // The first three steps' texts do not speak of a key; the next press shows which was kept.
+    const auto plain = [](const std::string& head) {
+        return std::vector<std::string>{"WorkflowStatus: " + head + " blocked or unresolved: " + io_error};
+    };
     return {
+        {"candidate", "candidate.create", plain("Candidate"), plain("Candidate")},
+        {"propose", "candidate.propose", plain("Proposal"), plain("Proposal")},
+        {"approve", "candidate.approve", plain("Approval"), plain("Approval")},
         {"focused", "job.submit/focused_check",
          {"JobPhase: refused", focused_head + "inspect or recover the saved key before another submission"},
          {"JobPhase: refused", focused_head + not_submitted}},
@@ -144,7 +151,7 @@ TEST_P(SaveFaults, AFailedRenameLeavesTheFileAsItWasAndTheTextSaysNoKeyWasSaved)
     EXPECT_EQ(before.find("\"" + key + "\""), std::string::npos) << "a new key, saved before it was sent";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStepThatSpeaksOfItsKey, SaveFaults, ::testing::ValuesIn(cases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EveryKeyedStep, SaveFaults, ::testing::ValuesIn(cases()), [](const auto& info) {
     std::string name = info.param.step;
     for (char& ch : name)
         if (ch == '-') ch = '_';
