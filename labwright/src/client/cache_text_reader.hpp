@@ -17,7 +17,8 @@
 
 namespace lw {
 
-// The deepest a skipped value may nest (the record's own object counts as depth 1).
+// The deepest a value inside a skipped member may lie (the member itself lies at depth 1, in
+// the record's object).
 inline constexpr int max_skipped_json_depth = 10000;
 inline constexpr const char* skipped_depth_text = "JSON depth exceeds 10000";
 
