@@ -231,6 +231,8 @@ struct InspectorState {
     bool raw_evidence = false;
     bool inspector_focus = false;
     bool notice_sticky = false;
+    // The notice came while the filter line was typed, so the line shows it.
+    bool notice_while_filter_typed = false;
     bool assistant_raw = false;
     bool exit_for_connect = false;
     bool truecolor = false;

@@ -33,6 +33,13 @@ struct ViewRowList {
     std::deque<std::string> lowered;  // a deque: its texts stay where they are as it grows
 };
 
+// A command palette candidate from the session (a problem, an entity or a frame, in the order
+// the palette offers them): its label as shown and that label's match form.
+struct PaletteLabel {
+    std::string label;
+    std::string form;
+};
+
 // Rows share the problem list (and through it the document), never the facts that hold
 // the rows: a row owning its own holder would keep every replaced session alive.
 struct SessionFacts {
@@ -49,6 +56,8 @@ struct SessionFacts {
     // The rail's counts: topics, and nodes other than the capture's own observer node.
     std::optional<std::size_t> topic_count;
     std::optional<std::size_t> node_count;
+    // Made on the palette's first query: its keys then compare, and make no text.
+    std::optional<std::vector<PaletteLabel>> palette_labels;
 };
 
 // The facts of this model (created empty on first use).

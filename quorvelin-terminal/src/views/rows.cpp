@@ -226,7 +226,8 @@ Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t w
     label += view_name(v);
     const std::size_t label_w = display_width(label);
     push(l, label, current ? fg_bold(BrightColour) : fg(TextColour));
-    const auto badges = rail_badge(app, v, counts);
+    // Until a session is read the rail names the views only.
+    const auto badges = session_shown(app) ? rail_badge(app, v, counts) : std::vector<Badge>();
     std::size_t used = label_w + (badges.empty() ? 2 : 1);
     for (const auto& b : badges) used += 1 + display_width(b.text);
     push(l, std::string(floor_sub(width, used), ' '));
