@@ -18,10 +18,9 @@
 
 namespace qv {
 
-// Worst severity rank (0 to 3) and its word among the findings, by their "target" as
-// written; the words are views of the document's texts, which stay where they are for as
-// long as the model holds it.
-using WorstByTarget = std::unordered_map<std::string, std::pair<unsigned, std::string_view>>;
+// The worst severity among the findings that name a severity text, by their "target" as
+// written.
+using WorstByTarget = std::unordered_map<std::string, SeverityRank>;
 
 // The unfiltered rows of one view, with the lower-case texts that the filter compares.
 struct ViewRowList {

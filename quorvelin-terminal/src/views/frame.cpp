@@ -152,9 +152,7 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
         title += '/';
         title += uint_text(app.rows.size());
         title += ' ';
-        if (app.view == ViewId::Results)
-            title += app.result_filter == ResultStatusFilter::All ? std::string_view("all")
-                                                                  : result_filter_text(app.result_filter);
+        if (app.view == ViewId::Results) title += result_filter_title(app.result_filter);
     }
     if (layout.tab_strip_area) title += " · Tab detail";
     panel_block(title, !app.inspector_focus).render(buf, area);
@@ -275,18 +273,17 @@ std::pair<std::string, term::Color> status_text(const TerminalApp& app) {
         text = sanitize_display_text(app.notice);
     } else {
         const json& f = json_at(runtime, "export_feedback");
-        const std::string* fs = json_string_member(f, "status");
-        const std::string* st = json_string_member(runtime, "status");
-        const std::string_view status = st ? std::string_view(*st) : std::string_view();
-        if (fs && *fs == "failed" && (status == "Export failed" || status.starts_with("Exported "))) {
-            text = "Export failed for " + value_text(json_member(f, "entity_id")) + ": " +
-                   value_text(json_member(f, "error"));
-        } else if (fs && *fs == "success" && status.starts_with("Exported ")) {
-            text = "Exported " + value_text(json_member(f, "entity_id")) + " · press 9 Capture for full destination";
-        } else if (runtime_error) {
-            text = value_text(json_member(runtime, "error"));
-        } else {
-            text = value_text(json_member(s, "notice"));
+        switch (app.model.export_outcome) {
+            case ExportOutcome::Failed:
+                text = "Export failed for " + value_text(json_member(f, "entity_id")) + ": " +
+                       value_text(json_member(f, "error"));
+                break;
+            case ExportOutcome::Succeeded:
+                text = "Exported " + value_text(json_member(f, "entity_id")) + " · press 9 Capture for full destination";
+                break;
+            case ExportOutcome::None:
+                text = runtime_error ? value_text(json_member(runtime, "error")) : value_text(json_member(s, "notice"));
+                break;
         }
     }
     const term::Color c = status_text_colour(text, runtime_error, app.filter.empty());

@@ -97,9 +97,11 @@ void result_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
 }
 
 void playback_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
-    const std::string* st = json_string(json_path(app.model.session, {"runtime", "playback", "state"}));
-    if (st && *st == "paused") out.push_back({"pause", WarnColour});
-    if (st && *st == "playing") out.push_back({"play", InfoColour});
+    switch (app.model.playback_state) {
+        case PlaybackState::Paused: out.push_back({"pause", WarnColour}); break;
+        case PlaybackState::Playing: out.push_back({"play", InfoColour}); break;
+        case PlaybackState::Other: break;
+    }
 }
 
 void no_badges(const TerminalApp&, const ProblemCounts*, Badges&) {}

@@ -66,6 +66,48 @@ TEST(FrameRender, StatusLineColours) {
     EXPECT_EQ(buf.at(1, 18).style.fg, GoodColour);
 }
 
+// An export's outcome is the feedback's status read with the status text that names it; a
+// feedback the status text does not back leaves the line to the error or the notice.
+TEST(FrameRender, ExportFeedbackOnTheStatusLine) {
+    struct Case {
+        const char* feedback;
+        const char* status;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"success", "Exported /tmp/x.json", " Exported topic:/a · press 9 Capture for full destination"},
+        {"success", "Export failed", " the notice"},
+        {"failed", "Export failed", " Export failed for topic:/a: disk full"},
+        {"failed", "Exported /tmp/x.json", " Export failed for topic:/a: disk full"},
+        {"failed", "Export failed: disk", " the notice"},
+        {"pending", "Exported /tmp/x.json", " the notice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.feedback) + " / " + c.status);
+        TerminalApp app = app_of(json{
+            {"notice", "the notice"},
+            {"runtime",
+             {{"status", c.status},
+              {"export_feedback", {{"status", c.feedback}, {"entity_id", "topic:/a"}, {"error", "disk full"}}}}}});
+        EXPECT_EQ(rtrim(row_text(draw(app, 120, 20), 18)), c.want);
+    }
+}
+
+// The key s steps the Results filter through every status in turn and back to all, and the
+// navigator's title names each.
+TEST(FrameRender, ResultsTitleNamesEachStatusFilter) {
+    TerminalApp app = app_of(json::object(), ViewId::Results);
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i <= term::enum_count<ResultStatusFilter>(); ++i) {
+        const std::string row = row_text(draw(app, 120, 20), 1);
+        titles.push_back(row.substr(row.find("Results·0/0 ") + std::string("Results·0/0 ").size(),
+                                    row.find("─", row.find("Results·")) - row.find("Results·0/0 ") -
+                                        std::string("Results·0/0 ").size()));
+        app.result_filter = next_result_filter(app.result_filter);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"all", "pass", "fail", "blocked", "unavailable", "error", "all"}));
+}
+
 TEST(FrameRender, NarrowHeaderAndFooter) {
     TerminalApp app = app_of(json{{"mode", "LIVE"}, {"runtime", {{"status", "Capture ready"}, {"distribution", "demo"}}}});
     auto buf = draw(app, 60, 12);
