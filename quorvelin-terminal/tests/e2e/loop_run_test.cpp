@@ -215,15 +215,21 @@ std::string session_of_32_mib(std::size_t entities) {
     return out;
 }
 
+// The program, on the sample first, once it shows `big` (a session of `entities`, half of
+// them topics) loaded in its place.
+bool shows_reloaded(const LoopProgram& p, const std::string& big, std::size_t entities) {
+    if (!p.wait_for("Topics·1/4")) return false;
+    write_file(p.session(), big);
+    return p.wait_for("Topics·1/" + std::to_string(entities / 2), 60);
+}
+
 // While a 32 MiB session reloads, keys are answered against the capture on screen and the
 // status line says a refresh is loading; the reloaded session then replaces it.
 TEST(LoopE2E, KeysAreAnsweredWhileA32MiBSessionReloads) {
     const std::size_t entities = 290000;
     const std::string big = session_of_32_mib(entities);
     LoopProgram p(sample_json());
-    ASSERT_TRUE(p.wait_for("Topics·1/4"));
-    write_file(p.session(), big);
-    ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+    ASSERT_TRUE(shows_reloaded(p, big, entities));
     write_file(p.session(), big);
     ASSERT_TRUE(p.wait_for("Loading the refreshed session…"));
     p.keys("j");
@@ -279,9 +285,7 @@ TEST(LoopE2E, FilterLineBeingTypedShowsTheReloadAndKeepsItsKeys) {
     const std::size_t entities = 290000;
     const std::string big = session_of_32_mib(entities);
     LoopProgram p(sample_json());
-    ASSERT_TRUE(p.wait_for("Topics·1/4"));
-    write_file(p.session(), big);
-    ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+    ASSERT_TRUE(shows_reloaded(p, big, entities));
     p.keys("/ e");
     ASSERT_TRUE(p.wait_for(" /e▏  This view only · Enter apply · Esc clear"));
     write_file(p.session(), big);
