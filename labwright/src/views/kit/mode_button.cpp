@@ -38,10 +38,16 @@ void ModeButton::apply(bool selected, bool enabled) {
     set_label_look(key_, Slot::SecondaryText, small_px, 400);
     set_label_look(name_, text, normal_px, selected ? 600 : 400);
     // One width whether selected or not: the label keeps the room of its semibold form, so the
-    // mode group keeps one width in every mode.
+    // mode group keeps one width in every mode. The room is measured as the label measures
+    // itself (the laid-out text): the rounded advance can be a pixel short of that.
     QFont semibold = name_->font();
     semibold.setWeight(QFont::DemiBold);
-    const int widest = widest_.advance(semibold, name_->text());
+    if (semibold != room_font_ || name_->text() != room_text_) {
+        room_font_ = semibold;
+        room_text_ = name_->text();
+        room_ = QFontMetrics(semibold).size(0, room_text_).width();
+    }
+    const int widest = room_;
     if (name_->minimumWidth() != widest) name_->setMinimumWidth(widest);
 }
 

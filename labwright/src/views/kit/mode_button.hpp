@@ -2,13 +2,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 
 #include <string_view>
-
-#include "views/kit/text_width.hpp"
 
 namespace lw::kit {
 
@@ -32,7 +31,10 @@ private:
     QLabel* key_;
     QLabel* name_;
     QColor fill_;  // the selected mode's fill; invalid: none
-    TextWidth widest_;
+    // The label's room in its semibold form, measured once per font and text.
+    QFont room_font_;
+    QString room_text_;
+    int room_ = 0;
 };
 
 }  // namespace lw::kit
