@@ -187,6 +187,9 @@ TEST_F(Panes, DemoPanesAndFixtureRows) {
 TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
     show(Pane::DemoLog);
     view->show();
+    // A repaint before the window is exposed paints nothing; on a loaded machine the expose
+    // can come after the first turn of the event loop.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     QApplication::processEvents();
     auto* list = find<VirtualList>("virtual-evidence");
     ASSERT_NE(list, nullptr);
