@@ -56,7 +56,7 @@ void restart_review_inputs(ReviewWorkflow& workflow, std::string editor_text) {
 void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
     if (m.scene_generation != scenes.scene_a.scene_generation) return;
     if (auto* error = std::get_if<std::string>(&m.run)) {
-        scenes.scene_a.status_text = "failed: " + utf8::isolated(*error);
+        scenes.scene_a.status = {ScenePhase::Failed, "failed: " + utf8::isolated(*error)};
     } else {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
@@ -67,7 +67,7 @@ void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
         std::string label = utf8::isolated(humanize(run.operation)) + " · " + utf8::isolated(short_job_id(run.job_id));
         set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
         set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
-        if (no_arm) scenes.scene_a.status_text = "no recording: this job kept no simulation attempt";
+        if (no_arm) scenes.scene_a.status = {ScenePhase::NoRecording, "no recording: this job kept no simulation attempt"};
     }
     scenes.view_mode = Mode::Replay;
 }
