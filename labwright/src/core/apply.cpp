@@ -14,6 +14,7 @@
 #include "protocol/number_text.hpp"
 #include "records/records.hpp"
 #include "records/check_names.hpp"
+#include "records/result_words.hpp"
 
 namespace lw {
 
@@ -257,18 +258,18 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
     auto& [connection, job, workflow, panes] = changes;
     if (!is_current_job(job, m.job_id)) return;
     const Json& r = m.result;
-    const std::optional<std::string> outcome = member_text(r, "outcome");
+    const std::optional<Outcome> outcome = result_value<Outcome>(r, "outcome");
     const bool succeeded = job.phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
     if (const auto lane = check_of(r)) job.result_lane = *lane;
     const std::optional<Check> known = result_check(r);
-    workflow.focused_check_passed = known == Check::FocusedCheck && outcome == "pass" &&
-                                    member_text(r, "mutation") == "applied" && cleaned && succeeded;
+    workflow.focused_check_passed = known == Check::FocusedCheck && outcome == Outcome::Pass &&
+                                    result_value<Mutation>(r, "mutation") == Mutation::Applied && cleaned && succeeded;
     if (known == Check::CanonicalGate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
         const std::optional<std::string> plan_ref = workflow.simulation_plan ? workflow.simulation_plan->plan_ref : std::nullopt;
-        workflow.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
+        workflow.canonical_gate_ok = outcome == Outcome::Pass && cleaned && succeeded && result_ref == plan_ref;
     }
     job.result_text = result_line(r);
     if (!is_active_status(job.phase)) workflow.status = job_outcome_label(r, job_phase_text(job.phase));

@@ -6,6 +6,7 @@
 #include "core/fatal.hpp"
 #include "core/refresh_pass.hpp"
 #include "protocol/utf8.hpp"
+#include "records/result_words.hpp"
 
 namespace lw {
 
@@ -111,7 +112,7 @@ void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
 }
 
 bool passed_with_verified_cleanup(const Json& result, Check check) {
-    return result_check(result) == check && json_member_is(result, "outcome", "pass") &&
+    return result_check(result) == check && result_value<Outcome>(result, "outcome") == Outcome::Pass &&
            json_member_true(result, "cleanup_verified");
 }
 
