@@ -25,6 +25,7 @@
 
 #include "core/theme.hpp"
 #include "fixtures.hpp"
+#include "recording_host.hpp"
 #include "scripted_service.hpp"
 #include "core/core_test_util.hpp"
 #include "views/kit/kit.hpp"
@@ -681,15 +682,6 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
 // right with the value after them.
 TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
     install_window_services();
-    struct RefusingHost : Host {
-        std::string error;
-        void request_render() override {}
-        void start_worker(std::function<void()>) override {}
-        std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return error; }
-        void focus_root() override {}
-        void dismiss_palette() override {}
-        void open_palette() override {}
-    };
     const QString words = QStringLiteral("Read-only window unavailable: ");
     const std::string values[] = {"abcd efgh", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x90"};  // Hebrew: "שלום א"
     QImage shown[2];
@@ -698,8 +690,8 @@ TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
     for (int i = 0; i < 2; ++i) {
         auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
         Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-        RefusingHost host;
-        host.error = values[i];
+        test::RecordingHost host;
+        host.window_error = values[i];
         open_readonly_window(wb->connection, std::nullopt, host);
         settle(w);
         auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
