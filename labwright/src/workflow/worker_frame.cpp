@@ -75,10 +75,8 @@ std::string error_text(const ClientError& error) {
     return utf8::isolated(error.service ? error.service->display() : error.text);
 }
 
-bool is_service_refusal(const ClientError& error) { return error.service.has_value(); }
-
 JobPhase acknowledgment_phase(bool key_saved, const ClientError& error) {
-    if (!key_saved || is_service_refusal(error)) return JobPhase::Refused;
+    if (!key_saved || error.is_refusal()) return JobPhase::Refused;
     return JobPhase::AcknowledgmentUnresolved;
 }
 

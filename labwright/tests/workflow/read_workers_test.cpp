@@ -419,8 +419,8 @@ TEST(WorkerFrame, FailureWording) {
     const ClientError reset = ClientError::make(ErrorKind::connection_reset, "Connection reset by peer");
     EXPECT_EQ(error_text(refusal), "stale_source: moved");
     EXPECT_EQ(error_text(reset), "Connection reset by peer");
-    EXPECT_TRUE(is_service_refusal(refusal));
-    EXPECT_FALSE(is_service_refusal(ClientError::make(ErrorKind::other, "stale_source: moved")));
+    EXPECT_TRUE(refusal.is_refusal());
+    EXPECT_FALSE(ClientError::make(ErrorKind::other, "stale_source: moved").is_refusal());
     EXPECT_EQ(job_phase_text(acknowledgment_phase(false, reset)), "refused");
     EXPECT_EQ(job_phase_text(acknowledgment_phase(true, refusal)), "refused");
     EXPECT_EQ(job_phase_text(acknowledgment_phase(true, reset)), "acknowledgment unresolved");
