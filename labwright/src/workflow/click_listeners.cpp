@@ -156,21 +156,6 @@ consteval bool fixed_ids_taken_once() {
 }
 static_assert(fixed_ids_taken_once(), "a click id has one listener: a fixed row or a pane tab");
 
-// Whether a row of `rows` names `id` in its member `key`.
-template <class Row, std::size_t N>
-consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::string_view id) {
-    for (const Row& row : rows)
-        if (row.*key == id) return true;
-    return false;
-}
-
-// Every declared fixed id has a row here.
-consteval bool every_fixed_id_listened() {
-    for (std::string_view id : element::fixed_ids)
-        if (!has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
-    return true;
-}
-static_assert(every_fixed_id_listened());
 
 // Every fixed id, and the pane tabs, by id.
 const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>>& fixed_listeners() {
@@ -241,13 +226,24 @@ constexpr ValueClick value_clicks[] = {
      }},
 };
 
-// Every declared prefix has a row here.
-consteval bool every_prefix_listened() {
+// Whether a row of `rows` names `id` in its member `key`.
+template <class Row, std::size_t N>
+consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::string_view id) {
+    for (const Row& row : rows)
+        if (row.*key == id) return true;
+    return false;
+}
+
+// Every declared fixed id has a row in the fixed table, and every declared prefix one in the
+// value table.
+consteval bool every_id_listened() {
+    for (std::string_view id : element::fixed_ids)
+        if (!has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
     for (std::string_view prefix : element::value_prefixes)
         if (!has_row(value_clicks, &ValueClick::prefix, prefix)) click_fault::prefix_has_no_listener();
     return true;
 }
-static_assert(every_prefix_listened());
+static_assert(every_id_listened());
 
 }  // namespace
 
