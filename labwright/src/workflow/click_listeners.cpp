@@ -156,7 +156,6 @@ consteval bool fixed_ids_taken_once() {
 }
 static_assert(fixed_ids_taken_once(), "a click id has one listener: a fixed row or a pane tab");
 
-
 // Every fixed id, and the pane tabs, by id.
 const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>>& fixed_listeners() {
     static const auto listeners = [] {
