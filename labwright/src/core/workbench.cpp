@@ -20,6 +20,11 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
     return build_workbench(read_only, std::move(env));
 }
 
+void show_pane(PaneState& panes, Pane pane) {
+    if (panes.pane != pane) panes.overlay = HomeOverlay::None;
+    panes.pane = pane;
+}
+
 void clear_arm_and_artifact_selection(PaneState& panes) {
     panes.selected_attempt = 0;
     panes.arm_evidence_lines.clear();

@@ -66,7 +66,7 @@ void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatc
     job.phase = JobPhase::Loading;
     job.ownership = Ownership::Unreported;
     job.view_loaded = false;
-    if (panes.pane != Pane::Home) panes.pane = Pane::PairedArmInspector;
+    if (panes.pane != Pane::Home) show_pane(panes, Pane::PairedArmInspector);
     host.start_worker([in = SavedJobInputs{worker_link(handles, connection, generation), job_id}]() mutable {
         saved_job_worker(std::move(in));
     });
@@ -80,23 +80,21 @@ void open_readonly_window(ConnectionState& connection, std::optional<std::string
     host.request_render();
 }
 
-void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host) {
-    host.dismiss_palette();
-    panes.palette_open = false;
-    runs.sheet_open = open;
+void show_runs_sheet(PaneState& panes, bool open, Host& host) {
+    if (panes.palette_open()) host.dismiss_palette();
+    panes.overlay = open ? HomeOverlay::RunsSheet : HomeOverlay::None;
     host.request_render();
 }
 
-void close_overlay(PaneState& panes, RunsHistory& runs, Host& host) {
-    show_runs_sheet(panes, runs, false, host);
+void close_overlay(PaneState& panes, Host& host) {
+    show_runs_sheet(panes, false, host);
     host.focus_root();
 }
 
-void open_palette(PaneState& panes, RunsHistory& runs, Host& host) {
-    // The window builds the palette and gives it the focus.
+void open_palette(PaneState& panes, Host& host) {
+    // The window builds the palette and gives it the focus; the sheet goes.
+    panes.overlay = HomeOverlay::Palette;
     host.open_palette();
-    panes.palette_open = true;
-    runs.sheet_open = false;
     host.request_render();
 }
 

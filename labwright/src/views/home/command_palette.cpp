@@ -89,9 +89,11 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
 }
 
 void CommandPaletteSection::open_palette() {
-    // Every opening starts with an empty query.
+    // Every opening starts with an empty query and builds its list from that query alone,
+    // whatever the last palette showed.
+    shown_.reset();
     query_->clear();
-    shown_.clear();
+    refilter();
     choosing_ = false;
     focus_pending_ = true;
 }
@@ -129,13 +131,13 @@ std::string CommandPaletteSection::selected_key() const {
 
 void CommandPaletteSection::refilter() {
     std::vector<home::PaletteGroup> filtered = home::filter_palette(groups_, query_->text().toStdString());
-    if (filtered == shown_ && list_->count() > 0) return;
+    if (shown_ == filtered) return;  // the list shows these groups already
     const std::string keep = selected_key();
     shown_ = std::move(filtered);
     list_->clear();
     QListWidgetItem* select = nullptr;
     QListWidgetItem* first = nullptr;
-    for (const home::PaletteGroup& group : shown_) {
+    for (const home::PaletteGroup& group : *shown_) {
         auto* heading = new QListWidgetItem(kit::qstr(display_text(group.name)), list_);
         heading->setFlags(Qt::NoItemFlags);
         QFont font = heading->font();
@@ -149,7 +151,7 @@ void CommandPaletteSection::refilter() {
             if (!keep.empty() && item.key == keep) select = row;
         }
     }
-    if (shown_.empty()) {
+    if (shown_->empty()) {
         // Nothing to choose: Enter finds no selected item and does nothing.
         auto* none = new QListWidgetItem(QString::fromUtf8(home::palette_no_matches), list_);
         none->setFlags(Qt::NoItemFlags);
@@ -177,6 +179,9 @@ bool CommandPaletteSection::eventFilter(QObject* watched, QEvent* event) {
     if (watched == query_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
+            // The query is the palette's one stop: Tab leaves the focus in it.
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: return true;
             case Qt::Key_Up: move_selection(-1); return true;
             case Qt::Key_Down: move_selection(1); return true;
             case Qt::Key_Return:
@@ -201,7 +206,8 @@ bool CommandPaletteSection::eventFilter(QObject* watched, QEvent* event) {
 
 void CommandPaletteSection::choose(const std::string& key) {
     if (choosing_) return;
-    for (const home::PaletteGroup& group : shown_)
+    if (!shown_) return;
+    for (const home::PaletteGroup& group : *shown_)
         for (const home::PaletteItem& item : group.items)
             if (item.key == key) {
                 choosing_ = true;
@@ -213,7 +219,7 @@ void CommandPaletteSection::choose(const std::string& key) {
 
 void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
     choosing_ = false;
-    if (!context_.workbench.panes.palette_open) return;  // closed meanwhile
+    if (!context_.workbench.panes.palette_open()) return;  // closed meanwhile
     if (item.action) {
         context_.choose_palette_command();
         // After the close has taken effect, so that an action that opens something finds the
@@ -228,7 +234,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
 }
 
 void CommandPaletteSection::close_overlay_from_palette() {
-    if (context_.workbench.panes.palette_open) context_.close_overlay();
+    if (context_.workbench.panes.palette_open()) context_.close_overlay();
 }
 
 }  // namespace lw

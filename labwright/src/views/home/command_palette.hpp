@@ -4,6 +4,7 @@
 // item's action runs queued after that, so an action that opens something finds it closed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ private:
     QLineEdit* query_;
     QListWidget* list_;
     std::vector<home::PaletteGroup> groups_;
-    std::vector<home::PaletteGroup> shown_;
+    // The groups the list shows; none before the list is built for the query.
+    std::optional<std::vector<home::PaletteGroup>> shown_;
     bool focus_pending_ = false;
     bool choosing_ = false;
 };

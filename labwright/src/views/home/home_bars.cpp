@@ -40,15 +40,24 @@ private:
     kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
 };
 
-// The width of the live clock's widest text: "elapsed unreported", or its widest form up to
-// "T+9999.9 s", whichever its digits. The clock then moves nothing as its text grows, and is
-// never squeezed below a text it shows.
-int clock_room(const QFont& font) {
+// The form of a clock text: 0 for "elapsed unreported", else the count of its whole-second
+// digits, at least 4 (so "T+5.6 s" reserves up to "T+9999.9 s").
+int clock_form(const std::string& text) {
+    if (text == frame::live_clock_unreported) return 0;
+    const std::size_t digits = text.find('.') == std::string::npos ? 0 : text.find('.') - 2;
+    return std::max(4, static_cast<int>(digits));
+}
+
+// The width of the widest text of the clock's form: "elapsed unreported" before the job reports
+// running, after it the widest elapsed time of that many digits, whichever the digits. The
+// clock then moves nothing as it ticks, and is never squeezed below a text it shows.
+int clock_room(const QFont& font, int form) {
     const QFontMetricsF metrics(font);
-    qreal widest = metrics.horizontalAdvance(kit::qstr(frame::live_clock_unreported));
+    if (form == 0) return static_cast<int>(std::ceil(metrics.horizontalAdvance(kit::qstr(frame::live_clock_unreported)))) + 1;
+    qreal widest = 0;
     for (char digit = '0'; digit <= '9'; ++digit) {
         const QString d(QLatin1Char{digit});
-        widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("T+") + d.repeated(4) + QStringLiteral(".") + d +
+        widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("T+") + d.repeated(form) + QStringLiteral(".") + d +
                                                             QStringLiteral(" s")));
     }
     return static_cast<int>(std::ceil(widest)) + 1;
@@ -105,9 +114,6 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     QObject::connect(more_, &QPushButton::clicked, this, [this] { menu_open() ? close_menu() : open_menu(); });
     menu_ = new HeaderMenu(parent);
     menu_column_ = kit::vbox(menu_, 6, QMargins(8, 8, 8, 8));
-    // A press outside the menu closes it and still acts where it lands: no click is lost.
-    menu_closer_ = new kit::ClickOutside(parent, [this] { close_menu(); }, true, kit::ClickOutside::Press::PassedOn);
-    menu_closer_->setObjectName(QStringLiteral("home-header-menu-closer"));
     // An entry does what the control does in the row, and closes the menu.
     for (kit::Chip* chip : {search_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
         QObject::connect(chip, &QPushButton::clicked, this, [this, chip] {
@@ -141,9 +147,11 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     kit::set_visible(live_clock_, h.live_clock.has_value());
     if (h.live_clock) {
         live_clock_->apply(*h.live_clock, Slot::Text, kit::normal_px, 600);
-        if (clock_font_ != live_clock_->font() || clock_room_ == 0) {
+        const int form = clock_form(*h.live_clock);
+        if (clock_font_ != live_clock_->font() || clock_room_ == 0 || clock_form_ != form) {
             clock_font_ = live_clock_->font();
-            clock_room_ = clock_room(clock_font_);
+            clock_form_ = form;
+            clock_room_ = clock_room(clock_font_, form);
         }
         if (live_clock_->minimumWidth() != clock_room_) live_clock_->setMinimumWidth(clock_room_);
     }
@@ -163,13 +171,6 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
 void HomeHeaderBar::resizeEvent(QResizeEvent* event) {
     Section::resizeEvent(event);
     fit();
-}
-
-void HomeHeaderBar::hideEvent(QHideEvent* event) {
-    // The page went (a pane opened): the menu goes with it, and so does its closer, which
-    // would take the first press on the page shown instead.
-    close_menu();
-    Section::hideEvent(event);
 }
 
 int HomeHeaderBar::brand_width(bool whole) const {
@@ -267,19 +268,20 @@ void HomeHeaderBar::open_menu() {
     if (menu_open() || more_->isHidden()) return;
     place_menu();
     menu_->show();
-    menu_->raise();
     more_->apply("⋯", true, false);
-    menu_closer_->arm({menu_, more_});
+    if (owner_) owner_->shown(menu_id_);
 }
 
 void HomeHeaderBar::close_menu() {
-    menu_closer_->disarm();
+    if (owner_) owner_->gone(menu_id_);
     if (!menu_->isHidden()) menu_->hide();
     more_->apply("⋯", false, false);
 }
 
-void HomeHeaderBar::raise_menu() {
-    if (menu_open()) menu_->raise();
+void HomeHeaderBar::own_menu_by(kit::OverlayOwner* owner) {
+    owner_ = owner;
+    // A press on the chip toggles the menu; one anywhere else dismisses it.
+    menu_id_ = owner->add({menu_, {menu_, more_}, [this] { close_menu(); }, false, true});
 }
 
 HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(parent, context) {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "views/kit/click_outside.hpp"
+#include "views/kit/overlay_owner.hpp"
 #include "views/kit/kit.hpp"
 #include "views/section.hpp"
 #include "workflow/modes.hpp"
@@ -34,12 +34,11 @@ public:
     bool menu_open() const;
     void open_menu();
     void close_menu();
-    // Keeps a menu opened over an overlay above it.
-    void raise_menu();
+    // The menu joins the page's other transient overlays under their one owner.
+    void own_menu_by(kit::OverlayOwner* owner);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     // How the row holds its items: how many of the five right-end controls stay (from the
@@ -72,13 +71,15 @@ private:
     kit::ThemeToggle* theme_;
     kit::Chip* more_;
     QWidget* menu_;
-    kit::ClickOutside* menu_closer_;
+    kit::OverlayOwner* owner_ = nullptr;
+    kit::OverlayOwner::Id menu_id_ = 0;
     std::string brand_text_;
     std::optional<Fit> placed_;
     bool brand_whole_ = true;
     mutable kit::TextWidth brand_width_;
     QFont clock_font_;
     int clock_room_ = 0;
+    int clock_form_ = -1;
 };
 
 // Every footer text is one line. Where they do not all fit, the status line gives way first,
