@@ -13,9 +13,16 @@
 #include "views/kit/overlay_owner.hpp"
 #include "views/kit/kit.hpp"
 #include "views/section.hpp"
+#include "protocol/enum_rows.hpp"
 #include "workflow/modes.hpp"
 
 namespace lw {
+
+// The controls at the header's right end, in header order; the ones that leave the row for the
+// menu go from the end. Their rows (element id, make, apply) are in home_bars.cpp; the
+// constructor, the fitting, the placing, the menu and the apply all walk them.
+enum class HeaderControl : std::uint8_t { Search, Runs, Details, Connect, Theme };
+inline constexpr std::size_t header_control_count = enum_count<HeaderControl>();
 
 // Every header control is whole, in the row or in the header's menu. Where the row cannot
 // hold them all, the context line gives way first (down to 80 px); then the controls leave the
@@ -41,10 +48,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // How the row holds its items: how many of the five right-end controls stay (from the
-    // left), and whether the context line, the whole brand and the safety pill do.
+    // How the row holds its items: how many of the right-end controls stay (from the left),
+    // and whether the context line, the whole brand and the safety pill do.
     struct Fit {
-        int controls = 5;
+        std::size_t controls = header_control_count;
         bool context = true;
         bool brand = true;
         bool safety = true;
@@ -64,11 +71,7 @@ private:
     kit::TextLabel* live_clock_;
     kit::Chip* stop_;
     kit::TonePill* safety_;
-    kit::Chip* search_;
-    kit::Chip* runs_;
-    kit::Chip* details_;
-    kit::Chip* connect_;
-    kit::ThemeToggle* theme_;
+    std::array<kit::Chip*, header_control_count> controls_{};
     kit::Chip* more_;
     QWidget* menu_;
     kit::OverlayOwner* owner_ = nullptr;
