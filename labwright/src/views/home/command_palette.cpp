@@ -14,12 +14,24 @@
 #include "workflow/actions.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
+#include "views/window.hpp"
 
 namespace lw {
 
 namespace {
 
 constexpr int key_role = Qt::UserRole + 1;
+
+// The palette's keys while its query has the focus, read as the window reads every key press
+// (keystroke_of); any other key types into the query.
+struct PaletteKey {
+    Keystroke key;
+    PaletteStep step;
+};
+constexpr PaletteKey palette_keys[] = {
+    {"up", PaletteStep::Previous},  {"down", PaletteStep::Next}, {"enter", PaletteStep::Choose},
+    {"escape", PaletteStep::Dismiss}, {"tab", PaletteStep::Stay},
+};
 constexpr int text_indent = 12;
 
 // Headings and rows alike start 12 px in from the panel's border; the selected row is filled
@@ -176,32 +188,30 @@ void CommandPaletteSection::move_selection(int step) {
 }
 
 bool CommandPaletteSection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == query_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            // The query is the palette's one stop: Tab leaves the focus in it.
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab: return true;
-            case Qt::Key_Up: move_selection(-1); return true;
-            case Qt::Key_Down: move_selection(1); return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter: {
-                const std::string chosen = selected_key();
-                if (!chosen.empty()) choose(chosen);
-                return true;
-            }
-            case Qt::Key_Escape:
-                if (!query_->text().isEmpty()) {
-                    query_->clear();
-                } else {
-                    // A dismissal closes the overlay as Escape on the screen does.
-                    QTimer::singleShot(0, this, [this] { close_overlay_from_palette(); });
+    if (watched == query_ && event->type() == QEvent::KeyPress)
+        if (const std::optional<Keystroke> keystroke = keystroke_of(*static_cast<QKeyEvent*>(event)))
+            for (const PaletteKey& row : palette_keys)
+                if (row.key == *keystroke) {
+                    run_step(row.step);
+                    return true;
                 }
-                return true;
-            default: break;
-        }
-    }
     return PaletteSection::eventFilter(watched, event);
+}
+
+void CommandPaletteSection::run_step(PaletteStep step) {
+    switch (step) {
+    case PaletteStep::Previous: move_selection(-1); return;
+    case PaletteStep::Next: move_selection(1); return;
+    case PaletteStep::Choose:
+        if (const std::string chosen = selected_key(); !chosen.empty()) choose(chosen);
+        return;
+    case PaletteStep::Dismiss:
+        // Escape clears a query first; an empty one closes the overlay as Escape on the screen does.
+        if (!query_->text().isEmpty()) query_->clear();
+        else QTimer::singleShot(0, this, [this] { close_overlay_from_palette(); });
+        return;
+    case PaletteStep::Stay: return;  // the query is the palette's one stop
+    }
 }
 
 void CommandPaletteSection::choose(const std::string& key) {
