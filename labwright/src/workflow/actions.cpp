@@ -120,7 +120,14 @@ constexpr std::array action_rows{
     ActionRow{Action::ShowLog, "ShowLog", {"l"}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); }},
     ActionRow{Action::ShowDiff, "ShowDiff", {"d"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::CandidateDiff); }},
+              [](Workbench& wb, Host& host, Instant) {
+                  // Pressed on the overlay page, it first writes its marker line (best effort, like
+                  // every timing line: a failed write is not reported).
+                  if (page_of(wb) == ActionPage::Overlay) {
+                      [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
+                  }
+                  show_pane(wb.panes, host, Pane::CandidateDiff);
+              }},
     ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k"}, on_home,
               [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, host); }},
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape"}, on_home,
@@ -242,10 +249,6 @@ bool page_handles(ActionPage page, Action action) {
 
 bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, Instant now) {
     if (!page_handles(page, action)) return false;
-    if (action == Action::ShowDiff && page == ActionPage::Overlay) {
-        // Best effort, like every timing line: a failed write is not reported.
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
-    }
     action_row(action).run(wb, host, now);
     return true;
 }
