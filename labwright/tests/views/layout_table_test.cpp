@@ -508,6 +508,19 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             ASSERT_FALSE(wb->panes.sheet_open());
         }
         if (c.row.mode == Mode::Live && c.row.overlay == Overlay::None) {
+            // The clock reserves the widest text of the form it shows: "elapsed unreported"
+            // until the job reports running, then the elapsed time's, which gives that room back.
+            QWidget* clock = find(w, "live-clock");
+            const auto advance = [&](const char* text) { return clock->fontMetrics().horizontalAdvance(QString::fromUtf8(text)); };
+            wb->job.live_watch.clock_anchor.reset();
+            settle(w);
+            const int unreported = clock->width();
+            EXPECT_GE(unreported, advance("elapsed unreported"));
+            wb->job.live_watch.clock_anchor = SteadyClock::now();
+            wb->job.live_watch.clock_offset = 5.6;
+            settle(w);
+            EXPECT_LT(clock->width(), unreported) << "the clock kept the room of \"elapsed unreported\"";
+            EXPECT_GE(clock->width(), advance("T+8888.8 s"));
             // The live clock grows a digit: nothing in the row moves or changes width.
             wb->job.live_watch.clock_anchor = SteadyClock::now();
             for (const auto& [before, after] : {std::pair(9.9, 10.0), std::pair(99.9, 100.0), std::pair(999.9, 1000.0)}) {
