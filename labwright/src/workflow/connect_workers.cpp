@@ -33,6 +33,11 @@ void go_offline(ConnectInputs& in, const ClientError& error) {
     if (in.link.current()) in.link.post(msg::ConnectionLabel{"offline · " + error_text(error)});
 }
 
+// The status line of a read-only window while it shows `job_id`.
+msg::StatusLine inspecting(const std::string& job_id) {
+    return msg::StatusLine{"Read-only inspection of explicitly selected service job " + utf8::isolated(job_id)};
+}
+
 }  // namespace
 
 std::string evidence_line(const EvidenceRef& ref) {
@@ -92,7 +97,7 @@ void connect_worker(ConnectInputs in) {
         if (!is_bounded_hex_job_id(*job_id))
             return go_offline(in, ClientError::make(ErrorKind::other,
                                                     "QUORVELIN_INSPECT_JOB_ID must be a bounded hex job ID"));
-        in.link.post(msg::StatusLine{"Read-only inspection of explicitly selected service job " + utf8::isolated(*job_id)});
+        in.link.post(inspecting(*job_id));
         in.mutation_busy.release();
         in.link.follow_job(client.value(), *job_id);
         return;
@@ -125,6 +130,8 @@ void saved_job_worker(SavedJobInputs in) {
                                      ". Reconnect and select it again."});
         return;
     }
+    // The status line names the job the window shows now, not the one it was opened for.
+    in.link.post(inspecting(in.job_id));
     in.link.follow_job(client.value(), in.job_id);
 }
 

@@ -464,7 +464,11 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
         EXPECT_TRUE(test::taken(*w).empty());
         h.run_workers();
         EXPECT_EQ(test::operations(svc)[0], "job.get");
-        EXPECT_EQ(test::kinds(test::taken(*w))[1], "JobView");
+        // The status line names the job opened, before its view comes.
+        const auto batch = test::taken(*w);
+        ASSERT_GE(batch.size(), 3u);
+        EXPECT_EQ(test::texts(batch)[0], "StatusLine: Read-only inspection of explicitly selected service job 0a1b");
+        EXPECT_EQ(test::kinds(batch)[2], "JobView");
     }
 }
 
