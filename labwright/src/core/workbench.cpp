@@ -25,6 +25,12 @@ void show_pane(PaneState& panes, Pane pane) {
     panes.pane = pane;
 }
 
+void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until) {
+    std::string before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
+    line = text;
+    mark = PassingRefusal{std::move(text), std::move(before), until};
+}
+
 void clear_arm_and_artifact_selection(PaneState& panes) {
     panes.selected_attempt = 0;
     panes.arm_evidence_lines.clear();

@@ -1,5 +1,5 @@
 // Runs the cases on an X server of this process's own: Xvfb on a display it picks itself, the
-// xcb platform on it, one QApplication around the GoogleTest run, caches of its own. Listing
+// xcb platform on it, one QApplication around the GoogleTest run, caches and fonts of its own. Listing
 // the cases (ctest's discovery) needs no display.
 #include <QApplication>
 
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "private_cache_home.hpp"
+#include "test_fonts.hpp"
 
 namespace {
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", display.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    lw::test::use_test_fonts();
     int status = 1;
     {
         const lw::test::PrivateCacheHome cache_home;
