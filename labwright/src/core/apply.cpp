@@ -310,7 +310,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
         workflow.current_candidate = std::move(c);
     }
     workflow.status = "candidate ready · edit the single declared file";
-    panes.pane = Pane::Editor;
+    show_pane(panes, Pane::Editor);
 }
 
 void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
@@ -321,7 +321,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, Tic
     auto& [workflow, panes] = changes;
     workflow.current_proposal = std::move(m.proposal);
     workflow.status = "proposal ready · review complete diff before approval";
-    panes.pane = Pane::Review;
+    show_pane(panes, Pane::Review);
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
@@ -355,7 +355,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
     if (auto text = write_plan_json(plan)) workflow.plan_json_lines = collect_owned_texts(*text);
     else workflow.plan_json_lines = {"Plan JSON unavailable"};
     workflow.simulation_plan = std::move(plan);
-    panes.pane = Pane::SimulationPlan;
+    show_pane(panes, Pane::SimulationPlan);
 }
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
@@ -386,7 +386,7 @@ void apply(PaneState& panes, const Workbench& wb, msg::ArtifactMetadata m, TickT
         panes.selected_artifact_ref != m.artifact_ref)
         return;
     panes.artifact_metadata_text = std::move(m.text);
-    panes.pane = Pane::ServiceArtifacts;
+    show_pane(panes, Pane::ServiceArtifacts);
 }
 
 // Whether an attempt read still fits the selection it was made for.

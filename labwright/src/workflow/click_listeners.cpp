@@ -28,7 +28,7 @@ void prefix_has_no_listener();      // a prefix of element_ids.hpp that no value
 namespace {
 
 void show(PaneState& panes, Host& host, Pane pane) {
-    panes.pane = pane;
+    show_pane(panes, pane);
     host.request_render();
 }
 
@@ -97,8 +97,8 @@ constexpr FixedClick fixed_clicks[] = {
     // the palette goes and the focus stays where it is.
     {element::home_runs,
      [](Workbench& wb, Host& host) {
-         if (!wb.runs.sheet_open) return act<Action::ShowRuns>(wb, host);
-         show_runs_sheet(wb.panes, wb.runs, false, host);
+         if (!wb.panes.sheet_open()) return act<Action::ShowRuns>(wb, host);
+         show_runs_sheet(wb.panes, false, host);
      }},
     {element::home_connect, act<Action::ConnectService>},
     {element::service, act<Action::ConnectService>},
@@ -218,7 +218,7 @@ constexpr ValueClick value_clicks[] = {
          if (!i) return false;
          if (wb.panes.pane == Pane::DemoLog || wb.panes.pane == Pane::DemoDiff) {
              wb.panes.list_index = std::min(*i, demo_last_index);
-             wb.panes.pane = Pane::DemoLog;
+             show_pane(wb.panes, Pane::DemoLog);
              host.request_render();
          }
          return true;
@@ -260,7 +260,7 @@ void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
 
 void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
     open_home_run(wb, host, job_id);
-    close_overlay(wb.panes, wb.runs, host);
+    close_overlay(wb.panes, host);
 }
 
 void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
@@ -270,10 +270,10 @@ void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
 
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
     if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb.scenes, *i);
-    close_overlay(wb.panes, wb.runs, host);
+    close_overlay(wb.panes, host);
 }
 
-void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }
+void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb.panes, host); }
 
 bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
     const auto& fixed = fixed_listeners();

@@ -198,10 +198,25 @@ std::string unreachable(QWidget* w, QWidget* control) {
     return {};
 }
 
+std::vector<std::string> menu_faults(Window* w);
+
 // What keeps a header control from one click: it is neither whole in the row, where a click at
 // its centre reaches it, nor, through the menu chip, whole in the menu. The menu is opened and
-// closed again with clicks sent to the window; the items that always stay are in the row.
+// closed again with clicks sent to the window; the items that always stay are in the row. Over
+// an open palette or runs sheet, the first press on the chip closes that overlay and goes no
+// further; the overlay is opened again at the end.
 std::vector<std::string> header_faults(Window* w) {
+    const HomeOverlay overlay = w->workbench().panes.overlay;
+    std::vector<std::string> faults = menu_faults(w);
+    if (overlay != HomeOverlay::None && w->workbench().panes.overlay == HomeOverlay::None) {
+        if (overlay == HomeOverlay::Palette) w->handle_keystroke("ctrl-k");
+        else w->handle_keystroke("g");
+        settle(w);
+    }
+    return faults;
+}
+
+std::vector<std::string> menu_faults(Window* w) {
     std::vector<std::string> faults;
     std::vector<QWidget*> menu_entries;
     for (const char* id : header_controls) {
@@ -245,6 +260,11 @@ std::vector<std::string> header_faults(Window* w) {
     }
     if (more->toolTip() != "More" || qobject_cast<QAbstractButton*>(more)->text() != "⋯")
         faults.push_back("home-header-more: label or tooltip");
+    if (w->workbench().panes.overlay != HomeOverlay::None) {
+        click_at(w, in_window(more, w).center());
+        if (w->workbench().panes.overlay != HomeOverlay::None) faults.push_back("home-header-more: the overlay stays open");
+        if (menu->isVisibleTo(w)) faults.push_back("home-header-more: the press that closed the overlay opened the menu");
+    }
     click_at(w, in_window(more, w).center());
     if (!menu->isVisibleTo(w)) {
         faults.push_back("home-header-menu: a click on the menu chip does not open it");
@@ -298,8 +318,8 @@ void expect_closed_by_a_click_outside(Window* w, Workbench& wb, QPoint at, const
     const auto arms = std::make_pair(wb.scenes.scene_a.arm_index, wb.scenes.scene_b.arm_index);
     const Mode mode = wb.scenes.view_mode;
     click_at(w, at);
-    EXPECT_FALSE(wb.panes.palette_open) << what;
-    EXPECT_FALSE(wb.runs.sheet_open) << what;
+    EXPECT_FALSE(wb.panes.palette_open()) << what;
+    EXPECT_FALSE(wb.panes.sheet_open()) << what;
     EXPECT_EQ(wb.panes.pane, pane) << what;
     EXPECT_EQ(Window::open_windows().size(), windows) << what;
     EXPECT_EQ(arms, std::make_pair(wb.scenes.scene_a.arm_index, wb.scenes.scene_b.arm_index)) << what;
@@ -436,8 +456,11 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_FALSE(find(w, "home-header-more")->isVisibleTo(w)) << "everything fits: no menu chip";
         }
         if (c.row.overlay == Overlay::None) {
-            // With the runs sheet open: its layer starts below the header, every header control
-            // keeps its click, and Runs closes the sheet.
+            // With the runs sheet open: its layer starts below the header, which stays in view;
+            // a press on the header (on Runs, or on the menu chip that holds it) closes the sheet
+            // and goes no further.
+            QWidget* runs = find(w, "home-runs");
+            const auto runs_place = [&] { return in_window(in_menu(w, runs) ? find(w, "home-header-more") : runs, w).center(); };
             w->handle_keystroke("g");
             settle(w);
             const QWidget* sheet = find(w, "runs-sheet");
@@ -445,11 +468,12 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_EQ(in_window(sheet, w).top(), 56);
             for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
-            EXPECT_TRUE(click_through_window(w, "home-runs"));
-            EXPECT_FALSE(wb->runs.sheet_open);
+            click_at(w, runs_place());
+            EXPECT_FALSE(wb->panes.sheet_open());
             EXPECT_FALSE(sheet->isVisible());
+            EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w));
 
-            // With the palette open: the same, and Runs drops the palette and opens the sheet.
+            // With the palette open: the same; the press on Runs does not open the sheet.
             w->handle_keystroke("ctrl-k");
             settle(w);
             const QWidget* palette = find(w, "palette-overlay");
@@ -457,10 +481,12 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_EQ(in_window(palette, w).top(), 56);
             for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "palette open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "palette open: " << fault;
-            EXPECT_TRUE(click_through_window(w, "home-runs"));
-            EXPECT_FALSE(wb->panes.palette_open);
-            EXPECT_TRUE(wb->runs.sheet_open);
-            EXPECT_TRUE(sheet->isVisible());
+            click_at(w, runs_place());
+            EXPECT_FALSE(wb->panes.palette_open());
+            EXPECT_FALSE(wb->panes.sheet_open());
+            EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w));
+            w->handle_keystroke("g");
+            settle(w);
 
             // A press outside the panel closes the overlay and does nothing else, under the layer
             // and in the band between the header and the layer alike.
@@ -476,13 +502,26 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             w->handle_keystroke("ctrl-k");
             settle(w);
             click_at(w, in_window(find(w, "palette-panel"), w).topLeft() + QPoint(20, 60));
-            EXPECT_TRUE(wb->panes.palette_open);
+            EXPECT_TRUE(wb->panes.palette_open());
             w->handle_keystroke("escape");
             settle(w);
-            ASSERT_FALSE(wb->panes.palette_open);
-            ASSERT_FALSE(wb->runs.sheet_open);
+            ASSERT_FALSE(wb->panes.palette_open());
+            ASSERT_FALSE(wb->panes.sheet_open());
         }
         if (c.row.mode == Mode::Live && c.row.overlay == Overlay::None) {
+            // The clock reserves the widest text of the form it shows: "elapsed unreported"
+            // until the job reports running, then the elapsed time's, which gives that room back.
+            QWidget* clock = find(w, "live-clock");
+            const auto advance = [&](const char* text) { return clock->fontMetrics().horizontalAdvance(QString::fromUtf8(text)); };
+            wb->job.live_watch.clock_anchor.reset();
+            settle(w);
+            const int unreported = clock->width();
+            EXPECT_GE(unreported, advance("elapsed unreported"));
+            wb->job.live_watch.clock_anchor = SteadyClock::now();
+            wb->job.live_watch.clock_offset = 5.6;
+            settle(w);
+            EXPECT_LT(clock->width(), unreported) << "the clock kept the room of \"elapsed unreported\"";
+            EXPECT_GE(clock->width(), advance("T+8888.8 s"));
             // The live clock grows a digit: nothing in the row moves or changes width.
             wb->job.live_watch.clock_anchor = SteadyClock::now();
             for (const auto& [before, after] : {std::pair(9.9, 10.0), std::pair(99.9, 100.0), std::pair(999.9, 1000.0)}) {

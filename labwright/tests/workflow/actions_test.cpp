@@ -43,11 +43,11 @@ TEST(Keys, EachKeyShowsItsEffect) {
         {"d", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::CandidateDiff); }},
         {"e", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::Editor); }},
         {"v", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::Review); }},
-        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.runs.sheet_open); }},
+        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.panes.sheet_open()); }},
         {"f", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.scenes.scene_a.zoom, 1.0f); }},
         {"escape", Pane::Home,
          [](const Workbench& wb, const RecordingHost& host) {
-             EXPECT_FALSE(wb.runs.sheet_open);
+             EXPECT_FALSE(wb.panes.sheet_open());
              EXPECT_EQ(host.count("focus"), 1);
          }},
     };
@@ -56,7 +56,7 @@ TEST(Keys, EachKeyShowsItsEffect) {
         RecordingHost host;
         wb->panes.pane = c.from;
         wb->scenes.scene_a.zoom = 2.5f;
-        wb->runs.sheet_open = std::string_view(c.key) == "escape";
+        wb->panes.overlay = std::string_view(c.key) == "escape" ? HomeOverlay::RunsSheet : HomeOverlay::None;
         EXPECT_TRUE(press(*wb, host, c.key)) << c.key;
         c.check(*wb, host);
         EXPECT_EQ(host.renders, 1) << c.key;
@@ -103,7 +103,7 @@ TEST(Keys, ThePageDecidesWhetherAKeyActs) {
     wb->scenes.scene_a.zoom = 2.5f;
     for (const char* key : {"g", "f", "escape", "ctrl-k", "space", "right", "1", "]"})
         EXPECT_FALSE(press(*wb, host, key)) << key;
-    EXPECT_FALSE(wb->runs.sheet_open);
+    EXPECT_FALSE(wb->panes.sheet_open());
     EXPECT_EQ(wb->scenes.scene_a.zoom, 2.5f);
     EXPECT_EQ(wb->panes.pane, Pane::Review);
     EXPECT_EQ(host.renders, 0);
@@ -224,10 +224,10 @@ TEST(Actions, ReadOnlyIgnoresEditorAndReviewButOpensLogAndDiff) {
 TEST(Actions, ShowRunsDismissesThePaletteWithoutRefocusing) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->panes.palette_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
     press(*wb, host, "g");
-    EXPECT_FALSE(wb->panes.palette_open);
-    EXPECT_TRUE(wb->runs.sheet_open);
+    EXPECT_FALSE(wb->panes.palette_open());
+    EXPECT_TRUE(wb->panes.sheet_open());
     EXPECT_EQ(host.count("dismiss"), 1);
     EXPECT_EQ(host.count("focus"), 0);
 }
