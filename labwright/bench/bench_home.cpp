@@ -130,7 +130,7 @@ BENCHMARK(BM_HomeSectionsUpdate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_HomeWindowRender(benchmark::State& state) {
     auto wb = full_workbench(Mode::Compare);
     Window* window = open_window(wb, WindowOptions{WindowSize{1400, 900}});
-    if (state.range(0) == 1) wb->runs.sheet_open = true;
+    if (state.range(0) == 1) wb->panes.overlay = HomeOverlay::RunsSheet;
     window->render_now();
     QApplication::processEvents();
     for (auto _ : state) window->render_now();

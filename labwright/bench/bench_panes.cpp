@@ -203,12 +203,12 @@ void BM_OpenHome(benchmark::State& state) {
     const bool sheet = state.range(0) == 1;
     for (auto _ : state) {
         w.wb->panes.pane = Pane::Home;
-        w.wb->runs.sheet_open = sheet;
+        w.wb->panes.overlay = sheet ? HomeOverlay::RunsSheet : HomeOverlay::None;
         const auto start = Clock::now();
         w.frame();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         w.wb->panes.pane = Pane::ServiceLogs;
-        w.wb->runs.sheet_open = false;
+        w.wb->panes.overlay = HomeOverlay::None;
         w.frame();
     }
     state.SetLabel(sheet ? "runs sheet, 200 runs" : "home, 4096-point scan");
@@ -353,7 +353,7 @@ int memory_probe(const std::string& kind) {
         wb->job.current_job_id = wb->runs.list[0].id;
         wb->job.service_log_lines = long_lines(3'000, 160, "running · event");
         Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-        wb->runs.sheet_open = true;
+        wb->panes.overlay = HomeOverlay::RunsSheet;
         window->render_now();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
         window->repaint();

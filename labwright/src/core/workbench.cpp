@@ -20,6 +20,11 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
     return build_workbench(read_only, std::move(env));
 }
 
+void show_pane(PaneState& panes, Pane pane) {
+    if (panes.pane != pane) panes.overlay = HomeOverlay::None;
+    panes.pane = pane;
+}
+
 void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until) {
     std::string before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
     line = text;

@@ -171,7 +171,6 @@ struct RunsHistory {
     std::optional<ReadInFlight> history_read;
     std::optional<std::string> pending_run_id;
     std::string selected_job_line;
-    bool sheet_open = false;
 };
 
 // The reviewed change and the simulation evidence, the cache states read at connect, and the
@@ -199,12 +198,18 @@ struct ReviewWorkflow {
     bool show_review_bindings = false;
 };
 
-// The overlay and its panes: which one is shown, the palette, the demo stream, and the reads
-// and selections of the inspection panes.
+// The transient overlay above the home screen: none, the command palette (the window owns its
+// widgets and query) or the runs sheet. One value, so two are never open at once.
+enum class HomeOverlay : std::uint8_t { None, Palette, RunsSheet };
+
+// The overlay and its panes: which one is shown, the home screen's transient overlay, the demo
+// stream, and the reads and selections of the inspection panes.
 struct PaneState {
+    // Set through show_pane(), which closes the transient overlay when the page changes.
     Pane pane = Pane::Home;
-    // Whether the command palette is open (the window owns its widgets and query).
-    bool palette_open = false;
+    HomeOverlay overlay = HomeOverlay::None;
+    bool palette_open() const { return overlay == HomeOverlay::Palette; }
+    bool sheet_open() const { return overlay == HomeOverlay::RunsSheet; }
     std::size_t list_index = 0;
     bool demo_streaming = false;
     bool demo_started = false;
@@ -258,6 +263,9 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 // Back to attempt 0 with no arm evidence and no artifact selected; both request counters move,
 // so answers still on their way for the old selection are not applied.
 void clear_arm_and_artifact_selection(PaneState& panes);
+// Shows `pane`. A page change (another pane, the home screen and back) closes the transient
+// overlay: it belongs to the page it opened over, and nothing it held may outlive that page.
+void show_pane(PaneState& panes, Pane pane);
 
 // The job on view as the prior-result line keeps it once another job takes its place:
 // "job {id} · {identity line} · {result text}". The job must have an id.

@@ -38,7 +38,7 @@ void PageContext::choose_palette_command() const { lw::choose_palette_command(st
 
 void PageContext::run_action(Action action) const { dispatch_action(action, page_of(state_), state_, host); }
 
-void PageContext::close_overlay() const { lw::close_overlay(state_.panes, state_.runs, host); }
+void PageContext::close_overlay() const { lw::close_overlay(state_.panes, host); }
 
 void Section::set_panel(Slot background, std::optional<Slot> border, int radius, Edge edge) {
     panel_.emplace(background, border, radius, edge);

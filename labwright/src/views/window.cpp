@@ -349,11 +349,11 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
 
 bool Window::handle_keystroke(Keystroke keystroke) {
     const std::optional<Action> action = bound_action(keystroke);
-    if (!action) return false;
-    if (!dispatch_action(*action, page_of(*workbench_), *workbench_, *this)) return false;
-    // A key that acts takes the input: the header's menu does not stay open above what it opened.
-    home_->close_header_menu();
-    return true;
+    if (!action || !page_handles(page_of(*workbench_), *action)) return false;
+    // A key that acts takes the input: the header's menu goes first, so it does not stay open
+    // above what the key opens.
+    home_->overlays()->key_acted();
+    return dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
 }
 
 void Window::closeEvent(QCloseEvent* event) {

@@ -17,8 +17,15 @@ namespace lw {
 namespace {
 
 void show_pane(PaneState& panes, Host& host, Pane pane) {
-    panes.pane = pane;
+    lw::show_pane(panes, pane);
     host.request_render();
+}
+
+// A mode switch changes what lies under the home screen's transient overlay: the overlay goes
+// first, as on a page change.
+void switch_mode(Workbench& wb, Host& host, Mode mode, Instant now) {
+    if (wb.panes.overlay != HomeOverlay::None) show_runs_sheet(wb.panes, false, host);
+    set_mode(wb.scenes, wb.job, mode, host, now);
 }
 
 }  // namespace
@@ -93,11 +100,11 @@ struct ActionRow {
 
 constexpr std::array action_rows{
     ActionRow{Action::ModeReplay, "ModeReplay", {"1"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Replay, host, now); }},
+              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Replay, now); }},
     ActionRow{Action::ModeLive, "ModeLive", {"2"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Live, host, now); }},
+              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Live, now); }},
     ActionRow{Action::ModeCompare, "ModeCompare", {"3"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { set_mode(wb.scenes, wb.job, Mode::Compare, host, now); }},
+              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Compare, now); }},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); }},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
@@ -113,13 +120,20 @@ constexpr std::array action_rows{
     ActionRow{Action::ShowLog, "ShowLog", {"l"}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); }},
     ActionRow{Action::ShowDiff, "ShowDiff", {"d"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::CandidateDiff); }},
+              [](Workbench& wb, Host& host, Instant) {
+                  // Pressed on the overlay page, it first writes its marker line (best effort, like
+                  // every timing line: a failed write is not reported).
+                  if (page_of(wb) == ActionPage::Overlay) {
+                      [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
+                  }
+                  show_pane(wb.panes, host, Pane::CandidateDiff);
+              }},
     ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, wb.runs, host); }},
+              [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, host); }},
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, wb.runs, host); }},
+              [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, host); }},
     ActionRow{Action::ShowRuns, "ShowRuns", {"g"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, wb.runs, true, host); }},
+              [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, true, host); }},
     ActionRow{Action::ToggleTheme, "ToggleTheme", {"t"}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
     ActionRow{Action::PlayPause, "PlayPause", {"space"}, on_home,
               [](Workbench& wb, Host& host, Instant now) { play_pause(wb.scenes, host, now); }},
@@ -156,7 +170,8 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
-    // The home screen's dock and the panes both show a button of each of these two.
+    // No key: the buttons run these. StartCandidate and RefreshSimulationPlan serve both pages,
+    // as the home screen's dock shows a button of each besides the panes' own.
     ActionRow{Action::StartCandidate, "StartCandidate", {}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {}, on_overlay,
@@ -235,10 +250,6 @@ bool page_handles(ActionPage page, Action action) {
 
 bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host, Instant now) {
     if (!page_handles(page, action)) return false;
-    if (action == Action::ShowDiff && page == ActionPage::Overlay) {
-        // Best effort, like every timing line: a failed write is not reported.
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
-    }
     action_row(action).run(wb, host, now);
     return true;
 }

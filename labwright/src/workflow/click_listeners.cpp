@@ -18,10 +18,17 @@
 
 namespace lw {
 
+// Not constexpr, so reaching one while the tables are checked stops the compile; the
+// compiler's message names the fault.
+namespace click_fault {
+void element_id_has_no_listener();  // an id of element_ids.hpp that no fixed row names
+void prefix_has_no_listener();      // a prefix of element_ids.hpp that no value row names
+}  // namespace click_fault
+
 namespace {
 
 void show(PaneState& panes, Host& host, Pane pane) {
-    panes.pane = pane;
+    show_pane(panes, pane);
     host.request_render();
 }
 
@@ -90,8 +97,8 @@ constexpr FixedClick fixed_clicks[] = {
     // the palette goes and the focus stays where it is.
     {element::home_runs,
      [](Workbench& wb, Host& host) {
-         if (!wb.runs.sheet_open) return act<Action::ShowRuns>(wb, host);
-         show_runs_sheet(wb.panes, wb.runs, false, host);
+         if (!wb.panes.sheet_open()) return act<Action::ShowRuns>(wb, host);
+         show_runs_sheet(wb.panes, false, host);
      }},
     {element::home_connect, act<Action::ConnectService>},
     {element::service, act<Action::ConnectService>},
@@ -211,12 +218,31 @@ constexpr ValueClick value_clicks[] = {
          if (!i) return false;
          if (wb.panes.pane == Pane::DemoLog || wb.panes.pane == Pane::DemoDiff) {
              wb.panes.list_index = std::min(*i, demo_last_index);
-             wb.panes.pane = Pane::DemoLog;
+             show_pane(wb.panes, Pane::DemoLog);
              host.request_render();
          }
          return true;
      }},
 };
+
+// Whether a row of `rows` names `id` in its member `key`.
+template <class Row, std::size_t N>
+consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::string_view id) {
+    for (const Row& row : rows)
+        if (row.*key == id) return true;
+    return false;
+}
+
+// Every declared fixed id has a row in the fixed table, and every declared prefix one in the
+// value table.
+consteval bool every_id_listened() {
+    for (std::string_view id : element::fixed_ids)
+        if (!has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
+    for (std::string_view prefix : element::value_prefixes)
+        if (!has_row(value_clicks, &ValueClick::prefix, prefix)) click_fault::prefix_has_no_listener();
+    return true;
+}
+static_assert(every_id_listened());
 
 }  // namespace
 
@@ -234,7 +260,7 @@ void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
 
 void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
     open_home_run(wb, host, job_id);
-    close_overlay(wb.panes, wb.runs, host);
+    close_overlay(wb.panes, host);
 }
 
 void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
@@ -244,10 +270,10 @@ void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
 
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
     if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb.scenes, *i);
-    close_overlay(wb.panes, wb.runs, host);
+    close_overlay(wb.panes, host);
 }
 
-void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb.panes, wb.runs, host); }
+void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb.panes, host); }
 
 bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
     const auto& fixed = fixed_listeners();

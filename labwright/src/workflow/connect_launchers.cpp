@@ -60,10 +60,10 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     // Both scenes, emptied above with their request counters kept, and a mode still to come;
     // the view mode goes back to Replay.
     reset_keeping(scenes, &SceneStates::scene_a, &SceneStates::scene_b, &SceneStates::pending_mode);
-    // The history's status, the run to select again, the prior-job line and the sheet stay; the
-    // list and its paging start again. A read on its way is taken back by settle_dropped_reads.
+    // The history's status, the run to select again and the prior-job line stay; the list and
+    // its paging start again. A read on its way is taken back by settle_dropped_reads.
     reset_keeping(runs, &RunsHistory::history_status, &RunsHistory::history_read, &RunsHistory::pending_run_id,
-                  &RunsHistory::selected_job_line, &RunsHistory::sheet_open);
+                  &RunsHistory::selected_job_line);
     // Every workflow record, text and input stays; the cache states are read again.
     reset_keeping(workflow, &ReviewWorkflow::status, &ReviewWorkflow::status_refusal, &ReviewWorkflow::current_candidate,
                   &ReviewWorkflow::current_proposal, &ReviewWorkflow::current_approval, &ReviewWorkflow::current_commit,
@@ -72,11 +72,12 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                   &ReviewWorkflow::editor_input, &ReviewWorkflow::reviewer_input, &ReviewWorkflow::rationale_input,
                   &ReviewWorkflow::simulation_reviewer_input, &ReviewWorkflow::simulation_rationale_input,
                   &ReviewWorkflow::show_review_bindings);
-    // The pane, the demo and the arm evidence stay; the artifact selection and the retained
-    // diagnostic start again, their request counters moved on so that answers on their way drop.
+    // The pane, the open palette or sheet, the demo and the arm evidence stay; the artifact
+    // selection and the retained diagnostic start again, their request counters moved on so
+    // that answers on their way drop.
     const std::uint64_t artifact_generation = panes.artifact_generation + 1;
     const std::uint64_t diagnostic_generation = panes.diagnostic_generation + 1;
-    reset_keeping(panes, &PaneState::pane, &PaneState::palette_open, &PaneState::list_index, &PaneState::demo_streaming,
+    reset_keeping(panes, &PaneState::pane, &PaneState::overlay, &PaneState::list_index, &PaneState::demo_streaming,
                   &PaneState::demo_started, &PaneState::demo_stage, &PaneState::arm_artifact_kind, &PaneState::selected_attempt,
                   &PaneState::attempt_generation, &PaneState::attempt_read, &PaneState::arm_evidence_lines,
                   &PaneState::arm_evidence_offset, &PaneState::artifact_metadata_text, &PaneState::artifact_read,
@@ -119,7 +120,7 @@ void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatc
     job.phase = JobPhase::Loading;
     job.ownership = Ownership::Unreported;
     job.view_loaded = false;
-    if (panes.pane != Pane::Home) panes.pane = Pane::PairedArmInspector;
+    if (panes.pane != Pane::Home) show_pane(panes, Pane::PairedArmInspector);
     host.start_worker([in = SavedJobInputs{worker_link(handles, connection, generation), job_id}]() mutable {
         saved_job_worker(std::move(in));
     });
@@ -133,23 +134,21 @@ void open_readonly_window(ConnectionState& connection, std::optional<std::string
     host.request_render();
 }
 
-void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host) {
-    host.dismiss_palette();
-    panes.palette_open = false;
-    runs.sheet_open = open;
+void show_runs_sheet(PaneState& panes, bool open, Host& host) {
+    if (panes.palette_open()) host.dismiss_palette();
+    panes.overlay = open ? HomeOverlay::RunsSheet : HomeOverlay::None;
     host.request_render();
 }
 
-void close_overlay(PaneState& panes, RunsHistory& runs, Host& host) {
-    show_runs_sheet(panes, runs, false, host);
+void close_overlay(PaneState& panes, Host& host) {
+    show_runs_sheet(panes, false, host);
     host.focus_root();
 }
 
-void open_palette(PaneState& panes, RunsHistory& runs, Host& host) {
-    // The window builds the palette and gives it the focus.
+void open_palette(PaneState& panes, Host& host) {
+    // The window builds the palette and gives it the focus; the sheet goes.
+    panes.overlay = HomeOverlay::Palette;
     host.open_palette();
-    panes.palette_open = true;
-    runs.sheet_open = false;
     host.request_render();
 }
 

@@ -24,7 +24,7 @@ public:
     // Gives the keyboard focus back to the window's root (the bindings act again).
     virtual void focus_root() = 0;
     // The window's command palette: open it (built from the Workbench by the view) or
-    // dismiss it. The Workbench's `palette_open` tells whether one is open.
+    // dismiss it. The Workbench's `panes.overlay` tells whether one is open.
     virtual void open_palette() = 0;
     virtual void dismiss_palette() = 0;
 };

@@ -45,10 +45,10 @@ void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatc
                     const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
 // Drops the palette and the runs sheet and gives the focus back to the root.
-void close_overlay(PaneState& panes, RunsHistory& runs, Host& host);
+void close_overlay(PaneState& panes, Host& host);
 // Opens or closes the runs sheet; the palette goes and the focus stays where it is.
-void show_runs_sheet(PaneState& panes, RunsHistory& runs, bool open, Host& host);
-void open_palette(PaneState& panes, RunsHistory& runs, Host& host);
+void show_runs_sheet(PaneState& panes, bool open, Host& host);
+void open_palette(PaneState& panes, Host& host);
 
 // Run selection and modes.
 void select_arm_row(SceneStates& scenes, std::size_t arm_index);

@@ -45,7 +45,7 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey
     in.mutation_busy.release();
     if (!in.link.current()) return;
     const bool saved = key == SavedKey::saved;
-    if (is_service_refusal(error)) {
+    if (error.is_refusal()) {
         in.link.post(msg::JobPhase{JobPhase::Refused});
         in.link.post(msg::StatusLine{"Submission refused by service (" + utf8::isolated(error.service->code) + "): " +
                                      utf8::isolated(error.service->message) + ". " +

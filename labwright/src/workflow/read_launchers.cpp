@@ -56,7 +56,7 @@ void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const
 }
 
 void verify_retained_diagnostic(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {
-    panes.pane = Pane::RetainedDiagnostic;
+    show_pane(panes, Pane::RetainedDiagnostic);
     ++panes.diagnostic_generation;
     if (!connection.workspace) {
         panes.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};

@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
 
     // Runs, and the paired run picked from it.
     tour.press(w, Qt::Key_G);
-    if (tour.wait(w, "runs", [&] { return wb.runs.sheet_open; })) tour.shoot(w, "home-runs");
+    if (tour.wait(w, "runs", [&] { return wb.panes.sheet_open(); })) tour.shoot(w, "home-runs");
     std::string paired;
     for (const lw::JobSummary& run : wb.runs.list)
         if (run.operation == "paired_simulation") {
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
         }
     if (tour.click_run(w, "pick the paired run", QString::fromStdString("runs-row-" + paired)))
         tour.wait(w, "pick the paired run",
-                  [&] { return !wb.runs.sheet_open && wb.scenes.scene_a.run_job_id == paired && ready_with_frame(wb.scenes.scene_a); });
+                  [&] { return !wb.panes.sheet_open() && wb.scenes.scene_a.run_job_id == paired && ready_with_frame(wb.scenes.scene_a); });
 
     // Replay, ten seconds in (back to the start first: the scene may have played meanwhile).
     tour.press(w, Qt::Key_1);

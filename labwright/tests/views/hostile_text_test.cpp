@@ -263,10 +263,11 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         screenshots(w, "scene");
 
         // The runs sheet, then the palette with its run and arm rows.
-        wb().runs.sheet_open = true;
+        wb().panes.overlay = HomeOverlay::RunsSheet;
         for (const auto& f : faults()) found.push_back("runs sheet: " + f);
         screenshots(w, "runs");
-        wb().runs.sheet_open = false;
+        wb().panes.overlay = HomeOverlay::None;
+        w->render_now();
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("palette-open")), Qt::LeftButton);
         w->render_now();
         auto* palette = w->findChild<CommandPaletteSection*>(QStringLiteral("palette-overlay"));
@@ -275,7 +276,7 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         for (const auto& f : faults()) found.push_back("palette: " + f);
         screenshots(w, "palette");
         QTest::keyClick(palette->query(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open(); }, 2000));
         w->render_now();
 
         // The other job opens in a read-only window, which shows its result words.

@@ -17,7 +17,7 @@
 
 #include "theme_restore.hpp"
 #include "core/theme.hpp"
-#include "views/kit/click_outside.hpp"
+#include "views/kit/overlay_owner.hpp"
 #include "views/overlay/pane_inputs.hpp"
 #include "views/window.hpp"
 #include "workflow/workflow_test_util.hpp"
@@ -106,9 +106,10 @@ protected:
         QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
         return menu && menu->isVisibleTo(w);
     }
+    // Whether the overlays' owner would take a press outside now.
     bool menu_closer_armed() {
-        auto* closer = dynamic_cast<kit::ClickOutside*>(w->findChild<QObject*>(QStringLiteral("home-header-menu-closer")));
-        return closer && closer->armed();
+        auto* owner = dynamic_cast<kit::OverlayOwner*>(w->findChild<QObject*>(QStringLiteral("home-overlay-owner")));
+        return owner && owner->armed();
     }
 };
 
@@ -124,11 +125,11 @@ TEST_F(InputAndFocus, AKeyThatOpensSomethingClosesTheHeaderMenu) {
         std::function<bool()> acted;
     };
     const Case cases[] = {
-        {"runs sheet (g)", Qt::Key_G, Qt::NoModifier, [&] { return wb().runs.sheet_open; }, "runs-close",
-         [&] { return !wb().runs.sheet_open; }},
-        // The header stays in reach above the palette: its menu chip opens the menu again.
-        {"palette (ctrl-k)", Qt::Key_K, Qt::ControlModifier, [&] { return wb().panes.palette_open; }, "home-header-more",
-         [&] { return menu_open(); }},
+        {"runs sheet (g)", Qt::Key_G, Qt::NoModifier, [&] { return wb().panes.sheet_open(); }, "runs-close",
+         [&] { return !wb().panes.sheet_open(); }},
+        // A press on the header, the menu chip included, closes the palette and goes no further.
+        {"palette (ctrl-k)", Qt::Key_K, Qt::ControlModifier, [&] { return wb().panes.palette_open(); }, "home-header-more",
+         [&] { return !wb().panes.palette_open() && !menu_open(); }},
         {"service logs (l)", Qt::Key_L, Qt::NoModifier, [&] { return wb().panes.pane == Pane::ServiceLogs; }, "back-home",
          [&] { return wb().panes.pane == Pane::Home; }},
     };
@@ -142,33 +143,42 @@ TEST_F(InputAndFocus, AKeyThatOpensSomethingClosesTheHeaderMenu) {
         press(c.key, c.mods);
         ASSERT_TRUE(c.opened());
         EXPECT_FALSE(menu_open());
-        EXPECT_FALSE(menu_closer_armed());
+        // Armed for what the key opened over the home screen, and for nothing on a pane.
+        EXPECT_EQ(menu_closer_armed(), wb().panes.pane == Pane::Home);
         click(c.next_click);
         EXPECT_TRUE(c.acted()) << "the first click on " << c.next_click << " did nothing";
         if (menu_open()) click("home-header-more");
-        if (wb().panes.palette_open) press(Qt::Key_Escape);
-        ASSERT_FALSE(wb().panes.palette_open);
+        if (wb().panes.palette_open()) press(Qt::Key_Escape);
+        ASSERT_FALSE(wb().panes.palette_open());
         ASSERT_EQ(wb().panes.pane, Pane::Home);
     }
 }
 
-// A press outside the open menu, on a control in view, closes the menu and acts at once.
-TEST_F(InputAndFocus, APressBesideTheHeaderMenuActsOnTheFirstClick) {
+// A press outside the open menu, on a control in view, closes the menu and goes no further, as
+// a press outside the palette or the sheet does; the next press acts.
+TEST_F(InputAndFocus, APressBesideTheHeaderMenuClosesItAndGoesNoFurther) {
     open(800, 600);
     connect();
     click("home-header-more");
     ASSERT_TRUE(menu_open());
     click("home-dock-logs");
-    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+    EXPECT_FALSE(menu_open());
+    EXPECT_EQ(wb().panes.pane, Pane::Home);
     EXPECT_FALSE(menu_closer_armed());
+    click("home-dock-logs");
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
     click("back-home");
     EXPECT_EQ(wb().panes.pane, Pane::Home);
-    // A menu opened over the runs sheet closes when the palette opens from it.
+    // Over the runs sheet the menu chip's press closes the sheet only; opened then, the menu
+    // closes when the palette opens.
     press(Qt::Key_G);
+    click("home-header-more");
+    EXPECT_FALSE(wb().panes.sheet_open());
+    EXPECT_FALSE(menu_open());
     click("home-header-more");
     ASSERT_TRUE(menu_open());
     press(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_TRUE(wb().panes.palette_open);
+    EXPECT_TRUE(wb().panes.palette_open());
     EXPECT_FALSE(menu_open());
 }
 

@@ -25,6 +25,7 @@
 
 #include "core/theme.hpp"
 #include "fixtures.hpp"
+#include "recording_host.hpp"
 #include "scripted_service.hpp"
 #include "core/core_test_util.hpp"
 #include "views/kit/kit.hpp"
@@ -197,10 +198,25 @@ std::string unreachable(QWidget* w, QWidget* control) {
     return {};
 }
 
+std::vector<std::string> menu_faults(Window* w);
+
 // What keeps a header control from one click: it is neither whole in the row, where a click at
 // its centre reaches it, nor, through the menu chip, whole in the menu. The menu is opened and
-// closed again with clicks sent to the window; the items that always stay are in the row.
+// closed again with clicks sent to the window; the items that always stay are in the row. Over
+// an open palette or runs sheet, the first press on the chip closes that overlay and goes no
+// further; the overlay is opened again at the end.
 std::vector<std::string> header_faults(Window* w) {
+    const HomeOverlay overlay = w->workbench().panes.overlay;
+    std::vector<std::string> faults = menu_faults(w);
+    if (overlay != HomeOverlay::None && w->workbench().panes.overlay == HomeOverlay::None) {
+        if (overlay == HomeOverlay::Palette) w->handle_keystroke("ctrl-k");
+        else w->handle_keystroke("g");
+        settle(w);
+    }
+    return faults;
+}
+
+std::vector<std::string> menu_faults(Window* w) {
     std::vector<std::string> faults;
     std::vector<QWidget*> menu_entries;
     for (const char* id : header_controls) {
@@ -244,6 +260,11 @@ std::vector<std::string> header_faults(Window* w) {
     }
     if (more->toolTip() != "More" || qobject_cast<QAbstractButton*>(more)->text() != "⋯")
         faults.push_back("home-header-more: label or tooltip");
+    if (w->workbench().panes.overlay != HomeOverlay::None) {
+        click_at(w, in_window(more, w).center());
+        if (w->workbench().panes.overlay != HomeOverlay::None) faults.push_back("home-header-more: the overlay stays open");
+        if (menu->isVisibleTo(w)) faults.push_back("home-header-more: the press that closed the overlay opened the menu");
+    }
     click_at(w, in_window(more, w).center());
     if (!menu->isVisibleTo(w)) {
         faults.push_back("home-header-menu: a click on the menu chip does not open it");
@@ -297,8 +318,8 @@ void expect_closed_by_a_click_outside(Window* w, Workbench& wb, QPoint at, const
     const auto arms = std::make_pair(wb.scenes.scene_a.arm_index, wb.scenes.scene_b.arm_index);
     const Mode mode = wb.scenes.view_mode;
     click_at(w, at);
-    EXPECT_FALSE(wb.panes.palette_open) << what;
-    EXPECT_FALSE(wb.runs.sheet_open) << what;
+    EXPECT_FALSE(wb.panes.palette_open()) << what;
+    EXPECT_FALSE(wb.panes.sheet_open()) << what;
     EXPECT_EQ(wb.panes.pane, pane) << what;
     EXPECT_EQ(Window::open_windows().size(), windows) << what;
     EXPECT_EQ(arms, std::make_pair(wb.scenes.scene_a.arm_index, wb.scenes.scene_b.arm_index)) << what;
@@ -435,8 +456,11 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_FALSE(find(w, "home-header-more")->isVisibleTo(w)) << "everything fits: no menu chip";
         }
         if (c.row.overlay == Overlay::None) {
-            // With the runs sheet open: its layer starts below the header, every header control
-            // keeps its click, and Runs closes the sheet.
+            // With the runs sheet open: its layer starts below the header, which stays in view;
+            // a press on the header (on Runs, or on the menu chip that holds it) closes the sheet
+            // and goes no further.
+            QWidget* runs = find(w, "home-runs");
+            const auto runs_place = [&] { return in_window(in_menu(w, runs) ? find(w, "home-header-more") : runs, w).center(); };
             w->handle_keystroke("g");
             settle(w);
             const QWidget* sheet = find(w, "runs-sheet");
@@ -444,11 +468,12 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_EQ(in_window(sheet, w).top(), 56);
             for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "runs sheet open: " << fault;
-            EXPECT_TRUE(click_through_window(w, "home-runs"));
-            EXPECT_FALSE(wb->runs.sheet_open);
+            click_at(w, runs_place());
+            EXPECT_FALSE(wb->panes.sheet_open());
             EXPECT_FALSE(sheet->isVisible());
+            EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w));
 
-            // With the palette open: the same, and Runs drops the palette and opens the sheet.
+            // With the palette open: the same; the press on Runs does not open the sheet.
             w->handle_keystroke("ctrl-k");
             settle(w);
             const QWidget* palette = find(w, "palette-overlay");
@@ -456,10 +481,12 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_EQ(in_window(palette, w).top(), 56);
             for (const std::string& fault : header_faults(w)) ADD_FAILURE() << "palette open: " << fault;
             for (const std::string& fault : edge_faults(w)) ADD_FAILURE() << "palette open: " << fault;
-            EXPECT_TRUE(click_through_window(w, "home-runs"));
-            EXPECT_FALSE(wb->panes.palette_open);
-            EXPECT_TRUE(wb->runs.sheet_open);
-            EXPECT_TRUE(sheet->isVisible());
+            click_at(w, runs_place());
+            EXPECT_FALSE(wb->panes.palette_open());
+            EXPECT_FALSE(wb->panes.sheet_open());
+            EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w));
+            w->handle_keystroke("g");
+            settle(w);
 
             // A press outside the panel closes the overlay and does nothing else, under the layer
             // and in the band between the header and the layer alike.
@@ -475,13 +502,26 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             w->handle_keystroke("ctrl-k");
             settle(w);
             click_at(w, in_window(find(w, "palette-panel"), w).topLeft() + QPoint(20, 60));
-            EXPECT_TRUE(wb->panes.palette_open);
+            EXPECT_TRUE(wb->panes.palette_open());
             w->handle_keystroke("escape");
             settle(w);
-            ASSERT_FALSE(wb->panes.palette_open);
-            ASSERT_FALSE(wb->runs.sheet_open);
+            ASSERT_FALSE(wb->panes.palette_open());
+            ASSERT_FALSE(wb->panes.sheet_open());
         }
         if (c.row.mode == Mode::Live && c.row.overlay == Overlay::None) {
+            // The clock reserves the widest text of the form it shows: "elapsed unreported"
+            // until the job reports running, then the elapsed time's, which gives that room back.
+            QWidget* clock = find(w, "live-clock");
+            const auto advance = [&](const char* text) { return clock->fontMetrics().horizontalAdvance(QString::fromUtf8(text)); };
+            wb->job.live_watch.clock_anchor.reset();
+            settle(w);
+            const int unreported = clock->width();
+            EXPECT_GE(unreported, advance("elapsed unreported"));
+            wb->job.live_watch.clock_anchor = SteadyClock::now();
+            wb->job.live_watch.clock_offset = 5.6;
+            settle(w);
+            EXPECT_LT(clock->width(), unreported) << "the clock kept the room of \"elapsed unreported\"";
+            EXPECT_GE(clock->width(), advance("T+8888.8 s"));
             // The live clock grows a digit: nothing in the row moves or changes width.
             wb->job.live_watch.clock_anchor = SteadyClock::now();
             for (const auto& [before, after] : {std::pair(9.9, 10.0), std::pair(99.9, 100.0), std::pair(999.9, 1000.0)}) {
@@ -676,59 +716,78 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
     }
 }
 
-// The footer's status line composed around a right-to-left value keeps its words at the left in
-// their order: they paint as they do beside a left-to-right value, and the line lays out left to
-// right with the value after them.
-TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
-    install_window_services();
-    struct RefusingHost : Host {
-        std::string error;
-        void request_render() override {}
-        void start_worker(std::function<void()>) override {}
-        std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return error; }
-        void focus_root() override {}
-        void dismiss_palette() override {}
-        void open_palette() override {}
-    };
-    const QString words = QStringLiteral("Read-only window unavailable: ");
-    const std::string values[] = {"abcd efgh", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x90"};  // Hebrew: "שלום א"
-    QImage shown[2];
-    QString texts[2];
-    QFont font;
-    for (int i = 0; i < 2; ++i) {
-        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
-        Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-        RefusingHost host;
-        host.error = values[i];
-        open_readonly_window(wb->connection, std::nullopt, host);
-        settle(w);
-        auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
-        ASSERT_TRUE(status && status->isVisibleTo(w));
-        texts[i] = status->text();
-        font = status->font();
-        shown[i] = status->grab().toImage();
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    ASSERT_TRUE(texts[1].startsWith(words)) << texts[1].toStdString();
-    EXPECT_FALSE(texts[1].isRightToLeft());
-    // The words' cells, short of the last glyph's edge.
-    const int width = QFontMetrics(font).horizontalAdvance(words.chopped(2));
-    EXPECT_EQ(shown[0].copy(0, 0, width, shown[0].height()), shown[1].copy(0, 0, width, shown[1].height()))
-        << "the status words moved with a right-to-left value";
-
-    QTextLayout layout(texts[1], font);
+// A status text laid out as one line in its own direction.
+QTextLine one_line(QTextLayout& layout) {
     QTextOption option;
     option.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(option);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
-    EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
-    for (int at = 1; at <= words.size(); ++at) EXPECT_GT(line.cursorToX(at), line.cursorToX(at - 1)) << at;
-    // The value, in its own direction, lies wholly to the right of the words.
-    for (int at = static_cast<int>(words.size()) + 1; at < texts[1].size(); ++at)
-        EXPECT_GE(line.cursorToX(at), line.cursorToX(static_cast<int>(words.size())) - 0.5) << at;
+    return line;
+}
+
+// The footer's status line composed around a right-to-left value keeps its words at the left in
+// their order: they paint as they do beside a left-to-right value, on the same baseline even where
+// the value's glyphs come from a fallback font with a taller line (CJK: Noto Sans CJK beside DejaVu
+// Sans), and the line lays out left to right with the value after them.
+TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
+    install_window_services();
+    struct Shown {
+        QImage image;
+        QString text;
+        QFont font;
+    };
+    const auto show = [](const std::string& value) {
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        test::RecordingHost host;
+        host.window_error = value;
+        open_readonly_window(wb->connection, std::nullopt, host);
+        settle(w);
+        Shown shown;
+        auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
+        EXPECT_TRUE(status && status->isVisibleTo(w));
+        if (status) shown = {status->grab().toImage(), status->text(), status->font()};
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown;
+    };
+    const QString words = QStringLiteral("Read-only window unavailable: ");
+    const Shown beside_latin = show("abcd efgh");
+    ASSERT_FALSE(beside_latin.image.isNull());
+    QTextLayout latin_layout(beside_latin.text, beside_latin.font);
+    const QTextLine latin_line = one_line(latin_layout);
+    struct Value {
+        const char* what;
+        std::string text;
+        bool taller_line;  // glyphs from a fallback font whose line is taller than the label font's
+    };
+    const Value values[] = {
+        {"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x90", false},                           // "שלום א"
+        {"Hebrew and CJK", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe6\x97\xa5\xe6\x9c\xac", true},  // "שלום 日本"
+    };
+    for (const Value& value : values) {
+        const Shown shown = show(value.text);
+        ASSERT_FALSE(shown.image.isNull()) << value.what;
+        ASSERT_TRUE(shown.text.startsWith(words)) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.isRightToLeft()) << value.what;
+        QTextLayout layout(shown.text, shown.font);
+        const QTextLine line = one_line(layout);
+        // The case shows something only where the line is taller: the font set gives CJK its fallback.
+        EXPECT_EQ(line.ascent() + line.descent() > latin_line.ascent() + latin_line.descent(), value.taller_line)
+            << value.what;
+        // The words' cells, short of the last glyph's edge.
+        const int width = QFontMetrics(shown.font).horizontalAdvance(words.chopped(2));
+        const int height = shown.image.height();
+        EXPECT_EQ(beside_latin.image.copy(0, 0, width, height), shown.image.copy(0, 0, width, height))
+            << "the status words moved with a " << value.what << " value";
+        EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0) << value.what;
+        for (int at = 1; at <= words.size(); ++at) EXPECT_GT(line.cursorToX(at), line.cursorToX(at - 1)) << at;
+        // The value, in its own direction, lies wholly to the right of the words.
+        for (int at = static_cast<int>(words.size()) + 1; at < shown.text.size(); ++at)
+            EXPECT_GE(line.cursorToX(at), line.cursorToX(static_cast<int>(words.size())) - 0.5) << value.what << " " << at;
+    }
 }
 
 // Two right-to-left values in one status line stay in the line's order: the blockers of a plan,
@@ -751,12 +810,7 @@ TEST(RightToLeftText, TwoValuesInAStatusLineKeepTheirOrder) {
     ASSERT_TRUE(text.startsWith(QStringLiteral("Simulation plan: blocked · blockers: "))) << text.toStdString();
     EXPECT_FALSE(text.isRightToLeft());
     QTextLayout layout(text, status->font());
-    QTextOption option;
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = one_line(layout);
     const auto x_of = [&](const std::string& value) { return line.cursorToX(text.indexOf(kit::qstr(value))); };
     EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
     EXPECT_LT(x_of(first), x_of(second)) << "the second blocker shows at the left of the first";

@@ -65,14 +65,14 @@ TEST_F(WindowTest, BindingsReachTheHandlersOfThePageShown) {
     Window* w = open_test_window();
     Workbench& wb = w->workbench();
     QTest::keyClick(w, Qt::Key_G);  // ShowRuns: home only
-    EXPECT_TRUE(wb.runs.sheet_open);
+    EXPECT_TRUE(wb.panes.sheet_open());
     QTest::keyClick(w, Qt::Key_Escape);
-    EXPECT_FALSE(wb.runs.sheet_open);
+    EXPECT_FALSE(wb.panes.sheet_open());
 
     wb.panes.pane = Pane::DemoDiff;
     w->render_now();
     QTest::keyClick(w, Qt::Key_G);  // no handler on the overlay view
-    EXPECT_FALSE(wb.runs.sheet_open);
+    EXPECT_FALSE(wb.panes.sheet_open());
     QTest::keyClick(w, Qt::Key_J);  // SelectNext: overlay only
     EXPECT_EQ(wb.panes.list_index, 1u);
     EXPECT_EQ(wb.panes.pane, Pane::DemoLog);
@@ -84,7 +84,7 @@ TEST_F(WindowTest, BindingsReachTheHandlersOfThePageShown) {
     QTest::keyClick(w, Qt::Key_J);
     EXPECT_EQ(wb.panes.list_index, 2u);
     QTest::keyClick(w, Qt::Key_G);
-    EXPECT_TRUE(wb.runs.sheet_open);
+    EXPECT_TRUE(wb.panes.sheet_open());
     close_window(w);
 }
 
@@ -98,7 +98,7 @@ TEST_F(WindowTest, NoBindingWhileATextInputHasTheFocus) {
     QTest::keyClick(input, Qt::Key_J);
     QTest::keyClick(input, Qt::Key_G);
     EXPECT_EQ(input->text(), "jg");
-    EXPECT_FALSE(w->workbench().runs.sheet_open);
+    EXPECT_FALSE(w->workbench().panes.sheet_open());
     close_window(w);
 }
 

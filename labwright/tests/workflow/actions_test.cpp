@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "recording_host.hpp"
 #include "workflow/actions.hpp"
 
 namespace lw {
@@ -10,17 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct RecordingHost : Host {
-    int renders = 0;
-    int dismissed = 0;
-    int focused = 0;
-    void request_render() override { ++renders; }
-    void start_worker(std::function<void()>) override {}
-    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
-    void focus_root() override { ++focused; }
-    void dismiss_palette() override { ++dismissed; }
-    void open_palette() override {}
-};
+using test::RecordingHost;
 
 void make_ready(SceneState& scene, double duration) {
     SceneSummary summary;
@@ -52,12 +43,12 @@ TEST(Keys, EachKeyShowsItsEffect) {
         {"d", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::CandidateDiff); }},
         {"e", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::Editor); }},
         {"v", Pane::ServiceLogs, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.panes.pane, Pane::Review); }},
-        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.runs.sheet_open); }},
+        {"g", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_TRUE(wb.panes.sheet_open()); }},
         {"f", Pane::Home, [](const Workbench& wb, const RecordingHost&) { EXPECT_EQ(wb.scenes.scene_a.zoom, 1.0f); }},
         {"escape", Pane::Home,
          [](const Workbench& wb, const RecordingHost& host) {
-             EXPECT_FALSE(wb.runs.sheet_open);
-             EXPECT_EQ(host.focused, 1);
+             EXPECT_FALSE(wb.panes.sheet_open());
+             EXPECT_EQ(host.count("focus"), 1);
          }},
     };
     for (const Case& c : cases) {
@@ -65,7 +56,7 @@ TEST(Keys, EachKeyShowsItsEffect) {
         RecordingHost host;
         wb->panes.pane = c.from;
         wb->scenes.scene_a.zoom = 2.5f;
-        wb->runs.sheet_open = std::string_view(c.key) == "escape";
+        wb->panes.overlay = std::string_view(c.key) == "escape" ? HomeOverlay::RunsSheet : HomeOverlay::None;
         EXPECT_TRUE(press(*wb, host, c.key)) << c.key;
         c.check(*wb, host);
         EXPECT_EQ(host.renders, 1) << c.key;
@@ -112,7 +103,7 @@ TEST(Keys, ThePageDecidesWhetherAKeyActs) {
     wb->scenes.scene_a.zoom = 2.5f;
     for (const char* key : {"g", "f", "escape", "ctrl-k", "space", "right", "1", "]"})
         EXPECT_FALSE(press(*wb, host, key)) << key;
-    EXPECT_FALSE(wb->runs.sheet_open);
+    EXPECT_FALSE(wb->panes.sheet_open());
     EXPECT_EQ(wb->scenes.scene_a.zoom, 2.5f);
     EXPECT_EQ(wb->panes.pane, Pane::Review);
     EXPECT_EQ(host.renders, 0);
@@ -233,12 +224,12 @@ TEST(Actions, ReadOnlyIgnoresEditorAndReviewButOpensLogAndDiff) {
 TEST(Actions, ShowRunsDismissesThePaletteWithoutRefocusing) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
-    wb->panes.palette_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
     press(*wb, host, "g");
-    EXPECT_FALSE(wb->panes.palette_open);
-    EXPECT_TRUE(wb->runs.sheet_open);
-    EXPECT_EQ(host.dismissed, 1);
-    EXPECT_EQ(host.focused, 0);
+    EXPECT_FALSE(wb->panes.palette_open());
+    EXPECT_TRUE(wb->panes.sheet_open());
+    EXPECT_EQ(host.count("dismiss"), 1);
+    EXPECT_EQ(host.count("focus"), 0);
 }
 
 }  // namespace

@@ -110,14 +110,15 @@ TEST(Clicks, FlagsAndIndexedRows) {
 TEST(Clicks, RunsChipTogglesAndDropsThePalette) {
     auto wb = home_workbench();
     RecordingHost host;
-    wb->panes.palette_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
     dispatch_click(*wb, host, "home-runs");
-    EXPECT_FALSE(wb->panes.palette_open);
-    EXPECT_TRUE(wb->runs.sheet_open);
+    EXPECT_FALSE(wb->panes.palette_open());
+    EXPECT_TRUE(wb->panes.sheet_open());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss"}));
     dispatch_click(*wb, host, "home-runs");
-    EXPECT_FALSE(wb->runs.sheet_open);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "dismiss"}));  // the focus stays, as g leaves it
+    EXPECT_FALSE(wb->panes.sheet_open());
+    // No palette to dismiss now, and the focus stays, as g leaves it.
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss"}));
 }
 
 TEST(Clicks, ModeAndPlayChipsRunTheActionBodies) {
@@ -165,10 +166,10 @@ TEST(Clicks, JobRowsFindTheirJobAgain) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz"}));
     host.calls.clear();
     // A runs sheet row closes the sheet after acting; a vanished one just closes.
-    wb->runs.sheet_open = true;
+    wb->panes.overlay = HomeOverlay::RunsSheet;
     dispatch_click(*wb, host, "runs-row-gone");
-    EXPECT_FALSE(wb->runs.sheet_open);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"dismiss", "focus"}));
+    EXPECT_FALSE(wb->panes.sheet_open());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"focus"}));
 }
 
 // "More bytes" continues the artifact on view.

@@ -554,14 +554,14 @@ TEST_F(Connect, ReadOnlyWindowThatCannotOpenSaysWhy) {
 }
 
 TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheSheet) {
-    wb->panes.palette_open = true;
-    wb->runs.sheet_open = true;
-    close_overlay(wb->panes, wb->runs, host);
-    EXPECT_FALSE(wb->panes.palette_open);
-    EXPECT_FALSE(wb->runs.sheet_open);
-    wb->runs.sheet_open = true;
-    open_palette(wb->panes, wb->runs, host);
-    EXPECT_FALSE(wb->runs.sheet_open);
+    wb->panes.overlay = HomeOverlay::Palette;
+    wb->panes.overlay = HomeOverlay::RunsSheet;
+    close_overlay(wb->panes, host);
+    EXPECT_FALSE(wb->panes.palette_open());
+    EXPECT_FALSE(wb->panes.sheet_open());
+    wb->panes.overlay = HomeOverlay::RunsSheet;
+    open_palette(wb->panes, host);
+    EXPECT_FALSE(wb->panes.sheet_open());
 }
 
 // Two windows of one process: connecting one changes nothing that the other shows.

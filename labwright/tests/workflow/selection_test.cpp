@@ -128,18 +128,18 @@ TEST_F(Selection, LoadRunSceneStartsTheRunWorkerWithSceneAsGeneration) {
 
 TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
     wb->runs.list = {row("g"), row("p", "slice", "slice_preflight")};
-    wb->panes.palette_open = true;
-    wb->runs.sheet_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
+    wb->panes.overlay = HomeOverlay::RunsSheet;
     choose_run(*wb, host, "g");
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
-    EXPECT_FALSE(wb->panes.palette_open);
-    EXPECT_FALSE(wb->runs.sheet_open);
-    EXPECT_EQ(host.focus_calls, 1);
+    EXPECT_FALSE(wb->panes.palette_open());
+    EXPECT_FALSE(wb->panes.sheet_open());
+    EXPECT_EQ(host.count("focus"), 1);
     choose_run(*wb, host, "p");
     EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("p")}));
-    wb->panes.palette_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
     choose_run(*wb, host, "gone");  // no longer listed: only the overlay closes
-    EXPECT_FALSE(wb->panes.palette_open);
+    EXPECT_FALSE(wb->panes.palette_open());
     EXPECT_EQ(host.windows.size(), 1u);
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
 
@@ -152,14 +152,14 @@ TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
 
 TEST_F(Selection, ChosenArmIsFoundByControlAndSeed) {
     show_run(4, 0);  // healthy 0, faulty 0, healthy 1, faulty 1
-    wb->panes.palette_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
     choose_palette_arm(*wb, host, "healthy_known_good", 1);
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
-    EXPECT_FALSE(wb->panes.palette_open);
-    wb->panes.palette_open = true;
+    EXPECT_FALSE(wb->panes.palette_open());
+    wb->panes.overlay = HomeOverlay::Palette;
     choose_palette_arm(*wb, host, "faulty", 7);  // gone: the arm stays, the overlay closes
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
-    EXPECT_FALSE(wb->panes.palette_open);
+    EXPECT_FALSE(wb->panes.palette_open());
 }
 
 TEST_F(Selection, ArmRule) {

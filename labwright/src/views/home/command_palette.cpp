@@ -14,12 +14,24 @@
 #include "workflow/actions.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/launchers.hpp"
+#include "views/window.hpp"
 
 namespace lw {
 
 namespace {
 
 constexpr int key_role = Qt::UserRole + 1;
+
+// The palette's keys while its query has the focus, read as the window reads every key press
+// (keystroke_of); any other key types into the query.
+struct PaletteKey {
+    Keystroke key;
+    PaletteStep step;
+};
+constexpr PaletteKey palette_keys[] = {
+    {"up", PaletteStep::Previous},  {"down", PaletteStep::Next}, {"enter", PaletteStep::Choose},
+    {"escape", PaletteStep::Dismiss}, {"tab", PaletteStep::Stay},
+};
 constexpr int text_indent = 12;
 
 // Headings and rows alike start 12 px in from the panel's border; the selected row is filled
@@ -89,9 +101,11 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
 }
 
 void CommandPaletteSection::open_palette() {
-    // Every opening starts with an empty query.
+    // Every opening starts with an empty query and builds its list from that query alone,
+    // whatever the last palette showed.
+    shown_.reset();
     query_->clear();
-    shown_.clear();
+    refilter();
     choosing_ = false;
     focus_pending_ = true;
 }
@@ -129,13 +143,13 @@ std::string CommandPaletteSection::selected_key() const {
 
 void CommandPaletteSection::refilter() {
     std::vector<home::PaletteGroup> filtered = home::filter_palette(groups_, query_->text().toStdString());
-    if (filtered == shown_ && list_->count() > 0) return;
+    if (shown_ == filtered) return;  // the list shows these groups already
     const std::string keep = selected_key();
     shown_ = std::move(filtered);
     list_->clear();
     QListWidgetItem* select = nullptr;
     QListWidgetItem* first = nullptr;
-    for (const home::PaletteGroup& group : shown_) {
+    for (const home::PaletteGroup& group : *shown_) {
         auto* heading = new QListWidgetItem(kit::qstr(display_text(group.name)), list_);
         heading->setFlags(Qt::NoItemFlags);
         QFont font = heading->font();
@@ -149,7 +163,7 @@ void CommandPaletteSection::refilter() {
             if (!keep.empty() && item.key == keep) select = row;
         }
     }
-    if (shown_.empty()) {
+    if (shown_->empty()) {
         // Nothing to choose: Enter finds no selected item and does nothing.
         auto* none = new QListWidgetItem(QString::fromUtf8(home::palette_no_matches), list_);
         none->setFlags(Qt::NoItemFlags);
@@ -174,34 +188,36 @@ void CommandPaletteSection::move_selection(int step) {
 }
 
 bool CommandPaletteSection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == query_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        switch (key->key()) {
-            case Qt::Key_Up: move_selection(-1); return true;
-            case Qt::Key_Down: move_selection(1); return true;
-            case Qt::Key_Return:
-            case Qt::Key_Enter: {
-                const std::string chosen = selected_key();
-                if (!chosen.empty()) choose(chosen);
-                return true;
-            }
-            case Qt::Key_Escape:
-                if (!query_->text().isEmpty()) {
-                    query_->clear();
-                } else {
-                    // A dismissal closes the overlay as Escape on the screen does.
-                    QTimer::singleShot(0, this, [this] { close_overlay_from_palette(); });
+    if (watched == query_ && event->type() == QEvent::KeyPress)
+        if (const std::optional<Keystroke> keystroke = keystroke_of(*static_cast<QKeyEvent*>(event)))
+            for (const PaletteKey& row : palette_keys)
+                if (row.key == *keystroke) {
+                    run_step(row.step);
+                    return true;
                 }
-                return true;
-            default: break;
-        }
-    }
     return PaletteSection::eventFilter(watched, event);
+}
+
+void CommandPaletteSection::run_step(PaletteStep step) {
+    switch (step) {
+    case PaletteStep::Previous: move_selection(-1); return;
+    case PaletteStep::Next: move_selection(1); return;
+    case PaletteStep::Choose:
+        if (const std::string chosen = selected_key(); !chosen.empty()) choose(chosen);
+        return;
+    case PaletteStep::Dismiss:
+        // Escape clears a query first; an empty one closes the overlay as Escape on the screen does.
+        if (!query_->text().isEmpty()) query_->clear();
+        else QTimer::singleShot(0, this, [this] { close_overlay_from_palette(); });
+        return;
+    case PaletteStep::Stay: return;  // the query is the palette's one stop
+    }
 }
 
 void CommandPaletteSection::choose(const std::string& key) {
     if (choosing_) return;
-    for (const home::PaletteGroup& group : shown_)
+    if (!shown_) return;
+    for (const home::PaletteGroup& group : *shown_)
         for (const home::PaletteItem& item : group.items)
             if (item.key == key) {
                 choosing_ = true;
@@ -213,7 +229,7 @@ void CommandPaletteSection::choose(const std::string& key) {
 
 void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
     choosing_ = false;
-    if (!context_.workbench.panes.palette_open) return;  // closed meanwhile
+    if (!context_.workbench.panes.palette_open()) return;  // closed meanwhile
     if (item.action) {
         context_.choose_palette_command();
         // After the close has taken effect, so that an action that opens something finds the
@@ -228,7 +244,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
 }
 
 void CommandPaletteSection::close_overlay_from_palette() {
-    if (context_.workbench.panes.palette_open) context_.close_overlay();
+    if (context_.workbench.panes.palette_open()) context_.close_overlay();
 }
 
 }  // namespace lw

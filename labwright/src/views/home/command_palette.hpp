@@ -1,9 +1,11 @@
 // The command palette "palette-overlay": a query line over a grouped list, with its own keys
-// (Up, Down, Enter, Escape). It is built once per window and refreshed from the Workbench on
-// every render without losing its query or selection. A choice closes it first; the chosen
+// (Up, Down, Enter, Escape, Tab), read as the window reads every key press. It is built once
+// per window and refreshed from the Workbench on every render without losing its query or
+// selection. A choice closes it first; the chosen
 // item's action runs queued after that, so an action that opens something finds it closed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@ class QListWidget;
 class QListWidgetItem;
 
 namespace lw {
+
+// What a key of the palette's own does.
+enum class PaletteStep : std::uint8_t { Previous, Next, Choose, Dismiss, Stay };
 
 class CommandPaletteSection : public PaletteSection {
     Q_OBJECT
@@ -38,6 +43,7 @@ protected:
 private:
     void refilter();
     void move_selection(int step);
+    void run_step(PaletteStep step);
     void run_choice(const home::PaletteItem& item);
     void close_overlay_from_palette();
 
@@ -45,7 +51,8 @@ private:
     QLineEdit* query_;
     QListWidget* list_;
     std::vector<home::PaletteGroup> groups_;
-    std::vector<home::PaletteGroup> shown_;
+    // The groups the list shows; none before the list is built for the query.
+    std::optional<std::vector<home::PaletteGroup>> shown_;
     bool focus_pending_ = false;
     bool choosing_ = false;
 };

@@ -23,6 +23,32 @@ void on_click(Button* button, PageContext& context, const char* id) {
 namespace {
 
 constexpr const char* more_id = "home-header-more";
+
+// One right-end control: its element id, how it is made, and how the header model sets it.
+struct HeaderControlRow {
+    HeaderControl value;
+    const char* id;
+    kit::Chip* (*make)(QWidget* parent, const char* id);
+    void (*apply)(kit::Chip* chip, const frame::HomeHeader& header);
+};
+
+kit::Chip* plain_chip(QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id)); }
+
+constexpr std::array header_control_rows{
+    HeaderControlRow{HeaderControl::Search, element::palette_open,
+                     [](QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id), kit::Chip::Look::Field); },
+                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply_field(h.search_text); }},
+    HeaderControlRow{HeaderControl::Runs, element::home_runs, plain_chip,
+                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply(h.runs.label, h.runs.active, h.runs.muted); }},
+    HeaderControlRow{HeaderControl::Details, element::home_open_inspector, plain_chip,
+                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply(h.details.label, h.details.active, h.details.muted); }},
+    HeaderControlRow{HeaderControl::Connect, element::home_connect, plain_chip,
+                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply(h.connect.label, h.connect.active, h.connect.muted); }},
+    HeaderControlRow{HeaderControl::Theme, element::theme_toggle,
+                     [](QWidget* parent, const char*) -> kit::Chip* { return new kit::ThemeToggle(parent); },
+                     [](kit::Chip* chip, const frame::HomeHeader&) { static_cast<kit::ThemeToggle*>(chip)->apply(); }},
+};
+static_assert(rows_in_enum_order<HeaderControl>(header_control_rows), "one row per header control, in header order");
 constexpr const char* brand_mark = "◇";
 constexpr int context_least = 80;  // the context line has this much or leaves the row
 
@@ -40,15 +66,24 @@ private:
     kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
 };
 
-// The width of the live clock's widest text: "elapsed unreported", or its widest form up to
-// "T+9999.9 s", whichever its digits. The clock then moves nothing as its text grows, and is
-// never squeezed below a text it shows.
-int clock_room(const QFont& font) {
+// The form of a clock text: 0 for "elapsed unreported", else the count of its whole-second
+// digits, at least 4 (so "T+5.6 s" reserves up to "T+9999.9 s").
+int clock_form(const std::string& text) {
+    if (text == frame::live_clock_unreported) return 0;
+    const std::size_t digits = text.find('.') == std::string::npos ? 0 : text.find('.') - 2;
+    return std::max(4, static_cast<int>(digits));
+}
+
+// The width of the widest text of the clock's form: "elapsed unreported" before the job reports
+// running, after it the widest elapsed time of that many digits, whichever the digits. The
+// clock then moves nothing as it ticks, and is never squeezed below a text it shows.
+int clock_room(const QFont& font, int form) {
     const QFontMetricsF metrics(font);
-    qreal widest = metrics.horizontalAdvance(kit::qstr(frame::live_clock_unreported));
+    if (form == 0) return static_cast<int>(std::ceil(metrics.horizontalAdvance(kit::qstr(frame::live_clock_unreported)))) + 1;
+    qreal widest = 0;
     for (char digit = '0'; digit <= '9'; ++digit) {
         const QString d(QLatin1Char{digit});
-        widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("T+") + d.repeated(4) + QStringLiteral(".") + d +
+        widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("T+") + d.repeated(form) + QStringLiteral(".") + d +
                                                             QStringLiteral(" s")));
     }
     return static_cast<int>(std::ceil(widest)) + 1;
@@ -89,27 +124,19 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     on_click(stop_, context_, element::live_stop);
     safety_ = new kit::TonePill(this, QStringLiteral("home-safety"));
 
-    search_ = new kit::Chip(this, QString::fromLatin1(element::palette_open), kit::Chip::Look::Field);
-    on_click(search_, context_, element::palette_open);
-    runs_ = new kit::Chip(this, QString::fromLatin1(element::home_runs));
-    on_click(runs_, context_, element::home_runs);
-    details_ = new kit::Chip(this, QString::fromLatin1(element::home_open_inspector));
-    on_click(details_, context_, element::home_open_inspector);
-    connect_ = new kit::Chip(this, QString::fromLatin1(element::home_connect));
-    on_click(connect_, context_, element::home_connect);
-    theme_ = new kit::ThemeToggle(this);
-    on_click(theme_, context_, element::theme_toggle);
+    for (const HeaderControlRow& r : header_control_rows) {
+        kit::Chip*& chip = controls_[static_cast<std::size_t>(r.value)];
+        chip = r.make(this, r.id);
+        on_click(chip, context_, r.id);
+    }
 
     more_ = new kit::Chip(this, QString::fromLatin1(more_id));
     more_->set_tip(QStringLiteral("More"));
     QObject::connect(more_, &QPushButton::clicked, this, [this] { menu_open() ? close_menu() : open_menu(); });
     menu_ = new HeaderMenu(parent);
     menu_column_ = kit::vbox(menu_, 6, QMargins(8, 8, 8, 8));
-    // A press outside the menu closes it and still acts where it lands: no click is lost.
-    menu_closer_ = new kit::ClickOutside(parent, [this] { close_menu(); }, true, kit::ClickOutside::Press::PassedOn);
-    menu_closer_->setObjectName(QStringLiteral("home-header-menu-closer"));
     // An entry does what the control does in the row, and closes the menu.
-    for (kit::Chip* chip : {search_, runs_, details_, connect_, static_cast<kit::Chip*>(theme_)})
+    for (kit::Chip* chip : controls_)
         QObject::connect(chip, &QPushButton::clicked, this, [this, chip] {
             if (menu_->isAncestorOf(chip)) close_menu();
         });
@@ -120,10 +147,10 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     row->addWidget(freshness_);
     row->addWidget(live_clock_);
     row->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(stop_), static_cast<QWidget*>(safety_), static_cast<QWidget*>(search_),
-                       static_cast<QWidget*>(runs_), static_cast<QWidget*>(details_), static_cast<QWidget*>(connect_),
-                       static_cast<QWidget*>(theme_), static_cast<QWidget*>(more_)})
-        row->addWidget(w);
+    row->addWidget(stop_);
+    row->addWidget(safety_);
+    for (kit::Chip* chip : controls_) row->addWidget(chip);
+    row->addWidget(more_);
     more_->hide();
     placed_ = Fit{};
 }
@@ -141,9 +168,11 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     kit::set_visible(live_clock_, h.live_clock.has_value());
     if (h.live_clock) {
         live_clock_->apply(*h.live_clock, Slot::Text, kit::normal_px, 600);
-        if (clock_font_ != live_clock_->font() || clock_room_ == 0) {
+        const int form = clock_form(*h.live_clock);
+        if (clock_font_ != live_clock_->font() || clock_room_ == 0 || clock_form_ != form) {
             clock_font_ = live_clock_->font();
-            clock_room_ = clock_room(clock_font_);
+            clock_form_ = form;
+            clock_room_ = clock_room(clock_font_, form);
         }
         if (live_clock_->minimumWidth() != clock_room_) live_clock_->setMinimumWidth(clock_room_);
     }
@@ -151,11 +180,7 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     if (h.stop) stop_->apply(h.stop->label, h.stop->active, h.stop->muted);
     safety_->apply(h.safety.text, h.safety.tone);
 
-    search_->apply_field(h.search_text);
-    runs_->apply(h.runs.label, h.runs.active, h.runs.muted);
-    details_->apply(h.details.label, h.details.active, h.details.muted);
-    connect_->apply(h.connect.label, h.connect.active, h.connect.muted);
-    theme_->apply();
+    for (const HeaderControlRow& r : header_control_rows) r.apply(controls_[static_cast<std::size_t>(r.value)], h);
     more_->apply("⋯", menu_open(), false);
     fit();
 }
@@ -163,13 +188,6 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
 void HomeHeaderBar::resizeEvent(QResizeEvent* event) {
     Section::resizeEvent(event);
     fit();
-}
-
-void HomeHeaderBar::hideEvent(QHideEvent* event) {
-    // The page went (a pane opened): the menu goes with it, and so does its closer, which
-    // would take the first press on the page shown instead.
-    close_menu();
-    Section::hideEvent(event);
 }
 
 int HomeHeaderBar::brand_width(bool whole) const {
@@ -189,7 +207,6 @@ void HomeHeaderBar::fit() {
             kept += width_of(w);
             ++kept_items;
         }
-    QWidget* const controls[5] = {search_, runs_, details_, connect_, theme_};
     const QMargins margins = row_->contentsMargins();
     const auto needed = [&](const Fit& f) {
         int sum = margins.left() + margins.right() + brand_width(f.brand) + kept;
@@ -200,8 +217,8 @@ void HomeHeaderBar::fit() {
         };
         if (f.context) add(context_least);
         if (f.safety) add(width_of(safety_));
-        for (int i = 0; i < f.controls; ++i) add(width_of(controls[i]));
-        if (f.controls < 5 || !f.safety) add(width_of(more_));
+        for (std::size_t i = 0; i < f.controls; ++i) add(width_of(controls_[i]));
+        if (f.controls < header_control_count || !f.safety) add(width_of(more_));
         return sum + row_->spacing() * (items - 1);
     };
     Fit f;
@@ -224,29 +241,30 @@ void HomeHeaderBar::place(const Fit& f) {
     kit::set_visible(context_line_, f.context);
     if (placed_ == f) return;
     placed_ = f;
-    QWidget* const controls[5] = {search_, runs_, details_, connect_, theme_};
-    for (QWidget* w : {static_cast<QWidget*>(safety_), controls[0], controls[1], controls[2], controls[3], controls[4]}) {
+    const auto take = [this](QWidget* w) {
         row_->removeWidget(w);
         menu_column_->removeWidget(w);
-    }
+    };
+    take(safety_);
+    for (kit::Chip* chip : controls_) take(chip);
     row_->removeWidget(more_);
     int at = row_->indexOf(stop_) + 1;
     if (f.safety) row_->insertWidget(at++, safety_);
     else menu_column_->addWidget(safety_, 0, Qt::AlignLeft);
-    for (int i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < header_control_count; ++i) {
         const bool in_row = i < f.controls;
-        if (in_row) row_->insertWidget(at++, controls[i]);
-        else menu_column_->addWidget(controls[i]);
+        kit::Chip* chip = controls_[i];
+        if (in_row) row_->insertWidget(at++, chip);
+        else menu_column_->addWidget(chip);
         // In the menu an entry takes the menu's width, its label at the left.
-        auto* chip = static_cast<kit::Chip*>(controls[i]);
         chip->setSizePolicy(in_row ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
         chip->set_label_alignment(in_row ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     }
-    const bool menu_used = f.controls < 5 || !f.safety;
+    const bool menu_used = f.controls < header_control_count || !f.safety;
     row_->insertWidget(at, more_);
     // Moved to another parent, a widget is hidden until shown again.
-    for (QWidget* w : {static_cast<QWidget*>(safety_), controls[0], controls[1], controls[2], controls[3], controls[4]})
-        w->setVisible(true);
+    safety_->setVisible(true);
+    for (kit::Chip* chip : controls_) chip->setVisible(true);
     kit::set_visible(more_, menu_used);
     if (!menu_used) close_menu();
 }
@@ -267,19 +285,20 @@ void HomeHeaderBar::open_menu() {
     if (menu_open() || more_->isHidden()) return;
     place_menu();
     menu_->show();
-    menu_->raise();
     more_->apply("⋯", true, false);
-    menu_closer_->arm({menu_, more_});
+    if (owner_) owner_->shown(menu_id_);
 }
 
 void HomeHeaderBar::close_menu() {
-    menu_closer_->disarm();
+    if (owner_) owner_->gone(menu_id_);
     if (!menu_->isHidden()) menu_->hide();
     more_->apply("⋯", false, false);
 }
 
-void HomeHeaderBar::raise_menu() {
-    if (menu_open()) menu_->raise();
+void HomeHeaderBar::own_menu_by(kit::OverlayOwner* owner) {
+    owner_ = owner;
+    // A press on the chip toggles the menu; one anywhere else dismisses it.
+    menu_id_ = owner->add({menu_, {menu_, more_}, [this] { close_menu(); }, false, true});
 }
 
 HomeFooterBar::HomeFooterBar(QWidget* parent, PageContext& context) : Section(parent, context) {

@@ -10,12 +10,19 @@
 #include <optional>
 #include <string>
 
-#include "views/kit/click_outside.hpp"
+#include "views/kit/overlay_owner.hpp"
 #include "views/kit/kit.hpp"
 #include "views/section.hpp"
+#include "protocol/enum_rows.hpp"
 #include "workflow/modes.hpp"
 
 namespace lw {
+
+// The controls at the header's right end, in header order; the ones that leave the row for the
+// menu go from the end. Their rows (element id, make, apply) are in home_bars.cpp; the
+// constructor, the fitting, the placing, the menu and the apply all walk them.
+enum class HeaderControl : std::uint8_t { Search, Runs, Details, Connect, Theme };
+inline constexpr std::size_t header_control_count = enum_count<HeaderControl>();
 
 // Every header control is whole, in the row or in the header's menu. Where the row cannot
 // hold them all, the context line gives way first (down to 80 px); then the controls leave the
@@ -34,18 +41,17 @@ public:
     bool menu_open() const;
     void open_menu();
     void close_menu();
-    // Keeps a menu opened over an overlay above it.
-    void raise_menu();
+    // The menu joins the page's other transient overlays under their one owner.
+    void own_menu_by(kit::OverlayOwner* owner);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    // How the row holds its items: how many of the five right-end controls stay (from the
-    // left), and whether the context line, the whole brand and the safety pill do.
+    // How the row holds its items: how many of the right-end controls stay (from the left),
+    // and whether the context line, the whole brand and the safety pill do.
     struct Fit {
-        int controls = 5;
+        std::size_t controls = header_control_count;
         bool context = true;
         bool brand = true;
         bool safety = true;
@@ -65,20 +71,18 @@ private:
     kit::TextLabel* live_clock_;
     kit::Chip* stop_;
     kit::TonePill* safety_;
-    kit::Chip* search_;
-    kit::Chip* runs_;
-    kit::Chip* details_;
-    kit::Chip* connect_;
-    kit::ThemeToggle* theme_;
+    std::array<kit::Chip*, header_control_count> controls_{};
     kit::Chip* more_;
     QWidget* menu_;
-    kit::ClickOutside* menu_closer_;
+    kit::OverlayOwner* owner_ = nullptr;
+    kit::OverlayOwner::Id menu_id_ = 0;
     std::string brand_text_;
     std::optional<Fit> placed_;
     bool brand_whole_ = true;
     mutable kit::TextWidth brand_width_;
     QFont clock_font_;
     int clock_room_ = 0;
+    int clock_form_ = -1;
 };
 
 // Every footer text is one line. Where they do not all fit, the status line gives way first,

@@ -134,14 +134,21 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
     root->addWidget(main_row, 1);
     root->addWidget(footer_);
 
-    // The overlays lie outside the layout, above every section, from 56 px down: the header
-    // stays uncovered, so that each of its controls keeps its own click while one is open.
+    // The overlays lie outside the layout, above every section, from 56 px down. One owner
+    // holds them and the header's menu: a press outside the open one (the header included)
+    // dismisses it as Escape does and goes no further.
     palette_ = make_palette_overlay(this);
     runs_sheet_ = make_runs_sheet(this);
     palette_->hide();
     runs_sheet_->hide();
-    // As Escape does; the press goes no further.
-    overlay_closer_ = new kit::ClickOutside(this, [this] { context_.close_overlay(); });
+    overlays_ = new kit::OverlayOwner(this);
+    overlays_->setObjectName(QStringLiteral("home-overlay-owner"));
+    const auto close_shown = [this] {
+        if (context_.workbench.panes.overlay != HomeOverlay::None) context_.close_overlay();
+    };
+    palette_id_ = overlays_->add({palette_, {palette_->panel()}, close_shown, true});
+    sheet_id_ = overlays_->add({runs_sheet_, {runs_sheet_->panel()}, close_shown, false});
+    header_->own_menu_by(overlays_);
     for (Section* s : {live_panel_, live_events_, scene_b_, differences_}) s->hide();
 }
 
@@ -169,23 +176,16 @@ void HomePage::apply(const Workbench& wb, Instant now) {
     show_section(task_dock_, true, wb);
     footer_->apply(wb, frame_);
 
-    // An overlay that opens closes the header's menu rather than open under it.
-    if (layout.overlay != shown_overlay_ && layout.overlay != frame::HomeOverlay::None) header_->close_menu();
-    shown_overlay_ = layout.overlay;
-    const bool palette_shown = layout.overlay == frame::HomeOverlay::Palette;
-    const bool sheet_shown = layout.overlay == frame::HomeOverlay::RunsSheet;
+    const bool palette_shown = layout.overlay == HomeOverlay::Palette;
+    const bool sheet_shown = layout.overlay == HomeOverlay::RunsSheet;
     show_section(palette_, palette_shown, wb);
     show_section(runs_sheet_, sheet_shown, wb);
-    if (palette_shown) palette_->raise();
-    if (sheet_shown) runs_sheet_->raise();
-    if (palette_shown || sheet_shown)
-        overlay_closer_->arm({palette_shown ? palette_->panel() : runs_sheet_->panel(), header_, header_->menu()});
-    else
-        overlay_closer_->disarm();
-    header_->raise_menu();
+    // The owner learns what the Workbench shows: an overlay that opens dismisses the menu.
+    for (const auto& [id, shown] : {std::pair{palette_id_, palette_shown}, std::pair{sheet_id_, sheet_shown}}) {
+        if (shown) overlays_->shown(id);
+        else overlays_->gone(id);
+    }
 }
-
-void HomePage::close_header_menu() { header_->close_menu(); }
 
 // The stage keeps a usable width for each of its panels: where the fixed columns beside it would
 // leave less, the sidebar and the column at the stage's right give way together, each in

@@ -1,6 +1,6 @@
 // The home screen of a window: header, task strip, main row (sidebar, then the centre column
 // of stage row, timeline block and task dock), footer, and at most one overlay above it all
-// (the command palette, else the runs sheet). The page computes the home frame model once per
+// (the command palette or the runs sheet; the header's menu shares their owner). The page computes the home frame model once per
 // render and hands it to every section it shows.
 //
 // How a section plugs in:
@@ -17,7 +17,7 @@
 
 #include <QWidget>
 
-#include "views/kit/click_outside.hpp"
+#include "views/kit/overlay_owner.hpp"
 #include "views/section.hpp"
 #include "views/kit/slot_fill.hpp"
 
@@ -38,8 +38,8 @@ public:
     void apply(const Workbench& wb, Instant now);
 
     PaletteSection* palette_overlay() const { return palette_; }
-    // Something else takes the input (a key ran an action): the header's menu closes.
-    void close_header_menu();
+    // The one owner of the palette, the runs sheet and the header's menu.
+    kit::OverlayOwner* overlays() const { return overlays_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,9 +79,9 @@ private:
     HomeFooterBar* footer_;
     PaletteSection* palette_;
     RunsSheetSection* runs_sheet_;
-    // A press outside the open overlay's panel (and outside the header) closes the overlay.
-    kit::ClickOutside* overlay_closer_;
-    frame::HomeOverlay shown_overlay_ = frame::HomeOverlay::None;
+    kit::OverlayOwner* overlays_;
+    kit::OverlayOwner::Id palette_id_ = 0;
+    kit::OverlayOwner::Id sheet_id_ = 0;
 };
 
 }  // namespace lw

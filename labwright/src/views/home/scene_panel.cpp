@@ -17,6 +17,7 @@ constexpr int compact_margin = 4;
 constexpr int body_max_width = 420;
 constexpr int title_least = 96;      // the title keeps this much beside the header's badges
 constexpr int header_padding = 12;   // each side of the header row
+constexpr int header_line = 36;      // the header's height, a line more with its badges below
 
 
 }  // namespace
@@ -103,9 +104,22 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
 
     header_ = new QWidget(this);
     header_->setObjectName(a ? QStringLiteral("scene-panel-header") : QStringLiteral("scene-panel-b-header"));
-    header_->setFixedHeight(36);
-    QHBoxLayout* row = kit::hbox(header_, kit::rem_px / 2, QMargins(12, 0, 12, 0));
+    header_->setFixedHeight(header_line);
+    QVBoxLayout* lines = kit::vbox(header_, 0, QMargins(header_padding, 0, header_padding, 0));
+    auto* top = new QWidget(header_);
+    top->setFixedHeight(header_line);
+    QHBoxLayout* row = kit::hbox(top, kit::rem_px / 2);
+    title_row_ = row;
+    lines->addWidget(top);
+    auto* below = new QWidget(header_);
+    below->setFixedHeight(header_line - 8);
+    badge_row_ = kit::hbox(below, kit::rem_px / 2, QMargins(0, 0, 0, 8));
+    badge_row_->addStretch(1);
+    lines->addWidget(below);
+    below->hide();
     const QString prefix = a ? QStringLiteral("scene-panel") : QStringLiteral("scene-panel-b");
+    top->setObjectName(prefix + QStringLiteral("-header-line"));
+    below->setObjectName(prefix + QStringLiteral("-badge-line"));
     view_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-view-pill"));
     later_pill_ = new kit::TonePill(header_, prefix + QStringLiteral("-later-pill"));
     title_ = new kit::TextLabel(header_, prefix + QStringLiteral("-title"), true);
@@ -162,6 +176,24 @@ void ScenePanel::fit_header() {
     const bool view = view_pills_ && room >= 0;
     kit::set_visible(later_pill_, later);
     kit::set_visible(view_pill_, view);
+    // The title's room beside what stays in its line, against its whole width.
+    int beside = 0;
+    for (const kit::TonePill* pill : {playback_pill_, pose_pill_})
+        if (!pill->isHidden()) beside += pill->sizeHint().width() + kit::rem_px / 2;
+    if (view) beside += view_pill_->sizeHint().width() + kit::rem_px / 2;
+    if (later) beside += later_pill_->sizeHint().width() + kit::rem_px / 2;
+    const int title_room = width() - 2 - 2 * header_padding - beside;
+    const bool below = (!playback_pill_->isHidden() || !pose_pill_->isHidden()) && title_room < title_->sizeHint().width();
+    if (below == badges_below_ && header_->height() == (below ? 2 * header_line - 8 : header_line)) return;
+    badges_below_ = below;
+    for (kit::TonePill* pill : {playback_pill_, pose_pill_}) {
+        title_row_->removeWidget(pill);
+        badge_row_->removeWidget(pill);
+        if (below) badge_row_->insertWidget(badge_row_->count() - 1, pill, 0, Qt::AlignVCenter);
+        else title_row_->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    badge_row_->parentWidget()->setVisible(below);
+    header_->setFixedHeight(below ? 2 * header_line - 8 : header_line);
 }
 
 bool ScenePanel::eventFilter(QObject* watched, QEvent* event) {

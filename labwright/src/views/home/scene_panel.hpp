@@ -14,6 +14,7 @@
 #include "views/section.hpp"
 
 class QScrollArea;
+class QHBoxLayout;
 
 namespace lw::views {
 
@@ -70,12 +71,16 @@ protected:
 
 private:
     // Where the header cannot hold its badges whole beside the title, the two view badges
-    // (fixed texts) leave it, "3D · later" first; the playback and pose badges stay.
+    // (fixed texts) leave it, "3D · later" first; where the title still cannot read whole
+    // beside the playback and pose badges, those go to a second line below it.
     void fit_header();
     bool view_pills_ = false;
     kit::PanelLook look_{Slot::PanelBackground, Slot::Border, 8};
     ArmSide side_;
     QWidget* header_;
+    QHBoxLayout* title_row_;
+    QHBoxLayout* badge_row_;
+    bool badges_below_ = false;
     kit::TonePill* view_pill_;
     kit::TonePill* later_pill_;
     kit::TextLabel* title_;

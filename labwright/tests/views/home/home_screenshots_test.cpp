@@ -45,7 +45,7 @@ void fill(Workbench& wb) {
     wb.scenes.scene_a.run_job_id = wb.runs.list[1].id;
     wb.scenes.scene_a.run_label = "Paired simulation · run1001";
     wb.scenes.scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"candidate", 9}};
-    wb.scenes.scene_a.status_text = "ready";
+    wb.scenes.scene_a.status = {ScenePhase::Ready, "ready"};
     wb.workflow.current_candidate = Candidate{};
 }
 
@@ -90,7 +90,7 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     save(w, "home-replay-palette");
     EXPECT_TRUE(palette->isVisible());
     EXPECT_EQ(palette->query()->text(), "run");
-    close_overlay(wb->panes, wb->runs, *w);
+    close_overlay(wb->panes, *w);
 
     wb->scenes.view_mode = Mode::Compare;
     wb->scenes.scene_b.run_job_id = wb->scenes.scene_a.run_job_id;
@@ -100,10 +100,10 @@ TEST(HomeScreenshots, ReplayCompareLive) {
     save(w, "home-compare");
     EXPECT_TRUE(drawn_selected(w, "mode-compare"));
     EXPECT_FALSE(drawn_selected(w, "mode-replay"));
-    wb->runs.sheet_open = true;
+    wb->panes.overlay = HomeOverlay::RunsSheet;
     save(w, "home-compare-runs");
     EXPECT_TRUE(shows_colour(painted(w, "runs-rows"), kit::colour(Slot::ActiveChipBackground)));
-    wb->runs.sheet_open = false;
+    wb->panes.overlay = HomeOverlay::None;
 
     wb->scenes.view_mode = Mode::Live;
     wb->job.current_job_id = "0123456789abcdef0123";

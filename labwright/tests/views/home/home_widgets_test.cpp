@@ -116,7 +116,7 @@ TEST_F(HomeWidgets, PaletteRunsACommandAfterItCloses) {
     connected_with_runs();
     click("palette-open");
     window_->render_now();
-    ASSERT_TRUE(wb().panes.palette_open);
+    ASSERT_TRUE(wb().panes.palette_open());
     auto* palette = find<CommandPaletteSection>("palette-overlay");
     ASSERT_NE(palette, nullptr);
     ASSERT_TRUE(palette->isVisible());
@@ -128,7 +128,7 @@ TEST_F(HomeWidgets, PaletteRunsACommandAfterItCloses) {
     QTest::keyClick(palette->query(), Qt::Key_Return);
     // The choice closes the palette, then ShowRuns opens the sheet (the other order would
     // close the sheet again at once).
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open && wb().runs.sheet_open; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open() && wb().panes.sheet_open(); }, 2000));
     window_->render_now();
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(find("runs-sheet")->isVisible());
@@ -141,9 +141,9 @@ TEST_F(HomeWidgets, PaletteEscapeClearsTheQueryThenCloses) {
     QTest::keyClicks(palette->query(), "zz");
     QTest::keyClick(palette->query(), Qt::Key_Escape);
     EXPECT_EQ(palette->query()->text(), "");
-    EXPECT_TRUE(wb().panes.palette_open);
+    EXPECT_TRUE(wb().panes.palette_open());
     QTest::keyClick(palette->query(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().panes.palette_open(); }, 2000));
 }
 
 TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
@@ -161,8 +161,8 @@ TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
     QTest::keyClick(palette->query(), Qt::Key_Return);
     QApplication::processEvents();
     window_->render_now();
-    EXPECT_TRUE(wb().panes.palette_open);
-    EXPECT_FALSE(wb().runs.sheet_open);
+    EXPECT_TRUE(wb().panes.palette_open());
+    EXPECT_FALSE(wb().panes.sheet_open());
     EXPECT_EQ(wb().panes.pane, Pane::Home);
     // A query that matches again lists the items, and nothing else.
     palette->query()->setText(QStringLiteral("Runs"));
@@ -173,7 +173,7 @@ TEST_F(HomeWidgets, PaletteSaysNoMatchesAndEnterDoesNothing) {
 
 TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     connected_with_runs();
-    wb().runs.sheet_open = true;
+    wb().panes.overlay = HomeOverlay::RunsSheet;
     window_->render_now();
     auto* sheet = find<RunsSheetSection>("runs-sheet");
     ASSERT_NE(sheet, nullptr);
@@ -183,7 +183,7 @@ TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     EXPECT_EQ(row.data(RunsListModel::cell_text_role + 4).toString(), "Result only");
     const std::size_t before = Window::open_windows().size();
     QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {}, sheet->list()->visualRect(row).center());
-    EXPECT_FALSE(wb().runs.sheet_open);
+    EXPECT_FALSE(wb().panes.sheet_open());
     EXPECT_EQ(Window::open_windows().size(), before + 1);
     QApplication::processEvents();
     window_->render_now();

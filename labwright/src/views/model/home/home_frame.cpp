@@ -49,7 +49,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
     h.search_text = "Search  " + key_hint(Action::OpenPalette);
-    h.runs = ChipModel{element::home_runs, "Runs", wb.runs.sheet_open, false};
+    h.runs = ChipModel{element::home_runs, "Runs", wb.panes.sheet_open(), false};
     h.details = ChipModel{element::home_open_inspector, "Details", false, false};
     h.connect = ChipModel{element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
 
@@ -67,8 +67,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     else if (v.compare_active && v.a_ready && v.b_taken) l.side = SidePanel::Differences;
     else l.side = SidePanel::Inspector;
     l.dock_height = wb.scenes.view_mode == Mode::Replay ? 212 : 42;
-    if (wb.panes.palette_open) l.overlay = HomeOverlay::Palette;
-    else if (wb.runs.sheet_open) l.overlay = HomeOverlay::RunsSheet;
+    l.overlay = wb.panes.overlay;
     if (live) f.live_panel = home::live_panel_model(wb.job, now);
     return f;
 }

@@ -91,15 +91,12 @@ struct HomeFooter {
 
 // What the stage row holds beside the scene panels.
 enum class SidePanel : std::uint8_t { None, Differences, Inspector };
-// The one overlay above the screen; the palette wins over the runs sheet.
-enum class HomeOverlay : std::uint8_t { None, Palette, RunsSheet };
-
 struct HomeLayout {
     bool live = false;             // live panel and events instead of the scene panels
     bool scene_b = false;          // scene panel B (compare active, not Live)
     SidePanel side = SidePanel::Inspector;
     int dock_height = 212;         // 212 px in Replay, 42 px in Live and Compare
-    HomeOverlay overlay = HomeOverlay::None;
+    HomeOverlay overlay = HomeOverlay::None;  // the Workbench's, shown over the home screen
 };
 
 struct HomeFrame {

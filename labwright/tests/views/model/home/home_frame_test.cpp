@@ -155,11 +155,11 @@ TEST(HomeFrame, LivePanelModelOnlyInLiveAtTheFramesInstant) {
 
 TEST(HomeFrame, PaletteWinsOverTheRunsSheet) {
     auto wb = build_workbench(false, {});
-    wb->runs.sheet_open = true;
+    wb->panes.overlay = HomeOverlay::RunsSheet;
     HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_EQ(f.layout.overlay, HomeOverlay::RunsSheet);
     EXPECT_TRUE(f.header.runs.active);
-    wb->panes.palette_open = true;
+    wb->panes.overlay = HomeOverlay::Palette;
     EXPECT_EQ(home_frame(*wb, Instant{}).layout.overlay, HomeOverlay::Palette);
 }
 

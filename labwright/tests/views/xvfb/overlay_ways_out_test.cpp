@@ -1,0 +1,329 @@
+// The home screen's transient overlays (the command palette, the runs sheet, the header's menu)
+// on a real X display, driven by X events: for each overlay and each way out, whether it is
+// still open, where the focus is, and what one letter typed next does; then the first click
+// after an overlay went, and two palettes in a row.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+#include <string>
+
+#include "theme_restore.hpp"
+#include "core/theme.hpp"
+#include "views/home/command_palette.hpp"
+#include "views/home/home_page.hpp"
+#include "views/window.hpp"
+#include "workflow/workflow_test_util.hpp"
+#include "x_input.hpp"
+
+namespace lw {
+namespace {
+
+namespace fx = test::fixtures;
+
+// Counts the button and key releases that reach the window from the X server.
+class ReleaseCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease;
+        return false;
+    }
+};
+
+class OverlaysOnX : public testing::Test {
+protected:
+    test::ScriptedService svc;
+    test::ThemeRestore theme;
+    test::XInput x;
+    ReleaseCount releases;
+    Window* w = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(x.ok()) << "no XTEST on the display";
+        install_window_services();
+        fx::answer_everything(svc);
+        ::setenv("XDG_CACHE_HOME", svc.dir().c_str(), 1);
+    }
+    void TearDown() override {
+        for (Window* open : Window::open_windows()) open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    Workbench& wb() { return w->workbench(); }
+
+    void open(int width, int height) {
+        w = open_window(test::workbench_for(svc), WindowOptions{WindowSize{static_cast<std::uint32_t>(width),
+                                                                           static_cast<std::uint32_t>(height)}});
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        w->windowHandle()->installEventFilter(&releases);
+        settle();
+        key('r');
+        // Connected, with the paired run's arms in the scenes (and so in the palette).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().connection.workspace.has_value() && !wb().runs.list.empty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().scenes.scene_a.arms.size() >= 2; }, 5000));
+        settle();
+    }
+
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            w->render_now();
+            QApplication::processEvents();
+        }
+    }
+
+    // Waits until the window has had `more` releases from the server, then renders.
+    void delivered(int before, int more) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return releases.count >= before + more; }, 3000)) << "the X events did not arrive";
+        settle();
+    }
+
+    void key(std::uint32_t keysym, bool control = false) {
+        const int before = releases.count;
+        x.key(keysym, control);
+        delivered(before, control ? 2 : 1);
+    }
+    void type(const char* letters) {
+        for (const char* c = letters; *c; ++c) key(static_cast<unsigned char>(*c));
+    }
+
+    QWidget* shown(const char* id) {
+        for (QWidget* c : w->findChildren<QWidget*>(QString::fromLatin1(id)))
+            if (c->isVisibleTo(w)) return c;
+        return nullptr;
+    }
+    // A click of the mouse at the centre of the control, wherever the window lies on screen.
+    void click(const char* id) {
+        QWidget* control = shown(id);
+        ASSERT_NE(control, nullptr) << id;
+        const int before = releases.count;
+        x.click(control->mapToGlobal(control->rect().center()));
+        delivered(before, 1);
+    }
+    void resize(int width, int height) {
+        w->resize(width, height);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->size() == QSize(width, height); }, 3000));
+        settle();
+    }
+
+    QLineEdit* query() { return w->findChild<QLineEdit*>(QStringLiteral("palette-query")); }
+    bool menu_open() {
+        QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
+        return menu && menu->isVisibleTo(w);
+    }
+    // The focus widget's object name, "root" for the window itself.
+    std::string focus() {
+        QWidget* f = QApplication::focusWidget();
+        if (f == w) return "root";
+        return f ? f->objectName().toStdString() : "none";
+    }
+    // The palette's list rows, headings and "No matches" included.
+    std::vector<std::string> palette_rows() {
+        std::vector<std::string> rows;
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("palette-list"));
+        for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+        return rows;
+    }
+};
+
+enum class Kind { Palette, Sheet, Menu };
+
+// Each overlay, each way out: its state, the focus, and what the letter "l" (Service logs at the
+// root) then does.
+TEST_F(OverlaysOnX, EachWayOutOfEachOverlayLeavesTheFocusWhereTheNextLetterBelongs) {
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Way header_press{"a header press", [this] { click("home-brand"); }};
+    const Way tab{"Tab", [this] { key(test::keysym_tab); }};
+    const Way pane_key{"the editor key", [this] { key('e'); }};
+    const Way mode_key{"a mode key", [this] { key('1'); }};
+    const Way escape{"Escape", [this] { key(test::keysym_escape); }};
+    const Way wider{"a resize to 1280 px", [this] { resize(1280, 800); }};
+    struct Case {
+        Kind kind;
+        const Way& way;
+        bool open_after;      // the overlay is still open after the way out
+        const char* query;    // the palette's query after the way out and after the letter (palette only)
+        const char* query_then;
+        Pane pane_then;       // the pane after the letter
+    };
+    const Case cases[] = {
+        // The palette keeps every letter: a key that would act at the root types into the query.
+        {Kind::Palette, header_press, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Palette, tab, true, "ru", "rul", Pane::Home},
+        {Kind::Palette, pane_key, true, "rue", "ruel", Pane::Home},
+        {Kind::Palette, mode_key, true, "ru1", "ru1l", Pane::Home},
+        {Kind::Palette, escape, true, "", "l", Pane::Home},
+        {Kind::Palette, wider, true, "ru", "rul", Pane::Home},
+        {Kind::Sheet, header_press, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Sheet, tab, true, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Sheet, pane_key, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Sheet, mode_key, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Sheet, escape, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Sheet, wider, true, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Menu, header_press, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Menu, tab, true, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Menu, pane_key, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Menu, mode_key, false, nullptr, nullptr, Pane::ServiceLogs},
+        {Kind::Menu, escape, false, nullptr, nullptr, Pane::ServiceLogs},
+        // All of the header fits at 1280 px: the menu's chip goes, and the menu with it.
+        {Kind::Menu, wider, false, nullptr, nullptr, Pane::ServiceLogs},
+    };
+    open(800, 600);
+    const auto is_open = [&](Kind kind) {
+        switch (kind) {
+        case Kind::Palette: return wb().panes.palette_open();
+        case Kind::Sheet: return wb().panes.sheet_open();
+        case Kind::Menu: return menu_open();
+        }
+        return false;
+    };
+    for (const Case& c : cases) {
+        const char* kind = c.kind == Kind::Palette ? "palette" : c.kind == Kind::Sheet ? "runs sheet" : "header menu";
+        SCOPED_TRACE(std::string(kind) + " × " + c.way.name);
+        if (c.kind == Kind::Palette) {
+            key('k', true);
+            type("ru");
+            ASSERT_EQ(focus(), "palette-query");
+        } else if (c.kind == Kind::Sheet) {
+            key('g');
+        } else {
+            click("home-header-more");
+        }
+        ASSERT_TRUE(is_open(c.kind));
+        c.way.go();
+        EXPECT_EQ(is_open(c.kind), c.open_after);
+        // At most one overlay is open, and a query with text on screen holds the focus.
+        EXPECT_LE(int(wb().panes.palette_open()) + int(wb().panes.sheet_open()) + int(menu_open()), 1);
+        if (wb().panes.palette_open()) {
+            EXPECT_EQ(focus(), "palette-query");
+            EXPECT_EQ(query()->text().toStdString(), c.query);
+        } else {
+            EXPECT_FALSE(is_text_input(QApplication::focusWidget())) << focus();
+        }
+        key('l');
+        EXPECT_EQ(wb().panes.pane, c.pane_then);
+        if (c.query_then) {
+            EXPECT_TRUE(wb().panes.palette_open());
+            EXPECT_EQ(query()->text().toStdString(), c.query_then);
+        }
+        // Back to the home screen at 800 px with nothing open.
+        if (wb().panes.palette_open()) {
+            key(test::keysym_escape);
+            if (wb().panes.palette_open()) key(test::keysym_escape);
+        }
+        if (wb().panes.pane != Pane::Home) click("back-home");
+        if (wb().panes.sheet_open()) key(test::keysym_escape);
+        if (w->width() != 800) resize(800, 600);
+        ASSERT_EQ(wb().panes.pane, Pane::Home);
+        ASSERT_FALSE(is_open(Kind::Palette) || is_open(Kind::Sheet) || is_open(Kind::Menu));
+    }
+}
+
+// A header control pressed while an overlay is open closes the overlay and does nothing else;
+// the next press on it acts.
+TEST_F(OverlaysOnX, AHeaderPressClosesTheOverlayAndGoesNoFurther) {
+    struct Case {
+        const char* overlay;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"palette", [this] {
+             key('k', true);
+             type("ru");
+         }},
+        {"runs sheet", [this] { key('g'); }},
+    };
+    open(1280, 800);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overlay);
+        c.open();
+        const bool light = light_theme();
+        const std::uint64_t generation = wb().handles.generation->load();
+        click("theme-toggle");
+        EXPECT_EQ(light_theme(), light);
+        EXPECT_EQ(wb().panes.overlay, HomeOverlay::None);
+        EXPECT_EQ(focus(), "root");
+        c.open();
+        click("home-connect");
+        EXPECT_EQ(wb().panes.overlay, HomeOverlay::None);
+        EXPECT_EQ(wb().handles.generation->load(), generation) << "Reconnect acted under the overlay";
+        click("theme-toggle");
+        EXPECT_NE(light_theme(), light) << "the first press after the overlay closed did nothing";
+    }
+}
+
+// The runs sheet open, a pane key opens a pane: the first click there acts, on Home, on an
+// action chip and into the editor.
+TEST_F(OverlaysOnX, TheFirstClickOnAPaneOpenedOverTheSheetActs) {
+    open(1280, 800);
+    for (const char pane_key : {'e', 'v', 'l'}) {
+        SCOPED_TRACE(std::string(1, pane_key));
+        key('g');
+        ASSERT_TRUE(wb().panes.sheet_open());
+        key(static_cast<unsigned char>(pane_key));
+        ASSERT_NE(wb().panes.pane, Pane::Home);
+        click("back-home");
+        EXPECT_EQ(wb().panes.pane, Pane::Home);
+        EXPECT_FALSE(wb().panes.sheet_open()) << "the sheet came back with the home screen";
+    }
+    key('g');
+    key('e');
+    ASSERT_EQ(wb().panes.pane, Pane::Editor);
+    const auto creates = [&] {
+        std::size_t n = 0;
+        for (const test::ReceivedRequest& r : svc.requests()) n += r.operation == "candidate.create";
+        return n;
+    };
+    click("candidate-create");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return creates() == 1; }, 3000)) << "the first click on Create candidate sent nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+    settle();
+    const std::string before = wb().workflow.editor_input.text;
+    click("editor-input");
+    EXPECT_TRUE(is_text_input(QApplication::focusWidget())) << focus();
+    type("pd");
+    EXPECT_EQ(wb().panes.pane, Pane::Editor) << "d opened the diff pane";
+    EXPECT_NE(wb().workflow.editor_input.text, before);
+}
+
+// The palette's list follows its query alone: a palette that ended with no match does not
+// change what the next one shows.
+TEST_F(OverlaysOnX, TwoPalettesInARowListWhatTheirQueriesMatch) {
+    open(1280, 800);
+    const std::vector<std::string> no_matches{"No matches"};
+    key('k', true);
+    const std::vector<std::string> everything = palette_rows();
+    ASSERT_GT(everything.size(), 1u);
+    type("qqq");
+    EXPECT_EQ(palette_rows(), no_matches);
+    key(test::keysym_escape);
+    key(test::keysym_escape);
+    ASSERT_FALSE(wb().panes.palette_open());
+    struct Case {
+        const char* query;
+        bool matches;
+    };
+    for (const Case& c : {Case{"j", false}, Case{"qqq", false}, Case{"q", false}, Case{"", true}, Case{"rep", true}}) {
+        SCOPED_TRACE(c.query);
+        key('k', true);
+        EXPECT_EQ(palette_rows(), everything) << "a fresh palette lists everything";
+        type(c.query);
+        if (c.matches) EXPECT_NE(palette_rows(), no_matches);
+        else EXPECT_EQ(palette_rows(), no_matches);
+        key(test::keysym_escape);
+        if (wb().panes.palette_open()) key(test::keysym_escape);
+        ASSERT_FALSE(wb().panes.palette_open());
+    }
+}
+
+}  // namespace
+}  // namespace lw
