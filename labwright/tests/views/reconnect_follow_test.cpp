@@ -121,7 +121,8 @@ public:
 
     Workbench& wb() { return w->workbench(); }
 
-    bool wait(const std::function<bool()>& ready, int ms = 6000) { return QTest::qWaitFor(ready, ms); }
+    // The bound only ends a hang: a loaded machine can take seconds to answer and apply.
+    bool wait(const std::function<bool()>& ready, int ms = 20000) { return QTest::qWaitFor(ready, ms); }
 
     void show(Pane pane) {
         if (wb().panes.pane == pane) return;
@@ -424,10 +425,17 @@ TEST_F(Followed, APressRightAfterConnectedLosesNothingTheConnectReads) {
         ASSERT_TRUE(wait([&] { return wb().job.current_job_id == c.job_id && wb().job.phase == JobPhase::Running; }))
             << wb().workflow.status << " / " << wb().connection.status_line;
         // The job it made or resolved is on view and still running; the connect's reads arrive.
+        // The connect's reads each come in their own answer, the history page first; a read
+        // the press dropped never arrives and fails its wait.
         ASSERT_TRUE(wait([&] { return !wb().runs.list.empty(); }));
+        ASSERT_TRUE(wait([&] { return !wb().connection.evidence_lines.empty(); }));
         show(Pane::Home);
         EXPECT_EQ(text("sidebar-runs-header"), "RUNS / 1");
         show(Pane::Recovery);
+        const auto read_cache = [](const std::vector<std::string>& rows) {
+            return std::any_of(rows.begin(), rows.end(), [](const std::string& r) { return r.starts_with("Workflow create key "); });
+        };
+        EXPECT_TRUE(wait([&] { return read_cache(list_rows("inspection-detail")); }));
         const std::vector<std::string> rows = list_rows("inspection-detail");
         ASSERT_GE(rows.size(), 2u);
         EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const std::string& r) { return r == "Workflow cache: unreported"; }));

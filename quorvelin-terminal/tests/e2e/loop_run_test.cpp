@@ -233,8 +233,16 @@ TEST(LoopE2E, KeysAreAnsweredWhileA32MiBSessionReloads) {
     write_file(p.session(), big);
     ASSERT_TRUE(p.wait_for("Loading the refreshed session…"));
     p.keys("j");
-    ASSERT_TRUE(p.wait_for("Topics·2/" + std::to_string(entities / 2)));
-    EXPECT_NE(p.screen().find("Loading the refreshed session…"), std::string::npos)
+    // The screen that first shows the key's answer, read once: a second capture could come
+    // after the load has ended.
+    const std::string moved = "Topics·2/" + std::to_string(entities / 2);
+    std::string answered;
+    for (int i = 0; i < 3 * 33 && answered.find(moved) == std::string::npos; ++i) {
+        answered = p.screen();
+        if (answered.find(moved) == std::string::npos) std::this_thread::sleep_for(30ms);
+    }
+    ASSERT_NE(answered.find(moved), std::string::npos) << answered;
+    EXPECT_NE(answered.find("Loading the refreshed session…"), std::string::npos)
         << "the key waited for the load";
     ASSERT_TRUE(p.wait_for("Topics·2/", 60));
     for (int i = 0; i < 60 * 33 && p.screen().find("Loading the refreshed") != std::string::npos; ++i)
