@@ -122,7 +122,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= count_) return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
-    case Qt::DisplayRole: return kit::qstr(display_text(line(row)));
+    case Qt::DisplayRole: return kit::qstr(screen_text(line(row)));
     case Qt::SizeHintRole: return row_size_;
     case element_id_role: {
         const char* prefix = row_id_prefix(kind_);
@@ -171,7 +171,7 @@ void VirtualList::apply_theme() {
     viewport()->update();
 }
 
-QString VirtualList::shown_text(const std::string& line) const { return kit::qstr(display_text(line)); }
+QString VirtualList::shown_text(const std::string& line) const { return kit::qstr(screen_text(line)); }
 
 QSize VirtualList::row_size_for(const std::string& widest) const {
     const QString shown = shown_text(widest);
@@ -303,7 +303,13 @@ void VirtualList::paintEvent(QPaintEvent* event) {
     // Only the rows the paint's rectangle meets.
     const int top = std::max(0, event->rect().top() / height);
     const int bottom = event->rect().bottom() / height;
-    for (int i = top; i <= bottom && first + i < count; ++i) paint_row(painter, QRect(x, i * height, width, height), first + i);
+    for (int i = top; i <= bottom && first + i < count; ++i) {
+        // A row's ink stays in its row: stacked marks or a tall glyph draw nothing on the rows around.
+        painter.save();
+        painter.setClipRect(QRect(0, i * height, viewport()->width(), height));
+        paint_row(painter, QRect(x, i * height, width, height), first + i);
+        painter.restore();
+    }
 }
 
 }  // namespace lw
