@@ -29,6 +29,19 @@ constexpr char16_t pop_isolate = 0x2069;
 
 bool opens_isolate(char16_t u) { return u == left_to_right_isolate || u == first_strong_isolate; }
 
+// The spaces a row or piece starts with (after the marks of isolates it opens), taken out of
+// it: they are placed by the fixed advance instead. Drawn as text, they take the font of the
+// script after them, so a row led by right-to-left text, which the row font lacks, would have
+// them narrower and start left of its siblings.
+qsizetype take_indent(QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && opens_isolate(text[at].unicode())) ++at;
+    qsizetype spaces = 0;
+    while (at + spaces < text.size() && text[at + spaces] == QLatin1Char(' ')) ++spaces;
+    text.remove(at, spaces);
+    return spaces;
+}
+
 // A shown line split at its outermost isolates: each piece and the character cell it starts
 // in (the isolate marks take no cell).
 struct GridPiece {
@@ -268,8 +281,9 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
         // placed at its cell, so a value drawn in another font or another direction moves no
         // column after it.
         const double advance = fixed_advance();
-        for (const GridPiece& piece : grid_pieces(text)) {
-            const double x = area.left() + advance * static_cast<double>(piece.cell);
+        for (GridPiece& piece : grid_pieces(text)) {
+            const qsizetype indent = take_indent(piece.text);
+            const double x = area.left() + advance * static_cast<double>(piece.cell + indent);
             if (x > view_width) break;
             painter.drawText(QRectF(x, area.top(), view_width - x + advance, area.height()), flags, piece.text);
         }
