@@ -5,7 +5,8 @@
 //  - findings: 40,000 problem findings, about 23 MB;
 //  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB,
 //    and the same with a measured and an expected rate for every topic;
-//  - wide graph: 50,000 topics and 50,000 nodes with 50,000 edges, about 20 MB.
+//  - wide graph: 50,000 topics and 50,000 nodes with 50,000 edges, about 20 MB;
+//  - long name: 100 topics and one whose name is 8 MB long, about 17 MB.
 // Sessions are loaded as the program's loader loads them (load_prepared_model).
 // For each: load plus model build, the first frame from the file (load, model, start-up
 // selection, a full 200x60 frame), a key with the frame that follows it: a view switch,
@@ -64,6 +65,11 @@ const SessionFile& rates_file() {
 }
 const SessionFile& wide_file() {
     static const SessionFile f(qv::bench::wide_graph_session(), "wide");
+    return f;
+}
+
+const SessionFile& long_name_file() {
+    static const SessionFile f(qv::bench::long_name_session(), "long-name");
     return f;
 }
 
@@ -281,6 +287,39 @@ void BM_HiddenNameRatesFilterKeystroke(benchmark::State& s) {
                      {ch('9'), qv::term::KeyEvent{qv::term::KeyCode::Backspace, 0}});
 }
 void BM_WideGraphKeyTour(benchmark::State& s) { key_tour(s, wide_file()); }
+// The filter keys in Topics beside a topic with an 8 MB name, the selection on the first row
+// or on that topic (range 0 or 50 rows down): each key in turn, with "<key>_ms" its mean time.
+void BM_LongNameFilterKeys(benchmark::State& s) {
+    using qv::term::KeyCode;
+    using qv::term::KeyEvent;
+    using clock = std::chrono::steady_clock;
+    qv::TerminalApp app(load_model(long_name_file(), s), std::nullopt);
+    qv::apply_startup_selection(app);
+    qv::handle_key(app, ch('3'));
+    for (std::int64_t i = 0; i < s.range(0); ++i) qv::handle_key(app, ch('j'));
+    struct Key {
+        const char* name;
+        KeyEvent key;
+        double ms = 0;
+    };
+    std::array<Key, 4> keys{{{"slash", ch('/')},
+                             {"x", ch('x')},
+                             {"backspace", KeyEvent{KeyCode::Backspace, 0}},
+                             {"esc", KeyEvent{KeyCode::Esc, 0}}}};
+    qv::term::Buffer previous(kArea), current(kArea);
+    std::string out;
+    frame(app, previous, current, out);
+    std::size_t i = 0, rounds = 0;
+    for (auto _ : s) {
+        Key& k = keys[i++ % keys.size()];
+        const auto t0 = clock::now();
+        qv::handle_key(app, k.key);
+        frame(app, previous, current, out);
+        k.ms += std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+        if (i % keys.size() == 0) ++rounds;
+    }
+    for (const Key& k : keys) s.counters[std::string(k.name) + "_ms"] = rounds ? k.ms / static_cast<double>(rounds) : 0.0;
+}
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchFirstFrame)->Unit(benchmark::kMillisecond);
@@ -305,6 +344,7 @@ BENCHMARK(BM_GraphWithRatesKeyTour)->Iterations(3)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_WideGraphLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiddenNameRatesRowMove)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiddenNameRatesFilterKeystroke)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNameFilterKeys)->Arg(0)->Arg(50)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideGraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

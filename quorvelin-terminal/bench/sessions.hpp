@@ -91,6 +91,27 @@ inline std::string hidden_name_rates_session(int count) {
     return doc.dump();
 }
 
+// 100 plain topics and one whose name is 8 MB of mixed-case text: its display form and its
+// match form are made from the first 200,000 characters of a text far longer.
+inline std::string long_name_session() {
+    using json = nlohmann::json;
+    json doc;
+    doc["schema"] = "quorvelin.terminal-session/1";
+    json entities = json::array();
+    std::string long_name = "/Long/";
+    while (long_name.size() < (8u << 20)) long_name += "S\xC3\xABgment_";
+    for (int i = 0; i < 101; ++i) {
+        const std::string name = i == 50 ? long_name : "/robot/topic_" + std::to_string(i);
+        entities.push_back({{"id", "topic:" + name},
+                            {"kind", "topic"},
+                            {"name", name},
+                            {"details", {{"publisher_count", 1}, {"subscriber_count", 1}}}});
+    }
+    doc["entities"] = std::move(entities);
+    doc["current"] = {{"graph", {{"edges", json::array()}}}};
+    return doc.dump();
+}
+
 // 50,000 topics and 50,000 nodes with their details and 50,000 edges: about 20 MB.
 inline std::string wide_graph_session() {
     using json = nlohmann::json;

@@ -1,6 +1,8 @@
 #include "client/cache_text_reader.hpp"
 
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "protocol/json_reader.hpp"
 
@@ -111,10 +113,77 @@ bool CacheTextSource::take_any(Json& out) {
 }
 
 bool CacheTextSource::skip() {
-    // The value of a member of another name: it must be well-formed, and the JSON reader's
-    // depth limit bounds how deep it may nest.
-    Json ignored;
-    return take_any(ignored);
+    // The value of a member of another name: well-formed by the JSON reader's rules (its
+    // scalars are read by it), nested up to max_skipped_json_depth. The containers are walked
+    // with a stack of our own, so however deep the text nests, the call stack does not.
+    if (!value_start()) return false;
+    if (peeked_) {
+        advance();
+        mark_ = pos_;
+        return true;
+    }
+    struct Open {
+        bool array;
+        std::unordered_set<std::string> names;  // an object's names so far: none may repeat
+    };
+    std::vector<Open> open;
+    const auto depth_of_next = [&] { return depth_ + static_cast<int>(open.size()); };
+
+    // Reads an object's member name and its ':', leaving pos_ at the value.
+    const auto member_name = [&](Open& object) -> bool {
+        if (text_[pos_] != '"') return fail_at("key must be a string", pos_ + 1);
+        auto name = read_strict_json(text_, pos_, 0);
+        if (!name) return fail_positioned(std::move(name).error().text);
+        skip_ws();
+        if (!object.names.insert(std::move(name->get_ref<Json::string_t&>())).second)
+            return fail_at("duplicate JSON key", pos_);
+        if (pos_ == text_.size()) return fail_eof("EOF while parsing an object");
+        if (text_[pos_] != ':') return fail_at("expected `:`", pos_ + 1);
+        ++pos_;
+        return true;
+    };
+
+    for (;;) {
+        // One value starts here.
+        skip_ws();
+        if (depth_of_next() > max_skipped_json_depth) return fail_at(skipped_depth_text, pos_);
+        if (pos_ < text_.size() && (text_[pos_] == '[' || text_[pos_] == '{')) {
+            const bool array = text_[pos_] == '[';
+            ++pos_;
+            skip_ws();
+            if (pos_ == text_.size()) return fail_eof(array ? "EOF while parsing a list" : "EOF while parsing an object");
+            if (text_[pos_] == (array ? ']' : '}')) {
+                ++pos_;  // empty: the value ends here
+            } else {
+                open.push_back(Open{array, {}});
+                if (!array && !member_name(open.back())) return false;
+                continue;
+            }
+        } else {
+            auto scalar = read_strict_json(text_, pos_, 0);
+            if (!scalar) return fail_positioned(std::move(scalar).error().text);
+        }
+        // A value has ended: close what it ends, or step to the next element or member.
+        for (;;) {
+            if (open.empty()) {
+                mark_ = pos_;
+                return true;
+            }
+            Open& inner = open.back();
+            const char close = inner.array ? ']' : '}';
+            skip_ws();
+            if (pos_ == text_.size()) return fail_eof(inner.array ? "EOF while parsing a list" : "EOF while parsing an object");
+            if (text_[pos_] == close) {
+                ++pos_;
+                open.pop_back();
+                continue;
+            }
+            if (text_[pos_] != ',') return fail_at(inner.array ? "expected `,` or `]`" : "expected `,` or `}`", pos_ + 1);
+            if (!past_comma(close)) return false;
+            if (!inner.array && !member_name(inner)) return false;
+            break;
+        }
+    }
 }
 
 void CacheTextSource::begin_array() {

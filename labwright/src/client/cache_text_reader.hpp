@@ -1,8 +1,10 @@
 // Reads a cache record straight from the file's JSON text, by the same member, presence and
 // message rules as every record reader, with the fault's position appended
-// (" at line {} column {}"). Syntax faults carry the JSON reader's own texts; a value nested
-// deeper than the JSON reader's depth limit is a fault like any other, so no file can exhaust
-// the stack.
+// (" at line {} column {}"). Syntax faults carry the JSON reader's own texts. The members the
+// record reads nest no deeper than the JSON reader's depth limit; a member of another name is
+// skipped whatever its value, when well-formed and nested at most max_skipped_json_depth deep,
+// which no record of ours comes near. Skipping walks the text without recursion, so no file
+// can exhaust the stack.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,11 @@
 #include "records/mapping.hpp"
 
 namespace lw {
+
+// The deepest a value inside a skipped member may lie (the member itself lies at depth 1, in
+// the record's object).
+inline constexpr int max_skipped_json_depth = 10000;
+inline constexpr const char* skipped_depth_text = "JSON depth exceeds 10000";
 
 // A Source over JSON text: one value, optionally surrounded by space, tab, LF and CR.
 class CacheTextSource final : public mapping::Source {

@@ -512,6 +512,26 @@ void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandl
         panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
 }
 
+bool settle_passing_refusals(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
+                             const ThreadHandles& handles) {
+    // True when the line went back to its text from before the refusal.
+    const auto settle = [&](std::string& line, std::optional<PassingRefusal>& mark) {
+        if (!mark) return false;
+        if (line != mark->text) {
+            mark.reset();
+            return false;
+        }
+        const bool passed = mark->until == PassingRefusal::Until::step_ends ? !handles.mutation_busy->load()
+                                                                            : !is_active_status(job.phase);
+        if (!passed) return false;
+        line = std::move(mark->before);
+        mark.reset();
+        return true;
+    };
+    const bool status_line = settle(connection.status_line, connection.status_refusal);
+    return settle(workflow.status, workflow.status_refusal) || status_line;
+}
+
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {
     const Instant now = time.now;
     TickOutcome out;
@@ -537,10 +557,13 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
 
     settle_dropped_reads(wb.runs, wb.panes, wb.handles);
     for (QueuedMessage& entry : batch) {
-        if (entry.generation && *entry.generation != wb.handles.generation->load()) continue;
+        const GenerationCounter& gate =
+            entry.gate == Gate::connection ? *wb.handles.connection_generation : *wb.handles.generation;
+        if (entry.generation && *entry.generation != gate.load()) continue;
         apply_message(wb, std::move(entry.message), time, hooks);
     }
-    if (!batch.empty()) out.render = true;
+    const bool settled = settle_passing_refusals(wb.connection, wb.workflow, wb.job, wb.handles);
+    if (!batch.empty() || settled) out.render = true;
     return out;
 }
 

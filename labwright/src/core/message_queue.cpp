@@ -50,7 +50,7 @@ std::size_t MessageQueue::size() const {
 }
 
 void post_entry(MessageQueue& queue, const GenerationCounter* generation, std::optional<std::uint64_t> captured,
-                UiMessage message) {
+                UiMessage message, Gate gate) {
     std::lock_guard lock(queue.mutex_);
     if (queue.poisoned_) return;
     if (generation && generation->load() != captured) return;
@@ -59,7 +59,7 @@ void post_entry(MessageQueue& queue, const GenerationCounter* generation, std::o
             const std::uint64_t lost = trim_entries(queue.entries_, MessageQueue::trim);
             if (lost != 0) lost_event_lines.fetch_add(lost);
         }
-        queue.entries_.push_back(QueuedMessage{captured, std::move(message)});
+        queue.entries_.push_back(QueuedMessage{captured, std::move(message), gate});
     } catch (...) {
         // The list may be half-trimmed; nobody can trust it any more.
         queue.poisoned_ = true;
@@ -69,6 +69,11 @@ void post_entry(MessageQueue& queue, const GenerationCounter* generation, std::o
 void post_message(MessageQueue& queue, const GenerationCounter& generation, std::uint64_t captured,
                   UiMessage message) {
     post_entry(queue, &generation, captured, std::move(message));
+}
+
+void post_connection_message(MessageQueue& queue, const GenerationCounter& connection_generation, std::uint64_t captured,
+                             UiMessage message) {
+    post_entry(queue, &connection_generation, captured, std::move(message), Gate::connection);
 }
 
 void post_message_ungated(MessageQueue& queue, UiMessage message) {
@@ -81,7 +86,7 @@ std::uint64_t purge_queue(MessageQueue& queue, GenerationCounter& generation) {
     const std::uint64_t next = generation.fetch_add(1) + 1;
     auto& entries = queue.entries_;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const QueuedMessage& e) { return !survives_purge(e.message); }),
+                                 [](const QueuedMessage& e) { return e.gate == Gate::view && !survives_purge(e.message); }),
                   entries.end());
     return next;
 }

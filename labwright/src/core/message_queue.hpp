@@ -186,9 +186,15 @@ using UiMessage = std::variant<
     msg::HistoryError, msg::EvidenceLines, msg::CachesLoaded, msg::ArtifactMetadata, msg::AttemptEvidence,
     msg::AttemptEvidenceError, msg::DiagnosticLoaded>;
 
+// The counter a tagged entry answers to: the view's generation, or the connection's, which only
+// a new connect moves (the connect's own reads after "connected": a submission that takes the
+// view over does not void them).
+enum class Gate : std::uint8_t { view, connection };
+
 struct QueuedMessage {
     std::optional<std::uint64_t> generation;  // absent for an ungated post
     UiMessage message;
+    Gate gate = Gate::view;
 };
 
 // The queue, shared by reference counting between the Workbench and every worker that may
@@ -203,7 +209,7 @@ public:
     std::size_t size() const;
 
 private:
-    friend void post_entry(MessageQueue&, const std::atomic<std::uint64_t>*, std::optional<std::uint64_t>, UiMessage);
+    friend void post_entry(MessageQueue&, const std::atomic<std::uint64_t>*, std::optional<std::uint64_t>, UiMessage, Gate);
     friend std::uint64_t purge_queue(MessageQueue&, std::atomic<std::uint64_t>&);
     friend std::optional<std::vector<QueuedMessage>> take_all(MessageQueue&);
     friend void poison_for_test(MessageQueue&);
@@ -221,20 +227,24 @@ extern std::atomic<std::uint64_t> lost_event_lines;
 
 // A gated post: dropped when `generation` no longer holds `captured` (checked under the lock).
 void post_message(MessageQueue& queue, const GenerationCounter& generation, std::uint64_t captured, UiMessage message);
+// A post gated by the connection's generation (the connect's reads after "connected").
+void post_connection_message(MessageQueue& queue, const GenerationCounter& connection_generation, std::uint64_t captured,
+                             UiMessage message);
 // An untagged post, queued whatever the generation is (scene, run-loading and demo workers).
 void post_message_ungated(MessageQueue& queue, UiMessage message);
 
 // Under the queue lock: moves the generation on by one and keeps only the run and scene
-// answers (RunLoaded, ScenePrepared, SceneFrameLoaded). Returns the new generation. A
+// answers (RunLoaded, ScenePrepared, SceneFrameLoaded) and the entries gated by the connection's
+// generation, which that counter voids. Returns the new generation. A
 // poisoned lock is fatal ("message queue poisoned").
 std::uint64_t purge_queue(MessageQueue& queue, GenerationCounter& generation);
 
 // The whole queue, oldest first, leaving it empty; nothing when the lock is poisoned.
 std::optional<std::vector<QueuedMessage>> take_all(MessageQueue& queue);
 
-// The shared post step behind both posts (no generation test when `generation` is null).
+// The shared post step behind every post (no generation test when `generation` is null).
 void post_entry(MessageQueue& queue, const GenerationCounter* generation, std::optional<std::uint64_t> captured,
-                UiMessage message);
+                UiMessage message, Gate gate = Gate::view);
 
 // Marks the lock poisoned, as a post that failed half-way would.
 void poison_for_test(MessageQueue& queue);

@@ -44,9 +44,22 @@ public:
     bool moved() const { return generation_->load() != captured_; }
 
     // job.get and what it tells: whether the job has finished, or nothing once the generation
-    // has moved. A failed read is no finish; it shows the view as reconnecting.
+    // has moved. A failed read is no finish: a refusal by the service shows the job as one the
+    // service no longer reports, any other failure shows the view as reconnecting.
     std::optional<bool> read_job() {
         Result<Job> job = get_job(client_, job_id_);
+        const bool refused = !job && job.error().service.has_value();
+        if (refused && !refused_before_ && !moved()) {
+            // The service answered: the connection is there and the job is not. The pass goes on
+            // polling, so a job that the service reports again is followed again; the view and the
+            // status line say it once, not at every poll, so they do not overwrite later texts.
+            post(msg::ConnectionLabel{std::string(msg::connected_label)});
+            post(msg::JobView{job_id_, JobPhase::Unavailable, Ownership::Unreported, false});
+            post(msg::StatusLine{"The service no longer reports job " + display_value(job_id_) + ": " +
+                                 display_value(job.error().display())});
+        }
+        refused_before_ = refused;
+        if (refused) return false;
         if (!job) {
             if (!moved()) {
                 post(msg::ConnectionLabel{"reconnecting · " + display_value(job.error().display())});
@@ -111,6 +124,7 @@ private:
     std::shared_ptr<const GenerationCounter> generation_;
     std::uint64_t captured_;
     std::uint64_t after_sequence_ = 0;  // kept across the polls, so each event is read once
+    bool refused_before_ = false;       // the last job.get was refused by the service
 };
 
 }  // namespace

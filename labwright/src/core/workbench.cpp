@@ -21,6 +21,12 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
     return build_workbench(read_only, std::move(env));
 }
 
+void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until) {
+    std::string before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
+    line = text;
+    mark = PassingRefusal{std::move(text), std::move(before), until};
+}
+
 void clear_arm_and_artifact_selection(PaneState& panes) {
     panes.selected_attempt = 0;
     panes.arm_evidence_lines.clear();

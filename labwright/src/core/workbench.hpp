@@ -79,6 +79,8 @@ private:
 struct ThreadHandles {
     std::shared_ptr<MessageQueue> message_queue = std::make_shared<MessageQueue>();
     SharedCounter generation;
+    // Moved by each connect only: the gate of what the connect reads after "connected".
+    SharedCounter connection_generation;
     SharedCounter demo_generation;
     std::shared_ptr<std::atomic<bool>> mutation_busy = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> cancel_in_flight = std::make_shared<std::atomic<bool>>(false);
@@ -86,6 +88,21 @@ struct ThreadHandles {
     // worker clears it as it ends, so a stream whose last step was dropped can start again.
     std::shared_ptr<GenerationCounter> demo_running = std::make_shared<GenerationCounter>(0);
 };
+
+// A refusal that is true only for a passing moment: another step holds mutation_busy, or a job
+// is still active. Once the moment has passed and the line still reads the refusal, the line
+// reads again what it read before (settle_passing_refusals), so no line speaks of a wait that
+// is over.
+struct PassingRefusal {
+    enum class Until : std::uint8_t { step_ends, job_settles };
+    std::string text;
+    std::string before;
+    Until until = Until::step_ends;
+};
+
+// Writes a passing refusal on `line` and notes it in `mark`; a refusal over another keeps the
+// line's text from before the first.
+void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until);
 
 // The connection and the workspace it opened.
 struct ConnectionState {
@@ -105,6 +122,7 @@ struct ConnectionState {
     std::optional<std::string> inspected_job_id;
     bool startup_inspection_done = false;
     std::string status_line;
+    std::optional<PassingRefusal> status_refusal;  // while status_line holds a passing refusal
     std::string evidence_page_text = "Evidence list unavailable until service connection";
     std::vector<std::string> evidence_lines;
 };
@@ -160,6 +178,7 @@ struct RunsHistory {
 // review inputs.
 struct ReviewWorkflow {
     std::string status = "No candidate created; service editing is explicit";
+    std::optional<PassingRefusal> status_refusal;  // while status holds a passing refusal
     std::optional<Candidate> current_candidate;
     std::optional<Proposal> current_proposal;
     std::optional<Approval> current_approval;

@@ -97,6 +97,10 @@ constexpr JobPhase job_phase_of(JobState state) {
     return JobPhase::None;  // not reached: every state has its row
 }
 
+// The phase is a job state the service reported (not a word of the window's own, such as
+// "reconnecting" after a failed read).
+constexpr bool job_phase_reported(JobPhase phase) { return job_phase_row(phase).state.has_value(); }
+
 // The service reported the job in a state that has not finished.
 constexpr bool job_phase_active(JobPhase phase) {
     const std::optional<JobState> state = job_phase_row(phase).state;

@@ -17,7 +17,9 @@ void watch_live_job(LiveJobWatch& watch, const std::string& job_id, JobPhase pha
     }
     watch.phase = phase;
     watch.owned = ownership.is(Ownership::Owned);
-    watch.last_report = now;
+    // Only the service's answer is a report: a failed read's view leaves the last one standing,
+    // so the panel turns stale while the service is away.
+    if (job_phase_reported(phase)) watch.last_report = now;
 }
 
 void push_live_event(LiveJobWatch& watch, const std::string& job_id, std::uint64_t sequence,

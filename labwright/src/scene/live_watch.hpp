@@ -29,13 +29,14 @@ struct LiveJobWatch {
     std::optional<JobPhase> phase;  // none before the first report
     std::vector<LiveEventEntry> events;  // ascending by sequence, at most live_event_limit
     std::optional<std::string> job_id;
-    std::optional<Instant> last_report;
+    std::optional<Instant> last_report;  // the last job view that carried the service's answer
     double clock_offset = 0.0;           // not read while clock_anchor is none
     std::optional<Instant> clock_anchor;
     bool owned = false;
 };
 
-// A job view of `job_id`; a job other than the one followed starts the watch over.
+// A job view of `job_id`; a job other than the one followed starts the watch over. Only a view
+// whose phase the service reported counts as a report.
 void watch_live_job(LiveJobWatch& watch, const std::string& job_id, JobPhase phase, const JobOwnership& ownership,
                     Instant now);
 

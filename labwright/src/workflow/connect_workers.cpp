@@ -34,6 +34,11 @@ void go_offline(ConnectInputs& in, const ClientError& error) {
     if (in.link.current()) in.link.post(msg::ConnectionLabel{"offline · " + error_text(error)});
 }
 
+// The status line of a read-only window while it shows `job_id`.
+msg::StatusLine inspecting(const std::string& job_id) {
+    return msg::StatusLine{"Read-only inspection of explicitly selected service job " + display_value(job_id)};
+}
+
 }  // namespace
 
 std::string evidence_line(const EvidenceRef& ref) {
@@ -66,26 +71,24 @@ void connect_worker(ConnectInputs in) {
     if (!page_text) return go_offline(in, page_text.error());
     in.link.post(msg::EvidencePageText{display_value(page_text.value())});
     in.link.post(msg::ConnectionLabel{std::string(msg::connected_label)});
-    // What follows only reads (history, evidence, the caches, the job to follow): a reconnect or
-    // a mutation may start beside it, and a reconnect's new generation drops what it posts.
     in.mutation_busy.release();
 
     if (Result<JobPage> jobs = list_jobs(client.value(), std::nullopt, 20))
-        in.link.post(msg::HistoryPage{std::move(jobs.value())});
+        in.reads.post(msg::HistoryPage{std::move(jobs.value())});
     else
-        in.link.post(msg::HistoryError{"Service history unavailable: " + error_text(jobs.error())});
+        in.reads.post(msg::HistoryError{"Service history unavailable: " + error_text(jobs.error())});
 
     if (Result<EvidencePage> evidence = list_evidence(client.value(), 0, 20)) {
         std::vector<std::string> lines;
         for (const EvidenceRef& ref : evidence->items) lines.push_back(evidence_line(ref));
-        in.link.post(msg::EvidenceLines{std::move(lines)});
+        in.reads.post(msg::EvidenceLines{std::move(lines)});
     } else {
-        in.link.post(msg::EvidenceLines{{"Service artifacts unavailable: " + error_text(evidence.error())}});
+        in.reads.post(msg::EvidenceLines{{"Service artifacts unavailable: " + error_text(evidence.error())}});
     }
 
     const Result<std::optional<Pending>> pending = load_cache(pending_cache_path(), load_pending);
-    in.link.post(msg::CachesLoaded{cache_or_none(pending),
-                                   cache_or_none(load_cache(workflow_cache_path(), load_workflow_cache))});
+    in.reads.post(msg::CachesLoaded{cache_or_none(pending),
+                                    cache_or_none(load_cache(workflow_cache_path(), load_workflow_cache))});
 
     std::optional<std::string> job_id = in.inspected_job_id;
     if (!job_id && in.env) job_id = in.env("QUORVELIN_INSPECT_JOB_ID");
@@ -93,28 +96,26 @@ void connect_worker(ConnectInputs in) {
         if (!is_bounded_hex_job_id(*job_id))
             return go_offline(in, ClientError::make(ErrorKind::other,
                                                     "QUORVELIN_INSPECT_JOB_ID must be a bounded hex job ID"));
-        in.link.post(msg::StatusLine{"Read-only inspection of explicitly selected service job " + display_value(*job_id)});
-        in.mutation_busy.release();
+        in.link.post(inspecting(*job_id));
         in.link.follow_job(client.value(), *job_id);
         return;
     }
 
-    // The pending road: a preflight submission of this context is followed again.
+    // The pending road: a preflight submission of this context is followed again, unless the
+    // window shows a job of its own that the service may still be running, or an unresolved
+    // acknowledgment that the pending job would hide.
+    std::optional<std::string> follow = in.shown_job_id;
     if (!pending) {
-        in.link.post(msg::StatusLine{"Pending cache unavailable: " + error_text(pending.error())});
+        in.reads.post(msg::StatusLine{"Pending cache unavailable: " + error_text(pending.error())});
     } else if (const std::optional<Pending>& p = pending.value(); p && p->context_id == ws.context_id) {
         if (p->source_hash != ws.source_hash || p->environment_hash != ws.environment_hash)
-            in.link.post(msg::StatusLine{"Stale source or environment: prior job remains inspectable; review and "
-                                         "reapprove before another submission"});
-        if (p->job_id) {
-            in.mutation_busy.release();
-            in.link.follow_job(client.value(), *p->job_id);
-            return;
-        }
+            in.reads.post(msg::StatusLine{"Stale source or environment: prior job remains inspectable; review and "
+                                          "reapprove before another submission"});
+        if (!follow && in.pending_may_follow) follow = p->job_id;
     } else if (p) {
-        in.link.post(msg::StatusLine{"Pending job belongs to a different context; open that context to inspect it"});
+        in.reads.post(msg::StatusLine{"Pending job belongs to a different context; open that context to inspect it"});
     }
-    in.mutation_busy.release();
+    if (follow) in.link.follow_job(client.value(), *follow);
 }
 
 void saved_job_worker(SavedJobInputs in) {
@@ -126,6 +127,8 @@ void saved_job_worker(SavedJobInputs in) {
                                      ". Reconnect and select it again."});
         return;
     }
+    // The status line names the job the window shows now, not the one it was opened for.
+    in.link.post(inspecting(in.job_id));
     in.link.follow_job(client.value(), in.job_id);
 }
 

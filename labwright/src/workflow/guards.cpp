@@ -10,6 +10,16 @@ void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
 
 void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
 
+void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, PassingRefusal::Until until) {
+    refuse_for_now(workflow.status, workflow.status_refusal, std::move(text), until);
+    host.request_render();
+}
+
+std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before) {
+    if (job.phase != JobPhase::AcknowledgmentUnresolved || job.current_job_id) return waiting;
+    return "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) " + std::string(before);
+}
+
 bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host) {
     if (connection.read_only) {
         connection.status_line = "Read-only inspection: service mutations are disabled";
@@ -18,7 +28,7 @@ bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workfl
     }
     bool expected = false;
     if (handles.mutation_busy->compare_exchange_strong(expected, true)) return true;
-    refuse(workflow, host, "Another service/cache operation is in flight");
+    refuse_until(workflow, host, "Another service/cache operation is in flight", PassingRefusal::Until::step_ends);
     return false;
 }
 

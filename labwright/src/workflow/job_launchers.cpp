@@ -18,6 +18,16 @@ void refuse_on_status_line(ConnectionState& connection, Host& host, std::string 
     host.request_render();
 }
 
+// A refusal of a passing moment on the status line: it goes when the moment has passed.
+void refuse_on_status_line_until(ConnectionState& connection, Host& host, std::string text, PassingRefusal::Until until) {
+    refuse_for_now(connection.status_line, connection.status_refusal, std::move(text), until);
+    host.request_render();
+}
+
+void refuse_while_busy(ConnectionState& connection, Host& host) {
+    refuse_on_status_line_until(connection, host, preflight_busy_text, PassingRefusal::Until::step_ends);
+}
+
 std::optional<std::string> approval_ref_setting(const ConnectionState& connection) {
     const EnvLookup env = connection.env ? connection.env : process_env();
     return env("QUORVELIN_APPROVAL_REF");
@@ -39,9 +49,12 @@ void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles&
 void on_submit_preflight(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     if (is_active_status(job.phase))
-        return refuse_on_status_line(connection, host, "Existing job is still active or reconnecting; use R to inspect it");
+        return refuse_on_status_line_until(
+            connection, host,
+            active_job_refusal(job, "Existing job is still active or reconnecting; use R to inspect it", "before another submission"),
+            PassingRefusal::Until::job_settles);
     auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
+    if (!claim) return refuse_while_busy(connection, host);
     if (!connection.workspace) {
         claim->release();
         return refuse_on_status_line(connection, host, "Connect and open a workspace first");
@@ -60,7 +73,7 @@ void on_submit_preflight(ThreadHandles& handles, ConnectionState& connection, Jo
 void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
+    if (!claim) return refuse_while_busy(connection, host);
     connection.status_line = "Resolving the stored idempotency key against the local service…";
     host.request_render();
     ResolvePriorInputs in{takeover_link(handles, connection), *claim};
@@ -70,7 +83,7 @@ void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& ho
 void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse_on_status_line(connection, host, preflight_busy_text);
+    if (!claim) return refuse_while_busy(connection, host);
     if (!connection.workspace) {
         claim->release();
         return refuse_on_status_line(connection, host, "Connect to review workspace identity first");

@@ -26,6 +26,12 @@ namespace lw {
 // re-render.
 void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
 void progress(ReviewWorkflow& workflow, Host& host, std::string text);
+// A refusal of a passing moment on the workflow status: it goes when the moment has passed.
+void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, PassingRefusal::Until until);
+// The refusal of a step while the job on view is active: `waiting` (wait for the job); but an
+// unresolved acknowledgment has no job to wait for, and a reconnect does not move it: the text
+// then points at the recovery of the saved key, as the failure's own text does, "before {before}".
+std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before);
 // The read-only refusal (on the status line) or the busy refusal (on the workflow status);
 // true when mutation_busy was claimed for the caller.
 bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);

@@ -94,7 +94,14 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, Ste
     }
     file->record = prepare_pending(ws, in.approval_ref, std::move(loaded));
     if (auto sendable = check_preflight_sendable(*file->record); !sendable) return std::move(sendable).error();
-    if (auto saved = file->save(); !saved) return std::move(saved).error();
+    if (auto saved = file->save(); !saved) {
+        // A save that failed after its rename holds the new key all the same: only the file
+        // tells whether it does.
+        key.on_disk = key_on_disk<Pending>(*path, &load_pending, [&](const Pending& p) {
+            return p.idempotency_key == file->record->idempotency_key;
+        });
+        return std::move(saved).error();
+    }
     key.saved();
     Pending& pending = *file->record;
     return send_and_store(

@@ -338,6 +338,9 @@ void recovery_worker(RecoveryInputs in) {
     }
     Replay replay(*client, in.identity, in.link);
     const Result<void> stages = replay.run();
+    // The replay has made its last save: the next step, in this window or another, may write
+    // while the job it ended on is followed.
+    if (replay.file) replay.file->release();
 
     if (stages && replay.latest_job_id) {
         if (!in.link.advance_generation()) return in.mutation_busy.release();

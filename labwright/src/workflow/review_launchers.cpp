@@ -52,7 +52,10 @@ void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const T
 
 void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
     if (is_active_status(job.phase))
-        return refuse(workflow, host, "Wait for the active service job or reconnect before another check");
+        return refuse_until(workflow, host,
+                            active_job_refusal(job, "Wait for the active service job or reconnect before another check",
+                                               "before another check"),
+                            PassingRefusal::Until::job_settles);
     if (!workflow.current_proposal || !workflow.current_approval)
         return refuse(workflow, host, "An explicit reviewed approval is required before focused check");
     if (!workflow.current_approval->grant_available)

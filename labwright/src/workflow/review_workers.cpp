@@ -157,7 +157,7 @@ void focused_check_worker(FocusedCheckInputs in) {
         auto call = file->save_with_key(cache.submit_key, "focused", [&](const std::string& operation_key) {
             return submit_focused_check_call(client, operation_key, in.proposal, in.approval);
         });
-        if (call) key.saved();
+        note_key_save(key, *file, call);
         return send_and_store(
             *file, client, call,
             [&](const std::string& job_id) -> Result<void> {
@@ -188,7 +188,7 @@ void commit_worker(CommitInputs in) {
             auto call = file->save_with_key(cache.commit_key, "commit", [&](const std::string& operation_key) {
                 return commit_candidate_call(client, operation_key, in.candidate, in.proposal, in.focused_job_id);
             });
-            if (call) key.saved();
+            note_key_save(key, *file, call);
             return send_and_store(
                 *file, client, call,
                 [&](const CandidateCommit& c) -> Result<void> {

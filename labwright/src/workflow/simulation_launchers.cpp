@@ -27,7 +27,7 @@ void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& hand
     if (!workflow.current_candidate) return refuse(workflow, host, "Recover a candidate before inspecting its simulation plan");
     // Reading the plan changes nothing, so read-only inspection may do it too.
     auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse(workflow, host, "Another service/cache operation is in flight");
+    if (!claim) return refuse_until(workflow, host, "Another service/cache operation is in flight", PassingRefusal::Until::step_ends);
     progress(workflow, host, "Reading candidate simulation readiness from the service…");
     PlanInputs in{worker_link(handles, connection), *claim, workflow.current_candidate->candidate_id};
     host.start_worker([in]() mutable { plan_worker(std::move(in)); });
@@ -35,7 +35,10 @@ void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& hand
 
 void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
                            PaneState& panes, Host& host) {
-    if (is_active_status(job.phase)) return refuse(workflow, host, "Wait for the active service job before preparation");
+    if (is_active_status(job.phase))
+        return refuse_until(workflow, host,
+                            active_job_refusal(job, "Wait for the active service job before preparation", "before preparation"),
+                            PassingRefusal::Until::job_settles);
     if (!workflow.current_candidate || !workflow.current_commit || !workflow.simulation_plan)
         return refuse(workflow, host, "Commit the reviewed candidate, then inspect the backend simulation plan");
     const std::string& id = workflow.current_candidate->candidate_id;
@@ -76,7 +79,10 @@ void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow
 void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, SimulationAction action, Host& host) {
     const std::string name(simulation_action_name(action));
     if (is_active_status(job.phase))
-        return refuse(workflow, host, "Wait for the active service job before another simulation action");
+        return refuse_until(workflow, host,
+                            active_job_refusal(job, "Wait for the active service job before another simulation action",
+                                               "before another simulation action"),
+                            PassingRefusal::Until::job_settles);
     if (!workflow.current_candidate || !workflow.simulation_plan) return refuse(workflow, host, "Inspect a frozen simulation plan first");
     const std::optional<SimulationApproval>& approval = approval_of(workflow, action);
     if (!approval) return refuse(workflow, host, "Explicit " + name + " approval required");

@@ -90,7 +90,7 @@ void prepare_worker(PrepareInputs in) {
         auto call = file->save_with_key(cache.prepare_key, "simulation-prepare", [&](const std::string& operation_key) {
             return prepare_simulation_call(client, operation_key, in.candidate);
         });
-        if (call) key.saved();
+        note_key_save(key, *file, call);
         return send_and_store(
             *file, client, call,
             [&](const std::string& job_id) {
@@ -158,7 +158,7 @@ Result<SimulationApproval> approve_steps(const SimulationApproveInputs& in, cons
                                        *canonical_job_id);
     };
     auto call = file->save_with_key(slot.approve_key, "simulation-approval", build, bind);
-    if (call) key.saved();
+    note_key_save(key, *file, call);
     return send_and_store(
         *file, client, call,
         [&](const SimulationApproval& a) -> Result<void> {
@@ -206,7 +206,7 @@ void simulation_run_worker(SimulationRunInputs in) {
         auto call = file->save_with_key(slot.submit_key, "simulation-job", [&](const std::string& operation_key) {
             return submit_simulation_call(client, operation_key, in.candidate, in.plan_ref, in.approval);
         });
-        if (call) key.saved();
+        note_key_save(key, *file, call);
         return send_and_store(
             *file, client, call,
             [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });

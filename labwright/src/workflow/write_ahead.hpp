@@ -71,7 +71,14 @@ public:
     std::optional<Record> record;
 
     // Saves `record` (which must be present) to the path it was loaded from.
-    Result<void> save() const { return save_(path_, *record); }
+    Result<void> save() const {
+        Result<void> saved = save_(path_, *record);
+        if (!saved) save_failed_ = true;
+        return saved;
+    }
+    // Whether a save of this sequence failed. A save that fails after its rename (the folder's
+    // flush) has put the new record in place all the same, so only the file tells what it holds.
+    bool save_failed() const { return save_failed_; }
 
     // The write-ahead step: when `key` holds none, stores a fresh one minted with `prefix` and
     // runs `bind` (which stores the request's other fields beside it, so a replay sends the same
@@ -110,6 +117,7 @@ private:
     std::string path_;
     CacheLock lock_;
     Saver save_ = nullptr;
+    mutable bool save_failed_ = false;
 };
 
 using WorkflowCacheFile = LockedCache<WorkflowCache>;
@@ -178,6 +186,14 @@ Result<Answer> send_and_store(const LockedCache<Record>& file, const ServiceClie
                               const Result<KeyedCall<Answer>>& call, Store&& store) {
     if (!call) return call.error();
     return stored_answer(file, send_keyed(client, call), store);
+}
+
+// Notes in `key` what the write-ahead save of `call` left: the key saved; or, when the save
+// itself failed, nothing known, so the failure text reads the file as it stands.
+template <class Record, class Call>
+void note_key_save(StepKey& key, const LockedCache<Record>& file, const Call& call) {
+    if (call) key.saved();
+    else if (file.save_failed()) key.on_disk.reset();
 }
 
 // What a cache file holds now for a step's key (`holds_key` of its record), read without the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cache_test_support.hpp"
+#include "client/cache_text_reader.hpp"
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
 
@@ -59,6 +60,23 @@ TEST(PendingText, FullRecordRoundTrips) {
     EXPECT_EQ(*back, full_pending());
 }
 
+// `n` containers, arrays and objects in turn, around a null: a value nested n deep.
+std::string nested(std::size_t n) {
+    std::string open, close;
+    for (std::size_t i = 0; i < n; ++i) {
+        open += i % 2 == 0 ? "[" : R"({"k":)";
+        close.insert(0, i % 2 == 0 ? "]" : "}");
+    }
+    return open + "null" + close;
+}
+
+// A fresh record with one more member, "extra", holding `value`.
+std::string with_extra(const std::string& value) {
+    std::string text = fresh_pending_text;
+    text.insert(1, R"("extra":)" + value + ",");
+    return text;
+}
+
 TEST(PendingText, AcceptedForms) {
     struct Case {
         std::string text;
@@ -75,6 +93,12 @@ TEST(PendingText, AcceptedForms) {
         {R"({"context_id":"c","Context_id":5,"context_id ":{"x":[1,{"y":null}]},"source_hash":"s",)"
          R"("environment_hash":"e","approval_ref":"a","idempotency_key":"k","job_id":"j","extra":[[[]]]})",
          with_job},
+        // A member of another name is skipped however deep it nests, up to the skipping bound.
+        {with_extra(nested(30)), base},
+        {with_extra(nested(1000)), base},
+        {with_extra(nested(max_skipped_json_depth - 1)), base},
+        {with_extra(std::string(max_skipped_json_depth, '[') + std::string(max_skipped_json_depth, ']')), base},
+        {with_extra(R"([{"a":[1,{"a":2}],"b":"\u00e9"},-0.5e3,true,{}])"), base},
     };
     for (const auto& c : cases) {
         auto read = read_pending_json(c.text);
@@ -123,7 +147,19 @@ TEST(PendingText, FaultsNameTheirPosition) {
         {std::string(fresh_pending_text) + "\n x", "trailing characters at line 2 column 2"},
         // Nesting is bounded: neither form can run the reader out of stack.
         {deep, "invalid type: sequence, expected a string at line 1 column 2"},
-        {R"({"other":)" + deep, "JSON depth exceeds 24 at line 1 column 33"},
+        // A member of another name is skipped up to its own bound, and must still be well-formed.
+        {R"({"other":)" + deep, "JSON depth exceeds 10000 at line 1 column 10009"},
+        {with_extra(std::string(max_skipped_json_depth + 1, '[') + std::string(max_skipped_json_depth + 1, ']')),
+         "JSON depth exceeds 10000 at line 1 column 10009"},
+        {R"({"extra":[[{"a":1,"a":2}]]})", "duplicate JSON key at line 1 column 21"},
+        {R"({"extra":[[1,]]})", "trailing comma at line 1 column 14"},
+        {R"({"extra":[[1 2]]})", "expected `,` or `]` at line 1 column 14"},
+        {R"({"extra":{"a" 1}})", "expected `:` at line 1 column 15"},
+        {R"({"extra":{"a":1,2}})", "key must be a string at line 1 column 17"},
+        {R"({"extra":[[)", "EOF while parsing a list at line 1 column 11"},
+        {R"({"extra":[{"a":"\x"}]})", "invalid escape at line 1 column 18"},
+        // A member of ours keeps its own bound.
+        {R"({"job_id":)" + deep, "invalid type: sequence, expected a string at line 1 column 11"},
     };
     for (const auto& c : cases) {
         auto read = read_pending_json(c.text);

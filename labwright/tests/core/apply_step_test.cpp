@@ -42,6 +42,56 @@ TEST_F(ApplyStep, StaleMessagesAreDroppedAtApplyingAndTheBatchStillRenders) {
     EXPECT_TRUE(out.render);
 }
 
+// What the connect reads after "connected" answers to the connection's generation: a job that
+// takes the view over, or a purge, leaves it; only the next connect voids it.
+TEST_F(ApplyStep, ConnectionGatedMessagesOutliveAViewMoveButNotTheNextConnect) {
+    const std::uint64_t connection = wb->handles.connection_generation->load();
+    const auto post_read = [&](std::string text) {
+        post_connection_message(*wb->handles.message_queue, *wb->handles.connection_generation, connection,
+                                msg::EvidenceLines{{std::move(text)}});
+    };
+    post_read("queued before the takeover");
+    wb->handles.generation->fetch_add(1);
+    purge_queue(*wb->handles.message_queue, *wb->handles.generation);
+    run_tick();
+    EXPECT_EQ(wb->connection.evidence_lines, std::vector<std::string>{"queued before the takeover"});
+    post_read("posted after the takeover");
+    run_tick();
+    EXPECT_EQ(wb->connection.evidence_lines, std::vector<std::string>{"posted after the takeover"});
+
+    post_read("queued before the next connect");
+    wb->handles.connection_generation->fetch_add(1);
+    post_read("posted after the next connect");
+    run_tick();
+    EXPECT_EQ(wb->connection.evidence_lines, std::vector<std::string>{"posted after the takeover"});
+}
+
+// A refusal of a passing moment leaves once the moment has passed, with the line's text from
+// before it; a line written since keeps what was written.
+TEST_F(ApplyStep, PassingRefusalsLeaveWhenTheirMomentHasPassed) {
+    using Until = PassingRefusal::Until;
+    wb->connection.status_line = "before";
+    wb->handles.mutation_busy->store(true);
+    refuse_for_now(wb->connection.status_line, wb->connection.status_refusal, "wait", Until::step_ends);
+    refuse_for_now(wb->connection.status_line, wb->connection.status_refusal, "wait again", Until::step_ends);
+    wb->job.phase = JobPhase::Running;
+    refuse_for_now(wb->workflow.status, wb->workflow.status_refusal, "wait for the job", Until::job_settles);
+    EXPECT_FALSE(run_tick().render);
+    EXPECT_EQ(wb->connection.status_line, "wait again");
+    EXPECT_EQ(wb->workflow.status, "wait for the job");
+
+    wb->handles.mutation_busy->store(false);
+    EXPECT_TRUE(run_tick().render);
+    EXPECT_EQ(wb->connection.status_line, "before");
+    EXPECT_EQ(wb->workflow.status, "wait for the job");
+
+    post(msg::WorkflowStatus{"the next step's own line"});
+    wb->job.phase = JobPhase::Succeeded;
+    run_tick();
+    EXPECT_EQ(wb->workflow.status, "the next step's own line");
+    EXPECT_FALSE(wb->workflow.status_refusal);
+}
+
 TEST_F(ApplyStep, UngatedMessagesApplyWhateverTheGeneration) {
     post_message_ungated(*wb->handles.message_queue, msg::DemoStep{1, 3});
     wb->handles.generation->fetch_add(7);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -162,14 +164,14 @@ TEST_F(RefreshPass, EventsAreReadOncePerPassAcrossCycles) {
 }
 
 TEST_F(RefreshPass, FailedReadsShowReconnectingAndKeepPolling) {
-    svc.answer_once("job.get", Reply::refuse("unavailable", "service restarting"));
+    svc.answer_once("job.get", Reply::lost());
     svc.answer("job.get", Reply::ok(fx::job("0a1b", "succeeded")));
     svc.answer("workspace.open", Reply::refuse("stale_source", "moved"));
     svc.answer("job.list", Reply::refuse("busy", "try later"));
     run();
     const auto batch = taken();
     ASSERT_GE(batch.size(), 2u);
-    EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text, "reconnecting · unavailable: service restarting");
+    EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text.rfind("reconnecting · ", 0), 0u);
     const auto& view = std::get<msg::JobView>(batch[1].message);
     EXPECT_EQ(job_phase_text(view.phase), "reconnecting");
     EXPECT_EQ(view.ownership.text(), "uncertain");
@@ -177,6 +179,27 @@ TEST_F(RefreshPass, FailedReadsShowReconnectingAndKeepPolling) {
     EXPECT_EQ(std::get<msg::StatusLine>(batch[batch.size() - 2].message).text,
               "Workspace refresh unavailable: stale_source: moved; reconnect before a new action");
     EXPECT_EQ(std::get<msg::HistoryError>(batch.back().message).text, "History refresh unavailable: busy: try later");
+}
+
+// The service answers that it does not report the job: the connection is there, the job is
+// shown as unavailable, said once however often it is refused, and followed again once the
+// service reports it.
+TEST_F(RefreshPass, ARefusedReadSaysTheServiceNoLongerReportsTheJobAndKeepsPolling) {
+    for (int i = 0; i < 3; ++i) svc.answer_once("job.get", Reply::refuse("unknown_job", "no such job"));
+    svc.answer("job.get", Reply::ok(fx::job("0a1b", "succeeded")));
+    run();
+    std::vector<std::string> seen;
+    for (const auto& e : taken()) {
+        if (const auto* label = std::get_if<msg::ConnectionLabel>(&e.message)) seen.push_back("label " + label->text);
+        if (const auto* view = std::get_if<msg::JobView>(&e.message))
+            seen.push_back("view " + std::string(job_phase_text(view->phase)) + " " + std::string(view->ownership.text()));
+        if (const auto* line = std::get_if<msg::StatusLine>(&e.message)) seen.push_back("status " + line->text);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"label connected · local service", "view unavailable unreported",
+                                              "status The service no longer reports job 0a1b: unknown_job: no such job",
+                                              "label connected · local service", "view succeeded owned"}));
+    const auto log = svc.requests();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const test::ReceivedRequest& r) { return r.operation == "job.get"; }), 4);
 }
 
 TEST_F(RefreshPass, MovedGenerationEndsThePassSilently) {

@@ -46,6 +46,25 @@ TEST(LiveJobWatch, AnotherJobStartsTheWatchOver) {
     EXPECT_EQ(w.phase, JobPhase::Accepted);
 }
 
+// Only a view the service answered is a report: the views of failed reads ("reconnecting")
+// leave the last report where it was, so the watch turns stale while the service is away.
+TEST(LiveJobWatch, AFailedReadIsNoReport) {
+    LiveJobWatch w = watching();
+    for (const auto later : {1s, 2s, 3s, 4s}) watch_live_job(w, "job-1", JobPhase::Reconnecting, Ownership::Uncertain, t0 + later);
+    EXPECT_EQ(w.phase, JobPhase::Reconnecting);
+    EXPECT_FALSE(w.owned);
+    EXPECT_EQ(w.last_report, t0);
+    ASSERT_TRUE(live_stale_age(w, t0 + 4s));
+    EXPECT_DOUBLE_EQ(*live_stale_age(w, t0 + 4s), 4.0);
+
+    watch_live_job(w, "job-1", JobPhase::Running, Ownership::Owned, t0 + 5s);
+    EXPECT_EQ(w.last_report, t0 + 5s);
+    EXPECT_FALSE(live_stale_age(w, t0 + 5s));
+    // A new job whose first view is a failed read has no report yet.
+    watch_live_job(w, "job-2", JobPhase::Reconnecting, Ownership::Uncertain, t0 + 6s);
+    EXPECT_FALSE(w.last_report);
+}
+
 TEST(LiveJobWatch, EventsAreKeptByUniqueSequenceInOrder) {
     LiveJobWatch w = watching();
     push_live_event(w, "job-1", 5, "running", std::nullopt, 0.0, t0);
@@ -122,7 +141,7 @@ TEST(LiveJobWatch, FreshOnlyForAnOwnedUnfinishedRecentJob) {
         {JobPhase::Running, "owned", 3s, true},
         {JobPhase::Running, "owned", 3s + 1ns, false},
         {JobPhase::Running, "owned", -5s, true},  // reported "later" than now counts as just now
-        {JobPhase::Reconnecting, "owned", 1s, true},
+        {JobPhase::Reconnecting, "owned", 1s, false},  // a failed read is no report
         {JobPhase::Evaluating, "owned", 1s, true},
         {JobPhase::Succeeded, "owned", 1s, false},
         {JobPhase::Failed, "owned", 1s, false},

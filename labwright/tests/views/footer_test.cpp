@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 
+#include "client/cache_files.hpp"
+#include "client/pending.hpp"
 #include "fixtures.hpp"
 #include "scripted_service.hpp"
 #include "views/kit/kit.hpp"
@@ -134,6 +137,88 @@ TEST_F(Footer, ANarrowWindowCutsTheFixedTextsLeftFirst) {
     EXPECT_EQ(operations->toolTip(), "Local manual operations");
     EXPECT_EQ(commands->width(), commands->sizeHint().width());
     EXPECT_EQ(commands->mapTo(w, QPoint(commands->width(), 0)).x(), 360 - 16);
+}
+
+// The text a label of the window shows now.
+std::string shown_text(Window* w, const char* id) {
+    if (auto* label = w->findChild<kit::TextLabel*>(QString::fromLatin1(id))) return label->text().toStdString();
+    if (auto* pill = w->findChild<kit::TonePill*>(QString::fromLatin1(id))) return pill->full_text().toStdString();
+    return "(no " + std::string(id) + ")";
+}
+
+// A read-only window names in its footer the saved job it shows now, not the one it opened with.
+TEST_F(Footer, AReadOnlyWindowNamesTheSavedJobItShowsNow) {
+    const std::string first = "5eed0001";
+    const std::string second = fixtures::preflight_job_id;  // a finished preflight of the runs list
+    Window* w = open_window(build_workbench(true,
+                                            [first](std::string_view name) {
+                                                return name == "QUORVELIN_INSPECT_JOB_ID" ? std::optional<std::string>(first)
+                                                                                          : std::nullopt;
+                                            }),
+                            WindowOptions{WindowSize{1280, 800}});
+    w->render_now();
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
+    const std::string inspecting = "Read-only inspection of explicitly selected service job ";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown_text(w, "home-footer-status") == inspecting + first; }, 5000))
+        << shown_text(w, "home-footer-status");
+
+    auto* row = w->findChild<QAbstractButton*>(QString::fromStdString("home-history-" + second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = w->findChild<QAbstractButton*>(
+                                                  QString::fromStdString("home-history-" + second))) != nullptr &&
+                                              row->isVisible(); },
+                                5000));
+    service_.clear_log();
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown_text(w, "home-footer-status") == inspecting + second; }, 5000))
+        << shown_text(w, "home-footer-status");
+    EXPECT_EQ(w->workbench().job.current_job_id, second);
+    EXPECT_EQ(w->workbench().connection.inspected_job_id, second);
+    const auto requests = service_.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].value["operation"], "job.get");
+    EXPECT_EQ(requests[0].value["payload"]["job_id"], second);
+}
+
+// Live counts only the service's answers as reports: once the service is gone, the failed reads
+// keep the job "reconnecting", and the panel and the header turn STALE as time passes.
+TEST_F(Footer, ALiveJobWhoseServiceGoesAwayTurnsStale) {
+    const Json ws = fixtures::workspace();
+    install_window_services();  // the key router
+    const std::string path = pending_cache_path().value();
+    ASSERT_TRUE(save_pending(path, Pending{ws["context_id"].get<std::string>(), ws["source_hash"].get<std::string>(),
+                                           ws["environment_hash"].get<std::string>(), "approval-7",
+                                           "ui-1-2", std::string(fixtures::running_job_id), std::nullopt}));
+    Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }),
+                            WindowOptions{WindowSize{1280, 800}});
+    w->render_now();
+    QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
+    Workbench& wb = w->workbench();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb.job.current_job_id == fixtures::running_job_id && wb.job.live_watch.owned; }, 5000));
+    // The run the connect opens by itself comes in Replay; then Live.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return wb.scenes.scene_a.run_job_id == fixtures::paired_job_id && !wb.scenes.scene_a.arms.empty(); }, 5000));
+    QTest::keyClick(w, Qt::Key_2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb.scenes.view_mode == Mode::Live; }, 2000));
+    w->render_now();
+    EXPECT_EQ(shown_text(w, "live-panel-pill"), "● LIVE · SIM");
+    EXPECT_EQ(shown_text(w, "live-fact-last-report"), "fresh (under 3 s)");
+
+    service_.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb.job.phase == JobPhase::Reconnecting; }, 3000)) << job_phase_text(wb.job.phase);
+    // The failed reads go on every half second; the last answer ages all the same.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            w->render_now();
+            return shown_text(w, "live-panel-pill") == "STALE";
+        },
+        6000))
+        << shown_text(w, "live-fact-last-report") << " in mode " << static_cast<int>(wb.scenes.view_mode);
+    EXPECT_EQ(wb.scenes.view_mode, Mode::Live);
+    EXPECT_EQ(wb.job.phase, JobPhase::Reconnecting);
+    EXPECT_NE(shown_text(w, "live-fact-last-report").find(" s ago"), std::string::npos) << shown_text(w, "live-fact-last-report");
+    EXPECT_EQ(shown_text(w, "live-freshness").rfind("STALE · last update ", 0), 0u) << shown_text(w, "live-freshness");
+    EXPECT_EQ(wb.connection.label.rfind("reconnecting · ", 0), 0u) << wb.connection.label;
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "client/cache_lock.hpp"
+#include "core/apply.hpp"
+#include "core/core_test_util.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
+#include "workflow/launch.hpp"
+#include "workflow/launchers.hpp"
 
 namespace lw::test {
 namespace {
@@ -127,6 +132,73 @@ TEST(CacheLock, ATricklingSubmissionAnswerLetsTheLockGoWithinTheBound) {
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0], keys[1]);
     EXPECT_EQ(world.workflow()->job_id, focused_job);
+}
+
+// Recovery that ends on a job still running lets the cache go before it follows the job: a
+// keyed step in the same window, and one in another process, go through at once, and each
+// sends the saved key again.
+TEST(CacheLock, RecoveryFollowingARunningJobHoldsNoLock) {
+    ReviewWorld world;
+    const WorkflowCache saved = *saved_through("approve-canonical");  // the replay ends on the preparation job
+    world.save_workflow(saved);
+    world.set_job(prepare_job, "running");
+
+    std::shared_ptr<Workbench> wb = build_workbench(false, env_of({}));
+    wb->connection.client_source = world.client_source();
+    wb->connection.workspace = fixture_workspace();
+    RecordingHost host;
+    RecordingHooks hooks;
+    const auto pump = [&] { tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks); };
+
+    launch(recover_workflow, *wb, host);
+    ASSERT_EQ(host.bodies.size(), 1u);
+    std::thread recovery(std::move(host.bodies.back()));
+    host.bodies.clear();
+    const std::string resolved = "Saved workflow resolved to service job " + std::string(prepare_job);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    // Resolved, and its job followed: the job's first view has come.
+    while ((wb->workflow.status != resolved || wb->job.current_job_id != prepare_job) &&
+           std::chrono::steady_clock::now() < deadline) {
+        pump();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(wb->workflow.status, resolved);
+    EXPECT_EQ(wb->job.current_job_id, prepare_job);
+    EXPECT_FALSE(wb->handles.mutation_busy->load());
+    {
+        auto free_now = lock_cache_file(world.workflow_path(), 0ms);
+        EXPECT_TRUE(free_now) << free_now.error().text;
+    }
+
+    // Create candidate in this window while the job runs.
+    const auto start = std::chrono::steady_clock::now();
+    launch(start_candidate, *wb, host);
+    ASSERT_EQ(host.bodies.size(), 1u);
+    host.bodies.back()();
+    host.bodies.clear();
+    pump();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(wb->workflow.status.find(cache_lock_busy_text), std::string::npos) << wb->workflow.status;
+    ASSERT_TRUE(wb->workflow.current_candidate);
+    EXPECT_EQ(world.keys_of("candidate.create").size(), 2u);  // the replay's, then this one
+
+    // The same in a second process.
+    TempDir out;
+    const auto second = std::chrono::steady_clock::now();
+    const auto lines = run_step_process({"candidate"}, out.path() + "/candidate");
+    EXPECT_LT(std::chrono::steady_clock::now() - second, cache_lock_wait);
+    EXPECT_EQ(lines, (std::vector<std::string>{"CandidateReady: c1", "busy released"}));
+
+    // Every creation sent the saved key; the file is as it was saved.
+    EXPECT_EQ(world.keys_of("candidate.create"),
+              (std::vector<std::string>{saved.create_key, saved.create_key, saved.create_key}));
+    EXPECT_TRUE(world.audit_failures().empty());
+    EXPECT_EQ(*world.workflow(), saved);
+
+    world.set_job(prepare_job, "succeeded");
+    recovery.join();
+    pump();
+    EXPECT_TRUE(lock_cache_file(world.workflow_path(), 0ms));
 }
 
 // A load has no side effect: a step that needs a saved record and finds no cache file

@@ -75,6 +75,13 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     wb->workflow.pending_state = pending_record("0a1b");
     wb->scenes.view_mode = Mode::Compare;
     wb->job.current_job_id = "0a1b";
+    wb->job.identity_line = "context=slice";
+    wb->job.result_text = "focused_check · outcome: pass";
+    wb->runs.history_status = "More history below";
+    wb->runs.selected_job_line = "job 0f00 · prior";
+    wb->workflow.status = "approval a1 · grant available: true";
+    wb->workflow.current_candidate = Candidate{};
+    wb->panes.pane = Pane::Review;
     post_message_ungated(*wb->handles.message_queue, msg::CachesLoaded{});
     post_message_ungated(*wb->handles.message_queue, msg::DemoStep{1, 2});
     post_message_ungated(*wb->handles.message_queue, msg::ScenePrepared{std::string("x"), 3, ArmSide::A});
@@ -100,7 +107,16 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     EXPECT_FALSE(wb->panes.selected_artifact_ref);
     EXPECT_EQ(wb->panes.artifact_generation, artifact + 1);
     EXPECT_FALSE(wb->workflow.pending_state);
-    EXPECT_EQ(wb->job.current_job_id, "0a1b");  // kept: the connect follows it again
+    // Kept: the job on view and its texts (the connect follows it again), the workflow, the
+    // history's status and prior-job line, the pane.
+    EXPECT_EQ(wb->job.current_job_id, "0a1b");
+    EXPECT_EQ(wb->job.identity_line, "context=slice");
+    EXPECT_EQ(wb->job.result_text, "focused_check · outcome: pass");
+    EXPECT_EQ(wb->runs.history_status, "More history below");
+    EXPECT_EQ(wb->runs.selected_job_line, "job 0f00 · prior");
+    EXPECT_EQ(wb->workflow.status, "approval a1 · grant available: true");
+    EXPECT_TRUE(wb->workflow.current_candidate);
+    EXPECT_EQ(wb->panes.pane, Pane::Review);
     EXPECT_EQ(wb->handles.generation->load(), 1u);
     EXPECT_EQ(host.renders, 1);
     EXPECT_EQ(test::kinds(test::taken(*wb)), std::vector<std::string>{"ScenePrepared"});
@@ -402,6 +418,49 @@ TEST_F(Connect, PendingRoad) {
     }
 }
 
+// The job a writable window follows after the connect: the one on view while the service may
+// still run it, else the pending submission's.
+TEST_F(Connect, FollowsTheJobOnViewWhileItMayRunElseThePendingOne) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> on_view;
+        JobPhase phase;
+        std::optional<std::string> pending_job;
+        std::optional<std::string> followed;
+    };
+    const std::vector<Case> cases{
+        {"running on view", "0f03", JobPhase::Running, "0a1b", "0f03"},
+        {"reconnecting on view", "0f03", JobPhase::Reconnecting, std::nullopt, "0f03"},
+        {"finished on view", "0f03", JobPhase::Succeeded, "0a1b", "0a1b"},
+        {"finished on view, nothing pending", "0f03", JobPhase::Failed, std::nullopt, std::nullopt},
+        {"nothing on view", std::nullopt, JobPhase::None, "0a1b", "0a1b"},
+        {"an unresolved acknowledgment keeps its view", std::nullopt, JobPhase::AcknowledgmentUnresolved, "0a1b", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_caches();
+        if (c.pending_job) save_pending_record(pending_record(c.pending_job));
+        svc.answer("job.get", Reply::ok(fx::job("0f03", "succeeded")));
+        svc.clear_log();
+        auto w = test::workbench_for(svc);
+        w->job.current_job_id = c.on_view;
+        w->job.phase = c.phase;
+        test::RecordingHost h;
+        launch(connect_service, *w, h);
+        h.run_workers();
+        std::vector<std::string> gets;
+        for (const auto& r : svc.requests())
+            if (r.operation == "job.get") gets.push_back(r.value["payload"]["job_id"].get<std::string>());
+        if (c.followed) {
+            ASSERT_FALSE(gets.empty());
+            EXPECT_EQ(gets.front(), *c.followed);
+        } else {
+            EXPECT_TRUE(gets.empty());
+        }
+        EXPECT_FALSE(w->handles.mutation_busy->load());
+    }
+}
+
 TEST_F(Connect, UnreadablePendingCacheIsATextNotAnOfflineConnection) {
     {
         // The cache folder may not exist yet when this test runs on its own.
@@ -464,7 +523,11 @@ TEST_F(Connect, SavedJobOpensAndIsFollowed) {
         EXPECT_TRUE(test::taken(*w).empty());
         h.run_workers();
         EXPECT_EQ(test::operations(svc)[0], "job.get");
-        EXPECT_EQ(test::kinds(test::taken(*w))[1], "JobView");
+        // The status line names the job opened, before its view comes.
+        const auto batch = test::taken(*w);
+        ASSERT_GE(batch.size(), 3u);
+        EXPECT_EQ(test::texts(batch)[0], "StatusLine: Read-only inspection of explicitly selected service job 0a1b");
+        EXPECT_EQ(test::kinds(batch)[2], "JobView");
     }
 }
 

@@ -37,6 +37,15 @@ void owned_running(Workbench& wb) {
     wb.job.ownership = Ownership::Owned;
     wb.job.phase = JobPhase::Running;
 }
+// A keyed submission whose answer was lost: no job to wait for.
+void unresolved(Workbench& wb) {
+    wb.job.current_job_id.reset();
+    wb.job.phase = JobPhase::AcknowledgmentUnresolved;
+    wb.job.ownership = Ownership::AwaitingAcknowledgment;
+}
+std::string recover_before(const std::string& step) {
+    return "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) before " + step;
+}
 void reviewing(Workbench& wb) {
     connected(wb);
     wb.workflow.current_candidate = fixture_candidate();
@@ -98,6 +107,8 @@ std::vector<LauncherCase> cases() {
                        call(on_submit_preflight), read_only),
         refused_status("preflight_while_submitting", [](Workbench& wb) { connected(wb); wb.job.phase = JobPhase::Submitting; },
                        call(on_submit_preflight), "Existing job is still active or reconnecting; use R to inspect it"),
+        refused_status("preflight_while_unresolved", [](Workbench& wb) { connected(wb); unresolved(wb); },
+                       call(on_submit_preflight), recover_before("another submission")),
         refused_status("preflight_busy", [](Workbench& wb) { connected(wb); wb.handles.mutation_busy->store(true); },
                        call(on_submit_preflight), "Another submission or reviewed attempt is still being checked"),
         refused_status("preflight_without_workspace", [](Workbench&) {}, call(on_submit_preflight),
@@ -145,6 +156,8 @@ std::vector<LauncherCase> cases() {
                          "limited to 128/1024 UTF-8 bytes"),
         refused_workflow("focused_while_running", [](Workbench& wb) { reviewing(wb); wb.job.phase = JobPhase::Running; },
                          call(run_focused_check), "Wait for the active service job or reconnect before another check"),
+        refused_workflow("focused_while_unresolved", [](Workbench& wb) { reviewing(wb); unresolved(wb); },
+                         call(run_focused_check), recover_before("another check")),
         refused_workflow("focused_without_approval", [](Workbench& wb) { reviewing(wb); wb.workflow.current_approval.reset(); },
                          call(run_focused_check), "An explicit reviewed approval is required before focused check"),
         refused_workflow("focused_without_grant_before_read_only",
@@ -203,6 +216,10 @@ std::vector<LauncherCase> cases() {
         refused_workflow("run_while_running", [](Workbench& wb) { planned(wb, "frozen"); wb.job.phase = JobPhase::Running; },
                          call(run_simulation, SimulationAction::CanonicalGate),
                          "Wait for the active service job before another simulation action"),
+        refused_workflow("run_while_unresolved", [](Workbench& wb) { planned(wb, "frozen"); unresolved(wb); },
+                         call(run_simulation, SimulationAction::PairedSimulation), recover_before("another simulation action")),
+        refused_workflow("prepare_while_unresolved", [](Workbench& wb) { planned(wb, "unprepared"); unresolved(wb); },
+                         call(on_prepare_simulation), recover_before("preparation")),
         refused_workflow("run_paired_with_only_canonical_grant",
                          [](Workbench& wb) { planned(wb, "frozen"); wb.workflow.canonical_approval = grant("canonical_gate"); },
                          call(run_simulation, SimulationAction::PairedSimulation), "Explicit paired_simulation approval required"),

@@ -4,6 +4,11 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "client/cache_files.hpp"
+#include "client/cache_text_reader.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
 
@@ -204,6 +209,53 @@ TEST_F(Checks, ReplayedPreparationWithAnotherJobKeepsTheStoredId) {
                                                          "unresolved: preparation replay job mismatch; inspect or recover "
                                                          "the saved key"}));
     EXPECT_EQ(world.workflow()->prepare_job_id, prepare_job);
+}
+
+// A member of another name in the workflow cache, however deep it nests, is skipped: the step
+// sends its saved key. One past the skipping bound makes the file unreadable, and the step says so.
+TEST_F(Checks, AWorkflowCacheWithADeeplyNestedMemberOfAnotherName) {
+    struct Case {
+        std::size_t depth;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {30, {"WorkflowStatus: Focused check job 0f01 · awaiting backend result"}},
+        {1000, {"WorkflowStatus: Focused check job 0f01 · awaiting backend result"}},
+        {static_cast<std::size_t>(max_skipped_json_depth) + 1,
+         {"JobPhase: refused", "WorkflowStatus: Focused check refused: JSON depth exceeds 10000 at line 1 column 10005; "
+                               "the workflow cache holds no usable saved key, so nothing was submitted"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        ReviewWorld each;
+        WorkflowCache saved = *saved_through("focused");
+        saved.submit_key = "focused-saved";
+        each.save_workflow(saved);
+        std::string text = *write_workflow_cache_json(saved);
+        text.insert(1, "\"x\":" + std::string(c.depth, '[') + std::string(c.depth, ']') + ",");
+        ASSERT_LE(text.size(), max_cache_file_bytes);
+        {
+            std::ofstream out(each.workflow_path(), std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        Handles own;
+        ASSERT_TRUE(run_named_step("focused", own.takeover(each.client_source()), own.claim()));
+        const auto lines = own.lines();
+        ASSERT_GE(lines.size(), c.lines.size());
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(c.lines.size())), c.lines);
+        EXPECT_FALSE(own.busy->load());
+        const bool read = c.depth <= static_cast<std::size_t>(max_skipped_json_depth);
+        EXPECT_EQ(each.keys_of("job.submit/focused_check"),
+                  read ? std::vector<std::string>{"focused-saved"} : std::vector<std::string>{});
+        if (read) {
+            // The answer is stored beside the key; the member of another name is not written back.
+            ASSERT_TRUE(each.workflow());
+            EXPECT_EQ(each.workflow()->job_id, focused_job);
+        } else {
+            std::ifstream in(each.workflow_path(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);  // left for the user to inspect
+        }
+    }
 }
 
 TEST_F(Checks, GateAndIdentityPredicates) {

@@ -146,11 +146,32 @@ bool check_session_file(const std::string& path, FileTime& noted) {
     return reload;
 }
 
+namespace {
+
+// A notice that came while the filter line was typed shows beside it; one from before does not.
+void note_notice(TerminalApp& app, const std::string& before) {
+    if (app.notice != before) app.notice_while_filter_typed = app.filter_editing;
+}
+
+// Runs one event's work; a notice it gave is a new one, no longer sticky.
+template <class Work>
+bool run_noted_event_work(TerminalApp& app, Work&& work) {
+    const std::string before = app.notice;
+    const bool go_on = run_event_work(app, std::forward<Work>(work));
+    if (app.notice != before) app.notice_sticky = false;
+    note_notice(app, before);
+    return go_on;
+}
+
+}  // namespace
+
 bool take_loaded_session(TerminalApp& app, SessionLoader& loader) {
     std::optional<Result<SessionModel>> loaded = loader.take();
     if (!loaded) return false;
     app.session_loading = loader.loading();
+    const std::string before = app.notice;
     if (std::optional<SessionModel> old = reload_session(app, std::move(*loaded))) loader.retire(std::move(*old));
+    note_notice(app, before);
     return true;
 }
 
@@ -166,23 +187,18 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionL
         }
         if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
             if (const auto* key = std::get_if<term::KeyEvent>(&*ev)) {
-                const bool go_on = run_event_work(app, [&] {
-                    const std::string before = app.notice;
-                    const bool go = handle_key(app, *key);
-                    if (app.notice != before) app.notice_sticky = false;
-                    return go;
-                });
+                const bool go_on = run_noted_event_work(app, [&] { return handle_key(app, *key); });
                 redraw = true;
                 if (!go_on) return true;
             } else if (const auto* mouse = std::get_if<term::MouseEvent>(&*ev)) {
                 redraw = true;
-                run_event_work(app, [&] {
+                run_noted_event_work(app, [&] {
                     handle_mouse(app, *mouse);
                     return true;
                 });
             } else if (const auto* size = std::get_if<term::ResizeEvent>(&*ev)) {
                 redraw = true;
-                run_event_work(app, [&] {
+                run_noted_event_work(app, [&] {
                     handle_resize(app, *size);
                     return true;
                 });

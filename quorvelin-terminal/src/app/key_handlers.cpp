@@ -347,8 +347,7 @@ bool back(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
 }
 
 bool pause_resume(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
-    const std::string* state = json_string(json_path(app.model.session, {"runtime", "playback", "state"}));
-    send_request(app, state && *state == "paused" ? RequestKind::Resume : RequestKind::Pause);
+    send_request(app, app.model.playback_state == PlaybackState::Paused ? RequestKind::Resume : RequestKind::Pause);
     return true;
 }
 

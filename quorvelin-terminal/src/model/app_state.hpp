@@ -92,16 +92,32 @@ inline constexpr ViewSet kEntityOrChangeViews = kEntityViews | ViewSet{ViewId::C
 // waits for a reload.
 inline constexpr ViewSet kCaptureRowViews = kEntityOrChangeViews | ViewSet{ViewId::Results};
 
+// The Results view's status filter, which the key s steps through in this order.
 enum class ResultStatusFilter : std::uint8_t { All = 0, Pass, Fail, Blocked, Unavailable, Error };
-inline constexpr std::size_t kResultStatusFilterCount = 6;
+struct ResultStatusFilterRow {
+    ResultStatusFilter value;
+    std::string_view status;  // the status text a row must have ("" for All: any)
+    std::string_view title;   // the word the navigator's title shows
+};
+inline constexpr std::array result_status_filter_rows{
+    ResultStatusFilterRow{ResultStatusFilter::All, "", "all"},
+    ResultStatusFilterRow{ResultStatusFilter::Pass, "pass", "pass"},
+    ResultStatusFilterRow{ResultStatusFilter::Fail, "fail", "fail"},
+    ResultStatusFilterRow{ResultStatusFilter::Blocked, "blocked", "blocked"},
+    ResultStatusFilterRow{ResultStatusFilter::Unavailable, "unavailable", "unavailable"},
+    ResultStatusFilterRow{ResultStatusFilter::Error, "error", "error"},
+};
+static_assert(term::rows_in_enum_order<ResultStatusFilter>(result_status_filter_rows),
+              "one row per status filter, in the order s steps through them");
 // The status text a filter matches ("" for All).
 constexpr std::string_view result_filter_text(ResultStatusFilter f) {
-    constexpr std::array<std::string_view, kResultStatusFilterCount> texts = {
-        "", "pass", "fail", "blocked", "unavailable", "error"};
-    return texts[static_cast<std::size_t>(f)];
+    return term::row_of(result_status_filter_rows, f).status;
+}
+constexpr std::string_view result_filter_title(ResultStatusFilter f) {
+    return term::row_of(result_status_filter_rows, f).title;
 }
 constexpr ResultStatusFilter next_result_filter(ResultStatusFilter f) {
-    return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % kResultStatusFilterCount);
+    return static_cast<ResultStatusFilter>((static_cast<std::size_t>(f) + 1) % result_status_filter_rows.size());
 }
 
 // The experiment form's kinds, each sending its request.
@@ -231,6 +247,8 @@ struct InspectorState {
     bool raw_evidence = false;
     bool inspector_focus = false;
     bool notice_sticky = false;
+    // The notice came while the filter line was typed, so the line shows it.
+    bool notice_while_filter_typed = false;
     bool assistant_raw = false;
     bool exit_for_connect = false;
     bool truecolor = false;

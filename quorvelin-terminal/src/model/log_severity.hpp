@@ -32,6 +32,11 @@ constexpr std::string_view log_severity_name(LogSeverity severity) {
     return term::row_of(log_severity_rows, severity).name;
 }
 
+// The severity a page or a log line names; none for any other word.
+constexpr std::optional<LogSeverity> log_severity_of_word(std::string_view word) {
+    return term::value_named<LogSeverity>(log_severity_rows, word);
+}
+
 // The severity its key chooses; none for any other key.
 constexpr std::optional<LogSeverity> log_severity_of_key(char32_t key) {
     for (const LogSeverityRow& row : log_severity_rows)

@@ -56,6 +56,8 @@ void index_side(SessionModel& m, CaptureSide side) {
     m.entities = entities;
     m.entity_kinds = std::move(kinds);
     m.product_mode = product_mode_of(doc);
+    m.playback_state = playback_state_of(doc);
+    m.export_outcome = export_outcome_of(doc);
     m.entity_index = std::move(entity_index);
     m.edges_by_endpoint = std::move(edges);
     m.tf_tree = std::move(tf_tree);
@@ -83,6 +85,24 @@ ProductMode product_mode_of(const json& session) {
     return mode && *mode == "ai-assisted" ? ProductMode::AiAssisted : ProductMode::Standard;
 }
 
+PlaybackState playback_state_of(const json& session) {
+    const std::string* state = json_string(json_path(session, {"runtime", "playback", "state"}));
+    if (state && *state == "playing") return PlaybackState::Playing;
+    if (state && *state == "paused") return PlaybackState::Paused;
+    return PlaybackState::Other;
+}
+
+ExportOutcome export_outcome_of(const json& session) {
+    const json& runtime = json_at(session, "runtime");
+    const std::string* feedback = json_string_member(json_at(runtime, "export_feedback"), "status");
+    const std::string* st = json_string_member(runtime, "status");
+    const std::string_view status = st ? std::string_view(*st) : std::string_view();
+    const bool exported = status.starts_with("Exported ");
+    if (feedback && *feedback == "failed" && (status == "Export failed" || exported)) return ExportOutcome::Failed;
+    if (feedback && *feedback == "success" && exported) return ExportOutcome::Succeeded;
+    return ExportOutcome::None;
+}
+
 SessionModel::SessionModel(const SessionModel& other)
     : session(other.session), anchor(std::make_shared<DocumentAnchor>()) {
     index_side(*this, other.side);
@@ -99,6 +119,8 @@ SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     entities = other.entities;
     entity_kinds = std::move(other.entity_kinds);
     product_mode = other.product_mode;
+    playback_state = other.playback_state;
+    export_outcome = other.export_outcome;
     tf_tree = std::move(other.tf_tree);
     session = std::move(other.session);
     entity_index = std::move(other.entity_index);
@@ -123,11 +145,11 @@ SessionModel& SessionModel::operator=(const SessionModel& other) {
     return *this;
 }
 
-SessionModel build_entity_model(TerminalSession session) {
+SessionModel build_entity_model(TerminalSession session, CaptureSide side) {
     SessionModel m;
     m.session = std::move(session);
     m.anchor = std::make_shared<DocumentAnchor>();
-    index_side(m, CaptureSide::Current);
+    index_side(m, side);
     return m;
 }
 
@@ -140,17 +162,12 @@ Result<SessionModel> load_session_model(const std::string& path, CaptureSide sid
     Result<TerminalSession> loaded = load_session(path, stop);
     if (!loaded) return loaded.error();
     if (load_stopped(stop)) return load_stopped_error();
-    SessionModel m;
     try {
-        m.session = std::move(loaded).value();
-        m.anchor = std::make_shared<DocumentAnchor>();
-        index_side(m, side);
+        return build_entity_model(std::move(loaded).value(), side);
     } catch (...) {
-        // Everything built goes back before the error text is made.
-        m = SessionModel();
+        // Everything built went back with the model under construction.
         return load_exception_error(std::current_exception());
     }
-    return m;
 }
 
 const json* find_entity(const SessionModel& model, std::string_view id) {

@@ -36,6 +36,17 @@ constexpr std::string_view entity_kind_word(EntityKind kind) {
 enum class ProductMode : std::uint8_t { Standard, AiAssisted };
 ProductMode product_mode_of(const json& session);
 
+// The recording's "runtime"."playback"."state": exactly "playing" or "paused", or any other
+// value (or none).
+enum class PlaybackState : std::uint8_t { Playing, Paused, Other };
+PlaybackState playback_state_of(const json& session);
+
+// What the backend last said of an export: its "runtime"."export_feedback"."status" beside
+// the "runtime"."status" text that names the export ("Exported …", or "Export failed" for a
+// failure). None when the two do not tell of an export.
+enum class ExportOutcome : std::uint8_t { None, Succeeded, Failed };
+ExportOutcome export_outcome_of(const json& session);
+
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
@@ -105,6 +116,8 @@ struct SessionModel {
     std::span<const json> entities;
     std::vector<EntityKind> entity_kinds;  // the kind of each of `entities`, at its position
     ProductMode product_mode = ProductMode::Standard;
+    PlaybackState playback_state = PlaybackState::Other;
+    ExportOutcome export_outcome = ExportOutcome::None;
     std::vector<NavRow> tf_tree;       // TF frame rows of the viewed side
     TerminalSession session;           // the document, owned here
     EntityIndex entity_index;          // id_text(entity."id") -> position in `entities`
@@ -131,8 +144,8 @@ struct SessionModel {
     SessionModel& operator=(const SessionModel& other);
 };
 
-// The current-side model; takes ownership of the document.
-SessionModel build_entity_model(TerminalSession session);
+// The model of the side given; takes ownership of the document. The loader's build.
+SessionModel build_entity_model(TerminalSession session, CaptureSide side = CaptureSide::Current);
 // Rebuilds `model` in place from its own document for the side given.
 void build_baseline_model(SessionModel& model, bool baseline);
 

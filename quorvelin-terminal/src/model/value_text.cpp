@@ -173,8 +173,10 @@ std::optional<std::string> frame_name_of(const json& element) {
 }
 
 std::optional<unsigned> palette_match_level(std::string_view label, std::string_view query) {
-    const std::string lower = match_form(label);
-    const std::string_view l = lower;
+    return palette_form_match_level(match_form(label), query);
+}
+
+std::optional<unsigned> palette_form_match_level(std::string_view l, std::string_view query) {
     if (query.empty() || l.starts_with(query)) return 0u;
     const auto slash = l.rfind('/');
     const std::string_view tail = slash == std::string_view::npos ? l : l.substr(slash + 1);

@@ -45,6 +45,8 @@ std::optional<std::string> frame_name_of(const json& element);
 
 // Command palette match level 0, 1 or 2 of an entry label for a query in its match form.
 std::optional<unsigned> palette_match_level(std::string_view label, std::string_view query);
+// The same for a label already in its match form.
+std::optional<unsigned> palette_form_match_level(std::string_view form, std::string_view query);
 
 // How many items have a value_text of "status", ASCII lower-cased, equal to one of `statuses`.
 std::size_t count_by_status(const json& items, const std::vector<std::string_view>& statuses);

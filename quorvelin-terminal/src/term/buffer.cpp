@@ -19,6 +19,11 @@ void Cell::set_symbol(std::string_view cluster) {
     for (std::size_t pos = 0; pos < cluster.size();) {
         auto b = static_cast<unsigned char>(cluster[pos]);
         if (b < 0x80) {
+            // A tab is a cluster of its own, shown as a blank.
+            if (b == kTab && cluster.size() == 1) {
+                symbol_ = " ";
+                return;
+            }
             if (b < 0x20 || b == 0x7F) {
                 symbol_ = kReplacement;
                 return;

@@ -65,7 +65,7 @@ std::vector<Line> wrap_line(const Line& line, std::uint16_t width) {
     std::vector<std::vector<Piece>> tokens;
     for (const auto& span : line.spans) {
         for_each_grapheme(span.text, [&](std::string_view cluster, unsigned w) {
-            bool space = cluster == " ";
+            bool space = cluster == " " || cluster == "\t";
             if (tokens.empty() || tokens.back().back().space != space) tokens.emplace_back();
             tokens.back().push_back(Piece{std::string(cluster), span.style, w, space});
             return true;

@@ -5,6 +5,7 @@
 namespace qv::term {
 
 unsigned char_width(char32_t c) {
+    if (c == kTab) return 1;
     if (is_control_char(c)) return 0;
     if (c < 0xA0) return 1;
     int w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(c));
@@ -80,12 +81,21 @@ std::size_t display_width(std::string_view text) {
     for (char ch : text) {
         auto b = static_cast<unsigned char>(ch);
         if (b >= 0x80) { ascii = false; break; }
-        if (b >= 0x20 && b != 0x7F) ++w;
+        if ((b >= 0x20 && b != 0x7F) || b == kTab) ++w;
     }
     if (ascii) return w;
     w = 0;
     for_each_grapheme(text, [&](std::string_view, unsigned cw) { w += cw; return true; });
     return w;
+}
+
+bool wider_than(std::string_view text, std::size_t width) {
+    std::size_t w = 0;
+    for_each_grapheme(text, [&](std::string_view, unsigned cw) {
+        w += cw;
+        return w <= width;
+    });
+    return w > width;
 }
 
 }  // namespace qv::term

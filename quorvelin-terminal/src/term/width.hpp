@@ -5,10 +5,13 @@
 
 namespace qv::term {
 
-// Width of one character: 0 for the controls (below U+0020, U+007F to U+009F), 1 for the
-// rest below U+00A0, else the East Asian width (0 for combining marks, 2 for wide ones).
+// Width of one character: 1 for the tab, which is drawn as one blank cell; 0 for the other
+// controls (below U+0020, U+007F to U+009F), 1 for the rest below U+00A0, else the East Asian
+// width (0 for combining marks, 2 for wide ones).
 unsigned char_width(char32_t c);
 
+// A tab in a text: one blank cell wherever text is drawn.
+inline constexpr char32_t kTab = U'\t';
 // C0 and C1 controls and DEL.
 constexpr bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 // The bidirectional embedding, override and isolate controls, which reorder what follows them.
@@ -44,6 +47,9 @@ std::size_t bounded_cluster_length(std::string_view cluster);
 
 // Display width of a whole text, summed over its grapheme clusters.
 std::size_t display_width(std::string_view text);
+// Whether the text is wider than `width`: measured only as far as that takes, so that a long
+// text costs the width, not its length.
+bool wider_than(std::string_view text, std::size_t width);
 
 // Calls fn(cluster, width) for every grapheme cluster of the text, in order; stops when fn
 // returns false. A refused character is a cluster of its own; a cluster with more marks than

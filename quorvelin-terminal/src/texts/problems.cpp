@@ -26,7 +26,7 @@ std::string fnv1a64_hex(std::string_view bytes) {
     return out;
 }
 
-DerivedProblem::DerivedProblem(std::string_view id_part, std::string_view severity, std::string title,
+DerivedProblem::DerivedProblem(std::string_view id_part, SeverityRank severity, std::string title,
                                std::string_view detector_label, std::string evidence_text)
     : severity_(severity), evidence_(detector_label), text_(std::move(evidence_text)), title_(std::move(title)) {
     id_ = row_id(RowKind::Problem, "launch:");
@@ -38,7 +38,7 @@ DerivedProblem::DerivedProblem(std::string_view id_part, std::string_view severi
 DerivedProblem::DerivedProblem(const json& process, const json& last_failure, std::string_view evidence,
                                std::string_view previous)
     : kind_(Kind::Process),
-      severity_("error"),
+      severity_(SeverityRank::Error),
       evidence_(evidence),
       previous_(previous),
       process_(&process),
@@ -47,7 +47,7 @@ DerivedProblem::DerivedProblem(const json& process, const json& last_failure, st
 DerivedProblem DerivedProblem::child_failure(std::string text) {
     DerivedProblem p;
     p.kind_ = Kind::Child;
-    p.severity_ = "error";
+    p.severity_ = SeverityRank::Error;
     p.evidence_ = "log pattern";
     p.text_ = std::move(text);
     return p;
@@ -129,7 +129,7 @@ json DerivedProblem::make() const {
     json p = json::object();
     p["id"] = id();
     p["detector"] = std::string(kLaunchDetector);
-    p["severity"] = std::string(severity_);
+    p["severity"] = std::string(severity_word(severity_));
     p["title"] = title();
     p["evidence"] = std::string(evidence_);
     p["text"] = kind_ == Kind::Process ? process_problem_text(name(), *process_, *last_failure_) : std::string(text());
@@ -227,17 +227,9 @@ std::vector<ChildText> child_failure_texts(const json& child_failures, const Pid
 
 }  // namespace
 
-unsigned severity_word_rank(std::string_view s) {
-    if (s == "error") return 0;
-    if (s == "warning") return 1;
-    if (s == "unknown") return 2;
-    if (s == "info") return 3;
-    return 4;
-}
-
-unsigned severity_rank(const Problem& problem) {
-    const std::string* s = json_string_member(problem, "severity");
-    return s ? severity_word_rank(*s) : 4;
+SeverityRank severity_rank_of(const json* severity) {
+    const std::string* word = json_string(severity);
+    return word ? severity_rank_of(*word) : SeverityRank::Other;
 }
 
 namespace {
@@ -247,7 +239,7 @@ namespace {
 template <class T, class Rank>
 void stable_by_rank(std::vector<T>& list, Rank rank_of_element) {
     std::vector<unsigned char> ranks(list.size());
-    std::array<std::size_t, 6> start{};
+    std::array<std::size_t, term::enum_count<SeverityRank>() + 1> start{};
     bool in_order = true;
     for (std::size_t i = 0; i < list.size(); ++i) {
         ranks[i] = static_cast<unsigned char>(rank_of_element(list[i]));
@@ -272,13 +264,13 @@ void add_parent_state_problem(std::vector<DerivedProblem>& list, const json& lau
     if (is_string_value(st, "failed")) {
         std::string title = "Launch failed";
         if (rc) title += " with exit code " + int_text(*rc);
-        list.push_back(DerivedProblem("state", "error", std::move(title), "process state",
+        list.push_back(DerivedProblem("state", SeverityRank::Error, std::move(title), "process state",
                                       "Parent launch state: failed; return code: " + value_text(rc_value)));
     } else if (is_string_value(st, "exited") && rc && *rc != 0) {
-        list.push_back(DerivedProblem("state", "error", "Launch exited with code " + int_text(*rc), "process state",
+        list.push_back(DerivedProblem("state", SeverityRank::Error, "Launch exited with code " + int_text(*rc), "process state",
                                       "Parent launch exited with return code " + int_text(*rc)));
     } else if (is_string_value(st, "exited")) {
-        list.push_back(DerivedProblem("state", "info", "Launch exited with code 0", "process state",
+        list.push_back(DerivedProblem("state", SeverityRank::Info, "Launch exited with code 0", "process state",
                                       "The parent launch process exited normally; nodes it started are no longer owned."));
     }
 }
@@ -314,7 +306,7 @@ void add_log_problems(std::vector<DerivedProblem>& list, const json& launch, std
             std::any_of(children.begin(), children.end(), [&](const ChildText& c) { return c.text() == s; });
         if (!duplicate && !mentions.in(s)) {
             std::string title = "First error in launch log: " + fit_to_width(s, 80);
-            list.push_back(DerivedProblem("first-error", "error", std::move(title), "log pattern", std::move(s)));
+            list.push_back(DerivedProblem("first-error", SeverityRank::Error, std::move(title), "log pattern", std::move(s)));
         }
     }
     for (ChildText& t : children) {  // each copy moves into its problem
@@ -335,7 +327,7 @@ void add_declared_check_problems(std::vector<DerivedProblem>& list, const json& 
         const std::string* raw = json_string_member(o, "topic");
         if (!raw) raw = json_string_member(o, "node");
         const std::string name = sanitize_display_text(raw ? std::string_view(*raw) : "declared check");
-        list.push_back(DerivedProblem("check", "error", "Declared check " + value_text(status) + ": " + name,
+        list.push_back(DerivedProblem("check", SeverityRank::Error, "Declared check " + value_text(status) + ": " + name,
                                "declared check",
                                name + " · attempts: " + value_text(json_member(o, "attempts")) +
                                    " · last error: " + value_text(json_member(o, "last_error"))));
@@ -368,15 +360,16 @@ ProblemList compute_problem_list(const SessionModel& model) {
     for (const DerivedProblem& p : out.derived) {
         ProblemRef r;
         r.derived = &p;
-        r.rank = severity_word_rank(p.severity());
+        r.rank = p.severity();
         out.order.push_back(r);
     }
     if (findings.is_array()) {
         for (const auto& f : findings) {
             ProblemRef r;
             r.finding = &f;
-            r.severity = json_string_member(f, "severity");
-            r.rank = r.severity ? severity_word_rank(*r.severity) : 4;
+            const json* severity = json_member(f, "severity");
+            r.severity_is_text = json_string(severity) != nullptr;
+            r.rank = severity_rank_of(severity);
             r.id = json_member(f, "id");
             r.id_string = json_string(r.id);
             r.title = json_string_member(f, "title");
@@ -386,13 +379,12 @@ ProblemList compute_problem_list(const SessionModel& model) {
     }
     stable_by_rank(out.order, [](const ProblemRef& r) { return r.rank; });
     for (const ProblemRef& r : out.order) {
-        const unsigned rank = r.rank;
-        if (rank == 0) {
-            ++out.counts.error;
-        } else if (rank == 1) {
-            ++out.counts.warning;
-        } else if (rank == 2) {
-            ++out.counts.unknown;
+        switch (r.rank) {
+            case SeverityRank::Error: ++out.counts.error; break;
+            case SeverityRank::Warning: ++out.counts.warning; break;
+            case SeverityRank::Unknown: ++out.counts.unknown; break;
+            case SeverityRank::Info:
+            case SeverityRank::Other: break;
         }
     }
     return out;

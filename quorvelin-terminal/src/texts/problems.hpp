@@ -1,6 +1,7 @@
 #pragma once
 // The Health view's problem list: the backend's findings plus the problems derived from
 // the owned launch, worst first.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "model/app_state.hpp"
 #include "model/json_util.hpp"
+#include "term/enum_rows.hpp"
 
 namespace qv {
 
@@ -34,9 +36,25 @@ ProblemSource problem_source(const Problem& problem);
 // 64-bit FNV-1a of the bytes, as 16 lower-case hexadecimal digits.
 std::string fnv1a64_hex(std::string_view bytes);
 
-// "error" 0, "warning" 1, "unknown" 2, "info" 3, anything else 4.
-unsigned severity_rank(const Problem& problem);
-unsigned severity_word_rank(std::string_view severity);
+// A problem's "severity", read once where the problem enters, worst first: the problem list
+// is sorted in this order. Any other word, or none, or a value that is no string, is Other.
+enum class SeverityRank : std::uint8_t { Error, Warning, Unknown, Info, Other };
+struct SeverityRankRow {
+    SeverityRank value;
+    std::string_view name;  // as the session writes it; Other has none
+};
+inline constexpr std::array severity_rank_rows{
+    SeverityRankRow{SeverityRank::Error, "error"},     SeverityRankRow{SeverityRank::Warning, "warning"},
+    SeverityRankRow{SeverityRank::Unknown, "unknown"}, SeverityRankRow{SeverityRank::Info, "info"},
+    SeverityRankRow{SeverityRank::Other, ""},
+};
+static_assert(term::rows_in_enum_order<SeverityRank>(severity_rank_rows), "one row per severity, worst first");
+constexpr std::string_view severity_word(SeverityRank rank) { return term::row_of(severity_rank_rows, rank).name; }
+constexpr SeverityRank severity_rank_of(std::string_view word) {
+    return term::value_named<SeverityRank>(severity_rank_rows, word).value_or(SeverityRank::Other);
+}
+// The rank of a "severity" member: Other when it is absent or no string.
+SeverityRank severity_rank_of(const json* severity);
 
 // A problem derived from the launch. Its row needs only the id and the title, and those of
 // a failed process or a child failure are made when first read, as the object is (a session
@@ -44,7 +62,7 @@ unsigned severity_word_rank(std::string_view severity);
 class DerivedProblem final : public DeferredValue {
 public:
     // A problem whose texts are made now.
-    DerivedProblem(std::string_view id_part, std::string_view severity, std::string title,
+    DerivedProblem(std::string_view id_part, SeverityRank severity, std::string title,
                    std::string_view detector_label, std::string evidence_text);
     // The problem of a process with failures (the last of them given); `evidence` is the
     // detector label, `previous` the title's ending when the processes are from the previous run.
@@ -56,7 +74,7 @@ public:
 
     const std::string& id() const;
     const std::string& title() const;
-    std::string_view severity() const { return severity_; }
+    SeverityRank severity() const { return severity_; }
 
 private:
     enum class Kind : std::uint8_t { Made, Process, Child };
@@ -68,7 +86,7 @@ private:
     std::string_view text() const;
 
     Kind kind_ = Kind::Made;
-    std::string_view severity_;    // a literal: "error" or "info"
+    SeverityRank severity_ = SeverityRank::Error;
     std::string_view evidence_;    // a literal: the detector label
     std::string_view previous_;    // a process's title ending: a literal, or empty
     std::string text_;                              // the evidence text, unless one of these is set:
@@ -88,8 +106,8 @@ private:
 struct ProblemRef final : DeferredRowTexts {
     const DerivedProblem* derived = nullptr;
     const Problem* finding = nullptr;
-    unsigned rank = 4;                      // severity_rank
-    const std::string* severity = nullptr;  // a finding's "severity" when a string
+    SeverityRank rank = SeverityRank::Other;
+    bool severity_is_text = false;          // a finding's "severity" is a string
     const json* id = nullptr;               // a finding's "id" when present
     const std::string* id_string = nullptr;  // the same when a string
     const std::string* title = nullptr;     // a finding's "title" when a string

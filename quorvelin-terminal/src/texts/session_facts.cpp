@@ -55,7 +55,7 @@ void ensure_lower_texts(ViewRowList& list) {
 WorstByTarget collect_worst_by_target(const SessionModel& model) {
     WorstByTarget worst;
     for (const ProblemRef& r : cached_problems(model).order)
-        if (r.target && r.severity) worst.try_emplace(*r.target, r.rank, *r.severity);
+        if (r.target && r.severity_is_text) worst.try_emplace(*r.target, r.rank);
     return worst;
 }
 

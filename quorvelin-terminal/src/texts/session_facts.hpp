@@ -18,10 +18,9 @@
 
 namespace qv {
 
-// Worst severity rank (0 to 3) and its word among the findings, by their "target" as
-// written; the words are views of the document's texts, which stay where they are for as
-// long as the model holds it.
-using WorstByTarget = std::unordered_map<std::string, std::pair<unsigned, std::string_view>>;
+// The worst severity among the findings that name a severity text, by their "target" as
+// written.
+using WorstByTarget = std::unordered_map<std::string, SeverityRank>;
 
 // The unfiltered rows of one view, with the lower-case texts that the filter compares.
 struct ViewRowList {
@@ -31,6 +30,13 @@ struct ViewRowList {
     std::optional<std::vector<std::string_view>> lower_ids;
     std::optional<std::vector<std::string_view>> lower_labels;
     std::deque<std::string> lowered;  // a deque: its texts stay where they are as it grows
+};
+
+// A command palette candidate from the session (a problem, an entity or a frame, in the order
+// the palette offers them): its label as shown and that label's match form.
+struct PaletteLabel {
+    std::string label;
+    std::string form;
 };
 
 // Rows share the problem list (and through it the document), never the facts that hold
@@ -49,6 +55,8 @@ struct SessionFacts {
     // The rail's counts: topics, and nodes other than the capture's own observer node.
     std::optional<std::size_t> topic_count;
     std::optional<std::size_t> node_count;
+    // Made on the palette's first query: its keys then compare, and make no text.
+    std::optional<std::vector<PaletteLabel>> palette_labels;
 };
 
 // The facts of this model (created empty on first use).

@@ -57,46 +57,59 @@ std::string join_texts(const std::vector<std::string>& parts, std::string_view s
 
 namespace {
 
+// The code points of a text one by one, from the start or back from the end, with their
+// widths: the fitting below reads only as many as the width it keeps, however long the text.
 struct CharSpan {
     std::size_t pos;
     std::size_t len;
     unsigned width;
 };
 
-std::vector<CharSpan> chars_of(std::string_view text) {
-    std::vector<CharSpan> out;
+CharSpan char_at(std::string_view text, std::size_t pos) {
+    std::size_t len = 0;
+    const char32_t c = term::decode_char(text, pos, len);
+    return {pos, len, term::char_width(c)};
+}
+
+// The code point that ends at `end`; a byte that ends no whole sequence is one of its own.
+CharSpan char_before(std::string_view text, std::size_t end) {
+    std::size_t start = end - 1;
+    for (std::size_t back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++back)
+        --start;
+    const CharSpan c = char_at(text, start);
+    if (c.pos + c.len == end) return c;
+    return char_at(text.substr(0, end), end - 1);
+}
+
+// The end of the longest head of at most `budget` columns.
+std::size_t head_end(std::string_view text, std::size_t budget) {
+    std::size_t w = 0, end = 0;
     for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t len = 0;
-        char32_t c = term::decode_char(text, pos, len);
-        out.push_back({pos, len, term::char_width(c)});
-        pos += len;
+        const CharSpan c = char_at(text, pos);
+        if (w + c.width > budget) break;
+        w += c.width;
+        pos = end = c.pos + c.len;
     }
-    return out;
+    return end;
 }
 
 }  // namespace
 
 std::string fit_to_width(std::string_view text, std::size_t max_width) {
-    if (term::display_width(text) <= max_width) return std::string(text);
+    if (!term::wider_than(text, max_width)) return std::string(text);
     if (max_width <= 1) return "…";
     const std::size_t tail_budget = std::min<std::size_t>(max_width - 1, 24);
     const std::size_t head_budget = max_width - tail_budget - 1;
-    const auto chars = chars_of(text);
     std::size_t tail_start = text.size(), w = 0;
-    for (auto it = chars.rbegin(); it != chars.rend(); ++it) {
-        if (w + it->width > tail_budget) break;
-        w += it->width;
-        tail_start = it->pos;
-    }
-    std::size_t head_end = 0;
-    w = 0;
-    for (const auto& c : chars) {
-        if (w + c.width > head_budget) break;
+    while (tail_start > 0) {
+        const CharSpan c = char_before(text, tail_start);
+        if (w + c.width > tail_budget) break;
         w += c.width;
-        head_end = c.pos + c.len;
+        tail_start = c.pos;
     }
-    if (head_end + (text.size() - tail_start) < text.size()) {
-        std::string out(text.substr(0, head_end));
+    const std::size_t head = head_end(text, head_budget);
+    if (head + (text.size() - tail_start) < text.size()) {
+        std::string out(text.substr(0, head));
         out += "…";
         out += text.substr(tail_start);
         return out;
@@ -105,14 +118,9 @@ std::string fit_to_width(std::string_view text, std::size_t max_width) {
 }
 
 std::string truncate_end(std::string_view text, std::size_t max_width) {
-    if (term::display_width(text) <= max_width) return std::string(text);
-    std::size_t kept = 0, end = 0;
-    for (const auto& c : chars_of(text)) {
-        if (kept + c.width + 1 > max_width) break;
-        kept += c.width;
-        end = c.pos + c.len;
-    }
-    std::string out(text.substr(0, end));
+    if (!term::wider_than(text, max_width)) return std::string(text);
+    if (max_width == 0) return "…";
+    std::string out(text.substr(0, head_end(text, max_width - 1)));
     out += "…";
     return out;
 }

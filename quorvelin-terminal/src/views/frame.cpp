@@ -29,6 +29,12 @@ using term::Style;
 
 namespace {
 
+// Shown on the status line while the first session is read, parsed and built, and in the
+// header meanwhile.
+constexpr std::string_view kFirstLoadNote = "Loading session…";
+// Shown on the status line while a reload is read, parsed and built.
+constexpr std::string_view kReloadingNote = "Loading the refreshed session…";
+
 void push(Line& l, std::string text, Style s = {}) {
     if (!text.empty()) l.spans.emplace_back(std::move(text), s);
 }
@@ -58,6 +64,12 @@ void draw_header(Buffer& buf, const TerminalApp& app, Rect area, const ProblemCo
         push(left, " ");
         used += w + 3;
     };
+    if (!session_shown(app)) {
+        // Nothing of the session is known yet: no mode, profile, capture or status.
+        group({{std::string(kFirstLoadNote), fg(MutedColour)}});
+        buf.set_line(area.x, area.y, left, width);
+        return;
+    }
     const std::string* mode = json_string_member(s, "mode");
     if (mode && *mode == "live") {
         group({{"● LIVE", fg_bold(GoodColour)}});
@@ -133,20 +145,18 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
     const std::size_t offset = (visible == 0 || app.selected + 1 < visible) ? 0 : app.selected + 1 - visible;
     const Rect inner = term::Block::inner(area);
     std::string title(view_name(app.view));
-    title += " · ";
-    title += uint_text(app.rows.empty() ? 0 : app.selected + 1);
-    title += '/';
-    title += uint_text(app.rows.size());
-    title += ' ';
-    if (app.view == ViewId::Results)
-        title += app.result_filter == ResultStatusFilter::All ? std::string_view("all")
-                                                              : result_filter_text(app.result_filter);
+    // Until a session is read its rows are not known, nor their number.
+    if (session_shown(app)) {
+        title += " · ";
+        title += uint_text(app.rows.empty() ? 0 : app.selected + 1);
+        title += '/';
+        title += uint_text(app.rows.size());
+        title += ' ';
+        if (app.view == ViewId::Results) title += result_filter_title(app.result_filter);
+    }
     if (layout.tab_strip_area) title += " · Tab detail";
     panel_block(title, !app.inspector_focus).render(buf, area);
-    if (!session_shown(app)) {
-        buf.set_string(inner.x, inner.y, " Loading session…", fg(MutedColour), inner.width);
-        return;
-    }
+    if (!session_shown(app)) return;
     const auto lines = collect_row_lines(app, offset, visible, inner.width);
     if (lines.empty() && !app.filter.empty()) {
         buf.set_string(inner.x, inner.y, " No matches in this view. Esc clears search.", fg(MutedColour),
@@ -202,84 +212,119 @@ void draw_inspector(Buffer& buf, const TerminalApp& app, Rect area) {
     p.render(buf, inner);
 }
 
-std::string lower(std::string_view s) { return ascii_lowercase(s); }
-
 bool contains_any(const std::string& s, std::initializer_list<std::string_view> parts) {
     return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return s.find(p) != std::string::npos; });
 }
 
-// Shown on the status line while a reload is read, parsed and built.
-constexpr std::string_view kReloadingNote = "Loading the refreshed session…";
+// The colour of a status text, tested on its lower-cased copy in this order.
+term::Color status_text_colour(std::string_view text, bool runtime_error, bool filter_empty) {
+    const std::string low = ascii_lowercase(text);
+    if (low.starts_with("exported ")) return GoodColour;
+    if (runtime_error && filter_empty) return BadColour;
+    if (contains_any(low, {"failed", "error", "rejected", "refused", "cannot"})) return BadColour;
+    if (contains_any(low, {"unavailable", "absent", "disappeared", "no retained", "must be", "before ", "no pending",
+                           "no named", "unknown request", "attach --task"}))
+        return WarnColour;
+    if (low.starts_with("requested ")) return InfoColour;
+    return MutedColour;
+}
 
-void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
-    Line l;
-    push(l, " ");
-    // The keys answer against the capture on screen meanwhile.
-    const bool reloading = app.session_loading && session_shown(app);
-    if (app.filter_editing) {
-        push(l, "/", fg_bold(AccentStrongColour));
-        push(l, string_value_text(app.filter), fg_bold(BrightColour));
-        push(l, "▏", fg(AccentStrongColour));
-        push(l, "  This view only · " + context_key_hints(KeyContext::Filter), fg(MutedColour));
-        // What the line refused, or what a request made of a key answered.
-        if (!app.notice.empty() && !app.notice_sticky) push(l, " · " + sanitize_display_text(app.notice), fg(BadColour));
-    } else if (!app.filter.empty() && app.notice.empty()) {
-        push(l, "Filter (this view):", fg_bold(AccentColour));
-        push(l, " ");
-        push(l, string_value_text(app.filter), fg_bold(BrightColour));
-        push(l, "  · Esc clear · switching views clears", fg(MutedColour));
-        if (reloading) push(l, " · " + std::string(kReloadingNote), fg(InfoColour));
-    } else {
-        const TerminalSession& s = app.model.session;
-        const json& runtime = json_at(s, "runtime");
-        const bool runtime_error = json_string_member(runtime, "error") != nullptr;
-        std::string text;
-        if (!app.notice.empty()) {
-            text = sanitize_display_text(app.notice);
-        } else {
-            const json& f = json_at(runtime, "export_feedback");
-            const std::string* fs = json_string_member(f, "status");
-            const std::string* st = json_string_member(runtime, "status");
-            const std::string_view status = st ? std::string_view(*st) : std::string_view();
-            if (fs && *fs == "failed" && (status == "Export failed" || status.starts_with("Exported "))) {
-                text = "Export failed for " + value_text(json_member(f, "entity_id")) + ": " +
-                       value_text(json_member(f, "error"));
-            } else if (fs && *fs == "success" && status.starts_with("Exported ")) {
-                text = "Exported " + value_text(json_member(f, "entity_id")) +
-                       " · press 9 Capture for full destination";
-            } else if (runtime_error) {
-                text = value_text(json_member(runtime, "error"));
-            } else {
-                text = value_text(json_member(s, "notice"));
-            }
-        }
-        const std::string low = lower(text);
-        term::Color c = MutedColour;
-        if (low.starts_with("exported ")) {
-            c = GoodColour;
-        } else if (runtime_error && app.filter.empty()) {
-            c = BadColour;
-        } else if (contains_any(low, {"failed", "error", "rejected", "refused", "cannot"})) {
-            c = BadColour;
-        } else if (contains_any(low, {"unavailable", "absent", "disappeared", "no retained", "must be", "before ",
-                                      "no pending", "no named", "unknown request", "attach --task"})) {
-            c = WarnColour;
-        } else if (low.starts_with("requested ")) {
-            c = InfoColour;
-        }
-        if (reloading) {
-            // The note is never cut off: a long text (a rejected reload's error) gives way to it.
-            const std::string note = text.empty() ? std::string(kReloadingNote) : " · " + std::string(kReloadingNote);
-            const std::size_t room = area.width > l.width() + term::display_width(note)
-                                         ? area.width - l.width() - term::display_width(note)
-                                         : 0;
-            if (term::display_width(text) > room) text = truncate_end(text, room);
-            push(l, std::move(text), fg(c));
-            push(l, note, fg(InfoColour));
-        } else {
-            push(l, std::move(text), fg(c));
+// One piece of the status line. When the line is too wide, the pieces give way in the order
+// of `gives_way` (1 first), each cut at its end with "…" or dropped; 0 never gives way.
+struct StatusPiece {
+    std::string text;
+    Style style;
+    unsigned gives_way = 0;
+};
+
+void fit_status(std::vector<StatusPiece>& pieces, std::size_t width) {
+    std::size_t used = 0;
+    unsigned last = 0;
+    for (const StatusPiece& p : pieces) {
+        used += display_width(p.text);
+        last = std::max(last, p.gives_way);
+    }
+    for (unsigned order = 1; order <= last && used > width; ++order) {
+        for (StatusPiece& p : pieces) {
+            if (p.gives_way != order || used <= width) continue;
+            const std::size_t w = display_width(p.text);
+            const std::size_t over = used - width;
+            const std::size_t keep = w > over ? w - over : 0;
+            p.text = keep == 0 ? std::string() : truncate_end(p.text, keep);
+            used = used - w + display_width(p.text);
         }
     }
+}
+
+std::string_view loading_note(const TerminalApp& app) {
+    if (!app.session_loading) return {};
+    // The keys answer against the capture on screen meanwhile.
+    return session_shown(app) ? kReloadingNote : kFirstLoadNote;
+}
+
+// The text of the status line's third form, with its colour.
+std::pair<std::string, term::Color> status_text(const TerminalApp& app) {
+    if (!session_shown(app)) return {std::string(), MutedColour};
+    const TerminalSession& s = app.model.session;
+    const json& runtime = json_at(s, "runtime");
+    const bool runtime_error = json_string_member(runtime, "error") != nullptr;
+    std::string text;
+    if (!app.notice.empty()) {
+        text = sanitize_display_text(app.notice);
+    } else {
+        const json& f = json_at(runtime, "export_feedback");
+        switch (app.model.export_outcome) {
+            case ExportOutcome::Failed:
+                text = "Export failed for " + value_text(json_member(f, "entity_id")) + ": " +
+                       value_text(json_member(f, "error"));
+                break;
+            case ExportOutcome::Succeeded:
+                text = "Exported " + value_text(json_member(f, "entity_id")) + " · press 9 Capture for full destination";
+                break;
+            case ExportOutcome::None:
+                text = runtime_error ? value_text(json_member(runtime, "error")) : value_text(json_member(s, "notice"));
+                break;
+        }
+    }
+    const term::Color c = status_text_colour(text, runtime_error, app.filter.empty());
+    return {std::move(text), c};
+}
+
+void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
+    std::vector<StatusPiece> pieces;
+    pieces.push_back({" ", {}});
+    bool text_before_note = true;
+    if (app.filter_editing) {
+        pieces.push_back({"/", fg_bold(AccentStrongColour)});
+        pieces.push_back({string_value_text(app.filter), fg_bold(BrightColour)});
+        pieces.push_back({"▏", fg(AccentStrongColour)});
+        pieces.push_back({"  This view only · " + context_key_hints(KeyContext::Filter), fg(MutedColour), 2});
+        // What the line refused, or what a reload did to the selection while it was typed,
+        // in the tone it has on the status line; it gives way before the hints do.
+        if (!app.notice.empty() && !app.notice_sticky && app.notice_while_filter_typed) {
+            const json& runtime = json_at(app.model.session, "runtime");
+            const std::string notice = sanitize_display_text(app.notice);
+            const term::Color c =
+                status_text_colour(notice, json_string_member(runtime, "error") != nullptr, app.filter.empty());
+            pieces.push_back({" · " + notice, fg(c), 1});
+        }
+    } else if (!app.filter.empty() && app.notice.empty()) {
+        pieces.push_back({"Filter (this view):", fg_bold(AccentColour)});
+        pieces.push_back({" ", {}});
+        pieces.push_back({string_value_text(app.filter), fg_bold(BrightColour)});
+        pieces.push_back({"  · Esc clear · switching views clears", fg(MutedColour), 1});
+    } else {
+        auto [text, colour] = status_text(app);
+        text_before_note = !text.empty();
+        // A long text (a rejected reload's error) gives way to the note.
+        pieces.push_back({std::move(text), fg(colour), 1});
+    }
+    const std::string_view note = loading_note(app);
+    if (!note.empty()) pieces.push_back({(text_before_note ? " · " : "") + std::string(note), fg(InfoColour)});
+    // Without a note the last piece of the other lines runs off the edge as it stands.
+    if (app.filter_editing || !note.empty()) fit_status(pieces, area.width);
+    Line l;
+    for (StatusPiece& p : pieces) push(l, std::move(p.text), p.style);
     buf.set_line(area.x, area.y, l, area.width);
 }
 

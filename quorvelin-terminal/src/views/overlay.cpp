@@ -22,8 +22,8 @@ bool launch_log_page_current(const TerminalApp& app) {
     const std::string* query = json_string_member(page, "query");
     const std::string* severity = json_string_member(page, "severity");
     const std::optional<std::uint64_t> context = json_unsigned(json_member(page, "context"));
-    return query && *query == app.log_query && severity && *severity == log_severity_name(app.log_severity) && context &&
-           *context == app.log_context;
+    return query && *query == app.log_query && severity && log_severity_of_word(*severity) == app.log_severity &&
+           context && *context == app.log_context;
 }
 
 
@@ -218,10 +218,11 @@ std::vector<Line> launch_log_lines(const TerminalApp& app) {
     } else if (current && entries && entries->is_array()) {
         for (const json& entry : *entries) {
             const std::uint64_t number = json_unsigned(json_member(entry, "number")).value_or(0);
-            const std::string* severity = json_string_member(entry, "severity");
-            Style style = fg(severity && *severity == "error"     ? BadColour
-                             : severity && *severity == "warning" ? WarnColour
-                                                                  : TextColour);
+            const std::string* word = json_string_member(entry, "severity");
+            const std::optional<LogSeverity> severity = word ? log_severity_of_word(*word) : std::nullopt;
+            Style style = fg(severity == LogSeverity::Error     ? BadColour
+                             : severity == LogSeverity::Warning ? WarnColour
+                                                                : TextColour);
             if (json_bool(json_member(entry, "match")) == true) style.bold_();
             Line l;
             l.push(pad_left(uint_text(number), 6), fg(FaintColour));

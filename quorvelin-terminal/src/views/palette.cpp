@@ -23,16 +23,17 @@ class Matcher {
 public:
     explicit Matcher(std::string_view query) : query_(query) {}
 
-    // Offers one candidate by its label; `make` builds the entry only when it matches.
+    // Offers one candidate by its label's match form; `make` builds the entry only when it
+    // matches.
     template <class Make>
-    void offer(std::string_view label, Make&& make) {
+    void offer_form(std::string_view form, Make&& make) {
         const std::size_t position = next_++;
-        if (const auto level = palette_match_level(label, query_))
+        if (const auto level = palette_form_match_level(form, query_))
             matches_.push_back(PaletteMatch{*level, position, make()});
     }
     void offer(PaletteEntry entry) {
-        const std::string label = entry.label;
-        offer(label, [&] { return std::move(entry); });
+        const std::string form = match_form(entry.label);
+        offer_form(form, [&] { return std::move(entry); });
     }
     std::vector<PaletteMatch> take() { return std::move(matches_); }
 
@@ -41,6 +42,23 @@ private:
     std::size_t next_ = 0;
     std::vector<PaletteMatch> matches_;
 };
+
+// The session's candidates' labels and match forms, made once per model.
+const std::vector<PaletteLabel>& palette_labels(const TerminalApp& app) {
+    std::optional<std::vector<PaletteLabel>>& labels = session_facts(app.model).palette_labels;
+    if (labels) return *labels;
+    std::vector<PaletteLabel> out;
+    auto add = [&](std::string label) {
+        std::string form = match_form(label);
+        out.push_back({std::move(label), std::move(form)});
+    };
+    for (const Problem* problem : problem_refs(app)) add(problem_palette_entry(*problem).label);
+    for (std::size_t i = 0; i < app.model.entities.size(); ++i)
+        if (app.model.entity_kinds[i] != EntityKind::Other) add(value_text(json_member(app.model.entities[i], "name")));
+    for (const NavRow& row : app.model.tf_tree) add(string_value_text(row_id_name(row.id(), RowKind::Frame)));
+    labels = std::move(out);
+    return *labels;
+}
 
 }  // namespace
 
@@ -95,22 +113,26 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
     for (const ViewId v : kViewIds) matcher.offer(view_palette_entry(v));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
     if (!query.empty()) {
-        for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
+        const std::vector<PaletteLabel>& labels = palette_labels(app);
+        std::size_t at = 0;
+        for (const Problem* problem : problem_refs(app)) {
+            const PaletteLabel& l = labels[at++];
+            matcher.offer_form(l.form, [&] {
+                return PaletteEntry{l.label, std::string(), id_text(json_member(*problem, "id")), "problem"};
+            });
+        }
         for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
             const EntityKind kind = app.model.entity_kinds[i];
             if (kind == EntityKind::Other) continue;
-            const json& entity = app.model.entities[i];
-            const std::string label = value_text(json_member(entity, "name"));
-            matcher.offer(label, [&] {
-                const json* id_value = json_member(entity, "id");
-                std::string id = id_text(id_value);
-                std::string detail = value_text(id_value);
-                return PaletteEntry{label, std::move(detail), std::move(id), entity_kind_word(kind)};
+            const PaletteLabel& l = labels[at++];
+            matcher.offer_form(l.form, [&] {
+                const json* id_value = json_member(app.model.entities[i], "id");
+                return PaletteEntry{l.label, value_text(id_value), id_text(id_value), entity_kind_word(kind)};
             });
         }
         for (const NavRow& row : app.model.tf_tree) {
-            const std::string name = string_value_text(row_id_name(row.id(), RowKind::Frame));
-            matcher.offer(name, [&] { return PaletteEntry{name, string_value_text(row.id()), row.id(), "frame"}; });
+            const PaletteLabel& l = labels[at++];
+            matcher.offer_form(l.form, [&] { return PaletteEntry{l.label, string_value_text(row.id()), row.id(), "frame"}; });
         }
     }
     std::vector<PaletteMatch> matches = matcher.take();

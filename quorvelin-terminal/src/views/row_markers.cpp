@@ -17,18 +17,15 @@ using namespace ScreenColours;
 
 namespace {
 
-struct SeverityResult {
-    unsigned rank = 4;
-    std::string severity;
-};
-
-RowDecoration severity_marker(std::string_view severity) {
-    switch (severity_word_rank(severity)) {
-        case 0: return {"✕", BadColour, {}};
-        case 1: return {"▲", WarnColour, {}};
-        case 2: return {"?", MutedColour, {}};
-        default: return {"·", InfoColour, {}};
+RowDecoration severity_marker(SeverityRank rank) {
+    switch (rank) {
+        case SeverityRank::Error: return {"✕", BadColour, {}};
+        case SeverityRank::Warning: return {"▲", WarnColour, {}};
+        case SeverityRank::Unknown: return {"?", MutedColour, {}};
+        case SeverityRank::Info:
+        case SeverityRank::Other: break;
     }
+    return {"·", InfoColour, {}};
 }
 
 const auto& worst_severity_by_target(const SessionModel& model) {
@@ -41,13 +38,13 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     const json& details = json_at(row.data, "details");
     const auto p = json_unsigned(json_member(details, "publisher_count"));
     const auto s = json_unsigned(json_member(details, "subscriber_count"));
-    std::optional<SeverityResult> worst;
+    std::optional<SeverityRank> worst;
     if (!app.model.baseline()) {
         const auto& by_target = worst_severity_by_target(app.model);
-        if (auto it = by_target.find(row.id()); it != by_target.end()) worst = SeverityResult{it->second.first, std::string(it->second.second)};
+        if (auto it = by_target.find(row.id()); it != by_target.end()) worst = it->second;
     }
     if (worst) {
-        d = severity_marker(worst->severity);
+        d = severity_marker(*worst);
     } else if (const std::string_view name = row_id_name(row.id(), RowKind::Topic);
                is_row_kind(row.id(), RowKind::Topic) && (name == "/rosout" || name == "/parameter_events")) {
         d = {"·", FaintColour, {}};
@@ -111,11 +108,8 @@ RowDecoration row_decoration(const TerminalApp& app, const NavRow& row) {
     switch (app.view) {
         case ViewId::Health:
             if (row.id() == kHealthSummaryId) return {"≡", AccentColour, {}};
-            {
-                const std::string* sev = json_string_member(row.data, "severity");
-                d = severity_marker(sev ? std::string_view(*sev) : std::string_view());
-                if (problem_source(row.data) == ProblemSource::Launch) d.annotation = kLaunchDetector;
-            }
+            d = severity_marker(severity_rank_of(json_member(row.data, "severity")));
+            if (problem_source(row.data) == ProblemSource::Launch) d.annotation = kLaunchDetector;
             break;
         case ViewId::Graph:
         case ViewId::Topics: topic_decoration(app, row, d); break;

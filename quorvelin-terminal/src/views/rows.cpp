@@ -97,9 +97,11 @@ void result_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
 }
 
 void playback_badges(const TerminalApp& app, const ProblemCounts*, Badges& out) {
-    const std::string* st = json_string(json_path(app.model.session, {"runtime", "playback", "state"}));
-    if (st && *st == "paused") out.push_back({"pause", WarnColour});
-    if (st && *st == "playing") out.push_back({"play", InfoColour});
+    switch (app.model.playback_state) {
+        case PlaybackState::Paused: out.push_back({"pause", WarnColour}); break;
+        case PlaybackState::Playing: out.push_back({"play", InfoColour}); break;
+        case PlaybackState::Other: break;
+    }
 }
 
 void no_badges(const TerminalApp&, const ProblemCounts*, Badges&) {}
@@ -226,7 +228,8 @@ Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t w
     label += view_name(v);
     const std::size_t label_w = display_width(label);
     push(l, label, current ? fg_bold(BrightColour) : fg(TextColour));
-    const auto badges = rail_badge(app, v, counts);
+    // Until a session is read the rail names the views only.
+    const auto badges = session_shown(app) ? rail_badge(app, v, counts) : std::vector<Badge>();
     std::size_t used = label_w + (badges.empty() ? 2 : 1);
     for (const auto& b : badges) used += 1 + display_width(b.text);
     push(l, std::string(floor_sub(width, used), ' '));

@@ -1,8 +1,10 @@
 // The interactive program against real files: keys, request lines, reloads, exit and the
 // raw bytes of the clipboard copy.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,15 +215,21 @@ std::string session_of_32_mib(std::size_t entities) {
     return out;
 }
 
+// The program, on the sample first, once it shows `big` (a session of `entities`, half of
+// them topics) loaded in its place.
+bool shows_reloaded(const LoopProgram& p, const std::string& big, std::size_t entities) {
+    if (!p.wait_for("Topics·1/4")) return false;
+    write_file(p.session(), big);
+    return p.wait_for("Topics·1/" + std::to_string(entities / 2), 60);
+}
+
 // While a 32 MiB session reloads, keys are answered against the capture on screen and the
 // status line says a refresh is loading; the reloaded session then replaces it.
 TEST(LoopE2E, KeysAreAnsweredWhileA32MiBSessionReloads) {
     const std::size_t entities = 290000;
     const std::string big = session_of_32_mib(entities);
     LoopProgram p(sample_json());
-    ASSERT_TRUE(p.wait_for("Topics·1/4"));
-    write_file(p.session(), big);
-    ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+    ASSERT_TRUE(shows_reloaded(p, big, entities));
     write_file(p.session(), big);
     ASSERT_TRUE(p.wait_for("Loading the refreshed session…"));
     p.keys("j");
@@ -234,6 +242,89 @@ TEST(LoopE2E, KeysAreAnsweredWhileA32MiBSessionReloads) {
     EXPECT_EQ(p.screen().find("Loading the refreshed"), std::string::npos);
     p.keys("q");
     ASSERT_TRUE(p.wait_for("EXIT=0"));
+}
+
+// The status line's row of the screen, as tmux shows it (with `escapes`, its colour codes).
+std::string status_row(const LoopProgram& p, int row, bool escapes = false) {
+    const std::vector<std::string> lines = split_lines(p.tmux(std::string("capture-pane -p") + (escapes ? " -e" : "")));
+    return row < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row)] : std::string();
+}
+
+// A first load that takes seconds: the screen names the program, the views and the load, and
+// claims nothing of the session; the loaded frame then replaces it.
+TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
+    const std::size_t entities = 290000;
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    write_file(p.session(), session_of_32_mib(entities));
+    p.tmux("respawn-pane -k");  // the program started on the big file
+    ASSERT_TRUE(p.wait_for("Loading session…"));
+    const std::vector<std::string> screen = split_lines(p.screen());
+    ASSERT_GE(screen.size(), 36u);
+    EXPECT_EQ(screen[0], " quorvelin │ Loading session…");
+    EXPECT_EQ(screen[1].substr(0, screen[1].find("╮")), "╭Views─────────────");
+    EXPECT_NE(screen[1].find("╭Health─"), std::string::npos) << screen[1];  // no position or count
+    for (const char* view : {"1 Health", "3 Topics", "4 Nodes", "5 TF", "7 Results", "8 Playback"}) {
+        const auto row = std::find_if(screen.begin(), screen.end(), [&](const std::string& l) { return l.find(view) != std::string::npos; });
+        ASSERT_NE(row, screen.end()) << view;
+        // From the view's name to the rail's border: blanks only.
+        const std::string rail = row->substr(0, row->find("││"));
+        EXPECT_EQ(rail.find_first_not_of(' ', rail.find(view) + std::strlen(view)), std::string::npos)
+            << "a badge beside " << view << ": " << *row;
+    }
+    EXPECT_EQ(screen[34], " Loading session…");
+    ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+    EXPECT_EQ(p.screen().find("Loading session…"), std::string::npos);
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0"));
+}
+
+// A reload while the filter line is typed: the line keeps its text and hints and says that the
+// refreshed session loads, the keys typed meanwhile go into it, and the note goes once loaded.
+TEST(LoopE2E, FilterLineBeingTypedShowsTheReloadAndKeepsItsKeys) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities);
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(shows_reloaded(p, big, entities));
+    p.keys("/ e");
+    ASSERT_TRUE(p.wait_for(" /e▏  This view only · Enter apply · Esc clear"));
+    write_file(p.session(), big);
+    ASSERT_TRUE(p.wait_for(" /e▏  This view only · Enter apply · Esc clear · Loading the refreshed session…"));
+    p.keys("_");
+    ASSERT_TRUE(p.wait_for(" /e_▏"));
+    EXPECT_NE(status_row(p, 34).find(" /e_▏  This view only · Enter apply · Esc clear · Loading the refreshed session…"),
+              std::string::npos)
+        << "the key waited for the load\n" << p.screen();
+    for (int i = 0; i < 60 * 33 && p.screen().find("Loading the refreshed") != std::string::npos; ++i)
+        std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(status_row(p, 34), " /e_▏  This view only · Enter apply · Esc clear");
+    p.keys("Enter");
+    ASSERT_TRUE(p.wait_for("Filter (this view): e_"));
+}
+
+// A reload that drops the selected topic while the filter line is typed: the line says so
+// after its hints, as a warning, and at 80 columns that notice is what gives way.
+TEST(LoopE2E, SelectionThatDisappearsWhileTheFilterIsTypedIsAWarningBesideIt) {
+    json s = sample_json();
+    LoopProgram p(s, 80, 24);
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    p.keys("/ s");
+    ASSERT_TRUE(p.wait_for(" /s▏"));
+    s["entities"].erase(0);  // topic:/scan, the selection
+    write_file(p.session(), s.dump());
+    ASSERT_TRUE(p.wait_for("[unavailable] /scan"));
+    const std::string line = status_row(p, 22);
+    EXPECT_EQ(line, " /s▏  This view only · Enter apply · Esc clear · topic:/scan absent from latest…");
+    // The notice's colour, as tmux writes it back: the warning's, in 24-bit or 256 colours.
+    const std::string coded = status_row(p, 22, true);
+    const std::size_t at = coded.find(" · topic:/scan");
+    ASSERT_NE(at, std::string::npos) << coded;
+    const std::size_t code = coded.rfind("\x1b[", at);
+    const std::string before = coded.substr(code, at - code);
+    EXPECT_TRUE(before.find("38;2;245;165;36") != std::string::npos || before.find("38;5;214") != std::string::npos)
+        << before;
+    p.keys("q");  // typed into the line, which keeps the notice
+    ASSERT_TRUE(p.wait_for(" /sq▏"));
 }
 
 // Quitting while a 32 MiB session loads ends the program at once, the terminal restored:

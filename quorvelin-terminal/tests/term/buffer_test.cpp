@@ -69,6 +69,39 @@ TEST(Buffer, RefusesControlCharactersInEveryCell) {
     EXPECT_EQ(b.at(7, 0).symbol(), "\xEF\xBF\xBD");
 }
 
+// A tab is one blank cell, measured as one column, and a place where a wrapped line may
+// break; every other C0 control stays one U+FFFD.
+TEST(Buffer, ATabIsOneBlankCellAndOtherControlsStayReplaced) {
+    struct Case {
+        const char* text;
+        std::size_t width;  // as measured for fitting: the tab one column, the other controls none
+        std::vector<std::string> cells;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"a\tb", 3, {"a", " ", "b"}},
+        {"\t\tx", 3, {" ", " ", "x"}},
+        {"a\x07\tb", 3, {"a", r, " ", "b"}},
+        {"\x01\x1f\x7f", 0, {r, r, r}},
+        {"\xC3\xA9\tz", 3, {"\xC3\xA9", " ", "z"}},  // past the plain ASCII road
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Buffer b(Rect{0, 0, 6, 1});
+        EXPECT_EQ(b.set_string(0, 0, c.text, {}), c.cells.size());
+        EXPECT_EQ(display_width(c.text), c.width);
+        for (std::size_t x = 0; x < c.cells.size(); ++x)
+            EXPECT_EQ(b.at(static_cast<std::uint16_t>(x), 0).symbol(), c.cells[x]) << "cell " << x;
+    }
+    EXPECT_EQ(char_width(U'\t'), 1u);
+    Buffer w(Rect{0, 0, 9, 2});
+    Paragraph p;
+    p.lines = {Line("col1\tcol2\tcol3")};
+    p.wrap = true;
+    p.render(w, w.area());
+    EXPECT_EQ(grid(w), (std::vector<std::string>{"col1 col2", "col3     "}));
+}
+
 // A hidden character that reaches a cell is one visible U+FFFD of one column, whatever width
 // it had: a filler counted two wide, a tag or a filler of none. Measure and cells agree.
 TEST(Buffer, HiddenCharactersTakeOneVisibleCell) {

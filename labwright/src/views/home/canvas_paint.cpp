@@ -61,17 +61,15 @@ void paint_circle(QPainter& painter, QPointF centre, qreal radius, std::optional
 }
 
 void paint_canvas_label(QPainter& painter, const QFont& base, const QString& text, const QColor& colour, QPointF at,
-                        qreal size, qreal right) {
+                        qreal size) {
     QFont font(base);
     font.setPixelSize(std::max(1, qRound(size)));
-    const qreal room = right - at.x();
-    if (room <= 0) return;
     painter.setFont(font);
     painter.setPen(colour);
-    // Cut with "…" at the panel's edge, never in the middle of a letter.
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, room);
-    const QRectF line(at.x(), at.y(), room, 1.4 * size);
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
+    // The line is as wide as the whole text, so it starts at `at` whatever its direction; the
+    // canvas's clip cuts what runs past the panel's edge.
+    const QRectF line(at.x(), at.y(), QFontMetricsF(font).horizontalAdvance(text), 1.4 * size);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
 }
 
 void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, const CanvasPlan& plan) {
@@ -100,7 +98,7 @@ void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, co
         } else if (const auto* t = std::get_if<PlanLabel>(&item)) {
             // Plan labels may hold run and topic names from the service.
             paint_canvas_label(painter, base, QString::fromStdString(screen_text(t->text)),
-                               slot_colour(palette, t->colour), qpoint(t->at), t->size, plan.clip.x + plan.clip.width);
+                               slot_colour(palette, t->colour), qpoint(t->at), t->size);
         }
     }
     painter.restore();

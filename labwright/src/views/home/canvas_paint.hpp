@@ -32,10 +32,10 @@ void paint_polyline(QPainter& painter, const QColor& colour, bool dashed, QPoint
 void paint_circle(QPainter& painter, QPointF centre, qreal radius, std::optional<QColor> fill,
                   std::optional<QColor> stroke, bool dashed);
 
-// One line of text in `base` at `size` pixels, top-left at `at`, in a line 1.4 × size high, cut
-// with "…" where it would run past `right`.
+// One line of text in `base` at `size` pixels, top-left at `at`, in a line 1.4 × size high; the
+// painter's clip (a plan's: the canvas bounds) cuts it where it runs past the panel's edge.
 void paint_canvas_label(QPainter& painter, const QFont& base, const QString& text, const QColor& colour, QPointF at,
-                        qreal size, qreal right);
+                        qreal size);
 
 // Every item of a plan, in order, inside the plan's clip (intersected with the current one).
 void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, const CanvasPlan& plan);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -151,6 +152,62 @@ TEST(TimelineCanvasPixels, ClippedToItsBounds) {
     });
     for (int x = 0; x < 200; x += 5)
         for (int y = 0; y < 120; y += 5) ASSERT_EQ(QColor(image.pixel(x, y)), rgb(dark_palette, Slot::PanelBackground)) << x << "," << y;
+}
+
+// The labels of `plan` that run past its clip's right edge.
+std::vector<PlanLabel> labels_past_the_edge(const CanvasPlan& plan) {
+    std::vector<PlanLabel> out;
+    const float right = plan.clip.x + plan.clip.width;
+    for (const PlanItem& item : plan.items)
+        if (const auto* label = std::get_if<PlanLabel>(&item)) {
+            QFont font(QApplication::font());
+            font.setPixelSize(static_cast<int>(std::lround(label->size)));
+            const double width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(label->text));
+            if (label->at.x < right && label->at.x + width > right) out.push_back(*label);
+        }
+    return out;
+}
+
+// A label that runs past the panel's edge is cut there: inside the panel every pixel is what
+// the same plan paints with its clip widened to the whole image (so nothing was shortened or
+// replaced), and beyond the edge nothing is painted.
+void expect_cut_at_the_edge(const CanvasPlan& plan, int width, int height) {
+    CanvasPlan wide = plan;
+    wide.clip = PixelRect{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const auto paint = [&](const CanvasPlan& which) {
+        return painted(width, height, dark_palette,
+                       [&](QPainter& p) { paint_plan(p, QApplication::font(), dark_palette, which); });
+    };
+    const QImage cut = paint(plan);
+    const QImage whole = paint(wide);
+    const int right = static_cast<int>(plan.clip.x + plan.clip.width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x < right)
+                ASSERT_EQ(cut.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+            else
+                ASSERT_EQ(QColor(cut.pixel(x, y)), rgb(dark_palette, Slot::PanelBackground)) << x << "," << y;
+        }
+}
+
+TEST(CanvasLabels, TheTimelineEndTickIsCutByThePanelEdge) {
+    // Ten seconds on 300 px: the last tick's "10s" starts at x(10) − 4 = 288, 12 px from the edge.
+    const CanvasPlan plan = timeline_canvas_plan({bins(1)}, 10.0, 2.0, PixelRect{0, 0, 300, 172});
+    const auto past = labels_past_the_edge(plan);
+    ASSERT_EQ(past.size(), 1u);
+    EXPECT_EQ(past[0].text, "10s");
+    EXPECT_FLOAT_EQ(past[0].at.x, 288.0f);
+    expect_cut_at_the_edge(plan, 360, 172);
+}
+
+TEST(CanvasLabels, TheRobotLabelIsCutByThePanelEdge) {
+    // A pose alone on a 300 px wide canvas: the label starts right of the disc and runs past the edge.
+    const CanvasPlan plan =
+        scene_canvas_plan(frame_with(pose_at(0, 0, "map"), std::nullopt), 1.0f, false, false, PixelRect{0, 0, 300, 456});
+    const auto past = labels_past_the_edge(plan);
+    ASSERT_EQ(past.size(), 1u);
+    EXPECT_EQ(past[0].text, "base_link · map frame");
+    expect_cut_at_the_edge(plan, 460, 456);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "libc_faults.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstdarg>
 #include <mutex>
@@ -15,6 +18,7 @@ struct Faults {
     std::function<int(const char*, const char*)> rename_stand_in;
     std::string open_path;
     std::function<void()> before_open;
+    std::function<int(int)> fsync_stand_in;
 };
 
 Faults& faults() {
@@ -38,10 +42,27 @@ void set_before_open(std::string path, std::function<void()> step) {
     faults().before_open = std::move(step);
 }
 
+void set_fsync_stand_in(std::function<int(int)> stand_in) {
+    std::lock_guard<std::mutex> lock(faults().mutex);
+    faults().fsync_stand_in = std::move(stand_in);
+}
+
 }  // namespace cache_support
 }  // namespace lw::test
 
 extern "C" {
+
+int __real_fsync(int fd);
+
+int __wrap_fsync(int fd) {
+    std::function<int(int)> stand_in;
+    {
+        auto& f = lw::test::faults();
+        std::lock_guard<std::mutex> lock(f.mutex);
+        stand_in = f.fsync_stand_in;
+    }
+    return stand_in ? stand_in(fd) : __real_fsync(fd);
+}
 
 int __real_rename(const char* from, const char* to);
 int __real_open(const char* path, int flags, ...);
@@ -82,3 +103,20 @@ int __wrap_open(const char* path, int flags, ...) {
 }
 
 }  // extern "C"
+
+namespace lw::test {
+inline namespace cache_support {
+
+std::function<int(int)> failing_folder_fsync(int error) {
+    return [error](int fd) {
+        struct stat meta {};
+        if (::fstat(fd, &meta) == 0 && S_ISDIR(meta.st_mode)) {
+            errno = error;
+            return -1;
+        }
+        return __real_fsync(fd);
+    };
+}
+
+}  // namespace cache_support
+}  // namespace lw::test

@@ -1,0 +1,35 @@
+// Faults in three libc calls for the cache file tests. A test program that links the
+// lw_libc_faults objects is linked with --wrap=rename, --wrap=open and --wrap=fsync, so that
+// every call to them from the code under test comes here first; with nothing set, the real
+// call runs. The product has no switch for it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace lw::test {
+inline namespace cache_support {
+
+// Stands in for rename(2) while set; an empty function restores the real call.
+void set_rename_stand_in(std::function<int(const char* from, const char* to)> stand_in);
+// Runs `step` before each open(2) of exactly `path`, then opens for real; an empty function
+// clears it. Opens that `step` makes itself go straight through.
+void set_before_open(std::string path, std::function<void()> step);
+// Stands in for fsync(2) while set; an empty function restores the real call.
+void set_fsync_stand_in(std::function<int(int fd)> stand_in);
+
+// fsync(2) is `fn` for a scope.
+class FsyncSeam {
+public:
+    explicit FsyncSeam(std::function<int(int fd)> fn) { set_fsync_stand_in(std::move(fn)); }
+    ~FsyncSeam() { set_fsync_stand_in({}); }
+    FsyncSeam(const FsyncSeam&) = delete;
+    FsyncSeam& operator=(const FsyncSeam&) = delete;
+};
+
+// A stand-in for fsync(2) that fails a folder's with `error` and flushes every other file.
+std::function<int(int fd)> failing_folder_fsync(int error);
+
+}  // namespace cache_support
+}  // namespace lw::test
