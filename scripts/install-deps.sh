@@ -7,7 +7,9 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   nlohmann-json3-dev libutf8proc-dev libicu-dev
-  xvfb xauth tmux fonts-dejavu-core
+  xvfb xauth tmux
+  # The labwright tests' fonts (labwright/CMakeLists.txt).
+  fonts-dejavu-core fonts-noto-cjk
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 # A headless look at the window: every mode and pane against the scripted service, grabbed in
-# both themes; it fails when a grab is missing or blank.
+# both themes, with the tests' fonts (labwright/CMakeLists.txt); it fails when a grab is missing
+# or blank.
 rm -rf build/look-shots
-env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/labwright-look.sh --shots build/look-shots
+FONTCONFIG_FILE="$PWD/build/labwright/test-fonts/fonts.conf" env -u DISPLAY -u WAYLAND_DISPLAY \
+  bash scripts/labwright-look.sh --shots build/look-shots
 
 fuzz_seconds=${QV_FUZZ_SECONDS:-30}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -31,9 +31,9 @@ Result<SceneSummary> scene_summary(const ServiceClient& client, const std::strin
     auto summary = read_answer(call_read(client, "ui-scene-summary", "job.scene", arm_payload(job_id, control, seed, "summary")),
                                scene_summary_from_json);
     if (!summary) return summary;
-    const std::string& status = summary->status;
-    const bool complete = status == "preparing" || status == "failed" ||
-                          (status == "ready" && summary->scene_id && summary->duration_s);
+    const std::optional<SceneSummaryStatus> status = summary->status.value();
+    const bool complete = status == SceneSummaryStatus::Preparing || status == SceneSummaryStatus::Failed ||
+                          (status == SceneSummaryStatus::Ready && summary->scene_id && summary->duration_s);
     if (!complete) return invalid_data("scene summary is incomplete");
     return summary;
 }

@@ -15,6 +15,7 @@
 #include "protocol/number_text.hpp"
 #include "records/records.hpp"
 #include "records/check_names.hpp"
+#include "records/result_words.hpp"
 
 namespace lw {
 
@@ -57,7 +58,7 @@ void restart_review_inputs(ReviewWorkflow& workflow, std::string editor_text) {
 void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
     if (m.scene_generation != scenes.scene_a.scene_generation) return;
     if (auto* error = std::get_if<std::string>(&m.run)) {
-        scenes.scene_a.status_text = "failed: " + display_value(*error);
+        scenes.scene_a.status = {ScenePhase::Failed, "failed: " + display_value(*error)};
     } else {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
@@ -68,7 +69,7 @@ void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
         std::string label = display_value(humanize(run.operation)) + " · " + display_value(short_job_id(run.job_id));
         set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
         set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
-        if (no_arm) scenes.scene_a.status_text = "no recording: this job kept no simulation attempt";
+        if (no_arm) scenes.scene_a.status = {ScenePhase::NoRecording, "no recording: this job kept no simulation attempt"};
     }
     scenes.view_mode = Mode::Replay;
 }
@@ -258,18 +259,18 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
     auto& [connection, job, workflow, panes] = changes;
     if (!is_current_job(job, m.job_id)) return;
     const Json& r = m.result;
-    const std::optional<std::string> outcome = member_text(r, "outcome");
+    const std::optional<Outcome> outcome = result_value<Outcome>(r, "outcome");
     const bool succeeded = job.phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
     if (const auto lane = check_of(r)) job.result_lane = *lane;
     const std::optional<Check> known = result_check(r);
-    workflow.focused_check_passed = known == Check::FocusedCheck && outcome == "pass" &&
-                                    member_text(r, "mutation") == "applied" && cleaned && succeeded;
+    workflow.focused_check_passed = known == Check::FocusedCheck && outcome == Outcome::Pass &&
+                                    result_value<Mutation>(r, "mutation") == Mutation::Applied && cleaned && succeeded;
     if (known == Check::CanonicalGate) {
         const std::optional<std::string> result_ref = member_text(r, "plan_ref");
         const std::optional<std::string> plan_ref = workflow.simulation_plan ? workflow.simulation_plan->plan_ref : std::nullopt;
-        workflow.canonical_gate_ok = outcome == "pass" && cleaned && succeeded && result_ref == plan_ref;
+        workflow.canonical_gate_ok = outcome == Outcome::Pass && cleaned && succeeded && result_ref == plan_ref;
     }
     job.result_text = result_line(r);
     if (!is_active_status(job.phase)) workflow.status = job_outcome_label(r, job_phase_text(job.phase));

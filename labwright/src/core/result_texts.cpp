@@ -8,6 +8,7 @@
 #include "protocol/number_text.hpp"
 #include "records/records.hpp"
 #include "records/check_names.hpp"
+#include "records/result_words.hpp"
 
 namespace lw {
 
@@ -54,14 +55,14 @@ bool is_established(const Json& observation) {
     return it != observation.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::optional<std::string> behavior_of(const Json& result) {
-    if (auto b = member_text(result, "behavioral_result")) return b;
+std::optional<ServiceWord<Behavior>> behavior_of(const Json& result) {
+    if (auto b = result_word<Behavior>(result, "behavioral_result")) return b;
     if (!result.is_object()) return std::nullopt;
     static const Json::json_pointer nested("/check_state/checker_result/behavioral_result");
     if (!result.contains(nested)) return std::nullopt;
     const Json& v = result.at(nested);
     if (!v.is_string()) return std::nullopt;
-    return v.get<std::string>();
+    return ServiceWord<Behavior>(v.get<std::string>());
 }
 
 void missing_files_gap(const Json& result, std::vector<std::string>& gaps) {
@@ -105,16 +106,16 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     const Json& r = *result;
     const std::string check = member_text(r, "check").value_or("unreported");
     const std::string outcome = member_text(r, "outcome").value_or("unreported");
-    const std::optional<std::string> behavior = behavior_of(r);
+    const std::optional<ServiceWord<Behavior>> behavior = behavior_of(r);
     const std::optional<Check> known = result_check(r);
     const bool focused = known == Check::FocusedCheck;
 
     ResultSummary s;
     s.title = display_value(humanize(check)) + " · " + display_value(humanize(outcome));
-    if (behavior && *behavior == "not_run") {
+    if (behavior && behavior->value() == Behavior::NotRun) {
         s.line = "Behavior not tested";
     } else if (behavior) {
-        s.line = "Behavior: " + display_value(humanize(*behavior));
+        s.line = "Behavior: " + display_value(humanize(behavior->text()));
     } else if (focused) {
         s.line = "Static software check; sensor behavior not established";
     } else {
@@ -125,7 +126,7 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     if (!behavior) {
         s.gaps.emplace_back(focused ? "Sensor behavior was not established by this software check."
                                     : "Behavior was not reported by this result.");
-    } else if (*behavior == "not_run") {
+    } else if (behavior->value() == Behavior::NotRun) {
         s.gaps.emplace_back("Behavior was explicitly not tested.");
     }
     if (known == Check::SlicePreflight) missing_files_gap(r, s.gaps);

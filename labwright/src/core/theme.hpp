@@ -1,6 +1,6 @@
-// The process-wide theme flag and the two palettes of 21 colours that every drawing rule of
-// labwright names by slot. Plain C++: the window turns an Rgb into its colour type where it
-// draws. The flag is read afresh by every render, so a toggle shows on the next one.
+// The process-wide theme flag and the two palettes, a colour for each slot, that every drawing
+// rule of labwright names by slot. Plain C++: the window turns an Rgb into its colour type
+// where it draws. The flag is read afresh by every render, so a toggle shows on the next one.
 #pragma once
 
 #include <array>

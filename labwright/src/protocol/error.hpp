@@ -44,7 +44,8 @@ struct ServiceError {
 struct ClientError {
     ErrorKind kind = ErrorKind::other;
     std::string text;
-    // Present only when the service refused; callers recognise refusals by this, never by text.
+    // Present only when the service refused; callers recognise refusals by this (is_refusal()),
+    // never by text.
     std::optional<ServiceError> service;
 
     static ClientError make(ErrorKind k, std::string t) { return ClientError{k, std::move(t), std::nullopt}; }

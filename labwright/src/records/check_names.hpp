@@ -10,6 +10,7 @@
 
 #include "protocol/enum_rows.hpp"
 #include "protocol/json_reader.hpp"
+#include "records/result_words.hpp"
 #include "records/service_word.hpp"
 
 namespace lw {
@@ -51,11 +52,7 @@ constexpr bool is_scene_check(std::optional<Check> check) {
 
 // The check a result names in its "check" member: none when the member is missing, not a text
 // or no check of ours.
-inline std::optional<Check> result_check(const Json& result) {
-    const Json* word = json_member(result, "check");
-    if (word == nullptr || !word->is_string()) return std::nullopt;
-    return parse_check(word->get_ref<const std::string&>());
-}
+inline std::optional<Check> result_check(const Json& result) { return result_value<Check>(result, "check"); }
 
 }  // namespace lw
 

@@ -394,8 +394,29 @@ struct SceneClock {
     bool operator==(const SceneClock&) const = default;
 };
 
+// How far the service has prepared a scene: a summary says "preparing" until the scene is
+// "ready" to play, or that it "failed". Any other word is shown as a failure.
+enum class SceneSummaryStatus : std::uint8_t { Preparing, Ready, Failed };
+
+struct SceneSummaryStatusRow {
+    SceneSummaryStatus value;
+    std::string_view name;
+};
+
+inline constexpr std::array scene_summary_status_rows{
+    SceneSummaryStatusRow{SceneSummaryStatus::Preparing, "preparing"},
+    SceneSummaryStatusRow{SceneSummaryStatus::Ready, "ready"},
+    SceneSummaryStatusRow{SceneSummaryStatus::Failed, "failed"},
+};
+static_assert(rows_in_enum_order<SceneSummaryStatus>(scene_summary_status_rows));
+
+template <>
+struct WordRows<SceneSummaryStatus> {
+    static constexpr const auto& rows = scene_summary_status_rows;
+};
+
 struct SceneSummary {
-    std::string status;
+    ServiceWord<SceneSummaryStatus> status;
     std::optional<std::string> scene_id;
     std::optional<std::string> reason;
     std::optional<std::uint8_t> queue_position;

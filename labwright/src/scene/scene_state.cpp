@@ -42,7 +42,7 @@ std::string queue_text(const SceneSummary& summary) {
 }  // namespace
 
 bool scene_ready(const SceneState& scene) {
-    return scene.prepared_summary && scene.prepared_summary->status == "ready";
+    return scene.prepared_summary && scene.prepared_summary->status.value() == SceneSummaryStatus::Ready;
 }
 
 std::optional<double> ready_duration(const SceneState& scene) {
@@ -71,10 +71,10 @@ void reset_scene(SceneState& scene, Instant now) {
     scene.playing = false;
     scene.request_in_flight = false;
     if (scene.run_job_id && !scene.arms.empty()) {
-        scene.status_text = "preparing";
+        scene.status = {ScenePhase::Preparing, "preparing"};
         scene.next_poll = now;
     } else {
-        scene.status_text.clear();
+        scene.status = {};
         scene.next_poll.reset();
     }
 }
@@ -146,28 +146,29 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
     scene.request_in_flight = false;
 
     if (auto* error = std::get_if<std::string>(&answer)) {
-        scene.status_text = "failed: " + display_value(*error);
+        scene.status = {ScenePhase::Failed, "failed: " + display_value(*error)};
         scene.next_poll.reset();
         return;
     }
     SceneSummary& summary = std::get<SceneSummary>(answer);
+    const std::optional<SceneSummaryStatus> status = summary.status.value();
 
-    if (summary.status == "preparing") {
+    if (status == SceneSummaryStatus::Preparing) {
         if (!scene.preparing_since) scene.preparing_since = now;
         if (saturating_elapsed(*scene.preparing_since, now) > preparation_limit) {
-            scene.status_text = "failed: scene preparation timed out";
+            scene.status = {ScenePhase::Failed, "failed: scene preparation timed out"};
             scene.next_poll.reset();
             return;
         }
-        scene.status_text = queue_text(summary);
+        scene.status = {ScenePhase::Preparing, queue_text(summary)};
         scene.next_poll = saturating_add(now, std::chrono::milliseconds(retry_interval_ms(summary)));
         return;
     }
 
-    if (summary.status == "ready") {
+    if (status == SceneSummaryStatus::Ready) {
         const double half = summary.duration_s ? *summary.duration_s * 0.5 : 0.0;
         const double cursor = half > 0.0 ? half : 0.0;
-        scene.status_text = "ready";
+        scene.status = {ScenePhase::Ready, "ready"};
         scene.prepared_summary = std::move(summary);
         scene.playback_cursor = cursor;
         scene.seek_target = cursor;
@@ -175,7 +176,8 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
         return;
     }
 
-    scene.status_text = "failed: " + (summary.reason ? display_value(*summary.reason) : std::string("unreported"));
+    scene.status = {ScenePhase::Failed,
+                    "failed: " + (summary.reason ? display_value(*summary.reason) : std::string("unreported"))};
     scene.next_poll.reset();
 }
 
@@ -189,10 +191,10 @@ void on_scene_frame(SceneState& scene, std::uint64_t generation, const std::stri
             // The recording changed under the scene: prepare it again at the next tick.
             scene.prepared_summary.reset();
             scene.current_frame.reset();
-            scene.status_text = "preparing";
+            scene.status = {ScenePhase::Preparing, "preparing"};
             scene.next_poll = now;
         } else {
-            scene.status_text = "frame unavailable: " + display_value(*error);
+            scene.status = {ScenePhase::FrameUnavailable, "frame unavailable: " + display_value(*error)};
         }
         return;
     }

@@ -60,13 +60,31 @@ using SceneRequest = std::variant<PrepareRequest, FrameRequest>;
 using ScenePreparedAnswer = std::variant<SceneSummary, std::string>;
 using SceneFrameAnswer = std::variant<SceneFrame, std::string>;
 
+// How far a side has come with its scene: what the panels decide on. The status text beside it
+// says the same in words, with the service's error where one came, and is shown as it is.
+enum class ScenePhase : std::uint8_t {
+    Idle,              // no run, or a run without arms: no text
+    LoadingRun,        // the run's result is being read
+    NoRecording,       // the run kept no simulation attempt
+    Preparing,         // the service prepares the arm's scene
+    Ready,             // the scene can be played
+    Failed,            // the run or its scene could not be read or prepared
+    FrameUnavailable,  // a frame could not be read; the prepared scene stays
+};
+
+struct SceneStatus {
+    ScenePhase phase = ScenePhase::Idle;
+    std::string text;
+    bool operator==(const SceneStatus&) const = default;
+};
+
 struct SceneState {
     std::optional<double> pending_frame;       // time of the frame request in flight
     std::optional<double> seek_target;         // time the next frame request asks for
     std::optional<SceneSummary> prepared_summary;  // only after a "ready" answer
-    std::string run_label;    // run_label and status_text are shown as they are: their values went through the display step
+    std::string run_label;    // run_label and status.text are shown as they are: their values went through the display step
     std::vector<SceneArm> arms;
-    std::string status_text;
+    SceneStatus status;
     std::optional<std::string> run_job_id;
     std::optional<SceneFrame> current_frame;
     std::optional<Instant> next_poll;          // none: no poll scheduled

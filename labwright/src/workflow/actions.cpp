@@ -156,7 +156,8 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
-    // The home screen's dock and the panes both show a button of each of these two.
+    // No key: the buttons run these. StartCandidate and RefreshSimulationPlan serve both pages,
+    // as the home screen's dock shows a button of each besides the panes' own.
     ActionRow{Action::StartCandidate, "StartCandidate", {}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {}, on_overlay,

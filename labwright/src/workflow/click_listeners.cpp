@@ -18,6 +18,13 @@
 
 namespace lw {
 
+// Not constexpr, so reaching one while the tables are checked stops the compile; the
+// compiler's message names the fault.
+namespace click_fault {
+void element_id_has_no_listener();  // an id of element_ids.hpp that no fixed row names
+void prefix_has_no_listener();      // a prefix of element_ids.hpp that no value row names
+}  // namespace click_fault
+
 namespace {
 
 void show(PaneState& panes, Host& host, Pane pane) {
@@ -217,6 +224,25 @@ constexpr ValueClick value_clicks[] = {
          return true;
      }},
 };
+
+// Whether a row of `rows` names `id` in its member `key`.
+template <class Row, std::size_t N>
+consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::string_view id) {
+    for (const Row& row : rows)
+        if (row.*key == id) return true;
+    return false;
+}
+
+// Every declared fixed id has a row in the fixed table, and every declared prefix one in the
+// value table.
+consteval bool every_id_listened() {
+    for (std::string_view id : element::fixed_ids)
+        if (!has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
+    for (std::string_view prefix : element::value_prefixes)
+        if (!has_row(value_clicks, &ValueClick::prefix, prefix)) click_fault::prefix_has_no_listener();
+    return true;
+}
+static_assert(every_id_listened());
 
 }  // namespace
 

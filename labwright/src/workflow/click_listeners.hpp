@@ -11,8 +11,9 @@
 
 namespace lw {
 
-// The listener of `element_id`; an id without a listener does nothing. Returns whether the id
-// has a listener.
+// The listener of `element_id`. Every id declared in element_ids.hpp has one (the table does
+// not build otherwise); any other id, or a value after a prefix that its listener does not take
+// (an index that is not plain digits), does nothing. Returns whether a listener took the click.
 bool dispatch_click(Workbench& wb, Host& host, std::string_view element_id);
 
 // A run of the home screen (sidebar row, runs sheet row, palette run item), by job id: a

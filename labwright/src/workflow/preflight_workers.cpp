@@ -46,7 +46,7 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey
     in.mutation_busy.release();
     if (!in.link.current()) return;
     const bool saved = key == SavedKey::saved;
-    if (is_service_refusal(error)) {
+    if (error.is_refusal()) {
         in.link.post(msg::JobPhase{JobPhase::Refused});
         in.link.post(msg::StatusLine{"Submission refused by service (" + display_value(error.service->code) + "): " +
                                      display_value(error.service->message) + ". " +

@@ -5,6 +5,7 @@
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
+#include "records/result_words.hpp"
 #include "protocol/utf8.hpp"
 
 namespace lw {
@@ -53,7 +54,7 @@ std::string focused_check_ack_text(std::string_view word, const ClientError& err
 bool focused_commit_gates_pass(const Job& job) {
     if (job.state != JobState::Succeeded || !job.result) return false;
     return passed_with_verified_cleanup(*job.result, Check::FocusedCheck) &&
-           json_member_is(*job.result, "mutation", "applied");
+           result_value<Mutation>(*job.result, "mutation") == Mutation::Applied;
 }
 
 void candidate_worker(CandidateInputs in) {

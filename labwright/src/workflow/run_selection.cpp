@@ -72,7 +72,7 @@ void set_mode(SceneStates& scenes, const JobWatch& job, Mode mode, Host& host, I
 void load_run_scene(SceneStates& scenes, const ThreadHandles& handles, const ConnectionState& connection, const std::string& job_id,
                     Host& host) {
     set_scene_selection(scenes.scene_a, job_id, "Loading run…", {}, SteadyClock::now());
-    scenes.scene_a.status_text = "loading run";
+    scenes.scene_a.status = {ScenePhase::LoadingRun, "loading run"};
     host.start_worker([link = worker_link(handles, connection), job_id, generation = scenes.scene_a.scene_generation] {
         job_worker(link, job_id, generation);
     });

@@ -7,6 +7,7 @@
 #include "core/fatal.hpp"
 #include "core/refresh_pass.hpp"
 #include "protocol/utf8.hpp"
+#include "records/result_words.hpp"
 
 namespace lw {
 
@@ -75,10 +76,8 @@ std::string error_text(const ClientError& error) {
     return display_value(error.service ? error.service->display() : error.text);
 }
 
-bool is_service_refusal(const ClientError& error) { return error.service.has_value(); }
-
 JobPhase acknowledgment_phase(bool key_saved, const ClientError& error) {
-    if (!key_saved || is_service_refusal(error)) return JobPhase::Refused;
+    if (!key_saved || error.is_refusal()) return JobPhase::Refused;
     return JobPhase::AcknowledgmentUnresolved;
 }
 
@@ -112,7 +111,7 @@ void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
 }
 
 bool passed_with_verified_cleanup(const Json& result, Check check) {
-    return result_check(result) == check && json_member_is(result, "outcome", "pass") &&
+    return result_check(result) == check && result_value<Outcome>(result, "outcome") == Outcome::Pass &&
            json_member_true(result, "cleanup_verified");
 }
 

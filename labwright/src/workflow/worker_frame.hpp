@@ -99,9 +99,6 @@ TakeoverLink takeover_link(ThreadHandles& handles, const ConnectionState& connec
 // refusal, otherwise the error's own message.
 std::string error_text(const ClientError& error);
 
-// A service refusal, recognised by the ServiceError that the error carries (never its text).
-bool is_service_refusal(const ClientError& error);
-
 // The job phase of a failed keyed submission: refused while the key was not saved (nothing
 // was sent) or when the service refused; acknowledgment unresolved otherwise (the request may
 // have reached the service).

@@ -212,7 +212,8 @@ TEST_F(ApplyStep, RunLoadedLabelKeepsShortOrSplitIds) {
         test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation, msg::LoadedRun{id, "canonical_gate", std::nullopt}}},
                         hooks);
         EXPECT_EQ(wb->scenes.scene_a.run_label, "Canonical gate · " + shown);
-        EXPECT_EQ(wb->scenes.scene_a.status_text, "no recording: this job kept no simulation attempt");
+        EXPECT_EQ(wb->scenes.scene_a.status.text, "no recording: this job kept no simulation attempt");
+        EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::NoRecording);
     }
 }
 
@@ -220,14 +221,15 @@ TEST_F(ApplyStep, RunLoadedOfAnotherSceneGenerationIsDropped) {
     wb->scenes.view_mode = Mode::Live;
     test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation + 1, std::string("boom")}}, hooks);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Live);
-    EXPECT_NE(wb->scenes.scene_a.status_text, "failed: boom");
+    EXPECT_NE(wb->scenes.scene_a.status.text, "failed: boom");
 }
 
 TEST_F(ApplyStep, FailedRunLoadedStillSwitchesToReplay) {
     wb->scenes.view_mode = Mode::Compare;
     set_scene_selection(wb->scenes.scene_b, std::string("b"), "B", {SceneArm{"x", 1}}, at().now);
     test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation, std::string("job.get timed out")}}, hooks);
-    EXPECT_EQ(wb->scenes.scene_a.status_text, "failed: job.get timed out");
+    EXPECT_EQ(wb->scenes.scene_a.status.text, "failed: job.get timed out");
+    EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::Failed);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     EXPECT_EQ(wb->scenes.scene_b.run_job_id, "b");
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -32,6 +34,20 @@ inline std::string without(const std::string& base, std::initializer_list<std::s
     Json doc = parse_json(base);
     for (const auto& n : names) doc.erase(n);
     return doc.dump();
+}
+
+// Reads `text` with each word in turn as member `name` and checks the word the record keeps:
+// its text as it came and the value it names, none for a word that is not ours.
+template <class R, class E>
+void expect_words(Result<R> (*read)(Json), const std::string& text, const char* name, ServiceWord<E> R::*field,
+                  const std::vector<std::pair<const char*, std::optional<E>>>& cases) {
+    for (const auto& [word, value] : cases) {
+        SCOPED_TRACE(word);
+        auto record = read(parse_json(with(text, name, Json(word).dump())));
+        ASSERT_TRUE(record.ok()) << record.error().text;
+        EXPECT_EQ((record.value().*field).text(), word);
+        EXPECT_EQ((record.value().*field).value(), value);
+    }
 }
 
 // A copy of `value` changed by `change`.

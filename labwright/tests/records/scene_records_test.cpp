@@ -5,6 +5,7 @@ namespace lw {
 namespace {
 
 using testing::changed;
+using testing::expect_words;
 using testing::run_cases;
 using testing::with;
 using testing::without;
@@ -38,6 +39,18 @@ SceneSummary full_summary() {
     s.not_recorded = {"camera"};
     s.absent_topics = {"/map"};
     return s;
+}
+
+// The summary's status is read into our value as it enters, byte for byte.
+TEST(SceneRecords, SummaryStatusReadAsItEnters) {
+    expect_words<SceneSummary, SceneSummaryStatus>(scene_summary_from_json, R"({"status":"ready"})", "status",
+                                                   &SceneSummary::status,
+                                                   {{"preparing", SceneSummaryStatus::Preparing},
+                                                    {"ready", SceneSummaryStatus::Ready},
+                                                    {"failed", SceneSummaryStatus::Failed},
+                                                    {"Ready", std::nullopt},
+                                                    {"queued", std::nullopt},
+                                                    {"", std::nullopt}});
 }
 
 TEST(SceneRecords, Summary) {

@@ -5,6 +5,7 @@ namespace lw {
 namespace {
 
 using testing::changed;
+using testing::expect_words;
 using testing::parse_json;
 using testing::run_cases;
 using testing::with;
@@ -82,20 +83,6 @@ TEST(SimulationRecords, PlanStatusRules) {
         EXPECT_EQ(plan_status_frozen(p), c.frozen_word);
         EXPECT_EQ(lw::frozen_plan(p), c.actions);
         EXPECT_EQ(preparable_plan(p), c.preparation);
-    }
-}
-
-// Reads `text` with each word in turn as member `name` and checks the word the record keeps:
-// its text as it came and the value it names, none for a word that is not ours.
-template <class R, class E>
-void expect_words(Result<R> (*read)(Json), const std::string& text, const char* name, ServiceWord<E> R::*field,
-                  const std::vector<std::pair<const char*, std::optional<E>>>& cases) {
-    for (const auto& [word, value] : cases) {
-        SCOPED_TRACE(word);
-        auto record = read(parse_json(with(text, name, Json(word).dump())));
-        ASSERT_TRUE(record.ok()) << record.error().text;
-        EXPECT_EQ((record.value().*field).text(), word);
-        EXPECT_EQ((record.value().*field).value(), value);
     }
 }
 

@@ -74,7 +74,8 @@ protected:
 };
 
 TEST_F(SceneTick, SelectionPollsAtOnceWithTheShownArm) {
-    EXPECT_EQ(scene.status_text, "preparing");
+    EXPECT_EQ(scene.status.text, "preparing");
+    EXPECT_EQ(scene.status.phase, ScenePhase::Preparing);
     EXPECT_EQ(scene.arm_index, 1u);
     EXPECT_EQ(scene.scene_generation, 1u);
 
@@ -127,7 +128,8 @@ TEST_F(SceneTick, PreparingStatusShowsQueuePositionAndElapsed) {
         s.elapsed_s = c.elapsed;
         scene_tick(scene, t0);
         on_scene_prepared(scene, scene.scene_generation, s, t0);
-        EXPECT_EQ(scene.status_text, c.text);
+        EXPECT_EQ(scene.status.text, c.text);
+        EXPECT_EQ(scene.status.phase, ScenePhase::Preparing);
         EXPECT_FALSE(scene.prepared_summary.has_value());
     }
 }
@@ -151,11 +153,12 @@ TEST_F(SceneTick, PreparationTimesOutAfterMoreThan90Seconds) {
         scene_tick(scene, t0 + 2s);
         on_scene_prepared(scene, scene.scene_generation, preparing(), t0 + c.since_first);
         if (c.failed) {
-            EXPECT_EQ(scene.status_text, "failed: scene preparation timed out");
+            EXPECT_EQ(scene.status.text, "failed: scene preparation timed out");
+            EXPECT_EQ(scene.status.phase, ScenePhase::Failed);
             EXPECT_FALSE(scene.next_poll.has_value());
             EXPECT_TRUE(scene_tick(scene, t0 + 200s).empty());
         } else {
-            EXPECT_EQ(scene.status_text, "preparing · queue position 0 · 0.0 s");
+            EXPECT_EQ(scene.status.text, "preparing · queue position 0 · 0.0 s");
             EXPECT_TRUE(scene.next_poll.has_value());
         }
     }
@@ -176,12 +179,12 @@ TEST_F(SceneTick, AnswersOfAnOlderGenerationChangeNothing) {
     const std::uint64_t old = scene.scene_generation;
     reset_scene(scene, t0 + 1s);
     scene_tick(scene, t0 + 1s);  // a new prepare is in flight
-    const std::string status = scene.status_text;
+    const std::string status = scene.status.text;
 
     on_scene_prepared(scene, old, ready(), t0 + 2s);
     on_scene_prepared(scene, old, std::string("boom"), t0 + 2s);
     EXPECT_TRUE(scene.request_in_flight);
-    EXPECT_EQ(scene.status_text, status);
+    EXPECT_EQ(scene.status.text, status);
     EXPECT_FALSE(scene.prepared_summary.has_value());
 }
 
@@ -210,7 +213,8 @@ TEST_F(SceneTick, PrepareFailuresEndThePolling) {
         SetUp();
         scene_tick(scene, t0);
         on_scene_prepared(scene, scene.scene_generation, c.answer, t0 + 1s);
-        EXPECT_EQ(scene.status_text, c.text);
+        EXPECT_EQ(scene.status.text, c.text);
+        EXPECT_EQ(scene.status.phase, ScenePhase::Failed);
         EXPECT_FALSE(scene.request_in_flight);
         EXPECT_FALSE(scene.next_poll.has_value());
         EXPECT_FALSE(scene.prepared_summary.has_value());
@@ -227,7 +231,8 @@ TEST_F(SceneTick, ReadyPlacesTheCursorAtHalfTheDuration) {
     for (const Case& c : cases) {
         SetUp();
         make_ready(t0, c.duration);
-        EXPECT_EQ(scene.status_text, "ready");
+        EXPECT_EQ(scene.status.text, "ready");
+        EXPECT_EQ(scene.status.phase, ScenePhase::Ready);
         EXPECT_EQ(scene.playback_cursor, c.cursor);
         const auto first = frame_in(scene_tick(scene, t0 + 80ms));
         ASSERT_TRUE(first.has_value());
@@ -304,7 +309,7 @@ TEST_F(SceneTick, FrameAnswersThatDoNotMatchThePreparedSceneAreDiscarded) {
         on_scene_frame(scene, scene.scene_generation, c.request_scene, frame_of(c.frame_scene, 5.0), 5.0, t0);
         EXPECT_EQ(scene.current_frame.has_value(), c.kept) << c.request_scene << " " << c.frame_scene;
         EXPECT_FALSE(scene.pending_frame.has_value());
-        EXPECT_EQ(scene.status_text, "ready");
+        EXPECT_EQ(scene.status.text, "ready");
     }
 }
 
@@ -332,7 +337,8 @@ TEST_F(SceneTick, FrameErrors) {
         EXPECT_FALSE(scene.pending_frame.has_value());
         EXPECT_EQ(scene.scene_generation, generation);
         if (c.reprepares) {
-            EXPECT_EQ(scene.status_text, "preparing");
+            EXPECT_EQ(scene.status.text, "preparing");
+            EXPECT_EQ(scene.status.phase, ScenePhase::Preparing);
             EXPECT_FALSE(scene.prepared_summary.has_value());
             EXPECT_FALSE(scene.current_frame.has_value());
             EXPECT_EQ(scene.next_poll, t0 + 2s);
@@ -341,7 +347,8 @@ TEST_F(SceneTick, FrameErrors) {
             ASSERT_EQ(next.size(), 1u);
             EXPECT_EQ(as_prepare(next[0])->generation, generation);
         } else {
-            EXPECT_EQ(scene.status_text, std::string("frame unavailable: ") + c.error);
+            EXPECT_EQ(scene.status.text, std::string("frame unavailable: ") + c.error);
+            EXPECT_EQ(scene.status.phase, ScenePhase::FrameUnavailable);
             EXPECT_TRUE(scene.prepared_summary.has_value());
             EXPECT_TRUE(scene.current_frame.has_value());
             scene.seek_target = 7.0;
@@ -359,7 +366,7 @@ TEST_F(SceneTick, ReprepareKeepsCountingFromTheFirstPreparingAnswer) {
     on_scene_frame(scene, scene.scene_generation, "scene-1", std::string("changed_artifact"), 5.0, t0 + 50s);
     ASSERT_TRUE(has_prepare(scene_tick(scene, t0 + 50s)));
     on_scene_prepared(scene, scene.scene_generation, preparing(), t0 + 91s);
-    EXPECT_EQ(scene.status_text, "failed: scene preparation timed out");
+    EXPECT_EQ(scene.status.text, "failed: scene preparation timed out");
 }
 
 TEST_F(SceneTick, PlaybackAdvancesAndStopsExactlyAtTheDuration) {
@@ -395,13 +402,15 @@ TEST_F(SceneTick, NoRunOrNoSuchArmGivesNoRequestsButStillExpires) {
 
     SceneState empty;
     set_scene_selection(empty, std::nullopt, "", {}, t0);
-    EXPECT_EQ(empty.status_text, "");
+    EXPECT_EQ(empty.status.text, "");
+    EXPECT_EQ(empty.status.phase, ScenePhase::Idle);
     EXPECT_FALSE(empty.next_poll.has_value());
     EXPECT_TRUE(scene_tick(empty, t0 + 1h).empty());
 
     SceneState no_arms;
     set_scene_selection(no_arms, std::string("job-2"), "Loading run…", {}, t0);
-    EXPECT_EQ(no_arms.status_text, "");
+    EXPECT_EQ(no_arms.status.text, "");
+    EXPECT_EQ(no_arms.status.phase, ScenePhase::Idle);
     EXPECT_TRUE(scene_tick(no_arms, t0).empty());
 }
 

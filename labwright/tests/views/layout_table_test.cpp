@@ -26,6 +26,7 @@
 #include "protocol/display_text.hpp"
 #include "core/theme.hpp"
 #include "fixtures.hpp"
+#include "recording_host.hpp"
 #include "scripted_service.hpp"
 #include "core/core_test_util.hpp"
 #include "views/kit/kit.hpp"
@@ -677,59 +678,78 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
     }
 }
 
-// The footer's status line composed around a right-to-left value keeps its words at the left in
-// their order: they paint as they do beside a left-to-right value, and the line lays out left to
-// right with the value after them.
-TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
-    install_window_services();
-    struct RefusingHost : Host {
-        std::string error;
-        void request_render() override {}
-        void start_worker(std::function<void()>) override {}
-        std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return error; }
-        void focus_root() override {}
-        void dismiss_palette() override {}
-        void open_palette() override {}
-    };
-    const QString words = QStringLiteral("Read-only window unavailable: ");
-    const std::string values[] = {"abcd efgh", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x90"};  // Hebrew: "שלום א"
-    QImage shown[2];
-    QString texts[2];
-    QFont font;
-    for (int i = 0; i < 2; ++i) {
-        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
-        Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
-        RefusingHost host;
-        host.error = values[i];
-        open_readonly_window(wb->connection, std::nullopt, host);
-        settle(w);
-        auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
-        ASSERT_TRUE(status && status->isVisibleTo(w));
-        texts[i] = status->text();
-        font = status->font();
-        shown[i] = status->grab().toImage();
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    ASSERT_TRUE(texts[1].startsWith(words)) << texts[1].toStdString();
-    EXPECT_FALSE(texts[1].isRightToLeft());
-    // The words' cells, short of the last glyph's edge.
-    const int width = QFontMetrics(font).horizontalAdvance(words.chopped(2));
-    EXPECT_EQ(shown[0].copy(0, 0, width, shown[0].height()), shown[1].copy(0, 0, width, shown[1].height()))
-        << "the status words moved with a right-to-left value";
-
-    QTextLayout layout(texts[1], font);
+// A status text laid out as one line in its own direction.
+QTextLine one_line(QTextLayout& layout) {
     QTextOption option;
     option.setTextDirection(Qt::LayoutDirectionAuto);
     layout.setTextOption(option);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
+    const QTextLine line = layout.createLine();
     layout.endLayout();
-    EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
-    for (int at = 1; at <= words.size(); ++at) EXPECT_GT(line.cursorToX(at), line.cursorToX(at - 1)) << at;
-    // The value, in its own direction, lies wholly to the right of the words.
-    for (int at = static_cast<int>(words.size()) + 1; at < texts[1].size(); ++at)
-        EXPECT_GE(line.cursorToX(at), line.cursorToX(static_cast<int>(words.size())) - 0.5) << at;
+    return line;
+}
+
+// The footer's status line composed around a right-to-left value keeps its words at the left in
+// their order: they paint as they do beside a left-to-right value, on the same baseline even where
+// the value's glyphs come from a fallback font with a taller line (CJK: Noto Sans CJK beside DejaVu
+// Sans), and the line lays out left to right with the value after them.
+TEST(RightToLeftText, FooterStatusKeepsItsWordsAtTheLeft) {
+    install_window_services();
+    struct Shown {
+        QImage image;
+        QString text;
+        QFont font;
+    };
+    const auto show = [](const std::string& value) {
+        auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+        Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+        test::RecordingHost host;
+        host.window_error = value;
+        open_readonly_window(wb->connection, std::nullopt, host);
+        settle(w);
+        Shown shown;
+        auto* status = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
+        EXPECT_TRUE(status && status->isVisibleTo(w));
+        if (status) shown = {status->grab().toImage(), status->text(), status->font()};
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown;
+    };
+    const QString words = QStringLiteral("Read-only window unavailable: ");
+    const Shown beside_latin = show("abcd efgh");
+    ASSERT_FALSE(beside_latin.image.isNull());
+    QTextLayout latin_layout(beside_latin.text, beside_latin.font);
+    const QTextLine latin_line = one_line(latin_layout);
+    struct Value {
+        const char* what;
+        std::string text;
+        bool taller_line;  // glyphs from a fallback font whose line is taller than the label font's
+    };
+    const Value values[] = {
+        {"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\x90", false},                           // "שלום א"
+        {"Hebrew and CJK", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xe6\x97\xa5\xe6\x9c\xac", true},  // "שלום 日本"
+    };
+    for (const Value& value : values) {
+        const Shown shown = show(value.text);
+        ASSERT_FALSE(shown.image.isNull()) << value.what;
+        ASSERT_TRUE(shown.text.startsWith(words)) << shown.text.toStdString();
+        EXPECT_FALSE(shown.text.isRightToLeft()) << value.what;
+        QTextLayout layout(shown.text, shown.font);
+        const QTextLine line = one_line(layout);
+        // The case shows something only where the line is taller: the font set gives CJK its fallback.
+        EXPECT_EQ(line.ascent() + line.descent() > latin_line.ascent() + latin_line.descent(), value.taller_line)
+            << value.what;
+        // The words' cells, short of the last glyph's edge.
+        const int width = QFontMetrics(shown.font).horizontalAdvance(words.chopped(2));
+        const int height = shown.image.height();
+        EXPECT_EQ(beside_latin.image.copy(0, 0, width, height), shown.image.copy(0, 0, width, height))
+            << "the status words moved with a " << value.what << " value";
+        EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0) << value.what;
+        for (int at = 1; at <= words.size(); ++at) EXPECT_GT(line.cursorToX(at), line.cursorToX(at - 1)) << at;
+        // The value, in its own direction, lies wholly to the right of the words.
+        for (int at = static_cast<int>(words.size()) + 1; at < shown.text.size(); ++at)
+            EXPECT_GE(line.cursorToX(at), line.cursorToX(static_cast<int>(words.size())) - 0.5) << value.what << " " << at;
+    }
 }
 
 // Two right-to-left values in one status line stay in the line's order: the blockers of a plan,
@@ -752,12 +772,7 @@ TEST(RightToLeftText, TwoValuesInAStatusLineKeepTheirOrder) {
     ASSERT_TRUE(text.startsWith(QStringLiteral("Simulation plan: blocked · blockers: "))) << text.toStdString();
     EXPECT_FALSE(text.isRightToLeft());
     QTextLayout layout(text, status->font());
-    QTextOption option;
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = one_line(layout);
     const auto x_of = [&](const std::string& value) { return line.cursorToX(text.indexOf(kit::qstr(value))); };
     EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
     EXPECT_LT(x_of(first), x_of(second)) << "the second blocker shows at the left of the first";

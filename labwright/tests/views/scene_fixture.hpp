@@ -57,7 +57,7 @@ inline void ready_with_frame(Workbench& wb, Instant now, SceneFrame frame, doubl
     set_scene_selection(wb.scenes.scene_a, std::string("0a1b2c3d4e"), "Canonical gate · 0a1b2c3d",
                         {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}}, now);
     wb.scenes.scene_a.prepared_summary = ready_summary(duration_s);
-    wb.scenes.scene_a.status_text = "ready";
+    wb.scenes.scene_a.status = {ScenePhase::Ready, "ready"};
     wb.scenes.scene_a.current_frame = std::move(frame);
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "recording_host.hpp"
 #include "workflow/actions.hpp"
 
 namespace lw {
@@ -10,17 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct RecordingHost : Host {
-    int renders = 0;
-    int dismissed = 0;
-    int focused = 0;
-    void request_render() override { ++renders; }
-    void start_worker(std::function<void()>) override {}
-    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
-    void focus_root() override { ++focused; }
-    void dismiss_palette() override { ++dismissed; }
-    void open_palette() override {}
-};
+using test::RecordingHost;
 
 void make_ready(SceneState& scene, double duration) {
     SceneSummary summary;
@@ -57,7 +48,7 @@ TEST(Keys, EachKeyShowsItsEffect) {
         {"escape", Pane::Home,
          [](const Workbench& wb, const RecordingHost& host) {
              EXPECT_FALSE(wb.runs.sheet_open);
-             EXPECT_EQ(host.focused, 1);
+             EXPECT_EQ(host.count("focus"), 1);
          }},
     };
     for (const Case& c : cases) {
@@ -237,8 +228,8 @@ TEST(Actions, ShowRunsDismissesThePaletteWithoutRefocusing) {
     press(*wb, host, "g");
     EXPECT_FALSE(wb->panes.palette_open);
     EXPECT_TRUE(wb->runs.sheet_open);
-    EXPECT_EQ(host.dismissed, 1);
-    EXPECT_EQ(host.focused, 0);
+    EXPECT_EQ(host.count("dismiss"), 1);
+    EXPECT_EQ(host.count("focus"), 0);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST(ReadLaunchers, ProgressAndInputs) {
     EXPECT_TRUE(wb->runs.history_loading);
     EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Verifying pinned retained diagnostic…"});
     EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
-    EXPECT_EQ(wb->scenes.scene_a.status_text, "loading run");
+    EXPECT_EQ(wb->scenes.scene_a.status.text, "loading run");
+    EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::LoadingRun);
     EXPECT_EQ(wb->scenes.scene_a.run_label, "Loading run…");
     EXPECT_EQ(host.bodies.size(), 5u);
     EXPECT_EQ(host.renders, 4);  // load_run_scene renders nothing itself
@@ -194,7 +195,8 @@ void expect_failures(const Reply& fault) {
     EXPECT_FALSE(wb->runs.history_loading);
     ASSERT_EQ(wb->panes.diagnostic_lines.size(), 1u);
     EXPECT_TRUE(starts_with(wb->panes.diagnostic_lines[0], "Pinned retained diagnostic unavailable: "));
-    EXPECT_TRUE(starts_with(wb->scenes.scene_a.status_text, "failed: ")) << wb->scenes.scene_a.status_text;
+    EXPECT_TRUE(starts_with(wb->scenes.scene_a.status.text, "failed: ")) << wb->scenes.scene_a.status.text;
+    EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::Failed);
 }
 
 TEST(ReadWorkerFaults, Reset) { expect_failures(Reply::reset()); }
@@ -417,8 +419,8 @@ TEST(WorkerFrame, FailureWording) {
     const ClientError reset = ClientError::make(ErrorKind::connection_reset, "Connection reset by peer");
     EXPECT_EQ(error_text(refusal), "stale_source: moved");
     EXPECT_EQ(error_text(reset), "Connection reset by peer");
-    EXPECT_TRUE(is_service_refusal(refusal));
-    EXPECT_FALSE(is_service_refusal(ClientError::make(ErrorKind::other, "stale_source: moved")));
+    EXPECT_TRUE(refusal.is_refusal());
+    EXPECT_FALSE(ClientError::make(ErrorKind::other, "stale_source: moved").is_refusal());
     EXPECT_EQ(job_phase_text(acknowledgment_phase(false, reset)), "refused");
     EXPECT_EQ(job_phase_text(acknowledgment_phase(true, refusal)), "refused");
     EXPECT_EQ(job_phase_text(acknowledgment_phase(true, reset)), "acknowledgment unresolved");

@@ -20,9 +20,9 @@
 #include "client/pending.hpp"
 #include "fixtures.hpp"
 #include "core/message_queue.hpp"
+#include "recording_host.hpp"
 #include "scripted_service.hpp"
 #include "temp_dir.hpp"
-#include "workflow/host.hpp"
 #include "workflow/worker_frame.hpp"
 
 namespace lw::test {
@@ -111,23 +111,6 @@ struct Handles {
     std::vector<QueuedMessage> taken() const { return std::move(*take_all(*queue)); }
     // The taken messages as describe() lines.
     std::vector<std::string> lines() const;
-};
-
-// A host that records what the launchers ask; workers run inline when `run_inline` is set,
-// else they are kept for the test to run.
-struct RecordingHost : Host {
-    int renders = 0;
-    bool run_inline = false;
-    std::vector<std::function<void()>> bodies;
-    void request_render() override { ++renders; }
-    void start_worker(std::function<void()> body) override {
-        if (run_inline) body();
-        else bodies.push_back(std::move(body));
-    }
-    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
-    void focus_root() override {}
-    void open_palette() override {}
-    void dismiss_palette() override {}
 };
 
 // The steps of the whole workflow, in order.

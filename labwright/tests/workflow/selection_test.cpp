@@ -134,7 +134,7 @@ TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
     EXPECT_FALSE(wb->panes.palette_open);
     EXPECT_FALSE(wb->runs.sheet_open);
-    EXPECT_EQ(host.focus_calls, 1);
+    EXPECT_EQ(host.count("focus"), 1);
     choose_run(*wb, host, "p");
     EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("p")}));
     wb->panes.palette_open = true;

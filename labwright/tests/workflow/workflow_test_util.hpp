@@ -1,5 +1,5 @@
-// Shared pieces of the launcher and worker tests: a host that records what the launchers ask,
-// a Workbench pointed at a scripted service, a private cache folder, and message names.
+// Shared pieces of the launcher and worker tests: the recording host, a Workbench pointed at a
+// scripted service, a private cache folder, and message names.
 #pragma once
 
 #include <cstdlib>
@@ -15,9 +15,9 @@
 #include "fixtures.hpp"
 #include "core/apply.hpp"
 #include "core/workbench.hpp"
+#include "recording_host.hpp"
 #include "scripted_service.hpp"
 #include "temp_dir.hpp"
-#include "workflow/host.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/worker_frame.hpp"
 
@@ -29,47 +29,6 @@ inline namespace workflow_util {
 inline ClientSource client_of(const std::string& socket_path) {
     return [socket_path] { return Result<ServiceClient>(ServiceClient(socket_path, "slice")); };
 }
-
-// What a launcher asked of its window. Worker bodies are kept (run them with run_workers) or,
-// with run_inline, run at once on the launcher's thread.
-struct RecordingHost : Host {
-    int renders = 0;
-    int focus_calls = 0;
-    int palette_opens = 0;
-    int palette_dismissals = 0;
-    bool run_inline = false;
-    std::vector<std::optional<std::string>> windows;  // the job id of each read-only window asked for
-    std::optional<std::string> window_error;
-    std::vector<std::function<void()>> bodies;
-
-    void request_render() override { ++renders; }
-    void start_worker(std::function<void()> body) override {
-        if (run_inline) body();
-        else bodies.push_back(std::move(body));
-    }
-    std::optional<std::string> open_readonly_window(std::optional<std::string> job_id) override {
-        windows.push_back(std::move(job_id));
-        return window_error;
-    }
-    void focus_root() override { ++focus_calls; }
-    void open_palette() override { ++palette_opens; }
-    void dismiss_palette() override { ++palette_dismissals; }
-
-    // Runs every kept body in order, on this thread, and forgets them (which drops their copies).
-    void run_workers() {
-        auto taken = std::move(bodies);
-        bodies.clear();
-        for (auto& b : taken) b();
-    }
-    // Runs every kept body on a thread of its own and waits for all.
-    void run_workers_on_threads() {
-        auto taken = std::move(bodies);
-        bodies.clear();
-        std::vector<std::thread> threads;
-        for (auto& b : taken) threads.emplace_back(std::move(b));
-        for (auto& t : threads) t.join();
-    }
-};
 
 // A Workbench whose workers reach `svc`, with an environment of the test's own.
 inline std::shared_ptr<Workbench> workbench_for(const ScriptedService& svc, bool read_only = false,

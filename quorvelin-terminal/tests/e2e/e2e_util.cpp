@@ -63,7 +63,7 @@ std::vector<std::string> TmuxSession::capture() const {
 
 std::vector<std::string> TmuxSession::wait_for(const std::string& text) const {
     std::vector<std::string> lines;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 200; ++i) {
         lines = capture();
         for (const auto& l : lines)
             if (l.find(text) != std::string::npos) return lines;

@@ -26,7 +26,8 @@ public:
     ~TmuxSession();
     // The visible pane, one text per row, trailing spaces trimmed by tmux.
     std::vector<std::string> capture() const;
-    // Captures until `text` appears on screen or about two seconds pass.
+    // Captures until `text` appears on screen or about ten seconds pass: the bound only ends a
+    // hang, and a loaded machine can take seconds to start the program and draw.
     std::vector<std::string> wait_for(const std::string& text) const;
     void send_keys(const std::string& keys) const;
     // What tmux printed when starting the session (empty when all went well).

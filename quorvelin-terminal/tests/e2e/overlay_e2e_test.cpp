@@ -36,9 +36,9 @@ std::vector<json> request_lines(const std::string& path) {
     return out;
 }
 
-// Polls until `done` holds or about three seconds pass.
+// Polls until `done` holds or about ten seconds pass (the bound only ends a hang).
 bool eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -153,7 +153,9 @@ TEST(OverlayE2E, PaletteViewNameAndEnterSwitchesView) {
     tmux.send_keys("-l nodes");
     tmux.wait_for(": nodes▏");
     tmux.send_keys("Enter");
-    auto screen = tmux.wait_for("╭Nodes·");
+    // The view's title and the rail's mark may reach tmux in separate captures.
+    tmux.wait_for("╭Nodes·");
+    auto screen = tmux.wait_for("│›4 Nodes");
     EXPECT_TRUE(on_screen(screen, "╭Nodes·")) << screen[1];
     EXPECT_FALSE(on_screen(screen, "╭Command"));
     EXPECT_TRUE(on_screen(screen, "│›4 Nodes"));

@@ -3,7 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -126,16 +126,40 @@ void TextLabel::update_tip() {
     if (toolTip() != tip) setToolTip(tip);
 }
 
+// The line sits on the baseline of the label's own font. Qt's text drawing centres the line's
+// own height, and a glyph from a fallback font with a taller line (a CJK value on a desktop's
+// fonts) makes the whole line taller: every word of the label would move up or down with it.
+// Everything else is placed as Qt's drawing places it, in the painter's direction.
 void TextLabel::paintEvent(QPaintEvent* event) {
     if (!elide_) {
         QLabel::paintEvent(event);
         return;
     }
+    const QString shown = shown_text();
+    if (shown.isEmpty()) return;
     QPainter painter(this);
-    QStyleOption option;
-    option.initFrom(this);
-    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), option.palette, isEnabled(),
-                          shown_text(), foregroundRole());
+    QTextLayout layout(shown, font(), this);
+    QTextOption option;
+    option.setTextDirection(painter.layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    const QRectF area = contentsRect();
+    const QFontMetricsF metrics(font());
+    // The height of a line of the label's font alone, as Qt's drawing measures it.
+    const qreal height = metrics.ascent() + metrics.descent();
+    const Qt::Alignment align = QStyle::visualAlignment(painter.layoutDirection(), alignment());
+    qreal top = area.top() + (area.height() - height) / 2;
+    if (align & Qt::AlignTop) top = area.top();
+    else if (align & Qt::AlignBottom) top = area.bottom() - height;
+    qreal left = area.left();
+    if (align & Qt::AlignRight) left = area.right() - line.naturalTextWidth();
+    else if (align & Qt::AlignHCenter) left = area.left() + (area.width() - line.naturalTextWidth()) / 2;
+    painter.setPen(palette().color(foregroundRole()));
+    layout.draw(&painter, QPointF(left, top + metrics.ascent() - line.ascent()));
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event) {

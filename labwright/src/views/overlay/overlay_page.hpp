@@ -1,4 +1,4 @@
-// The overlay view of a window: one detail pane (panes 1 to 13) inside the overlay frame.
+// The overlay view of a window: one detail pane (any pane but Home) inside the overlay frame.
 #pragma once
 
 #include <QWidget>

@@ -45,7 +45,7 @@ void fill(Workbench& wb) {
     wb.scenes.scene_a.run_job_id = wb.runs.list[1].id;
     wb.scenes.scene_a.run_label = "Paired simulation · run1001";
     wb.scenes.scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"candidate", 9}};
-    wb.scenes.scene_a.status_text = "ready";
+    wb.scenes.scene_a.status = {ScenePhase::Ready, "ready"};
     wb.workflow.current_candidate = Candidate{};
 }
 

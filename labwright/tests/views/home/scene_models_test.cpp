@@ -32,36 +32,36 @@ TEST(ScenePanelModel, EightStatesInOrder) {
         std::uint8_t tone = 0;
     };
     auto connected = [](Workbench& wb) { test::connect(wb); };
-    auto with_run = [](Workbench& wb, std::vector<SceneArm> arms, std::string status) {
+    auto with_run = [](Workbench& wb, std::vector<SceneArm> arms, SceneStatus status) {
         test::connect(wb);
         wb.scenes.scene_a.run_job_id = "job-1";
         wb.scenes.scene_a.arms = std::move(arms);
-        wb.scenes.scene_a.status_text = std::move(status);
+        wb.scenes.scene_a.status = std::move(status);
     };
     const std::vector<Case> cases = {
         {"disconnected", [](Workbench&) {}, ArmSide::A, "NOT CONNECTED",
          "The app starts no ROS, simulator or model by itself. Connect to see runs and their scenes."},
         {"no run", connected, ArmSide::A, "NO RUN",
          "Scenes come from canonical gate and paired runs that kept a recording. Pick one under Runs."},
-        {"no recording", [&](Workbench& wb) { with_run(wb, {}, "no recorded arms"); }, ArmSide::A, "NO RECORDING",
+        {"no recording", [&](Workbench& wb) { with_run(wb, {}, {ScenePhase::NoRecording, "no recorded arms"}); }, ArmSide::A, "NO RECORDING",
          "no recorded arms"},
-        {"loading run falls to preparing", [&](Workbench& wb) { with_run(wb, {}, "loading run"); }, ArmSide::A,
+        {"loading run falls to preparing", [&](Workbench& wb) { with_run(wb, {}, {ScenePhase::LoadingRun, "loading run"}); }, ArmSide::A,
          "PREPARING", "loading run"},
-        {"failed", [&](Workbench& wb) { with_run(wb, {{"candidate", 1}}, "failed: no recording"); }, ArmSide::A,
+        {"failed", [&](Workbench& wb) { with_run(wb, {{"candidate", 1}}, {ScenePhase::Failed, "failed: no recording"}); }, ArmSide::A,
          "SCENE UNAVAILABLE", "failed: no recording", 1},
         {"frame unavailable without frame",
          [&](Workbench& wb) {
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt));
              test::connect(wb);
              wb.scenes.scene_a.current_frame.reset();
-             wb.scenes.scene_a.status_text = "frame unavailable: timeout";
+             wb.scenes.scene_a.status = {ScenePhase::FrameUnavailable, "frame unavailable: timeout"};
          },
          ArmSide::A, "SCENE UNAVAILABLE", "frame unavailable: timeout", 1},
         {"frame unavailable keeps the view",
          [&](Workbench& wb) {
              test::connect(wb);
              test::ready_with_frame(wb, t0, frame_with(pose_at(0, 0), std::nullopt));
-             wb.scenes.scene_a.status_text = "frame unavailable: timeout";
+             wb.scenes.scene_a.status = {ScenePhase::FrameUnavailable, "frame unavailable: timeout"};
          },
          ArmSide::A, std::nullopt, ""},
         {"loading at the cursor",
@@ -72,7 +72,7 @@ TEST(ScenePanelModel, EightStatesInOrder) {
              wb.scenes.scene_a.playback_cursor = 3.5;
          },
          ArmSide::A, "LOADING", "Frame at 3.50 s requested from the service"},
-        {"preparing with queue text", [&](Workbench& wb) { with_run(wb, {{"candidate", 1}}, "preparing"); }, ArmSide::A,
+        {"preparing with queue text", [&](Workbench& wb) { with_run(wb, {{"candidate", 1}}, {ScenePhase::Preparing, "preparing"}); }, ArmSide::A,
          "PREPARING", "preparing"},
         {"side B past its end",
          [&](Workbench& wb) {

@@ -49,7 +49,7 @@ void prepare(Workbench& wb, bool compare) {
     b.topics[0].count = 12;
     b.topics[0].bins = std::vector<std::uint64_t>{2, 0, 0, 6, 4};
     wb.scenes.scene_b.prepared_summary = b;
-    wb.scenes.scene_b.status_text = "ready";
+    wb.scenes.scene_b.status = {ScenePhase::Ready, "ready"};
     wb.scenes.scene_b.current_frame =
         test::frame_with(test::pose_at(0.1, 0.3, "odom", -0.3), test::scan_of(room_scan(0.5), "odom"), "sc2");
     wb.scenes.scene_b.playback_cursor = 7.25;

@@ -14,6 +14,7 @@
 #include "client/scene_operations.hpp"
 #include "protocol/number_text.hpp"
 #include "fixtures.hpp"
+#include "recording_host.hpp"
 #include "scene_fixture.hpp"
 #include "scripted_service.hpp"
 #include "views/model/home/home_frame.hpp"
@@ -26,22 +27,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingHost : public Host {
-public:
-    void request_render() override { ++renders; }
-    void start_worker(std::function<void()> body) override { body(); }
-    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return std::nullopt; }
-    void focus_root() override {}
-    void open_palette() override {}
-    void dismiss_palette() override {}
-    int renders = 0;
-};
-
 // The scene sections of one side in a plain window, driven by hand: the test plays the part
 // of the pump (scene ticks, the scene workers' client calls, the render).
 class SceneSections : public ::testing::Test {
 protected:
     void SetUp() override {
+        host.run_inline = true;
         test::fixtures::answer_everything(service);
         test::connect(wb);
         window.resize(1100, 640);
@@ -91,7 +82,7 @@ protected:
 
     test::ScriptedService service;
     Workbench wb;
-    RecordingHost host;
+    test::RecordingHost host;  // runs the scene workers at once
     PageContext context{wb, host};
     Instant now = Instant(200h);
     QWidget window;

@@ -1,4 +1,4 @@
-// A small Workbench builder for the home view-model tests, and a host that records.
+// A small Workbench builder for the home view-model tests, with the tests' recording host.
 #pragma once
 
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "recording_host.hpp"
 #include "workflow/actions.hpp"
-#include "workflow/host.hpp"
 
 namespace lw::test {
 // Test folders share one program: each helper header keeps its names apart, so that
@@ -42,20 +42,6 @@ inline SceneSummary ready_summary(std::optional<double> duration = 12.5) {
     s.duration_s = duration;
     return s;
 }
-
-struct RecordingHost : Host {
-    std::vector<std::string> calls;
-    int renders = 0;
-    void request_render() override { ++renders; }
-    void start_worker(std::function<void()>) override { calls.push_back("worker"); }
-    std::optional<std::string> open_readonly_window(std::optional<std::string> job_id) override {
-        calls.push_back("window " + job_id.value_or("-"));
-        return std::nullopt;
-    }
-    void focus_root() override { calls.push_back("focus"); }
-    void dismiss_palette() override { calls.push_back("dismiss"); }
-    void open_palette() override { calls.push_back("palette"); }
-};
 
 }  // namespace home_fixture
 }  // namespace lw::test

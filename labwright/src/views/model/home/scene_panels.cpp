@@ -10,8 +10,6 @@
 namespace lw::home {
 namespace {
 
-bool starts_with(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
-
 SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cursor) {
     if (!connected) {
         return {"NOT CONNECTED", "Connect to the local service",
@@ -21,17 +19,18 @@ SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cur
         return {"NO RUN", "Select a simulation run",
                 "Scenes come from canonical gate and paired runs that kept a recording. Pick one under Runs.", 0};
     }
-    if (s.arms.empty() && s.status_text != "loading run") return {"NO RECORDING", "This run has no scene", s.status_text, 0};
+    if (s.arms.empty() && s.status.phase != ScenePhase::LoadingRun)
+        return {"NO RECORDING", "This run has no scene", s.status.text, 0};
     const std::optional<double> duration = ready_duration(s);
     if (side == ArmSide::B && duration && cursor > *duration + 0.000001) {
         return {"RECORDING ENDED", "Recording ended at " + num::fixed_text(*duration, 1) + " s",
                 "The shared cursor is past the end of this arm's recording; no frame is shown for it.", 0};
     }
-    // Row 5 (the scene view) is decided by the caller before this.
-    if (starts_with(s.status_text, "failed") || starts_with(s.status_text, "frame unavailable")) {
-        return {"SCENE UNAVAILABLE", "The scene could not be prepared", s.status_text, 1};
+    // The scene view (a ready side holding a frame) is decided by the caller before this.
+    if (s.status.phase == ScenePhase::Failed || s.status.phase == ScenePhase::FrameUnavailable) {
+        return {"SCENE UNAVAILABLE", "The scene could not be prepared", s.status.text, 1};
     }
-    if (!duration) return {"PREPARING", "Preparing the scene from the recording", s.status_text, 0};
+    if (!duration) return {"PREPARING", "Preparing the scene from the recording", s.status.text, 0};
     return {"LOADING", "Loading the scene at the cursor",
             "Frame at " + num::fixed_text(cursor, 2) + " s requested from the service", 0};
 }
@@ -40,7 +39,7 @@ SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cur
 // and the side is ready with a duration and holds a frame.
 bool shows_view(const SceneState& s, ArmSide side, bool connected, double cursor) {
     if (!connected || !s.run_job_id) return false;
-    if (s.arms.empty() && s.status_text != "loading run") return false;
+    if (s.arms.empty() && s.status.phase != ScenePhase::LoadingRun) return false;
     const std::optional<double> duration = ready_duration(s);
     if (side == ArmSide::B && duration && cursor > *duration + 0.000001) return false;
     return duration && s.current_frame;

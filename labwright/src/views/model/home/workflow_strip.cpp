@@ -83,7 +83,7 @@ WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHis
                            " MB · " + num::fixed_text(duration, 1) + " s";
     }
     const bool has_duration = ready && a.prepared_summary->duration_s.has_value();
-    if (!has_duration && !a.status_text.empty()) m.status_text = a.status_text;
+    if (!has_duration && a.status.phase != ScenePhase::Idle) m.status_text = a.status.text;
     return m;
 }
 

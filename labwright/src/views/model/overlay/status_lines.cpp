@@ -5,6 +5,7 @@
 
 #include "core/message_queue.hpp"
 #include "core/result_texts.hpp"
+#include "records/result_words.hpp"
 #include "protocol/number_text.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
@@ -76,19 +77,13 @@ std::vector<std::string> result_explanation_lines(const std::optional<Json>& res
         const Json* v = json_member(r, key);
         return v && v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
     };
-    static constexpr std::array<std::string_view, 7> unreasoned_outcomes{
-        "fail", "failed", "blocked", "invalid", "canceled", "interrupted", "inconclusive"};
     if (const std::string* reason = string_member("worker_reason")) {
         lines.push_back("Reason: " + display_value(*reason));
     } else if (const std::string* plain = string_member("reason")) {
         lines.push_back("Reason: " + display_value(*plain));
-    } else if (const std::string* outcome = string_member("outcome")) {
-        for (std::string_view word : unreasoned_outcomes) {
-            if (*outcome == word) {
-                lines.emplace_back("Reason: not reported by this service result; inspect retained worker evidence.");
-                break;
-            }
-        }
+    } else if (const std::optional<Outcome> outcome = result_value<Outcome>(r, "outcome");
+               outcome && row_of(outcome_rows, *outcome).owes_a_reason) {
+        lines.emplace_back("Reason: not reported by this service result; inspect retained worker evidence.");
     }
     if (const std::string* phase = string_member("phase")) lines.push_back("Phase: " + display_value(humanize(*phase)));
     if (const std::string* next = string_member("next_action")) lines.push_back("Next action: " + display_value(*next));

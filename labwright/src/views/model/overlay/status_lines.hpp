@@ -13,7 +13,7 @@
 
 namespace lw {
 
-// "status-line-1": the demo fixture line in panes 3 and 4, else the selected job line.
+// "status-line-1": the demo fixture line in the demo panes (log and diff), else the selected job line.
 std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes);
 // "status-line-2": the workflow status on one line of at most 150 characters.
 std::string overlay_status_line_2(const ReviewWorkflow& workflow);

@@ -1,4 +1,4 @@
-// The demo panes (3 and 4): the generated "virtual-evidence" list alone.
+// The demo panes (log and diff): the generated "virtual-evidence" list alone.
 
 #include <QVBoxLayout>
 

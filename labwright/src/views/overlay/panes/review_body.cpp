@@ -1,4 +1,4 @@
-// The Review and Candidate diff panes (6 and 2): heading, patch line, bindings, the diff list
+// The Review and Candidate diff panes: heading, patch line, bindings, the diff list
 // and the reviewer's inputs.
 
 #include <QHBoxLayout>

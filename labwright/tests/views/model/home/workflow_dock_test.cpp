@@ -54,7 +54,7 @@ TEST(WorkflowStrip, AllDoneHasNoCurrentStepAndPlanMustBeFrozen) {
 
 TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
     auto wb = home_workbench();
-    wb->scenes.scene_a.status_text = "preparing";
+    wb->scenes.scene_a.status = {ScenePhase::Preparing, "preparing"};
     auto m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
     EXPECT_FALSE(m.recording_text);
     EXPECT_EQ(m.status_text, "preparing");

@@ -22,11 +22,6 @@ namespace {
 const std::string fsi = "\xe2\x81\xa8";  // U+2068
 const std::string pdi = "\xe2\x81\xa9";  // U+2069
 
-struct RefusingHost : test::home_fixture::RecordingHost {
-    std::string error;
-    std::optional<std::string> open_readonly_window(std::optional<std::string>) override { return error; }
-};
-
 // The text `line` reads from the Workbench once `m` is applied.
 template <class Line>
 std::string applied(std::shared_ptr<Workbench> wb, UiMessage m, Line line) {
@@ -57,8 +52,8 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
         {"read-only window refusal", "Read-only window unavailable: ",
          [](const std::string& v) {
              auto wb = build_workbench(false, {});
-             RefusingHost host;
-             host.error = v;
+             test::RecordingHost host;
+             host.window_error = v;
              open_readonly_window(wb->connection, std::nullopt, host);
              return wb->connection.status_line;
          }},

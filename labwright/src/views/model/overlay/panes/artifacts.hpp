@@ -1,4 +1,4 @@
-// The Service artifacts pane (11).
+// The Service artifacts pane.
 #pragma once
 
 #include <optional>

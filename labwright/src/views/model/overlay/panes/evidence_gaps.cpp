@@ -3,6 +3,7 @@
 #include "views/model/overlay/panes/json_text.hpp"
 #include "core/visible_text.hpp"
 #include "records/check_names.hpp"
+#include "records/result_words.hpp"
 
 namespace lw {
 namespace {
@@ -73,9 +74,8 @@ void focused_lines(const Json& r, std::vector<std::string>& lines) {
                     " · cleanup verified: " + shown_member_text(r, "cleanup_verified") +
                     " · reason: " + shown_member_text(r, "reason"));
     const Json* state = json_member(r, "check_state");
-    const Json* status = state ? json_member(*state, "status") : nullptr;
     const Json* cleanup = json_member(r, "cleanup_verified");
-    const bool passed = status && status->is_string() && status->get_ref<const std::string&>() == "pass";
+    const bool passed = state && result_value<Outcome>(*state, "status") == Outcome::Pass;
     const bool cleaned = cleanup && cleanup->is_boolean() && cleanup->get<bool>();
     if (!(passed && cleaned))
         lines.emplace_back(

@@ -1,4 +1,4 @@
-// The Service logs pane (1).
+// The Service logs pane.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,4 @@
-// The Simulation plan pane (8).
+// The Simulation plan pane.
 #pragma once
 
 #include <cstddef>
