@@ -73,6 +73,7 @@ bool CacheTextSource::peek(ValueKind& kind) {
         case Json::value_t::number_unsigned: kind = ValueKind::unsigned_integer; break;
         case Json::value_t::number_integer: kind = ValueKind::negative_integer; break;
         case Json::value_t::number_float: kind = ValueKind::floating; break;
+        case Json::value_t::binary: kind = ValueKind::big_integer; break;  // the only binary the reader makes
         default: kind = ValueKind::string; break;
     }
     return true;
@@ -82,6 +83,7 @@ bool CacheTextSource::boolean() { return scalar_.get<bool>(); }
 std::uint64_t CacheTextSource::unsigned_integer() { return scalar_.get<std::uint64_t>(); }
 std::int64_t CacheTextSource::negative_integer() { return scalar_.get<std::int64_t>(); }
 double CacheTextSource::floating() { return scalar_.get<double>(); }
+std::string_view CacheTextSource::big_integer() { return json_big_integer(scalar_).value_or(std::string_view()); }
 std::string_view CacheTextSource::string() { return scalar_.get_ref<const Json::string_t&>(); }
 
 void CacheTextSource::advance() {

@@ -32,6 +32,7 @@ public:
     std::uint64_t unsigned_integer() override;
     std::int64_t negative_integer() override;
     double floating() override;
+    std::string_view big_integer() override;
     std::string_view string() override;
     void advance() override;
     std::string take_string() override;

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "protocol/display_text.hpp"
 #include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
 #include "protocol/json_writer.hpp"
@@ -57,7 +58,7 @@ void restart_review_inputs(ReviewWorkflow& workflow, std::string editor_text) {
 void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
     if (m.scene_generation != scenes.scene_a.scene_generation) return;
     if (auto* error = std::get_if<std::string>(&m.run)) {
-        scenes.scene_a.status = {ScenePhase::Failed, "failed: " + utf8::isolated(*error)};
+        scenes.scene_a.status = {ScenePhase::Failed, "failed: " + display_value(*error)};
     } else {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
@@ -65,7 +66,7 @@ void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
             if (const Json* attempts = json_member(*run.result, "attempts"); attempts && attempts->is_array())
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
-        std::string label = utf8::isolated(humanize(run.operation)) + " · " + utf8::isolated(short_job_id(run.job_id));
+        std::string label = display_value(humanize(run.operation)) + " · " + display_value(short_job_id(run.job_id));
         set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
         set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
         if (no_arm) scenes.scene_a.status = {ScenePhase::NoRecording, "no recording: this job kept no simulation attempt"};
@@ -210,7 +211,7 @@ std::string bool_or_unreported(const Json& result, std::string_view name) {
 }
 
 std::string text_or(const Json& result, std::string_view name, std::string_view absent) {
-    return utf8::isolated(member_text(result, name).value_or(std::string(absent)));
+    return display_value(member_text(result, name).value_or(std::string(absent)));
 }
 
 std::string result_line(const Json& r) {
@@ -220,7 +221,7 @@ std::string result_line(const Json& r) {
     return text_or(r, "check", "unknown check") + " · outcome: " + text_or(r, "outcome", "unknown") +
            " · behavior: " + text_or(r, "behavioral_result", "unreported") +
            " · mutation: " + text_or(r, "mutation", "unreported") +
-           " · missing: " + count_or_unreported(r, "missing_files") + " · sensor: " + utf8::isolated(sensor) +
+           " · missing: " + count_or_unreported(r, "missing_files") + " · sensor: " + display_value(sensor) +
            " · scope: " + text_or(r, "scope", "unreported") + " · plan: " + text_or(r, "plan_ref", "unreported") +
            " · attempts: " + count_or_unreported(r, "attempts") +
            " · cleanup: " + bool_or_unreported(r, "cleanup_verified") +
@@ -281,7 +282,7 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
     if (known == Check::PairedSimulation) job.paired_notice = paired_lines(r);
     else job.paired_notice.reset();
 
-    if (auto text = write_indented_json(r)) job.result_json_lines = collect_owned_texts(*text);
+    if (auto text = write_indented_json(r)) job.result_json_lines = displayed_rows(*text);
     else job.result_json_lines = {"Result JSON unavailable"};
 
     if (connection.read_only) hooks.apply_startup_inspection(connection, panes, wb, m.job_id, r);
@@ -302,8 +303,8 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
         workflow.current_candidate = std::move(c);
     } else {
         if (workflow.current_candidate)
-            runs.selected_job_line = "candidate " + utf8::isolated(workflow.current_candidate->candidate_id) + " · job " +
-                                     utf8::isolated(wb.job.current_job_id.value_or("none")) + " · " + wb.job.identity_line +
+            runs.selected_job_line = "candidate " + display_value(workflow.current_candidate->candidate_id) + " · job " +
+                                     display_value(wb.job.current_job_id.value_or("none")) + " · " + wb.job.identity_line +
                                      " · " + wb.job.result_text;
         restart_review_inputs(workflow, c.base_text);
         forget_review_authority(workflow);
@@ -325,13 +326,13 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, Tic
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
-    workflow.status = "approval " + utf8::isolated(m.approval.approval_ref) +
+    workflow.status = "approval " + display_value(m.approval.approval_ref) +
                          " · grant available: " + (m.approval.grant_available ? "true" : "false");
     workflow.current_approval = std::move(m.approval);
 }
 
 void apply(ReviewWorkflow& workflow, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
-    workflow.status = "Candidate committed " + utf8::isolated(m.commit.candidate_commit) + " · source landing remains separate";
+    workflow.status = "Candidate committed " + display_value(m.commit.candidate_commit) + " · source landing remains separate";
     workflow.current_commit = std::move(m.commit);
 }
 
@@ -347,12 +348,12 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
     std::string blockers;
     for (const std::string& b : plan.blockers) {
         if (!blockers.empty()) blockers += ", ";
-        blockers += utf8::isolated(b);
+        blockers += display_value(b);
     }
     workflow.status =
-        "Simulation plan: " + utf8::isolated(plan.status.text()) + " · blockers: " + blockers + " · assurance: " +
-        utf8::isolated(plan.assurance);
-    if (auto text = write_plan_json(plan)) workflow.plan_json_lines = collect_owned_texts(*text);
+        "Simulation plan: " + display_value(plan.status.text()) + " · blockers: " + blockers + " · assurance: " +
+        display_value(plan.assurance);
+    if (auto text = write_plan_json(plan)) workflow.plan_json_lines = displayed_rows(*text);
     else workflow.plan_json_lines = {"Plan JSON unavailable"};
     workflow.simulation_plan = std::move(plan);
     show_pane(panes, Pane::SimulationPlan);
@@ -361,7 +362,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
     workflow.status =
-        utf8::isolated(a.action.text()) + " approval " + utf8::isolated(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
+        display_value(a.action.text()) + " approval " + display_value(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
     // Kept only as one of our two actions: an approval is only ever run as the action it names.
     const std::optional<SimulationAction> action = a.action.value();
     if (!action) return;
@@ -402,7 +403,7 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
 
 // "{kind} read unavailable for {control}/{seed}: ": how a failed attempt read's status begins.
 std::string attempt_read_failure_head(ArtifactKind kind, const std::string& control, std::uint32_t seed) {
-    return std::string(artifact_kind_name(kind)) + " read unavailable for " + utf8::isolated(control) + "/" +
+    return std::string(artifact_kind_name(kind)) + " read unavailable for " + display_value(control) + "/" +
            num::uint_text(seed) + ": ";
 }
 
@@ -616,19 +617,34 @@ std::vector<std::string> collect_owned_texts(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> displayed_rows(const std::string& text) {
+    std::vector<std::string> rows = collect_owned_texts(text);
+    for (std::string& row : rows) row = display_text(row);
+    return rows;
+}
+
 std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
     std::vector<std::string> rows;
     const std::uint64_t end = in.next_offset.value_or(in.total_bytes);
     // The values are isolated: the line keeps its left-to-right order whatever their script.
-    rows.push_back(utf8::isolated(in.control) + " / " + num::uint_text(in.seed) + " · " + in.artifact + " · integrity " +
-                   utf8::isolated(in.integrity) + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
+    rows.push_back(display_value(in.control) + " / " + num::uint_text(in.seed) + " · " + display_value(in.artifact) + " · integrity " +
+                   display_value(in.integrity) + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
                    num::uint_text(in.total_bytes));
-    rows.push_back("Current SHA-256 " + in.sha256 + " · recorded SHA-256 " + in.recorded_sha256.value_or("unreported"));
+    rows.push_back("Current SHA-256 " + display_value(in.sha256) + " · recorded SHA-256 " +
+                   (in.recorded_sha256 ? display_value(*in.recorded_sha256) : std::string("unreported")));
     if (parse_artifact_kind(in.artifact) == ArtifactKind::Verdict) {
         std::optional<std::uint64_t> gap_ns;
+        std::optional<std::string_view> beyond;  // an integer past the 64 bits the gap is computed in
         if (in.summary)
-            if (const Json* g = json_member(*in.summary, "clock_max_boundary_gap_ns")) gap_ns = json_uint(*g);
-        if (gap_ns) {
+            if (const Json* g = json_member(*in.summary, "clock_max_boundary_gap_ns")) {
+                gap_ns = json_uint(*g);
+                beyond = json_big_integer(*g);
+            }
+        if (beyond) {
+            rows.push_back("Scenario clock gap " + display_value(*beyond) +
+                           " ns is beyond the unsigned 64-bit bound (18446744073709551615) · criterion unreported · "
+                           "no acceptance inference");
+        } else if (gap_ns) {
             rows.push_back("UNVERIFIED scenario clock gap " + num::fixed_text(static_cast<double>(*gap_ns) / 1e6, 2) +
                            "ms · criterion unreported for this job · no acceptance inference");
         } else {
@@ -645,7 +661,7 @@ std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
         std::string_view rest = utf8::first_chars(lines[i], max_chars);
         while (!rest.empty()) {
             const std::string_view row = utf8::first_chars(rest, row_chars);
-            rows.emplace_back(row);
+            rows.push_back(display_text(row));
             rest.remove_prefix(row.size());
         }
     }

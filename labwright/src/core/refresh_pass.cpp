@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "protocol/json_writer.hpp"
 #include "protocol/number_text.hpp"
@@ -13,15 +14,21 @@
 namespace lw {
 
 std::string service_event_line(const Event& event) {
-    std::string line = utf8::isolated(event.job_id) + " #" + num::uint_text(event.sequence) + " " + utf8::isolated(event.kind.text()) + " · ";
-    if (auto payload = write_indented_json(event.payload)) line += *payload;
-    else line += "Payload unavailable";
+    std::string line = display_value(event.job_id) + " #" + num::uint_text(event.sequence) + " " + display_value(event.kind.text()) + " · ";
+    if (auto payload = write_indented_json(event.payload)) {
+        // The writer's own line breaks; a line break inside a string is written escaped.
+        for (char& c : *payload)
+            if (c == '\n') c = ' ';
+        line += display_value(*payload);
+    } else {
+        line += "Payload unavailable";
+    }
     return line;
 }
 
 std::string job_identity_text(const Job& job) {
-    return "context=" + utf8::isolated(job.context_id) + " · operation=" + utf8::isolated(job.operation) +
-           " · source=" + utf8::isolated(job.source_hash) + " · environment=" + utf8::isolated(job.environment_hash);
+    return "context=" + display_value(job.context_id) + " · operation=" + display_value(job.operation) +
+           " · source=" + display_value(job.source_hash) + " · environment=" + display_value(job.environment_hash);
 }
 
 namespace {
@@ -48,14 +55,14 @@ public:
             // status line say it once, not at every poll, so they do not overwrite later texts.
             post(msg::ConnectionLabel{std::string(msg::connected_label)});
             post(msg::JobView{job_id_, JobPhase::Unavailable, Ownership::Unreported, false});
-            post(msg::StatusLine{"The service no longer reports job " + utf8::isolated(job_id_) + ": " +
-                                 utf8::isolated(job.error().display())});
+            post(msg::StatusLine{"The service no longer reports job " + display_value(job_id_) + ": " +
+                                 display_value(job.error().display())});
         }
         refused_before_ = refused;
         if (refused) return false;
         if (!job) {
             if (!moved()) {
-                post(msg::ConnectionLabel{"reconnecting · " + utf8::isolated(job.error().display())});
+                post(msg::ConnectionLabel{"reconnecting · " + display_value(job.error().display())});
                 post(msg::JobView{job_id_, JobPhase::Reconnecting, Ownership::Uncertain, false});
             }
             return false;
@@ -91,12 +98,12 @@ public:
         if (Result<Workspace> ws = open_workspace(client_))
             post(msg::WorkspaceOpened{std::move(ws.value())});
         else
-            post(msg::StatusLine{"Workspace refresh unavailable: " + utf8::isolated(ws.error().display()) +
+            post(msg::StatusLine{"Workspace refresh unavailable: " + display_value(ws.error().display()) +
                                  "; reconnect before a new action"});
         if (Result<JobPage> jobs = list_jobs(client_, std::nullopt, 20))
             post(msg::HistoryRefreshed{std::move(jobs.value())});
         else
-            post(msg::HistoryError{"History refresh unavailable: " + utf8::isolated(jobs.error().display())});
+            post(msg::HistoryError{"History refresh unavailable: " + display_value(jobs.error().display())});
     }
 
 private:

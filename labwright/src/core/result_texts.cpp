@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "protocol/display_text.hpp"
 #include "core/case_mapping.hpp"
 #include "protocol/utf8.hpp"
 #include "protocol/number_text.hpp"
@@ -20,11 +21,9 @@ std::string humanize(std::string_view code) {
 }
 
 std::string compact_text(std::string_view text, std::size_t max_chars) {
-    std::string flat(text);
-    for (char& c : flat)
-        if (c == '\n' || c == '\r') c = ' ';
-    const std::string_view head = utf8::first_chars(flat, max_chars);
-    if (head.size() == flat.size()) return flat;
+    // Line breaks stay: the display step shows them as markers, as every one-line place does.
+    const std::string_view head = utf8::first_chars(text, max_chars);
+    if (head.size() == text.size()) return std::string(text);
     std::string out(head);
     out += "…";
     return out;
@@ -112,15 +111,15 @@ ResultSummary result_summary(const std::optional<Json>& result) {
     const bool focused = known == Check::FocusedCheck;
 
     ResultSummary s;
-    s.title = utf8::isolated(humanize(check)) + " · " + utf8::isolated(humanize(outcome));
+    s.title = display_value(humanize(check)) + " · " + display_value(humanize(outcome));
     if (behavior && behavior->value() == Behavior::NotRun) {
         s.line = "Behavior not tested";
     } else if (behavior) {
-        s.line = "Behavior: " + utf8::isolated(humanize(behavior->text()));
+        s.line = "Behavior: " + display_value(humanize(behavior->text()));
     } else if (focused) {
         s.line = "Static software check; sensor behavior not established";
     } else {
-        s.line = "Assurance: " + utf8::isolated(humanize(member_text(r, "assurance").value_or("unreported")));
+        s.line = "Assurance: " + display_value(humanize(member_text(r, "assurance").value_or("unreported")));
     }
 
     if (outcome == "unreported") s.gaps.emplace_back("Outcome was not reported.");
@@ -159,14 +158,14 @@ std::optional<DockLane> check_of(const Json& result) {
 std::string job_outcome_label(const Json& result, std::string_view fallback) {
     const auto check = member_text(result, "check");
     const auto outcome = member_text(result, "outcome");
-    std::string label = utf8::isolated(humanize(check ? std::string_view(*check) : std::string_view("service job")));
+    std::string label = display_value(humanize(check ? std::string_view(*check) : std::string_view("service job")));
     label += " · ";
-    label += utf8::isolated(humanize(outcome ? std::string_view(*outcome) : fallback));
+    label += display_value(humanize(outcome ? std::string_view(*outcome) : fallback));
     const Json* reason = json_member(result, "worker_reason");
     if (!reason) reason = json_member(result, "reason");
     if (reason && reason->is_string()) {
         label += " · ";
-        label += utf8::isolated(compact_text(reason->get_ref<const std::string&>(), 180));
+        label += display_value(compact_text(reason->get_ref<const std::string&>(), 180));
     }
     return label;
 }

@@ -23,8 +23,8 @@ using Json = nlohmann::ordered_json;
 // character is upper-cased ("canonical_gate" gives "Canonical gate").
 std::string humanize(std::string_view code);
 
-// Line feeds and carriage returns become spaces; more than `max_chars` characters are cut
-// to that many followed by "…".
+// More than `max_chars` characters are cut to that many followed by "…"; line breaks stay for
+// the display step.
 std::string compact_text(std::string_view text, std::size_t max_chars);
 
 // Whether a job in this phase is still going (or its fate is still open).

@@ -1,5 +1,6 @@
 #include "core/workbench.hpp"
 
+#include "protocol/display_text.hpp"
 #include "protocol/utf8.hpp"
 
 namespace lw {
@@ -41,7 +42,7 @@ void clear_arm_and_artifact_selection(PaneState& panes) {
 }
 
 std::string prior_job_line(const JobWatch& job) {
-    return "job " + utf8::isolated(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
+    return "job " + display_value(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
 }
 
 void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, std::string result_text,

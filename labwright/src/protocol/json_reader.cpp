@@ -411,7 +411,12 @@ Json Parser::number() {
             return Json(static_cast<std::int64_t>(0 - magnitude));
         }
     }
-    return float_from(start);
+    Json value = float_from(start);  // refuses a number beyond the float range
+    // "-0" is the float negative zero; any other integer past 64 bits keeps its text.
+    if (integral && (overflow || magnitude != 0)) {
+        return big_integer_json(std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start)));
+    }
+    return value;
 }
 
 // The number text [start, p_) has been checked against the grammar.
@@ -514,6 +519,19 @@ bool json_member_true(const Json& value, std::string_view name) {
     const Json* v = json_member(value, name);
     return v && v->is_boolean() && v->get<bool>();
 }
+
+std::optional<std::string_view> json_big_integer(const Json& value) {
+    if (!value.is_binary()) return std::nullopt;
+    const Json::binary_t& bytes = value.get_binary();
+    if (!bytes.has_subtype() || bytes.subtype() != big_integer_subtype) return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+Json big_integer_json(std::string_view text) {
+    return Json::binary(std::vector<std::uint8_t>(text.begin(), text.end()), big_integer_subtype);
+}
+
+bool json_is_number(const Json& value) { return value.is_number() || json_big_integer(value).has_value(); }
 
 std::optional<std::uint64_t> json_uint(const Json& value) {
     if (value.is_number_unsigned()) return value.get<std::uint64_t>();

@@ -34,6 +34,20 @@ const Json* json_member(const Json& value, std::string_view name);
 bool json_member_is(const Json& value, std::string_view name, std::string_view text);
 // Whether the member is the boolean true.
 bool json_member_true(const Json& value, std::string_view name);
+// An integer written without fraction or exponent that no 64-bit integer holds (above 2^64 - 1
+// or below -2^63) is kept as its JSON text, so that it shows as the service wrote it: a binary
+// value of this subtype holding the text, which nothing else that reads JSON text makes. Where a
+// number is computed with, it reads as the nearest 64-bit float (a float member) or fails as an
+// integer beyond the member's range (an integer member). A number beyond the 64-bit float's
+// range fails to read, as any such float does.
+inline constexpr std::uint8_t big_integer_subtype = 0x49;
+// The JSON text of such an integer, or nothing for any other value.
+std::optional<std::string_view> json_big_integer(const Json& value);
+// Such an integer from its JSON text (digits, a minus before them when negative).
+Json big_integer_json(std::string_view text);
+// Whether the value is a number: a 64-bit integer, a float or such an integer.
+bool json_is_number(const Json& value);
+
 // A JSON integer that is not negative, or nothing (also for a float or any other value).
 std::optional<std::uint64_t> json_uint(const Json& value);
 // A JSON integer from 0 to 2^32 - 1 (an arm's seed), or nothing.

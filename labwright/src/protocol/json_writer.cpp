@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "protocol/json_bytes.hpp"
+#include "protocol/json_reader.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw {
@@ -68,7 +69,14 @@ const char* write_scalar(std::string& out, const Json& v) {
             return nullptr;
         }
         case Json::value_t::string: return write_string(out, *v.get_ptr<const Json::string_t*>());
-        default: return "unsupported JSON value";  // binary values; containers are written by the callers
+        case Json::value_t::binary:
+            // An integer past 64 bits, kept as the text it came in.
+            if (const auto text = json_big_integer(v)) {
+                out += *text;
+                return nullptr;
+            }
+            return "unsupported JSON value";
+        default: return "unsupported JSON value";  // containers are written by the callers
     }
 }
 

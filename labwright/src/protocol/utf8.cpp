@@ -59,23 +59,6 @@ bool is_right_to_left(char32_t c) {
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
-std::string isolated(std::string_view value) {
-    for (std::size_t i = 0; i < value.size();) {
-        char32_t cp = 0;
-        std::size_t length = 1;
-        if (decode(value, i, cp, length) && is_right_to_left(cp)) {
-            std::string out;
-            out.reserve(value.size() + 6);
-            append(out, 0x2068);
-            out += value;
-            append(out, 0x2069);
-            return out;
-        }
-        i += length;
-    }
-    return std::string(value);
-}
-
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

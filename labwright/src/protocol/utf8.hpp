@@ -75,12 +75,6 @@ std::string_view first_chars(std::string_view text, std::size_t n);
 // N'Ko and the others of the right-to-left blocks).
 bool is_right_to_left(char32_t code_point);
 
-// A value placed in a line the program composes for display (a status line, an evidence
-// line): put in a first-strong isolate (U+2068 ... U+2069) when it holds right-to-left text, so
-// that it reads in its own direction and cannot reorder the line around it; else unchanged.
-// Never for bytes that are stored or sent.
-std::string isolated(std::string_view value);
-
 // Unicode's White_Space property.
 bool is_white_space(char32_t code_point);
 

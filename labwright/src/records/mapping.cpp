@@ -1,9 +1,20 @@
 #include "records/mapping.hpp"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 namespace lw::mapping {
+namespace {
+
+// The 64-bit float nearest to an integer's JSON text (the reader has checked its range).
+double nearest_double(std::string_view text) {
+    double out = 0;
+    std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+    return out;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // JsonSource
@@ -21,7 +32,14 @@ bool JsonSource::peek(ValueKind& kind) {
         case Json::value_t::string: kind = ValueKind::string; break;
         case Json::value_t::array: kind = ValueKind::array; break;
         case Json::value_t::object: kind = ValueKind::object; break;
-        default: kind = ValueKind::object; break;  // binary and discarded: never produced by a reader
+        case Json::value_t::binary:
+            if (json_big_integer(*cur_)) {
+                kind = ValueKind::big_integer;
+                break;
+            }
+            kind = ValueKind::object;
+            break;
+        default: kind = ValueKind::object; break;  // discarded: never produced by a reader
     }
     return true;
 }
@@ -36,6 +54,8 @@ std::uint64_t JsonSource::unsigned_integer() {
 std::int64_t JsonSource::negative_integer() { return cur_->get_ref<const Json::number_integer_t&>(); }
 
 double JsonSource::floating() { return cur_->get_ref<const Json::number_float_t&>(); }
+
+std::string_view JsonSource::big_integer() { return json_big_integer(*cur_).value_or(std::string_view()); }
 
 std::string_view JsonSource::string() { return cur_->get_ref<const Json::string_t&>(); }
 
@@ -94,6 +114,7 @@ std::string found_at(Source& source, ValueKind kind) {
         case ValueKind::unsigned_integer: return found_integer(source.unsigned_integer());
         case ValueKind::negative_integer: return found_integer(source.negative_integer());
         case ValueKind::floating: return found_float(source.floating());
+        case ValueKind::big_integer: return found_integer_text(source.big_integer());
         case ValueKind::string: return found_string(source.string());
         case ValueKind::array: return std::string(found_sequence);
         case ValueKind::object: return std::string(found_map);
@@ -131,6 +152,9 @@ bool read_unsigned(Source& source, std::uint64_t max, std::string_view expected,
         }
         case ValueKind::negative_integer:
             return source.fail(invalid_value(found_integer(source.negative_integer()), expected));
+        case ValueKind::big_integer:
+            // An integer, beyond the range `expected` names: said as the integer it is.
+            return source.fail(invalid_value(found_integer_text(source.big_integer()), expected));
         default:
             return source.fail(invalid_type(found_at(source, kind), expected));
     }
@@ -143,6 +167,7 @@ bool read_f64(Source& source, double& out) {
         case ValueKind::unsigned_integer: out = static_cast<double>(source.unsigned_integer()); break;
         case ValueKind::negative_integer: out = static_cast<double>(source.negative_integer()); break;
         case ValueKind::floating: out = source.floating(); break;
+        case ValueKind::big_integer: out = nearest_double(source.big_integer()); break;
         default: return source.fail(invalid_type(found_at(source, kind), expected_f64));
     }
     source.advance();

@@ -39,6 +39,7 @@ enum class ValueKind : std::uint8_t {
     unsigned_integer,  // 0 .. 2^64-1
     negative_integer,  // below 0
     floating,          // written with a fraction or an exponent
+    big_integer,       // written without them, beyond the 64-bit integers: kept as its text
     string,
     array,
     object,
@@ -65,6 +66,8 @@ public:
     virtual std::uint64_t unsigned_integer() = 0;
     virtual std::int64_t negative_integer() = 0;
     virtual double floating() = 0;
+    // A big integer's JSON text.
+    virtual std::string_view big_integer() = 0;
     virtual std::string_view string() = 0;
     virtual void advance() = 0;
     virtual std::string take_string() = 0;
@@ -103,6 +106,7 @@ public:
     std::uint64_t unsigned_integer() override;
     std::int64_t negative_integer() override;
     double floating() override;
+    std::string_view big_integer() override;
     std::string_view string() override;
     void advance() override {}
     std::string take_string() override;

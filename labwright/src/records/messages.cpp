@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "protocol/json_reader.hpp"
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 
@@ -124,6 +125,13 @@ std::string found_integer(std::uint64_t value) { return "integer `" + num::uint_
 
 std::string found_integer(std::int64_t value) { return "integer `" + num::int_text(value) + "`"; }
 
+std::string found_integer_text(std::string_view text) {
+    std::string out = "integer `";
+    out += text;
+    out += '`';
+    return out;
+}
+
 std::string found_float(double value) { return "floating point `" + num::float_text(value) + "`"; }
 
 std::string found_string(std::string_view value) { return "string " + quote_found_string(value); }
@@ -135,6 +143,9 @@ std::string found_value(const Json& value) {
         case Json::value_t::number_unsigned: return found_integer(static_cast<std::uint64_t>(value.get_ref<const Json::number_unsigned_t&>()));
         case Json::value_t::number_integer: return found_integer(static_cast<std::int64_t>(value.get_ref<const Json::number_integer_t&>()));
         case Json::value_t::number_float: return found_float(value.get_ref<const Json::number_float_t&>());
+        case Json::value_t::binary:
+            if (const auto text = json_big_integer(value)) return found_integer_text(*text);
+            return std::string(found_map);
         case Json::value_t::string: return found_string(value.get_ref<const Json::string_t&>());
         case Json::value_t::array: return std::string(found_sequence);
         case Json::value_t::object: return std::string(found_map);

@@ -36,6 +36,8 @@ inline constexpr std::string_view found_map = "map";
 std::string found_boolean(bool value);
 std::string found_integer(std::uint64_t value);
 std::string found_integer(std::int64_t value);
+// "integer `{}`" for an integer past 64 bits, from its JSON text.
+std::string found_integer_text(std::string_view text);
 std::string found_float(double value);
 std::string found_string(std::string_view value);
 // The text for any JSON value, by its kind.

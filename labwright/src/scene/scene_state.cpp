@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "protocol/display_text.hpp"
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 
@@ -145,7 +146,7 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
     scene.request_in_flight = false;
 
     if (auto* error = std::get_if<std::string>(&answer)) {
-        scene.status = {ScenePhase::Failed, "failed: " + utf8::isolated(*error)};
+        scene.status = {ScenePhase::Failed, "failed: " + display_value(*error)};
         scene.next_poll.reset();
         return;
     }
@@ -176,7 +177,7 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
     }
 
     scene.status = {ScenePhase::Failed,
-                    "failed: " + (summary.reason ? utf8::isolated(*summary.reason) : std::string("unreported"))};
+                    "failed: " + (summary.reason ? display_value(*summary.reason) : std::string("unreported"))};
     scene.next_poll.reset();
 }
 
@@ -193,7 +194,7 @@ void on_scene_frame(SceneState& scene, std::uint64_t generation, const std::stri
             scene.status = {ScenePhase::Preparing, "preparing"};
             scene.next_poll = now;
         } else {
-            scene.status = {ScenePhase::FrameUnavailable, "frame unavailable: " + utf8::isolated(*error)};
+            scene.status = {ScenePhase::FrameUnavailable, "frame unavailable: " + display_value(*error)};
         }
         return;
     }

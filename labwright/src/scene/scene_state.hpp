@@ -82,7 +82,7 @@ struct SceneState {
     std::optional<double> pending_frame;       // time of the frame request in flight
     std::optional<double> seek_target;         // time the next frame request asks for
     std::optional<SceneSummary> prepared_summary;  // only after a "ready" answer
-    std::string run_label;
+    std::string run_label;    // run_label and status.text are shown as they are: their values went through the display step
     std::vector<SceneArm> arms;
     SceneStatus status;
     std::optional<std::string> run_job_id;

@@ -3,6 +3,7 @@
 
 #include "core/result_texts.hpp"
 #include "workflow/connect_workers.hpp"
+#include "protocol/display_text.hpp"
 #include "workflow/launchers.hpp"
 #include "protocol/utf8.hpp"
 
@@ -130,7 +131,7 @@ void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatc
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host) {
     // The host opens the window and runs connect_service on its own new Workbench.
     if (std::optional<std::string> error = host.open_readonly_window(std::move(job_id)))
-        connection.status_line = "Read-only window unavailable: " + utf8::isolated(*error);
+        connection.status_line = "Read-only window unavailable: " + display_value(*error);
     host.request_render();
 }
 

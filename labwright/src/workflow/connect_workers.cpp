@@ -1,5 +1,6 @@
 #include "workflow/connect_workers.hpp"
 
+#include "protocol/display_text.hpp"
 #include "client/cache_files.hpp"
 #include "client/evidence_operations.hpp"
 #include "client/job_operations.hpp"
@@ -35,14 +36,14 @@ void go_offline(ConnectInputs& in, const ClientError& error) {
 
 // The status line of a read-only window while it shows `job_id`.
 msg::StatusLine inspecting(const std::string& job_id) {
-    return msg::StatusLine{"Read-only inspection of explicitly selected service job " + utf8::isolated(job_id)};
+    return msg::StatusLine{"Read-only inspection of explicitly selected service job " + display_value(job_id)};
 }
 
 }  // namespace
 
 std::string evidence_line(const EvidenceRef& ref) {
-    return utf8::isolated(ref.id) + " · " + utf8::isolated(ref.source_key) + " · " + utf8::isolated(ref.state) +
-           " · " + num::uint_text(ref.size_bytes) + " bytes · SHA " + utf8::isolated(ref.sha256);
+    return display_value(ref.id) + " · " + display_value(ref.source_key) + " · " + display_value(ref.state) +
+           " · " + num::uint_text(ref.size_bytes) + " bytes · SHA " + display_value(ref.sha256);
 }
 
 bool is_bounded_hex_job_id(const std::string& id) {
@@ -68,7 +69,7 @@ void connect_worker(ConnectInputs in) {
     if (!in.link.current()) return in.mutation_busy.release();
     Result<std::string> page_text = write_compact_json(first_page.value());
     if (!page_text) return go_offline(in, page_text.error());
-    in.link.post(msg::EvidencePageText{std::move(page_text.value())});
+    in.link.post(msg::EvidencePageText{display_value(page_text.value())});
     in.link.post(msg::ConnectionLabel{std::string(msg::connected_label)});
     in.mutation_busy.release();
 

@@ -1,6 +1,7 @@
 #include "workflow/diagnostic_worker.hpp"
 
 #include "client/evidence_operations.hpp"
+#include "protocol/display_text.hpp"
 #include "protocol/number_text.hpp"
 #include "protocol/utf8.hpp"
 
@@ -36,7 +37,7 @@ void append_chars(std::string& out, const Word& word, std::size_t from, std::siz
 
 void push_listed(std::vector<std::string>& lines, const char* label, const std::vector<std::string>& entries) {
     if (entries.empty()) lines.push_back(std::string(label) + ": none declared");
-    for (const std::string& e : entries) lines.push_back(std::string(label) + ": " + e);
+    for (const std::string& e : entries) lines.push_back(std::string(label) + ": " + display_value(e));
 }
 
 }  // namespace
@@ -75,22 +76,26 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
 std::vector<std::string> retained_diagnostic_lines(const DiagnosticSummary& s) {
     std::vector<std::string> raw;
     raw.emplace_back("RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof");
-    raw.push_back("Observation: " + s.observation);
-    raw.push_back("Expected: " + s.expected);
-    raw.push_back("Actual: " + s.actual);
+    raw.push_back("Observation: " + display_value(s.observation));
+    raw.push_back("Expected: " + display_value(s.expected));
+    raw.push_back("Actual: " + display_value(s.actual));
     push_listed(raw, "MISSING", s.missing_evidence);
     push_listed(raw, "CAPPED", s.capped_evidence);
     push_listed(raw, "UNVERIFIED", s.unverified_evidence);
-    raw.push_back("Next safe action: " + s.next_safe_action);
+    raw.push_back("Next safe action: " + display_value(s.next_safe_action));
     // The service's own release-acceptance value is never shown: this is not a release proof.
-    raw.push_back("Reference " + s.diagnostic_ref + " · " + num::uint_text(s.manifest_file_count) + " files / " +
+    raw.push_back("Reference " + display_value(s.diagnostic_ref) + " · " + num::uint_text(s.manifest_file_count) + " files / " +
                   num::uint_text(s.manifest_total_bytes) + " bytes · release acceptance false");
-    raw.push_back("Manifest SHA-256 " + s.manifest_sha256);
-    raw.push_back("Summary SHA-256 " + s.summary_sha256);
-    raw.push_back("Context " + s.context_id + " · source " + s.source_hash + " · environment " + s.environment_hash);
+    raw.push_back("Manifest SHA-256 " + display_value(s.manifest_sha256));
+    raw.push_back("Summary SHA-256 " + display_value(s.summary_sha256));
+    raw.push_back("Context " + display_value(s.context_id) + " · source " + display_value(s.source_hash) + " · environment " +
+                  display_value(s.environment_hash));
     std::vector<std::string> lines;
-    for (const std::string& line : raw)
-        for (std::string& piece : wrap_text(line, 112)) lines.push_back(std::move(piece));
+    for (const std::string& line : raw) {
+        std::vector<std::string> rows = wrap_text(line, 112);
+        close_isolates_per_row(rows);
+        for (std::string& row : rows) lines.push_back(std::move(row));
+    }
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "workflow/preflight_workers.hpp"
 
+#include "protocol/display_text.hpp"
 #include "client/cache_files.hpp"
 #include "client/job_operations.hpp"
 #include "client/pending.hpp"
@@ -47,8 +48,8 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey
     const bool saved = key == SavedKey::saved;
     if (error.is_refusal()) {
         in.link.post(msg::JobPhase{JobPhase::Refused});
-        in.link.post(msg::StatusLine{"Submission refused by service (" + utf8::isolated(error.service->code) + "): " +
-                                     utf8::isolated(error.service->message) + ". " +
+        in.link.post(msg::StatusLine{"Submission refused by service (" + display_value(error.service->code) + "): " +
+                                     display_value(error.service->message) + ". " +
                                      (saved ? "Review and resolve the saved attempt before a new key." : nothing_submitted(key))});
         return;
     }
@@ -87,7 +88,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, Ste
         auto job = get_job(client, *loaded->job_id);
         if (!job) return std::move(job).error();
         if (!job_state_finished(job->state))
-            return step_refusal("prior job " + utf8::isolated(*loaded->job_id) + " is still active; reconnect to inspect it");
+            return step_refusal("prior job " + display_value(*loaded->job_id) + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
         key.on_disk = SavedKey::none;
     }
@@ -126,7 +127,7 @@ void preflight_submit_worker(PreflightInputs in) {
     in.mutation_busy.release();
     in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
     // The job answers an earlier failure's advice: the status line says what holds now.
-    in.link.post(msg::StatusLine{"Reviewed preflight submitted as job " + utf8::isolated(*job_id)});
+    in.link.post(msg::StatusLine{"Reviewed preflight submitted as job " + display_value(*job_id)});
     in.link.follow_job(*client, *job_id);
 }
 
@@ -184,7 +185,7 @@ void resolve_prior_worker(ResolvePriorInputs in) {
     }
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::StatusLine{"Prior submission resolved to job " + utf8::isolated(*job_id)});
+    in.link.post(msg::StatusLine{"Prior submission resolved to job " + display_value(*job_id)});
     in.link.follow_job(*client, *job_id);
 }
 
@@ -210,7 +211,7 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
             auto job = get_job(client, *loaded.job_id);
             if (!job) return std::move(job).error();
             if (!job_state_finished(job->state))
-                return step_refusal("previous job " + utf8::isolated(*loaded.job_id) + " is still active; new attempt blocked");
+                return step_refusal("previous job " + display_value(*loaded.job_id) + " is still active; new attempt blocked");
         }
     }
     file->record = prepare_pending(*opened, in.approval_ref, std::nullopt);

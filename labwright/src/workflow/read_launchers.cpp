@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "protocol/number_text.hpp"
+#include "protocol/display_text.hpp"
 #include "protocol/utf8.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/launchers.hpp"
@@ -41,7 +42,7 @@ void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const
 
     AttemptReadInputs in{worker_link(handles, connection), *job.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        panes.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + utf8::isolated(in.control) +
+        panes.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + display_value(in.control) +
                                  "/" + num::uint_text(*seed) + "…"};
         panes.arm_evidence_offset.reset();
         panes.attempt_read = ReadInFlight{in.link.captured, panes.arm_evidence_lines};
@@ -80,7 +81,7 @@ void read_artifact_metadata(PaneState& panes, const ThreadHandles& handles, cons
     for (const Json& r : *refs) listed = listed || (r.is_string() && r.get_ref<const std::string&>() == artifact_ref);
     if (!listed) return;
 
-    panes.artifact_metadata_text = "Reading metadata for " + utf8::isolated(artifact_ref) + "…";
+    panes.artifact_metadata_text = "Reading metadata for " + display_value(artifact_ref) + "…";
     panes.selected_artifact_ref = artifact_ref;
     ArtifactReadInputs in{worker_link(handles, connection), artifact_ref, *job.current_job_id, ++panes.artifact_generation};
     panes.artifact_read = ReadInFlight{in.link.captured, {panes.artifact_metadata_text}};

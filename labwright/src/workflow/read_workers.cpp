@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "protocol/display_text.hpp"
 #include "client/evidence_operations.hpp"
 #include "client/job_operations.hpp"
 #include "client/scene_operations.hpp"
@@ -90,12 +91,12 @@ void artifact_worker(ArtifactReadInputs in) {
     std::string text;
     if (opened) {
         const OpenedEvidence& e = opened.value();
-        text = utf8::isolated(e.artifact_id) + " · referenced by selected job " + utf8::isolated(in.job_id) +
-               " · state " + utf8::isolated(e.state) + " · SHA " + utf8::isolated(e.sha256) + " · " +
-               num::uint_text(e.size_bytes) + " bytes · assurance " + utf8::isolated(e.assurance) + " · path " +
-               utf8::isolated(e.path);
+        text = display_value(e.artifact_id) + " · referenced by selected job " + display_value(in.job_id) +
+               " · state " + display_value(e.state) + " · SHA " + display_value(e.sha256) + " · " +
+               num::uint_text(e.size_bytes) + " bytes · assurance " + display_value(e.assurance) + " · path " +
+               display_value(e.path);
     } else {
-        text = "Artifact " + utf8::isolated(in.artifact_ref) + " unavailable: " + error_text(opened.error());
+        text = "Artifact " + display_value(in.artifact_ref) + " unavailable: " + error_text(opened.error());
     }
     in.link.post(msg::ArtifactMetadata{in.job_id, in.artifact_ref, std::move(text), in.request_generation});
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
 #include "workflow/simulation_workers.hpp"
@@ -348,7 +349,7 @@ void recovery_worker(RecoveryInputs in) {
         // would be dropped with it, so they follow the job again. A second apply of one already
         // shown changes nothing: each replaces the view's record by the same one.
         for (UiMessage& m : replay.restored) in.link.post(std::move(m));
-        in.link.post(msg::WorkflowStatus{"Saved workflow resolved to service job " + utf8::isolated(*replay.latest_job_id)});
+        in.link.post(msg::WorkflowStatus{"Saved workflow resolved to service job " + display_value(*replay.latest_job_id)});
         in.link.follow_job(*client, *replay.latest_job_id);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "client/review_operations.hpp"
+#include "protocol/display_text.hpp"
 #include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
 #include "workflow/launchers.hpp"
@@ -41,7 +42,7 @@ void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const T
     std::string reviewer = std::string(utf8::trim_white_space(workflow.reviewer_input.text));
     std::string rationale = std::string(utf8::trim_white_space(workflow.rationale_input.text));
     if (auto valid = validate_review_text(reviewer, rationale); !valid)
-        return refuse(workflow, host, "Patch review input blocked before saving a key: " + utf8::isolated(valid.error().display()));
+        return refuse(workflow, host, "Patch review input blocked before saving a key: " + display_value(valid.error().display()));
     if (!guard_service_operation(connection, workflow, handles, host)) return;
     progress(workflow, host, "Requesting a one-use grant for the displayed patch digest…");
     ApproveInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_proposal, std::move(reviewer),

@@ -1,5 +1,6 @@
 #include "workflow/review_workers.hpp"
 
+#include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
@@ -167,7 +168,7 @@ void focused_check_worker(FocusedCheckInputs in) {
     };
     const auto key_on_disk = [] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.submit_key.has_value(); }); };
     run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, focused_check_ack_text,
-                       [](const std::string& id) { return "Focused check job " + utf8::isolated(id) + " · awaiting backend result"; });
+                       [](const std::string& id) { return "Focused check job " + display_value(id) + " · awaiting backend result"; });
 }
 
 void commit_worker(CommitInputs in) {

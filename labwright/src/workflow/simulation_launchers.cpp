@@ -2,6 +2,7 @@
 // run the granted action. Each checks that the records on screen belong together before
 // anything is sent; the workers check them again against the service and the cache.
 #include "client/review_operations.hpp"
+#include "protocol/display_text.hpp"
 #include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
 #include "workflow/launchers.hpp"
@@ -69,7 +70,7 @@ void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow
         return refuse(workflow, host, "Bounded simulation reviewer and rationale are required");
     if (!guard_service_operation(connection, workflow, handles, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    progress(workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + utf8::isolated(plan_ref) + "…");
+    progress(workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + display_value(plan_ref) + "…");
     SimulationApproveInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
                                action, std::move(reviewer), std::move(rationale)};
     host.start_worker([in]() mutable { simulation_approve_worker(std::move(in)); });
@@ -92,7 +93,7 @@ void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatc
         return refuse(workflow, host, name + " is blocked by plan or grant state; refresh and review");
     if (!guard_service_operation(connection, workflow, handles, host)) return;
     const std::string plan_ref = *plan.plan_ref;
-    workflow.status = "Submitting approved " + name + " against frozen plan " + utf8::isolated(plan_ref) + "…";
+    workflow.status = "Submitting approved " + name + " against frozen plan " + display_value(plan_ref) + "…";
     SimulationRunInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
                            *approval, action};
     show_pending_submission(job, runs, workflow, panes);

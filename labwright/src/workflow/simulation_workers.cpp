@@ -1,5 +1,6 @@
 #include "workflow/simulation_workers.hpp"
 
+#include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
 #include "workflow/write_ahead.hpp"
@@ -99,7 +100,7 @@ void prepare_worker(PrepareInputs in) {
     const auto key_on_disk = [] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.prepare_key.has_value(); }); };
     run_job_submission(in.link, in.mutation_busy, steps, key_on_disk,
                        submission_failure("Simulation preparation "), [](const std::string& id) {
-                           return "Simulation preparation job " + utf8::isolated(id) + "; refresh plan after completion";
+                           return "Simulation preparation job " + display_value(id) + "; refresh plan after completion";
                        });
 }
 
@@ -213,7 +214,7 @@ void simulation_run_worker(SimulationRunInputs in) {
     const std::string name(simulation_action_name(in.action));
     const auto key_on_disk = [&] { return action_key_on_disk(in.action, &SimulationActionCache::submit_key); };
     run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, submission_failure(name + " "),
-                       [&](const std::string& id) { return name + " job " + utf8::isolated(id) + "; service result will decide its scope"; });
+                       [&](const std::string& id) { return name + " job " + display_value(id) + "; service result will decide its scope"; });
 }
 
 }  // namespace lw

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "protocol/display_text.hpp"
 #include "core/fatal.hpp"
 #include "core/refresh_pass.hpp"
 #include "protocol/utf8.hpp"
@@ -72,7 +73,7 @@ TakeoverLink takeover_link(ThreadHandles& handles, const ConnectionState& connec
 
 std::string error_text(const ClientError& error) {
     // Shown inside the program's own lines: the service's words read in their own direction.
-    return utf8::isolated(error.service ? error.service->display() : error.text);
+    return display_value(error.service ? error.service->display() : error.text);
 }
 
 JobPhase acknowledgment_phase(bool key_saved, const ClientError& error) {

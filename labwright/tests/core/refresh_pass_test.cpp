@@ -102,7 +102,7 @@ TEST_F(RefreshPass, FinishedJobIsReadOnceThenWorkspaceAndHistory) {
     const auto& live = std::get<msg::LiveEvent>(batch[5].message);
     EXPECT_EQ(live.sequence, 0u);
     EXPECT_EQ(live.wall_time, 5.0);
-    EXPECT_EQ(std::get<msg::ServiceEventLine>(batch[6].message).text, "0a1b #0 progress · {\n  \"n\": 1\n}");
+    EXPECT_EQ(std::get<msg::ServiceEventLine>(batch[6].message).text, "0a1b #0 progress · {   \"n\": 1 }");
 }
 
 TEST_F(RefreshPass, RunningJobIsPolledEveryHalfSecondUntilItFinishes) {
@@ -239,7 +239,7 @@ TEST_F(RefreshPass, FinishedJobWithHundredsOfEventsStillReachesTheView) {
     EXPECT_TRUE(wb->job.selected_result);
     EXPECT_EQ(wb->connection.workspace, (Workspace{"slice", "s1", "e1", "tracked", "local"}));
     EXPECT_FALSE(wb->job.service_log_lines.empty());
-    EXPECT_EQ(wb->job.service_log_lines.back(), "0a1b #299 progress · {\n  \"n\": 1\n}");
+    EXPECT_EQ(wb->job.service_log_lines.back(), "0a1b #299 progress · {   \"n\": 1 }");
 }
 
 TEST(ServiceEventLine, PayloadUnavailableWhenItCannotBeWritten) {

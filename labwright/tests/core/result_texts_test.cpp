@@ -25,8 +25,9 @@ TEST(Humanize, CodesBecomeWords) {
 TEST(CompactText, CutsAtCharactersNotBytes) {
     EXPECT_EQ(compact_text("abc", 3), "abc");
     EXPECT_EQ(compact_text("abcd", 3), "abc…");
-    EXPECT_EQ(compact_text("a\r\nb", 3), "a  …");
-    EXPECT_EQ(compact_text("a\nbc", 4), "a bc");
+    // Line breaks count as the characters they are; the display step marks them.
+    EXPECT_EQ(compact_text("a\r\nb", 3), "a\r\n…");
+    EXPECT_EQ(compact_text("a\nbc", 4), "a\nbc");
     EXPECT_EQ(compact_text("ééé", 3), "ééé");
     EXPECT_EQ(compact_text("éééé", 3), "ééé…");
     EXPECT_EQ(compact_text("", 0), "");
@@ -60,7 +61,7 @@ TEST(JobOutcomeLabel, CheckOutcomeAndReason) {
     EXPECT_EQ(job_outcome_label(Json::object(), "failed"), "Service job · Failed");
     EXPECT_EQ(job_outcome_label(Json{{"check", "focused_check"}, {"outcome", "pass"}}, "succeeded"),
               "Focused check · Pass");
-    EXPECT_EQ(job_outcome_label(Json{{"reason", "disk\nfull"}}, "failed"), "Service job · Failed · disk full");
+    EXPECT_EQ(job_outcome_label(Json{{"reason", "disk\nfull"}}, "failed"), "Service job · Failed · disk⟨U+000A⟩full");
     // worker_reason wins even when it is no text.
     EXPECT_EQ(job_outcome_label(Json{{"worker_reason", 3}, {"reason", "r"}}, "failed"), "Service job · Failed");
     EXPECT_EQ(job_outcome_label(Json{{"worker_reason", "w"}, {"reason", "r"}}, "failed"), "Service job · Failed · w");

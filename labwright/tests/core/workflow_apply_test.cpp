@@ -295,7 +295,7 @@ TEST_F(AttemptApply, ASucceedingReadTakesItsFailureOffTheStatusLine) {
 }
 
 // A right-to-left control is isolated in the lines composed around it, so they keep their
-// left-to-right order; the excerpt's bytes stay as they came.
+// left-to-right order, and an excerpt row keeps a left-to-right base.
 TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
     const std::string control = "\xd8\xb0\xd8\xb1\xd8\xa7\xd8\xb9";  // Arabic
     const std::string fsi = "\xe2\x81\xa8", pdi = "\xe2\x81\xa9";
@@ -303,7 +303,8 @@ TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
     in.control = control;
     const auto rows = evidence_header_lines(in);
     EXPECT_EQ(rows[0].rfind(fsi + control + pdi + " / 7 · ", 0), 0u) << rows[0];
-    EXPECT_EQ(rows.back(), "\xd8\xb0 [0.00] line");
+    // An excerpt row is a row of its own: it keeps a left-to-right base.
+    EXPECT_EQ(rows.back(), "\xe2\x81\xa6\xd8\xb0 [0.00] line" + pdi);
     wb->job.selected_result = Json::parse(R"({"attempts":[{"control":"x","seed":7}]})");
     wb->job.selected_result->at("attempts")[0]["control"] = control;
     wb->panes.selected_attempt = 0;

@@ -18,6 +18,7 @@ std::string tagged(const Json& v) {
         case Json::value_t::number_unsigned: return "u" + lw::num::uint_text(v.get<std::uint64_t>());
         case Json::value_t::number_integer: return "i" + lw::num::int_text(v.get<std::int64_t>());
         case Json::value_t::number_float: return "f" + lw::num::float_text(v.get<double>());
+        case Json::value_t::binary: return "b" + std::string(lw::json_big_integer(v).value_or("not a number"));
         case Json::value_t::array: {
             std::string s = "[";
             for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + tagged(v[i]);
@@ -66,10 +67,13 @@ const Case cases[] = {
     // number kinds
     {"0", "u0"},
     {"18446744073709551615", "u18446744073709551615"},
-    {"18446744073709551616", "f1.8446744073709552e19"},
+    // An integer past 64 bits keeps its text.
+    {"18446744073709551616", "b18446744073709551616"},
+    {"[123456789012345678901234567890]", "[b123456789012345678901234567890]"},
     {"-1", "i-1"},
     {"-9223372036854775808", "i-9223372036854775808"},
-    {"-9223372036854775809", "f-9.223372036854776e18"},
+    {"-9223372036854775809", "b-9223372036854775809"},
+    {"-18446744073709551616", "b-18446744073709551616"},
     {"-0", "f-0.0"},
     {"-0.0", "f-0.0"},
     {"1.0", "f1.0"},

@@ -90,6 +90,11 @@ TEST(RecordMapping, UnsignedIntegers) {
     expect_fault<std::uint64_t>(R"("5")", "invalid type: string \"5\", expected u64");
     expect_fault<std::uint64_t>(R"("abc")", "invalid type: string \"abc\", expected u64");
     expect_fault<std::uint64_t>("true", "invalid type: boolean `true`, expected u64");
+    // An integer past 64 bits is refused as the integer it is, beyond the bound named.
+    expect_fault<std::uint64_t>("18446744073709551616", "invalid value: integer `18446744073709551616`, expected u64");
+    expect_fault<std::uint64_t>("-9223372036854775809", "invalid value: integer `-9223372036854775809`, expected u64");
+    expect_fault<std::uint32_t>("123456789012345678901234567890",
+                                "invalid value: integer `123456789012345678901234567890`, expected u32");
     expect_read<std::uint8_t>("255", 255);
     expect_fault<std::uint8_t>("256", "invalid value: integer `256`, expected u8");
     expect_fault<std::uint8_t>("2.5", "invalid type: floating point `2.5`, expected u8");
@@ -104,6 +109,8 @@ TEST(RecordMapping, Floats) {
     expect_read<double>("12", 12.0);
     expect_read<double>("-3", -3.0);
     expect_read<double>("18446744073709551615", 18446744073709551616.0);
+    expect_read<double>("18446744073709551617", 18446744073709551616.0);
+    expect_read<double>("-9223372036854775809", -9223372036854775808.0);
     expect_read<double>("0.25", 0.25);
     expect_fault<double>("true", "invalid type: boolean `true`, expected f64");
     expect_fault<double>(R"("12")", "invalid type: string \"12\", expected f64");

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "core/theme.hpp"
 #include "fixtures.hpp"
 #include "recording_host.hpp"
@@ -690,7 +691,7 @@ TEST(RightToLeftText, RowsKeepTheirColumns) {
             const std::string control = i == 0 ? "abcd" : hebrew;
             wb->job.selected_result = result(control);
             if (place.evidence)
-                wb->panes.arm_evidence_lines = {utf8::isolated(control) + " / 7 · log · integrity unverified"};
+                wb->panes.arm_evidence_lines = {display_value(control) + " / 7 · log · integrity unverified"};
             wb->panes.pane = place.pane;
             settle(w);
             VirtualList* list = nullptr;

@@ -97,7 +97,7 @@ void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, co
             paint_circle(painter, qpoint(c->centre), c->radius, fill, stroke, c->dashed);
         } else if (const auto* t = std::get_if<PlanLabel>(&item)) {
             // Plan labels may hold run and topic names from the service.
-            paint_canvas_label(painter, base, QString::fromStdString(display_text(t->text)),
+            paint_canvas_label(painter, base, QString::fromStdString(screen_text(t->text)),
                                slot_colour(palette, t->colour), qpoint(t->at), t->size);
         }
     }

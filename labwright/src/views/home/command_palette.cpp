@@ -150,14 +150,14 @@ void CommandPaletteSection::refilter() {
     QListWidgetItem* select = nullptr;
     QListWidgetItem* first = nullptr;
     for (const home::PaletteGroup& group : *shown_) {
-        auto* heading = new QListWidgetItem(kit::qstr(display_text(group.name)), list_);
+        auto* heading = new QListWidgetItem(kit::qstr(screen_text(group.name)), list_);
         heading->setFlags(Qt::NoItemFlags);
         QFont font = heading->font();
         font.setPixelSize(kit::small_px);
         font.setWeight(QFont::DemiBold);
         heading->setFont(font);
         for (const home::PaletteItem& item : group.items) {
-            auto* row = new QListWidgetItem(kit::qstr(display_text(item.label)), list_);
+            auto* row = new QListWidgetItem(kit::qstr(screen_text(item.label)), list_);
             row->setData(key_role, QString::fromStdString(item.key));
             if (!first) first = row;
             if (!keep.empty() && item.key == keep) select = row;

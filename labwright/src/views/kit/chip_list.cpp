@@ -60,7 +60,7 @@ QRect ChipList::row_rect(int row, const QString& shown) const {
 
 QString ChipList::full_label(int row) const {
     if (row < 0 || row >= static_cast<int>(chips_.size())) return {};
-    return kit::qstr(display_text(chips_[static_cast<std::size_t>(row)].label));
+    return kit::qstr(screen_text(chips_[static_cast<std::size_t>(row)].label));
 }
 
 QString ChipList::shown_label(int row) const {
@@ -90,8 +90,12 @@ void ChipList::paintEvent(QPaintEvent* event) {
         kit::paint_box(painter, box, kit::colour(chip.background()),
                        framed ? std::optional<QColor>(kit::colour(Slot::Border)) : std::nullopt, 6);
         painter.setPen(kit::colour(chip.text_slot()));
+        // A label's ink stays in its chip: stacked marks or a tall glyph draw nothing on the rows around.
+        painter.save();
+        painter.setClipRect(box);
         painter.drawText(rect.adjusted(padding_px, 0, -padding_px + 1, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          label);
+        painter.restore();
     }
 }
 

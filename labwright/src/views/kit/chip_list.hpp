@@ -31,7 +31,7 @@ public:
 
     const std::vector<Chip>& chips() const { return chips_; }
     // Row i's rectangle in this widget, its label as shown (cut or whole) and whole; labels
-    // are service text, shown through display_text().
+    // are shown through screen_text().
     QRect row_rect(int row) const;
     QString shown_label(int row) const;
     QString full_label(int row) const;

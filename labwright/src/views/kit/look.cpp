@@ -23,13 +23,13 @@ QString css(Slot slot) {
 QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString button_text(std::string_view text) {
-    QString out = qstr(display_text(text));
+    QString out = qstr(screen_text(text));
     out.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return out;
 }
 
 void set_text(QLabel* label, std::string_view text) {
-    const QString value = qstr(display_text(text, TextShape::Paragraph));
+    const QString value = qstr(screen_text(text, TextShape::Paragraph));
     if (label->text() != value) label->setText(value);
 }
 

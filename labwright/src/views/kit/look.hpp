@@ -29,13 +29,13 @@ QColor colour(Slot slot);
 QString css(Slot slot);
 
 QString qstr(std::string_view text);
-// A label for a button, through the one-line display step (core/visible_text.hpp):
+// A label for a button, through the widgets' one-line check (screen_text):
 // "&" doubled, so that it shows instead of marking a mnemonic.
 QString button_text(std::string_view text);
 
-// Compare-then-set helpers. set_text passes the text through the display step as a
-// paragraph (its line feeds stay; a one-line label draws them as spaces), so no control,
-// override or open isolate reaches a label whatever the caller forgot.
+// Compare-then-set helpers. set_text passes the text through the widgets' check (screen_text)
+// as a paragraph (its line feeds stay), so no control, override or open isolate reaches a
+// label whatever the caller forgot.
 void set_text(QLabel* label, std::string_view text);
 void set_button_text(QPushButton* button, std::string_view text);
 void set_style(QWidget* widget, const QString& style_sheet);

@@ -52,7 +52,7 @@ void TonePill::paintEvent(QPaintEvent* event) {
 }
 
 void TonePill::apply(std::string_view text, PillTone tone) {
-    const QString value = qstr(display_text(text, TextShape::Paragraph));
+    const QString value = qstr(screen_text(text, TextShape::Paragraph));
     if (value != full_) {
         full_ = value;
         updateGeometry();

@@ -29,6 +29,19 @@ constexpr char16_t pop_isolate = 0x2069;
 
 bool opens_isolate(char16_t u) { return u == left_to_right_isolate || u == first_strong_isolate; }
 
+// The spaces a row or piece starts with (after the marks of isolates it opens), taken out of
+// it: they are placed by the fixed advance instead. Drawn as text, they take the font of the
+// script after them, so a row led by right-to-left text, which the row font lacks, would have
+// them narrower and start left of its siblings.
+qsizetype take_indent(QString& text) {
+    qsizetype at = 0;
+    while (at < text.size() && opens_isolate(text[at].unicode())) ++at;
+    qsizetype spaces = 0;
+    while (at + spaces < text.size() && text[at + spaces] == QLatin1Char(' ')) ++spaces;
+    text.remove(at, spaces);
+    return spaces;
+}
+
 // A shown line split at its outermost isolates: each piece and the character cell it starts
 // in (the isolate marks take no cell).
 struct GridPiece {
@@ -122,7 +135,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= count_) return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
-    case Qt::DisplayRole: return kit::qstr(display_text(line(row)));
+    case Qt::DisplayRole: return kit::qstr(screen_text(line(row)));
     case Qt::SizeHintRole: return row_size_;
     case element_id_role: {
         const char* prefix = row_id_prefix(kind_);
@@ -171,7 +184,7 @@ void VirtualList::apply_theme() {
     viewport()->update();
 }
 
-QString VirtualList::shown_text(const std::string& line) const { return kit::qstr(display_text(line)); }
+QString VirtualList::shown_text(const std::string& line) const { return kit::qstr(screen_text(line)); }
 
 QSize VirtualList::row_size_for(const std::string& widest) const {
     const QString shown = shown_text(widest);
@@ -268,8 +281,9 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
         // placed at its cell, so a value drawn in another font or another direction moves no
         // column after it.
         const double advance = fixed_advance();
-        for (const GridPiece& piece : grid_pieces(text)) {
-            const double x = area.left() + advance * static_cast<double>(piece.cell);
+        for (GridPiece& piece : grid_pieces(text)) {
+            const qsizetype indent = take_indent(piece.text);
+            const double x = area.left() + advance * static_cast<double>(piece.cell + indent);
             if (x > view_width) break;
             painter.drawText(QRectF(x, area.top(), view_width - x + advance, area.height()), flags, piece.text);
         }
@@ -303,7 +317,13 @@ void VirtualList::paintEvent(QPaintEvent* event) {
     // Only the rows the paint's rectangle meets.
     const int top = std::max(0, event->rect().top() / height);
     const int bottom = event->rect().bottom() / height;
-    for (int i = top; i <= bottom && first + i < count; ++i) paint_row(painter, QRect(x, i * height, width, height), first + i);
+    for (int i = top; i <= bottom && first + i < count; ++i) {
+        // A row's ink stays in its row: stacked marks or a tall glyph draw nothing on the rows around.
+        painter.save();
+        painter.setClipRect(QRect(0, i * height, viewport()->width(), height));
+        paint_row(painter, QRect(x, i * height, width, height), first + i);
+        painter.restore();
+    }
 }
 
 }  // namespace lw

@@ -67,7 +67,7 @@ private:
 };
 
 // The list: monospace 0.875 rem, one line per row, no wrapping, background BarBackground
-// and text Text. Service text is shown through display_text(); with `show_hidden` (the review diff)
+// and text Text. Rows are shown through screen_text(); with `show_hidden` (the review diff)
 // the markers of invisible characters are drawn muted.
 class VirtualList : public QAbstractScrollArea {
     Q_OBJECT

@@ -1,7 +1,10 @@
-// The display step that every service or cache text passes before a widget shows it.
+// The display step that every service or cache text passes once, and the check a widget makes
+// of the lines composed from it.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/visible_text.hpp"
 
@@ -39,67 +42,124 @@ void expect_safe(const std::string& shown, const std::string& from) {
     EXPECT_EQ(depth, 0) << from;
 }
 
-TEST(DisplayText, HostileStringsBecomeMarkersAndIsolates) {
-    struct Case {
-        std::string from;
-        std::string shown;
-    };
-    const Case cases[] = {
-        {"seed 1", "seed 1"},
-        {"", ""},
-        {"Paired simulation" + rlo, "Paired simulation⟨U+202E⟩"},
-        {"ctx\x1b[1mBOLD", "ctx⟨U+001B⟩[1mBOLD"},
-        {"Op\x1b[2Jclear\x07", "Op⟨U+001B⟩[2Jclear⟨U+0007⟩"},
-        {"lre\xe2\x80\xaapdf\xe2\x80\xac", "lre⟨U+202A⟩pdf⟨U+202C⟩"},
-        {"rli\xe2\x81\xa7x", "rli⟨U+2067⟩x"},
-        {"lone pop" + pdi, "lone pop⟨U+2069⟩"},
-        {"open " + fsi + "never closed", "open ⟨U+2068⟩never closed"},
-        // A closed isolate is kept, what it holds shown as the rest is.
-        {fsi + "bad\x07" + pdi, fsi + "bad⟨U+0007⟩" + pdi},
-        {lri + "ok" + pdi, lri + "ok" + pdi},
-        {"c1\xc2\x9b" "31m", "c1⟨U+009B⟩31m"},
-        {"del\x7f", "del⟨U+007F⟩"},
-        {"nul" + std::string(1, '\0') + "x", "nul⟨U+0000⟩x"},
-        {"bad\xff\xfe utf8 \xc3", "bad⟨0xFF⟩⟨0xFE⟩ utf8 ⟨0xC3⟩"},
-        {"lrm\xe2\x80\x8e", "lrm⟨U+200E⟩"},
-        {"tab\tstays", "tab\tstays"},
-        {"two\nlines\r\nhere\rx", "two lines  here x"},
-        {"job 0a.1 b ü", "job 0a.1 b ü"},
-        // Right-to-left text puts the line as a whole, markers included, in a left-to-right
-        // isolate: an excerpt line keeps its time stamp at the left.
-        {hebrew, lri + hebrew + pdi},
-        {"ctx " + arabic + " 1", lri + "ctx " + arabic + " 1" + pdi},
-        {rlo + hebrew, lri + "⟨U+202E⟩" + hebrew + pdi},
-        {"[0.00] " + arabic + " ok", lri + "[0.00] " + arabic + " ok" + pdi},
-        // A value the program isolated in its line leaves the line as it is.
-        {fsi + arabic + pdi + " / 7 · log", fsi + arabic + pdi + " / 7 · log"},
-        // An isolate the step itself made is kept, so a second pass changes nothing.
-        {fsi + hebrew + pdi, fsi + hebrew + pdi},
-        {"a " + fsi + hebrew + pdi + " b", "a " + fsi + hebrew + pdi + " b"},
-    };
-    for (const Case& c : cases) {
-        const std::string shown = display_text(c.from);
-        EXPECT_EQ(shown, c.shown) << c.from;
-        expect_safe(shown, c.from);
-        EXPECT_EQ(display_text(shown), shown) << c.from;
-    }
+const std::string acute = "\xcc\x81";  // U+0301
+
+std::string repeated(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
 }
 
-// A value for a cell of a composed line reads in its own direction.
-TEST(DisplayText, ValuesGoInFirstStrongIsolates) {
-    EXPECT_EQ(display_value(hebrew), fsi + hebrew + pdi);
-    EXPECT_EQ(display_value(arabic + " 2"), fsi + arabic + " 2" + pdi);
-    EXPECT_EQ(display_value("seed 1"), "seed 1");
-    EXPECT_EQ(display_value("a\x07"), "a⟨U+0007⟩");
-    EXPECT_EQ(display_value(display_value(hebrew)), fsi + hebrew + pdi);
+// The step for service text: every hidden character, line break, tab and isolate of the
+// service shows as the marker of its own code point at its own place, and the program's
+// isolate goes around the marked text.
+TEST(DisplayText, ServiceTextShowsEachCharacterAsItsOwnMarker) {
+    struct Case {
+        std::string from;
+        std::string row;    // display_text: a text shown on its own
+        std::string value;  // display_value: a value inside the program's line
+    };
+    const std::string lri_m = "⟨U+2066⟩", rli_m = "⟨U+2067⟩", fsi_m = "⟨U+2068⟩", pdi_m = "⟨U+2069⟩";
+    const Case cases[] = {
+        {"seed 1", "seed 1", "seed 1"},
+        {"", "", ""},
+        {"Paired simulation" + rlo, "Paired simulation⟨U+202E⟩", "Paired simulation⟨U+202E⟩"},
+        {"ctx\x1b[1mBOLD", "ctx⟨U+001B⟩[1mBOLD", "ctx⟨U+001B⟩[1mBOLD"},
+        {"lre\xe2\x80\xaapdf\xe2\x80\xac", "lre⟨U+202A⟩pdf⟨U+202C⟩", "lre⟨U+202A⟩pdf⟨U+202C⟩"},
+        {"c1\xc2\x9b" "31m", "c1⟨U+009B⟩31m", "c1⟨U+009B⟩31m"},
+        {"nul" + std::string(1, '\0') + "x", "nul⟨U+0000⟩x", "nul⟨U+0000⟩x"},
+        {"bad\xff\xfe utf8 \xc3", "bad⟨0xFF⟩⟨0xFE⟩ utf8 ⟨0xC3⟩", "bad⟨0xFF⟩⟨0xFE⟩ utf8 ⟨0xC3⟩"},
+        {"lrm\xe2\x80\x8e", "lrm⟨U+200E⟩", "lrm⟨U+200E⟩"},
+        // Tab, carriage return and line feed: markers in a one-line place.
+        {"a\tb\rc\nd\r\n", "a⟨U+0009⟩b⟨U+000D⟩c⟨U+000A⟩d⟨U+000D⟩⟨U+000A⟩", "a⟨U+0009⟩b⟨U+000D⟩c⟨U+000A⟩d⟨U+000D⟩⟨U+000A⟩"},
+        // Isolates, balanced, unbalanced and nested: each its own marker, where it stood.
+        {lri + "ok" + pdi, lri_m + "ok" + pdi_m, lri_m + "ok" + pdi_m},
+        {fsi + "bad\x07" + pdi, fsi_m + "bad⟨U+0007⟩" + pdi_m, fsi_m + "bad⟨U+0007⟩" + pdi_m},
+        {"lone pop" + pdi, "lone pop" + pdi_m, "lone pop" + pdi_m},
+        {"rli\xe2\x81\xa7x", "rli" + rli_m + "x", "rli" + rli_m + "x"},
+        {"x" + fsi + fsi + hebrew, lri + "x" + fsi_m + fsi_m + hebrew + pdi, fsi + "x" + fsi_m + fsi_m + hebrew + pdi},
+        {lri + hebrew, lri + lri_m + hebrew + pdi, fsi + lri_m + hebrew + pdi},
+        {pdi + hebrew, lri + pdi_m + hebrew + pdi, fsi + pdi_m + hebrew + pdi},
+        {lri + fsi + hebrew + pdi + pdi, lri + lri_m + fsi_m + hebrew + pdi_m + pdi_m + pdi,
+         fsi + lri_m + fsi_m + hebrew + pdi_m + pdi_m + pdi},
+        // Right-to-left text: a row keeps a left-to-right base, a value reads in its own direction.
+        {hebrew, lri + hebrew + pdi, fsi + hebrew + pdi},
+        {"[0.00] " + arabic + " ok", lri + "[0.00] " + arabic + " ok" + pdi, fsi + "[0.00] " + arabic + " ok" + pdi},
+        {rlo + hebrew, lri + "⟨U+202E⟩" + hebrew + pdi, fsi + "⟨U+202E⟩" + hebrew + pdi},
+        // A character carries at most eight combining marks; each one past them is a marker.
+        {"e" + repeated(acute, 50), "e" + repeated(acute, 8) + repeated("⟨U+0301⟩", 42),
+         "e" + repeated(acute, 8) + repeated("⟨U+0301⟩", 42)},
+        {"e" + repeated(acute, 8) + "a" + repeated(acute, 8), "e" + repeated(acute, 8) + "a" + repeated(acute, 8),
+         "e" + repeated(acute, 8) + "a" + repeated(acute, 8)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(display_text(c.from), c.row) << c.from;
+        EXPECT_EQ(display_value(c.from), c.value) << c.from;
+        expect_safe(display_text(c.from), c.from);
+        expect_safe(display_value(c.from), c.from);
+        // What a widget makes of the result changes nothing: the isolates are the program's.
+        EXPECT_EQ(screen_text(c.row), c.row) << c.from;
+        EXPECT_EQ(screen_text(c.value), c.value) << c.from;
+        EXPECT_EQ(screen_text("Notice: " + c.value + " · end"), "Notice: " + c.value + " · end") << c.from;
+    }
     EXPECT_EQ(shown_width(display_value(hebrew)), 4u);
 }
 
+// A widget keeps the isolates a composed line holds in pairs and makes markers of the rest,
+// so a text nobody passed through the step still shows no control.
+TEST(DisplayText, WidgetsKeepComposedIsolatesAndMarkTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {fsi + arabic + pdi + " / 7 · log", fsi + arabic + pdi + " / 7 · log"},
+        {"a " + fsi + hebrew + pdi + " b", "a " + fsi + hebrew + pdi + " b"},
+        {"open " + fsi + "never closed", "open ⟨U+2068⟩never closed"},
+        {"lone pop" + pdi, "lone pop⟨U+2069⟩"},
+        {"tab\tstays", "tab\tstays"},
+        {"two\nlines", "two⟨U+000A⟩lines"},
+        {"ctx " + arabic + " 1", lri + "ctx " + arabic + " 1" + pdi},
+        {"e" + repeated(acute, 9), "e" + repeated(acute, 8) + "⟨U+0301⟩"},
+    };
+    for (const auto& [from, shown] : cases) {
+        EXPECT_EQ(screen_text(from), shown) << from;
+        expect_safe(screen_text(from), from);
+        EXPECT_EQ(screen_text(shown), shown) << from;
+    }
+}
+
 TEST(DisplayText, ParagraphsKeepTheirLinesAndIsolateEachOne) {
-    EXPECT_EQ(display_text("a\r\nb\n\nc\rd\n", TextShape::Paragraph), "a\nb\n\nc⟨U+000D⟩d\n");
+    EXPECT_EQ(display_text("a\r\nb\n\nc\rd\te\n", TextShape::Paragraph), "a\nb\n\nc⟨U+000D⟩d⟨U+0009⟩e\n");
     // An isolate ends with its line, so each line that holds right-to-left text has its own.
     EXPECT_EQ(display_text("x " + hebrew + "\ny", TextShape::Paragraph), lri + "x " + hebrew + pdi + "\ny");
     EXPECT_EQ(display_text(fsi + "a\nb" + pdi, TextShape::Paragraph), "⟨U+2068⟩a\nb⟨U+2069⟩");
+    EXPECT_EQ(screen_text("a\tb\nc", TextShape::Paragraph), "a\tb\nc");
+}
+
+// A composed line cut to its length: never inside a marker, its isolates closed before "…".
+TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
+    const std::string value = display_value("x" + fsi + hebrew);  // FSI x⟨U+2068⟩שלום PDI
+    const struct {
+        std::string shown;
+        std::size_t max;
+        std::string cut;
+    } cases[] = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc…"},
+        {"ab⟨U+2066⟩cd", 5, "ab…"},
+        {"ab⟨U+2066⟩cd", 10, "ab⟨U+2066⟩…"},
+        {"a " + value + " b", 3, "a " + fsi + "x" + pdi + "…"},
+        {"a " + value + " b", 11, "a " + fsi + "x⟨U+2068⟩" + pdi + "…"},
+        {"a " + value + " b", 20, "a " + value + " b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cut_shown(c.shown, c.max), c.cut) << c.shown << " / " << c.max;
+        expect_safe(cut_shown(c.shown, c.max), c.shown);
+    }
+}
+
+// A value wrapped across rows stays isolated in each row.
+TEST(DisplayText, WrappedRowsCloseAndReopenTheirIsolates) {
+    std::vector<std::string> rows = {"Actual: " + fsi + hebrew, "more " + hebrew + pdi + " end"};
+    close_isolates_per_row(rows);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Actual: " + fsi + hebrew + pdi, fsi + "more " + hebrew + pdi + " end"}));
 }
 
 TEST(DisplayText, DeepOrManyIsolatesStayBounded) {
@@ -107,10 +167,10 @@ TEST(DisplayText, DeepOrManyIsolatesStayBounded) {
     for (int i = 0; i < 40; ++i) deep += fsi;
     deep += "x";
     for (int i = 0; i < 40; ++i) deep += pdi;
-    expect_safe(display_text(deep), "deep");
+    expect_safe(screen_text(deep), "deep");
     std::string many;
     for (int i = 0; i < 2000; ++i) many += fsi + "a";
-    const std::string shown = display_text(many);
+    const std::string shown = screen_text(many);
     expect_safe(shown, "many");
     EXPECT_EQ(shown.find(fsi), std::string::npos);
 }

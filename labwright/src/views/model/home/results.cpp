@@ -14,8 +14,8 @@ ResultsModel results_model(const ConnectionState& connection, const JobWatch& jo
     const Json* result = selected_job_result(connection, job);
     const ResultSummary summary = result_summary(result ? std::optional<Json>(*result) : std::nullopt);
     ResultsModel m;
-    m.headline = display_text(summary.title);
-    m.detail = display_text(summary.line);
+    m.headline = summary.title;  // composed already
+    m.detail = summary.line;
     const std::optional<std::string> assurance = result ? member_text(*result, "assurance") : std::nullopt;
     m.assurance = "Assurance · " + display_value(assurance.value_or("unreported"));
     return m;

@@ -63,7 +63,7 @@ ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool 
     m.view_id = side == ArmSide::A ? "scene-view" : "scene-view-b";
     m.view_pills = !compare;
 
-    const std::string run_label = s.run_job_id ? display_text(s.run_label) : std::string("no run selected");
+    const std::string run_label = s.run_job_id ? s.run_label : std::string("no run selected");
     const std::optional<std::string> caption = arm_caption(s, compare, side);
     if (compare) {
         m.title = caption.value_or(run_label);

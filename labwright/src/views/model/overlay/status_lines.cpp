@@ -22,7 +22,8 @@ std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
            display_value(job_phase_text(job.phase)) + " · " + display_value(job.ownership.text());
 }
 
-std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return display_text(compact_text(workflow.status, 150)); }
+// The workflow status is composed already, its values through the display step.
+std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return cut_shown(workflow.status, 150); }
 
 StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job) {
     if (scenes.scene_a.run_job_id && !job.current_job_id) {
@@ -39,13 +40,14 @@ std::vector<std::string> ui_status_lines(const ConnectionState& connection, cons
     lines.reserve(11);
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
-    lines.push_back("Workflow: " + display_value(workflow.status));
+    // The job's, the workflow's and the connection's lines are composed already.
+    lines.push_back("Workflow: " + workflow.status);
     lines.push_back("Service job: " + std::string(job_phase_text(job.phase)) + " · id: " + display_value(job.current_job_id.value_or("none")) +
                     " · ownership: " + display_value(job.ownership.text()) + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
-    lines.push_back("Service result summary: " + display_value(job.result_text));
-    lines.push_back("Service job identity: " + display_value(job.identity_line));
-    lines.push_back("Prior result: " + display_value(runs.selected_job_line));
-    lines.push_back("Notice: " + display_value(connection.status_line));
+    lines.push_back("Service result summary: " + job.result_text);
+    lines.push_back("Service job identity: " + job.identity_line);
+    lines.push_back("Prior result: " + runs.selected_job_line);
+    lines.push_back("Notice: " + connection.status_line);
     if (connection.workspace) {
         const Workspace& w = *connection.workspace;
         lines.push_back("Workspace context: " + display_value(w.context_id) + " · scope: " + display_value(w.source_scope) +
@@ -56,7 +58,7 @@ std::vector<std::string> ui_status_lines(const ConnectionState& connection, cons
             "Workspace context: unopened · scope: unavailable · source: unavailable · environment: unavailable · "
             "assurance: none");
     }
-    lines.push_back("Evidence page: " + display_value(connection.evidence_page_text));
+    lines.push_back("Evidence page: " + connection.evidence_page_text);
     lines.push_back("Events loaded: " + num::uint_text(job.service_log_lines.size()) +
                     " · older evicted: " + num::uint_text(job.evicted_line_count) +
                     " · queue lost: " + num::uint_text(lost_lines));

@@ -129,7 +129,7 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
         {"notice status", "Notice: Read-only window unavailable: ",
          [](const std::string& v) {
              auto wb = build_workbench(false, {});
-             wb->connection.status_line = "Read-only window unavailable: " + utf8::isolated(v);
+             wb->connection.status_line = "Read-only window unavailable: " + display_value(v);
              return status_line_with(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0), "Notice: ");
          }},
         {"result reason", "Reason: ",
@@ -154,9 +154,9 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
                 EXPECT_EQ(line.substr(0, at).ends_with(fsi), true) << line;
                 EXPECT_EQ(line.substr(at + placed.size(), pdi.size()), pdi) << line;
             }
-            // Nothing right-to-left is left outside an isolate: the display step keeps the line
-            // as it is, with no isolate of its own around it.
-            EXPECT_EQ(display_text(line), line);
+            // Nothing right-to-left is left outside an isolate: a widget shows the line as it
+            // is, with no isolate of its own around it.
+            EXPECT_EQ(screen_text(line), line);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "views/model/overlay/overlay_frame.hpp"
 #include "views/model/overlay/status_lines.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw {
 namespace {
@@ -65,9 +66,10 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
 
 TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
     Workbench wb;
-    wb.workflow.status = std::string(100, 'a') + "\n" + std::string(99, 'b');
+    // The status is composed: a service line feed in it is its marker, counted as it shows.
+    wb.workflow.status = std::string(100, 'a') + display_value("\n" + std::string(99, 'b'));
     const std::string line = overlay_status_line_2(wb.workflow);
-    EXPECT_EQ(line, std::string(100, 'a') + " " + std::string(49, 'b') + "…");
+    EXPECT_EQ(line, std::string(100, 'a') + "⟨U+000A⟩" + std::string(42, 'b') + "…");
 }
 
 TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {

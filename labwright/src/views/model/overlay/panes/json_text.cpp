@@ -12,7 +12,7 @@ std::string value_text(const Json* v, std::string_view empty_string) {
     if (v == nullptr) return "unreported";
     if (v->is_null()) return "null";
     if (v->is_boolean()) return v->get<bool>() ? "true" : "false";
-    if (v->is_number()) {
+    if (json_is_number(*v)) {
         auto text = write_compact_json(*v);
         return text ? *text : std::string("malformed");
     }
