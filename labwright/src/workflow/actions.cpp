@@ -89,13 +89,20 @@ private:
     std::size_t count_ = 0;
 };
 
-// An action's name, its keys, the pages whose handler set holds it, and its body.
+// When an action's control looks enabled and when its launcher refuses, side by side.
+struct ActionRules {
+    bool (*looks_enabled)(const RuleView& view) = rules::always;
+    std::optional<Refusal> (*refusal)(const RuleView& view) = rules::never;
+};
+
+// An action's name, its keys, the pages whose handler set holds it, its body and its rules.
 struct ActionRow {
     Action value;
     std::string_view name;
     ActionKeys keys;
     Pages pages;
     void (*run)(Workbench& wb, Host& host, Instant now);
+    ActionRules rules = {};
 };
 
 constexpr std::array action_rows{
@@ -165,37 +172,51 @@ constexpr std::array action_rows{
     ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
     ActionRow{Action::CancelJob, "CancelJob", {"c"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); },
+              {rules::owned_active_job, rules::cancel_refusal}},
     ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); },
+              {rules::always, rules::new_attempt_refusal}},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
     // No key: the buttons run these. StartCandidate and RefreshSimulationPlan serve both pages,
     // as the home screen's dock shows a button of each besides the panes' own.
     ActionRow{Action::StartCandidate, "StartCandidate", {}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); },
+              {rules::always, rules::candidate_refusal}},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); },
+              {rules::has_candidate, rules::propose_refusal}},
     ActionRow{Action::ApproveEdit, "ApproveEdit", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); },
+              {rules::has_proposal, rules::approve_refusal}},
     ActionRow{Action::RunFocused, "RunFocused", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); },
+              {rules::focused_grant, rules::focused_refusal}},
     ActionRow{Action::CommitReviewed, "CommitReviewed", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); },
+              {rules::focused_passed, rules::commit_refusal}},
     ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); },
+              {rules::has_candidate, rules::plan_refusal}},
     ActionRow{Action::PrepareSimulation, "PrepareSimulation", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); },
+              {rules::preparable, rules::prepare_refusal}},
     ActionRow{Action::ApproveCanonical, "ApproveCanonical", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); },
+              {rules::canonical_approvable, rules::approve_canonical_refusal}},
     ActionRow{Action::ApprovePaired, "ApprovePaired", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); },
+              {rules::paired_approvable, rules::approve_paired_refusal}},
     ActionRow{Action::RunCanonical, "RunCanonical", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); },
+              {rules::canonical_runnable, rules::run_canonical_refusal}},
     ActionRow{Action::RunPaired, "RunPaired", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); },
+              {rules::paired_runnable, rules::run_paired_refusal}},
     ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); },
+              {rules::always, rules::recover_refusal}},
 };
 
 // Every action has a name, a body and a page that serves it; no keystroke is bound twice.
@@ -243,6 +264,10 @@ std::optional<Action> bound_action(Keystroke keystroke) {
 }
 
 ActionPage page_of(const Workbench& wb) { return wb.panes.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
+
+bool looks_enabled(Action action, const RuleView& view) { return action_row(action).rules.looks_enabled(view); }
+
+std::optional<Refusal> refusal(Action action, const RuleView& view) { return action_row(action).rules.refusal(view); }
 
 bool page_handles(ActionPage page, Action action) {
     return (action_row(action).pages & (1u << static_cast<unsigned>(page))) != 0;

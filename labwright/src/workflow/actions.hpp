@@ -1,8 +1,9 @@
 // The actions of the Workbench, their key bindings, and which page serves which: the home
 // screen and the overlay view each handle a fixed subset, and an action that the page shown
 // does not handle does nothing. One row per action in actions.cpp holds its name, keys, pages
-// and body; the bodies are short: a few members and a render request, or one launcher call
-// (which makes its own checks and texts). Plain C++; the window's key router turns a key
+// and body, and the two rules of an action with a control (action_rules.hpp); the bodies are
+// short: a few members and a render request, or one launcher call (which refuses by the row's
+// rule, then makes its own guard and claim). Plain C++; the window's key router turns a key
 // press into a Keystroke and calls dispatch_action with the action bound to it.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "core/workbench.hpp"
 #include "protocol/enum_rows.hpp"
 #include "scene/clock.hpp"
+#include "workflow/action_rules.hpp"
 #include "workflow/host.hpp"
 #include "workflow/keystroke.hpp"
 
@@ -70,6 +72,12 @@ std::string_view action_name(Action action);
 // The action a keystroke is bound to, in the context "Workbench && !Input"; none for an
 // unbound one.
 std::optional<Action> bound_action(Keystroke keystroke);
+
+// The action's two rules, read from its row: whether its control looks enabled, and the
+// launcher's refusal of a press (none when the launcher goes on to its guard and claim). An
+// action without a control looks enabled and has no refusal of its own.
+bool looks_enabled(Action action, const RuleView& view);
+std::optional<Refusal> refusal(Action action, const RuleView& view);
 
 // The page that shows the Workbench, each with its own handler set.
 enum class ActionPage : std::uint8_t { Home, Overlay };
