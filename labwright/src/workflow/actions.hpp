@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/workbench.hpp"
 #include "protocol/enum_rows.hpp"
@@ -61,6 +62,19 @@ enum class Action : std::uint8_t {
     RunPaired,
     RecoverWorkflow,
 };
+
+// The groups of the command palette: three of commands, then the runs and the arms.
+enum class PaletteGroupIndex : std::uint8_t { Modes = 0, Scene = 1, ServiceAndView = 2, Runs = 3, Arms = 4 };
+
+// An action the command palette lists: the group, and the label it shows there.
+struct PaletteCommand {
+    Action action;
+    PaletteGroupIndex group;
+    std::string_view label;
+};
+// The actions whose rows say they belong in the palette, group by group, each group in the
+// order its rows give.
+std::vector<PaletteCommand> palette_commands();
 
 // The action's first key as the window shows it beside a control: "1", "Ctrl K"; empty for an
 // action without a key.
