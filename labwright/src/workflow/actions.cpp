@@ -89,8 +89,10 @@ private:
     std::size_t count_ = 0;
 };
 
-// When an action's control looks enabled and when its launcher refuses, side by side.
+// An action's button label (empty for an action without one), when its control looks enabled
+// and when its launcher refuses, side by side.
 struct ActionRules {
+    std::string_view label;
     bool (*looks_enabled)(const RuleView& view) = rules::always;
     std::optional<Refusal> (*refusal)(const RuleView& view) = rules::never;
 };
@@ -197,50 +199,51 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
     ActionRow{Action::CancelJob, "CancelJob", {"c"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); },
-              {}, {rules::owned_active_job, rules::cancel_refusal}},
+              {}, {"Cancel owned job", rules::owned_active_job, rules::cancel_refusal}},
     ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); },
-              {}, {rules::always, rules::new_attempt_refusal}},
+              {}, {"New reviewed attempt", rules::always, rules::new_attempt_refusal}},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); },
+              {}, {"Resolve prior"}},
     // No key: the buttons run these. StartCandidate and RefreshSimulationPlan serve both pages,
     // as the home screen's dock shows a button of each besides the panes' own.
     ActionRow{Action::StartCandidate, "StartCandidate", {}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); },
-              {}, {rules::always, rules::candidate_refusal}},
+              {}, {"Create candidate", rules::always, rules::candidate_refusal}},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); },
-              {}, {rules::has_candidate, rules::propose_refusal}},
+              {}, {"Propose edit", rules::has_candidate, rules::propose_refusal}},
     ActionRow{Action::ApproveEdit, "ApproveEdit", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); },
-              {}, {rules::has_proposal, rules::approve_refusal}},
+              {}, {"Approve exact patch", rules::has_proposal, rules::approve_refusal}},
     ActionRow{Action::RunFocused, "RunFocused", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); },
-              {}, {rules::focused_grant, rules::focused_refusal}},
+              {}, {"Run focused check", rules::focused_grant, rules::focused_refusal}},
     ActionRow{Action::CommitReviewed, "CommitReviewed", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); },
-              {}, {rules::focused_passed, rules::commit_refusal}},
+              {}, {"Commit candidate", rules::focused_passed, rules::commit_refusal}},
     ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); },
-              {}, {rules::has_candidate, rules::plan_refusal}},
+              {}, {"Refresh plan", rules::has_candidate, rules::plan_refusal}},
     ActionRow{Action::PrepareSimulation, "PrepareSimulation", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); },
-              {}, {rules::preparable, rules::prepare_refusal}},
+              {}, {"Prepare simulation", rules::preparable, rules::prepare_refusal}},
     ActionRow{Action::ApproveCanonical, "ApproveCanonical", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); },
-              {}, {rules::canonical_approvable, rules::approve_canonical_refusal}},
+              {}, {"Approve canonical", rules::canonical_approvable, rules::approve_canonical_refusal}},
     ActionRow{Action::ApprovePaired, "ApprovePaired", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); },
-              {}, {rules::paired_approvable, rules::approve_paired_refusal}},
+              {}, {"Approve paired run", rules::paired_approvable, rules::approve_paired_refusal}},
     ActionRow{Action::RunCanonical, "RunCanonical", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); },
-              {}, {rules::canonical_runnable, rules::run_canonical_refusal}},
+              {}, {"Run canonical", rules::canonical_runnable, rules::run_canonical_refusal}},
     ActionRow{Action::RunPaired, "RunPaired", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); },
-              {}, {rules::paired_runnable, rules::run_paired_refusal}},
+              {}, {"Run paired simulation", rules::paired_runnable, rules::run_paired_refusal}},
     ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); },
-              {}, {rules::always, rules::recover_refusal}},
+              {}, {"Recover saved keys", rules::always, rules::recover_refusal}},
 };
 
 // Every action has a name, a body and a page that serves it; no keystroke is bound twice; the
@@ -312,6 +315,8 @@ std::vector<PaletteCommand> palette_commands() {
         }
     return commands;
 }
+
+std::string_view button_label(Action action) { return action_row(action).rules.label; }
 
 bool looks_enabled(Action action, const RuleView& view) { return action_row(action).rules.looks_enabled(view); }
 

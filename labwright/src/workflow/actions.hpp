@@ -87,6 +87,9 @@ std::string_view action_name(Action action);
 // unbound one.
 std::optional<Action> bound_action(Keystroke keystroke);
 
+// The label of the action's button ("Commit candidate"); empty for an action without one.
+std::string_view button_label(Action action);
+
 // The action's two rules, read from its row: whether its control looks enabled, and the
 // launcher's refusal of a press (none when the launcher goes on to its guard and claim). An
 // action without a control looks enabled and has no refusal of its own.

@@ -6,34 +6,34 @@
 namespace lw {
 namespace {
 
-// The pane's buttons; `button` makes one from its id, label and action.
+// The pane's buttons; `button` makes one from its id and action.
 template <class Button>
 auto rows_of(const ConnectionState& connection, const PaneState& panes, const Button& button) {
-    std::vector<std::vector<decltype(button("", "", Action::StartCandidate))>> rows;
+    std::vector<std::vector<decltype(button("", Action::StartCandidate))>> rows;
     const Pane pane = panes.pane;
     if (pane == Pane::Editor && !connection.read_only) {
-        rows.push_back({button(element::candidate_create, "Create candidate", Action::StartCandidate),
-                        button(element::candidate_propose, "Propose edit", Action::ProposeEdit)});
+        rows.push_back({button(element::candidate_create, Action::StartCandidate),
+                        button(element::candidate_propose, Action::ProposeEdit)});
     } else if ((pane == Pane::CandidateDiff || pane == Pane::Review) && !connection.read_only) {
-        rows.push_back({button(element::candidate_approve, "Approve exact patch", Action::ApproveEdit),
-                        button(element::focused_check, "Run focused check", Action::RunFocused),
-                        button(element::candidate_commit, "Commit candidate", Action::CommitReviewed)});
+        rows.push_back({button(element::candidate_approve, Action::ApproveEdit),
+                        button(element::focused_check, Action::RunFocused),
+                        button(element::candidate_commit, Action::CommitReviewed)});
     } else if (pane == Pane::SimulationPlan) {
-        const auto refresh = button(element::simulation_plan, "Refresh plan", Action::RefreshSimulationPlan);
+        const auto refresh = button(element::simulation_plan, Action::RefreshSimulationPlan);
         if (connection.read_only) {
             rows.push_back({refresh});
         } else {
-            rows.push_back({refresh, button(element::simulation_prepare, "Prepare simulation", Action::PrepareSimulation),
-                            button(element::canonical_approve, "Approve canonical", Action::ApproveCanonical),
-                            button(element::canonical_gate, "Run canonical", Action::RunCanonical)});
-            rows.push_back({button(element::paired_approve, "Approve paired run", Action::ApprovePaired),
-                            button(element::paired_run, "Run paired simulation", Action::RunPaired)});
+            rows.push_back({refresh, button(element::simulation_prepare, Action::PrepareSimulation),
+                            button(element::canonical_approve, Action::ApproveCanonical),
+                            button(element::canonical_gate, Action::RunCanonical)});
+            rows.push_back({button(element::paired_approve, Action::ApprovePaired),
+                            button(element::paired_run, Action::RunPaired)});
         }
     } else if (pane == Pane::Recovery && !connection.read_only) {
-        rows.push_back({button(element::new_attempt, "New reviewed attempt", Action::NewReviewedAttempt),
-                        button(element::resolve_prior, "Resolve prior", Action::ResolvePrior),
-                        button(element::recover_workflow, "Recover saved keys", Action::RecoverWorkflow),
-                        button(element::cancel, "Cancel owned job", Action::CancelJob)});
+        rows.push_back({button(element::new_attempt, Action::NewReviewedAttempt),
+                        button(element::resolve_prior, Action::ResolvePrior),
+                        button(element::recover_workflow, Action::RecoverWorkflow),
+                        button(element::cancel, Action::CancelJob)});
     }
     return rows;
 }
@@ -41,8 +41,8 @@ auto rows_of(const ConnectionState& connection, const PaneState& panes, const Bu
 // The chips, each muted unless `enabled` says its action looks enabled.
 template <class Enabled>
 std::vector<ActionRow> chip_rows(const ConnectionState& connection, const PaneState& panes, const Enabled& enabled) {
-    return rows_of(connection, panes, [&](const char* id, const char* label, Action action) {
-        return home::Chip{id, label, false, !enabled(action)};
+    return rows_of(connection, panes, [&](const char* id, Action action) {
+        return home::Chip{id, std::string(button_label(action)), false, !enabled(action)};
     });
 }
 
@@ -61,7 +61,7 @@ std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const
 
 std::vector<Action> pane_button_actions(const ConnectionState& connection, const PaneState& panes) {
     std::vector<Action> actions;
-    for (const auto& row : rows_of(connection, panes, [](const char*, const char*, Action action) { return action; }))
+    for (const auto& row : rows_of(connection, panes, [](const char*, Action action) { return action; }))
         actions.insert(actions.end(), row.begin(), row.end());
     return actions;
 }
