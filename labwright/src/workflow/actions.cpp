@@ -89,22 +89,44 @@ private:
     std::size_t count_ = 0;
 };
 
-// An action's name, its keys, the pages whose handler set holds it, and its body.
+// An action's button label (empty for an action without one), when its control looks enabled
+// and when its launcher refuses, side by side.
+struct ActionRules {
+    std::string_view label;
+    bool (*looks_enabled)(const RuleView& view) = rules::always;
+    std::optional<Refusal> (*refusal)(const RuleView& view) = rules::never;
+};
+
+// Where the command palette lists an action: its group, its place there (1, 2, … within the
+// group) and its label; an action with no label is not listed.
+struct PaletteEntry {
+    PaletteGroupIndex group = PaletteGroupIndex::Modes;
+    std::uint8_t place = 0;
+    std::string_view label;
+};
+
+// An action's name, its keys, the pages whose handler set holds it, its body, its palette
+// entry and its rules.
 struct ActionRow {
     Action value;
     std::string_view name;
     ActionKeys keys;
     Pages pages;
     void (*run)(Workbench& wb, Host& host, Instant now);
+    PaletteEntry palette = {};
+    ActionRules rules = {};
 };
 
 constexpr std::array action_rows{
     ActionRow{Action::ModeReplay, "ModeReplay", {"1"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Replay, now); }},
+              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Replay, now); },
+              {PaletteGroupIndex::Modes, 1, "Replay"}},
     ActionRow{Action::ModeLive, "ModeLive", {"2"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Live, now); }},
+              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Live, now); },
+              {PaletteGroupIndex::Modes, 2, "Live"}},
     ActionRow{Action::ModeCompare, "ModeCompare", {"3"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Compare, now); }},
+              [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Compare, now); },
+              {PaletteGroupIndex::Modes, 3, "Compare"}},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); }},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
@@ -118,7 +140,8 @@ constexpr std::array action_rows{
                   if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Review);
               }},
     ActionRow{Action::ShowLog, "ShowLog", {"l"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); }},
+              [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); },
+              {PaletteGroupIndex::ServiceAndView, 4, "Service logs"}},
     ActionRow{Action::ShowDiff, "ShowDiff", {"d"}, on_both,
               [](Workbench& wb, Host& host, Instant) {
                   // Pressed on the overlay page, it first writes its marker line (best effort, like
@@ -127,20 +150,26 @@ constexpr std::array action_rows{
                       [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
                   }
                   show_pane(wb.panes, host, Pane::CandidateDiff);
-              }},
+              },
+              {PaletteGroupIndex::ServiceAndView, 5, "Candidate diff"}},
     ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k"}, on_home,
               [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, host); }},
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape"}, on_home,
               [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, host); }},
     ActionRow{Action::ShowRuns, "ShowRuns", {"g"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, true, host); }},
-    ActionRow{Action::ToggleTheme, "ToggleTheme", {"t"}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); }},
+              [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, true, host); },
+              {PaletteGroupIndex::ServiceAndView, 3, "Runs"}},
+    ActionRow{Action::ToggleTheme, "ToggleTheme", {"t"}, on_both, [](Workbench&, Host&, Instant) { toggle_theme(); },
+              {PaletteGroupIndex::ServiceAndView, 2, "Theme: switch dark and light"}},
     ActionRow{Action::PlayPause, "PlayPause", {"space"}, on_home,
-              [](Workbench& wb, Host& host, Instant now) { play_pause(wb.scenes, host, now); }},
+              [](Workbench& wb, Host& host, Instant now) { play_pause(wb.scenes, host, now); },
+              {PaletteGroupIndex::Scene, 1, "Play or pause"}},
     ActionRow{Action::StepForward, "StepForward", {"right"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 1.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 1.0); },
+              {PaletteGroupIndex::Scene, 3, "Step forward 1 s"}},
     ActionRow{Action::StepBack, "StepBack", {"left"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -1.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -1.0); },
+              {PaletteGroupIndex::Scene, 2, "Step back 1 s"}},
     ActionRow{Action::StepForwardLong, "StepForwardLong", {"shift-right"}, on_home,
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 5.0); }},
     ActionRow{Action::StepBackLong, "StepBackLong", {"shift-left"}, on_home,
@@ -149,60 +178,90 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) {
                   wb.scenes.scene_a.zoom = 1.0f;
                   host.request_render();
-              }},
+              },
+              {PaletteGroupIndex::Scene, 4, "Fit the scene"}},
     ActionRow{Action::PreviousArm, "PreviousArm", {"["}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   cycle_arm(wb.scenes, false);
                   host.request_render();
-              }},
+              },
+              {PaletteGroupIndex::Scene, 5, "Previous arm"}},
     ActionRow{Action::NextArm, "NextArm", {"]"}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   cycle_arm(wb.scenes, true);
                   host.request_render();
-              }},
+              },
+              {PaletteGroupIndex::Scene, 6, "Next arm"}},
     ActionRow{Action::ConnectService, "ConnectService", {"r"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(connect_service, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(connect_service, wb, host); },
+              {PaletteGroupIndex::ServiceAndView, 1, "Connect or reconnect"}},
     ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
     ActionRow{Action::CancelJob, "CancelJob", {"c"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); },
+              {}, {"Cancel owned job", rules::owned_active_job, rules::cancel_refusal}},
     ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); },
+              {}, {"New reviewed attempt", rules::always, rules::new_attempt_refusal}},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); },
+              {}, {"Resolve prior"}},
     // No key: the buttons run these. StartCandidate and RefreshSimulationPlan serve both pages,
     // as the home screen's dock shows a button of each besides the panes' own.
     ActionRow{Action::StartCandidate, "StartCandidate", {}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(start_candidate, wb, host); },
+              {}, {"Create candidate", rules::always, rules::candidate_refusal}},
     ActionRow{Action::ProposeEdit, "ProposeEdit", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_propose_edit, wb, host); },
+              {}, {"Propose edit", rules::has_candidate, rules::propose_refusal}},
     ActionRow{Action::ApproveEdit, "ApproveEdit", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(approve_edit, wb, host); },
+              {}, {"Approve exact patch", rules::has_proposal, rules::approve_refusal}},
     ActionRow{Action::RunFocused, "RunFocused", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_focused_check, wb, host); },
+              {}, {"Run focused check", rules::focused_grant, rules::focused_refusal}},
     ActionRow{Action::CommitReviewed, "CommitReviewed", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(commit_reviewed, wb, host); },
+              {}, {"Commit candidate", rules::focused_passed, rules::commit_refusal}},
     ActionRow{Action::RefreshSimulationPlan, "RefreshSimulationPlan", {}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(refresh_simulation_plan, wb, host); },
+              {}, {"Refresh plan", rules::has_candidate, rules::plan_refusal}},
     ActionRow{Action::PrepareSimulation, "PrepareSimulation", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_prepare_simulation, wb, host); },
+              {}, {"Prepare simulation", rules::preparable, rules::prepare_refusal}},
     ActionRow{Action::ApproveCanonical, "ApproveCanonical", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate); },
+              {}, {"Approve canonical", rules::canonical_approvable, rules::approve_canonical_refusal}},
     ActionRow{Action::ApprovePaired, "ApprovePaired", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation); },
+              {}, {"Approve paired run", rules::paired_approvable, rules::approve_paired_refusal}},
     ActionRow{Action::RunCanonical, "RunCanonical", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); },
+              {}, {"Run canonical", rules::canonical_runnable, rules::run_canonical_refusal}},
     ActionRow{Action::RunPaired, "RunPaired", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); }},
+              [](Workbench& wb, Host& host, Instant) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); },
+              {}, {"Run paired simulation", rules::paired_runnable, rules::run_paired_refusal}},
     ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); },
+              {}, {"Recover saved keys", rules::always, rules::recover_refusal}},
 };
 
-// Every action has a name, a body and a page that serves it; no keystroke is bound twice.
+// Every action has a name, a body and a page that serves it; no keystroke is bound twice; the
+// listed actions of a palette group take its places 1, 2, … once each.
 template <std::size_t N>
 consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
     for (const ActionRow& row : rows) {
         if (row.name.empty() || row.pages == 0 || row.run == nullptr) return false;
+        if (!row.palette.label.empty()) {
+            std::size_t listed = 0;
+            std::size_t same_place = 0;
+            for (const ActionRow& other : rows) {
+                if (other.palette.label.empty() || other.palette.group != row.palette.group) continue;
+                ++listed;
+                same_place += other.palette.place == row.palette.place ? 1 : 0;
+            }
+            if (row.palette.place == 0 || row.palette.place > listed || same_place != 1) return false;
+        }
         for (const Keystroke& key : row.keys) {
             std::size_t seen = 0;
             for (const ActionRow& other : rows)
@@ -214,7 +273,7 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
 }
 
 static_assert(rows_in_enum_order<Action>(action_rows), "action_rows holds one row per action, in action order");
-static_assert(actions_complete(action_rows), "every action has a name and a page, and no key is bound twice");
+static_assert(actions_complete(action_rows), "every action has a name and a page, no key is bound twice, and no palette place is taken twice or skipped");
 
 constexpr const ActionRow& action_row(Action action) { return row_of(action_rows, action); }
 
@@ -243,6 +302,25 @@ std::optional<Action> bound_action(Keystroke keystroke) {
 }
 
 ActionPage page_of(const Workbench& wb) { return wb.panes.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
+
+std::vector<PaletteCommand> palette_commands() {
+    std::vector<PaletteCommand> commands;
+    for (const PaletteGroupIndex group : enum_values<PaletteGroupIndex>())
+        for (std::uint8_t place = 1;; ++place) {
+            const auto row = std::find_if(action_rows.begin(), action_rows.end(), [&](const ActionRow& r) {
+                return !r.palette.label.empty() && r.palette.group == group && r.palette.place == place;
+            });
+            if (row == action_rows.end()) break;
+            commands.push_back({row->value, group, row->palette.label});
+        }
+    return commands;
+}
+
+std::string_view button_label(Action action) { return action_row(action).rules.label; }
+
+bool looks_enabled(Action action, const RuleView& view) { return action_row(action).rules.looks_enabled(view); }
+
+std::optional<Refusal> refusal(Action action, const RuleView& view) { return action_row(action).rules.refusal(view); }
 
 bool page_handles(ActionPage page, Action action) {
     return (action_row(action).pages & (1u << static_cast<unsigned>(page))) != 0;

@@ -1,8 +1,9 @@
 // The actions of the Workbench, their key bindings, and which page serves which: the home
 // screen and the overlay view each handle a fixed subset, and an action that the page shown
 // does not handle does nothing. One row per action in actions.cpp holds its name, keys, pages
-// and body; the bodies are short: a few members and a render request, or one launcher call
-// (which makes its own checks and texts). Plain C++; the window's key router turns a key
+// and body, and the two rules of an action with a control (action_rules.hpp); the bodies are
+// short: a few members and a render request, or one launcher call (which refuses by the row's
+// rule, then makes its own guard and claim). Plain C++; the window's key router turns a key
 // press into a Keystroke and calls dispatch_action with the action bound to it.
 #pragma once
 
@@ -10,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/workbench.hpp"
 #include "protocol/enum_rows.hpp"
 #include "scene/clock.hpp"
+#include "workflow/action_rules.hpp"
 #include "workflow/host.hpp"
 #include "workflow/keystroke.hpp"
 
@@ -60,6 +63,19 @@ enum class Action : std::uint8_t {
     RecoverWorkflow,
 };
 
+// The groups of the command palette: three of commands, then the runs and the arms.
+enum class PaletteGroupIndex : std::uint8_t { Modes = 0, Scene = 1, ServiceAndView = 2, Runs = 3, Arms = 4 };
+
+// An action the command palette lists: the group, and the label it shows there.
+struct PaletteCommand {
+    Action action;
+    PaletteGroupIndex group;
+    std::string_view label;
+};
+// The actions whose rows say they belong in the palette, group by group, each group in the
+// order its rows give.
+std::vector<PaletteCommand> palette_commands();
+
 // The action's first key as the window shows it beside a control: "1", "Ctrl K"; empty for an
 // action without a key.
 std::string key_hint(Action action);
@@ -70,6 +86,15 @@ std::string_view action_name(Action action);
 // The action a keystroke is bound to, in the context "Workbench && !Input"; none for an
 // unbound one.
 std::optional<Action> bound_action(Keystroke keystroke);
+
+// The label of the action's button ("Commit candidate"); empty for an action without one.
+std::string_view button_label(Action action);
+
+// The action's two rules, read from its row: whether its control looks enabled, and the
+// launcher's refusal of a press (none when the launcher goes on to its guard and claim). An
+// action without a control looks enabled and has no refusal of its own.
+bool looks_enabled(Action action, const RuleView& view);
+std::optional<Refusal> refusal(Action action, const RuleView& view);
 
 // The page that shows the Workbench, each with its own handler set.
 enum class ActionPage : std::uint8_t { Home, Overlay };

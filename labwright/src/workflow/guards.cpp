@@ -1,6 +1,8 @@
 // The checks and view steps that several launchers share.
 #include "workflow/launchers.hpp"
 
+#include "workflow/actions.hpp"
+
 namespace lw {
 
 void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
@@ -13,6 +15,14 @@ void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(w
 void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, PassingRefusal::Until until) {
     refuse_for_now(workflow.status, workflow.status_refusal, std::move(text), until);
     host.request_render();
+}
+
+bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host& host) {
+    std::optional<Refusal> refusal = lw::refusal(action, view);
+    if (!refusal) return false;
+    if (refusal->until) refuse_until(workflow, host, std::move(refusal->text), *refusal->until);
+    else refuse(workflow, host, std::move(refusal->text));
+    return true;
 }
 
 std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before) {

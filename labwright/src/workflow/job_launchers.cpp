@@ -2,6 +2,7 @@
 // resolving a prior submission and preparing a new reviewed attempt.
 #include "core/result_texts.hpp"
 #include "workflow/cancel_worker.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/preflight_workers.hpp"
 
@@ -28,16 +29,12 @@ void refuse_while_busy(ConnectionState& connection, Host& host) {
     refuse_on_status_line_until(connection, host, preflight_busy_text, PassingRefusal::Until::step_ends);
 }
 
-std::optional<std::string> approval_ref_setting(const ConnectionState& connection) {
-    const EnvLookup env = connection.env ? connection.env : process_env();
-    return env("QUORVELIN_APPROVAL_REF");
-}
-
 }  // namespace
 
-void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, Host& host) {
+void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, const ReviewWorkflow& workflow,
+                const PaneState& panes, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
-    if (!is_owned_active_job(job) || !job.current_job_id) return;
+    if (refusal(Action::CancelJob, {connection, job, workflow, panes})) return;  // refused without a word
     auto claim = FlagClaim::claim(handles.cancel_in_flight);
     if (!claim) return refuse_on_status_line(connection, host, "Cancellation request already in flight");
     job.phase = JobPhase::CancelRequested;
@@ -80,19 +77,17 @@ void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& ho
     host.start_worker([in]() mutable { resolve_prior_worker(std::move(in)); });
 }
 
-void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, Host& host) {
+void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow,
+                          const PaneState& panes, Host& host) {
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     auto claim = FlagClaim::claim(handles.mutation_busy);
     if (!claim) return refuse_while_busy(connection, host);
-    if (!connection.workspace) {
+    // Its refusal comes after the claim: a busy service is the first thing to say.
+    if (std::optional<Refusal> blocked = refusal(Action::NewReviewedAttempt, {connection, job, workflow, panes})) {
         claim->release();
-        return refuse_on_status_line(connection, host, "Connect to review workspace identity first");
+        return refuse_on_status_line(connection, host, std::move(blocked->text));
     }
     auto approval_ref = approval_ref_setting(connection);
-    if (!approval_ref) {
-        claim->release();
-        return refuse_on_status_line(connection, host, "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
-    }
     connection.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
     host.request_render();
     PreflightInputs in{takeover_link(handles, connection), *claim, *connection.workspace, *approval_ref};

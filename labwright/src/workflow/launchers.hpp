@@ -17,6 +17,7 @@
 #include "core/apply.hpp"
 #include "core/workbench.hpp"
 #include "records/check_names.hpp"
+#include "workflow/action_rules.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {
@@ -28,6 +29,9 @@ void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
 void progress(ReviewWorkflow& workflow, Host& host, std::string text);
 // A refusal of a passing moment on the workflow status: it goes when the moment has passed.
 void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, PassingRefusal::Until until);
+// The action's refusal (its row's rule) on the workflow status; true when there was one.
+enum class Action : std::uint8_t;
+bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host& host);
 // The refusal of a step while the job on view is active: `waiting` (wait for the job); but an
 // unresolved acknowledgment has no job to wait for, and a reconnect does not move it: the text
 // then points at the recovery of the saved key, as the failure's own text does, "before {before}".
@@ -64,25 +68,31 @@ void auto_load_run(SceneStates& scenes, RunsHistory& runs, const ThreadHandles& 
 void select_attempt(PaneState& panes, const JobWatch& job, std::size_t attempt_index, Host& host);
 
 // Job and reviewed-change launchers.
-void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, Host& host);
+void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, const ReviewWorkflow& workflow,
+                const PaneState& panes, Host& host);
 void on_submit_preflight(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host);
 void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& host);
-void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, Host& host);
-void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
-void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
-void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
-                  Host& host);
+void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow,
+                          const PaneState& panes, Host& host);
+void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                     const PaneState& panes, Host& host);
+void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                     const PaneState& panes, Host& host);
+void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                  const PaneState& panes, Host& host);
 void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host);
 void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
-                     Host& host);
-void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, Host& host);
+                     const PaneState& panes, Host& host);
+void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
+                      const PaneState& panes, Host& host);
 
 // Simulation launchers.
-void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
+void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
+                             const PaneState& panes, Host& host);
 void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
                            PaneState& panes, Host& host);
-void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const PaneState& panes,
-                           SimulationAction action, Host& host);
+void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                           const PaneState& panes, SimulationAction action, Host& host);
 void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, SimulationAction action, Host& host);
 
 // Read launchers.

@@ -14,29 +14,6 @@ namespace lw::home {
 
 namespace {
 
-struct Command {
-    PaletteGroupIndex group;
-    const char* label;
-    Action action;
-};
-
-constexpr Command commands[] = {
-    {PaletteGroupIndex::Modes, "Replay", Action::ModeReplay},
-    {PaletteGroupIndex::Modes, "Live", Action::ModeLive},
-    {PaletteGroupIndex::Modes, "Compare", Action::ModeCompare},
-    {PaletteGroupIndex::Scene, "Play or pause", Action::PlayPause},
-    {PaletteGroupIndex::Scene, "Step back 1 s", Action::StepBack},
-    {PaletteGroupIndex::Scene, "Step forward 1 s", Action::StepForward},
-    {PaletteGroupIndex::Scene, "Fit the scene", Action::FitScene},
-    {PaletteGroupIndex::Scene, "Previous arm", Action::PreviousArm},
-    {PaletteGroupIndex::Scene, "Next arm", Action::NextArm},
-    {PaletteGroupIndex::ServiceAndView, "Connect or reconnect", Action::ConnectService},
-    {PaletteGroupIndex::ServiceAndView, "Theme: switch dark and light", Action::ToggleTheme},
-    {PaletteGroupIndex::ServiceAndView, "Runs", Action::ShowRuns},
-    {PaletteGroupIndex::ServiceAndView, "Service logs", Action::ShowLog},
-    {PaletteGroupIndex::ServiceAndView, "Candidate diff", Action::ShowDiff},
-};
-
 struct GroupRow {
     PaletteGroupIndex value;
     const char* name;
@@ -61,10 +38,10 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     std::vector<PaletteGroup> groups;
     groups.reserve(group_rows.size());
     for (const GroupRow& row : group_rows) groups.push_back({row.value, row.name, {}});
-    for (const Command& c : commands) {
+    for (const PaletteCommand& c : palette_commands()) {
         PaletteItem item;
         item.key = "command:" + std::string(action_name(c.action));
-        item.label = c.label;
+        item.label = std::string(c.label);
         item.action = c.action;
         items_of(groups, c.group).push_back(std::move(item));
     }

@@ -16,7 +16,7 @@
 
 namespace lw::home {
 
-enum class PaletteGroupIndex : std::uint8_t { Modes = 0, Scene = 1, ServiceAndView = 2, Runs = 3, Arms = 4 };
+using lw::PaletteGroupIndex;
 
 struct PaletteItem {
     std::string key;                    // unique within the palette

@@ -5,6 +5,7 @@
 #include "core/result_texts.hpp"
 #include "protocol/enum_rows.hpp"
 #include "protocol/number_text.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw::home {
@@ -64,11 +65,11 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
         case DockLane::SlicePreflight:
             if (connection.read_only) break;
             m.buttons.push_back({element::home_run_preflight, "Run preflight", false, !connected});
-            m.buttons.push_back({element::home_cancel_job, "Cancel owned job", false, !connected || !is_owned_active_job(job)});
+            m.buttons.push_back({element::home_cancel_job, std::string(button_label(Action::CancelJob)), false, !connected || !is_owned_active_job(job)});
             break;
         case DockLane::ReviewedChange:
             if (connection.read_only) break;
-            m.buttons.push_back({element::home_start_candidate, "Create candidate", false, !connected});
+            m.buttons.push_back({element::home_start_candidate, std::string(button_label(Action::StartCandidate)), false, !connected});
             m.buttons.push_back({element::home_open_editor, "Open editor", false, false});
             m.buttons.push_back({element::home_open_review, "Review change ↗", false, false});
             break;

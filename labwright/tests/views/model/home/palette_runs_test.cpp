@@ -28,6 +28,33 @@ TEST(Palette, GroupsWithoutServiceOrRun) {
     EXPECT_EQ(home::filter_palette(groups, "").size(), 5u);
 }
 
+// The palette's commands come from the action rows: each group's labels, actions and keys in
+// the order they are listed.
+TEST(Palette, CommandsAreTheListedRowsInTheirPlaces) {
+    auto wb = home_workbench();
+    std::vector<std::string> commands;
+    for (const auto& g : home::palette_groups(wb->scenes, wb->runs))
+        for (const auto& i : g.items)
+            if (i.action) commands.push_back(g.name + "/" + i.label + " = " + std::string(action_name(*i.action)) + " " + i.key);
+    const std::vector<std::string> expected = {
+        "Modes/Replay = ModeReplay command:ModeReplay",
+        "Modes/Live = ModeLive command:ModeLive",
+        "Modes/Compare = ModeCompare command:ModeCompare",
+        "Scene/Play or pause = PlayPause command:PlayPause",
+        "Scene/Step back 1 s = StepBack command:StepBack",
+        "Scene/Step forward 1 s = StepForward command:StepForward",
+        "Scene/Fit the scene = FitScene command:FitScene",
+        "Scene/Previous arm = PreviousArm command:PreviousArm",
+        "Scene/Next arm = NextArm command:NextArm",
+        "Service and view/Connect or reconnect = ConnectService command:ConnectService",
+        "Service and view/Theme: switch dark and light = ToggleTheme command:ToggleTheme",
+        "Service and view/Runs = ShowRuns command:ShowRuns",
+        "Service and view/Service logs = ShowLog command:ShowLog",
+        "Service and view/Candidate diff = ShowDiff command:ShowDiff",
+    };
+    EXPECT_EQ(commands, expected);
+}
+
 TEST(Palette, RunAndArmItems) {
     auto wb = home_workbench();
     wb->runs.list = {run("0123456789abcdef", "canonical_gate", JobState::Canceled), run("01234567", "focused_check")};

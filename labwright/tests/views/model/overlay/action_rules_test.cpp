@@ -1,0 +1,210 @@
+// Each pane button's two rules, walked over the steps of a reviewed change on every pane with
+// buttons: the states in which a button looks enabled while its press is refused are listed,
+// so a new disagreement between the buttons' look and the launchers shows here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "core/core_test_util.hpp"
+#include "views/model/overlay/pane_actions.hpp"
+
+namespace lw::test {
+namespace {
+
+Candidate candidate_c1() {
+    Candidate c;
+    c.candidate_id = "c1";
+    c.base_text = "speed: 1\n";
+    return c;
+}
+
+Proposal proposal_p1() {
+    Proposal p;
+    p.proposal_id = "p1";
+    p.candidate_id = "c1";
+    return p;
+}
+
+Approval approval_a1() {
+    Approval a;
+    a.approval_ref = "a1";
+    a.proposal_id = "p1";
+    a.grant_available = true;
+    return a;
+}
+
+SimulationApproval simulation_grant(SimulationAction action) {
+    SimulationApproval a;
+    a.approval_ref = "grant";
+    a.candidate_id = "c1";
+    a.plan_ref = "plan1";
+    a.action = std::string(simulation_action_name(action));
+    a.grant_available = true;
+    return a;
+}
+
+SimulationPlan plan(const std::string& status) {
+    SimulationPlan p;
+    p.candidate_id = "c1";
+    p.status = status;
+    p.plan_ref = "plan1";
+    return p;
+}
+
+struct WorkflowState {
+    std::string name;
+    std::function<void(Workbench&)> setup;
+};
+
+// Each step builds on the one before it, as a user goes through a reviewed change.
+std::vector<WorkflowState> reviewed_change() {
+    const auto connected = [](Workbench& wb) {
+        wb.connection.env = env_of({{"QUORVELIN_APPROVAL_REF", "ref"}});
+        wb.connection.workspace = workspace();
+    };
+    const auto candidate = [=](Workbench& wb) {
+        connected(wb);
+        wb.workflow.current_candidate = candidate_c1();
+        wb.workflow.editor_input.text = wb.workflow.current_candidate->base_text;
+    };
+    const auto proposed = [=](Workbench& wb) {
+        candidate(wb);
+        wb.workflow.editor_input.text = "speed: 2\n";
+        wb.workflow.current_proposal = proposal_p1();
+    };
+    const auto reviewed = [=](Workbench& wb) {
+        proposed(wb);
+        wb.workflow.reviewer_input.text = "alice";
+        wb.workflow.rationale_input.text = "bounded change";
+    };
+    const auto approved = [=](Workbench& wb) {
+        reviewed(wb);
+        wb.workflow.current_approval = approval_a1();
+    };
+    const auto focused_running = [=](Workbench& wb) {
+        approved(wb);
+        wb.workflow.current_approval->grant_available = false;
+        wb.job.view_loaded = true;
+        wb.job.current_job_id = "0a1b";
+        wb.job.can_cancel = true;
+        wb.job.ownership = Ownership::Owned;
+        wb.job.phase = JobPhase::Running;
+    };
+    const auto focused_passed = [=](Workbench& wb) {
+        focused_running(wb);
+        wb.workflow.focused_check_passed = true;
+        wb.job.can_cancel = false;
+        wb.job.phase = JobPhase::Succeeded;
+    };
+    const auto committed = [=](Workbench& wb) {
+        focused_passed(wb);
+        wb.workflow.current_commit = CandidateCommit{"c1", "p1", "cc1", "b1", "h1", "j1", "committed", "local"};
+        wb.workflow.simulation_plan = plan("unprepared");
+    };
+    const auto frozen = [=](Workbench& wb) {
+        committed(wb);
+        wb.workflow.simulation_plan = plan("frozen");
+    };
+    const auto frozen_reviewed = [=](Workbench& wb) {
+        frozen(wb);
+        wb.workflow.simulation_reviewer_input.text = "carol";
+        wb.workflow.simulation_rationale_input.text = "gate on plan1";
+    };
+    const auto canonical_granted = [=](Workbench& wb) {
+        frozen_reviewed(wb);
+        wb.workflow.canonical_approval = simulation_grant(SimulationAction::CanonicalGate);
+    };
+    const auto gate_passed = [=](Workbench& wb) {
+        canonical_granted(wb);
+        wb.workflow.canonical_approval->grant_available = false;
+        wb.workflow.canonical_gate_ok = true;
+    };
+    const auto paired_granted = [=](Workbench& wb) {
+        gate_passed(wb);
+        wb.workflow.paired_approval = simulation_grant(SimulationAction::PairedSimulation);
+    };
+    return {
+        {"not connected", [](Workbench&) {}},
+        {"connected", connected},
+        {"candidate, file unedited", candidate},
+        {"candidate, file edited",
+         [=](Workbench& wb) {
+             candidate(wb);
+             wb.workflow.editor_input.text = "speed: 2\n";
+         }},
+        {"proposed, no reviewer", proposed},
+        {"proposed, reviewer given", reviewed},
+        {"approved", approved},
+        {"focused check running", focused_running},
+        {"focused check passed, its job not on view",
+         [=](Workbench& wb) {
+             focused_passed(wb);
+             wb.job.current_job_id.reset();
+         }},
+        {"focused check passed, another job running",
+         [=](Workbench& wb) {
+             focused_passed(wb);
+             wb.job.phase = JobPhase::Running;
+         }},
+        {"focused check passed", focused_passed},
+        {"committed, plan unprepared", committed},
+        {"plan frozen, no simulation reviewer", frozen},
+        {"plan frozen, simulation reviewer given", frozen_reviewed},
+        {"canonical granted", canonical_granted},
+        {"canonical gate passed", gate_passed},
+        {"paired granted", paired_granted},
+    };
+}
+
+// "Action on pane: refusal ← states" for every button that looks enabled while its press is
+// refused, the states in the order of the walk.
+std::vector<std::string> enabled_but_refused() {
+    std::vector<std::string> order;
+    std::map<std::string, std::string> states_of;
+    for (const Pane pane : {Pane::Editor, Pane::CandidateDiff, Pane::Review, Pane::SimulationPlan, Pane::Recovery}) {
+        for (const WorkflowState& state : reviewed_change()) {
+            Workbench wb;
+            wb.connection.env = env_of({});
+            state.setup(wb);
+            wb.panes.pane = pane;
+            const RuleView view{wb.connection, wb.job, wb.workflow, wb.panes};
+            for (const Action action : pane_button_actions(wb.connection, wb.panes)) {
+                if (!looks_enabled(action, view)) continue;
+                const std::optional<Refusal> refused = refusal(action, view);
+                if (!refused) continue;
+                const std::string key = std::string(action_name(action)) + " on " + std::string(pane_title(pane)) + ": " + refused->text;
+                std::string& states = states_of[key];
+                if (states.empty()) order.push_back(key);
+                else states += "; ";
+                states += state.name;
+            }
+        }
+    }
+    std::vector<std::string> found;
+    for (const std::string& key : order) found.push_back(key + " <- " + states_of[key]);
+    return found;
+}
+
+TEST(ActionRules, EnabledButRefusedStatesAreTheKnownOnes) {
+    const std::vector<std::string> expected = {
+        "StartCandidate on EDITOR · one existing service file: Connect and inspect workspace identity first <- not connected",
+        "ProposeEdit on EDITOR · one existing service file: No edit to propose; the file still matches its base text <- candidate, file unedited",
+        "ApproveEdit on Candidate diff · current proposal: Open the Review pane and inspect the exact diff first <- proposed, no reviewer; proposed, reviewer given; approved; focused check running; focused check passed, its job not on view; focused check passed, another job running; focused check passed; committed, plan unprepared; plan frozen, no simulation reviewer; plan frozen, simulation reviewer given; canonical granted; canonical gate passed; paired granted",
+        "CommitReviewed on Candidate diff · current proposal: Candidate, proposal and focused job are required <- focused check passed, its job not on view",
+        "CommitReviewed on Candidate diff · current proposal: Focused check must pass with applied mutation and verified cleanup before commit <- focused check passed, another job running",
+        "ApproveEdit on REVIEW · exact candidate proposal: Patch review input blocked before saving a key: reviewer and rationale are required and limited to 128/1024 UTF-8 bytes <- proposed, no reviewer",
+        "CommitReviewed on REVIEW · exact candidate proposal: Candidate, proposal and focused job are required <- focused check passed, its job not on view",
+        "CommitReviewed on REVIEW · exact candidate proposal: Focused check must pass with applied mutation and verified cleanup before commit <- focused check passed, another job running",
+        "ApproveCanonical on SIMULATION PLAN · backend frozen bindings: Bounded simulation reviewer and rationale are required <- plan frozen, no simulation reviewer",
+        "NewReviewedAttempt on RECOVERY · durable identities: Connect to review workspace identity first <- not connected",
+        "RecoverWorkflow on RECOVERY · durable identities: Connect and review workspace identity before recovery <- not connected",
+    };
+    const std::vector<std::string> found = enabled_but_refused();
+    std::string listed;
+    for (const std::string& line : found) listed += "  " + line + "\n";
+    EXPECT_EQ(found, expected) << "enabled but refused:\n" << listed;
+}
+
+}  // namespace
+}  // namespace lw::test
