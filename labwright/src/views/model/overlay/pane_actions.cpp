@@ -48,12 +48,6 @@ std::vector<ActionRow> chip_rows(const ConnectionState& connection, const PaneSt
 
 }  // namespace
 
-std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const ReviewWorkflow& workflow, const PaneState& panes, bool owned_active_job) {
-    const JobWatch no_job;
-    const RuleView view{connection, no_job, workflow, panes};
-    return chip_rows(connection, panes, [&](Action action) { return action == Action::CancelJob ? owned_active_job : looks_enabled(action, view); });
-}
-
 std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow, const PaneState& panes) {
     const RuleView view{connection, job, workflow, panes};
     return chip_rows(connection, panes, [&](Action action) { return looks_enabled(action, view); });

@@ -14,9 +14,7 @@ namespace lw {
 
 using ActionRow = std::vector<home::Chip>;
 
-// Zero, one or two rows, each button muted by its action's rule (workflow/actions.hpp); in
-// the first form the cancel button's rule comes decided as `owned_active_job`.
-std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const ReviewWorkflow& workflow, const PaneState& panes, bool owned_active_job);
+// Zero, one or two rows, each button muted by its action's rule (workflow/actions.hpp).
 std::vector<ActionRow> pane_action_rows(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow, const PaneState& panes);
 
 // The actions of the buttons the pane shows, row after row.

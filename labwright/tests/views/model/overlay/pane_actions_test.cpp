@@ -28,6 +28,18 @@ SimulationPlan plan(std::string status, std::vector<std::string> blockers, std::
     return p;
 }
 
+// The job on view: none, or a running one this service owns and may cancel.
+JobWatch job_on_view(bool owned_active) {
+    JobWatch job;
+    if (!owned_active) return job;
+    job.view_loaded = true;
+    job.current_job_id = "0a1b";
+    job.can_cancel = true;
+    job.ownership = Ownership::Owned;
+    job.phase = JobPhase::Running;
+    return job;
+}
+
 SimulationApproval grant(bool available) {
     SimulationApproval a;
     a.grant_available = available;
@@ -37,34 +49,34 @@ SimulationApproval grant(bool available) {
 TEST(PaneActions, EditorRow) {
     Workbench wb;
     wb.panes.pane = Pane::Editor;
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-create candidate-propose~");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-create candidate-propose~");
     wb.workflow.current_candidate = Candidate{};
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-create candidate-propose");
-    const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, false);
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-create candidate-propose");
+    const auto rows = pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes);
     EXPECT_EQ(rows[0][0].label, "Create candidate");
     EXPECT_EQ(rows[0][1].label, "Propose edit");
     wb.connection.read_only = true;
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "");
 }
 
 TEST(PaneActions, ReviewRowInBothReviewPanes) {
     for (Pane pane : {Pane::CandidateDiff, Pane::Review}) {
         Workbench wb;
         wb.panes.pane = pane;
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-approve~ focused-check~ candidate-commit~");
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-approve~ focused-check~ candidate-commit~");
         wb.workflow.current_proposal = Proposal{};
         Approval approval;
         wb.workflow.current_approval = approval;
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "candidate-approve focused-check~ candidate-commit~");
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-approve focused-check~ candidate-commit~");
         wb.workflow.current_approval->grant_available = true;
         wb.workflow.focused_check_passed = true;
-        const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, false);
+        const auto rows = pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes);
         EXPECT_EQ(describe(rows), "candidate-approve focused-check candidate-commit");
         EXPECT_EQ(rows[0][0].label, "Approve exact patch");
         EXPECT_EQ(rows[0][1].label, "Run focused check");
         EXPECT_EQ(rows[0][2].label, "Commit candidate");
         wb.connection.read_only = true;
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "");
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "");
     }
 }
 
@@ -139,14 +151,14 @@ TEST(PaneActions, SimulationRows) {
         Workbench wb;
         wb.panes.pane = Pane::SimulationPlan;
         c.setup(wb);
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), c.rows) << c.name;
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), c.rows) << c.name;
     }
 }
 
 TEST(PaneActions, SimulationLabels) {
     Workbench wb;
     wb.panes.pane = Pane::SimulationPlan;
-    const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, false);
+    const auto rows = pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes);
     ASSERT_EQ(rows.size(), 2u);
     const char* labels[] = {"Refresh plan", "Prepare simulation", "Approve canonical", "Run canonical"};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[0][i].label, labels[i]);
@@ -161,22 +173,22 @@ TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
         wb.connection.read_only = true;
         wb.panes.pane = p;
         wb.workflow.current_candidate = Candidate{};
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, true)), p == Pane::SimulationPlan ? "simulation-plan" : "") << int(p);
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes)), p == Pane::SimulationPlan ? "simulation-plan" : "") << int(p);
     }
 }
 
 TEST(PaneActions, RecoveryRowAndPanesWithoutButtons) {
     Workbench wb;
     wb.panes.pane = Pane::Recovery;
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, false)), "new-attempt resolve-prior recover-workflow cancel~");
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, wb.workflow, wb.panes, true)), "new-attempt resolve-prior recover-workflow cancel");
-    const auto rows = pane_action_rows(wb.connection, wb.workflow, wb.panes, true);
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "new-attempt resolve-prior recover-workflow cancel~");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes)), "new-attempt resolve-prior recover-workflow cancel");
+    const auto rows = pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes);
     EXPECT_EQ(rows[0][2].label, "Recover saved keys");
     EXPECT_EQ(rows[0][3].label, "Cancel owned job");
     for (Pane pane : {Pane::ServiceLogs, Pane::DemoLog, Pane::DemoDiff, Pane::ServiceResult, Pane::PairedArmInspector,
                       Pane::ServiceArtifacts, Pane::EvidenceGaps, Pane::RetainedDiagnostic}) {
         wb.panes.pane = pane;
-        EXPECT_TRUE(pane_action_rows(wb.connection, wb.workflow, wb.panes, true).empty());
+        EXPECT_TRUE(pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes).empty());
     }
 }
 
