@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "views/window.hpp"
+#include "xvfb_server.hpp"
 
 namespace lw::test {
 namespace {
@@ -56,28 +57,13 @@ TEST(FirstPaint, ChildOnTheDisplay) {
 
 TEST(FirstPaint, OnceInTheFirstSecondUnderXvfb) {
     if (std::getenv(child_flag)) GTEST_SKIP();
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb";
-    // Xvfb picks a free display and writes its number to the pipe.
-    int display_pipe[2];
-    ASSERT_EQ(pipe(display_pipe), 0);
-    const pid_t server = fork();
-    if (server == 0) {
-        close(display_pipe[0]);
-        const std::string fd = std::to_string(display_pipe[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(display_pipe[1]);
-    std::string number;
-    char c = 0;
-    while (read(display_pipe[0], &c, 1) == 1 && c != '\n') number += c;
-    close(display_pipe[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+    if (access(xvfb_path, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+    const XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb gave no display";
 
     const pid_t child = fork();
     if (child == 0) {
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", server.display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv(child_flag, "1", 1);
         execl("/proc/self/exe", "first-paint-child", "--gtest_filter=FirstPaint.ChildOnTheDisplay",
@@ -86,8 +72,6 @@ TEST(FirstPaint, OnceInTheFirstSecondUnderXvfb) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's count failed (see its output above)";
 }
