@@ -102,7 +102,17 @@ std::optional<Refusal> cancel_refusal(const RuleView& view) {
     return std::nullopt;
 }
 
-std::optional<Refusal> new_attempt_refusal(const RuleView& view) {
+std::optional<Refusal> preflight_refusal(const RuleView& view) {
+    return refused_while_active(view.job, "Existing job is still active or reconnecting; use R to inspect it", "before another submission");
+}
+
+std::optional<Refusal> preflight_claimed_refusal(const RuleView& view) {
+    if (!view.connection.workspace) return refused("Connect and open a workspace first");
+    if (!approval_ref_setting(view.connection)) return refused("QUORVELIN_APPROVAL_REF is required for reviewed preflight");
+    return std::nullopt;
+}
+
+std::optional<Refusal> new_attempt_claimed_refusal(const RuleView& view) {
     if (!view.connection.workspace) return refused("Connect to review workspace identity first");
     if (!approval_ref_setting(view.connection)) return refused("Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
     return std::nullopt;

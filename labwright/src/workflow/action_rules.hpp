@@ -1,8 +1,8 @@
 // The two rules of an action that has a control: when the control looks enabled (a muted one
-// takes no click), and when the launcher refuses the press with which text. The action rows
-// (actions.cpp) name one function of each per action, side by side, so the buttons and the
-// launchers read the same row; where the two disagree the control looks enabled and the press
-// is refused, which the table test lists.
+// takes no click), and when the launcher refuses the press with which text, before its busy
+// claim and once it holds the claim. The action rows (actions.cpp) name one function of each
+// per action, side by side, so the buttons and the launchers read the same row; where the two
+// disagree the control looks enabled and the press is refused, which the table test lists.
 #pragma once
 
 #include <optional>
@@ -54,7 +54,9 @@ bool paired_approvable(const RuleView& view);
 bool paired_runnable(const RuleView& view);
 
 std::optional<Refusal> cancel_refusal(const RuleView& view);
-std::optional<Refusal> new_attempt_refusal(const RuleView& view);
+std::optional<Refusal> preflight_refusal(const RuleView& view);
+std::optional<Refusal> preflight_claimed_refusal(const RuleView& view);
+std::optional<Refusal> new_attempt_claimed_refusal(const RuleView& view);
 std::optional<Refusal> candidate_refusal(const RuleView& view);
 std::optional<Refusal> propose_refusal(const RuleView& view);
 std::optional<Refusal> approve_refusal(const RuleView& view);

@@ -90,11 +90,13 @@ private:
 };
 
 // An action's button label (empty for an action without one), when its control looks enabled
-// and when its launcher refuses, side by side.
+// and when its launcher refuses, side by side: before the busy claim, and once the launcher
+// holds it (a busy service is said before these).
 struct ActionRules {
     std::string_view label;
     bool (*looks_enabled)(const RuleView& view) = rules::always;
     std::optional<Refusal> (*refusal)(const RuleView& view) = rules::never;
+    std::optional<Refusal> (*claimed_refusal)(const RuleView& view) = rules::never;
 };
 
 // Where the command palette lists an action: its group, its place there (1, 2, … within the
@@ -196,13 +198,14 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { launch(connect_service, wb, host); },
               {PaletteGroupIndex::ServiceAndView, 1, "Connect or reconnect"}},
     ActionRow{Action::SubmitPreflight, "SubmitPreflight", {"p"}, on_both,
-              [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); }},
+              [](Workbench& wb, Host& host, Instant) { launch(on_submit_preflight, wb, host); },
+              {}, {"Run preflight", rules::always, rules::preflight_refusal, rules::preflight_claimed_refusal}},
     ActionRow{Action::CancelJob, "CancelJob", {"c"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(cancel_job, wb, host); },
               {}, {"Cancel owned job", rules::owned_active_job, rules::cancel_refusal}},
     ActionRow{Action::NewReviewedAttempt, "NewReviewedAttempt", {"n"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(new_reviewed_attempt, wb, host); },
-              {}, {"New reviewed attempt", rules::always, rules::new_attempt_refusal}},
+              {}, {"New reviewed attempt", rules::always, rules::never, rules::new_attempt_claimed_refusal}},
     ActionRow{Action::ResolvePrior, "ResolvePrior", {"u"}, on_both,
               [](Workbench& wb, Host& host, Instant) { launch(resolve_prior, wb, host); },
               {}, {"Resolve prior"}},
@@ -321,6 +324,8 @@ std::string_view button_label(Action action) { return action_row(action).rules.l
 bool looks_enabled(Action action, const RuleView& view) { return action_row(action).rules.looks_enabled(view); }
 
 std::optional<Refusal> refusal(Action action, const RuleView& view) { return action_row(action).rules.refusal(view); }
+
+std::optional<Refusal> claimed_refusal(Action action, const RuleView& view) { return action_row(action).rules.claimed_refusal(view); }
 
 bool page_handles(ActionPage page, Action action) {
     return (action_row(action).pages & (1u << static_cast<unsigned>(page))) != 0;

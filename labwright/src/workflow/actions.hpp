@@ -91,10 +91,12 @@ std::optional<Action> bound_action(Keystroke keystroke);
 std::string_view button_label(Action action);
 
 // The action's two rules, read from its row: whether its control looks enabled, and the
-// launcher's refusal of a press (none when the launcher goes on to its guard and claim). An
+// launcher's refusal of a press, in two stages: before its guard and claim (none when it goes
+// on to them), and once it holds the busy claim (none when it goes on to its worker). An
 // action without a control looks enabled and has no refusal of its own.
 bool looks_enabled(Action action, const RuleView& view);
 std::optional<Refusal> refusal(Action action, const RuleView& view);
+std::optional<Refusal> claimed_refusal(Action action, const RuleView& view);
 
 // The page that shows the Workbench, each with its own handler set.
 enum class ActionPage : std::uint8_t { Home, Overlay };

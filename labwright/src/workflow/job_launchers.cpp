@@ -29,6 +29,38 @@ void refuse_while_busy(ConnectionState& connection, Host& host) {
     refuse_on_status_line_until(connection, host, preflight_busy_text, PassingRefusal::Until::step_ends);
 }
 
+void refuse_on_status_line(ConnectionState& connection, Host& host, Refusal refusal) {
+    if (refusal.until) return refuse_on_status_line_until(connection, host, std::move(refusal.text), *refusal.until);
+    refuse_on_status_line(connection, host, std::move(refusal.text));
+}
+
+// A submission's way to its worker, each refusal on the status line: the read-only guard, the
+// action row's refusal, the busy claim, then the row's refusal once claimed, which releases the
+// claim. The claim when all passed.
+std::optional<FlagClaim> claim_submission(Action action, ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow,
+                                          const PaneState& panes, const ThreadHandles& handles, Host& host) {
+    if (connection.read_only) {
+        refuse_on_status_line(connection, host, read_only_text);
+        return std::nullopt;
+    }
+    const RuleView view{connection, job, workflow, panes};
+    if (std::optional<Refusal> refused = refusal(action, view)) {
+        refuse_on_status_line(connection, host, std::move(*refused));
+        return std::nullopt;
+    }
+    auto claim = FlagClaim::claim(handles.mutation_busy);
+    if (!claim) {
+        refuse_while_busy(connection, host);
+        return std::nullopt;
+    }
+    if (std::optional<Refusal> refused = claimed_refusal(action, view)) {
+        claim->release();
+        refuse_on_status_line(connection, host, std::move(*refused));
+        return std::nullopt;
+    }
+    return claim;
+}
+
 }  // namespace
 
 void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles& handles, const ReviewWorkflow& workflow,
@@ -44,23 +76,9 @@ void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles&
 }
 
 void on_submit_preflight(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
-    if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
-    if (is_active_status(job.phase))
-        return refuse_on_status_line_until(
-            connection, host,
-            active_job_refusal(job, "Existing job is still active or reconnecting; use R to inspect it", "before another submission"),
-            PassingRefusal::Until::job_settles);
-    auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse_while_busy(connection, host);
-    if (!connection.workspace) {
-        claim->release();
-        return refuse_on_status_line(connection, host, "Connect and open a workspace first");
-    }
+    auto claim = claim_submission(Action::SubmitPreflight, connection, job, workflow, panes, handles, host);
+    if (!claim) return;
     auto approval_ref = approval_ref_setting(connection);
-    if (!approval_ref) {
-        claim->release();
-        return refuse_on_status_line(connection, host, "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
-    }
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();
     PreflightInputs in{takeover_link(handles, connection), *claim, *connection.workspace, *approval_ref};
@@ -79,14 +97,8 @@ void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& ho
 
 void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow,
                           const PaneState& panes, Host& host) {
-    if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
-    auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse_while_busy(connection, host);
-    // Its refusal comes after the claim: a busy service is the first thing to say.
-    if (std::optional<Refusal> blocked = refusal(Action::NewReviewedAttempt, {connection, job, workflow, panes})) {
-        claim->release();
-        return refuse_on_status_line(connection, host, std::move(blocked->text));
-    }
+    auto claim = claim_submission(Action::NewReviewedAttempt, connection, job, workflow, panes, handles, host);
+    if (!claim) return;
     auto approval_ref = approval_ref_setting(connection);
     connection.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
     host.request_render();

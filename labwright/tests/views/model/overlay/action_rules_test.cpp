@@ -171,7 +171,9 @@ std::vector<std::string> enabled_but_refused() {
             const RuleView view{wb.connection, wb.job, wb.workflow, wb.panes};
             for (const Action action : pane_button_actions(wb.connection, wb.panes)) {
                 if (!looks_enabled(action, view)) continue;
-                const std::optional<Refusal> refused = refusal(action, view);
+                // With the busy claim free, as the walk has no step in flight.
+                std::optional<Refusal> refused = refusal(action, view);
+                if (!refused) refused = claimed_refusal(action, view);
                 if (!refused) continue;
                 const std::string key = std::string(action_name(action)) + " on " + std::string(pane_title(pane)) + ": " + refused->text;
                 std::string& states = states_of[key];
