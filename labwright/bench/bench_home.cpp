@@ -78,7 +78,7 @@ void BM_HomeViewModels(benchmark::State& state) {
     const Instant now = SteadyClock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(home::workflow_strip_model(wb->scenes, wb->runs, wb->workflow));
-        benchmark::DoNotOptimize(home::task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow));
+        benchmark::DoNotOptimize(home::task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes));
         benchmark::DoNotOptimize(home::sidebar_model(wb->connection, wb->scenes, wb->runs));
         benchmark::DoNotOptimize(home::live_panel_model(wb->job, now));
         benchmark::DoNotOptimize(home::palette_groups(wb->scenes, wb->runs));

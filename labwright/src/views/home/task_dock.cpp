@@ -77,7 +77,7 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     column->addWidget(body_, 1);
 }
 
-void TaskDockSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow)); }
+void TaskDockSection::apply(const Workbench& wb, const frame::HomeFrame&) { apply_model(home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow, wb.panes)); }
 
 void TaskDockSection::apply_model(const home::TaskDockModel& m) {
     if (!theme_.renew() && last_ && *last_ == m) return;

@@ -26,6 +26,31 @@ constexpr std::array lane_rows{
 };
 static_assert(rows_in_enum_order<DockLane>(lane_rows), "lane_rows holds one row per lane, in lane order");
 
+// A lane's task button, in the order the lane shows them: a button of an action's row takes its
+// label (unless it gives its own) and its look from the row; a button that only opens a pane
+// gives its label and is never muted.
+struct LaneButton {
+    DockLane lane;
+    const char* id;
+    std::optional<Action> action;
+    const char* label = nullptr;
+    bool read_only_too = false;  // shown in a read-only window as well
+};
+
+constexpr std::array lane_buttons{
+    LaneButton{DockLane::SlicePreflight, element::home_run_preflight, Action::SubmitPreflight},
+    LaneButton{DockLane::SlicePreflight, element::home_cancel_job, Action::CancelJob},
+    LaneButton{DockLane::ReviewedChange, element::home_start_candidate, Action::StartCandidate},
+    LaneButton{DockLane::ReviewedChange, element::home_open_editor, std::nullopt, "Open editor"},
+    LaneButton{DockLane::ReviewedChange, element::home_open_review, std::nullopt, "Review change ↗"},
+    LaneButton{DockLane::SimulationEvidence, element::home_open_plan, Action::RefreshSimulationPlan, "Inspect plan", true},
+    LaneButton{DockLane::SimulationEvidence, element::home_plan_view, std::nullopt, "Plan detail", true},
+};
+
+bool shows(const LaneButton& button, const ConnectionState& connection, DockLane lane) {
+    return button.lane == lane && (button.read_only_too || !connection.read_only);
+}
+
 }  // namespace
 
 std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
@@ -47,7 +72,8 @@ std::string lane_line(const ConnectionState& connection, const JobWatch& job, co
     return {};
 }
 
-TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow) {
+TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow,
+                              const PaneState& panes) {
     const bool connected = home_connected(connection);
     const DockLane lane = job.result_lane;
     TaskDockModel m;
@@ -61,25 +87,23 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
     m.lane_title = row_of(lane_rows, lane).title;
     m.lane_description = row_of(lane_rows, lane).description;
     m.lane_line = lane_line(connection, job, workflow);
-    switch (lane) {
-        case DockLane::SlicePreflight:
-            if (connection.read_only) break;
-            m.buttons.push_back({element::home_run_preflight, "Run preflight", false, !connected});
-            m.buttons.push_back({element::home_cancel_job, std::string(button_label(Action::CancelJob)), false, !connected || !is_owned_active_job(job)});
-            break;
-        case DockLane::ReviewedChange:
-            if (connection.read_only) break;
-            m.buttons.push_back({element::home_start_candidate, std::string(button_label(Action::StartCandidate)), false, !connected});
-            m.buttons.push_back({element::home_open_editor, "Open editor", false, false});
-            m.buttons.push_back({element::home_open_review, "Review change ↗", false, false});
-            break;
-        case DockLane::SimulationEvidence:
-            m.buttons.push_back({element::home_open_plan, "Inspect plan", false, !connected || !workflow.current_candidate});
-            m.buttons.push_back({element::home_plan_view, "Plan detail", false, false});
-            break;
+    const RuleView view{connection, job, workflow, panes};
+    for (const LaneButton& button : lane_buttons) {
+        if (!shows(button, connection, lane)) continue;
+        const std::string label = button.label ? button.label : std::string(button_label(*button.action));
+        // A row's button is muted until the window is connected, then by the row's rule.
+        const bool muted = button.action && (!connected || !looks_enabled(*button.action, view));
+        m.buttons.push_back({button.id, label, false, muted});
     }
     m.results = results_model(connection, job);
     return m;
+}
+
+std::vector<std::optional<Action>> lane_button_actions(const ConnectionState& connection, DockLane lane) {
+    std::vector<std::optional<Action>> actions;
+    for (const LaneButton& button : lane_buttons)
+        if (shows(button, connection, lane)) actions.push_back(button.action);
+    return actions;
 }
 
 }  // namespace lw::home

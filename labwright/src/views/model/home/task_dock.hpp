@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/workbench.hpp"
 #include "protocol/enum_rows.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/home/results.hpp"
@@ -52,6 +54,13 @@ struct TaskDockModel {
 // The one line about the selected lane.
 std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
-TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow);
+// The buttons of an action's row take their label and look from the row (workflow/actions.hpp),
+// and are muted as well while the window is not connected.
+TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow,
+                              const PaneState& panes);
+
+// For each task button the lane shows, in order, the action whose row gives its look; none for
+// a button that only opens a pane.
+std::vector<std::optional<Action>> lane_button_actions(const ConnectionState& connection, DockLane lane);
 
 }  // namespace lw::home

@@ -74,7 +74,7 @@ TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
 TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
     auto wb = home_workbench();
     wb->job.result_lane = dock_lane_at(5);
-    const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_title, "Simulation evidence");
     EXPECT_TRUE(m.lanes[2].active);
     EXPECT_FALSE(m.lanes[0].active);
@@ -84,7 +84,7 @@ TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
 
 TEST(TaskDock, TabsAndHeightByMode) {
     auto wb = home_workbench();
-    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     ASSERT_EQ(m.tabs.size(), 5u);
     EXPECT_TRUE(m.tabs[0].active);
     EXPECT_EQ(m.tabs[4].id, "home-dock-evidence");
@@ -92,7 +92,7 @@ TEST(TaskDock, TabsAndHeightByMode) {
     EXPECT_TRUE(m.body_present);
     for (Mode mode : {Mode::Live, Mode::Compare}) {
         wb->scenes.view_mode = mode;
-        m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+        m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
         EXPECT_EQ(m.height_px, 42);
         EXPECT_FALSE(m.body_present);
         EXPECT_TRUE(m.buttons.empty());
@@ -113,7 +113,7 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
     };
     for (const Want& w : offline) {
         wb->job.result_lane = w.lane;
-        const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+        const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
         ASSERT_EQ(m.buttons.size(), w.buttons.size());
         for (std::size_t i = 0; i < w.buttons.size(); ++i) {
             EXPECT_EQ(m.buttons[i].id, w.buttons[i].first);
@@ -122,24 +122,24 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
     }
     connect(*wb);
     wb->job.result_lane = DockLane::SlicePreflight;
-    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_FALSE(m.buttons[0].muted);
     wb->job.result_lane = DockLane::SimulationEvidence;
-    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_TRUE(m.buttons[0].muted);  // no candidate yet
     wb->workflow.current_candidate = Candidate{};
-    EXPECT_FALSE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons[0].muted);
-    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons[1].label, "Plan detail");
+    EXPECT_FALSE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).buttons[0].muted);
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).buttons[1].label, "Plan detail");
 }
 
 TEST(TaskDock, ReadOnlyKeepsOnlyThePlanButtons) {
     auto wb = build_workbench(true, [](std::string_view) { return std::nullopt; });
     for (DockLane lane : {DockLane::SlicePreflight, DockLane::ReviewedChange}) {
         wb->job.result_lane = lane;
-        EXPECT_TRUE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).buttons.empty());
+        EXPECT_TRUE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).buttons.empty());
     }
     wb->job.result_lane = DockLane::SimulationEvidence;
-    const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     ASSERT_EQ(m.buttons.size(), 2u);
     EXPECT_EQ(m.buttons[0].label, "Inspect plan");
 }
@@ -152,23 +152,23 @@ TEST(TaskDock, LaneLinesFollowTheSelectedResult) {
     wb->job.phase = JobPhase::Succeeded;
     wb->job.selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
     wb->job.result_lane = DockLane::SimulationEvidence;
-    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_line, "Selected simulation job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · bounded ✓");
     wb->job.result_lane = DockLane::SlicePreflight;
-    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, "No selected preflight job");
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).lane_line, "No selected preflight job");
     wb->job.result_lane = DockLane::ReviewedChange;
-    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, "No active candidate");
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).lane_line, "No active candidate");
     wb->workflow.current_candidate = Candidate{};
-    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow).lane_line, wb->workflow.status);
+    EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).lane_line, wb->workflow.status);
     wb->job.selected_result = Json{{"check", "slice_preflight"}, {"assurance", 3}};
     wb->job.result_lane = DockLane::SlicePreflight;
-    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_line, "Selected preflight job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · unreported");
     // Without a job view the result is not the selected job's.
     wb->job.view_loaded = false;
-    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow);
+    m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_line, "No selected preflight job");
     EXPECT_EQ(m.results.headline, "No result yet");
     EXPECT_EQ(m.results.detail, "Run a service task or inspect a saved job to see its reported outcome.");
