@@ -1,12 +1,14 @@
-// Each pane button's two rules, walked over the steps of a reviewed change on every pane with
-// buttons: the states in which a button looks enabled while its press is refused are listed,
-// so a new disagreement between the buttons' look and the launchers shows here.
+// The rules of each button of an action's row, walked over the steps of a reviewed change on
+// every pane with buttons and on the home screen's dock: the states in which a button looks
+// enabled while its press is refused are listed, so a new disagreement between the buttons' look
+// and the launchers shows here.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 
 #include "core/core_test_util.hpp"
+#include "views/model/home/task_dock.hpp"
 #include "views/model/overlay/pane_actions.hpp"
 
 namespace lw::test {
@@ -61,6 +63,7 @@ struct WorkflowState {
 std::vector<WorkflowState> reviewed_change() {
     const auto connected = [](Workbench& wb) {
         wb.connection.env = env_of({{"QUORVELIN_APPROVAL_REF", "ref"}});
+        wb.connection.label = msg::connected_label;
         wb.connection.workspace = workspace();
     };
     const auto candidate = [=](Workbench& wb) {
@@ -127,6 +130,11 @@ std::vector<WorkflowState> reviewed_change() {
     return {
         {"not connected", [](Workbench&) {}},
         {"connected", connected},
+        {"connected, no approval ref",
+         [=](Workbench& wb) {
+             connected(wb);
+             wb.connection.env = env_of({});
+         }},
         {"candidate, file unedited", candidate},
         {"candidate, file edited",
          [=](Workbench& wb) {
@@ -157,25 +165,74 @@ std::vector<WorkflowState> reviewed_change() {
     };
 }
 
-// "Action on pane: refusal ← states" for every button that looks enabled while its press is
+// A button of an action's row, and whether it looks muted, as the model that shows it says.
+struct RowButton {
+    Action action;
+    bool muted;
+};
+
+// A place that shows buttons of action rows: its name, how the user comes to it, its buttons.
+struct Place {
+    std::string name;
+    std::function<void(Workbench&)> open;
+    std::function<std::vector<RowButton>(const Workbench&)> buttons;
+};
+
+std::vector<RowButton> pane_buttons(const Workbench& wb) {
+    const std::vector<Action> actions = pane_button_actions(wb.connection, wb.panes);
+    std::vector<RowButton> buttons;
+    for (const ActionRow& row : pane_action_rows(wb.connection, wb.job, wb.workflow, wb.panes))
+        for (const home::Chip& chip : row) buttons.push_back({actions.at(buttons.size()), chip.muted});
+    return buttons;
+}
+
+std::vector<RowButton> dock_buttons(const Workbench& wb) {
+    const home::TaskDockModel dock = home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow, wb.panes);
+    const std::vector<std::optional<Action>> actions = home::lane_button_actions(wb.connection, wb.job.result_lane);
+    EXPECT_EQ(actions.size(), dock.buttons.size());
+    std::vector<RowButton> buttons;
+    for (std::size_t i = 0; i < dock.buttons.size() && i < actions.size(); ++i)
+        if (actions[i]) buttons.push_back({*actions[i], dock.buttons[i].muted});
+    return buttons;
+}
+
+// Every pane with buttons, then the home screen's dock on each lane.
+std::vector<Place> places() {
+    std::vector<Place> all;
+    for (const Pane pane : {Pane::Editor, Pane::CandidateDiff, Pane::Review, Pane::SimulationPlan, Pane::Recovery})
+        all.push_back({std::string(pane_title(pane)), [pane](Workbench& wb) { wb.panes.pane = pane; }, pane_buttons});
+    for (const DockLane lane : enum_values<DockLane>()) {
+        const auto open = [lane](Workbench& wb) {
+            wb.panes.pane = Pane::Home;
+            wb.job.result_lane = lane;
+        };
+        Workbench wb;
+        open(wb);
+        all.push_back({"the dock's " + home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow, wb.panes).lane_title + " lane",
+                       open, dock_buttons});
+    }
+    return all;
+}
+
+// "Action on place: refusal <- states" for every button that looks enabled while its press is
 // refused, the states in the order of the walk.
 std::vector<std::string> enabled_but_refused() {
     std::vector<std::string> order;
     std::map<std::string, std::string> states_of;
-    for (const Pane pane : {Pane::Editor, Pane::CandidateDiff, Pane::Review, Pane::SimulationPlan, Pane::Recovery}) {
+    for (const Place& place : places()) {
         for (const WorkflowState& state : reviewed_change()) {
             Workbench wb;
             wb.connection.env = env_of({});
             state.setup(wb);
-            wb.panes.pane = pane;
+            place.open(wb);
             const RuleView view{wb.connection, wb.job, wb.workflow, wb.panes};
-            for (const Action action : pane_button_actions(wb.connection, wb.panes)) {
-                if (!looks_enabled(action, view)) continue;
+            for (const RowButton& button : place.buttons(wb)) {
+                if (button.muted) continue;
                 // With the busy claim free, as the walk has no step in flight.
-                std::optional<Refusal> refused = refusal(action, view);
-                if (!refused) refused = claimed_refusal(action, view);
+                std::optional<Refusal> refused = refusal(button.action, view);
+                if (!refused) refused = claimed_refusal(button.action, view);
                 if (!refused) continue;
-                const std::string key = std::string(action_name(action)) + " on " + std::string(pane_title(pane)) + ": " + refused->text;
+                const std::string key = std::string(action_name(button.action)) + " on " + place.name + ": " + refused->text;
                 std::string& states = states_of[key];
                 if (states.empty()) order.push_back(key);
                 else states += "; ";
@@ -201,6 +258,9 @@ TEST(ActionRules, EnabledButRefusedStatesAreTheKnownOnes) {
         "ApproveCanonical on SIMULATION PLAN · backend frozen bindings: Bounded simulation reviewer and rationale are required <- plan frozen, no simulation reviewer",
         "NewReviewedAttempt on RECOVERY · durable identities: Connect to review workspace identity first <- not connected",
         "RecoverWorkflow on RECOVERY · durable identities: Connect and review workspace identity before recovery <- not connected",
+        "NewReviewedAttempt on RECOVERY · durable identities: Set QUORVELIN_APPROVAL_REF for the new reviewed attempt <- connected, no approval ref",
+        "SubmitPreflight on the dock's Slice preflight lane: QUORVELIN_APPROVAL_REF is required for reviewed preflight <- connected, no approval ref",
+        "SubmitPreflight on the dock's Slice preflight lane: Existing job is still active or reconnecting; use R to inspect it <- focused check running; focused check passed, another job running",
     };
     const std::vector<std::string> found = enabled_but_refused();
     std::string listed;
