@@ -17,6 +17,7 @@
 #include "core/workbench.hpp"
 #include "views/model/home/home_frame.hpp"
 #include "workflow/actions.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {
@@ -87,6 +88,9 @@ public:
     virtual void dismiss_palette() {}
     // The panel inside the overlay's layer: a press outside it closes the palette.
     virtual QWidget* panel() const { return nullptr; }
+    // The query, where the window reads the palette's own keys, and the step of such a key.
+    virtual const QWidget* query_input() const { return nullptr; }
+    virtual void run_step(PaletteStep) {}
 };
 
 }  // namespace lw

@@ -79,12 +79,8 @@ protected:
         if (!widget) return false;
         auto* window = dynamic_cast<Window*>(widget->window());
         if (!window) return false;
-        // The window's own focus widget: a key sent to one window is not the business of another
-        // window's input, and an input that is not shown holds no focus worth keeping.
-        const QWidget* focus = window->focusWidget();
-        if (focus && focus->isVisible() && is_text_input(focus)) return false;
         const std::optional<Keystroke> keystroke = keystroke_of(*static_cast<QKeyEvent*>(event));
-        return keystroke && window->handle_keystroke(*keystroke);
+        return keystroke && window->route_keystroke(widget, *keystroke);
     }
 };
 
@@ -185,6 +181,8 @@ bool is_text_input(const QWidget* widget) {
 
 Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     : QWidget(parent), workbench_(std::move(workbench)), context_{*workbench_, *this}, hooks_(*this) {
+    // Every key of a window goes the one road, the palette's own keys too.
+    install_key_router();
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("workbench-root"));
     setWindowTitle(QStringLiteral("Quorvelin Labwright"));
@@ -347,6 +345,28 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool Window::route_keystroke(const QWidget* receiver, Keystroke keystroke) {
+    // A key for the palette's query is read there; otherwise the window's own focus widget
+    // decides: a key sent to one window is not the business of another window's input, and an
+    // input that is not shown holds no focus worth keeping.
+    const QWidget* query = home_->palette_overlay()->query_input();
+    const QWidget* focus = focusWidget();
+    KeyContext context = KeyContext::Workbench;
+    if (receiver == query) {
+        context = KeyContext::PaletteQuery;
+    } else if (focus && focus->isVisible() && is_text_input(focus)) {
+        if (focus != query) return false;  // the input takes the key
+        context = KeyContext::PaletteQuery;
+    }
+    const std::optional<KeyTarget> target = bound_key(context, keystroke);
+    if (!target) return false;
+    if (const PaletteStep* step = std::get_if<PaletteStep>(&*target)) {
+        home_->palette_overlay()->run_step(*step);
+        return true;
+    }
+    return handle_keystroke(keystroke);
+}
+
 bool Window::handle_keystroke(Keystroke keystroke) {
     const std::optional<Action> action = bound_action(keystroke);
     if (!action || !page_handles(page_of(*workbench_), *action)) return false;
@@ -417,11 +437,18 @@ Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& o
     return window;
 }
 
-void install_window_services() {
+void install_key_router() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     qApp->installEventFilter(new KeyRouter(qApp));
+}
+
+void install_window_services() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    install_key_router();
     set_theme_observer([] {
         QApplication::setPalette(kit_palette());
         // The whole window is painted again: a widget that reads its colours where it paints

@@ -4,8 +4,10 @@
 // for every overlay pane); the window only picks the page.
 //
 // Keys reach the Workbench through one application event filter (KeyRouter), not through
-// shortcuts: it skips key presses while a text input has the focus and otherwise dispatches the
-// bound action to the handler set of the page shown.
+// shortcuts: it reads a key press in its context (workflow/actions.hpp): in the command
+// palette's query it runs the palette's step bound to it, in any other text input it lets the
+// input take it, and otherwise it dispatches the bound action to the handler set of the page
+// shown.
 #pragma once
 
 #include <QObject>
@@ -59,7 +61,10 @@ public:
     // A callback for the next frame this window paints and flushes (after its update request,
     // or after its first expose when it was not exposed yet).
     void on_next_frame(std::function<void()> callback);
-    // A key press as the router hands it over: answers whether a handler ran.
+    // A key press as the router hands it over, read in the context of the widget it was sent
+    // to and the window's focus: answers whether a handler or a palette step ran.
+    bool route_keystroke(const QWidget* receiver, Keystroke keystroke);
+    // A key press in the context "Workbench && !Input": answers whether a handler ran.
     bool handle_keystroke(Keystroke keystroke);
     std::uint64_t render_count() const { return render_count_; }
 
@@ -106,8 +111,11 @@ struct WindowOptions {
 };
 Window* open_window(std::shared_ptr<Workbench> workbench, const WindowOptions& options);
 
-// Installs the key router (once per application) and the theme observer that re-renders
-// every open window and switches the widget kit's own colours.
+// Installs the key router (once per application; every window does on its construction).
+void install_key_router();
+
+// Installs the key router and the theme observer that re-renders every open window and
+// switches the widget kit's own colours (once per application).
 void install_window_services();
 
 // The keystroke of a key press (its key and the modifiers held), or none for a key that no

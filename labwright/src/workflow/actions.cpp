@@ -249,8 +249,35 @@ constexpr std::array action_rows{
               {}, {"Recover saved keys", rules::always, rules::recover_refusal}},
 };
 
-// Every action has a name, a body and a page that serves it; no keystroke is bound twice; the
-// listed actions of a palette group take its places 1, 2, … once each.
+// The palette's steps and their keys, read as the Workbench's are.
+struct PaletteStepRow {
+    PaletteStep value;
+    ActionKeys keys;
+};
+
+constexpr std::array palette_step_rows{
+    PaletteStepRow{PaletteStep::Previous, {"up"}},
+    PaletteStepRow{PaletteStep::Next, {"down"}},
+    PaletteStepRow{PaletteStep::Choose, {"enter"}},
+    PaletteStepRow{PaletteStep::Dismiss, {"escape"}},
+    PaletteStepRow{PaletteStep::Stay, {"tab"}},
+};
+
+// Within one context a keystroke is bound at most once, and every row has a key of its own.
+template <class Row, std::size_t N>
+consteval bool keys_bound_once(const std::array<Row, N>& rows) {
+    for (const Row& row : rows)
+        for (const Keystroke& key : row.keys) {
+            std::size_t seen = 0;
+            for (const Row& other : rows)
+                for (const Keystroke& other_key : other.keys) seen += other_key == key ? 1 : 0;
+            if (seen != 1) return false;
+        }
+    return true;
+}
+
+// Every action has a name, a body and a page that serves it; the listed actions of a palette
+// group take its places 1, 2, … once each.
 template <std::size_t N>
 consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
     for (const ActionRow& row : rows) {
@@ -265,18 +292,17 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
             }
             if (row.palette.place == 0 || row.palette.place > listed || same_place != 1) return false;
         }
-        for (const Keystroke& key : row.keys) {
-            std::size_t seen = 0;
-            for (const ActionRow& other : rows)
-                for (const Keystroke& other_key : other.keys) seen += other_key == key ? 1 : 0;
-            if (seen != 1) return false;
-        }
     }
     return true;
 }
 
 static_assert(rows_in_enum_order<Action>(action_rows), "action_rows holds one row per action, in action order");
-static_assert(actions_complete(action_rows), "every action has a name and a page, no key is bound twice, and no palette place is taken twice or skipped");
+static_assert(actions_complete(action_rows), "every action has a name and a page, and no palette place is taken twice or skipped");
+static_assert(keys_bound_once(action_rows), "no key of the Workbench is bound twice");
+static_assert(rows_in_enum_order<PaletteStep>(palette_step_rows), "palette_step_rows holds one row per step, in step order");
+static_assert(std::all_of(palette_step_rows.begin(), palette_step_rows.end(), [](const PaletteStepRow& r) { return !r.keys.empty(); }),
+              "every palette step has a key");
+static_assert(keys_bound_once(palette_step_rows), "no key of the palette is bound twice");
 
 constexpr const ActionRow& action_row(Action action) { return row_of(action_rows, action); }
 
@@ -297,12 +323,31 @@ std::string key_hint(Action action) {
     return hint + name;
 }
 
-std::optional<Action> bound_action(Keystroke keystroke) {
-    for (const ActionRow& row : action_rows)
+namespace {
+
+template <class Row, std::size_t N>
+constexpr std::optional<decltype(Row::value)> bound_in(const std::array<Row, N>& rows, Keystroke keystroke) {
+    for (const Row& row : rows)
         for (const Keystroke& key : row.keys)
             if (key == keystroke) return row.value;
     return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<KeyTarget> bound_key(KeyContext context, Keystroke keystroke) {
+    switch (context) {
+    case KeyContext::Workbench:
+        if (const std::optional<Action> action = bound_in(action_rows, keystroke)) return *action;
+        return std::nullopt;
+    case KeyContext::PaletteQuery:
+        if (const std::optional<PaletteStep> step = bound_in(palette_step_rows, keystroke)) return *step;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<Action> bound_action(Keystroke keystroke) { return bound_in(action_rows, keystroke); }
 
 ActionPage page_of(const Workbench& wb) { return wb.panes.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
 

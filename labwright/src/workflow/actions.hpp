@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/workbench.hpp"
@@ -82,6 +83,21 @@ std::string key_hint(Action action);
 
 // The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);
+
+// The steps of the command palette's own keys, read while its query has the focus (there the
+// Workbench's bindings do not act, as in any input): move the selection, choose the selected
+// item, dismiss (a query first, then the palette), and stay (the query is the palette's one stop).
+enum class PaletteStep : std::uint8_t { Previous, Next, Choose, Dismiss, Stay };
+
+// Where a key press is read: the Workbench outside its inputs ("Workbench && !Input"), or the
+// command palette's query. Every other input takes its keys as typed.
+enum class KeyContext : std::uint8_t { Workbench, PaletteQuery };
+
+// What a keystroke is bound to: an action of the Workbench or a step of the palette.
+using KeyTarget = std::variant<Action, PaletteStep>;
+
+// The target a keystroke is bound to in the context; none for an unbound one.
+std::optional<KeyTarget> bound_key(KeyContext context, Keystroke keystroke);
 
 // The action a keystroke is bound to, in the context "Workbench && !Input"; none for an
 // unbound one.

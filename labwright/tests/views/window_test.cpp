@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "core/theme.hpp"
@@ -329,6 +330,13 @@ TEST_F(WindowTest, HomeHeaderAndFooterTexts) {
     EXPECT_EQ(text_of("home-context"), "unopened / no run selected");
     EXPECT_EQ(text_of("home-connect"), "Connect");
     EXPECT_EQ(text_of("palette-open"), "Search  Ctrl K");
+    // The chips keep their labels; their tooltips name their keys, as the search field does
+    // (once laid out: a chip cut short shows its whole label there instead).
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const auto& [id, tip] : {std::pair{"home-runs", "Runs  g"}, std::pair{"home-connect", "Connect  r"},
+                                  std::pair{"theme-toggle", light_theme() ? "Dark theme  t" : "Light theme  t"}})
+        EXPECT_EQ(w->findChild<QWidget*>(QString::fromLatin1(id))->toolTip(), QString::fromUtf8(tip)) << id;
     EXPECT_EQ(text_of("home-footer-operations"), "Read-only inspection");
     EXPECT_EQ(text_of("home-footer-commands"), "No live robot commands");
     // Selected wins over disabled: Replay is drawn selected, Compare muted.

@@ -95,6 +95,33 @@ TEST(Keys, OnlyNameableKeysAndHintsFromTheTable) {
     EXPECT_EQ(key_hint(Action::ProposeEdit), "");
 }
 
+// In the palette's query only the palette's own keys are bound: a letter a Workbench action
+// holds types into the query, and a key both hold does the palette's step there.
+TEST(Keys, ThePalettesQueryReadsOnlyItsOwnKeys) {
+    const struct {
+        const char* key;
+        std::optional<KeyTarget> in_workbench;
+        std::optional<KeyTarget> in_query;
+    } cases[] = {
+        {"up", Action::SelectPrevious, PaletteStep::Previous},
+        {"down", Action::SelectNext, PaletteStep::Next},
+        {"escape", Action::CloseOverlay, PaletteStep::Dismiss},
+        {"enter", std::nullopt, PaletteStep::Choose},
+        {"tab", std::nullopt, PaletteStep::Stay},
+        {"p", Action::SubmitPreflight, std::nullopt},
+        {"g", Action::ShowRuns, std::nullopt},
+        {"k", Action::SelectPrevious, std::nullopt},
+        {"ctrl-k", Action::OpenPalette, std::nullopt},
+        {"space", Action::PlayPause, std::nullopt},
+        {"1", Action::ModeReplay, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Keystroke keystroke = *parse_keystroke(c.key);
+        EXPECT_EQ(bound_key(KeyContext::Workbench, keystroke), c.in_workbench) << c.key;
+        EXPECT_EQ(bound_key(KeyContext::PaletteQuery, keystroke), c.in_query) << c.key;
+    }
+}
+
 TEST(Keys, ThePageDecidesWhetherAKeyActs) {
     // Home-only keys do nothing over a pane; pane-only keys do nothing on the home screen.
     auto wb = build_workbench(false, {});

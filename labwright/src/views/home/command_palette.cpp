@@ -1,7 +1,6 @@
 #include "views/home/command_palette.hpp"
 
 #include <QGraphicsDropShadowEffect>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -22,16 +21,6 @@ namespace {
 
 constexpr int key_role = Qt::UserRole + 1;
 
-// The palette's keys while its query has the focus, read as the window reads every key press
-// (keystroke_of); any other key types into the query.
-struct PaletteKey {
-    Keystroke key;
-    PaletteStep step;
-};
-constexpr PaletteKey palette_keys[] = {
-    {"up", PaletteStep::Previous},  {"down", PaletteStep::Next}, {"enter", PaletteStep::Choose},
-    {"escape", PaletteStep::Dismiss}, {"tab", PaletteStep::Stay},
-};
 constexpr int text_indent = 12;
 
 // Headings and rows alike start 12 px in from the panel's border; the selected row is filled
@@ -83,7 +72,6 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
     query_ = new QLineEdit(panel_);
     query_->setObjectName(QStringLiteral("palette-query"));
     query_->setPlaceholderText(QString::fromUtf8(home::palette_placeholder));
-    query_->installEventFilter(this);
     column->addWidget(query_);
     list_ = new QListWidget(panel_);
     list_->setObjectName(QStringLiteral("palette-list"));
@@ -187,16 +175,7 @@ void CommandPaletteSection::move_selection(int step) {
     }
 }
 
-bool CommandPaletteSection::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == query_ && event->type() == QEvent::KeyPress)
-        if (const std::optional<Keystroke> keystroke = keystroke_of(*static_cast<QKeyEvent*>(event)))
-            for (const PaletteKey& row : palette_keys)
-                if (row.key == *keystroke) {
-                    run_step(row.step);
-                    return true;
-                }
-    return PaletteSection::eventFilter(watched, event);
-}
+const QWidget* CommandPaletteSection::query_input() const { return query_; }
 
 void CommandPaletteSection::run_step(PaletteStep step) {
     switch (step) {

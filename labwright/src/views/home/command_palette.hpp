@@ -1,5 +1,6 @@
 // The command palette "palette-overlay": a query line over a grouped list, with its own keys
-// (Up, Down, Enter, Escape, Tab), read as the window reads every key press. It is built once
+// (Up, Down, Enter, Escape, Tab), which the window's key router reads in the query's context
+// and hands over as steps (workflow/actions.hpp). It is built once
 // per window and refreshed from the Workbench on every render without losing its query or
 // selection. A choice closes it first; the chosen
 // item's action runs queued after that, so an action that opens something finds it closed.
@@ -18,9 +19,6 @@ class QListWidgetItem;
 
 namespace lw {
 
-// What a key of the palette's own does.
-enum class PaletteStep : std::uint8_t { Previous, Next, Choose, Dismiss, Stay };
-
 class CommandPaletteSection : public PaletteSection {
     Q_OBJECT
 public:
@@ -30,6 +28,8 @@ public:
     void dismiss_palette() override;
 
     QWidget* panel() const override { return panel_; }
+    const QWidget* query_input() const override;
+    void run_step(PaletteStep step) override;
     QLineEdit* query() const { return query_; }
     QListWidget* list() const { return list_; }
     // The key of the selected item, empty when none.
@@ -37,13 +37,9 @@ public:
     // Chooses the item with this key as Enter or a click would.
     void choose(const std::string& key);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void refilter();
     void move_selection(int step);
-    void run_step(PaletteStep step);
     void run_choice(const home::PaletteItem& item);
     void close_overlay_from_palette();
 

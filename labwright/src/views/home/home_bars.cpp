@@ -1,4 +1,5 @@
 #include "views/home/home_bars.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 
 #include <QFontMetricsF>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,29 +26,31 @@ namespace {
 
 constexpr const char* more_id = "home-header-more";
 
-// One right-end control: its element id, how it is made, and how the header model sets it.
+// One right-end control: its element id, how it is made, how its model sets it, and the action
+// whose key its tooltip names beside its label (none where the control has no key or shows it
+// in its text).
 struct HeaderControlRow {
     HeaderControl value;
     const char* id;
     kit::Chip* (*make)(QWidget* parent, const char* id);
-    void (*apply)(kit::Chip* chip, const frame::HomeHeader& header);
+    void (*apply)(kit::Chip* chip, const frame::ChipModel& model);
+    std::optional<Action> key_of = std::nullopt;
 };
 
 kit::Chip* plain_chip(QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id)); }
+void apply_chip(kit::Chip* chip, const frame::ChipModel& m) { chip->apply(m.label, m.active, m.muted); }
 
 constexpr std::array header_control_rows{
     HeaderControlRow{HeaderControl::Search, element::palette_open,
                      [](QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id), kit::Chip::Look::Field); },
-                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply_field(h.search_text); }},
-    HeaderControlRow{HeaderControl::Runs, element::home_runs, plain_chip,
-                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply(h.runs.label, h.runs.active, h.runs.muted); }},
-    HeaderControlRow{HeaderControl::Details, element::home_open_inspector, plain_chip,
-                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply(h.details.label, h.details.active, h.details.muted); }},
-    HeaderControlRow{HeaderControl::Connect, element::home_connect, plain_chip,
-                     [](kit::Chip* chip, const frame::HomeHeader& h) { chip->apply(h.connect.label, h.connect.active, h.connect.muted); }},
+                     [](kit::Chip* chip, const frame::ChipModel& m) { chip->apply_field(m.label); }},
+    HeaderControlRow{HeaderControl::Runs, element::home_runs, plain_chip, apply_chip, Action::ShowRuns},
+    HeaderControlRow{HeaderControl::Details, element::home_open_inspector, plain_chip, apply_chip},
+    HeaderControlRow{HeaderControl::Connect, element::home_connect, plain_chip, apply_chip, Action::ConnectService},
     HeaderControlRow{HeaderControl::Theme, element::theme_toggle,
                      [](QWidget* parent, const char*) -> kit::Chip* { return new kit::ThemeToggle(parent); },
-                     [](kit::Chip* chip, const frame::HomeHeader&) { static_cast<kit::ThemeToggle*>(chip)->apply(); }},
+                     [](kit::Chip* chip, const frame::ChipModel&) { static_cast<kit::ThemeToggle*>(chip)->apply(); },
+                     Action::ToggleTheme},
 };
 static_assert(rows_in_enum_order<HeaderControl>(header_control_rows), "one row per header control, in header order");
 constexpr const char* brand_mark = "◇";
@@ -180,7 +184,12 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     if (h.stop) stop_->apply(h.stop->label, h.stop->active, h.stop->muted);
     safety_->apply(h.safety.text, h.safety.tone);
 
-    for (const HeaderControlRow& r : header_control_rows) r.apply(controls_[static_cast<std::size_t>(r.value)], h);
+    for (const HeaderControlRow& r : header_control_rows) {
+        kit::Chip* chip = controls_[static_cast<std::size_t>(r.value)];
+        r.apply(chip, h.control(r.value));
+        // The key as the search field shows its own: "Runs  g".
+        if (r.key_of) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(key_hint(*r.key_of)));
+    }
     more_->apply("⋯", menu_open(), false);
     fit();
 }

@@ -18,12 +18,6 @@
 
 namespace lw {
 
-// The controls at the header's right end, in header order; the ones that leave the row for the
-// menu go from the end. Their rows (element id, make, apply) are in home_bars.cpp; the
-// constructor, the fitting, the placing, the menu and the apply all walk them.
-enum class HeaderControl : std::uint8_t { Search, Runs, Details, Connect, Theme };
-inline constexpr std::size_t header_control_count = enum_count<HeaderControl>();
-
 // Every header control is whole, in the row or in the header's menu. Where the row cannot
 // hold them all, the context line gives way first (down to 80 px); then the controls leave the
 // row from its right end (theme, connect, Details, Runs, Search) for the menu that the "⋯" chip

@@ -26,6 +26,22 @@ HomeValues home_values(const ConnectionState& connection, const SceneStates& sce
     return v;
 }
 
+namespace {
+
+// A control's model; a control left out here does not build.
+ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeValues& v) {
+    switch (control) {
+    case HeaderControl::Search: return {element::palette_open, "Search  " + key_hint(Action::OpenPalette), false, false};
+    case HeaderControl::Runs: return {element::home_runs, "Runs", wb.panes.sheet_open(), false};
+    case HeaderControl::Details: return {element::home_open_inspector, "Details", false, false};
+    case HeaderControl::Connect: return {element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
+    case HeaderControl::Theme: return {element::theme_toggle, {}, false, false};
+    }
+    return {};
+}
+
+}  // namespace
+
 HomeFrame home_frame(const Workbench& wb, Instant now) {
     HomeFrame f;
     f.values = home_values(wb.connection, wb.scenes, wb.job, now);
@@ -48,10 +64,8 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
         if (!wb.connection.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb.job)};
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
-    h.search_text = "Search  " + key_hint(Action::OpenPalette);
-    h.runs = ChipModel{element::home_runs, "Runs", wb.panes.sheet_open(), false};
-    h.details = ChipModel{element::home_open_inspector, "Details", false, false};
-    h.connect = ChipModel{element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
+    for (const HeaderControl control : enum_values<HeaderControl>())
+        h.controls[static_cast<std::size_t>(control)] = header_control(control, wb, v);
 
     HomeFooter& ft = f.footer;
     ft.connection = {wb.connection.label, v.connected ? Slot::Success : Slot::Warning};

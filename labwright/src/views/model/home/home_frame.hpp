@@ -12,10 +12,22 @@
 
 #include "core/theme.hpp"
 #include "core/workbench.hpp"
+#include "protocol/enum_rows.hpp"
 #include "scene/clock.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/home/live_panel.hpp"
 #include "workflow/modes.hpp"
+
+namespace lw {
+
+// The controls at the header's right end, in header order; the ones that leave the row for the
+// menu go from the end. Each has its model in `HomeHeader::controls` (one case of a switch in
+// home_frame.cpp) and its row in views/home/home_bars.cpp (element id, make, apply), which the
+// bar's constructor, fitting, placing, menu and apply all walk.
+enum class HeaderControl : std::uint8_t { Search, Runs, Details, Connect, Theme };
+inline constexpr std::size_t header_control_count = enum_count<HeaderControl>();
+
+}  // namespace lw
 
 namespace lw::frame {
 
@@ -75,10 +87,10 @@ struct HomeHeader {
     std::optional<std::string> live_clock;  // Live only
     std::optional<ChipModel> stop;         // Live and writable only
     PillModel safety;
-    std::string search_text;
-    ChipModel runs;
-    ChipModel details;
-    ChipModel connect;
+    // By HeaderControl: the search field's text, the chips' labels and states (the theme
+    // toggle's label is the toggle's own).
+    std::array<ChipModel, header_control_count> controls;
+    const ChipModel& control(HeaderControl c) const { return controls[static_cast<std::size_t>(c)]; }
 };
 
 struct HomeFooter {

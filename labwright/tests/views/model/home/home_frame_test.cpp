@@ -33,10 +33,10 @@ TEST(HomeFrame, FreshWorkbench) {
     EXPECT_EQ(f.header.modes[2], (ModeButtonModel{"mode-compare", "3", "Compare", false, false}));
     EXPECT_FALSE(f.header.freshness || f.header.live_clock || f.header.stop);
     EXPECT_EQ(f.header.safety, (PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral}));
-    EXPECT_EQ(f.header.search_text, "Search  Ctrl K");
-    EXPECT_EQ(f.header.runs, (ChipModel{"home-runs", "Runs", false, false}));
-    EXPECT_EQ(f.header.details, (ChipModel{"home-open-inspector", "Details", false, false}));
-    EXPECT_EQ(f.header.connect, (ChipModel{"home-connect", "Connect", false, false}));
+    EXPECT_EQ(f.header.control(HeaderControl::Search), (ChipModel{"palette-open", "Search  Ctrl K", false, false}));
+    EXPECT_EQ(f.header.control(HeaderControl::Runs), (ChipModel{"home-runs", "Runs", false, false}));
+    EXPECT_EQ(f.header.control(HeaderControl::Details), (ChipModel{"home-open-inspector", "Details", false, false}));
+    EXPECT_EQ(f.header.control(HeaderControl::Connect), (ChipModel{"home-connect", "Connect", false, false}));
     EXPECT_EQ(f.footer.connection, (SlotText{"offline · cached fixture", Slot::Warning}));
     EXPECT_EQ(f.footer.operations, (SlotText{"Local manual operations", Slot::SecondaryText}));
     EXPECT_FALSE(f.footer.source);
@@ -66,7 +66,7 @@ TEST(HomeFrame, ConnectedNeedsTheExactLabelAndAWorkspace) {
         EXPECT_EQ(f.values.connected, c.connected) << c.label;
         EXPECT_EQ(f.header.context_line,
                   std::string(c.connected ? "slice" : "unopened") + " / Canonical gate · 0a1b2c3d");
-        EXPECT_EQ(f.header.connect.label, c.connected ? "Reconnect" : "Connect");
+        EXPECT_EQ(f.header.control(HeaderControl::Connect).label, c.connected ? "Reconnect" : "Connect");
         EXPECT_EQ(f.footer.connection.slot, c.connected ? Slot::Success : Slot::Warning);
     }
 }
@@ -158,7 +158,7 @@ TEST(HomeFrame, PaletteWinsOverTheRunsSheet) {
     wb->panes.overlay = HomeOverlay::RunsSheet;
     HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_EQ(f.layout.overlay, HomeOverlay::RunsSheet);
-    EXPECT_TRUE(f.header.runs.active);
+    EXPECT_TRUE(f.header.control(HeaderControl::Runs).active);
     wb->panes.overlay = HomeOverlay::Palette;
     EXPECT_EQ(home_frame(*wb, Instant{}).layout.overlay, HomeOverlay::Palette);
 }
