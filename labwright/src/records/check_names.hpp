@@ -20,17 +20,12 @@ namespace lw {
 // them and is shown as it came.
 enum class Check : std::uint8_t { SlicePreflight, FocusedCheck, SimulationPrepare, CanonicalGate, PairedSimulation };
 
-struct CheckRow {
-    Check value;
-    std::string_view name;
-};
-
 inline constexpr std::array check_rows{
-    CheckRow{Check::SlicePreflight, "slice_preflight"},
-    CheckRow{Check::FocusedCheck, "focused_check"},
-    CheckRow{Check::SimulationPrepare, "simulation_prepare"},
-    CheckRow{Check::CanonicalGate, "canonical_gate"},
-    CheckRow{Check::PairedSimulation, "paired_simulation"},
+    WordRow<Check>{Check::SlicePreflight, "slice_preflight"},
+    WordRow<Check>{Check::FocusedCheck, "focused_check"},
+    WordRow<Check>{Check::SimulationPrepare, "simulation_prepare"},
+    WordRow<Check>{Check::CanonicalGate, "canonical_gate"},
+    WordRow<Check>{Check::PairedSimulation, "paired_simulation"},
 };
 static_assert(rows_in_enum_order<Check>(check_rows));
 
@@ -63,14 +58,9 @@ namespace lw {
 // answer) and written where it leaves (a request); a word that is neither has no action.
 enum class SimulationAction : std::uint8_t { CanonicalGate, PairedSimulation };
 
-struct SimulationActionRow {
-    SimulationAction value;
-    std::string_view name;
-};
-
 inline constexpr std::array simulation_action_rows{
-    SimulationActionRow{SimulationAction::CanonicalGate, check_name(Check::CanonicalGate)},
-    SimulationActionRow{SimulationAction::PairedSimulation, check_name(Check::PairedSimulation)},
+    WordRow<SimulationAction>{SimulationAction::CanonicalGate, check_name(Check::CanonicalGate)},
+    WordRow<SimulationAction>{SimulationAction::PairedSimulation, check_name(Check::PairedSimulation)},
 };
 static_assert(rows_in_enum_order<SimulationAction>(simulation_action_rows));
 

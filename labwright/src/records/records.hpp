@@ -288,15 +288,10 @@ struct CandidateCommit {
 // word permits neither and is shown as it came.
 enum class PlanStatus : std::uint8_t { Unprepared, Preparing, Frozen };
 
-struct PlanStatusRow {
-    PlanStatus value;
-    std::string_view name;
-};
-
 inline constexpr std::array plan_status_rows{
-    PlanStatusRow{PlanStatus::Unprepared, "unprepared"},
-    PlanStatusRow{PlanStatus::Preparing, "preparing"},
-    PlanStatusRow{PlanStatus::Frozen, "frozen"},
+    WordRow<PlanStatus>{PlanStatus::Unprepared, "unprepared"},
+    WordRow<PlanStatus>{PlanStatus::Preparing, "preparing"},
+    WordRow<PlanStatus>{PlanStatus::Frozen, "frozen"},
 };
 static_assert(rows_in_enum_order<PlanStatus>(plan_status_rows));
 
@@ -398,15 +393,10 @@ struct SceneClock {
 // "ready" to play, or that it "failed". Any other word is shown as a failure.
 enum class SceneSummaryStatus : std::uint8_t { Preparing, Ready, Failed };
 
-struct SceneSummaryStatusRow {
-    SceneSummaryStatus value;
-    std::string_view name;
-};
-
 inline constexpr std::array scene_summary_status_rows{
-    SceneSummaryStatusRow{SceneSummaryStatus::Preparing, "preparing"},
-    SceneSummaryStatusRow{SceneSummaryStatus::Ready, "ready"},
-    SceneSummaryStatusRow{SceneSummaryStatus::Failed, "failed"},
+    WordRow<SceneSummaryStatus>{SceneSummaryStatus::Preparing, "preparing"},
+    WordRow<SceneSummaryStatus>{SceneSummaryStatus::Ready, "ready"},
+    WordRow<SceneSummaryStatus>{SceneSummaryStatus::Failed, "failed"},
 };
 static_assert(rows_in_enum_order<SceneSummaryStatus>(scene_summary_status_rows));
 

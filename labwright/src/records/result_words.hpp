@@ -46,12 +46,7 @@ struct WordRows<Outcome> {
 // A focused check result's "mutation": the candidate's edit was applied.
 enum class Mutation : std::uint8_t { Applied };
 
-struct MutationRow {
-    Mutation value;
-    std::string_view name;
-};
-
-inline constexpr std::array mutation_rows{MutationRow{Mutation::Applied, "applied"}};
+inline constexpr std::array mutation_rows{WordRow<Mutation>{Mutation::Applied, "applied"}};
 static_assert(rows_in_enum_order<Mutation>(mutation_rows));
 
 template <>
@@ -62,12 +57,7 @@ struct WordRows<Mutation> {
 // A result's "behavioral_result": the behaviour was explicitly not tested.
 enum class Behavior : std::uint8_t { NotRun };
 
-struct BehaviorRow {
-    Behavior value;
-    std::string_view name;
-};
-
-inline constexpr std::array behavior_rows{BehaviorRow{Behavior::NotRun, "not_run"}};
+inline constexpr std::array behavior_rows{WordRow<Behavior>{Behavior::NotRun, "not_run"}};
 static_assert(rows_in_enum_order<Behavior>(behavior_rows));
 
 template <>

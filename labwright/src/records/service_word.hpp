@@ -14,6 +14,13 @@
 
 namespace lw {
 
+// A row of a word table that says no more than a value's name on the wire.
+template <class E>
+struct WordRow {
+    E value;
+    std::string_view name;
+};
+
 // Which checked table names the values of E: specialise with `static constexpr const auto& rows`.
 template <class E>
 struct WordRows;

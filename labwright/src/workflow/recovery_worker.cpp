@@ -268,7 +268,7 @@ struct Replay {
     // Each simulation action: its grant, then its run.
     Result<void> replay_simulation_actions() {
         WorkflowCache& cache = *this->cache;
-        for (const SimulationActionRow& row : simulation_action_rows) {
+        for (const WordRow<SimulationAction>& row : simulation_action_rows) {
             const std::string action(row.name);
             SimulationActionCache& slot = action_slot(cache, row.value);
             auto grant = replay<SimulationApproval>({
