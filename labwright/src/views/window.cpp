@@ -364,16 +364,20 @@ bool Window::route_keystroke(const QWidget* receiver, Keystroke keystroke) {
         home_->palette_overlay()->run_step(*step);
         return true;
     }
-    return handle_keystroke(keystroke);
+    return run_key_action(std::get<Action>(*target));
 }
 
 bool Window::handle_keystroke(Keystroke keystroke) {
     const std::optional<Action> action = bound_action(keystroke);
-    if (!action || !page_handles(page_of(*workbench_), *action)) return false;
+    return action && run_key_action(*action);
+}
+
+bool Window::run_key_action(Action action) {
+    if (!page_handles(page_of(*workbench_), action)) return false;
     // A key that acts takes the input: the header's menu goes first, so it does not stay open
     // above what the key opens.
     home_->overlays()->key_acted();
-    return dispatch_action(*action, page_of(*workbench_), *workbench_, *this);
+    return dispatch_action(action, page_of(*workbench_), *workbench_, *this);
 }
 
 void Window::closeEvent(QCloseEvent* event) {

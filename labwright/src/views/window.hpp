@@ -82,6 +82,8 @@ protected:
     void focusOutEvent(QFocusEvent*) override {}
 
 private:
+    // The bound action of a key, when the page shown handles it.
+    bool run_key_action(Action action);
     void pump_turn();
     void schedule_render();
     bool exposed() const;

@@ -43,6 +43,13 @@ std::optional<Refusal> refused_while_active(const JobWatch& job, std::string wai
     return Refusal{active_job_refusal(job, std::move(waiting), before), PassingRefusal::Until::job_settles};
 }
 
+// A submission needs the workspace and the approval reference, each refusal in its own words.
+std::optional<Refusal> needs_workspace_and_approval_ref(const RuleView& view, std::string no_workspace, std::string no_ref) {
+    if (!view.connection.workspace) return refused(std::move(no_workspace));
+    if (!approval_ref_setting(view.connection)) return refused(std::move(no_ref));
+    return std::nullopt;
+}
+
 std::optional<Refusal> approve_simulation_refusal(const RuleView& view) {
     const ReviewWorkflow& workflow = view.workflow;
     if (!workflow.current_candidate || !workflow.simulation_plan) return refused("Inspect the frozen backend plan before approval");
@@ -107,15 +114,13 @@ std::optional<Refusal> preflight_refusal(const RuleView& view) {
 }
 
 std::optional<Refusal> preflight_claimed_refusal(const RuleView& view) {
-    if (!view.connection.workspace) return refused("Connect and open a workspace first");
-    if (!approval_ref_setting(view.connection)) return refused("QUORVELIN_APPROVAL_REF is required for reviewed preflight");
-    return std::nullopt;
+    return needs_workspace_and_approval_ref(view, "Connect and open a workspace first",
+                                            "QUORVELIN_APPROVAL_REF is required for reviewed preflight");
 }
 
 std::optional<Refusal> new_attempt_claimed_refusal(const RuleView& view) {
-    if (!view.connection.workspace) return refused("Connect to review workspace identity first");
-    if (!approval_ref_setting(view.connection)) return refused("Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
-    return std::nullopt;
+    return needs_workspace_and_approval_ref(view, "Connect to review workspace identity first",
+                                            "Set QUORVELIN_APPROVAL_REF for the new reviewed attempt");
 }
 
 std::optional<Refusal> candidate_refusal(const RuleView& view) {
