@@ -263,7 +263,7 @@ constexpr std::array palette_step_rows{
     PaletteStepRow{PaletteStep::Stay, {"tab"}},
 };
 
-// Within one context a keystroke is bound at most once, and every row has a key of its own.
+// Within one context a keystroke is bound at most once.
 template <class Row, std::size_t N>
 consteval bool keys_bound_once(const std::array<Row, N>& rows) {
     for (const Row& row : rows)
