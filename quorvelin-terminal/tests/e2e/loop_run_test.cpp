@@ -362,6 +362,17 @@ TEST(LoopE2E, KeysTypedDuringASlowFirstLoadApplyAfterIt) {
     }
 }
 
+// Keys typed before a short first load has ended, while the terminal is not set up yet, wait in
+// its input and are the loop's first events.
+TEST(LoopE2E, KeysTypedBeforeTheTerminalIsSetUpApplyAfterTheLoad) {
+    LoopProgram p(sample_json());
+    p.keys("4");  // sent with the start, before the program has read its session
+    p.keys("j");
+    ASSERT_TRUE(p.wait_for("Nodes·2/"));
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0"));
+}
+
 // The status row of the screen captured once, when the reload's note is on it; nullopt when
 // no capture showed it (the reload ended first) within a few seconds.
 std::optional<std::string> status_while_reloading(const LoopProgram& p, std::size_t row) {
