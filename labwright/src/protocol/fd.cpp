@@ -62,7 +62,13 @@ Result<void> send_all(int fd, std::string_view bytes, std::optional<Deadline> de
     return write_loop(bytes, [fd, deadline](std::string_view rest) -> ssize_t {
         const int flags = deadline ? next_wait_flags(fd, SO_SNDTIMEO, *deadline) : 0;
         if (flags < 0) return -1;
-        return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL | flags);
+        // A request is not finished late: the service acts on a whole one, whose answer the
+        // caller would no longer wait for.
+        if (flags == MSG_DONTWAIT) {
+            errno = EAGAIN;
+            return -1;
+        }
+        return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
     });
 }
 

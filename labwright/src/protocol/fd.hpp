@@ -46,7 +46,7 @@ using Deadline = std::chrono::steady_clock::time_point;
 int next_wait_flags(int fd, int option, Deadline deadline);
 
 // The same for a socket, through send(2) without SIGPIPE when the peer has gone; with a
-// deadline, every send waits at most what is left of it.
+// deadline, every send waits at most what is left of it, and none is made once it has passed.
 Result<void> send_all(int fd, std::string_view bytes, std::optional<Deadline> deadline = std::nullopt);
 
 }  // namespace lw
