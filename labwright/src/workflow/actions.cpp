@@ -259,7 +259,9 @@ constexpr std::array palette_step_rows{
     PaletteStepRow{PaletteStep::Next, {"down"}},
     PaletteStepRow{PaletteStep::Choose, {"enter"}},
     PaletteStepRow{PaletteStep::Dismiss, {"escape"}},
-    PaletteStepRow{PaletteStep::Stay, {"tab"}},
+    // Ctrl+K opens the palette that is open already: it stays as it is (the query's own
+    // Ctrl+K would cut the query after the cursor).
+    PaletteStepRow{PaletteStep::Stay, {"tab", "ctrl-k"}},
 };
 
 // Within one context a keystroke is bound at most once.

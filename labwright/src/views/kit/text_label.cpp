@@ -43,6 +43,15 @@ void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int we
     update_tip();
 }
 
+void TextLabel::keep_end(std::string_view end) {
+    const QString kept = QString::fromUtf8(end.data(), static_cast<qsizetype>(end.size()));
+    if (kept == kept_end_) return;
+    kept_end_ = kept;
+    measures_.shown_width = -1;
+    update_tip();
+    update();
+}
+
 TextLabel::Measures& TextLabel::measures() const {
     ensurePolished();
     MeasureKey key{text(),   font(),        contentsMargins(), minimumSize(), maximumWidth(),
@@ -127,10 +136,22 @@ QString TextLabel::shown_text() const {
     if (m.shown_width != width) {
         const QString line = one_line();
         if (m.whole < 0) m.whole = QFontMetricsF(font()).horizontalAdvance(line);
-        m.shown = cut_right(fontMetrics(), line, m.whole, width);
+        m.shown = cut(line, m.whole, width);
         m.shown_width = width;
     }
     return m.shown;
+}
+
+QString TextLabel::cut(const QString& line, qreal whole, int width) const {
+    const QFontMetrics metrics = fontMetrics();
+    if (whole <= width || kept_end_.isEmpty() || line.size() <= kept_end_.size() || !line.endsWith(kept_end_))
+        return cut_right(metrics, line, whole, width);
+    const QString head = line.first(line.size() - kept_end_.size());
+    const int room = width - metrics.horizontalAdvance(kept_end_);
+    const QString shown_head = cut_right(metrics, head, QFontMetricsF(font()).horizontalAdvance(head), room);
+    // No letter of the head left beside the end: the whole text is cut at the right instead.
+    if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, line, whole, width);
+    return shown_head + kept_end_;
 }
 
 void TextLabel::update_tip() {
