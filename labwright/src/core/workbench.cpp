@@ -43,9 +43,12 @@ void answer_shows_pane(PaneState& panes, Pane pane, std::string_view answer) {
 }
 
 std::string footer_status(const PaneState& panes, const std::string& status_line) {
+    // Said while the keys are held, when the user typed on as the page moved; at other times
+    // the status line alone, as it was.
+    if (!panes.keys_held) return status_line;
     std::string text = panes.moved_by;
-    if (panes.keys_held) text += std::string(text.empty() ? "" : " · ") + "keys held until a click, Escape or a pause";
-    if (!status_line.empty()) text += (text.empty() ? "" : " · ") + status_line;
+    text += std::string(text.empty() ? "" : " · ") + "keys held until a click, Escape or a pause";
+    if (!status_line.empty()) text += " · " + status_line;
     return text;
 }
 

@@ -277,8 +277,8 @@ void answer_shows_pane(PaneState& panes, Pane pane, std::string_view answer);
 // The note of an answer that moved the page to where it is, after `before` (the pane shown
 // before the answer); none when it did not move.
 void note_answer_move(PaneState& panes, Pane before, std::string_view answer);
-// The footer's status text: what moved the page and whether the keys are held, then the
-// connection's status line.
+// The footer's status text: while the keys are held, what moved the page and that they are
+// held, then the connection's status line; otherwise that line alone.
 std::string footer_status(const PaneState& panes, const std::string& status_line);
 
 // The job on view as the prior-result line keeps it once another job takes its place:

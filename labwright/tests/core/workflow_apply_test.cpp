@@ -198,8 +198,8 @@ TEST_F(WorkflowApply, ArtifactMetadataOnlyForTheNewestReadOfTheSelectedReference
     EXPECT_EQ(wb->panes.pane, Pane::ServiceArtifacts);
 }
 
-// Each answer that opens a pane says so, for the footer; an answer that finds its pane shown
-// says nothing, and the user's own page change takes the note away.
+// Each answer that opens a pane says so, for the footer while the keys are held; an answer
+// that finds its pane shown says nothing, and the user's own page change takes the note away.
 TEST_F(WorkflowApply, AnAnswerThatMovesThePageNamesItself) {
     wb->connection.workspace = test::workspace();
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
@@ -223,7 +223,11 @@ TEST_F(WorkflowApply, AnAnswerThatMovesThePageNamesItself) {
         apply(c.message);
         EXPECT_EQ(wb->panes.pane, c.pane);
         EXPECT_EQ(wb->panes.moved_by, c.note);
-        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"), std::string(c.note) + " · Reconnect failed");
+        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"), "Reconnect failed");
+        wb->panes.keys_held = true;
+        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"),
+                  std::string(c.note) + " · keys held until a click, Escape or a pause · Reconnect failed");
+        wb->panes.keys_held = false;
         wb->panes.moved_by.clear();
         apply(c.message);
         EXPECT_EQ(wb->panes.moved_by, "") << "an answer that kept the pane named itself";

@@ -385,7 +385,9 @@ TEST_F(TypingOnX, APageChangeTheUserAsksForGivesTheRootsKeysBack) {
         to_root();
         if (wb().panes.pane == Pane::Home) key('e');
         c.go_to();
-        if (std::string(c.input) != "none") ASSERT_EQ(focus(), c.input);
+        if (std::string(c.input) != "none") {
+            ASSERT_EQ(focus(), c.input);
+        }
         // The palette's query is typed by the change itself.
         if (std::string(c.input) != "none" && std::string(c.input) != "palette-query") type("ok");
         const std::string kept = kept_text(c.input);
