@@ -116,8 +116,11 @@ void apply(Changes<ConnectionState, ReviewWorkflow, PaneState> changes, const Wo
             "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
     }
     connection.workspace = std::move(m.workspace);
-    if (connection.inspect_pane == Pane::RetainedDiagnostic)
+    if (connection.inspect_pane == Pane::RetainedDiagnostic) {
+        const Pane before = panes.pane;
         hooks.verify_retained_diagnostic(panes, wb);
+        note_answer_move(panes, before, "The workspace's answer");
+    }
 }
 
 void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWorkflow, PaneState> changes, const Workbench& wb,
@@ -285,7 +288,11 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
     if (auto text = write_indented_json(r)) job.result_json_lines = displayed_rows(*text);
     else job.result_json_lines = {"Result JSON unavailable"};
 
-    if (connection.read_only) hooks.apply_startup_inspection(connection, panes, wb, m.job_id, r);
+    if (connection.read_only) {
+        const Pane before = panes.pane;
+        hooks.apply_startup_inspection(connection, panes, wb, m.job_id, r);
+        note_answer_move(panes, before, "The job's result");
+    }
 }
 
 // --- reviewed-change workflow -----------------------------------------------------------------
@@ -311,7 +318,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
         workflow.current_candidate = std::move(c);
     }
     workflow.status = "candidate ready · edit the single declared file";
-    show_pane(panes, Pane::Editor);
+    answer_shows_pane(panes, Pane::Editor, "The candidate's answer");
 }
 
 void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
@@ -322,7 +329,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, Tic
     auto& [workflow, panes] = changes;
     workflow.current_proposal = std::move(m.proposal);
     workflow.status = "proposal ready · review complete diff before approval";
-    show_pane(panes, Pane::Review);
+    answer_shows_pane(panes, Pane::Review, "The proposal's answer");
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
@@ -356,7 +363,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
     if (auto text = write_plan_json(plan)) workflow.plan_json_lines = displayed_rows(*text);
     else workflow.plan_json_lines = {"Plan JSON unavailable"};
     workflow.simulation_plan = std::move(plan);
-    show_pane(panes, Pane::SimulationPlan);
+    answer_shows_pane(panes, Pane::SimulationPlan, "The simulation plan's answer");
 }
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
@@ -387,7 +394,7 @@ void apply(PaneState& panes, const Workbench& wb, msg::ArtifactMetadata m, TickT
         panes.selected_artifact_ref != m.artifact_ref)
         return;
     panes.artifact_metadata_text = std::move(m.text);
-    show_pane(panes, Pane::ServiceArtifacts);
+    answer_shows_pane(panes, Pane::ServiceArtifacts, "The artifact read");
 }
 
 // Whether an attempt read still fits the selection it was made for.

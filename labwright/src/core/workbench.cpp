@@ -22,8 +22,34 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
 }
 
 void show_pane(PaneState& panes, Pane pane) {
-    if (panes.pane != pane) panes.overlay = HomeOverlay::None;
+    if (panes.pane != pane) {
+        panes.overlay = HomeOverlay::None;
+        panes.moved_by.clear();
+    }
     panes.pane = pane;
+}
+
+void note_answer_move(PaneState& panes, Pane before, std::string_view answer) {
+    if (panes.pane == before) return;
+    // The pane's own title up to its first " · ", as the pane column heads it.
+    const std::string_view title = pane_title(panes.pane);
+    panes.moved_by = std::string(answer) + " opened " + std::string(title.substr(0, title.find(" · ")));
+}
+
+void answer_shows_pane(PaneState& panes, Pane pane, std::string_view answer) {
+    const Pane before = panes.pane;
+    show_pane(panes, pane);
+    note_answer_move(panes, before, answer);
+}
+
+std::string footer_status(const PaneState& panes, const std::string& status_line) {
+    // Said while the keys are held, when the user typed on as the page moved; at other times
+    // the status line alone, as it was.
+    if (!panes.keys_held) return status_line;
+    std::string text = panes.moved_by;
+    text += std::string(text.empty() ? "" : " · ") + "keys held until a click, Escape or a pause";
+    if (!status_line.empty()) text += " · " + status_line;
+    return text;
 }
 
 void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until) {

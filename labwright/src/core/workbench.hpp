@@ -227,6 +227,11 @@ struct PaneState {
     std::vector<std::string> diagnostic_lines{"Connect to inspect a pinned retained diagnostic"};
     std::uint64_t diagnostic_generation = 0;
     std::optional<ReadInFlight> diagnostic_read;
+    // What moved the page here when an answer did ("The proposal's answer opened REVIEW"),
+    // until the page changes again; the footer says it.
+    std::string moved_by;
+    // The window holds the keys typed since an answer took away the input they were aimed at.
+    bool keys_held = false;
 };
 
 // The state of one window: the groups above, each a named member (wb.job.phase). A view model
@@ -266,6 +271,15 @@ void clear_arm_and_artifact_selection(PaneState& panes);
 // Shows `pane`. A page change (another pane, the home screen and back) closes the transient
 // overlay: it belongs to the page it opened over, and nothing it held may outlive that page.
 void show_pane(PaneState& panes, Pane pane);
+// Shows `pane` because an answer asks for it: when the page changes, `moved_by` names the answer
+// ("The proposal's answer") and the pane it opened.
+void answer_shows_pane(PaneState& panes, Pane pane, std::string_view answer);
+// The note of an answer that moved the page to where it is, after `before` (the pane shown
+// before the answer); none when it did not move.
+void note_answer_move(PaneState& panes, Pane before, std::string_view answer);
+// The footer's status text: while the keys are held, what moved the page and that they are
+// held, then the connection's status line; otherwise that line alone.
+std::string footer_status(const PaneState& panes, const std::string& status_line);
 
 // The job on view as the prior-result line keeps it once another job takes its place:
 // "job {id} · {identity line} · {result text}". The job must have an id.

@@ -1,5 +1,6 @@
 #include "views/window.hpp"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "workflow/worker_frame.hpp"
 #include "core/theme.hpp"
@@ -72,14 +74,28 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
+        const QEvent::Type type = event->type();
+        const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        if (type != QEvent::KeyPress && !press) return false;
+        if (press && watched->isWindowType()) {
+            // The platform window has the press before any widget: the focus is still where it was.
+            for (Window* window : Window::open_windows())
+                if (window->windowHandle() == watched) window->press_arrives();
+            return false;
+        }
         // A key press that no widget takes travels up to the parents and passes here again;
         // that is harmless, since a press that ran a handler is consumed here.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return false;
         auto* window = dynamic_cast<Window*>(widget->window());
         if (!window) return false;
-        const std::optional<Keystroke> keystroke = keystroke_of(*static_cast<QKeyEvent*>(event));
+        if (press) {
+            window->pressed(widget);
+            return false;
+        }
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (window->hold_key(key)) return true;
+        const std::optional<Keystroke> keystroke = keystroke_of(key);
         return keystroke && window->route_keystroke(widget, *keystroke);
     }
 };
@@ -213,6 +229,10 @@ Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     connect(&pump_, &QTimer::timeout, this, [this] { pump_turn(); });
     pump_.start();
 
+    typing_pause_.setSingleShot(true);
+    typing_pause_.setInterval(typing_pause_ms);
+    connect(&typing_pause_, &QTimer::timeout, this, [this] { release_keys(); });
+
     windows().push_back(this);
     request_render();
 }
@@ -271,13 +291,76 @@ void Window::render_now() {
             }, shown);
         });
     }
-    if (wb.panes.pane != shown_pane_) {
-        // A page or pane switch gives the focus back to the root before the switch hides what
-        // held it: Qt would hand it to the next input of the body shown (a reviewer field), and
-        // the action keys would type there instead of acting.
+    const bool pane_changed = wb.panes.pane != shown_pane_;
+    const bool moved = pane_changed || wb.panes.overlay != shown_overlay_;
+    const bool answered = std::exchange(answer_moved_, false) && moved;
+    QPointer<QWidget> typing;
+    if (moved) {
         shown_pane_ = wb.panes.pane;
-        focus_root();
+        shown_overlay_ = wb.panes.overlay;
+        typing = leave_page(pane_changed, answered);
     }
+    show_pages(wb, now);
+    if (moved) after_page_change(typing, answered);
+}
+
+QPointer<QWidget> Window::leave_page(bool pane_changed, bool answered) {
+    QWidget* focus = focusWidget();
+    QPointer<QWidget> typing;
+    if (answered && focus && focus != this && focus->isVisible() && is_text_input(focus)) typing = focus;
+    // The focus goes to the root before the switch hides what held it: Qt would hand it to the
+    // next input of the body shown (a reviewer field), and the keys would type there.
+    if (pane_changed || typing) focus_root();
+    return typing;
+}
+
+void Window::after_page_change(QWidget* typing, bool answered) {
+    if (!answered) return;
+    if (typing && typing->isVisible() && typing->isEnabled()) {
+        typing->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The input went with the page, or the page moved again while the keys were held.
+    if (typing || holding_keys_) hold_keys();
+}
+
+void Window::pressed(const QWidget* receiver) {
+    release_keys();
+    // A press on a button leaves the keyboard in the input it was typed into: the button takes
+    // no focus, and Qt hands it on to the root (Propose edit clicked, the comment typed on).
+    const QPointer<QWidget> input = std::exchange(focus_before_press_, nullptr);
+    if (!input || focusWidget() != this || !input->isVisible() || !is_text_input(input)) return;
+    for (const QWidget* w = receiver; w && w != this; w = w->parentWidget())
+        if (qobject_cast<const QAbstractButton*>(w)) {
+            input->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+bool Window::hold_key(const QKeyEvent& event) {
+    if (!holding_keys_) return false;
+    if (event.key() == Qt::Key_Escape) release_keys();
+    else typing_pause_.start();
+    return true;
+}
+
+void Window::hold_keys() {
+    typing_pause_.start();
+    if (holding_keys_) return;
+    holding_keys_ = true;
+    workbench_->panes.keys_held = true;
+    request_render();
+}
+
+void Window::release_keys() {
+    if (!holding_keys_) return;
+    holding_keys_ = false;
+    typing_pause_.stop();
+    workbench_->panes.keys_held = false;
+    request_render();
+}
+
+void Window::show_pages(const Workbench& wb, Instant now) {
     if (wb.panes.pane == Pane::Home && home_->isHidden()) {
         // Back from a pane, the home screen is filled before it is shown: the sections this
         // render shows then join the one layout pass of the page's show, where inside a shown
@@ -402,8 +485,16 @@ void Window::changeEvent(QEvent* event) {
 void Window::pump_turn() {
     if (closed_) return;
     const std::weak_ptr<Workbench> weak = workbench_;
+    PaneState& panes = workbench_->panes;
+    const Pane pane = panes.pane;
+    const HomeOverlay overlay = panes.overlay;
+    std::string moved_by = panes.moved_by;
     const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->handles.message_queue, weak, hooks_, tick_time_now());
     if (!outcome) return;
+    // What the apply step moves is an answer's doing, not the user's. Answers that moved the
+    // page and back within one turn (recovery's stages) moved nothing the user saw.
+    if (panes.pane != pane || panes.overlay != overlay) answer_moved_ = true;
+    if (panes.pane == pane) panes.moved_by = std::move(moved_by);
     if (outcome->render) request_render();
     if (!outcome->scene_requests.empty()) start_scene_workers(workbench_->handles, workbench_->connection, outcome->scene_requests, *this);
     pump_.start();

@@ -8,9 +8,18 @@
 // palette's query it runs the palette's step bound to it, in any other text input it lets the
 // input take it, and otherwise it dispatches the bound action to the handler set of the page
 // shown.
+//
+// Who moved the page decides where the keyboard goes. A page change the user asked for (a key,
+// a click, a palette choice) gives the focus to the root, so the page's keys act at once. A
+// page change an answer made (the pump applied it) leaves the keyboard where the user aimed
+// it: the input keeps the focus while it stays on screen; when it went with the page, the keys
+// that follow are held (taken, nothing acts) until the user acts on purpose: a click, Escape,
+// or a pause of `typing_pause` with no key. The footer says what moved the page. A press on a
+// button leaves the keyboard in the input that had it.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,6 +76,16 @@ public:
     // A key press in the context "Workbench && !Input": answers whether a handler ran.
     bool handle_keystroke(Keystroke keystroke);
     std::uint64_t render_count() const { return render_count_; }
+    // The router's first look at a key press: true when the window holds it (it goes no
+    // further). Escape ends the hold and is taken with it.
+    bool hold_key(const QKeyEvent& event);
+    // A mouse press: as the platform window has it (before Qt moves the focus), then as the
+    // widget under the pointer does. The user acts on purpose: the held keys act again.
+    void press_arrives() { focus_before_press_ = focusWidget(); }
+    void pressed(const QWidget* receiver);
+    bool holding_keys() const { return holding_keys_; }
+    // How long the keys are held after the last one typed while the window holds them.
+    static constexpr int typing_pause_ms = 1500;
 
     // Every open window (for the theme toggle), oldest first.
     static std::vector<Window*> open_windows();
@@ -88,7 +107,16 @@ private:
     void schedule_render();
     bool exposed() const;
     void show_page(QWidget* page);
+    // Fills the page of the Workbench's pane and shows it.
+    void show_pages(const Workbench& wb, Instant now);
     void run_next_frame_callbacks();
+    // Around the widgets' page switch: before it, the input that must not lose the keyboard to
+    // an answer (none for a change the user asked for, or with no input focused), and the focus
+    // on the root; after it, the focus back on that input, or the keys held.
+    QPointer<QWidget> leave_page(bool pane_changed, bool answered);
+    void after_page_change(QWidget* typing, bool answered);
+    void hold_keys();
+    void release_keys();
 
     std::shared_ptr<Workbench> workbench_;
     PageContext context_;
@@ -101,6 +129,11 @@ private:
     std::vector<std::function<void()>> next_frame_;
     std::optional<Instant> last_render_;
     Pane shown_pane_ = Pane::Home;  // the pane of the last render
+    HomeOverlay shown_overlay_ = HomeOverlay::None;  // and its home overlay
+    bool answer_moved_ = false;     // an apply step moved the page since the last render
+    bool holding_keys_ = false;
+    QPointer<QWidget> focus_before_press_;
+    QTimer typing_pause_;
     std::uint64_t render_count_ = 0;
     bool render_queued_ = false;
     bool closed_ = false;

@@ -73,13 +73,13 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                   &ReviewWorkflow::editor_input, &ReviewWorkflow::reviewer_input, &ReviewWorkflow::rationale_input,
                   &ReviewWorkflow::simulation_reviewer_input, &ReviewWorkflow::simulation_rationale_input,
                   &ReviewWorkflow::show_review_bindings);
-    // The pane, the open palette or sheet, the demo and the arm evidence stay; the artifact
-    // selection and the retained diagnostic start again, their request counters moved on so
-    // that answers on their way drop.
+    // The pane and what moved it there, the held keys, the open palette or sheet, the demo and
+    // the arm evidence stay; the artifact selection and the retained diagnostic start again,
+    // their request counters moved on so that answers on their way drop.
     const std::uint64_t artifact_generation = panes.artifact_generation + 1;
     const std::uint64_t diagnostic_generation = panes.diagnostic_generation + 1;
-    reset_keeping(panes, &PaneState::pane, &PaneState::overlay, &PaneState::list_index, &PaneState::demo_streaming,
-                  &PaneState::demo_started, &PaneState::demo_stage, &PaneState::arm_artifact_kind, &PaneState::selected_attempt,
+    reset_keeping(panes, &PaneState::pane, &PaneState::moved_by, &PaneState::keys_held, &PaneState::overlay,
+                  &PaneState::list_index, &PaneState::demo_streaming, &PaneState::demo_started, &PaneState::demo_stage, &PaneState::arm_artifact_kind, &PaneState::selected_attempt,
                   &PaneState::attempt_generation, &PaneState::attempt_read, &PaneState::arm_evidence_lines,
                   &PaneState::arm_evidence_offset, &PaneState::artifact_metadata_text, &PaneState::artifact_read,
                   &PaneState::diagnostic_read);

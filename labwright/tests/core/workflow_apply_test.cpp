@@ -198,6 +198,49 @@ TEST_F(WorkflowApply, ArtifactMetadataOnlyForTheNewestReadOfTheSelectedReference
     EXPECT_EQ(wb->panes.pane, Pane::ServiceArtifacts);
 }
 
+// Each answer that opens a pane says so, for the footer while the keys are held; an answer
+// that finds its pane shown says nothing, and the user's own page change takes the note away.
+TEST_F(WorkflowApply, AnAnswerThatMovesThePageNamesItself) {
+    wb->connection.workspace = test::workspace();
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
+    wb->panes.selected_artifact_ref = "ref1";
+    struct Case {
+        UiMessage message;
+        Pane pane;
+        const char* note;
+    };
+    const Case cases[] = {
+        {msg::CandidateReady{candidate("c1")}, Pane::Editor, "The candidate's answer opened EDITOR"},
+        {msg::ProposalReady{Proposal{}}, Pane::Review, "The proposal's answer opened REVIEW"},
+        {msg::SimulationPlanLoaded{plan("plan1")}, Pane::SimulationPlan, "The simulation plan's answer opened SIMULATION PLAN"},
+        {msg::ArtifactMetadata{"j1", "ref1", "metadata", wb->panes.artifact_generation}, Pane::ServiceArtifacts,
+         "The artifact read opened SERVICE ARTIFACTS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        show_pane(wb->panes, Pane::ServiceLogs);
+        EXPECT_EQ(wb->panes.moved_by, "");
+        apply(c.message);
+        EXPECT_EQ(wb->panes.pane, c.pane);
+        EXPECT_EQ(wb->panes.moved_by, c.note);
+        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"), "Reconnect failed");
+        wb->panes.keys_held = true;
+        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"),
+                  std::string(c.note) + " · keys held until a click, Escape or a pause · Reconnect failed");
+        wb->panes.keys_held = false;
+        wb->panes.moved_by.clear();
+        apply(c.message);
+        EXPECT_EQ(wb->panes.moved_by, "") << "an answer that kept the pane named itself";
+    }
+    wb->panes.moved_by = "The proposal's answer opened REVIEW";
+    wb->panes.keys_held = true;
+    EXPECT_EQ(footer_status(wb->panes, ""), "The proposal's answer opened REVIEW · keys held until a click, Escape or a pause");
+    show_pane(wb->panes, wb->panes.pane);
+    EXPECT_EQ(wb->panes.moved_by, "The proposal's answer opened REVIEW");
+    show_pane(wb->panes, Pane::Editor);
+    EXPECT_EQ(wb->panes.moved_by, "");
+}
+
 AttemptInspection inspection(std::uint64_t offset, std::string content = "line one\r\nline two") {
     AttemptInspection in;
     in.job_id = "j1";

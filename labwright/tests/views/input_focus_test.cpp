@@ -183,8 +183,9 @@ TEST_F(InputAndFocus, APressBesideTheHeaderMenuClosesItAndGoesNoFurther) {
 }
 
 // Type in the editor, Propose edit, and type on while the service answers: the review pane
-// opens with the focus at the root, so the action keys act at once and no letter lands in the
-// reviewer's field. The same after the Simulation plan chip.
+// opens with the focus at the root and no letter lands in the reviewer's field; the keys the
+// answer took the editor from are held until Escape. After the Simulation plan chip (the
+// user's own page change) the action keys act at once.
 TEST_F(InputAndFocus, APaneSwitchGivesTheFocusBackToTheRoot) {
     std::atomic<bool> answer{false};
     svc.answer("candidate.propose", test::Reply::respond_with([&answer](const test::ReceivedRequest& request) {
@@ -214,8 +215,12 @@ TEST_F(InputAndFocus, APaneSwitchGivesTheFocusBackToTheRoot) {
     settle();
     EXPECT_FALSE(is_text_input(w->focusWidget())) << w->focusWidget()->objectName().toStdString();
     press(Qt::Key_L);
+    EXPECT_EQ(wb().panes.pane, Pane::Review) << "a key typed on after the answer acted";
+    press(Qt::Key_Escape);
+    press(Qt::Key_L);
     EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
     EXPECT_EQ(wb().workflow.reviewer_input.text, "");
+    EXPECT_NE(wb().workflow.editor_input.text.find(" twice"), std::string::npos) << wb().workflow.editor_input.text;
 
     press(Qt::Key_V);
     ASSERT_EQ(wb().panes.pane, Pane::Review);

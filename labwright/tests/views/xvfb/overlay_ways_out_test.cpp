@@ -15,102 +15,26 @@
 #include <optional>
 #include <string>
 
-#include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "views/home/command_palette.hpp"
 #include "views/home/home_page.hpp"
-#include "views/window.hpp"
-#include "workflow/workflow_test_util.hpp"
-#include "x_input.hpp"
+#include "x_window.hpp"
 
 namespace lw {
 namespace {
 
 namespace fx = test::fixtures;
 
-// Counts the button and key releases that reach the window from the X server, and the
-// presses Qt read as the second of a double click.
-class ReleaseCount : public QObject {
-public:
-    int count = 0;
-    int double_clicks = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease;
-        double_clicks += event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
-
-class OverlaysOnX : public testing::Test {
+class OverlaysOnX : public test::XWindowTest {
 protected:
-    test::ScriptedService svc;
-    test::ThemeRestore theme;
-    test::XInput x;
-    ReleaseCount releases;
-    Window* w = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(x.ok()) << "no XTEST on the display";
-        install_window_services();
-        fx::answer_everything(svc);
-        ::setenv("XDG_CACHE_HOME", svc.dir().c_str(), 1);
-    }
-    void TearDown() override {
-        for (Window* open : Window::open_windows()) open->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    Workbench& wb() { return w->workbench(); }
-
     void open(int width, int height) {
-        w = open_window(test::workbench_for(svc), WindowOptions{WindowSize{static_cast<std::uint32_t>(width),
-                                                                           static_cast<std::uint32_t>(height)}});
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        w->windowHandle()->installEventFilter(&releases);
-        settle();
-        key('r');
+        show(test::workbench_for(svc), width, height);
+        connect();
         // Connected, with the paired run's arms in the scenes (and so in the palette).
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().connection.workspace.has_value() && !wb().runs.list.empty(); }, 5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return wb().scenes.scene_a.arms.size() >= 2; }, 5000));
         settle();
     }
 
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            w->render_now();
-            QApplication::processEvents();
-        }
-    }
-
-    // Waits until the window has had `more` releases from the server, then renders.
-    void delivered(int before, int more) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return releases.count >= before + more; }, 3000)) << "the X events did not arrive";
-        settle();
-    }
-
-    void key(std::uint32_t keysym, bool control = false) {
-        const int before = releases.count;
-        x.key(keysym, control);
-        delivered(before, control ? 2 : 1);
-    }
-    void type(const char* letters) {
-        for (const char* c = letters; *c; ++c) key(static_cast<unsigned char>(*c));
-    }
-
-    QWidget* shown(const char* id) {
-        for (QWidget* c : w->findChildren<QWidget*>(QString::fromLatin1(id)))
-            if (c->isVisibleTo(w)) return c;
-        return nullptr;
-    }
-    // A click of the mouse at the centre of the control, wherever the window lies on screen.
-    void click(const char* id) {
-        QWidget* control = shown(id);
-        ASSERT_NE(control, nullptr) << id;
-        const int before = releases.count;
-        x.click(control->mapToGlobal(control->rect().center()));
-        delivered(before, 1);
-    }
     // Two clicks at one point as a user's double click: the first one's effects are shown before
     // the second press comes, well within the double-click time.
     void double_click(QPoint at) {
@@ -149,12 +73,6 @@ protected:
     bool menu_open() {
         QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
         return menu && menu->isVisibleTo(w);
-    }
-    // The focus widget's object name, "root" for the window itself.
-    std::string focus() {
-        QWidget* f = QApplication::focusWidget();
-        if (f == w) return "root";
-        return f ? f->objectName().toStdString() : "none";
     }
     // The palette's list rows, headings and "No matches" included.
     std::vector<std::string> palette_rows() {

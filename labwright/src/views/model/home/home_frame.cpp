@@ -71,7 +71,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     ft.connection = {wb.connection.label, v.connected ? Slot::Success : Slot::Warning};
     ft.operations = {wb.connection.read_only ? "Read-only inspection" : "Local manual operations", Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {wb.connection.status_line, Slot::Warning};
+    ft.status = {footer_status(wb.panes, wb.connection.status_line), Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;

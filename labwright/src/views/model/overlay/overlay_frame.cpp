@@ -55,7 +55,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
 
     m.connection_label = wb.connection.label;
     m.footer_mode = wb.connection.read_only ? "Read-only inspection" : "Local manual operations";
-    m.status_line = wb.connection.status_line;
+    m.status_line = footer_status(wb.panes, wb.connection.status_line);
     return m;
 }
 

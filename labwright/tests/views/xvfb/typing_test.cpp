@@ -1,0 +1,411 @@
+// What the user types into an input while an answer changes the page, on a real X display with
+// X key events: one table of the answer-driven changes × the inputs, each with keys typed
+// before, during and after the answer, checking the requests the service got, the page, the
+// focus and the input's text; then the same inputs with the page changed by the user, where
+// the root's keys act at once.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/theme.hpp"
+#include "views/model/overlay/overlay_frame.hpp"
+#include "workflow/launch.hpp"
+#include "workflow/launchers.hpp"
+#include "x_window.hpp"
+
+namespace lw {
+namespace {
+
+namespace fx = test::fixtures;
+
+constexpr std::uint32_t keysym_end = 0xff57;
+
+// Holds the answers to one operation until the test lets them go (the service answers late).
+class Gate {
+public:
+    void hold(std::string operation) {
+        std::lock_guard lock(mutex_);
+        operation_ = std::move(operation);
+        open_ = false;
+        waiting_ = 0;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int waiting() {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+    // On the service's connection thread, before it answers.
+    void pass(const test::ReceivedRequest& request) {
+        std::unique_lock lock(mutex_);
+        if (open_ || request.operation != operation_) return;
+        ++waiting_;
+        changed_.wait(lock, [&] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string operation_;
+    bool open_ = true;
+    int waiting_ = 0;
+};
+
+// The ways a hold ends, as a user takes them.
+enum class WayOut { Escape, Click, Pause };
+
+class TypingOnX : public test::XWindowTest {
+protected:
+    // Shared with the service's observer, which may still run on its threads after the test.
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+    Gate& gate = *gate_;
+
+    void SetUp() override {
+        XWindowTest::SetUp();
+        svc.on_request([held = gate_](const test::ReceivedRequest& r) { held->pass(r); });
+    }
+    void TearDown() override {
+        gate.release();
+        XWindowTest::TearDown();
+    }
+
+    void open(std::shared_ptr<Workbench> workbench) { show(std::move(workbench), 1280, 800); }
+
+    // A click into an input, its cursor then at the end of its text.
+    void click_into(const char* id) {
+        click(id);
+        ASSERT_EQ(focus(), id);
+        key(keysym_end, true);
+    }
+    std::size_t count(const std::string& operation) {
+        std::size_t n = 0;
+        for (const test::ReceivedRequest& r : svc.requests()) n += r.operation == operation;
+        return n;
+    }
+    // The input's text as its widget holds it, the hidden page's included.
+    std::string text_of(const char* id) {
+        for (QWidget* c : w->findChildren<QWidget*>(QString::fromLatin1(id))) {
+            if (auto* line = qobject_cast<QLineEdit*>(c)) return line->text().toStdString();
+            if (auto* editor = qobject_cast<QPlainTextEdit*>(c)) return editor->toPlainText().toStdString();
+        }
+        return "<no input " + std::string(id) + ">";
+    }
+    // The text the Workbench keeps for the input (the palette's query is the palette's own).
+    std::string kept_text(const std::string& id) {
+        const ReviewWorkflow& f = wb().workflow;
+        if (id == "editor-input") return f.editor_input.text;
+        if (id == "reviewer-input") return f.reviewer_input.text;
+        if (id == "rationale-input") return f.rationale_input.text;
+        if (id == "simulation-reviewer-input") return f.simulation_reviewer_input.text;
+        if (id == "simulation-rationale-input") return f.simulation_rationale_input.text;
+        return text_of(id.c_str());
+    }
+    void open_palette() {
+        key('k', true);
+        ASSERT_EQ(focus(), "palette-query");
+    }
+    // Back at the root with nothing held and nothing over the page.
+    void to_root() {
+        if (w->holding_keys()) key(test::keysym_escape);
+        if (wb().panes.palette_open()) {
+            key(test::keysym_escape);
+            if (wb().panes.palette_open()) key(test::keysym_escape);
+        }
+        if (focus() != "root") {
+            if (wb().panes.pane == Pane::Home) click("home-brand");
+            else click("overlay-footer");
+        }
+        ASSERT_EQ(focus(), "root");
+    }
+};
+
+// Letters that all act at the root: reconnect, submit, theme, cancel, the diff and log panes.
+const std::string typed_before = "okr";
+const std::string typed_during = "tp";
+const std::string typed_after = "cdl";
+
+struct AnswerCase {
+    const char* change;
+    const char* input;
+    // Sends the request whose answer the gate holds, and puts the focus into the input.
+    std::function<void()> start;
+    const char* held_operation;  // empty: nothing to hold (the demo stream answers on its own)
+    std::function<bool()> answered;
+    Pane pane_after;
+    bool input_stays;  // the answer leaves the input on screen
+    const char* note;  // what the footer says moved the page (input gone only)
+    WayOut way_out;
+};
+
+TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) {
+    open(test::workbench_for(svc));
+    connect();
+    const auto on_pane = [&](Pane pane) { return [this, pane] { return wb().panes.pane == pane; }; };
+    // The workflow's status as the answer sets it (each row clears it before the answer).
+    const auto status_is = [&](std::string head) { return [this, head] { return wb().workflow.status.starts_with(head); }; };
+    const AnswerCase cases[] = {
+        {"the candidate's answer", "palette-query",
+         [&] {
+             click("home-task-1");
+             click("home-start-candidate");
+             open_palette();
+         },
+         "candidate.create", on_pane(Pane::Editor), Pane::Editor, false, "The candidate's answer opened EDITOR",
+         WayOut::Escape},
+        {"the proposal's answer", "palette-query",
+         [&] {
+             key('e');
+             click_into("editor-input");
+             type("y");
+             click("candidate-propose");
+             click("back-home");
+             open_palette();
+         },
+         "candidate.propose", on_pane(Pane::Review), Pane::Review, false, "The proposal's answer opened REVIEW", WayOut::Pause},
+        {"the proposal's answer", "editor-input",
+         [&] {
+             // The text proposed before: its saved request is sent again. The button takes
+             // the click, the editor keeps the keyboard.
+             key('e');
+             click_into("editor-input");
+             click("candidate-propose");
+             ASSERT_EQ(focus(), "editor-input");
+         },
+         "candidate.propose", on_pane(Pane::Review), Pane::Review, false, "The proposal's answer opened REVIEW", WayOut::Click},
+        {"the plan's answer", "reviewer-input",
+         [&] {
+             click("plan-view");
+             click("simulation-plan");
+             click("candidate-review");
+             click_into("reviewer-input");
+         },
+         "simulation.plan", on_pane(Pane::SimulationPlan), Pane::SimulationPlan, false,
+         "The simulation plan's answer opened SIMULATION PLAN", WayOut::Escape},
+        {"the plan's answer", "rationale-input",
+         [&] {
+             click("plan-view");
+             click("simulation-plan");
+             click("candidate-review");
+             click_into("rationale-input");
+         },
+         "simulation.plan", on_pane(Pane::SimulationPlan), Pane::SimulationPlan, false,
+         "The simulation plan's answer opened SIMULATION PLAN", WayOut::Click},
+        // Refresh plan typed in its own pane: the answer keeps the pane, and the input the keys.
+        {"the plan's answer", "simulation-reviewer-input",
+         [&] {
+             click("plan-view");
+             click("simulation-plan");
+             click_into("simulation-reviewer-input");
+         },
+         "simulation.plan", status_is("Simulation plan:"), Pane::SimulationPlan, true, "", WayOut::Escape},
+        {"the plan's answer", "simulation-rationale-input",
+         [&] {
+             click("plan-view");
+             click("simulation-plan");
+             click_into("simulation-rationale-input");
+         },
+         "simulation.plan", status_is("Simulation plan:"), Pane::SimulationPlan, true, "", WayOut::Escape},
+        {"the approval's answer", "rationale-input",
+         [&] {
+             click("candidate-review");
+             click("candidate-approve");
+             click_into("rationale-input");
+         },
+         "candidate.approve", status_is("approval "), Pane::Review, true, "", WayOut::Escape},
+        // Recovery replays its stages (the candidate opens the editor, the proposal the review,
+        // the plan its pane); the keys stay held through them.
+        {"recovery's stages", "reviewer-input",
+         [&] {
+             click("recovery-inspector");
+             click("recover-workflow");
+             click("candidate-review");
+             click_into("reviewer-input");
+         },
+         "candidate.create", status_is("Saved workflow"), Pane::SimulationPlan, false,
+         "The simulation plan's answer opened SIMULATION PLAN", WayOut::Pause},
+        {"the demo stream", "editor-input",
+         [&] {
+             click("candidate-editor");
+             click("stream");
+             click_into("editor-input");
+         },
+         "", [&] { return wb().panes.demo_stage == 6; }, Pane::Editor, true, "", WayOut::Escape},
+        {"a reconnect that follows the job", "editor-input",
+         [&] {
+             click("service");
+             click_into("editor-input");
+         },
+         "workspace.open", [&] { return !wb().connection.connecting && wb().connection.workspace.has_value(); }, Pane::Editor,
+         true, "", WayOut::Escape},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(std::string(c.change) + " × " + c.input);
+        to_root();
+        const bool light = light_theme();
+        if (*c.held_operation) gate.hold(c.held_operation);
+        c.start();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(focus(), c.input);
+        const std::size_t submits = count("job.submit"), cancels = count("job.cancel");
+        const std::uint64_t connects = wb().handles.connection_generation->load();
+        const std::string was = text_of(c.input);
+        if (*c.held_operation) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000))
+                << "nothing was sent: " << wb().workflow.status << " / " << wb().connection.status_line;
+        }
+
+        type(typed_before);
+        wb().workflow.status.clear();
+        gate.release();
+        // Keys sent as the answer lands: each goes to the input or is held, none acts.
+        const int sent = releases.count;
+        for (const char k : typed_during) x.key(static_cast<unsigned char>(k));
+        ASSERT_TRUE(QTest::qWaitFor(c.answered, 8000)) << "the answer did not land";
+        delivered(sent, static_cast<int>(typed_during.size()));
+        type(typed_after);
+
+        EXPECT_EQ(wb().panes.pane, c.pane_after);
+        EXPECT_EQ(light_theme(), light) << "t toggled the theme";
+        EXPECT_EQ(count("job.submit"), submits) << "p submitted a job";
+        EXPECT_EQ(count("job.cancel"), cancels) << "c canceled the job";
+        EXPECT_EQ(wb().handles.connection_generation->load(), connects) << "r reconnected";
+        const std::string now = text_of(c.input);
+        if (c.input_stays) {
+            EXPECT_EQ(focus(), c.input);
+            EXPECT_FALSE(w->holding_keys());
+            EXPECT_EQ(now, was + typed_before + typed_during + typed_after);
+        } else {
+            EXPECT_EQ(focus(), "root");
+            EXPECT_TRUE(w->holding_keys());
+            // The keys typed into the input before the page went are there; what came after is held.
+            EXPECT_TRUE(now.starts_with(was + typed_before)) << now;
+            EXPECT_TRUE((was + typed_before + typed_during).starts_with(now)) << now;
+            EXPECT_EQ(overlay_frame_model(wb()).status_line.substr(0, std::string(c.note).size()), c.note);
+            EXPECT_NE(overlay_frame_model(wb()).status_line.find("keys held until a click, Escape or a pause"), std::string::npos);
+        }
+        EXPECT_EQ(kept_text(c.input), now) << "the Workbench lost what was typed";
+        if (c.input_stays) continue;
+
+        // The user acts on purpose: the hold ends and the next key acts.
+        switch (c.way_out) {
+        case WayOut::Escape: key(test::keysym_escape); break;
+        case WayOut::Click: click("overlay-footer"); break;
+        case WayOut::Pause: QTest::qWait(Window::typing_pause_ms + 200); break;
+        }
+        settle();
+        EXPECT_FALSE(w->holding_keys());
+        EXPECT_EQ(overlay_frame_model(wb()).status_line.find("keys held"), std::string::npos);
+        EXPECT_EQ(wb().panes.pane, c.pane_after) << "the way out did more than end the hold";
+        key('l');
+        EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs) << "the first key after the hold did not act";
+        EXPECT_TRUE(wb().panes.moved_by.empty());
+    }
+}
+
+// The read-only window starts on Home and opens its start-up pane when the job's result comes:
+// the palette's query goes with the home screen, and the keys after it are held.
+TEST_F(TypingOnX, TheReadOnlyWindowsStartUpPaneHoldsTheKeysTypedIntoThePalette) {
+    gate.hold("job.get");
+    auto workbench = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_PANE", "result"}});
+    workbench->connection.inspected_job_id = fx::preflight_job_id;
+    open(workbench);
+    launch(connect_service, wb(), *w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 5000));
+    settle();
+    ASSERT_EQ(wb().panes.pane, Pane::Home);
+    open_palette();
+    const std::uint64_t connects = wb().handles.connection_generation->load();
+    const bool light = light_theme();
+    type(typed_before);
+    gate.release();
+    const int sent = releases.count;
+    for (const char k : typed_during) x.key(static_cast<unsigned char>(k));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().panes.pane == Pane::ServiceResult; }, 5000));
+    delivered(sent, static_cast<int>(typed_during.size()));
+    type(typed_after);
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceResult);
+    EXPECT_EQ(light_theme(), light);
+    EXPECT_EQ(wb().handles.connection_generation->load(), connects) << "r reconnected";
+    EXPECT_EQ(focus(), "root");
+    EXPECT_TRUE(w->holding_keys());
+    EXPECT_TRUE(overlay_frame_model(wb()).status_line.starts_with("The job's result opened SERVICE RESULT"));
+    key(test::keysym_escape);
+    key('l');
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+}
+
+struct UserCase {
+    const char* input;
+    const char* way;                  // how the user changes the page
+    std::function<void()> go_to;      // puts the focus into the input, from the root
+    std::function<void()> change;     // the user's own page change
+    Pane pane_after;
+};
+
+// The same inputs, the page changed by the user (a click, a palette choice, a pane key): the
+// focus is at the root at once and its keys act.
+TEST_F(TypingOnX, APageChangeTheUserAsksForGivesTheRootsKeysBack) {
+    open(test::workbench_for(svc));
+    connect();
+    key('e');
+    click("candidate-create");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+    settle();
+    const UserCase cases[] = {
+        {"editor-input", "a click on Review diff", [&] { key('e'); click_into("editor-input"); },
+         [&] { click("candidate-review"); }, Pane::Review},
+        {"reviewer-input", "a click on Simulation plan", [&] { key('v'); click_into("reviewer-input"); },
+         [&] { click("plan-view"); }, Pane::SimulationPlan},
+        {"rationale-input", "a click on Editor", [&] { key('v'); click_into("rationale-input"); },
+         [&] { click("candidate-editor"); }, Pane::Editor},
+        {"simulation-reviewer-input", "a click on the Logs tab", [&] { click("plan-view"); click_into("simulation-reviewer-input"); },
+         [&] { click("logs"); }, Pane::ServiceLogs},
+        {"simulation-rationale-input", "a click on Review diff", [&] { click("plan-view"); click_into("simulation-rationale-input"); },
+         [&] { click("candidate-review"); }, Pane::Review},
+        {"palette-query", "a palette choice", [&] { click("back-home"); open_palette(); },
+         [&] {
+             type("service logs");
+             key(0xff0d);  // Return
+         },
+         Pane::ServiceLogs},
+        {"none", "a pane key", [&] { key('e'); }, [&] { key('v'); }, Pane::Review},
+    };
+    for (const UserCase& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " × " + c.way);
+        to_root();
+        if (wb().panes.pane == Pane::Home) key('e');
+        c.go_to();
+        if (std::string(c.input) != "none") {
+            ASSERT_EQ(focus(), c.input);
+        }
+        // The palette's query is typed by the change itself.
+        if (std::string(c.input) != "none" && std::string(c.input) != "palette-query") type("ok");
+        const std::string kept = kept_text(c.input);
+        c.change();
+        EXPECT_EQ(wb().panes.pane, c.pane_after);
+        EXPECT_EQ(focus(), "root");
+        EXPECT_FALSE(w->holding_keys());
+        EXPECT_TRUE(wb().panes.moved_by.empty());
+        const bool light = light_theme();
+        key('t');
+        EXPECT_NE(light_theme(), light) << "t did not act after " << c.way;
+        key('l');
+        EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+        if (std::string(c.input) != "palette-query") {
+            EXPECT_EQ(kept_text(c.input), kept);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lw
