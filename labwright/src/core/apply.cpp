@@ -626,7 +626,7 @@ std::vector<std::string> collect_owned_texts(const std::string& text) {
 
 std::vector<std::string> displayed_rows(const std::string& text) {
     std::vector<std::string> rows = collect_owned_texts(text);
-    for (std::string& row : rows) row = display_text(row);
+    for (std::string& row : rows) row = display_json(row);
     return rows;
 }
 

@@ -90,7 +90,8 @@ std::vector<SceneArm> collect_arms(const Json& attempts);
 // The lines of a text, split at line feeds, a carriage return before a line feed removed.
 std::vector<std::string> collect_owned_texts(const std::string& text);
 
-// The same lines through the display step, each a row of its own (the JSON panes' rows).
+// The same lines of a JSON document through its display step (display_json), each a row of
+// its own (the JSON panes' rows).
 std::vector<std::string> displayed_rows(const std::string& text);
 
 }  // namespace lw

@@ -19,7 +19,7 @@ std::string service_event_line(const Event& event) {
         // The writer's own line breaks; a line break inside a string is written escaped.
         for (char& c : *payload)
             if (c == '\n') c = ' ';
-        line += display_value(*payload);
+        line += display_json(*payload);
     } else {
         line += "Payload unavailable";
     }

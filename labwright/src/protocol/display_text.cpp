@@ -156,8 +156,16 @@ std::string byte_marker(unsigned char byte) {
     return out;
 }
 
+std::size_t marker_length(std::string_view shown, std::size_t at) {
+    constexpr std::string_view open = "⟨", close = "⟩";
+    if (shown.substr(at, open.size()) != open) return 0;
+    const std::size_t end = shown.find(close, at);
+    // The longest marker, "⟨U+10FFFF⟩", takes 16 bytes up to its "⟩".
+    if (end == std::string_view::npos || end - at > 16) return 0;
+    return end + close.size() - at;
+}
+
 std::string cut_shown(std::string_view shown, std::size_t max_chars) {
-    constexpr char32_t marker_open = 0x27E8;
     std::size_t count = 0;
     std::size_t cut = shown.size();  // where the text is cut, once it is known
     int depth_at_cut = 0;
@@ -174,12 +182,9 @@ std::string cut_shown(std::string_view shown, std::size_t max_chars) {
         // A marker is one piece: "⟨U+2066⟩" whole or not at all.
         std::size_t piece = length;
         std::size_t chars = 1;
-        if (valid && cp == marker_open) {
-            const std::size_t close = shown.find("⟩", i);
-            if (close != std::string_view::npos && close - i <= 16) {
-                piece = close + 3 - i;
-                chars = utf8::char_count(shown.substr(i, piece));
-            }
+        if (const std::size_t marker = valid ? marker_length(shown, i) : 0) {
+            piece = marker;
+            chars = utf8::char_count(shown.substr(i, piece));
         }
         if (count + chars > max_chars) {
             cut = i;
@@ -217,12 +222,35 @@ void close_isolates_per_row(std::vector<std::string>& rows) {
     }
 }
 
-std::string display_value(std::string_view value) {
-    return display(value, TextShape::OneLine, Wrap::FirstStrong, Isolates::Marked, true);
+Shown shown_from_step(std::string text) { return Shown(std::move(text), 0); }
+
+Shown display_value(std::string_view value) {
+    return shown_from_step(display(value, TextShape::OneLine, Wrap::FirstStrong, Isolates::Marked, true));
 }
 
-std::string display_text(std::string_view text, TextShape shape) {
-    return display(text, shape, Wrap::LeftToRight, Isolates::Marked, true);
+Shown display_text(std::string_view text, TextShape shape) {
+    return shown_from_step(display(text, shape, Wrap::LeftToRight, Isolates::Marked, true));
+}
+
+Shown display_json(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    std::size_t piece = 0;  // where the text not yet shown starts
+    bool in_string = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        if (in_string && json[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (json[i] != '"') continue;
+        // The quotes are the writer's; what lies between them is the service's.
+        out += display_value(json.substr(piece, i - piece)).str();
+        out += '"';
+        piece = i + 1;
+        in_string = !in_string;
+    }
+    out += display_value(json.substr(piece)).str();
+    return shown_from_step(std::move(out));
 }
 
 std::string screen_text(std::string_view text, TextShape shape) {

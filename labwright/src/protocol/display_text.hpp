@@ -6,10 +6,13 @@
 // these. It lives this low because the scene's own status lines are composed below the core.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "protocol/utf8.hpp"
@@ -55,24 +58,111 @@ inline constexpr std::size_t max_stacked_marks = 8;
 std::string code_point_marker(char32_t code_point);
 std::string byte_marker(unsigned char byte);
 
+// The length in bytes of the marker that starts at `at` of a shown text ("⟨U+202E⟩" or
+// "⟨0xFF⟩"), or 0 when none starts there: a cut or a wrap takes a marker whole or not at all.
+std::size_t marker_length(std::string_view shown, std::size_t at);
+
 // Where a text is shown. A one-line place (a label, chip, title, status line, table cell or
 // list row) shows a line feed, a carriage return and a tab as their markers; a multi-line body
 // breaks its lines at each line feed (a carriage return just before one belongs to the break),
 // shows a lone carriage return and a tab as their markers, and each line is isolated on its own.
 enum class TextShape : std::uint8_t { OneLine, Paragraph };
 
+// What the compile says when a text is given to the screen without the display step, or to
+// the step again.
+namespace display_fault {
+template <class T>
+inline constexpr bool service_text_is_not_displayed = false;
+template <class T>
+inline constexpr bool text_is_displayed_already = false;
+}  // namespace display_fault
+
+// A text ready to be shown: what the display step below gives, the program's own words written
+// in its source (a literal, the only text it is made from directly) and the lines composed of
+// them. Text from the service or a cache file is a plain string: it becomes shown text only
+// through the step, once, and the step refuses a text that is shown already.
+class Shown {
+public:
+    Shown() = default;
+    template <std::size_t N>
+    Shown(const char (&literal)[N]) : text_(literal, N - 1) {}  // NOLINT: the program's words
+
+    // Any other string (the service's, a cache file's) is made shown only by the step.
+    template <class T>
+        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T>)
+    explicit Shown(const T&) {
+        static_assert(display_fault::service_text_is_not_displayed<T>,
+                      "text from the service or a cache file is shown only through display_value or display_text");
+    }
+
+    const std::string& str() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    // The lines not yet composed of shown text take it as a plain string.
+    operator std::string() const { return text_; }
+
+    Shown& operator+=(const Shown& more) {
+        text_ += more.text_;
+        return *this;
+    }
+    friend Shown operator+(Shown a, const Shown& b) { return a += b; }
+    template <std::size_t N>
+    friend Shown operator+(Shown a, const char (&literal)[N]) { return a += Shown(literal); }
+    template <std::size_t N>
+    friend Shown operator+(const char (&literal)[N], const Shown& b) { return Shown(literal) += b; }
+    // A shown text composed with a plain one is a plain string again: no longer checked.
+    friend std::string operator+(const Shown& a, std::string_view b) { return a.text_ + std::string(b); }
+    friend std::string operator+(std::string_view a, const Shown& b) { return std::string(a) + b.text_; }
+
+    friend bool operator==(const Shown& a, const Shown& b) = default;
+    friend bool operator==(const Shown& a, std::string_view b) { return a.text_ == b; }
+    template <std::size_t N>
+    friend bool operator==(const Shown& a, const char (&literal)[N]) { return a.text_ == std::string_view(literal, N - 1); }
+
+private:
+    friend Shown shown_from_step(std::string text);
+    explicit Shown(std::string text, int) : text_(std::move(text)) {}
+    std::string text_;
+};
+
 // The step for a value the program places inside a line of its own words (a status line, a
 // table cell): every hidden character, tab, line break and isolate of the value shows as its
 // marker, and a value that holds right-to-left text is put in a first-strong isolate (U+2068
 // ... U+2069), so it reads in its own direction and moves nothing around it. Applied once, to
 // the service's text alone; the program's words go around what it returns.
-std::string display_value(std::string_view value);
+Shown display_value(std::string_view value);
 
 // The same step for a text shown on its own (a row of an excerpt, a label that is nothing but
 // the value): the markers as above, and a line that holds right-to-left text is put in a
 // left-to-right isolate (U+2066 ... U+2069), so it keeps a left-to-right base direction (an
 // excerpt line starts at the left with its time stamp).
-std::string display_text(std::string_view text, TextShape shape = TextShape::OneLine);
+Shown display_text(std::string_view text, TextShape shape = TextShape::OneLine);
+
+// The step for a line of JSON as our writers write it (a row of an indented document, or a
+// whole compact one): each string, a key or a value, goes through display_value on its own
+// between its quotes, so that a right-to-left key and value keep their places around the ":"
+// and a number after a right-to-left key stays where it is written.
+Shown display_json(std::string_view json);
+
+// A shown text given to the step again does not compile: its markers would be marked again,
+// and the bytes the service sent would no longer be what is read.
+template <class T>
+    requires std::same_as<std::remove_cvref_t<T>, Shown>
+Shown display_value(T&&) {
+    static_assert(display_fault::text_is_displayed_already<T>, "this text went through the display step already");
+    return {};
+}
+template <class T>
+    requires std::same_as<std::remove_cvref_t<T>, Shown>
+Shown display_text(T&&, TextShape = TextShape::OneLine) {
+    static_assert(display_fault::text_is_displayed_already<T>, "this text went through the display step already");
+    return {};
+}
+template <class T>
+    requires std::same_as<std::remove_cvref_t<T>, Shown>
+Shown display_json(T&&) {
+    static_assert(display_fault::text_is_displayed_already<T>, "this text went through the display step already");
+    return {};
+}
 
 // What a widget draws of a text a view model gave it, which is composed of the program's words
 // and values that went through the step above: the isolates the step made (a left-to-right or

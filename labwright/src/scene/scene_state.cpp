@@ -145,8 +145,8 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
     if (generation != scene.scene_generation) return;
     scene.request_in_flight = false;
 
-    if (auto* error = std::get_if<std::string>(&answer)) {
-        scene.status = {ScenePhase::Failed, "failed: " + display_value(*error)};
+    if (auto* error = std::get_if<Shown>(&answer)) {
+        scene.status = {ScenePhase::Failed, "failed: " + *error};
         scene.next_poll.reset();
         return;
     }
@@ -186,15 +186,15 @@ void on_scene_frame(SceneState& scene, std::uint64_t generation, const std::stri
     if (generation != scene.scene_generation || !scene.pending_frame || *scene.pending_frame != t) return;
     scene.pending_frame.reset();
 
-    if (auto* error = std::get_if<std::string>(&answer)) {
-        if (error->find("changed_artifact") != std::string::npos) {
+    if (auto* error = std::get_if<Shown>(&answer)) {
+        if (error->str().find("changed_artifact") != std::string::npos) {
             // The recording changed under the scene: prepare it again at the next tick.
             scene.prepared_summary.reset();
             scene.current_frame.reset();
             scene.status = {ScenePhase::Preparing, "preparing"};
             scene.next_poll = now;
         } else {
-            scene.status = {ScenePhase::FrameUnavailable, "frame unavailable: " + display_value(*error)};
+            scene.status = {ScenePhase::FrameUnavailable, "frame unavailable: " + *error};
         }
         return;
     }

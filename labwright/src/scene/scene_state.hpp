@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/arm_role.hpp"
+#include "protocol/display_text.hpp"
 #include "records/records.hpp"
 #include "scene/clock.hpp"
 
@@ -57,8 +58,9 @@ struct FrameRequest {
 using SceneRequest = std::variant<PrepareRequest, FrameRequest>;
 
 // A worker's answer: the record, or the text of the error that replaced it.
-using ScenePreparedAnswer = std::variant<SceneSummary, std::string>;
-using SceneFrameAnswer = std::variant<SceneFrame, std::string>;
+// A refusal comes as the shown text of the service's error: shown as it is, never displayed again.
+using ScenePreparedAnswer = std::variant<SceneSummary, Shown>;
+using SceneFrameAnswer = std::variant<SceneFrame, Shown>;
 
 // How far a side has come with its scene: what the panels decide on. The status text beside it
 // says the same in words, with the service's error where one came, and is shown as it is.

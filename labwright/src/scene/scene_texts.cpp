@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "protocol/display_text.hpp"
 #include "protocol/number_text.hpp"
 
 namespace lw {
@@ -48,6 +49,12 @@ std::string_view placement_text(const std::string& placement) {
 std::string robot_frame_text(const std::optional<SceneFrame>& frame) {
     if (!frame || !frame->robot_pose) return "no pose";
     return frame->robot_pose->frame;
+}
+
+// A Robot frame cell: the frame name is all the cell holds.
+std::string robot_frame_cell(const std::optional<SceneFrame>& frame) {
+    if (!frame || !frame->robot_pose) return "no pose";
+    return display_text(frame->robot_pose->frame);
 }
 
 void append_side_lanes(std::vector<SceneLane>& out, const SceneLane& lane, std::string_view prefix,
@@ -170,10 +177,8 @@ SceneComparison topic_compare_rows(const SceneSummary& a, const SceneSummary& b,
         out.notes.push_back("Only B publishes map → odom, so only B places the robot on the map.");
     }
 
-    std::string robot_a = robot_frame_text(frame_a);
-    std::string robot_b = robot_frame_text(frame_b);
-    const bool robot_differs = robot_a != robot_b;
-    out.rows.push_back(CompareRow{"Robot frame", std::move(robot_a), std::move(robot_b), robot_differs});
+    const bool robot_differs = robot_frame_text(frame_a) != robot_frame_text(frame_b);
+    out.rows.push_back(CompareRow{"Robot frame", robot_frame_cell(frame_a), robot_frame_cell(frame_b), robot_differs});
 
     std::stable_partition(out.rows.begin(), out.rows.end(), [](const CompareRow& r) { return r.differs; });
     return out;
@@ -189,7 +194,7 @@ std::vector<std::string> scan_topics(const std::vector<std::string>& topics) {
 
 void frame_reasons(const SceneFrame& frame, std::vector<std::string>& notes) {
     for (const std::string& reason : frame.reasons) {
-        if (reason != "no_scan_yet") notes.push_back(reason);
+        if (reason != "no_scan_yet") notes.push_back(display_text(reason));
     }
 }
 
@@ -211,7 +216,7 @@ SceneInspection scene_inspector_rows(const SceneSummary& summary, const std::opt
     if (frame) {
         if (const auto& pose = frame->robot_pose) {
             out.rows.push_back(InspectorRow{"Robot",
-                                            pose->frame + " (" + fixed(pose->x, 2) + ", " + fixed(pose->y, 2) +
+                                            display_value(pose->frame) + " (" + fixed(pose->x, 2) + ", " + fixed(pose->y, 2) +
                                                 ") · " + fixed(pose->yaw * degrees_per_radian, 0) + "°",
                                             pose->frame != "map"});
         } else {

@@ -9,8 +9,19 @@ namespace lw {
 
 namespace {
 
-// A word as its characters (byte slices), so that it can be measured and cut by characters.
-using Word = std::vector<std::string_view>;
+// A word as its pieces (byte slices): a character, or a marker taken whole, with the characters
+// each takes, so that it can be measured and cut between pieces.
+struct Piece {
+    std::string_view text;
+    std::size_t chars = 1;
+};
+using Word = std::vector<Piece>;
+
+std::size_t width_of(const Word& word, std::size_t from = 0) {
+    std::size_t chars = 0;
+    for (std::size_t k = from; k < word.size(); ++k) chars += word[k].chars;
+    return chars;
+}
 
 std::vector<Word> words_of(std::string_view text) {
     std::vector<Word> words;
@@ -22,8 +33,11 @@ std::vector<Word> words_of(std::string_view text) {
         if (valid && utf8::is_white_space(c)) {
             if (!current.empty()) words.push_back(std::move(current));
             current.clear();
+        } else if (const std::size_t marker = valid ? marker_length(text, i) : 0) {
+            current.push_back({text.substr(i, marker), utf8::char_count(text.substr(i, marker))});
+            length = marker;
         } else {
-            current.push_back(text.substr(i, length));
+            current.push_back({text.substr(i, length)});
         }
         i += length;
     }
@@ -32,7 +46,7 @@ std::vector<Word> words_of(std::string_view text) {
 }
 
 void append_chars(std::string& out, const Word& word, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) out += word[k];
+    for (std::size_t k = from; k < to; ++k) out += word[k].text;
 }
 
 void push_listed(std::vector<std::string>& lines, const char* label, const std::vector<std::string>& entries) {
@@ -48,10 +62,11 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
     std::string line;
     std::size_t line_chars = 0;
     for (const Word& word : words_of(text)) {
-        if (line_chars != 0 && line_chars + 1 + word.size() <= w) {
+        const std::size_t chars = width_of(word);
+        if (line_chars != 0 && line_chars + 1 + chars <= w) {
             line += ' ';
             append_chars(line, word, 0, word.size());
-            line_chars += 1 + word.size();
+            line_chars += 1 + chars;
             continue;
         }
         if (line_chars != 0) {
@@ -59,15 +74,19 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
             line.clear();
             line_chars = 0;
         }
+        // A word wider than the line is cut between pieces; a marker wider than the line
+        // has a row of its own.
         std::size_t start = 0;
-        while (word.size() - start > w) {
+        while (width_of(word, start) > w) {
+            std::size_t end = start, taken = 0;
+            while (end < word.size() && (end == start || taken + word[end].chars <= w)) taken += word[end++].chars;
             std::string piece;
-            append_chars(piece, word, start, start + w);
+            append_chars(piece, word, start, end);
             lines.push_back(std::move(piece));
-            start += w;
+            start = end;
         }
         append_chars(line, word, start, word.size());
-        line_chars = word.size() - start;
+        line_chars = width_of(word, start);
     }
     if (line_chars != 0) lines.push_back(std::move(line));
     return lines;

@@ -28,7 +28,8 @@ std::vector<std::string> retained_diagnostic_lines(const DiagnosticSummary& summ
 
 // Greedy word wrap to `width` characters (code points; 0 counts as 1). Words are the runs
 // between Unicode White_Space characters, joined by one space; a word longer than the width is
-// cut into pieces of the width. A text without words gives no lines.
+// cut into pieces of the width, each marker ("⟨U+000C⟩") whole in one piece. A text without
+// words gives no lines.
 std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
 
 }  // namespace lw

@@ -71,7 +71,7 @@ TakeoverLink takeover_link(ThreadHandles& handles, const ConnectionState& connec
     return TakeoverLink{worker_link(handles, connection), handles.generation};
 }
 
-std::string error_text(const ClientError& error) {
+Shown error_text(const ClientError& error) {
     // Shown inside the program's own lines: the service's words read in their own direction.
     return display_value(error.service ? error.service->display() : error.text);
 }

@@ -24,6 +24,7 @@
 #include "client/service_client.hpp"
 #include "records/check_names.hpp"
 #include "core/message_queue.hpp"
+#include "protocol/display_text.hpp"
 #include "core/workbench.hpp"
 #include "protocol/error.hpp"
 
@@ -97,7 +98,7 @@ TakeoverLink takeover_link(ThreadHandles& handles, const ConnectionState& connec
 
 // The text of any ClientError as the view shows it: "{code}: {message}" for a service
 // refusal, otherwise the error's own message.
-std::string error_text(const ClientError& error);
+Shown error_text(const ClientError& error);
 
 // The job phase of a failed keyed submission: refused while the key was not saved (nothing
 // was sent) or when the service refused; acknowledgment unresolved otherwise (the request may

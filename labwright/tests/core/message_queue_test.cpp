@@ -111,9 +111,9 @@ TEST(MessageQueue, PurgeKeepsOnlyRunAndSceneAnswersAndMovesTheGeneration) {
     GenerationCounter gen{3};
     post_message_ungated(q, msg::RunLoaded{1, std::string("e")});
     post_message(q, gen, 3, msg::CachesLoaded{});
-    post_message_ungated(q, msg::ScenePrepared{std::string("x"), 2, ArmSide::B});
+    post_message_ungated(q, msg::ScenePrepared{display_value("x"), 2, ArmSide::B});
     post_message_ungated(q, msg::DemoStep{1, 1});
-    post_message_ungated(q, msg::SceneFrameLoaded{"sc", std::string("y"), 2, 1.5, ArmSide::A});
+    post_message_ungated(q, msg::SceneFrameLoaded{"sc", display_value("y"), 2, 1.5, ArmSide::A});
     post_message(q, gen, 3, msg::ServiceEventLine{"l"});
     EXPECT_EQ(purge_queue(q, gen), 4u);
     EXPECT_EQ(gen.load(), 4u);

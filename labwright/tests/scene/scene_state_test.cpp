@@ -182,7 +182,7 @@ TEST_F(SceneTick, AnswersOfAnOlderGenerationChangeNothing) {
     const std::string status = scene.status.text;
 
     on_scene_prepared(scene, old, ready(), t0 + 2s);
-    on_scene_prepared(scene, old, std::string("boom"), t0 + 2s);
+    on_scene_prepared(scene, old, display_value("boom"), t0 + 2s);
     EXPECT_TRUE(scene.request_in_flight);
     EXPECT_EQ(scene.status.text, status);
     EXPECT_FALSE(scene.prepared_summary.has_value());
@@ -203,10 +203,10 @@ TEST_F(SceneTick, PrepareFailuresEndThePolling) {
     right_to_left_reason.status = "failed";
     right_to_left_reason.reason = "\u05d0\u05d9\u05df 3";
     const Case cases[] = {
-        {std::string("io: socket closed"), "failed: io: socket closed"},
+        {display_value("io: socket closed"), "failed: io: socket closed"},
         {with_reason, "failed: no recording"},
         {without_reason, "failed: unreported"},
-        {std::string("\u062e\u0637\u0623"), "failed: \u2068\u062e\u0637\u0623\u2069"},
+        {display_value("\u062e\u0637\u0623"), "failed: \u2068\u062e\u0637\u0623\u2069"},
         {right_to_left_reason, "failed: \u2068\u05d0\u05d9\u05df 3\u2069"},
     };
     for (const Case& c : cases) {
@@ -333,7 +333,7 @@ TEST_F(SceneTick, FrameErrors) {
         scene_tick(scene, t0 + 1s);
         const std::uint64_t generation = scene.scene_generation;
 
-        on_scene_frame(scene, generation, "scene-1", std::string(c.error), 6.0, t0 + 2s);
+        on_scene_frame(scene, generation, "scene-1", display_value(c.error), 6.0, t0 + 2s);
         EXPECT_FALSE(scene.pending_frame.has_value());
         EXPECT_EQ(scene.scene_generation, generation);
         if (c.reprepares) {
@@ -363,7 +363,7 @@ TEST_F(SceneTick, ReprepareKeepsCountingFromTheFirstPreparingAnswer) {
     scene_tick(scene, t0 + 1s);
     on_scene_prepared(scene, scene.scene_generation, ready(), t0 + 1s);
     scene_tick(scene, t0 + 1s);
-    on_scene_frame(scene, scene.scene_generation, "scene-1", std::string("changed_artifact"), 5.0, t0 + 50s);
+    on_scene_frame(scene, scene.scene_generation, "scene-1", display_value("changed_artifact"), 5.0, t0 + 50s);
     ASSERT_TRUE(has_prepare(scene_tick(scene, t0 + 50s)));
     on_scene_prepared(scene, scene.scene_generation, preparing(), t0 + 91s);
     EXPECT_EQ(scene.status.text, "failed: scene preparation timed out");

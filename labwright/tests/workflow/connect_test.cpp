@@ -84,7 +84,7 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     wb->panes.pane = Pane::Review;
     post_message_ungated(*wb->handles.message_queue, msg::CachesLoaded{});
     post_message_ungated(*wb->handles.message_queue, msg::DemoStep{1, 2});
-    post_message_ungated(*wb->handles.message_queue, msg::ScenePrepared{std::string("x"), 3, ArmSide::A});
+    post_message_ungated(*wb->handles.message_queue, msg::ScenePrepared{display_value("x"), 3, ArmSide::A});
     const std::uint64_t diagnostic = wb->panes.diagnostic_generation;
     const std::uint64_t artifact = wb->panes.artifact_generation;
 

@@ -181,7 +181,7 @@ void expect_failures(const Reply& fault) {
     ASSERT_EQ(batch.size(), 6u);
     for (const auto& e : batch) {
         if (const auto* p = std::get_if<msg::ScenePrepared>(&e.message)) {
-            EXPECT_FALSE(std::get<std::string>(p->answer).empty());
+            EXPECT_FALSE(std::get<Shown>(p->answer).empty());
         }
     }
     tick(*wb, std::move(batch), tick_time_now(), hooks);

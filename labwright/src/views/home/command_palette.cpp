@@ -33,6 +33,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
+        // A stack of marks on a row's text reaches no other row.
+        painter->setClipRect(option.rect);
         const bool selected = option.state & QStyle::State_Selected;
         const bool heading = !(index.flags() & Qt::ItemIsSelectable);
         if (selected) painter->fillRect(option.rect, kit::colour(Slot::ActiveChipBackground));
@@ -41,7 +43,8 @@ public:
         // Colours of the theme shown now, not of the one the items were made in.
         painter->setPen(kit::colour(selected ? Slot::ActiveChipText : heading ? Slot::SecondaryText : Slot::Text));
         const QRect text = option.rect.adjusted(text_indent, 0, -text_indent, 0);
-        const QString shown = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width());
+        const QString shown = kit::close_cut_isolates(
+            painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
         painter->drawText(text, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
         painter->restore();
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "views/kit/scroll_area.hpp"
+#include "views/kit/text_width.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -73,7 +74,7 @@ RunsColumnWidths give_way(const RunsColumnWidths& least, int room) {
 }
 
 void draw_cell(QPainter& painter, const QRect& rect, const QString& text) {
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
+    const QString shown = kit::close_cut_isolates(painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
     painter.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
 }
 
@@ -123,6 +124,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
         const QRect r = option.rect;
+        // A stack of marks on a cell's text reaches no other row.
+        painter->setClipRect(r);
         if (index.data(RunsListModel::current_role).toBool()) painter->fillRect(r, kit::colour(Slot::ActiveChipBackground));
         else if (option.state & QStyle::State_MouseOver) painter->fillRect(r, kit::colour(Slot::ChipBackground));
         draw_bottom_border(*painter, r);

@@ -8,6 +8,7 @@
 
 #include "views/kit/look.hpp"
 #include "views/kit/paint_box.hpp"
+#include "views/kit/text_width.hpp"
 
 namespace lw::kit {
 
@@ -112,7 +113,7 @@ QString Chip::shown_text() const {
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (m.plain_advance < 0) m.plain_advance = fontMetrics().horizontalAdvance(plain);
     m.shown = m.plain_advance <= room ? m.text
-                                      : button_text(fontMetrics().elidedText(plain, Qt::ElideRight, room).toStdString());
+                                      : button_text(close_cut_isolates(fontMetrics().elidedText(plain, Qt::ElideRight, room)).toStdString());
     m.room = room;
     return m.shown;
 }

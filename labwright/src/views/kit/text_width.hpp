@@ -24,8 +24,13 @@ private:
     qreal exact_ = -1;
 };
 
-// `text` cut with "…" at the right to `width`, as QFontMetrics::elidedText cuts it; a text
-// whose whole width (`whole`, its TextWidth::exact) fits comes back as it is, unshaped.
+// A text that QFontMetrics::elidedText cut, with each isolate it left open closed before its
+// "…": a cut moves nothing after it and opens no marker for an unpaired isolate.
+QString close_cut_isolates(QString cut);
+
+// `text` cut with "…" at the right to `width`, as QFontMetrics::elidedText cuts it and with
+// the isolates it cuts closed; a text whose whole width (`whole`, its TextWidth::exact) fits
+// comes back as it is, unshaped.
 QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
 
 }  // namespace lw::kit

@@ -6,6 +6,7 @@
 
 #include "views/overlay/overlay_bars.hpp"
 #include "views/kit/scroll_area.hpp"
+#include "views/kit/text_width.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -20,7 +21,7 @@ constexpr int chip_text_px = OverlayHistoryColumn::width_px - 2 * margin_px - sc
 
 void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width) {
     const QString full = kit::qstr(chip.label);
-    const QString shown = QFontMetrics(ChipList::chip_font()).elidedText(full, Qt::ElideRight, text_width);
+    const QString shown = kit::close_cut_isolates(QFontMetrics(ChipList::chip_font()).elidedText(full, Qt::ElideRight, text_width));
     const std::string label = shown == full ? chip.label : shown.toStdString();
     widget->apply(label, chip.active, chip.muted);
     const QString tip = shown == full ? QString() : full;

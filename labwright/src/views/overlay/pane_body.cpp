@@ -3,6 +3,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "views/kit/text_width.hpp"
+
 namespace lw {
 
 namespace {
@@ -33,7 +35,7 @@ protected:
         whole.replace(QStringLiteral("&&"), QStringLiteral("&"));
         const bool cut = fontMetrics().horizontalAdvance(whole) > room;
         if (cut) {
-            option.text = fontMetrics().elidedText(whole, Qt::ElideRight, room);
+            option.text = kit::close_cut_isolates(fontMetrics().elidedText(whole, Qt::ElideRight, room));
             option.text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         }
         const QString tip = cut ? whole : QString();

@@ -190,6 +190,47 @@ TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     EXPECT_FALSE(find("runs-sheet")->isVisible());
 }
 
+// A job whose operation carries the most combining marks a character keeps: its stack stays in
+// its own row, so the row above paints the same with it as without it, in the runs sheet and
+// in the palette.
+TEST_F(HomeWidgets, StackedMarksStayInTheirOwnRow) {
+    std::string stacked = "e";
+    for (int i = 0; i < 8; ++i) stacked += "\xcd\x86";  // U+0346, drawn above
+    const auto with_operation = [&](const std::string& operation) {
+        connected_with_runs();
+        wb().runs.list[1].operation = operation;
+        window_->render_now();
+    };
+    wb().panes.overlay = HomeOverlay::RunsSheet;
+    const auto runs_row_above = [&] {
+        auto* sheet = find<RunsSheetSection>("runs-sheet");
+        const QModelIndex row = sheet->model()->find(QStringLiteral("runs-row-pre00001"));
+        EXPECT_GE(row.row(), 1);
+        const QModelIndex above = sheet->model()->index(row.row() - 1);
+        return sheet->list()->viewport()->grab(sheet->list()->visualRect(above)).toImage();
+    };
+    with_operation("e");
+    const QImage runs_plain = runs_row_above();
+    with_operation(stacked);
+    EXPECT_EQ(runs_row_above(), runs_plain) << "runs sheet";
+
+    wb().panes.overlay = HomeOverlay::None;
+    window_->render_now();
+    click("palette-open");
+    const auto palette_row_above = [&] {
+        auto* list = find<CommandPaletteSection>("palette-overlay")->list();
+        for (int i = 1; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(QStringLiteral("pre00001")))
+                return list->viewport()->grab(list->visualItemRect(list->item(i - 1))).toImage();
+        ADD_FAILURE() << "no palette row for the job";
+        return QImage();
+    };
+    with_operation("e");
+    const QImage palette_plain = palette_row_above();
+    with_operation(stacked);
+    EXPECT_EQ(palette_row_above(), palette_plain) << "palette";
+}
+
 TEST_F(HomeWidgets, LiveModeShowsThePanelAndEvents) {
     wb().scenes.view_mode = Mode::Live;
     wb().job.live_watch.phase = JobPhase::Running;

@@ -102,7 +102,7 @@ TEST(DisplayText, ServiceTextShowsEachCharacterAsItsOwnMarker) {
         EXPECT_EQ(screen_text(c.value), c.value) << c.from;
         EXPECT_EQ(screen_text("Notice: " + c.value + " · end"), "Notice: " + c.value + " · end") << c.from;
     }
-    EXPECT_EQ(shown_width(display_value(hebrew)), 4u);
+    EXPECT_EQ(shown_width(display_value(hebrew).str()), 4u);
 }
 
 // A widget keeps the isolates a composed line holds in pairs and makes markers of the rest,

@@ -63,7 +63,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
         std::string text;
         for (const std::string& name : a.prepared_summary->not_recorded) {
             if (!text.empty()) text += ", ";
-            text += name;
+            text += display_value(name);
         }
         text += ". The scene shows only what was recorded.";
         m.not_recorded = std::move(text);
@@ -71,7 +71,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
 
     if (connected) {
         m.workspace_context = display_text(connection.workspace->context_id);
-        m.workspace_scope = "Source scope · " + connection.workspace->source_scope;
+        m.workspace_scope = "Source scope · " + display_value(connection.workspace->source_scope);
     } else {
         m.workspace_context = "unopened";
         m.workspace_scope = "Source scope · unavailable";

@@ -61,7 +61,7 @@ void ArtifactsBody::apply(const Workbench& wb) {
     heading_->apply(m.heading, Slot::Text, kit::normal_px);
     const auto& rows = buttons_->sync(distinct_keys(m.references));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        kit::set_button_text(rows[i], m.references[i]);
+        kit::set_button_text(rows[i], m.reference_labels[i]);
         kit::set_style(rows[i], pane::button_style());
     }
     metadata_->apply(m.metadata_text, Slot::Text, kit::normal_px);

@@ -11,10 +11,18 @@
 #include "core/refresh_pass.hpp"
 #include "core/result_texts.hpp"
 #include "core/visible_text.hpp"
+#include "core/apply.hpp"
 #include "protocol/json_reader.hpp"
+#include "protocol/json_writer.hpp"
+#include "scene/scene_state.hpp"
+#include "scene/scene_texts.hpp"
+#include "views/model/home/sidebar.hpp"
+#include "views/model/home_fixture.hpp"
+#include "views/model/overlay/panes/artifacts.hpp"
 #include "views/model/overlay/panes/paired_arm.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "workflow/connect_workers.hpp"
+#include "workflow/diagnostic_worker.hpp"
 #include "workflow/worker_frame.hpp"
 
 namespace lw {
@@ -58,6 +66,40 @@ std::string shown(const Hostile& h, const std::string& before = "", const std::s
     return h.right_to_left ? fsi + inside + pdi : inside;
 }
 
+// The value as it shows on its own (a cell, a note, a button): its line keeps a left-to-right
+// direction.
+std::string alone(const Hostile& h) { return h.right_to_left ? lri + h.marked + pdi : h.marked; }
+
+// A ready scene with one frame whose robot pose and reasons are the value.
+SceneFrame frame_of(const std::string& frame_name, std::vector<std::string> reasons = {}) {
+    SceneFrame f;
+    f.scene_id = "sc1";
+    f.robot_pose = RobotPose{frame_name, "base_link", 1.0, 0.5, 0.1, 0.0};
+    f.reasons = std::move(reasons);
+    return f;
+}
+
+const InspectorRow& row_named(const SceneInspection& facts, const std::string& label) {
+    for (const InspectorRow& r : facts.rows)
+        if (r.label == label) return r;
+    static const InspectorRow none{"none", "no row", false};
+    return none;
+}
+
+// The scene state of side A after a refusal of job.scene (or of its frame read), as the
+// worker passes it on.
+SceneState refused_scene(const Hostile& h, bool frame) {
+    SceneState scene;
+    const Shown error = error_text(ClientError::refusal(ServiceError{"not_found", h.value, false}));
+    if (!frame) {
+        on_scene_prepared(scene, scene.scene_generation, error, test::t0());
+        return scene;
+    }
+    scene.pending_frame = 1.0;
+    on_scene_frame(scene, scene.scene_generation, "sc1", error, 1.0, test::t0());
+    return scene;
+}
+
 struct Placement {
     const char* name;
     std::function<std::string(const Hostile&)> line;
@@ -94,7 +136,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
          [](const Hostile& h) { return "ev-2 · " + shown(h) + " · verified · 1024 bytes · SHA ab"; }},
         {"event row kind and payload",
          [](const Hostile& h) { return service_event_line(Event{3, "j1", h.value, Json{{"note", h.value}}, std::nullopt}); },
-         [](const Hostile& h) { return "j1 #3 " + shown(h) + " · " + shown(h, "{   \"note\": \"", h.json + "\" }"); }},
+         [](const Hostile& h) { return "j1 #3 " + shown(h) + " · {   \"note\": \"" + shown(h, "", h.json) + "\" }"; }},
         {"job outcome in the status line under the job line (cut there at 150 characters)",
          [](const Hostile& h) {
              ReviewWorkflow workflow;
@@ -129,6 +171,58 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
          [](const Hostile& h) {
              return "Workspace context: " + shown(h) + " · scope: job_snapshot · source: src · environment: env · assurance: none";
          }},
+        {"inspector Robot fact: the coordinates and yaw after the frame name",
+         [](const Hostile& h) { return row_named(scene_inspector_rows(test::ready_summary(), frame_of(h.value)), "Robot").value; },
+         [](const Hostile& h) { return shown(h) + " (1.00, 0.50) · 6°"; }},
+        {"inspector note of a frame reason",
+         [](const Hostile& h) { return scene_inspector_rows(test::ready_summary(), frame_of("map", {h.value})).notes.back(); },
+         alone},
+        {"Compare Robot frame cells",
+         [](const Hostile& h) {
+             const SceneComparison c = topic_compare_rows(test::ready_summary(), test::ready_summary(), frame_of(h.value),
+                                                          frame_of("map"));
+             for (const CompareRow& r : c.rows)
+                 if (r.label == "Robot frame") return r.a_text + " | " + r.b_text + (r.differs ? " | differs" : "");
+             return std::string("no row");
+         },
+         [](const Hostile& h) { return alone(h) + " | map | differs"; }},
+        {"sidebar NOT RECORDED",
+         [](const Hostile& h) {
+             auto wb = test::home_workbench();
+             wb->scenes.scene_a.prepared_summary = test::ready_summary();
+             wb->scenes.scene_a.prepared_summary->not_recorded = {h.value, "/odom"};
+             return home::sidebar_model(wb->connection, wb->scenes, wb->runs).not_recorded.value_or("none");
+         },
+         [](const Hostile& h) { return shown(h) + ", /odom. The scene shows only what was recorded."; }},
+        {"sidebar WORKSPACE source scope (its tooltip is the same text)",
+         [](const Hostile& h) {
+             auto wb = test::home_workbench();
+             test::connect(*wb);
+             wb->connection.workspace->source_scope = h.value;
+             return home::sidebar_model(wb->connection, wb->scenes, wb->runs).workspace_scope;
+         },
+         [](const Hostile& h) { return "Source scope · " + shown(h); }},
+        {"Artifacts pane reference button",
+         [](const Hostile& h) {
+             auto wb = test::home_workbench();
+             wb->job.selected_result = Json{{"artifact_refs", Json::array({h.value})}};
+             const ArtifactsModel m = artifacts_model(wb->connection, wb->job, wb->panes);
+             EXPECT_EQ(m.references, std::vector<std::string>{h.value});  // the key keeps its bytes
+             return m.reference_labels.at(0);
+         },
+         alone},
+        {"scene refusal in the workflow strip and the scene panel",
+         [](const Hostile& h) { return refused_scene(h, false).status.text; },
+         [](const Hostile& h) { return "failed: " + shown(h, "not_found: "); }},
+        {"scene frame refusal",
+         [](const Hostile& h) { return refused_scene(h, true).status.text; },
+         [](const Hostile& h) { return "frame unavailable: " + shown(h, "not_found: "); }},
+        {"JSON row of a result: the key and the value each on its own",
+         [](const Hostile& h) { return displayed_rows(write_indented_json(Json{{h.value, h.value}}).value()).at(1); },
+         [](const Hostile& h) {
+             const std::string each = shown(h, "", h.json);
+             return "  \"" + each + "\": \"" + each + "\"";
+         }},
         {"arm table row",
          [](const Hostile& h) {
              Json result{{"check", "paired_simulation"}, {"attempts", Json::array({Json{{"control", h.value}, {"seed", 7}}})}};
@@ -149,6 +243,47 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
             EXPECT_EQ(screen_text(line), line);
         }
     }
+}
+
+// A right-to-left key and value keep their places around the ":", and a number after a
+// right-to-left key stays after it: each string is isolated, the writer's punctuation is not.
+TEST(ServiceTextPlacements, JsonRowsIsolateEachKeyAndEachValue) {
+    const std::string key = "\xd7\x9e\xd7\xa4\xd7\xaa\xd7\x97", value = "\xd7\xa2\xd7\xa8\xd7\x9a";
+    const std::vector<std::string> rows =
+        displayed_rows(write_indented_json(Json{{key, value}, {hebrew, 5}, {"n", Json::array({value})}}).value());
+    EXPECT_EQ(rows, (std::vector<std::string>{"{", "  \"" + fsi + key + pdi + "\": \"" + fsi + value + pdi + "\",",
+                                              "  \"" + fsi + hebrew + pdi + "\": 5,", "  \"n\": [",
+                                              "    \"" + fsi + value + pdi + "\"", "  ]", "}"}));
+    // An escaped quote is inside its string; a row cut inside a string isolates what it holds.
+    EXPECT_EQ(display_json("\"a\\\"" + hebrew + "\": 1"), "\"" + fsi + "a\\\"" + hebrew + pdi + "\": 1");
+    EXPECT_EQ(display_json("[\"" + hebrew), "[\"" + fsi + hebrew + pdi);
+}
+
+// The retained diagnostic wraps at 112 characters between whole markers: no row ends or
+// starts inside one, and the rows hold the whole line.
+TEST(ServiceTextPlacements, DiagnosticWrapKeepsMarkersWhole) {
+    DiagnosticSummary s;
+    s.observation = "x" + repeated("\x0c\x0e\x0f", 40) + " tail";
+    const std::vector<std::string> lines = retained_diagnostic_lines(s);
+    const std::string whole = "Observation: " + display_value(s.observation);
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!whole.starts_with(joined + line)) continue;
+        SCOPED_TRACE(line);
+        EXPECT_LE(utf8::char_count(line), 112u);
+        std::string rest = line;  // without its whole markers, nothing of a marker is left
+        for (std::size_t at = rest.find("⟨"); at != std::string::npos; at = rest.find("⟨", at)) {
+            ASSERT_GT(marker_length(rest, at), 0u) << "a row ends inside a marker";
+            rest.erase(at, marker_length(rest, at));
+        }
+        EXPECT_EQ(rest.find("⟩"), std::string::npos) << "a row starts inside a marker";
+        joined += line;
+        if (joined.size() < whole.size() && whole[joined.size()] == ' ') joined += ' ';
+    }
+    EXPECT_EQ(joined, whole);
+    // A word wider than the row is cut between markers, at most 112 characters a row.
+    const std::vector<std::string> rows = wrap_text(repeated("⟨U+000C⟩", 30), 112);
+    EXPECT_EQ(rows, (std::vector<std::string>{repeated("⟨U+000C⟩", 14), repeated("⟨U+000C⟩", 14), repeated("⟨U+000C⟩", 2)}));
 }
 
 // A number shows as its JSON text, integers past 64 bits included, as the reader kept them.

@@ -1,5 +1,6 @@
 #include "views/model/overlay/panes/artifacts.hpp"
 
+#include "protocol/display_text.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
 
 namespace lw {
@@ -17,6 +18,7 @@ std::vector<std::string> artifact_references(const std::optional<Json>& result) 
 ArtifactsModel artifacts_model(const ConnectionState& connection, const JobWatch& job, const PaneState& panes) {
     ArtifactsModel m;
     m.references = artifact_references(job.selected_result);
+    for (const std::string& reference : m.references) m.reference_labels.push_back(display_text(reference));
     m.metadata_text = panes.artifact_metadata_text;
     m.lines = connection.evidence_lines.empty() ? std::vector<std::string>{"Service artifacts unreported"} : connection.evidence_lines;
     return m;

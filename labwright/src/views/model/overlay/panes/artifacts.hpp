@@ -15,7 +15,8 @@ std::vector<std::string> artifact_references(const std::optional<Json>& result);
 
 struct ArtifactsModel {
     std::string heading = "Current-job artifact references (service result)";
-    std::vector<std::string> references;  // "artifact-{reference}" buttons
+    std::vector<std::string> references;  // "artifact-{reference}" buttons: the keys, as sent
+    std::vector<std::string> reference_labels;  // their texts, displayed
     std::string metadata_text;
     std::string catalog_heading = "Context evidence catalog · first 20 references";
     std::vector<std::string> lines;  // the "inspection-detail" list
