@@ -5,10 +5,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 #include "protocol/fd.hpp"
 #include "protocol/number_text.hpp"
@@ -27,6 +31,57 @@ ClientError unsafe_file() { return ClientError::make(ErrorKind::permission_denie
 
 // A bare file name lives in the working directory.
 std::string dir_or_dot(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
+
+// The folder's flush, which makes a rename in it durable.
+Result<void> flush_folder(const std::string& dir) {
+    Fd fd(::open(dir_or_dot(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.fd() < 0) return last_os_error();
+    if (::fsync(fd.fd()) != 0) return last_os_error();
+    return {};
+}
+
+// The file name's start in a path.
+std::size_t name_start(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The path without its file name's extension; a leading dot belongs to the name.
+std::string without_extension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot > name_start(path)) return path.substr(0, dot);
+    return path;
+}
+
+constexpr std::string_view retired_infix = ".retired-";
+constexpr std::string_view retired_extension = ".json";
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digit texts without leading zeros compare as numbers by length first.
+bool earlier_time(const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Removes the retired copies of `path` past the bound, oldest first; one that cannot be
+// removed is left for a later retirement.
+void prune_retired_copies(const std::string& path, const std::string& dir) {
+    DIR* folder = ::opendir(dir_or_dot(dir).c_str());
+    if (!folder) return;
+    std::vector<std::pair<std::string, std::string>> copies;  // time, name
+    while (const dirent* entry = ::readdir(folder))
+        if (auto time = retired_copy_time(path, entry->d_name)) copies.emplace_back(std::move(*time), entry->d_name);
+    ::closedir(folder);
+    if (copies.size() <= max_retired_cache_files) return;
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return earlier_time(a.first, b.first); });
+    for (std::size_t i = 0; i + max_retired_cache_files < copies.size(); ++i) {
+        const std::string copy = join_path(dir, copies[i].second);
+        struct stat st {};
+        if (::lstat(copy.c_str(), &st) == 0 && check_private_file(st)) ::unlink(copy.c_str());
+    }
+}
 
 bool is_directory(const std::string& path) {
     struct stat st {};
@@ -171,11 +226,39 @@ Result<void> save_cache_text(const std::string& path, const std::function<Result
     if (auto ok = write_all(fd.fd(), *text); !ok) return ok;
     if (::fsync(fd.fd()) != 0) return last_os_error();
     if (::rename(temporary.c_str(), path.c_str()) != 0) return last_os_error();
+    return flush_folder(*parent);
+}
 
-    Fd dir(::open(dir_or_dot(*parent).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd() < 0) return last_os_error();
-    if (::fsync(dir.fd()) != 0) return last_os_error();
-    return {};
+std::string retired_sibling_path(const std::string& path) {
+    return without_extension(path) + std::string(retired_infix) + unix_time_nanos_text() + std::string(retired_extension);
+}
+
+std::optional<std::string> retired_copy_time(const std::string& path, std::string_view name) {
+    const std::string stem = without_extension(path).substr(name_start(path)) + std::string(retired_infix);
+    if (!name.starts_with(stem) || !name.ends_with(retired_extension)) return std::nullopt;
+    const std::string_view time = name.substr(stem.size(), name.size() - stem.size() - retired_extension.size());
+    if (!all_digits(time) || (time.size() > 1 && time.front() == '0')) return std::nullopt;
+    return std::string(time);
+}
+
+Result<std::string> retire_cache_file(const std::string& path) {
+    auto parent = parent_path(path);
+    if (!parent) return invalid_input("cache path has no parent");
+    if (auto ok = check_private_dir(*parent); !ok) return std::move(ok).error();
+    struct stat meta {};
+    if (::lstat(path.c_str(), &meta) != 0) return last_os_error();
+    if (auto ok = check_private_file(meta); !ok) return std::move(ok).error();
+    // A name already taken (two retirements in one clock tick, a clock set back) is never
+    // renamed over: the clock is read again.
+    std::string kept = retired_sibling_path(path);
+    for (int tries = 0; !cache_file_absent(kept); ++tries) {
+        if (tries == 1000) return ClientError::make(ErrorKind::already_exists, "no free name for the retired record");
+        kept = retired_sibling_path(path);
+    }
+    if (::rename(path.c_str(), kept.c_str()) != 0) return last_os_error();
+    if (auto flushed = flush_folder(*parent); !flushed) return std::move(flushed).error();
+    prune_retired_copies(path, *parent);
+    return kept;
 }
 
 std::string unix_time_nanos_text() {
@@ -196,11 +279,7 @@ std::string temporary_sibling_path(const std::string& path) {
     extension += '-';
     extension += unix_time_nanos_text();
     extension += ".tmp";
-    const std::size_t name_start = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
-    const std::size_t dot = path.rfind('.');
-    // A leading dot belongs to the name, not to an extension.
-    if (dot != std::string::npos && dot > name_start) return path.substr(0, dot + 1) + extension;
-    return path + "." + extension;
+    return without_extension(path) + "." + extension;
 }
 
 }  // namespace lw

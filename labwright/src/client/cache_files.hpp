@@ -3,8 +3,9 @@
 //
 // A load never parses a link, a shared or foreign file or an oversized file; a save writes a
 // private temporary sibling, fsyncs it, renames it over the file and fsyncs the directory, so
-// a reader sees either the complete earlier file or the complete later one. Nothing is locked
-// or remembered between calls.
+// a reader sees either the complete earlier file or the complete later one. A record whose
+// change has ended is retired by renaming it to a kept copy beside it. Nothing is locked or
+// remembered between calls.
 #pragma once
 
 #include <sys/stat.h>
@@ -65,6 +66,24 @@ Result<std::optional<Record>> load_cache_record(const std::string& path, Reader 
     if (!record) return std::move(record).error();
     return std::optional<Record>(std::move(record).value());
 }
+
+// How many retired copies of one cache file are kept beside it; a retirement past the bound
+// removes the oldest copies, so the folder stays bounded however many changes are made.
+inline constexpr std::size_t max_retired_cache_files = 32;
+
+// "{stem}.retired-{nanos}.json" beside the file ("labwright-workflow.retired-….json"): the
+// name a retired record is kept under. No loader reads it as the current record.
+std::string retired_sibling_path(const std::string& path);
+// Whether `name` (a bare file name) is a retired copy of the cache file `path`; its time, the
+// order copies are pruned in, when it is.
+std::optional<std::string> retired_copy_time(const std::string& path, std::string_view name);
+
+// Retires the cache file: one rename(2) to a retired sibling that did not exist, then the
+// folder's flush, so a crash leaves either the current file or the kept copy, never both or
+// neither; then the copies past max_retired_cache_files, oldest first, are removed (best
+// effort: a copy left over is removed by a later retirement). The file must pass the private
+// checks of a load. The kept copy's path.
+Result<std::string> retire_cache_file(const std::string& path);
 
 // Decimal Unix time in nanoseconds (0 before the epoch), for temporary names and keys.
 std::string unix_time_nanos_text();

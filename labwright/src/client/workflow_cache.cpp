@@ -71,7 +71,8 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id) {
     if (cache.candidate_id && *cache.candidate_id != candidate_id) {
-        return ClientError::make(ErrorKind::other, "candidate replay changed ID; saved review and job keys retained");
+        return ClientError::make(ErrorKind::other, "candidate replay changed ID; saved review and job keys retained; Retire saved change keeps them aside "
+                                 "before a fresh candidate");
     }
     cache.candidate_id = candidate_id;
     return {};

@@ -387,6 +387,19 @@ void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks
     workflow.status = std::move(m.text);
 }
 
+void apply(ReviewWorkflow& workflow, msg::RetirementAsked m, TickTime, ApplyHooks&) {
+    workflow.status = m.text;
+    workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text)};
+}
+
+void apply(ReviewWorkflow& workflow, msg::WorkflowRetired m, TickTime, ApplyHooks&) {
+    forget_review_authority(workflow);
+    restart_review_inputs(workflow, std::string());
+    workflow.current_candidate.reset();
+    workflow.retirement_asked.reset();
+    workflow.status = std::move(m.text);
+}
+
 // --- evidence readers -------------------------------------------------------------------------
 
 void apply(PaneState& panes, const Workbench& wb, msg::ArtifactMetadata m, TickTime, ApplyHooks&) {

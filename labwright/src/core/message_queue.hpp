@@ -132,6 +132,15 @@ struct CanonicalGatePassed {
 struct WorkflowStatus {
     std::string text;
 };
+// The saved change a retirement would set aside, for the user to confirm, and the text that asks.
+struct RetirementAsked {
+    WorkflowCache record;
+    std::string text;
+};
+// The saved change was retired; the view lets go of its records.
+struct WorkflowRetired {
+    std::string text;
+};
 struct HistoryPage {
     JobPage page;
 };
@@ -176,13 +185,14 @@ struct DiagnosticLoaded {
 
 }  // namespace msg
 
-// The 33 kinds, in their order of declaration.
+// The 35 kinds, in their order of declaration.
 using UiMessage = std::variant<
     msg::RunLoaded, msg::LiveEvent, msg::ScenePrepared, msg::SceneFrameLoaded, msg::ConnectionLabel, msg::DemoStep,
     msg::EvidencePageText, msg::WorkspaceOpened, msg::JobView, msg::JobResult, msg::JobPhase, msg::JobIdentityLine,
     msg::JobWorkspace, msg::StatusLine, msg::ServiceEventLine, msg::CandidateReady, msg::EditorTextRecovered,
     msg::ProposalReady, msg::ApprovalGranted, msg::CandidateCommitted, msg::SimulationPlanLoaded,
-    msg::SimulationApproved, msg::CanonicalGatePassed, msg::WorkflowStatus, msg::HistoryPage, msg::HistoryRefreshed,
+    msg::SimulationApproved, msg::CanonicalGatePassed, msg::WorkflowStatus, msg::RetirementAsked, msg::WorkflowRetired,
+    msg::HistoryPage, msg::HistoryRefreshed,
     msg::HistoryError, msg::EvidenceLines, msg::CachesLoaded, msg::ArtifactMetadata, msg::AttemptEvidence,
     msg::AttemptEvidenceError, msg::DiagnosticLoaded>;
 

@@ -175,6 +175,14 @@ struct RunsHistory {
 
 // The reviewed change and the simulation evidence, the cache states read at connect, and the
 // review inputs.
+// A retirement the window asked the user to confirm: the saved record it would set aside and
+// the text that asked. A second press retires that record only, and only while the status
+// still asks.
+struct RetirementQuestion {
+    WorkflowCache record;
+    std::string text;
+};
+
 struct ReviewWorkflow {
     std::string status = "No candidate created; service editing is explicit";
     std::optional<PassingRefusal> status_refusal;  // while status holds a passing refusal
@@ -190,6 +198,7 @@ struct ReviewWorkflow {
     bool focused_check_passed = false;
     std::optional<Pending> pending_state;
     std::optional<WorkflowCache> state;
+    std::optional<RetirementQuestion> retirement_asked;
     TextInput editor_input{"", "Create a candidate to load the bounded existing file", 16, true};
     TextInput reviewer_input{"", "Reviewer identity", 1, false};
     TextInput rationale_input{"", "Reason for approving this exact diff", 1, false};

@@ -199,6 +199,13 @@ std::optional<Refusal> recover_refusal(const RuleView& view) {
     return std::nullopt;
 }
 
+// The worker checks the saved record itself; the window knows of a job of its own in flight.
+std::optional<Refusal> retire_refusal(const RuleView& view) {
+    if (!view.connection.workspace) return refused("Connect and review workspace identity before retiring a saved change");
+    return refused_while_active(view.job, "Wait for the active service job before retiring the saved change",
+                                "before retiring the saved change");
+}
+
 }  // namespace rules
 
 }  // namespace lw

@@ -69,6 +69,7 @@ std::optional<Refusal> approve_paired_refusal(const RuleView& view);
 std::optional<Refusal> run_canonical_refusal(const RuleView& view);
 std::optional<Refusal> run_paired_refusal(const RuleView& view);
 std::optional<Refusal> recover_refusal(const RuleView& view);
+std::optional<Refusal> retire_refusal(const RuleView& view);
 
 }  // namespace rules
 

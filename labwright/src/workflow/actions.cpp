@@ -246,6 +246,9 @@ constexpr std::array action_rows{
     ActionRow{Action::RecoverWorkflow, "RecoverWorkflow", {}, on_overlay,
               [](Workbench& wb, Host& host, Instant) { launch(recover_workflow, wb, host); },
               {}, {"Recover saved keys", rules::always, rules::recover_refusal}},
+    ActionRow{Action::RetireWorkflow, "RetireWorkflow", {}, on_overlay,
+              [](Workbench& wb, Host& host, Instant) { launch(retire_workflow, wb, host); },
+              {}, {"Retire saved change", rules::always, rules::retire_refusal}},
 };
 
 // The palette's steps and their keys, read as the Workbench's are.

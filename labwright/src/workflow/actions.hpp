@@ -62,6 +62,7 @@ enum class Action : std::uint8_t {
     RunCanonical,
     RunPaired,
     RecoverWorkflow,
+    RetireWorkflow,
 };
 
 // The groups of the command palette: three of commands, then the runs and the arms.

@@ -114,6 +114,7 @@ constexpr FixedClick fixed_clicks[] = {
     {element::new_attempt, act<Action::NewReviewedAttempt>},
     {element::resolve_prior, act<Action::ResolvePrior>},
     {element::recover_workflow, act<Action::RecoverWorkflow>},
+    {element::retire_workflow, act<Action::RetireWorkflow>},
     {element::simulation_prepare, act<Action::PrepareSimulation>},
     {element::canonical_approve, act<Action::ApproveCanonical>},
     {element::canonical_gate, act<Action::RunCanonical>},

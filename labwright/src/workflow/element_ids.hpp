@@ -66,6 +66,7 @@
     X(new_attempt, "new-attempt")                                                \
     X(resolve_prior, "resolve-prior")                                            \
     X(recover_workflow, "recover-workflow")                                      \
+    X(retire_workflow, "retire-workflow")                                        \
     X(simulation_plan, "simulation-plan")                                        \
     X(simulation_prepare, "simulation-prepare")                                  \
     X(canonical_approve, "canonical-approve")                                    \

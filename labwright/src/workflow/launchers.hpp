@@ -85,6 +85,10 @@ void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, cons
                      const PaneState& panes, Host& host);
 void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
                       const PaneState& panes, Host& host);
+// The first press asks the user to confirm (when saved keys would be set aside); a press while
+// the status still asks retires the record it asked about.
+void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                     const PaneState& panes, Host& host);
 
 // Simulation launchers.
 void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,

@@ -97,7 +97,8 @@ struct Replay {
         const Workspace saved_identity{cache->context_id, cache->source_hash, cache->environment_hash, "", ""};
         if (!same_identity(saved_identity, identity, *opened))
             return step_refusal(
-                "saved workflow identity differs from the current workspace; old keys retained for investigation");
+                "saved workflow identity differs from the current workspace; old keys retained for investigation; Retire "
+                "saved change keeps them aside before a fresh candidate");
         return {};
     }
 

@@ -10,6 +10,7 @@
 #include "workflow/actions.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/recovery_worker.hpp"
+#include "workflow/retire_worker.hpp"
 #include "workflow/review_workers.hpp"
 
 namespace lw {
@@ -74,6 +75,18 @@ void recover_workflow(ThreadHandles& handles, ConnectionState& connection, Revie
     progress(workflow, host, "Replaying only saved operation keys; no new candidate or grant requested…");
     RecoveryInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
     host.start_worker([in]() mutable { recovery_worker(std::move(in)); });
+}
+
+void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
+                     const PaneState& panes, Host& host) {
+    if (refused(Action::RetireWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
+    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    std::optional<WorkflowCache> confirmed;
+    if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) confirmed = workflow.retirement_asked->record;
+    workflow.retirement_asked.reset();
+    progress(workflow, host, confirmed ? "Retiring the confirmed saved change…" : "Checking that nothing of the saved change is in flight…");
+    RetireInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), std::move(confirmed)};
+    host.start_worker([in]() mutable { retire_worker(std::move(in)); });
 }
 
 }  // namespace lw

@@ -3,6 +3,7 @@
 #include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
+#include "workflow/retire_worker.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
 #include "records/result_words.hpp"
@@ -68,13 +69,21 @@ void candidate_worker(CandidateInputs in) {
                 return step_refusal("workspace changed; reconnect and review before candidate creation");
             auto file = open_workflow_cache(WhenMissing::create);
             if (!file) return std::move(file).error();
+            // A finished change is kept aside whole, whatever workspace it was made in (its
+            // commit usually moved the source on), and this press starts the next change.
+            if (file->record && change_finished(client, *file->record)) {
+                auto kept = file->retire();
+                if (!kept) return std::move(kept).error();
+                if (in.link.current()) in.link.post(msg::WorkflowRetired{retired_text(*kept)});
+            }
             if (!file->record) {
                 auto key = new_operation_key("candidate");
                 if (!key) return std::move(key).error();
                 file->record = new_workflow_cache(ws.context_id, ws.source_hash, ws.environment_hash, *key);
             } else if (!identity_matches(*file->record, ws.context_id, ws.source_hash, ws.environment_hash)) {
                 return step_refusal(
-                    "prior candidate is bound to another source/environment; retain and resolve it before a new context");
+                    "prior candidate is bound to another source/environment; recover it, or Retire saved change to keep it aside "
+                    "before a new context");
             }
             WorkflowCache& cache = *file->record;
             auto call = file->save_sendable(cache.create_key, [&](const std::string& operation_key) {
@@ -97,7 +106,8 @@ void propose_worker(ProposeInputs in) {
                 return step_refusal("candidate identity differs from persisted lease");
             if (cache.proposed_text && *cache.proposed_text != in.new_text)
                 return step_refusal(
-                    "a different proposal is already pending; recover its exact request before a fresh candidate");
+                    "a different proposal is already pending; recover its exact request, or Retire saved change before a fresh "
+                    "candidate");
             auto call = file->save_with_key(
                 cache.propose_key, "proposal",
                 [&](const std::string& operation_key) {
@@ -128,7 +138,8 @@ void approve_worker(ApproveInputs in) {
             // A saved approval request is replayed only with the reviewer and rationale it was
             // saved with; before the first request there is nothing to compare.
             if (cache.approve_key && (differs(cache.reviewer, in.reviewer) || differs(cache.rationale, in.rationale)))
-                return step_refusal("prior approval request has different reviewer or rationale; recover exact request");
+                return step_refusal("prior approval request has different reviewer or rationale; recover exact request, or Retire saved "
+                                    "change before a fresh candidate");
             auto bind = [&] {
                 cache.reviewer = in.reviewer;
                 cache.rationale = in.rationale;

@@ -108,6 +108,13 @@ public:
         if (auto saved = save(); !saved) return std::move(saved).error();
         return call;
     }
+    // Retires the file (retire_cache_file) while the lock is held; the record is then absent,
+    // so a step that starts a record starts a new one. The kept copy's path.
+    Result<std::string> retire() {
+        auto kept = retire_cache_file(path_);
+        if (kept) record.reset();
+        return kept;
+    }
     const std::string& path() const { return path_; }
     // Lets the next writer in; the record stays readable.
     void release() { lock_.release(); }

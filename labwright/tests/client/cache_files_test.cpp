@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -154,6 +155,65 @@ TEST_F(CacheFiles, FailedRenameKeepsPreviousFile) {
     auto loaded = load_cache_text(file);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->value(), "previous");
+}
+
+// A retirement renames the file whole to a kept copy of its own name, which no load of the
+// cache path reads; past the bound the oldest copies go, and no other file of the folder.
+TEST_F(CacheFiles, RetirementKeepsTheRecordUnderItsOwnNameWithinTheBound) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("record 0")).ok());
+    auto kept = retire_cache_file(file);
+    ASSERT_TRUE(kept.ok()) << kept.error().text;
+    EXPECT_TRUE(cache_file_absent(file));
+    EXPECT_EQ(test::read_file(*kept), "record 0");
+    EXPECT_EQ(test::mode_of(*kept), 0600u);
+    const std::string name = kept->substr(dir.size() + 1);
+    EXPECT_TRUE(name.starts_with("labwright-pending.retired-")) << name;
+    EXPECT_TRUE(retired_copy_time(file, name));
+    EXPECT_FALSE(load_cache_text(file)->has_value());
+
+    // Copies of another cache file and names that only look alike are not this file's copies.
+    for (const std::string other : {"labwright-workflow.retired-1.json", "labwright-pending.retired-01.json",
+                                    "labwright-pending.retired-1x.json", "labwright-pending.retired-.json"}) {
+        EXPECT_FALSE(retired_copy_time(file, other)) << other;
+        std::ofstream(dir + "/" + other) << "other";
+        ::chmod((dir + "/" + other).c_str(), 0600);
+    }
+    for (std::size_t i = 1; i <= max_retired_cache_files + 2; ++i) {
+        ASSERT_TRUE(save_cache_text(file, text_writer("record " + std::to_string(i))).ok());
+        ASSERT_TRUE(retire_cache_file(file).ok());
+    }
+    std::vector<std::string> copies;
+    for (const std::string& f : test::list_dir(dir))
+        if (retired_copy_time(file, f)) copies.push_back(test::read_file(dir + "/" + f));
+    EXPECT_EQ(copies.size(), max_retired_cache_files);
+    // The three oldest went.
+    for (const std::string gone : {"record 0", "record 1", "record 2"})
+        EXPECT_EQ(std::count(copies.begin(), copies.end(), gone), 0) << gone;
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "record " + std::to_string(max_retired_cache_files + 2)), 1);
+    EXPECT_EQ(test::read_file(dir + "/labwright-workflow.retired-1.json"), "other");
+    EXPECT_EQ(test::read_file(dir + "/labwright-pending.retired-01.json"), "other");
+}
+
+TEST_F(CacheFiles, RetirementOfAnUnsafeOrMissingFileOrAFailedRenameMovesNothing) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("record")).ok());
+    {
+        test::RenameSeam seam([](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        });
+        auto failed = retire_cache_file(file);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error().text, "Input/output error (os error 5)");
+    }
+    EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    auto shared = retire_cache_file(file);
+    ASSERT_FALSE(shared.ok());
+    EXPECT_EQ(shared.error().text, "unsafe pending cache file");
+    EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    EXPECT_FALSE(retire_cache_file(file).ok());
+    EXPECT_TRUE(test::list_dir(dir).empty());
 }
 
 TEST_F(CacheFiles, WriterFailureAndOversizeWriteNothing) {

@@ -180,6 +180,32 @@ std::vector<LauncherCase> cases() {
                          "Connect and review workspace identity before recovery"),
         {"recover_starts", connected, call(recover_workflow), "",
          "Replaying only saved operation keys; no new candidate or grant requested…", true, true},
+        refused_workflow("retire_without_workspace", [](Workbench&) {}, call(retire_workflow),
+                         "Connect and review workspace identity before retiring a saved change"),
+        refused_workflow("retire_while_running", [](Workbench& wb) { connected(wb); owned_running(wb); }, call(retire_workflow),
+                         "Wait for the active service job before retiring the saved change"),
+        refused_workflow("retire_while_unresolved", [](Workbench& wb) { connected(wb); unresolved(wb); }, call(retire_workflow),
+                         recover_before("retiring the saved change")),
+        refused_workflow("retire_while_a_step_is_in_flight", [](Workbench& wb) { connected(wb); wb.handles.mutation_busy->store(true); },
+                         call(retire_workflow), in_flight),
+        refused_status("retire_read_only", [](Workbench& wb) { wb.connection.read_only = true; connected(wb); },
+                       call(retire_workflow), read_only),
+        {"retire_starts_asking", connected, call(retire_workflow), "",
+         "Checking that nothing of the saved change is in flight…", true, true},
+        {"retire_confirms_while_the_status_asks",
+         [](Workbench& wb) {
+             connected(wb);
+             wb.workflow.retirement_asked = RetirementQuestion{*saved_through("approve"), "asks"};
+             wb.workflow.status = "asks";
+         },
+         call(retire_workflow), "", "Retiring the confirmed saved change…", true, true},
+        {"retire_asks_again_once_the_status_moved_on",
+         [](Workbench& wb) {
+             connected(wb);
+             wb.workflow.retirement_asked = RetirementQuestion{*saved_through("approve"), "asks"};
+             wb.workflow.status = "candidate ready · edit the single declared file";
+         },
+         call(retire_workflow), "", "Checking that nothing of the saved change is in flight…", true, true},
         refused_workflow("plan_without_candidate", connected, call(refresh_simulation_plan),
                          "Recover a candidate before inspecting its simulation plan"),
         {"plan_read_only_starts", [](Workbench& wb) { reviewing(wb); wb.connection.read_only = true; }, call(refresh_simulation_plan),

@@ -53,8 +53,8 @@ TEST_F(Checks, ChangedWorkspaceIdentityIsRefusedBeforeAnySave) {
     run("recover");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Saved workflow recovery blocked or uncertain: saved workflow identity "
-                                   "differs from the current workspace; old keys retained for investigation; original "
-                                   "keys retained"}));
+                                   "differs from the current workspace; old keys retained for investigation; Retire saved "
+                                   "change keeps them aside before a fresh candidate; original keys retained"}));
     EXPECT_EQ(*world.workflow(), before);
     EXPECT_EQ(keyed_count(), 0u);
 }
@@ -65,7 +65,8 @@ TEST_F(Checks, CandidateOfAnotherIdentityInTheCacheIsKept) {
     run("candidate");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Candidate blocked or unresolved: prior candidate is bound to another "
-                                   "source/environment; retain and resolve it before a new context"}));
+                                   "source/environment; recover it, or Retire saved change to keep it aside before a new "
+                                   "context"}));
     EXPECT_EQ(*world.workflow(), other);
     EXPECT_EQ(keyed_count(), 0u);
 }
@@ -77,7 +78,9 @@ TEST_F(Checks, CandidateReplayWithAnotherIdKeepsTheLaterKeys) {
     world.svc.answer("candidate.create", Reply::ok(other));
     run("candidate");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: Candidate blocked or unresolved: candidate "
-                                                         "replay changed ID; saved review and job keys retained"}));
+                                                         "replay changed ID; saved review and job keys retained; "
+                                                         "Retire saved change keeps them aside before a fresh "
+                                                         "candidate"}));
     EXPECT_EQ(*world.workflow(), *saved_through("focused"));
     EXPECT_EQ(world.keys_of("candidate.create"), (std::vector<std::string>{"candidate-saved"}));
 }
@@ -96,7 +99,8 @@ TEST_F(Checks, FirstApprovalSavesReviewerAndRationaleAndALaterOneMustMatchThem) 
     approve_worker(other);
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Approval blocked or unresolved: prior approval request has different "
-                                   "reviewer or rationale; recover exact request"}));
+                                   "reviewer or rationale; recover exact request, or Retire saved change before a fresh "
+                                   "candidate"}));
     EXPECT_EQ(world.keys_of("candidate.approve").size(), 1u);
     EXPECT_EQ(*world.workflow(), saved);
 }
@@ -109,7 +113,7 @@ TEST_F(Checks, ProposalWithAnotherTextAfterASavedRequestIsRefused) {
     run("propose");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Proposal blocked or unresolved: a different proposal is already "
-                                   "pending; recover its exact request before a fresh candidate"}));
+                                   "pending; recover its exact request, or Retire saved change before a fresh candidate"}));
     EXPECT_EQ(keyed_count(), 0u);
 }
 

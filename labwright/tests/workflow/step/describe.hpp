@@ -14,6 +14,8 @@ inline std::string describe(const UiMessage& message) {
         [](const auto& m) -> std::string {
             using M = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<M, msg::WorkflowStatus>) return "WorkflowStatus: " + m.text;
+            else if constexpr (std::is_same_v<M, msg::RetirementAsked>) return "RetirementAsked: " + m.text;
+            else if constexpr (std::is_same_v<M, msg::WorkflowRetired>) return "WorkflowRetired: " + m.text;
             else if constexpr (std::is_same_v<M, msg::StatusLine>) return "StatusLine: " + m.text;
             else if constexpr (std::is_same_v<M, msg::JobPhase>) return "JobPhase: " + std::string(job_phase_text(m.phase));
             else if constexpr (std::is_same_v<M, msg::JobView>) return "JobView: " + m.job_id + " " + std::string(job_phase_text(m.phase)) + " " + std::string(m.ownership.text());

@@ -2,22 +2,38 @@
 // QUORVELIN_SOCKET, with the caches under XDG_CACHE_HOME, and prints what it posted, one line
 // per message. The records it acts on are those of the scripted service's fixtures.
 //
-//   lw-review-step STEP
+//   lw-review-step STEP [kill-before-rename|kill-after-rename]
 //
 // STEP: candidate, propose, approve, focused, commit, prepare, approve-canonical,
-// approve-paired, run-canonical, run-paired, recover, preflight, resolve.
+// approve-paired, run-canonical, run-paired, recover, preflight, resolve, retire. The second
+// word kills the program (SIGKILL) at the rename that retires a record, before or after it.
+#include <signal.h>
+
 #include <iostream>
 #include <string>
+
+#include "libc_faults.hpp"
+
+extern "C" int __real_rename(const char* from, const char* to);
 
 #include "describe.hpp"
 #include "steps.hpp"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: lw-review-step STEP\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: lw-review-step STEP [kill-before-rename|kill-after-rename]\n";
         return 2;
     }
     const std::string step = argv[1];
+    if (argc == 3) {
+        const bool after = std::string(argv[2]) == "kill-after-rename";
+        lw::test::set_rename_stand_in([after](const char* from, const char* to) {
+            if (std::string(to).find(".retired-") == std::string::npos) return __real_rename(from, to);
+            const int renamed = after ? __real_rename(from, to) : 0;
+            ::raise(SIGKILL);
+            return renamed;
+        });
+    }
 
     auto queue = std::make_shared<lw::MessageQueue>();
     auto generation = std::make_shared<lw::GenerationCounter>(1);

@@ -7,7 +7,9 @@
 
 #include "fixtures.hpp"
 #include "workflow/preflight_workers.hpp"
+#include "client/cache_files.hpp"
 #include "workflow/recovery_worker.hpp"
+#include "workflow/retire_worker.hpp"
 #include "workflow/review_workers.hpp"
 #include "workflow/simulation_workers.hpp"
 
@@ -33,7 +35,8 @@ inline SimulationApproval step_grant(const std::string& action) {
 }
 
 // candidate, propose, approve, focused, commit, prepare, approve-canonical, approve-paired,
-// run-canonical, run-paired, recover, preflight, resolve; false for any other name.
+// run-canonical, run-paired, recover, preflight, resolve, retire (confirming the record as it
+// stands); false for any other name.
 inline bool run_named_step(const std::string& step, const TakeoverLink& link, const FlagClaim& claim) {
     namespace fx = fixtures;
     const auto workspace = fixture_record<Workspace>(workspace_from_json, fx::workspace());
@@ -57,6 +60,11 @@ inline bool run_named_step(const std::string& step, const TakeoverLink& link, co
     else if (step == "recover") recovery_worker({link, claim, workspace});
     else if (step == "preflight") preflight_submit_worker({link, claim, workspace, "approval-7"});
     else if (step == "resolve") resolve_prior_worker({link, claim});
+    else if (step == "retire") {
+        auto path = workflow_cache_path();
+        auto saved = path ? load_workflow_cache(*path) : Result<std::optional<WorkflowCache>>(path.error());
+        retire_worker({link, claim, saved ? *saved : std::nullopt});
+    }
     else return false;
     return true;
 }

@@ -13,11 +13,13 @@ auto rows_of(const ConnectionState& connection, const PaneState& panes, const Bu
     const Pane pane = panes.pane;
     if (pane == Pane::Editor && !connection.read_only) {
         rows.push_back({button(element::candidate_create, Action::StartCandidate),
-                        button(element::candidate_propose, Action::ProposeEdit)});
+                        button(element::candidate_propose, Action::ProposeEdit),
+                        button(element::retire_workflow, Action::RetireWorkflow)});
     } else if ((pane == Pane::CandidateDiff || pane == Pane::Review) && !connection.read_only) {
         rows.push_back({button(element::candidate_approve, Action::ApproveEdit),
                         button(element::focused_check, Action::RunFocused),
                         button(element::candidate_commit, Action::CommitReviewed)});
+        rows.push_back({button(element::retire_workflow, Action::RetireWorkflow)});
     } else if (pane == Pane::SimulationPlan) {
         const auto refresh = button(element::simulation_plan, Action::RefreshSimulationPlan);
         if (connection.read_only) {
@@ -34,6 +36,7 @@ auto rows_of(const ConnectionState& connection, const PaneState& panes, const Bu
                         button(element::resolve_prior, Action::ResolvePrior),
                         button(element::recover_workflow, Action::RecoverWorkflow),
                         button(element::cancel, Action::CancelJob)});
+        rows.push_back({button(element::retire_workflow, Action::RetireWorkflow)});
     }
     return rows;
 }

@@ -49,12 +49,13 @@ SimulationApproval grant(bool available) {
 TEST(PaneActions, EditorRow) {
     Workbench wb;
     wb.panes.pane = Pane::Editor;
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-create candidate-propose~");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-create candidate-propose~ retire-workflow");
     wb.workflow.current_candidate = Candidate{};
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-create candidate-propose");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-create candidate-propose retire-workflow");
     const auto rows = pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes);
     EXPECT_EQ(rows[0][0].label, "Create candidate");
     EXPECT_EQ(rows[0][1].label, "Propose edit");
+    EXPECT_EQ(rows[0][2].label, "Retire saved change");
     wb.connection.read_only = true;
     EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "");
 }
@@ -63,15 +64,15 @@ TEST(PaneActions, ReviewRowInBothReviewPanes) {
     for (Pane pane : {Pane::CandidateDiff, Pane::Review}) {
         Workbench wb;
         wb.panes.pane = pane;
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-approve~ focused-check~ candidate-commit~");
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-approve~ focused-check~ candidate-commit~ | retire-workflow");
         wb.workflow.current_proposal = Proposal{};
         Approval approval;
         wb.workflow.current_approval = approval;
-        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-approve focused-check~ candidate-commit~");
+        EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "candidate-approve focused-check~ candidate-commit~ | retire-workflow");
         wb.workflow.current_approval->grant_available = true;
         wb.workflow.focused_check_passed = true;
         const auto rows = pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes);
-        EXPECT_EQ(describe(rows), "candidate-approve focused-check candidate-commit");
+        EXPECT_EQ(describe(rows), "candidate-approve focused-check candidate-commit | retire-workflow");
         EXPECT_EQ(rows[0][0].label, "Approve exact patch");
         EXPECT_EQ(rows[0][1].label, "Run focused check");
         EXPECT_EQ(rows[0][2].label, "Commit candidate");
@@ -180,11 +181,12 @@ TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
 TEST(PaneActions, RecoveryRowAndPanesWithoutButtons) {
     Workbench wb;
     wb.panes.pane = Pane::Recovery;
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "new-attempt resolve-prior recover-workflow cancel~");
-    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes)), "new-attempt resolve-prior recover-workflow cancel");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes)), "new-attempt resolve-prior recover-workflow cancel~ | retire-workflow");
+    EXPECT_EQ(describe(pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes)), "new-attempt resolve-prior recover-workflow cancel | retire-workflow");
     const auto rows = pane_action_rows(wb.connection, job_on_view(true), wb.workflow, wb.panes);
     EXPECT_EQ(rows[0][2].label, "Recover saved keys");
     EXPECT_EQ(rows[0][3].label, "Cancel owned job");
+    EXPECT_EQ(rows[1][0].label, "Retire saved change");
     for (Pane pane : {Pane::ServiceLogs, Pane::DemoLog, Pane::DemoDiff, Pane::ServiceResult, Pane::PairedArmInspector,
                       Pane::ServiceArtifacts, Pane::EvidenceGaps, Pane::RetainedDiagnostic}) {
         wb.panes.pane = pane;
