@@ -26,10 +26,14 @@ void show_pane(PaneState& panes, Pane pane) {
     panes.pane = pane;
 }
 
-void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until) {
-    std::string before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
-    line = text;
-    mark = PassingRefusal{std::move(text), std::move(before), until};
+void say_for_now(std::string& line, std::optional<MomentLine>& mark, MomentLine moment) {
+    moment.before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
+    line = moment.text;
+    mark = std::move(moment);
+}
+
+void refuse_for_now(std::string& line, std::optional<MomentLine>& mark, std::string text, MomentLine::Until until) {
+    say_for_now(line, mark, MomentLine{std::move(text), std::string(), until, std::string(), 0});
 }
 
 void clear_arm_and_artifact_selection(PaneState& panes) {
