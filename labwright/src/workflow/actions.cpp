@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/demo_fixtures.hpp"
+#include "core/startup.hpp"
 #include "core/theme.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
@@ -148,9 +149,7 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) {
                   // Pressed on the overlay page, it first writes its marker line (best effort, like
                   // every timing line: a failed write is not reported).
-                  if (page_of(wb) == ActionPage::Overlay) {
-                      [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
-                  }
+                  if (page_of(wb) == ActionPage::Overlay) write_stderr(diff_marker_line);
                   show_pane(wb.panes, host, Pane::CandidateDiff);
               },
               {PaletteGroupIndex::ServiceAndView, 5, "Candidate diff"}},

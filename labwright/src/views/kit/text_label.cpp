@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 
+#include "protocol/display_text.hpp"
+#include "views/kit/text_bounds.hpp"
 #include "views/kit/text_width.hpp"
 
 namespace lw::kit {
@@ -24,7 +27,18 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
 }
 
 void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
-    set_text(this, text);
+    if (elide_) {
+        std::string shown = screen_text(text, TextShape::Paragraph);
+        const std::string head = bounded_line(shown);
+        head_only_ = head.size() != shown.size();
+        set_text(this, head);
+        if (shown != tip_source_) {
+            tip_source_ = std::move(shown);
+            tip_made_ = false;
+        }
+    } else {
+        set_text(this, text);
+    }
     set_label_look(this, colour, pixel_size, weight);
     update_tip();
 }
@@ -121,9 +135,15 @@ QString TextLabel::shown_text() const {
 
 void TextLabel::update_tip() {
     if (!elide_) return;
-    const QString line = one_line();
-    const QString tip = shown_text() == line ? QString() : line;
-    if (toolTip() != tip) setToolTip(tip);
+    if (!head_only_ && shown_text() == one_line()) {
+        if (!toolTip().isEmpty()) setToolTip(QString());
+        return;
+    }
+    if (!tip_made_) {
+        tip_ = bounded_tip(tip_source_, QToolTip::font(), tip_room(this));
+        tip_made_ = true;
+    }
+    if (toolTip() != tip_) setToolTip(tip_);
 }
 
 // The line sits on the baseline of the label's own font. Qt's text drawing centres the line's

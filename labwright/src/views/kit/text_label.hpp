@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,8 +20,10 @@ namespace lw::kit {
 
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
 // With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
-// "elide" true); text() still answers the whole text. An eliding label cut below its text's
-// width carries the whole text in its tooltip.
+// "elide" true); text() answers the text as given, or its first line_characters characters and
+// "…" when it is longer (text_bounds.hpp), the most a line can show, so a long service text is
+// never laid out whole. An eliding label cut below its text's width carries the text in its
+// tooltip, as much of it as the screen holds (bounded_tip).
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -42,6 +45,12 @@ private:
     std::optional<QSize> one_line_size() const;
     void update_tip();
     bool elide_;
+    // An eliding label's whole text (through the widgets' check), its tooltip made from it when
+    // first needed, and whether text() holds only its head.
+    std::string tip_source_;
+    QString tip_;
+    bool tip_made_ = false;
+    bool head_only_ = false;
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
     // pass. The answers are kept for everything a label's measure depends on.
