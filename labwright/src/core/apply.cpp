@@ -133,9 +133,13 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
         forget_job_on_view(job, workflow, panes, "Awaiting this job's result", "identity pending service read");
     const std::string phase(job_phase_text(m.phase));
     watch_live_job(job.live_watch, m.job_id, m.phase, m.ownership, time.now);
+    if (job_phase_reported(m.phase)) ++job.reported_views;
     if (scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {
         scenes.view_mode = Mode::Replay;
-        connection.status_line = "The run ended (" + phase + "); its recording opens in Replay when one was kept.";
+        // True of this run only: the line goes once the window follows another job.
+        say_for_now(connection.status_line, connection.status_moment,
+                    MomentLine{"The run ended (" + phase + "); its recording opens in Replay when one was kept.", std::string(),
+                               MomentLine::Until::job_left, m.job_id, 0});
         hooks.load_run_scene(scenes, wb, m.job_id);
     }
     job.current_job_id = std::move(m.job_id);
@@ -143,9 +147,15 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     job.can_cancel = m.can_cancel;
     job.ownership = std::move(m.ownership);
     if (!is_active_status(job.phase)) {
-        workflow.status = job.selected_result
-                              ? job_outcome_label(*job.selected_result, phase)
-                              : "Service job · " + humanize(phase) + " · terminal result unavailable";
+        std::string status = job.selected_result ? job_outcome_label(*job.selected_result, phase)
+                                                 : "Service job · " + humanize(phase) + " · terminal result unavailable";
+        // A job the service no longer reports may be reported again: that line holds until then.
+        if (job.phase == JobPhase::Unavailable)
+            say_for_now(workflow.status, workflow.status_moment,
+                        MomentLine{std::move(status), std::string(), MomentLine::Until::job_reported, *job.current_job_id,
+                                   job.reported_views});
+        else
+            workflow.status = std::move(status);
     }
 }
 
@@ -161,6 +171,12 @@ void apply(JobWatch& job, msg::JobWorkspace m, TickTime, ApplyHooks&) {
 
 void apply(ConnectionState& connection, msg::StatusLine m, TickTime, ApplyHooks&) {
     connection.status_line = std::move(m.text);
+}
+
+void apply(ConnectionState& connection, const Workbench& wb, msg::JobReadRefused m, TickTime, ApplyHooks&) {
+    say_for_now(connection.status_line, connection.status_moment,
+                MomentLine{std::move(m.text), std::string(), MomentLine::Until::job_reported, std::move(m.job_id),
+                           wb.job.reported_views});
 }
 
 void apply(JobWatch& job, msg::ServiceEventLine m, TickTime, ApplyHooks&) {
@@ -533,24 +549,33 @@ void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandl
         panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
 }
 
-bool settle_passing_refusals(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
-                             const ThreadHandles& handles) {
-    // True when the line went back to its text from before the refusal.
-    const auto settle = [&](std::string& line, std::optional<PassingRefusal>& mark) {
+bool moment_over(const MomentLine& moment, const JobWatch& job, const ThreadHandles& handles) {
+    const bool other_job = job.current_job_id && *job.current_job_id != moment.job_id;
+    switch (moment.until) {
+    case MomentLine::Until::step_ends: return !handles.mutation_busy->load();
+    case MomentLine::Until::job_settles: return !is_active_status(job.phase);
+    case MomentLine::Until::job_reported: return other_job || job.reported_views != moment.reported_views;
+    case MomentLine::Until::job_left: return other_job;
+    }
+    return false;
+}
+
+bool settle_moment_lines(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
+                         const ThreadHandles& handles) {
+    // True when the line went back to its text from before the moment.
+    const auto settle = [&](std::string& line, std::optional<MomentLine>& mark) {
         if (!mark) return false;
         if (line != mark->text) {
             mark.reset();
             return false;
         }
-        const bool passed = mark->until == PassingRefusal::Until::step_ends ? !handles.mutation_busy->load()
-                                                                            : !is_active_status(job.phase);
-        if (!passed) return false;
+        if (!moment_over(*mark, job, handles)) return false;
         line = std::move(mark->before);
         mark.reset();
         return true;
     };
-    const bool status_line = settle(connection.status_line, connection.status_refusal);
-    return settle(workflow.status, workflow.status_refusal) || status_line;
+    const bool status_line = settle(connection.status_line, connection.status_moment);
+    return settle(workflow.status, workflow.status_moment) || status_line;
 }
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {
@@ -583,7 +608,7 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
         if (entry.generation && *entry.generation != gate.load()) continue;
         apply_message(wb, std::move(entry.message), time, hooks);
     }
-    const bool settled = settle_passing_refusals(wb.connection, wb.workflow, wb.job, wb.handles);
+    const bool settled = settle_moment_lines(wb.connection, wb.workflow, wb.job, wb.handles);
     if (!batch.empty() || settled) out.render = true;
     return out;
 }

@@ -62,12 +62,14 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
 // to the pane's resting text. Runs at the start of every tick.
 void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandles& handles);
 
-// The passing refusals on the status line and the workflow status whose moment has passed
-// (mutation_busy is free again, or the job is no longer active): a line that still reads the
-// refusal reads what it read before it; a line that something else has written since keeps
-// that. Runs at the end of every tick, after the batch; true when a line changed.
-bool settle_passing_refusals(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
-                             const ThreadHandles& handles);
+// The lines on the status line and the workflow status that report a moment (MomentLine) whose
+// moment is over: a line that still reads the moment reads what it read before it; a line that
+// something else has written since keeps that. Runs at the end of every tick, after the batch;
+// true when a line changed.
+bool settle_moment_lines(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
+                         const ThreadHandles& handles);
+// Whether the moment a line reports is over.
+bool moment_over(const MomentLine& moment, const JobWatch& job, const ThreadHandles& handles);
 
 // One cycle of the pump after its 80 ms wait: takes the whole queue and, while the Workbench
 // still exists, runs the apply step on it. Nothing means the pump ends: the queue lock is

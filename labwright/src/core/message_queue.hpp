@@ -182,10 +182,16 @@ struct DiagnosticLoaded {
     std::vector<std::string> lines;
     std::uint64_t request_generation = 0;
 };
+// A read of the job on view that the service refused: the status line says so until the service
+// reports the job again or the view shows another job.
+struct JobReadRefused {
+    std::string job_id;
+    std::string text;
+};
 
 }  // namespace msg
 
-// The 35 kinds, in their order of declaration.
+// The 36 kinds, in their order of declaration.
 using UiMessage = std::variant<
     msg::RunLoaded, msg::LiveEvent, msg::ScenePrepared, msg::SceneFrameLoaded, msg::ConnectionLabel, msg::DemoStep,
     msg::EvidencePageText, msg::WorkspaceOpened, msg::JobView, msg::JobResult, msg::JobPhase, msg::JobIdentityLine,
@@ -194,7 +200,7 @@ using UiMessage = std::variant<
     msg::SimulationApproved, msg::CanonicalGatePassed, msg::WorkflowStatus, msg::RetirementAsked, msg::WorkflowRetired,
     msg::HistoryPage, msg::HistoryRefreshed,
     msg::HistoryError, msg::EvidenceLines, msg::CachesLoaded, msg::ArtifactMetadata, msg::AttemptEvidence,
-    msg::AttemptEvidenceError, msg::DiagnosticLoaded>;
+    msg::AttemptEvidenceError, msg::DiagnosticLoaded, msg::JobReadRefused>;
 
 // The counter a tagged entry answers to: the view's generation, or the connection's, which only
 // a new connect moves (the connect's own reads after "connected": a submission that takes the

@@ -1,5 +1,6 @@
 #include "core/refresh_pass.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -44,22 +45,35 @@ public:
     bool moved() const { return generation_->load() != captured_; }
 
     // job.get and what it tells: whether the job has finished, or nothing once the generation
-    // has moved. A failed read is no finish: a refusal by the service shows the job as one the
-    // service no longer reports, any other failure shows the view as reconnecting.
+    // has moved. A failed read is no finish. A refusal by the service is either for now (it
+    // says a retry may help: the view keeps the job as last read) or for good (the view shows
+    // the job as one the service no longer reports, and the pass asks less often); any other
+    // failure shows the view as reconnecting.
     std::optional<bool> read_job() {
         Result<Job> job = get_job(client_, job_id_);
-        const bool refused = !job && job.error().service.has_value();
-        if (refused && !refused_before_ && !moved()) {
-            // The service answered: the connection is there and the job is not. The pass goes on
-            // polling, so a job that the service reports again is followed again; the view and the
-            // status line say it once, not at every poll, so they do not overwrite later texts.
+        Refused refused = Refused::no;
+        if (!job && job.error().service) refused = job.error().service->retryable ? Refused::for_now : Refused::for_good;
+        if (refused != Refused::no && refused != refused_before_ && !moved()) {
+            // The service answered: the connection is there. The line is said once for a run of
+            // refusals of one kind, not at every poll, so it does not overwrite later texts, and
+            // it goes once the service reports the job again.
+            const std::string id = display_value(job_id_);
+            const std::string why = display_value(job.error().display());
             post(msg::ConnectionLabel{std::string(msg::connected_label)});
-            post(msg::JobView{job_id_, JobPhase::Unavailable, Ownership::Unreported, false});
-            post(msg::StatusLine{"The service no longer reports job " + display_value(job_id_) + ": " +
-                                 display_value(job.error().display())});
+            if (refused == Refused::for_now) {
+                post(msg::JobReadRefused{job_id_, "The service refused a read of job " + id + " for now (" + why +
+                                                      "); the window reads it again at the next poll"});
+            } else {
+                post(msg::JobView{job_id_, JobPhase::Unavailable, Ownership::Unreported, false});
+                const std::string cap = num::uint_text(static_cast<std::uint64_t>(refused_interval_cap.count()));
+                post(msg::JobReadRefused{job_id_, "The service no longer reports job " + id + ": " + why +
+                                                      "; the window asks again less often, at most every " + cap +
+                                                      " s, until it does"});
+            }
         }
         refused_before_ = refused;
-        if (refused) return false;
+        refused_for_good_ = refused == Refused::for_good ? refused_for_good_ + 1 : 0;
+        if (refused != Refused::no) return false;
         if (!job) {
             if (!moved()) {
                 post(msg::ConnectionLabel{"reconnecting · " + display_value(job.error().display())});
@@ -75,6 +89,17 @@ public:
         post(msg::JobWorkspace{job_id_, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
         if (j.result) post(msg::JobResult{job_id_, std::move(*j.result)});
         return job_state_finished(j.state);
+    }
+
+    // Whether the last read was refused for good: its events are not asked for either.
+    bool refused_for_good() const { return refused_for_good_ > 0; }
+
+    // The wait before the next poll: the refresh interval, doubled after each refusal for good
+    // in a row beyond the first, up to refused_interval_cap.
+    std::chrono::milliseconds next_wait() const {
+        std::chrono::milliseconds wait = refresh_interval;
+        for (std::uint32_t i = 1; i < refused_for_good_ && wait < refused_interval_cap; ++i) wait *= 2;
+        return std::min<std::chrono::milliseconds>(wait, refused_interval_cap);
     }
 
     // The events after those already read, a page at a time; false once the generation has
@@ -123,8 +148,10 @@ private:
     std::shared_ptr<MessageQueue> queue_;
     std::shared_ptr<const GenerationCounter> generation_;
     std::uint64_t captured_;
-    std::uint64_t after_sequence_ = 0;  // kept across the polls, so each event is read once
-    bool refused_before_ = false;       // the last job.get was refused by the service
+    enum class Refused : std::uint8_t { no, for_now, for_good };
+    std::uint64_t after_sequence_ = 0;   // kept across the polls, so each event is read once
+    Refused refused_before_ = Refused::no;  // how the service refused the last job.get
+    std::uint32_t refused_for_good_ = 0;    // the job.gets in a row refused for good
 };
 
 }  // namespace
@@ -135,9 +162,14 @@ void refresh_job_view(const ServiceClient& client, const std::string& job_id, st
     for (;;) {
         if (follow.moved()) return;
         const std::optional<bool> finished = follow.read_job();
-        if (!finished || !follow.read_events()) return;
+        if (!finished || (!follow.refused_for_good() && !follow.read_events())) return;
         if (*finished) return follow.refresh_after_finish();
-        std::this_thread::sleep_for(refresh_interval);
+        // A long wait is slept a refresh interval at a time, so a moved generation ends the
+        // pass as soon as it would have at the usual pace.
+        for (std::chrono::milliseconds left = follow.next_wait(); left.count() > 0; left -= refresh_interval) {
+            std::this_thread::sleep_for(std::min(left, refresh_interval));
+            if (follow.moved()) return;
+        }
     }
 }
 

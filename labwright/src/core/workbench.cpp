@@ -52,10 +52,14 @@ std::string footer_status(const PaneState& panes, const std::string& status_line
     return text;
 }
 
-void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until) {
-    std::string before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
-    line = text;
-    mark = PassingRefusal{std::move(text), std::move(before), until};
+void say_for_now(std::string& line, std::optional<MomentLine>& mark, MomentLine moment) {
+    moment.before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
+    line = moment.text;
+    mark = std::move(moment);
+}
+
+void refuse_for_now(std::string& line, std::optional<MomentLine>& mark, std::string text, MomentLine::Until until) {
+    say_for_now(line, mark, MomentLine{std::move(text), std::string(), until, std::string(), 0});
 }
 
 void clear_arm_and_artifact_selection(PaneState& panes) {

@@ -89,20 +89,33 @@ struct ThreadHandles {
     std::shared_ptr<GenerationCounter> demo_running = std::make_shared<GenerationCounter>(0);
 };
 
-// A refusal that is true only for a passing moment: another step holds mutation_busy, or a job
-// is still active. Once the moment has passed and the line still reads the refusal, the line
-// reads again what it read before (settle_passing_refusals), so no line speaks of a wait that
-// is over.
-struct PassingRefusal {
-    enum class Until : std::uint8_t { step_ends, job_settles };
+// A line that reports a moment: a refusal that holds while another step runs or a job is
+// active, a refused read of a job, a run's end. The rule of every such line on the status line
+// and the workflow status: it says when it stops being true (`until`), and once that has come
+// and the line still reads it, the line reads again what it read before (settle_moment_lines);
+// a line that something else has written since stays. So no line speaks of a moment that is
+// over. A refused read is worded as the service refused it: for now (a retryable refusal), or
+// for good.
+struct MomentLine {
+    enum class Until : std::uint8_t {
+        step_ends,     // mutation_busy is free again
+        job_settles,   // the job on view is no longer active
+        job_reported,  // a job view of `job_id` carries the service's answer again, or the view
+                       // shows another job
+        job_left,      // the view shows another job than `job_id`
+    };
     std::string text;
     std::string before;
     Until until = Until::step_ends;
+    std::string job_id;               // job_reported, job_left
+    std::uint64_t reported_views = 0;  // job_reported: JobWatch::reported_views when written
 };
 
-// Writes a passing refusal on `line` and notes it in `mark`; a refusal over another keeps the
-// line's text from before the first.
-void refuse_for_now(std::string& line, std::optional<PassingRefusal>& mark, std::string text, PassingRefusal::Until until);
+// Writes the moment's text on `line` and notes the moment in `mark` (its `before` is filled
+// here); a moment over another keeps the line's text from before the first.
+void say_for_now(std::string& line, std::optional<MomentLine>& mark, MomentLine moment);
+// The same for a refusal of a passing moment.
+void refuse_for_now(std::string& line, std::optional<MomentLine>& mark, std::string text, MomentLine::Until until);
 
 // The connection and the workspace it opened.
 struct ConnectionState {
@@ -122,7 +135,7 @@ struct ConnectionState {
     std::optional<std::string> inspected_job_id;
     bool startup_inspection_done = false;
     std::string status_line;
-    std::optional<PassingRefusal> status_refusal;  // while status_line holds a passing refusal
+    std::optional<MomentLine> status_moment;  // while status_line reports a moment
     std::string evidence_page_text = "Evidence list unavailable until service connection";
     std::vector<std::string> evidence_lines;
 };
@@ -160,6 +173,9 @@ struct JobWatch {
     DockLane result_lane = DockLane::SlicePreflight;
     std::vector<std::string> service_log_lines;
     std::uint64_t evicted_line_count = 0;
+    // The job views applied that carried the service's answer: a refused read's line waits for
+    // this count to move.
+    std::uint64_t reported_views = 0;
 };
 
 // The runs list and the history pages it is read from.
@@ -185,7 +201,7 @@ struct RetirementQuestion {
 
 struct ReviewWorkflow {
     std::string status = "No candidate created; service editing is explicit";
-    std::optional<PassingRefusal> status_refusal;  // while status holds a passing refusal
+    std::optional<MomentLine> status_moment;  // while status reports a moment
     std::optional<Candidate> current_candidate;
     std::optional<Proposal> current_proposal;
     std::optional<Approval> current_approval;

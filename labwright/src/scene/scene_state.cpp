@@ -120,10 +120,12 @@ std::vector<SceneRequest> scene_tick(SceneState& scene, Instant now) {
     }
 
     if (const auto duration = ready_duration(scene); duration && scene.playing && scene.play_anchor) {
+        // The clock keeps to the range the scrub does: a negative duration has only its start.
+        const double end = std::max(*duration, 0.0);
         const double position = scene.anchor_position + duration_seconds(saturating_elapsed(*scene.play_anchor, now));
-        scene.playback_cursor = std::min(position, *duration);
+        scene.playback_cursor = std::clamp(position, 0.0, end);
         scene.seek_target = scene.playback_cursor;
-        if (position >= *duration) {
+        if (position >= end) {
             scene.playing = false;
             scene.play_anchor.reset();
         }

@@ -40,7 +40,7 @@ std::optional<Refusal> refused(std::string text) { return Refusal{std::move(text
 
 std::optional<Refusal> refused_while_active(const JobWatch& job, std::string waiting, std::string_view before) {
     if (!is_active_status(job.phase)) return std::nullopt;
-    return Refusal{active_job_refusal(job, std::move(waiting), before), PassingRefusal::Until::job_settles};
+    return Refusal{active_job_refusal(job, std::move(waiting), before), MomentLine::Until::job_settles};
 }
 
 // A submission needs the workspace and the approval reference, each refusal in its own words.

@@ -24,7 +24,7 @@ struct RuleView {
 // of a passing moment the moment it waits for.
 struct Refusal {
     std::string text;
-    std::optional<PassingRefusal::Until> until;
+    std::optional<MomentLine::Until> until;
 };
 
 // The gate conditions of the simulation buttons.

@@ -37,8 +37,8 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     if (connection.connecting) return;
     std::optional<FlagClaim> busy = FlagClaim::claim(handles.mutation_busy);
     if (!busy) {
-        refuse_for_now(connection.status_line, connection.status_refusal,
-                       "Wait for the current submission or reviewed attempt before reconnecting", PassingRefusal::Until::step_ends);
+        refuse_for_now(connection.status_line, connection.status_moment,
+                       "Wait for the current submission or reviewed attempt before reconnecting", MomentLine::Until::step_ends);
         host.request_render();
         return;
     }
@@ -66,7 +66,7 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     reset_keeping(runs, &RunsHistory::history_status, &RunsHistory::history_read, &RunsHistory::pending_run_id,
                   &RunsHistory::selected_job_line);
     // Every workflow record, text and input stays; the cache states are read again.
-    reset_keeping(workflow, &ReviewWorkflow::status, &ReviewWorkflow::status_refusal, &ReviewWorkflow::current_candidate,
+    reset_keeping(workflow, &ReviewWorkflow::status, &ReviewWorkflow::status_moment, &ReviewWorkflow::current_candidate,
                   &ReviewWorkflow::current_proposal, &ReviewWorkflow::current_approval, &ReviewWorkflow::current_commit,
                   &ReviewWorkflow::simulation_plan, &ReviewWorkflow::plan_json_lines, &ReviewWorkflow::canonical_approval,
                   &ReviewWorkflow::paired_approval, &ReviewWorkflow::canonical_gate_ok, &ReviewWorkflow::focused_check_passed,

@@ -12,8 +12,8 @@ void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
 
 void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
 
-void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, PassingRefusal::Until until) {
-    refuse_for_now(workflow.status, workflow.status_refusal, std::move(text), until);
+void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, MomentLine::Until until) {
+    refuse_for_now(workflow.status, workflow.status_moment, std::move(text), until);
     host.request_render();
 }
 
@@ -38,7 +38,7 @@ bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workfl
     }
     bool expected = false;
     if (handles.mutation_busy->compare_exchange_strong(expected, true)) return true;
-    refuse_until(workflow, host, "Another service/cache operation is in flight", PassingRefusal::Until::step_ends);
+    refuse_until(workflow, host, "Another service/cache operation is in flight", MomentLine::Until::step_ends);
     return false;
 }
 

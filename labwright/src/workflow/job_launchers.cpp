@@ -20,13 +20,13 @@ void refuse_on_status_line(ConnectionState& connection, Host& host, std::string 
 }
 
 // A refusal of a passing moment on the status line: it goes when the moment has passed.
-void refuse_on_status_line_until(ConnectionState& connection, Host& host, std::string text, PassingRefusal::Until until) {
-    refuse_for_now(connection.status_line, connection.status_refusal, std::move(text), until);
+void refuse_on_status_line_until(ConnectionState& connection, Host& host, std::string text, MomentLine::Until until) {
+    refuse_for_now(connection.status_line, connection.status_moment, std::move(text), until);
     host.request_render();
 }
 
 void refuse_while_busy(ConnectionState& connection, Host& host) {
-    refuse_on_status_line_until(connection, host, preflight_busy_text, PassingRefusal::Until::step_ends);
+    refuse_on_status_line_until(connection, host, preflight_busy_text, MomentLine::Until::step_ends);
 }
 
 void refuse_on_status_line(ConnectionState& connection, Host& host, Refusal refusal) {

@@ -28,7 +28,7 @@ namespace lw {
 void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
 void progress(ReviewWorkflow& workflow, Host& host, std::string text);
 // A refusal of a passing moment on the workflow status: it goes when the moment has passed.
-void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, PassingRefusal::Until until);
+void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, MomentLine::Until until);
 // The action's refusal (its row's rule) on the workflow status; true when there was one.
 enum class Action : std::uint8_t;
 bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host& host);

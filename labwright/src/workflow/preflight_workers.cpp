@@ -38,13 +38,48 @@ SavedKey pending_key(const StepKey& key) { return key.now(pending_key_on_disk); 
 // it checked): it never reached the service, so it may be replaced.
 bool never_sendable(const Pending& p) { return !p.job_id && !check_preflight_sendable(p); }
 
+// The saved record's job is one the service says it does not know (not_found, not retryable).
+// Its key may still be known there, so no new key may follow until the saved request has been
+// sent again with it.
+bool job_unknown(const ClientError& error) {
+    return error.service && error.service->code == "not_found" && !error.service->retryable;
+}
+
+// "read of saved job {id} refused by service ({code}): {message}": what a refusal of the saved
+// job's job.get refused is that read, never a submission.
+std::string saved_job_read_refused(const std::string& job_id, const ServiceError& refusal) {
+    return "read of saved job " + display_value(job_id) + " refused by service (" + display_value(refusal.code) +
+           "): " + display_value(refusal.message);
+}
+
+constexpr const char* resolve_way_on = "Resolve prior (U) sends the saved request again with its saved key";
+
+// The way on after that refusal: the same step again once the service allows, for a refusal it
+// calls retryable; Resolve prior for a job it does not know.
+std::string saved_job_way_on(const ServiceError& refusal, const char* again) {
+    if (refusal.retryable) return std::string(again) + " when the service allows";
+    if (refusal.code == "not_found") return resolve_way_on;
+    return "the saved key and job are kept; review and resolve the saved attempt before a new key";
+}
+
 constexpr const char* replace_unsendable_text =
     "the saved submission's request is too large to send, so it never reached the service; submit again (P) or "
     "start a new reviewed attempt (N) to replace it";
 
-void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey key) {
+// The failure of a submission; `read_of` names the saved job when what failed was its read.
+void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey key,
+                   const std::optional<std::string>& read_of) {
     in.mutation_busy.release();
     if (!in.link.current()) return;
+    if (read_of && error.is_refusal()) {
+        // Nothing was sent: the view's phase and the text say so, not that a submission was refused.
+        std::string text = saved_job_read_refused(*read_of, *error.service);
+        text[0] = 'R';  // it begins the line
+        in.link.post(msg::JobPhase{JobPhase::Blocked});
+        in.link.post(msg::StatusLine{text + ". Nothing was submitted; " +
+                                     saved_job_way_on(*error.service, "submit again (P)") + "."});
+        return;
+    }
     const bool saved = key == SavedKey::saved;
     if (error.is_refusal()) {
         in.link.post(msg::JobPhase{JobPhase::Refused});
@@ -62,8 +97,9 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey
 
 // Steps 1 to 7 of the submission; the job id it recorded. `key` follows what the cache file
 // holds from its load on: a loaded record's key, none once a finished or never sendable one is
-// set aside, the new key once saved.
-Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, StepKey& key) {
+// set aside, the new key once saved. `read_of` is set while the saved record's job is read.
+Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, StepKey& key,
+                                 std::optional<std::string>& read_of) {
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
     auto opened = open_workspace(client);
@@ -85,8 +121,10 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, Ste
             "prior submission has different source, environment, context or approval; resolve its saved key/job "
             "before starting a reviewed attempt");
     if (loaded && loaded->job_id) {
+        read_of = loaded->job_id;
         auto job = get_job(client, *loaded->job_id);
         if (!job) return std::move(job).error();
+        read_of.reset();
         if (!job_state_finished(job->state))
             return step_refusal("prior job " + display_value(*loaded->job_id) + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
@@ -121,8 +159,9 @@ bool is_definitive_stale_refusal(const std::optional<std::string>& code) {
 void preflight_submit_worker(PreflightInputs in) {
     auto client = in.link.client();
     StepKey key;
-    auto job_id = client ? submit_steps(in, *client, key) : Result<std::string>(client.error());
-    if (!job_id) return submit_failed(in, job_id.error(), pending_key(key));
+    std::optional<std::string> read_of;
+    auto job_id = client ? submit_steps(in, *client, key, read_of) : Result<std::string>(client.error());
+    if (!job_id) return submit_failed(in, job_id.error(), pending_key(key), read_of);
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
     in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
@@ -133,7 +172,20 @@ void preflight_submit_worker(PreflightInputs in) {
 
 namespace {
 
-Result<std::string> resolve_steps(ServiceClient& client, StepKey& key) {
+// Where a resolution failed, for its text: the read of the saved job, or the request sent again
+// once the service said it does not know that job.
+struct ResolveStage {
+    std::optional<std::string> reading;  // the saved job while its job.get is under way
+    std::optional<std::string> unknown;  // the saved job the service does not know
+};
+
+// A resolution's answer: the job, and whether it came of sending the saved request again.
+struct Resolved {
+    std::string job_id;
+    std::optional<std::string> unknown;
+};
+
+Result<Resolved> resolve_steps(ServiceClient& client, StepKey& key, ResolveStage& stage) {
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
     auto file = open_pending_cache(*path);
@@ -143,9 +195,15 @@ Result<std::string> resolve_steps(ServiceClient& client, StepKey& key) {
     Pending& pending = *file->record;
     if (never_sendable(pending)) return step_refusal(replace_unsendable_text);
     if (pending.job_id) {
+        stage.reading = pending.job_id;
         auto job = get_job(client, *pending.job_id);
-        if (!job) return std::move(job).error();
-        return job->id;
+        if (job) return Resolved{job->id, std::nullopt};
+        if (!job_unknown(job.error())) return std::move(job).error();
+        // The service does not know the job, but may still know the key it was made under: the
+        // saved request goes again with that key, which such a service answers with the first
+        // job, and any other with the job it makes now. No new key is made while it may be known.
+        stage.reading.reset();
+        stage.unknown = pending.job_id;
     }
     auto job_id = send_and_store(
         *file, pending.idempotency_key, [&](const std::string&) { return submit_preflight(client, pending); },
@@ -155,14 +213,32 @@ Result<std::string> resolve_steps(ServiceClient& client, StepKey& key) {
             return {};
         });
     if (!job_id) {
-        // A refusal for good is kept, so that a new reviewed attempt may follow it.
+        // A refusal for good is kept, so that a new reviewed attempt may follow it. The key's
+        // answer is that refusal: the job it once made is no longer its answer.
         const ClientError& error = job_id.error();
         if (error.service && is_definitive_stale_refusal(error.service->code)) {
             pending.definitive_refusal = error.service->code;
+            pending.job_id.reset();
             if (auto saved = file->save(); !saved) return std::move(saved).error();
         }
+        return std::move(job_id).error();
     }
-    return job_id;
+    return Resolved{std::move(job_id).value(), stage.unknown};
+}
+
+// A failed resolution's status line.
+std::string resolve_failed_text(const ClientError& error, const ResolveStage& stage, SavedKey on_disk) {
+    if (stage.reading && error.is_refusal())
+        return "Prior submission resolution: " + saved_job_read_refused(*stage.reading, *error.service) +
+               ". Nothing was sent; " + saved_job_way_on(*error.service, "resolve again") + ".";
+    std::string text = "Prior submission resolution: ";
+    if (stage.unknown)
+        text += "saved job " + display_value(*stage.unknown) +
+                " is unknown to the service; sending its saved request again with its saved key failed: ";
+    text += error_text(error) + ". ";
+    return text + (on_disk == SavedKey::saved ? "A definitive stale refusal permits a new reviewed attempt; transport "
+                                                "uncertainty keeps the original key."
+                                              : nothing_submitted(on_disk));
 }
 
 }  // namespace
@@ -170,23 +246,25 @@ Result<std::string> resolve_steps(ServiceClient& client, StepKey& key) {
 void resolve_prior_worker(ResolvePriorInputs in) {
     auto client = in.link.client();
     StepKey key;
-    Result<std::string> job_id = client ? resolve_steps(*client, key) : Result<std::string>(client.error());
-    if (!job_id) {
+    ResolveStage stage;
+    Result<Resolved> resolved = client ? resolve_steps(*client, key, stage) : Result<Resolved>(client.error());
+    if (!resolved) {
         in.mutation_busy.release();
-        if (in.link.current()) {
-            const SavedKey on_disk = pending_key(key);
-            in.link.post(msg::StatusLine{"Prior submission resolution: " + error_text(job_id.error()) + ". " +
-                                         (on_disk == SavedKey::saved
-                                              ? "A definitive stale refusal permits a new reviewed attempt; transport "
-                                                "uncertainty keeps the original key."
-                                              : nothing_submitted(on_disk))});
-        }
+        if (in.link.current())
+            in.link.post(msg::StatusLine{resolve_failed_text(resolved.error(), stage, pending_key(key))});
         return;
     }
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::StatusLine{"Prior submission resolved to job " + display_value(*job_id)});
-    in.link.follow_job(*client, *job_id);
+    const std::string& job_id = resolved->job_id;
+    if (resolved->unknown)
+        in.link.post(msg::StatusLine{"Saved job " + display_value(*resolved->unknown) +
+                                     " is unknown to the service; its saved request, sent again with its saved key, "
+                                     "resolved to job " +
+                                     display_value(job_id)});
+    else
+        in.link.post(msg::StatusLine{"Prior submission resolved to job " + display_value(job_id)});
+    in.link.follow_job(*client, job_id);
 }
 
 namespace {
@@ -209,6 +287,15 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
                     "new attempt");
         } else {
             auto job = get_job(client, *loaded.job_id);
+            if (!job && job.error().is_refusal()) {
+                const ServiceError& refusal = *job.error().service;
+                std::string text = saved_job_read_refused(*loaded.job_id, refusal) + ". ";
+                if (job_unknown(job.error()))
+                    text += "Its key may still be known to the service, so no new key is made: " + std::string(resolve_way_on);
+                else
+                    text += "Nothing was changed; " + saved_job_way_on(refusal, "try again");
+                return step_refusal(text);
+            }
             if (!job) return std::move(job).error();
             if (!job_state_finished(job->state))
                 return step_refusal("previous job " + display_value(*loaded.job_id) + " is still active; new attempt blocked");

@@ -30,12 +30,14 @@ bool is_definitive_stale_refusal(const std::optional<std::string>& code);
 // the view over to it.
 void preflight_submit_worker(PreflightInputs in);
 
-// ResolvePrior: sends the saved record again with its own key, or looks up its recorded job;
+// ResolvePrior: sends the saved record again with its own key, or looks up its recorded job,
+// and sends the record again with its key when the service does not know that job (not_found);
 // a definitive stale refusal is stored so that a new attempt may follow.
 void resolve_prior_worker(ResolvePriorInputs in);
 
 // NewReviewedAttempt: after a finished job or a definitive stale refusal, replaces the record
-// by one with a fresh key. Sends nothing to the service.
+// by one with a fresh key; a recorded job the service does not know is no finish, since its
+// key may still be known there. Sends nothing to the service.
 void new_attempt_worker(PreflightInputs in);
 
 }  // namespace lw

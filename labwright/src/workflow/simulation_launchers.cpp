@@ -17,7 +17,7 @@ void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& hand
     if (refused(Action::RefreshSimulationPlan, {connection, job, workflow, panes}, workflow, host)) return;
     // Reading the plan changes nothing, so read-only inspection may do it too.
     auto claim = FlagClaim::claim(handles.mutation_busy);
-    if (!claim) return refuse_until(workflow, host, "Another service/cache operation is in flight", PassingRefusal::Until::step_ends);
+    if (!claim) return refuse_until(workflow, host, "Another service/cache operation is in flight", MomentLine::Until::step_ends);
     progress(workflow, host, "Reading candidate simulation readiness from the service…");
     PlanInputs in{worker_link(handles, connection), *claim, workflow.current_candidate->candidate_id};
     host.start_worker([in]() mutable { plan_worker(std::move(in)); });

@@ -68,14 +68,14 @@ TEST_F(ApplyStep, ConnectionGatedMessagesOutliveAViewMoveButNotTheNextConnect) {
 
 // A refusal of a passing moment leaves once the moment has passed, with the line's text from
 // before it; a line written since keeps what was written.
-TEST_F(ApplyStep, PassingRefusalsLeaveWhenTheirMomentHasPassed) {
-    using Until = PassingRefusal::Until;
+TEST_F(ApplyStep, MomentLinesLeaveWhenTheirMomentHasPassed) {
+    using Until = MomentLine::Until;
     wb->connection.status_line = "before";
     wb->handles.mutation_busy->store(true);
-    refuse_for_now(wb->connection.status_line, wb->connection.status_refusal, "wait", Until::step_ends);
-    refuse_for_now(wb->connection.status_line, wb->connection.status_refusal, "wait again", Until::step_ends);
+    refuse_for_now(wb->connection.status_line, wb->connection.status_moment, "wait", Until::step_ends);
+    refuse_for_now(wb->connection.status_line, wb->connection.status_moment, "wait again", Until::step_ends);
     wb->job.phase = JobPhase::Running;
-    refuse_for_now(wb->workflow.status, wb->workflow.status_refusal, "wait for the job", Until::job_settles);
+    refuse_for_now(wb->workflow.status, wb->workflow.status_moment, "wait for the job", Until::job_settles);
     EXPECT_FALSE(run_tick().render);
     EXPECT_EQ(wb->connection.status_line, "wait again");
     EXPECT_EQ(wb->workflow.status, "wait for the job");
@@ -89,7 +89,7 @@ TEST_F(ApplyStep, PassingRefusalsLeaveWhenTheirMomentHasPassed) {
     wb->job.phase = JobPhase::Succeeded;
     run_tick();
     EXPECT_EQ(wb->workflow.status, "the next step's own line");
-    EXPECT_FALSE(wb->workflow.status_refusal);
+    EXPECT_FALSE(wb->workflow.status_moment);
 }
 
 TEST_F(ApplyStep, UngatedMessagesApplyWhateverTheGeneration) {

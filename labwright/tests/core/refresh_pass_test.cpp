@@ -181,10 +181,10 @@ TEST_F(RefreshPass, FailedReadsShowReconnectingAndKeepPolling) {
     EXPECT_EQ(std::get<msg::HistoryError>(batch.back().message).text, "History refresh unavailable: busy: try later");
 }
 
-// The service answers that it does not report the job: the connection is there, the job is
-// shown as unavailable, said once however often it is refused, and followed again once the
-// service reports it.
-TEST_F(RefreshPass, ARefusedReadSaysTheServiceNoLongerReportsTheJobAndKeepsPolling) {
+// The service refuses the job for good: the connection is there, the job is shown as
+// unavailable, said once however often it is refused, asked for alone and less and less often,
+// and followed again once the service reports it.
+TEST_F(RefreshPass, ARefusalForGoodShowsTheJobUnavailableAndSlowsThePolling) {
     for (int i = 0; i < 3; ++i) svc.answer_once("job.get", Reply::refuse("unknown_job", "no such job"));
     svc.answer("job.get", Reply::ok(fx::job("0a1b", "succeeded")));
     run();
@@ -194,12 +194,54 @@ TEST_F(RefreshPass, ARefusedReadSaysTheServiceNoLongerReportsTheJobAndKeepsPolli
         if (const auto* view = std::get_if<msg::JobView>(&e.message))
             seen.push_back("view " + std::string(job_phase_text(view->phase)) + " " + std::string(view->ownership.text()));
         if (const auto* line = std::get_if<msg::StatusLine>(&e.message)) seen.push_back("status " + line->text);
+        if (const auto* line = std::get_if<msg::JobReadRefused>(&e.message)) seen.push_back("refused " + line->job_id + " " + line->text);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"label connected · local service", "view unavailable unreported",
-                                              "status The service no longer reports job 0a1b: unknown_job: no such job",
+                                              "refused 0a1b The service no longer reports job 0a1b: unknown_job: no such job; "
+                                              "the window asks again less often, at most every 30 s, until it does",
                                               "label connected · local service", "view succeeded owned"}));
-    const auto log = svc.requests();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const test::ReceivedRequest& r) { return r.operation == "job.get"; }), 4);
+    EXPECT_EQ(operations(), (std::vector<std::string>{"job.get", "job.get", "job.get", "job.get", "job.subscribe",
+                                                      "workspace.open", "job.list"}));
+    // The waits after the refusals: 0.5, 1 and 2 s.
+    std::vector<SteadyClock::time_point> gets;
+    for (const auto& [op, t] : times)
+        if (op == "job.get") gets.push_back(t);
+    ASSERT_EQ(gets.size(), 4u);
+    for (std::size_t i = 1; i < gets.size(); ++i) {
+        const auto wait = refresh_interval * (1 << (i - 1));
+        EXPECT_GE(gets[i] - gets[i - 1], wait - 10ms) << i;
+        EXPECT_LT(gets[i] - gets[i - 1], wait + 1000ms) << i;
+    }
+}
+
+// A refusal the service calls retryable is one for now: the view keeps the job as last read,
+// the events are still read, and the pace stays.
+TEST_F(RefreshPass, ARetryableRefusalIsSaidForNowAndKeepsThePace) {
+    svc.answer_once("job.get", Reply::refuse("busy", "service busy, retry", true));
+    svc.answer_once("job.get", Reply::refuse("busy", "service busy, retry", true));
+    svc.answer("job.get", Reply::ok(fx::job("0a1b", "succeeded")));
+    run();
+    std::vector<std::string> seen;
+    for (const auto& e : taken()) seen.push_back(kind_name(e.message));
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 3),
+              (std::vector<std::string>{"ConnectionLabel", "JobReadRefused", "ConnectionLabel"}));
+    EXPECT_EQ(operations(), (std::vector<std::string>{"job.get", "job.subscribe", "job.get", "job.subscribe", "job.get",
+                                                      "job.subscribe", "workspace.open", "job.list"}));
+}
+
+// The longest wait is bounded, and slept in steps: a moved generation ends it at the usual pace.
+TEST(RefreshWait, ALongWaitEndsSoonAfterTheGenerationMoves) {
+    test::ScriptedService svc;
+    svc.answer("job.get", Reply::refuse("not_found", "job not found"));
+    auto queue = std::make_shared<MessageQueue>();
+    auto generation = std::make_shared<GenerationCounter>(1);
+    auto pass = std::async(std::launch::async, [&] {
+        refresh_job_view(ServiceClient(svc.socket_path(), "slice"), "0a1b", queue, generation, 1);
+    });
+    for (int i = 0; i < 600 && svc.requests().size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(svc.requests().size(), 4u);  // now in the 4 s wait
+    generation->fetch_add(1);
+    EXPECT_EQ(pass.wait_for(1500ms), std::future_status::ready);
 }
 
 TEST_F(RefreshPass, MovedGenerationEndsThePassSilently) {

@@ -288,7 +288,8 @@ TEST_F(Followed, AJobTheServiceNoLongerReportsSaysSoAndIsFollowedWhenItComesBack
     reconnect();
     ASSERT_TRUE(wait([&] { return wb().job.phase == JobPhase::Unavailable; }));
     EXPECT_EQ(text("status-line-1"), "SELECTED JOB 0f03 · unavailable · unreported");
-    EXPECT_EQ(footer(), "The service no longer reports job 0f03: unknown_job: no such job");
+    EXPECT_EQ(footer(), "The service no longer reports job 0f03: unknown_job: no such job; the window asks again less "
+                        "often, at most every 30 s, until it does");
     EXPECT_EQ(text("overlay-connection"), "connected · local service");
     EXPECT_FALSE(enabled("paired-approve"));
 
@@ -299,6 +300,7 @@ TEST_F(Followed, AJobTheServiceNoLongerReportsSaysSoAndIsFollowedWhenItComesBack
     unknown = false;
     ASSERT_TRUE(wait([&] { return wb().job.phase == JobPhase::Succeeded; }));
     EXPECT_EQ(text("status-line-1"), "SELECTED JOB 0f03 · succeeded · owned");
+    EXPECT_EQ(footer(), "");  // the refusal went with its moment
     EXPECT_TRUE(enabled("paired-approve"));
     EXPECT_EQ(count_of("job.submit/canonical_gate"), 1u);
 }

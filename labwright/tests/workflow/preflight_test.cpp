@@ -1,17 +1,20 @@
 // The slice preflight road with the pending cache: submission, resolution, new attempts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "core/apply.hpp"
 #include "core/core_test_util.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
+#include "workflow/actions.hpp"
 
 namespace lw::test {
 namespace {
@@ -339,6 +342,205 @@ TEST_F(Preflight, ASavedRecordThatCanNeverBeSentCanBeReplaced) {
     }
     EXPECT_EQ(world.keys_of(submit).size(), 2u);
     EXPECT_TRUE(world.audit_failures().empty());
+}
+
+// A saved preflight whose job the service has forgotten (it was reset: every job.get of the job
+// answers not_found), walked as a user would in the window: P, New reviewed attempt, a restart
+// whose connect follows the job, Resolve prior, then a new attempt. Every request the service
+// received in each step, and the pending cache after it.
+using namespace std::chrono_literals;
+
+class ForgottenJob : public ::testing::Test {
+protected:
+    ReviewWorld world;
+    RecordingHooks hooks;
+    const Pending saved{"slice", "s1", "e1", "approval-7", "ui-1-2", std::string("0a0a"), std::nullopt};
+
+    void SetUp() override {
+        ASSERT_TRUE(lw::save_pending(world.pending_path(), saved));
+        world.svc.answer("job.get/0a0a", Reply::refuse("not_found", "job not found"));
+    }
+
+    std::shared_ptr<Workbench> window() {
+        auto wb = build_workbench(false, [](std::string_view name) -> std::optional<std::string> {
+            if (name == "QUORVELIN_APPROVAL_REF") return std::string("approval-7");
+            return std::nullopt;
+        });
+        wb->connection.client_source = world.client_source();
+        return wb;
+    }
+    void press(Workbench& wb, RecordingHost& host, const char* key) {
+        const std::optional<Action> action = bound_action(*parse_keystroke(key));
+        ASSERT_TRUE(action) << key;
+        dispatch_action(*action, page_of(wb), wb, host);
+    }
+    void pump(Workbench& wb) { tick(wb, std::move(*take_all(*wb.handles.message_queue)), at(), hooks); }
+
+    // The requests from the `from`th on: the operation, the job a read names, a submission's key.
+    std::vector<std::string> requests_since(std::size_t from) const {
+        std::vector<std::string> out;
+        const auto log = world.svc.requests();
+        for (std::size_t i = from; i < log.size(); ++i) {
+            const ReceivedRequest& r = log[i];
+            std::string line = r.operation;
+            if (r.value.contains("payload") && r.value["payload"].contains("job_id"))
+                line += " " + r.value["payload"]["job_id"].get<std::string>();
+            if (r.value.contains("idempotency_key")) line += " key " + r.value["idempotency_key"].get<std::string>();
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
+    // P and New reviewed attempt in a connected window: each reads the saved job, says that
+    // the read was refused and how on, sends nothing keyed and leaves the record as it was.
+    {
+        auto wb = window();
+        wb->connection.label = std::string(msg::connected_label);
+        wb->connection.workspace = fixture_workspace();
+        RecordingHost host;
+        host.run_inline = true;
+        press(*wb, host, "p");
+        pump(*wb);
+        EXPECT_EQ(requests_since(0), (std::vector<std::string>{"workspace.open", "job.get 0a0a"}));
+        EXPECT_EQ(wb->connection.status_line,
+                  "Read of saved job 0a0a refused by service (not_found): job not found. Nothing was submitted; Resolve "
+                  "prior (U) sends the saved request again with its saved key.");
+        EXPECT_EQ(wb->job.phase, JobPhase::Blocked);
+        EXPECT_EQ(*world.pending(), saved);
+
+        press(*wb, host, "n");
+        pump(*wb);
+        EXPECT_EQ(requests_since(2), (std::vector<std::string>{"workspace.open", "job.get 0a0a"}));
+        EXPECT_EQ(wb->connection.status_line,
+                  "New attempt blocked: read of saved job 0a0a refused by service (not_found): job not found. Its key may "
+                  "still be known to the service, so no new key is made: Resolve prior (U) sends the saved request again "
+                  "with its saved key");
+        EXPECT_EQ(*world.pending(), saved);
+    }
+
+    // A restart: the connect follows the saved job, says the service no longer reports it and
+    // asks for it less often, the job alone, its events not.
+    auto wb = window();
+    RecordingHost host;
+    const std::size_t connect_from = world.svc.requests().size();
+    press(*wb, host, "r");
+    ASSERT_EQ(host.bodies.size(), 1u);
+    std::thread connect(std::move(host.bodies[0]));
+    host.bodies.clear();
+    const auto reads_of_saved_job = [&] {
+        std::vector<std::string> since = requests_since(connect_from);
+        return std::count(since.begin(), since.end(), "job.get 0a0a");
+    };
+    std::vector<SteadyClock::time_point> reads;
+    for (int i = 0; i < 800 && reads.size() < 3; ++i) {
+        if (static_cast<std::size_t>(reads_of_saved_job()) > reads.size()) reads.push_back(SteadyClock::now());
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_GE(reads[2] - reads[1], 900ms);  // the second wait is twice the first
+    pump(*wb);
+    EXPECT_EQ(wb->connection.status_line,
+              "The service no longer reports job 0a0a: not_found: job not found; the window asks again less often, at "
+              "most every 30 s, until it does");
+    EXPECT_EQ(wb->job.current_job_id, "0a0a");
+    EXPECT_EQ(wb->job.phase, JobPhase::Unavailable);
+    std::vector<std::string> connect_requests = requests_since(connect_from);
+    EXPECT_EQ(std::count(connect_requests.begin(), connect_requests.end(), "job.subscribe 0a0a"), 0);
+    EXPECT_EQ(connect_requests.back(), "job.get 0a0a");
+    EXPECT_EQ(*world.pending(), saved);
+
+    // Resolve prior: the saved request goes again with its saved key; the service, which no
+    // longer knew the job, answers it with the job it makes now, which the window follows.
+    // The connect's follow ends as the view moves on.
+    const std::size_t resolve_from = world.svc.requests().size();
+    press(*wb, host, "u");
+    host.run_workers();
+    connect.join();
+    pump(*wb);
+    const std::vector<std::string> resolve_requests = requests_since(resolve_from);
+    EXPECT_EQ(resolve_requests, (std::vector<std::string>{"job.get 0a0a", "job.submit key ui-1-2", "job.get 0f05",
+                                                           "job.subscribe 0f05", "workspace.open", "job.list"}));
+    EXPECT_EQ(wb->connection.status_line,
+              "Saved job 0a0a is unknown to the service; its saved request, sent again with its saved key, resolved to "
+              "job 0f05");
+    Pending resolved = saved;
+    resolved.job_id = preflight_job;
+    EXPECT_EQ(*world.pending(), resolved);
+    EXPECT_EQ(wb->job.current_job_id, preflight_job);
+
+    // That job has finished: a new attempt may now take a fresh key, and sends nothing.
+    const std::size_t attempt_from = world.svc.requests().size();
+    press(*wb, host, "n");
+    host.run_workers();
+    pump(*wb);
+    EXPECT_EQ(requests_since(attempt_from), (std::vector<std::string>{"workspace.open", "job.get 0f05"}));
+    EXPECT_EQ(wb->connection.status_line, "New reviewed attempt prepared with a fresh key. Press P to submit.");
+    const Pending fresh = *world.pending();
+    EXPECT_NE(fresh.idempotency_key, "ui-1-2");
+    EXPECT_FALSE(fresh.job_id);
+
+    EXPECT_EQ(world.keys_of("job.submit/slice_preflight"), (std::vector<std::string>{"ui-1-2"}));
+    EXPECT_TRUE(world.audit_failures().empty());
+}
+
+// The saved request sent again is refused for good: that refusal is the key's answer now, so
+// the record keeps it in place of the forgotten job, and a new attempt may follow.
+TEST_F(ForgottenJob, AStaleRefusalOfTheResentRequestPermitsANewAttempt) {
+    world.svc.answer_once("job.submit/slice_preflight", Reply::refuse("stale_source", "source changed"));
+    Handles handles;
+    resolve_prior_worker({handles.takeover(world.client_source()), handles.claim()});
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{
+                                   "StatusLine: Prior submission resolution: saved job 0a0a is unknown to the service; "
+                                   "sending its saved request again with its saved key failed: stale_source: source "
+                                   "changed. A definitive stale refusal permits a new reviewed attempt; transport "
+                                   "uncertainty keeps the original key."}));
+    Pending refused = saved;
+    refused.job_id.reset();
+    refused.definitive_refusal = "stale_source";
+    EXPECT_EQ(*world.pending(), refused);
+    new_attempt_worker({handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"});
+    EXPECT_EQ(handles.lines(),
+              (std::vector<std::string>{"StatusLine: New reviewed attempt prepared with a fresh key. Press P to submit."}));
+    EXPECT_EQ(world.keys_of("job.submit/slice_preflight"), (std::vector<std::string>{"ui-1-2"}));
+}
+
+// A read of the saved job refused for now, or refused with another code, opens no resend: the
+// texts say what was refused and how on, and nothing keyed is sent.
+TEST_F(ForgottenJob, OtherRefusalsOfTheReadSendNothing) {
+    struct Case {
+        Reply reply;
+        std::string submit, resolve, attempt;
+    };
+    const std::vector<Case> cases{
+        {Reply::refuse("busy", "service busy, retry", true),
+         "Read of saved job 0a0a refused by service (busy): service busy, retry. Nothing was submitted; submit again (P) "
+         "when the service allows.",
+         "Prior submission resolution: read of saved job 0a0a refused by service (busy): service busy, retry. Nothing was "
+         "sent; resolve again when the service allows.",
+         "New attempt blocked: read of saved job 0a0a refused by service (busy): service busy, retry. Nothing was changed; "
+         "try again when the service allows"},
+        {Reply::refuse("forbidden", "not yours"),
+         "Read of saved job 0a0a refused by service (forbidden): not yours. Nothing was submitted; the saved key and job "
+         "are kept; review and resolve the saved attempt before a new key.",
+         "Prior submission resolution: read of saved job 0a0a refused by service (forbidden): not yours. Nothing was sent; "
+         "the saved key and job are kept; review and resolve the saved attempt before a new key.",
+         "New attempt blocked: read of saved job 0a0a refused by service (forbidden): not yours. Nothing was changed; the "
+         "saved key and job are kept; review and resolve the saved attempt before a new key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.submit);
+        world.svc.answer("job.get/0a0a", c.reply);
+        Handles handles;
+        preflight_submit_worker({handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"});
+        resolve_prior_worker({handles.takeover(world.client_source()), handles.claim()});
+        new_attempt_worker({handles.takeover(world.client_source()), handles.claim(), fixture_workspace(), "approval-7"});
+        EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: blocked", "StatusLine: " + c.submit,
+                                                             "StatusLine: " + c.resolve, "StatusLine: " + c.attempt}));
+        EXPECT_EQ(*world.pending(), saved);
+    }
+    EXPECT_TRUE(world.keyed().empty());
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <limits>
 
+#include "recording_host.hpp"
 #include "scene_fixture.hpp"
 #include "views/model/home/scene_inspector.hpp"
 #include "views/model/home/scene_panels.hpp"
 #include "views/model/home/timeline.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/input_listeners.hpp"
 
 namespace lw::home {
@@ -203,6 +205,39 @@ TEST(SceneScrub, SpanIsTheLongerSideInCompare) {
     EXPECT_EQ(timeline_span_s(wb.scenes), 30.0);
     wb.scenes.scene_b.prepared_summary->duration_s = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(timeline_span_s(wb.scenes), 15.0);
+}
+
+// Play runs the clock from the cursor; both readouts stay in the range the scrub keeps, which a
+// negative duration leaves at its start.
+TEST(SceneClock, PlayKeepsBothReadoutsInTheScrubRange) {
+    struct Case {
+        double duration;
+        std::string at_ready, after_1s, after_20s;
+        bool playing_after_1s;
+    };
+    for (const Case& c : {Case{-5.0, "0.00 s", "0.00 s", "0.00 s", false}, Case{0.0, "0.00 s", "0.00 s", "0.00 s", false},
+                          Case{12.0, "6.00 s", "7.00 s", "12.00 s", true}}) {
+        Workbench wb;
+        test::connect(wb);
+        test::ready_with_frame(wb, t0, frame_with(pose_at(1, 2, "map"), std::nullopt), c.duration);
+        wb.scenes.scene_a.prepared_summary.reset();
+        scene_tick(wb.scenes.scene_a, t0);
+        on_scene_prepared(wb.scenes.scene_a, wb.scenes.scene_a.scene_generation, test::ready_summary(c.duration), t0);
+        const auto readouts = [&] {
+            const SceneValues values = scene_values(wb.scenes);
+            return std::pair{timeline_model(wb.scenes, values).cursor_text, scene_inspector_model(values).cursor_text};
+        };
+        EXPECT_EQ(readouts(), std::pair(c.at_ready, c.at_ready)) << c.duration;
+        test::RecordingHost host;
+        play_pause(wb.scenes, host, t0);
+        scene_tick(wb.scenes.scene_a, t0 + 1s);
+        EXPECT_EQ(readouts(), std::pair(c.after_1s, c.after_1s)) << c.duration;
+        EXPECT_EQ(wb.scenes.scene_a.playing, c.playing_after_1s) << c.duration;
+        scene_tick(wb.scenes.scene_a, t0 + 20s);
+        EXPECT_EQ(readouts(), std::pair(c.after_20s, c.after_20s)) << c.duration;
+        EXPECT_FALSE(wb.scenes.scene_a.playing) << c.duration;
+        EXPECT_GE(wb.scenes.scene_a.playback_cursor, 0.0) << c.duration;
+    }
 }
 
 TEST(SceneInspectorModel, PlaceholderFactsAndCursor) {

@@ -17,6 +17,7 @@ inline std::string describe(const UiMessage& message) {
             else if constexpr (std::is_same_v<M, msg::RetirementAsked>) return "RetirementAsked: " + m.text;
             else if constexpr (std::is_same_v<M, msg::WorkflowRetired>) return "WorkflowRetired: " + m.text;
             else if constexpr (std::is_same_v<M, msg::StatusLine>) return "StatusLine: " + m.text;
+            else if constexpr (std::is_same_v<M, msg::JobReadRefused>) return "JobReadRefused: " + m.job_id + " " + m.text;
             else if constexpr (std::is_same_v<M, msg::JobPhase>) return "JobPhase: " + std::string(job_phase_text(m.phase));
             else if constexpr (std::is_same_v<M, msg::JobView>) return "JobView: " + m.job_id + " " + std::string(job_phase_text(m.phase)) + " " + std::string(m.ownership.text());
             else if constexpr (std::is_same_v<M, msg::CandidateReady>) return "CandidateReady: " + m.candidate.candidate_id;
