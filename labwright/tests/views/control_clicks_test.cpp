@@ -80,7 +80,7 @@ std::vector<Place> places() {
     for (const DockLane lane : enum_values<DockLane>())
         all.push_back({"home, dock lane " + std::to_string(static_cast<int>(lane)), [lane](Workbench& wb) { wb.job.result_lane = lane; }});
     for (const Pane pane : {Pane::Editor, Pane::Review, Pane::SimulationPlan, Pane::Recovery, Pane::ServiceLogs})
-        all.push_back({"pane " + std::string(pane_title(pane)), [pane](Workbench& wb) { wb.panes.pane = pane; }});
+        all.push_back({"pane " + std::string(pane_title(pane)), [pane](Workbench& wb) { show_pane(wb.panes, pane); }});
     // The mode buttons and playback: a ready scene of two arms and a fresh live watch enable
     // every mode; Live shows the Stop control.
     const auto scene = [](Workbench& wb) {
@@ -113,7 +113,10 @@ protected:
         state.setup(*wb);
         place.open(*wb);
         Window* w = open_window(std::move(wb), WindowOptions{WindowSize{1920, 1080}});
-        w->render_now();
+        for (int i = 0; i < 2; ++i) {
+            w->render_now();
+            QApplication::processEvents();
+        }
         return w;
     }
 
