@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QToolTip>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "core/workbench.hpp"
 #include "views/home/command_palette.hpp"
@@ -158,6 +160,40 @@ void BM_HomeThemeToggle(benchmark::State& state) {
     QApplication::processEvents();
 }
 BENCHMARK(BM_HomeThemeToggle)->Unit(benchmark::kMillisecond);
+
+// A refusal arriving on the home screen: the status line and the connection label take a new
+// text of `range(1)` KB (0: one sentence, the baseline), of words, combining acute accents,
+// line feeds or right-to-left overrides (`range(0)` 0 to 3), the window renders and paints it,
+// and the footer's tooltip shows and hides, as a hover does: the longest block such a text
+// gives the event loop. The texts alternate, so every iteration is a change.
+void BM_LongRefusalArrives(benchmark::State& state) {
+    const char* units[] = {"the workspace moved while it was being opened; ", "\u0301", "\n", "\u202E"};
+    const std::string unit = units[state.range(0)];
+    std::string message = "traceback";
+    while (message.size() + unit.size() <= static_cast<std::size_t>(state.range(1)) * 1000) message += unit;
+    auto wb = full_workbench(Mode::Compare);
+    Window* window = open_window(wb, WindowOptions{WindowSize{1280, 800}});
+    window->render_now();
+    QApplication::processEvents();
+    auto* status = window->findChild<QWidget*>(QStringLiteral("home-footer-status"));
+    int turn = 0;
+    for (auto _ : state) {
+        const std::string text = (turn++ % 2 ? "a " : "b ") + message;
+        wb->connection.status_line = "Submission refused by service (busy): " + text;
+        wb->connection.label = "offline · busy: " + text;
+        window->render_now();
+        QApplication::processEvents();
+        QToolTip::showText(status->mapToGlobal(status->rect().center()), status->toolTip(), status);
+        QApplication::processEvents();
+        QToolTip::hideText();
+    }
+    window->close();
+    QApplication::processEvents();
+}
+BENCHMARK(BM_LongRefusalArrives)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 6, 54, 64}})
+    ->ArgNames({"kind", "KB"})
+    ->Unit(benchmark::kMillisecond);
 
 // A window opened on a Workbench without a service, from the open to its first paint and to
 // its last paint before it painted nothing for PaintSettle's quiet time (the window settled): the iteration time is the settled

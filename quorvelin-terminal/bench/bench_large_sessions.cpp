@@ -6,13 +6,15 @@
 //  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB,
 //    and the same with a measured and an expected rate for every topic;
 //  - wide graph: 50,000 topics and 50,000 nodes with 50,000 edges, about 20 MB;
-//  - long name: 100 topics and one whose name is 8 MB long, about 17 MB.
+//  - long name: 100 topics and one whose name is 8 MB long, about 17 MB, beside the same
+//    session with that name one segment long.
 // Sessions are loaded as the program's loader loads them (load_prepared_model).
 // For each: load plus model build, the first frame from the file (load, model, start-up
 // selection, a full 200x60 frame), a key with the frame that follows it: a view switch,
 // a selection move and a filter keystroke, every key of a tour of all views right after a
 // load and again once each view has been shown, and resident memory across eight reloads of
-// the file with every view shown. Keys run without a request channel.
+// the file with every view shown. Keys run without a request channel, but for the long name's,
+// which run as the program's loop runs them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/event_loop.hpp"
 #include "app/key_map.hpp"
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
@@ -68,9 +71,10 @@ const SessionFile& wide_file() {
     return f;
 }
 
-const SessionFile& long_name_file() {
+const SessionFile& long_name_file(bool plain = false) {
     static const SessionFile f(qv::bench::long_name_session(), "long-name");
-    return f;
+    static const SessionFile p(qv::bench::long_name_session(true), "plain-name");
+    return plain ? p : f;
 }
 
 const SessionFile& hidden_names_file(int count) {
@@ -289,11 +293,15 @@ void BM_HiddenNameRatesFilterKeystroke(benchmark::State& s) {
 void BM_WideGraphKeyTour(benchmark::State& s) { key_tour(s, wide_file()); }
 // The filter keys in Topics beside a topic with an 8 MB name, the selection on the first row
 // or on that topic (range 0 or 50 rows down): each key in turn, with "<key>_ms" its mean time.
+// Arguments: the selection's row (0, or 50: the long topic) and the session (0: the 8 MB
+// name, 1: the plain one of the same shape). Each key runs as the program's loop runs it (its
+// state kept to be put back should it fail), with a request channel, then the frame after it.
 void BM_LongNameFilterKeys(benchmark::State& s) {
     using qv::term::KeyCode;
     using qv::term::KeyEvent;
     using clock = std::chrono::steady_clock;
-    qv::TerminalApp app(load_model(long_name_file(), s), std::nullopt);
+    const std::string channel = "/tmp/qv-bench-long-name-requests-" + std::to_string(::getpid()) + ".jsonl";
+    qv::TerminalApp app(load_model(long_name_file(s.range(1) != 0), s), channel);
     qv::apply_startup_selection(app);
     qv::handle_key(app, ch('3'));
     for (std::int64_t i = 0; i < s.range(0); ++i) qv::handle_key(app, ch('j'));
@@ -313,12 +321,13 @@ void BM_LongNameFilterKeys(benchmark::State& s) {
     for (auto _ : s) {
         Key& k = keys[i++ % keys.size()];
         const auto t0 = clock::now();
-        qv::handle_key(app, k.key);
+        qv::run_event_work(app, [&] { return qv::handle_key(app, k.key); });
         frame(app, previous, current, out);
         k.ms += std::chrono::duration<double, std::milli>(clock::now() - t0).count();
         if (i % keys.size() == 0) ++rounds;
     }
     for (const Key& k : keys) s.counters[std::string(k.name) + "_ms"] = rounds ? k.ms / static_cast<double>(rounds) : 0.0;
+    std::remove(channel.c_str());
 }
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
@@ -344,7 +353,11 @@ BENCHMARK(BM_GraphWithRatesKeyTour)->Iterations(3)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_WideGraphLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiddenNameRatesRowMove)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HiddenNameRatesFilterKeystroke)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongNameFilterKeys)->Arg(0)->Arg(50)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNameFilterKeys)
+    ->ArgsProduct({{0, 50}, {0, 1}})
+    ->ArgNames({"row", "plain"})
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideGraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -92,14 +92,16 @@ inline std::string hidden_name_rates_session(int count) {
 }
 
 // 100 plain topics and one whose name is 8 MB of mixed-case text: its display form and its
-// match form are made from the first 200,000 characters of a text far longer.
-inline std::string long_name_session() {
+// match form are made from the first 200,000 characters of a text far longer. `plain`: the
+// same session with that name one segment long, the shape without the length.
+inline std::string long_name_session(bool plain = false) {
     using json = nlohmann::json;
     json doc;
     doc["schema"] = "quorvelin.terminal-session/1";
     json entities = json::array();
     std::string long_name = "/Long/";
-    while (long_name.size() < (8u << 20)) long_name += "S\xC3\xABgment_";
+    do long_name += "S\xC3\xABgment_";
+    while (!plain && long_name.size() < (8u << 20));
     for (int i = 0; i < 101; ++i) {
         const std::string name = i == 50 ? long_name : "/robot/topic_" + std::to_string(i);
         entities.push_back({{"id", "topic:" + name},

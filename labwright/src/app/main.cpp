@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/environment.hpp"
@@ -56,6 +59,14 @@ void startup_message_handler(QtMsgType type, const QMessageLogContext& context, 
 
 int main(int argc, char** argv) {
     const lw::Instant main_entry = lw::SteadyClock::now();
+    // A closed standard error (a log reader that has gone, `| head -1`) or a service that
+    // hangs up makes a write fail with EPIPE, which each writer handles; left at its default,
+    // SIGPIPE would end the window, a step in flight with it.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Started with standard input, output or error closed, the next file or socket opened
+    // would take that number, and a line meant for standard error would go into it.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd) break;
     const lw::EnvLookup env = lw::process_env();
     lw::init_startup_metrics(env, main_entry);
 

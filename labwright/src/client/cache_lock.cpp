@@ -1,25 +1,37 @@
 #include "client/cache_lock.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "client/cache_files.hpp"
+#include "protocol/fd.hpp"
+#include "protocol/number_text.hpp"
 #include "protocol/os_error.hpp"
 
 namespace lw {
 
 CacheLock::~CacheLock() { release(); }
 
+CacheLock::CacheLock(CacheLock&& other) noexcept : fd_(other.fd_), owner_(std::move(other.owner_)) {
+    other.fd_ = -1;
+    other.owner_ = {};
+}
+
 CacheLock& CacheLock::operator=(CacheLock&& other) noexcept {
     if (this != &other) {
         release();
         fd_ = other.fd_;
+        owner_ = std::move(other.owner_);
         other.fd_ = -1;
+        other.owner_ = {};
     }
     return *this;
 }
@@ -30,9 +42,207 @@ void CacheLock::release() {
         ::close(fd_);
         fd_ = -1;
     }
+    if (!owner_.path.empty()) {
+        // Only our own file: one that replaced it (after ours was wrongly judged stale) is
+        // another holder's.
+        struct stat meta {};
+        if (::lstat(owner_.path.c_str(), &meta) == 0 && meta.st_dev == owner_.device && meta.st_ino == owner_.inode)
+            ::unlink(owner_.path.c_str());
+        owner_ = {};
+    }
 }
 
 std::string cache_lock_path(const std::string& cache_path) { return cache_path + ".lock"; }
+std::string cache_lock_owner_path(const std::string& cache_path) { return cache_lock_path(cache_path) + ".owner"; }
+
+std::string cache_lock_foreign_text(const std::string& owner_path, const std::string& host) {
+    return "cache file is in use by a labwright process on host " + host +
+           ", which this machine cannot check; remove " + owner_path + " once no labwright step runs there";
+}
+
+namespace {
+
+// A small file read whole (up to 4 KiB) from its descriptor, none when it cannot be read.
+std::optional<std::string> read_small(int fd) {
+    std::string text(4096, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+std::optional<std::string> read_small(const std::string& path) {
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.fd() < 0) return std::nullopt;
+    return read_small(fd.fd());
+}
+
+std::string first_line(std::string text) {
+    if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
+    return text;
+}
+
+// Field 22 of /proc/{pid}/stat, the process's start in clock ticks since boot: with the pid,
+// one process of this boot. None when there is no such process.
+std::optional<std::string> process_start(long pid) {
+    const auto stat = read_small("/proc/" + num::int_text(pid) + "/stat");
+    if (!stat) return std::nullopt;
+    // The command name (field 2) may hold spaces and parentheses; the fields after it do not.
+    std::size_t at = stat->rfind(')');
+    if (at == std::string::npos) return std::nullopt;
+    for (int field = 2; field < 22; ++field) {
+        at = stat->find(' ', at + 1);
+        if (at == std::string::npos) return std::nullopt;
+    }
+    const std::size_t end = stat->find(' ', at + 1);
+    return stat->substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+}
+
+std::string boot_id() { return first_line(read_small("/proc/sys/kernel/random/boot_id").value_or("")); }
+
+std::string host_name() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return "";
+    return name;
+}
+
+struct OwnerText {
+    long pid = 0;
+    std::string start, boot, host;
+};
+
+std::string owner_text(const OwnerText& o) {
+    return "pid " + num::int_text(o.pid) + "\nstart " + o.start + "\nboot " + o.boot + "\nhost " + o.host + "\n";
+}
+
+std::optional<OwnerText> parse_owner(const std::string& text) {
+    OwnerText o;
+    bool has_pid = false, has_host = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return std::nullopt;  // written whole, so it ends with a line feed
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos) return std::nullopt;
+        const std::string name = line.substr(0, space), value = line.substr(space + 1);
+        if (name == "pid") {
+            const auto pid = num::parse_uint(value);
+            if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
+            o.pid = static_cast<long>(*pid);
+            has_pid = true;
+        } else if (name == "start") {
+            o.start = value;
+        } else if (name == "boot") {
+            o.boot = value;
+        } else if (name == "host") {
+            o.host = value;
+            has_host = true;
+        }
+    }
+    if (!has_pid || !has_host) return std::nullopt;
+    return o;
+}
+
+// The host as a refusal may show it: printable ASCII, at most 64 bytes.
+std::string shown_host(const std::string& host) {
+    std::string shown;
+    for (const char c : host)
+        if (c > ' ' && c < 0x7f && shown.size() < 64) shown += c;
+    return shown.empty() ? "(unknown)" : shown;
+}
+
+// Read each time: a forked child is another holder.
+OwnerText this_process() {
+    OwnerText o;
+    o.pid = static_cast<long>(::getpid());
+    o.start = process_start(o.pid).value_or("");
+    o.boot = boot_id();
+    o.host = host_name();
+    return o;
+}
+
+// Whether the process an owner file names has gone, judged on this machine.
+bool owner_gone(const OwnerText& owner, const OwnerText& me) {
+    if (!owner.boot.empty() && !me.boot.empty() && owner.boot != me.boot) return true;
+    if (!me.start.empty()) {
+        const auto start = process_start(owner.pid);
+        return !start || *start != owner.start;
+    }
+    // No /proc: the process id alone.
+    return ::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH;
+}
+
+struct Attempt {
+    enum Outcome { taken, busy, foreign, again } outcome = busy;
+    CacheLockOwner owner;
+    std::string foreign_host;
+};
+
+// One try at the owner file: made, held by a live process (or one elsewhere), or a stale
+// one taken away, so try again at once.
+Result<Attempt> try_owner_file(const std::string& path) {
+    static std::atomic<unsigned> made{0};
+    const OwnerText me = this_process();
+    const std::string draft = path + "." + num::int_text(me.pid) + "." + num::uint_text(made++);
+    {
+        Fd fd(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.fd() < 0) return os_error(errno);
+        const auto written = write_all(fd.fd(), owner_text(me));
+        if (!written) {
+            ::unlink(draft.c_str());
+            return std::move(written).error();
+        }
+    }
+    struct stat meta {};
+    const int linked = ::link(draft.c_str(), path.c_str());
+    const int link_error = errno;
+    // Over NFS a link whose answer was lost may fail while it was made: two links tell.
+    const bool made_it = ::lstat(draft.c_str(), &meta) == 0 && (linked == 0 || meta.st_nlink == 2);
+    ::unlink(draft.c_str());
+    if (made_it) return Attempt{Attempt::taken, CacheLockOwner{path, meta.st_dev, meta.st_ino}, {}};
+    if (linked == 0 || link_error != EEXIST) return os_error(linked == 0 ? EIO : link_error);
+
+    // Held: by whom.
+    Fd held(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (held.fd() < 0) {
+        if (errno == ENOENT) return Attempt{Attempt::again, {}, {}};  // released meanwhile
+        return os_error(errno);
+    }
+    struct stat seen {};
+    if (::fstat(held.fd(), &seen) != 0) return os_error(errno);
+    if (auto ok = check_private_file(seen); !ok) return std::move(ok).error();
+    const auto text = read_small(held.fd());
+    const auto owner = text ? parse_owner(*text) : std::nullopt;
+    if (!owner || owner->host != me.host) return Attempt{Attempt::foreign, {}, shown_host(owner ? owner->host : "")};
+    if (!owner_gone(*owner, me)) return Attempt{Attempt::busy, {}, {}};
+
+    // Stale. Moved aside under a name of our own, so of two processes that judged it stale
+    // at once only one takes it away; the one that finds it has moved a newer holder's file
+    // aside puts it back.
+    const std::string aside = draft + ".stale";
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        if (errno == ENOENT) return Attempt{Attempt::again, {}, {}};
+        return os_error(errno);
+    }
+    struct stat moved {};
+    if (::lstat(aside.c_str(), &moved) == 0 && (moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino)) {
+        [[maybe_unused]] const int restored = ::link(aside.c_str(), path.c_str());
+        ::unlink(aside.c_str());
+        return Attempt{Attempt::busy, {}, {}};
+    }
+    ::unlink(aside.c_str());
+    return Attempt{Attempt::again, {}, {}};
+}
+
+}  // namespace
 
 Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait) {
     auto parent = parent_path(cache_path);
@@ -50,13 +260,34 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
     if (auto ok = check_private_file(meta); !ok) return std::move(ok).error();
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    bool no_flock = false;
+    std::string foreign_host;
+    int stale_taken = 0;  // in a row: a stale file taken away is tried again at once
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
-        const int err = errno;
-        if (err == EINTR) continue;
-        if (err != EWOULDBLOCK) return os_error(err);
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (!no_flock) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+            const int err = errno;
+            if (err == EINTR) continue;
+            if (err == ENOLCK) {
+                no_flock = true;
+                lock.release();
+                continue;
+            }
+            if (err != EWOULDBLOCK) return os_error(err);
+        } else {
+            auto attempt = try_owner_file(cache_lock_owner_path(cache_path));
+            if (!attempt) return std::move(attempt).error();
+            if (attempt->outcome == Attempt::taken) return CacheLock(std::move(attempt->owner));
+            if (attempt->outcome == Attempt::again && ++stale_taken < 4) continue;
+            stale_taken = 0;
+            foreign_host = attempt->outcome == Attempt::foreign ? attempt->foreign_host : std::string();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (!foreign_host.empty())
+                return ClientError::make(ErrorKind::would_block,
+                                         cache_lock_foreign_text(cache_lock_owner_path(cache_path), foreign_host));
             return ClientError::make(ErrorKind::would_block, cache_lock_busy_text);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

@@ -7,10 +7,22 @@
 // the private cache folder), never on the cache file itself: a save renames a new file over
 // the cache file, so a lock on the old inode would guard nothing. The kernel drops the lock
 // when its holder ends, a killed process included. The cache files' format is untouched.
+//
+// A file system that cannot lock (NFS without its lock daemon answers flock with ENOLCK) gets
+// the one lock every such file system gives instead: the exclusive creation of an owner file
+// beside the lock file ("{cache file}.lock.owner", 0600), made whole in one step by a hard
+// link, so no one ever reads a half-written owner. It names its holder (process id, that
+// process's start time, the machine's boot id and host name) and is removed when the lock is
+// released. A killed holder cannot remove it, so an owner file whose process is gone on this
+// machine (no such process, another process of the same id, or another boot) is stale and is
+// taken over; one written on another host cannot be judged from here, and the refusal says
+// which file to remove once no labwright runs there.
 #pragma once
 
 #include <chrono>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 #include "protocol/error.hpp"
 
@@ -23,31 +35,46 @@ inline constexpr std::chrono::milliseconds cache_lock_wait{3000};
 inline constexpr const char* cache_lock_busy_text =
     "cache file is in use by another labwright window or process; try again when its step ends";
 
+// would_block, with this text, when the wait ran out on an owner file written on another host.
+std::string cache_lock_foreign_text(const std::string& owner_path, const std::string& host);
+
+// The owner file this process made: removed on release only while it is still that file.
+struct CacheLockOwner {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 // Holds the lock until destroyed or released. Move-only.
 class CacheLock {
 public:
     CacheLock() = default;
     explicit CacheLock(int fd) : fd_(fd) {}
+    explicit CacheLock(CacheLockOwner owner) : owner_(std::move(owner)) {}
     ~CacheLock();
-    CacheLock(CacheLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    CacheLock(CacheLock&& other) noexcept;
     CacheLock& operator=(CacheLock&& other) noexcept;
     CacheLock(const CacheLock&) = delete;
     CacheLock& operator=(const CacheLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return fd_ >= 0 || !owner_.path.empty(); }
     void release();
 
 private:
-    int fd_ = -1;
+    int fd_ = -1;            // the lock file, flock held
+    CacheLockOwner owner_;   // or the owner file, where flock is refused
 };
 
 // "{cache_path}.lock".
 std::string cache_lock_path(const std::string& cache_path);
+// "{cache_path}.lock.owner".
+std::string cache_lock_owner_path(const std::string& cache_path);
 
 // Creates the cache folder (0700) when it is missing, checks that it is private, opens or
 // creates the lock file (0600, no link followed, checked like a cache file) and takes an
 // exclusive lock, retrying until `wait` has passed. Two locks of one process on one file
-// exclude each other as well, so two windows of one process are covered too.
+// exclude each other as well, so two windows of one process are covered too. Where flock is
+// refused with ENOLCK, the owner file is the lock, with the same wait.
 Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait = cache_lock_wait);
 
 }  // namespace lw

@@ -1,6 +1,7 @@
 #include "core/startup.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ std::string settled_line(std::string_view package, Instant main_entry, Instant l
 void write_stderr(std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         text.remove_prefix(static_cast<std::size_t>(n));
     }

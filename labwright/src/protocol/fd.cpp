@@ -45,16 +45,13 @@ Result<void> write_loop(std::string_view bytes, Write write) {
 
 }  // namespace
 
-bool bound_next_wait(int fd, int option, Deadline deadline) {
+int next_wait_flags(int fd, int option, Deadline deadline) {
     using namespace std::chrono;
     const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
     // A zero time-out would be no bound at all.
-    if (left < microseconds(1)) {
-        errno = EAGAIN;
-        return false;
-    }
+    if (left < microseconds(1)) return MSG_DONTWAIT;
     const timeval wait{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
-    return ::setsockopt(fd, SOL_SOCKET, option, &wait, sizeof wait) == 0;
+    return ::setsockopt(fd, SOL_SOCKET, option, &wait, sizeof wait) == 0 ? 0 : -1;
 }
 
 Result<void> write_all(int fd, std::string_view bytes) {
@@ -63,7 +60,14 @@ Result<void> write_all(int fd, std::string_view bytes) {
 
 Result<void> send_all(int fd, std::string_view bytes, std::optional<Deadline> deadline) {
     return write_loop(bytes, [fd, deadline](std::string_view rest) -> ssize_t {
-        if (deadline && !bound_next_wait(fd, SO_SNDTIMEO, *deadline)) return -1;
+        const int flags = deadline ? next_wait_flags(fd, SO_SNDTIMEO, *deadline) : 0;
+        if (flags < 0) return -1;
+        // A request is not finished late: the service acts on a whole one, whose answer the
+        // caller would no longer wait for.
+        if (flags == MSG_DONTWAIT) {
+            errno = EAGAIN;
+            return -1;
+        }
         return ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
     });
 }

@@ -37,13 +37,16 @@ Result<void> write_all(int fd, std::string_view bytes);
 // what is left, so a peer that takes or gives one byte at a time cannot stretch it.
 using Deadline = std::chrono::steady_clock::time_point;
 
-// Bounds the next wait of `option` (SO_RCVTIMEO or SO_SNDTIMEO) on socket fd by what is left
-// until `deadline`. False with errno set when it cannot: EAGAIN once nothing is left, the
-// error an expired socket time-out gives.
-bool bound_next_wait(int fd, int option, Deadline deadline);
+// The flags of the next send or receive of `option` (SO_RCVTIMEO or SO_SNDTIMEO) on socket fd
+// under `deadline`. While time is left, its wait is bounded by what is left and the flags are
+// 0. Once the deadline has passed they are MSG_DONTWAIT: the deadline bounds the waiting, not
+// the taking, so bytes already there (an answer that came while the process was stopped) are
+// still read, and a call that would wait fails with EAGAIN, as an expired time-out does.
+// -1 with errno set when the bound cannot be set.
+int next_wait_flags(int fd, int option, Deadline deadline);
 
 // The same for a socket, through send(2) without SIGPIPE when the peer has gone; with a
-// deadline, every send waits at most what is left of it.
+// deadline, every send waits at most what is left of it, and none is made once it has passed.
 Result<void> send_all(int fd, std::string_view bytes, std::optional<Deadline> deadline = std::nullopt);
 
 }  // namespace lw

@@ -16,8 +16,9 @@ namespace {
 
 Result<void> recv_exact(int fd, char* data, std::size_t size, std::optional<Deadline> deadline) {
     while (size > 0) {
-        if (deadline && !bound_next_wait(fd, SO_RCVTIMEO, *deadline)) return os_error(errno);
-        ssize_t n = ::recv(fd, data, size, 0);
+        const int flags = deadline ? next_wait_flags(fd, SO_RCVTIMEO, *deadline) : 0;
+        if (flags < 0) return os_error(errno);
+        ssize_t n = ::recv(fd, data, size, flags);
         if (n < 0) {
             if (errno == EINTR) continue;
             return os_error(errno);

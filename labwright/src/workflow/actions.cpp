@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/demo_fixtures.hpp"
+#include "core/startup.hpp"
 #include "core/theme.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
@@ -149,9 +150,7 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) {
                   // Pressed on the overlay page, it first writes its marker line (best effort, like
                   // every timing line: a failed write is not reported).
-                  if (page_of(wb) == ActionPage::Overlay) {
-                      [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, diff_marker_line.data(), diff_marker_line.size());
-                  }
+                  if (page_of(wb) == ActionPage::Overlay) write_stderr(diff_marker_line);
                   show_pane(wb.panes, host, Pane::CandidateDiff);
               },
               {PaletteGroupIndex::ServiceAndView, 5, "Candidate diff"}},
@@ -261,7 +260,9 @@ constexpr std::array palette_step_rows{
     PaletteStepRow{PaletteStep::Next, {"down"}},
     PaletteStepRow{PaletteStep::Choose, {"enter"}},
     PaletteStepRow{PaletteStep::Dismiss, {"escape"}},
-    PaletteStepRow{PaletteStep::Stay, {"tab"}},
+    // Ctrl+K opens the palette that is open already: it stays as it is (the query's own
+    // Ctrl+K would cut the query after the cursor).
+    PaletteStepRow{PaletteStep::Stay, {"tab", "ctrl-k"}},
 };
 
 // Within one context a keystroke is bound at most once.

@@ -86,7 +86,8 @@ std::string_view action_name(Action action);
 
 // The steps of the command palette's own keys, read while its query has the focus (there the
 // Workbench's bindings do not act, as in any input): move the selection, choose the selected
-// item, dismiss (a query first, then the palette), and stay (the query is the palette's one stop).
+// item, dismiss (a query first, then the palette), and stay (the query is the palette's one stop,
+// and the palette's own key opens nothing more).
 enum class PaletteStep : std::uint8_t { Previous, Next, Choose, Dismiss, Stay };
 
 // Where a key press is read: the Workbench outside its inputs ("Workbench && !Input"), or the

@@ -1,9 +1,11 @@
 // Small helpers shared by the client tests.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,19 @@ inline std::string kind_name(ErrorKind kind) {
         case ErrorKind::uncategorized: return "uncategorized";
         default: return "kind #" + num::int_text(static_cast<int>(kind));
     }
+}
+
+// An answer of `result` given `delay` after the request was read.
+inline Reply delayed_ok(Json result, std::chrono::milliseconds delay) {
+    return Reply::respond_with([result = std::move(result), delay](const ReceivedRequest& request) {
+        std::this_thread::sleep_for(delay);
+        Json out = Json::object();
+        out["protocol_version"] = 1;
+        out["request_id"] = request.request_id;
+        out["ok"] = true;
+        out["result"] = result;
+        return out;
+    });
 }
 
 // "kind: text" of a failed result, or "ok".

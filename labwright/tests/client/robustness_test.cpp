@@ -36,15 +36,7 @@ TEST_F(Robustness, SignalsDuringSendAndReceiveAreRidden) {
     struct sigaction previous {};
     ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
 
-    svc.answer("job.get", Reply::respond_with([](const ReceivedRequest& r) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        Json out = Json::object();
-        out["protocol_version"] = 1;
-        out["request_id"] = r.request_id;
-        out["ok"] = true;
-        out["result"] = fixtures::job();
-        return out;
-    }));
+    svc.answer("job.get", delayed_ok(fixtures::job(), std::chrono::milliseconds(400)));
     const pthread_t caller = ::pthread_self();
     std::thread interrupter([caller] {
         for (int i = 0; i < 6; ++i) {

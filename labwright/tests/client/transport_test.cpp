@@ -1,6 +1,8 @@
 // The socket and peer checks, frames and the faults of a misbehaving service, end to end
 // over a real Unix socket.
 #include <chrono>
+#include <csignal>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -303,6 +305,33 @@ TEST_F(Frames, TricklingServiceTimesOutAtTheSameBound) {
 
     svc.answer("job.get", Reply::trickle(Reply::ok(fixtures::job()), std::chrono::milliseconds(1)));
     EXPECT_EQ(outcome(round_trip(svc.socket_path(), job_get_request())), "ok");
+}
+
+// A process stopped (a suspend, SIGSTOP) while its call waits, past the call's deadline, with
+// the answer arriving while it is stopped: resumed, it reads the answer that is there.
+TEST_F(Frames, AnAnswerWaitingPastTheDeadlineIsStillRead) {
+    using namespace std::chrono_literals;
+    svc.answer_once("job.get", delayed_ok(Json::object(), 500ms));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string seen = outcome(round_trip(svc.socket_path(), job_get_request()));
+        [[maybe_unused]] const ssize_t n = ::write(report[1], seen.data(), seen.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::this_thread::sleep_for(150ms);
+    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    ASSERT_TRUE(svc.wait_idle());  // answered while the caller is stopped
+    std::this_thread::sleep_for(service_io_timeout + 500ms);
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
+    std::string seen;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(seen, "ok");
 }
 
 TEST(OsError, KindAndText) {

@@ -19,6 +19,7 @@ struct Faults {
     std::string open_path;
     std::function<void()> before_open;
     std::function<int(int)> fsync_stand_in;
+    std::function<int(int, int)> flock_stand_in;
 };
 
 Faults& faults() {
@@ -47,10 +48,34 @@ void set_fsync_stand_in(std::function<int(int)> stand_in) {
     faults().fsync_stand_in = std::move(stand_in);
 }
 
+void set_flock_stand_in(std::function<int(int, int)> stand_in) {
+    std::lock_guard<std::mutex> lock(faults().mutex);
+    faults().flock_stand_in = std::move(stand_in);
+}
+
+FlockRefused::FlockRefused(int error) {
+    set_flock_stand_in([error](int, int) {
+        errno = error;
+        return -1;
+    });
+}
+
 }  // namespace cache_support
 }  // namespace lw::test
 
 extern "C" {
+
+int __real_flock(int fd, int operation);
+
+int __wrap_flock(int fd, int operation) {
+    std::function<int(int, int)> stand_in;
+    {
+        auto& f = lw::test::faults();
+        std::lock_guard<std::mutex> lock(f.mutex);
+        stand_in = f.flock_stand_in;
+    }
+    return stand_in ? stand_in(fd, operation) : __real_flock(fd, operation);
+}
 
 int __real_fsync(int fd);
 

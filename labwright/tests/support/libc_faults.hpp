@@ -1,5 +1,6 @@
-// Faults in three libc calls for the cache file tests. A test program that links the
-// lw_libc_faults objects is linked with --wrap=rename, --wrap=open and --wrap=fsync, so that
+// Faults in four libc calls for the cache file tests. A test program that links the
+// lw_libc_faults objects is linked with --wrap=rename, --wrap=open, --wrap=fsync and
+// --wrap=flock, so that
 // every call to them from the code under test comes here first; with nothing set, the real
 // call runs. The product has no switch for it.
 #pragma once
@@ -18,6 +19,18 @@ void set_rename_stand_in(std::function<int(const char* from, const char* to)> st
 void set_before_open(std::string path, std::function<void()> step);
 // Stands in for fsync(2) while set; an empty function restores the real call.
 void set_fsync_stand_in(std::function<int(int fd)> stand_in);
+
+// Stands in for flock(2) while set; an empty function restores the real call.
+void set_flock_stand_in(std::function<int(int fd, int operation)> stand_in);
+
+// flock(2) fails with `error` for a scope, as on a file system that cannot lock (ENOLCK).
+class FlockRefused {
+public:
+    explicit FlockRefused(int error);
+    ~FlockRefused() { set_flock_stand_in({}); }
+    FlockRefused(const FlockRefused&) = delete;
+    FlockRefused& operator=(const FlockRefused&) = delete;
+};
 
 // fsync(2) is `fn` for a scope.
 class FsyncSeam {

@@ -1,6 +1,10 @@
 #pragma once
 // An X server of a test process's own: Xvfb on a display it picks itself, stopped with the
-// object.
+// object, and ended by the kernel when the process that started it ends in any other way (a
+// failed assertion's exit, a sanitizer's halt, a crash), so no server outlives its test and
+// holds the test runner's output pipe.
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
@@ -17,8 +21,12 @@ public:
     XvfbServer() {
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0) return;
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // The signal follows the thread that forked: this one, which outlives every case.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);  // ended before the request was in place
             close(pipe_fds[0]);
             const std::string fd = std::to_string(pipe_fds[1]);
             execl(xvfb_path, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",

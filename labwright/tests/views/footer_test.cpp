@@ -5,8 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -41,9 +45,10 @@ protected:
         QApplication::processEvents();
     }
 
-    // A window whose connect the service refused with `message`, and whose status line holds it too.
-    Window* refused_window(const std::string& message, int width = 1280) {
-        service_.answer("workspace.open", Reply::refuse("workspace_moved", message));
+    // A window whose connect the service refused with `message` (its first `wire_bytes`), and
+    // whose status line holds it too.
+    Window* refused_window(const std::string& message, int width = 1280, std::size_t wire_bytes = std::string::npos) {
+        service_.answer("workspace.open", Reply::refuse("workspace_moved", message.substr(0, wire_bytes)));
         Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }),
                                 WindowOptions{WindowSize{static_cast<unsigned>(width), 800}});
         w->render_now();
@@ -77,12 +82,33 @@ std::map<QString, kit::TextLabel*> check_footer(Window* w, const QString& footer
     return labels;
 }
 
+// A tooltip's rows, its breaks taken out: what it shows of the text.
+QString tip_text(const QString& tip) {
+    QString text = tip;
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
 void expect_cut_and_whole_in_tip(kit::TextLabel* label, const std::string& part) {
     ASSERT_NE(label, nullptr);
     SCOPED_TRACE(label->objectName().toStdString());
     EXPECT_LT(label->width(), label->sizeHint().width());
-    EXPECT_EQ(label->toolTip(), label->text());
-    EXPECT_NE(label->toolTip().indexOf(QString::fromStdString(part)), -1);
+    const QString tip = tip_text(label->toolTip());
+    if (label->text().endsWith(QStringLiteral("…")) && label->text().size() > int(kit::line_characters)) {
+        // Longer than a line holds: the label and its tooltip show its head, and the tooltip
+        // says how much it left out.
+        QStringList rows = label->toolTip().split(QLatin1Char('\n'));
+        EXPECT_TRUE(rows.back().endsWith(QStringLiteral(" more characters not shown"))) << rows.back().toStdString();
+        rows.removeLast();
+        const QString shown = rows.join(QString());
+        const QString head = label->text().chopped(1);
+        const qsizetype n = std::min(shown.size(), head.size());
+        EXPECT_EQ(shown.left(n), head.left(n));
+        EXPECT_TRUE(shown.contains(QString::fromStdString(part.substr(0, 40)))) << shown.left(80).toStdString();
+        return;
+    }
+    EXPECT_EQ(tip, label->text());
+    EXPECT_NE(tip.indexOf(QString::fromStdString(part)), -1);
 }
 
 TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
@@ -121,6 +147,74 @@ TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
         EXPECT_EQ(mode->width(), mode->sizeHint().width());
         w->close();
         QApplication::processEvents();
+    }
+}
+
+// A refusal of 6, 54 or 64 KB, of words or of what costs a layout most (a stack of combining
+// marks, line feeds, right-to-left overrides, each beyond the first shown as its marker): no
+// label of the window is given more than a line holds, and the footer's tooltips show the
+// text's head on rows that fit the screen, as many as it holds, and how much was left out.
+TEST_F(Footer, ALongRefusalIsCutBeforeItIsLaidOut) {
+    struct Kind {
+        const char* name;
+        std::string unit;
+        std::size_t wire_bytes = std::string::npos;  // JSON writes a line feed as two bytes: 30 KB fill a frame
+    };
+    const Kind kinds[] = {{"words", "the workspace moved while it was being opened; "},
+                          {"combining acute accents", "\u0301"},
+                          {"line feeds", "\n", 30000},
+                          {"right-to-left overrides", "\u202E"}};
+    const QFontMetricsF tip_metrics(QToolTip::font());
+    for (const Kind& kind : kinds) {
+        for (const std::size_t kilobytes : {6, 54, 64}) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(kilobytes) + " KB");
+            std::string message;
+            while (message.size() + kind.unit.size() <= kilobytes * 1000) message += kind.unit;
+            Window* w = refused_window("x" + message, 1280, kind.wire_bytes);
+            for (const Pane pane : {Pane::Home, Pane::ServiceResult}) {
+                w->workbench().panes.pane = pane;
+                w->render_now();
+                QApplication::processEvents();
+                for (kit::TextLabel* label : w->findChildren<kit::TextLabel*>())
+                    EXPECT_LE(label->text().size(), int(kit::line_characters) + 16) << label->objectName().toStdString();
+            }
+            w->workbench().panes.pane = Pane::Home;
+            w->render_now();
+            QApplication::processEvents();
+            for (const char* id : {"home-footer-connection", "home-footer-status"}) {
+                SCOPED_TRACE(id);
+                auto* label = w->findChild<kit::TextLabel*>(QString::fromLatin1(id));
+                ASSERT_NE(label, nullptr);
+                const QString tip = label->toolTip();
+                const QStringList rows = tip.split(QLatin1Char('\n'));
+                const QSize room = kit::tip_room(label);
+                EXPECT_LE(rows.size() * tip_metrics.lineSpacing(), room.height());
+                for (const QString& row : rows) EXPECT_LE(tip_metrics.horizontalAdvance(row), room.width() + 1);
+                EXPECT_TRUE(tip_text(tip).startsWith(QString::fromUtf8(id == std::string("home-footer-status")
+                                                                 ? "Submission refused by service (workspace_moved): x"
+                                                                 : "offline · workspace_moved: x")))
+                    << tip.left(80).toStdString();
+                EXPECT_TRUE(rows.back().startsWith(QStringLiteral("… ")) && rows.back().endsWith(QStringLiteral(" more characters not shown")))
+                    << rows.back().toStdString();
+
+                // Shown, the tooltip fits the screen, its first line on it. (Where it lies across
+                // depends on the point shown at: the 1280 px window is wider than the 800 px
+                // offscreen screen.)
+                QToolTip::showText(label->mapToGlobal(label->rect().center()), tip, label);
+                QWidget* shown = nullptr;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->inherits("QTipLabel") && top->isVisible()) shown = top;
+                ASSERT_NE(shown, nullptr);
+                const QRect screen = label->screen()->geometry();
+                EXPECT_LE(shown->frameGeometry().width(), screen.width());
+                EXPECT_LE(shown->frameGeometry().height(), screen.height());
+                EXPECT_GE(shown->frameGeometry().top(), screen.top());
+                EXPECT_LE(shown->frameGeometry().bottom(), screen.bottom());
+                QToolTip::hideText();
+            }
+            w->close();
+            QApplication::processEvents();
+        }
     }
 }
 

@@ -111,7 +111,7 @@ TEST(Keys, ThePalettesQueryReadsOnlyItsOwnKeys) {
         {"p", Action::SubmitPreflight, std::nullopt},
         {"g", Action::ShowRuns, std::nullopt},
         {"k", Action::SelectPrevious, std::nullopt},
-        {"ctrl-k", Action::OpenPalette, std::nullopt},
+        {"ctrl-k", Action::OpenPalette, PaletteStep::Stay},
         {"space", Action::PlayPause, std::nullopt},
         {"1", Action::ModeReplay, std::nullopt},
     };

@@ -2,15 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "client/cache_lock.hpp"
 #include "core/apply.hpp"
 #include "core/core_test_util.hpp"
+#include "libc_faults.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
 #include "workflow/launch.hpp"
@@ -20,6 +26,16 @@ namespace lw::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A second holder waits out its 100 ms and is refused with the busy text.
+void expect_busy_after_the_wait(const std::string& cache) {
+    const auto start = std::chrono::steady_clock::now();
+    auto second = lock_cache_file(cache, 100ms);
+    ASSERT_FALSE(second);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+    EXPECT_EQ(second.error().kind, ErrorKind::would_block);
+    EXPECT_EQ(second.error().text, cache_lock_busy_text);
+}
 
 TEST(CacheLock, CreatesAPrivateFolderAndLockFileAndExcludesASecondHolder) {
     TempDir home;
@@ -32,12 +48,7 @@ TEST(CacheLock, CreatesAPrivateFolderAndLockFileAndExcludesASecondHolder) {
     ASSERT_EQ(::lstat(cache_lock_path(cache).c_str(), &file), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
 
-    const auto start = std::chrono::steady_clock::now();
-    auto second = lock_cache_file(cache, 100ms);
-    ASSERT_FALSE(second);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
-    EXPECT_EQ(second.error().kind, ErrorKind::would_block);
-    EXPECT_EQ(second.error().text, cache_lock_busy_text);
+    expect_busy_after_the_wait(cache);
 
     first->release();
     EXPECT_TRUE(lock_cache_file(cache, 0ms));
@@ -214,6 +225,140 @@ TEST(CacheLock, AStepRefusingForWantOfACacheFileCreatesNothing) {
         struct stat st {};
         EXPECT_NE(::lstat(world.cache_dir().c_str(), &st), 0);
         EXPECT_TRUE(world.keyed().empty());
+    }
+}
+
+// ---- a file system that cannot lock: flock answers ENOLCK -------------------------------------
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string this_host() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// The owner file is the lock: made private and naming this process, refusing a second holder
+// after the wait, gone once released.
+TEST(CacheLockWithoutFlock, AnOwnerFileBesideTheCacheIsTheLock) {
+    const FlockRefused no_locks(ENOLCK);
+    TempDir home;
+    const std::string cache = home.path() + "/quorvelin/labwright-workflow.json";
+    const std::string owner = cache_lock_owner_path(cache);
+    auto first = lock_cache_file(cache, 0ms);
+    ASSERT_TRUE(first) << first.error().text;
+    struct stat meta {};
+    ASSERT_EQ(::lstat(owner.c_str(), &meta), 0);
+    EXPECT_EQ(meta.st_mode & 0777, 0600u);
+    EXPECT_EQ(meta.st_nlink, 1u);  // the draft it was linked from is gone
+    EXPECT_EQ(file_text(owner).rfind("pid " + std::to_string(::getpid()) + "\n", 0), 0u) << file_text(owner);
+
+    expect_busy_after_the_wait(cache);
+
+    first->release();
+    EXPECT_FALSE(exists(owner));
+    EXPECT_TRUE(lock_cache_file(cache, 0ms));
+    EXPECT_FALSE(exists(owner));
+}
+
+// A keyed step goes through, and leaves no owner file.
+TEST(CacheLockWithoutFlock, AKeyedStepGoesThrough) {
+    const FlockRefused no_locks(ENOLCK);
+    ReviewWorld world;
+    Handles handles;
+    ASSERT_TRUE(run_named_step("candidate", handles.takeover(world.client_source()), handles.claim()));
+    EXPECT_EQ(handles.lines(), (std::vector<std::string>{"CandidateReady: c1"}));
+    EXPECT_EQ(world.keys_of("candidate.create").size(), 1u);
+    EXPECT_TRUE(world.workflow());
+    EXPECT_FALSE(exists(cache_lock_owner_path(world.workflow_path())));
+}
+
+// Two processes: while one holds the lock the other waits and refuses; once it lets go, or is
+// killed holding it, the other takes it.
+TEST(CacheLockWithoutFlock, TwoProcessesExcludeEachOtherAndAKilledHolderIsTakenOver) {
+    const FlockRefused no_locks(ENOLCK);
+    TempDir home;
+    const std::string cache = home.path() + "/quorvelin/labwright-pending.json";
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed holder" : "holder lets go");
+        int held[2], go[2];
+        ASSERT_EQ(::pipe(held), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            auto lock = lock_cache_file(cache, 0ms);
+            const char taken = lock ? 'y' : 'n';
+            if (::write(held[1], &taken, 1) != 1) ::_exit(1);
+            char c = 0;
+            if (::read(go[0], &c, 1) != 1) ::_exit(1);
+            lock->release();
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(go[0]);
+        char taken = 0;
+        ASSERT_EQ(::read(held[0], &taken, 1), 1);
+        ASSERT_EQ(taken, 'y');
+        auto refused = lock_cache_file(cache, 50ms);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().text, cache_lock_busy_text);
+        if (killed) ::kill(child, SIGKILL);
+        else EXPECT_EQ(::write(go[1], "x", 1), 1);
+        ::waitpid(child, nullptr, 0);
+        ::close(held[0]);
+        ::close(go[1]);
+        EXPECT_EQ(exists(cache_lock_owner_path(cache)), killed);
+        auto mine = lock_cache_file(cache, 0ms);
+        ASSERT_TRUE(mine) << mine.error().text;
+        EXPECT_EQ(file_text(cache_lock_owner_path(cache)).rfind("pid " + std::to_string(::getpid()) + "\n", 0), 0u);
+    }
+}
+
+// An owner file left by a process that is gone on this machine is taken over; one from another
+// host cannot be judged here, and the refusal names the file to remove.
+TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
+    const FlockRefused no_locks(ENOLCK);
+    const std::string me = std::to_string(::getpid());
+    struct Case {
+        const char* name;
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"this process id, another process's start", "pid " + me + "\nstart 0\nhost " + this_host() + "\n", true},
+        {"a live process of another boot", "pid 1\nstart 1\nboot another-boot\nhost " + this_host() + "\n", true},
+        {"another host", "pid " + me + "\nstart 0\nhost build-7.lab\n", false},
+        {"not one we wrote", "garbage", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        const std::string cache = home.path() + "/quorvelin/labwright-workflow.json";
+        ASSERT_TRUE(lock_cache_file(cache, 0ms));  // makes the folder
+        const std::string owner = cache_lock_owner_path(cache);
+        {
+            std::ofstream out(owner);
+            out << c.text;
+        }
+        ASSERT_EQ(::chmod(owner.c_str(), 0600), 0);
+        auto lock = lock_cache_file(cache, 30ms);
+        EXPECT_EQ(lock.ok(), c.taken) << (lock ? "" : lock.error().text);
+        if (c.taken) continue;
+        const std::string host = c.text == "garbage" ? "(unknown)" : "build-7.lab";
+        EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host " + host +
+                                         ", which this machine cannot check; remove " + owner +
+                                         " once no labwright step runs there");
+        EXPECT_EQ(file_text(owner), c.text);
     }
 }
 

@@ -176,8 +176,11 @@ bool take_loaded_session(TerminalApp& app, SessionLoader& loader) {
 }
 
 Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
-                            const std::string& session_path, FileTime noted) {
+                            const std::string& session_path, FileTime noted,
+                            const std::vector<term::KeyEvent>& typed_ahead) {
     terminal.watch(loader.ready_fd());
+    for (const term::KeyEvent& key : typed_ahead)
+        if (!run_noted_event_work(app, [&] { return handle_key(app, key); })) return true;
     bool redraw = true;
     for (;;) {
         if (redraw) {

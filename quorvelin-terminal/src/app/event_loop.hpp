@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <time.h>
 
@@ -64,8 +65,10 @@ bool check_session_file(const std::string& path, FileTime& noted);
 bool take_loaded_session(TerminalApp& app, SessionLoader& loader);
 
 // Success when a key asks to stop; an error when drawing fails. Loads go through `loader`,
-// which loads `session_path`.
+// which loads `session_path`. The keys typed while the first session loaded are handled first,
+// in order, as the loop's first events.
 Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
-                            const std::string& session_path, FileTime noted);
+                            const std::string& session_path, FileTime noted,
+                            const std::vector<term::KeyEvent>& typed_ahead = {});
 
 }  // namespace qv

@@ -352,8 +352,8 @@ bool pause_resume(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
 }
 
 bool toggle_side(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
-    const json* baseline = json_member(app.model.session, "baseline");
-    if (!baseline || !baseline->is_object()) {
+    // Back to the current capture is always there, even when the baseline viewed is gone.
+    if (!app.model.baseline() && !has_baseline_capture(app.model)) {
         app.notice = "No baseline capture in this session; b switches sides only when one is supplied";
         return true;
     }

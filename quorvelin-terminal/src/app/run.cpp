@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 #include <malloc.h>
 #include <poll.h>
@@ -79,9 +80,12 @@ bool quits(const term::KeyEvent& key, ViewId view) {
     return binding && binding->action == KeyAction::Quit;
 }
 
-// The frame with "Loading session…" until the first load is built; only the quit keys and
-// resizes are taken meanwhile. The model, nullopt when the user quit first, or the error.
-Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader) {
+// The frame with "Loading session…" until the first load is built. A quit key ends the
+// program at once; every other key is kept, in order, in `typed_ahead` for the loaded session,
+// as the terminal would have kept it had the load come before the terminal was set up. The
+// model, nullopt when the user quit first, or the error.
+Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
+                                               std::vector<term::KeyEvent>& typed_ahead) {
     terminal.watch(loader.ready_fd());
     bool redraw = true;
     for (;;) {
@@ -89,8 +93,10 @@ Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, Termina
             return AppError::from_errno(errno != 0 ? errno : EIO);
         redraw = false;
         if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
-            if (const auto* key = std::get_if<term::KeyEvent>(&*ev); key && quits(*key, app.view))
-                return std::optional<SessionModel>();
+            if (const auto* key = std::get_if<term::KeyEvent>(&*ev)) {
+                if (quits(*key, app.view)) return std::optional<SessionModel>();
+                typed_ahead.push_back(*key);
+            }
             redraw = std::holds_alternative<term::ResizeEvent>(*ev);
         }
         if (terminal.input_closed()) return AppError::other("terminal input closed");
@@ -172,8 +178,9 @@ Result<int> run_interactive(const InteractiveOptions& options) {
         }
         return terminal_error;
     }
+    std::vector<term::KeyEvent> typed_ahead;
     if (!early) {
-        Result<std::optional<SessionModel>> first = first_load(terminal, app, loader);
+        Result<std::optional<SessionModel>> first = first_load(terminal, app, loader, typed_ahead);
         if (!first || !first.value()) {
             terminal.leave();
             if (!first) return first.error();
@@ -186,7 +193,7 @@ Result<int> run_interactive(const InteractiveOptions& options) {
     }
     Result<bool> loop = AppError::other("");
     try {
-        loop = run_event_loop(terminal, app, loader, options.session_path, noted.value());
+        loop = run_event_loop(terminal, app, loader, options.session_path, noted.value(), typed_ahead);
     } catch (...) {
         loop = load_exception_error(std::current_exception());
     }

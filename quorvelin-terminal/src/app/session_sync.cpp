@@ -82,14 +82,21 @@ KeptSelection keep_selection(const TerminalApp& app) {
     return kept;
 }
 
+// Said when a reload drops the baseline capture that was on screen.
+constexpr std::string_view kBaselineGoneNotice = "Baseline capture no longer in this session; viewing current capture";
+
 // The new model on the side that was viewed, and its rows built; the backend, which wrote the
-// new document, is told nothing of the selection the rebuild makes.
-void install_model(TerminalApp& app, SessionModel model, bool baseline) {
+// new document, is told nothing of the selection the rebuild makes. A baseline viewed that the
+// new document no longer has gives way to the current capture: true then.
+bool install_model(TerminalApp& app, SessionModel model, bool baseline) {
     app.model = std::move(model);
-    // The side was switched while the model was built.
-    if (app.model.baseline() != baseline) build_baseline_model(app.model, baseline);
+    const bool baseline_gone = baseline && !has_baseline_capture(app.model);
+    const bool side = baseline && !baseline_gone;
+    // The side was switched while the model was built, or the baseline went.
+    if (app.model.baseline() != side) build_baseline_model(app.model, side);
     rebuild_rows(app);
     make_room_for_rows(app);
+    return baseline_gone;
 }
 
 void reject_reload(TerminalApp& app, const AppError& error) noexcept {
@@ -197,12 +204,15 @@ std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel
     }
     std::optional<InspectorState> before;
     std::optional<SessionModel> old;
+    bool baseline_gone = false;
     try {
-        const KeptSelection kept = keep_selection(app);
+        KeptSelection kept = keep_selection(app);
         before.emplace(static_cast<const InspectorState&>(app));
         const bool baseline = app.model.baseline();
         old.emplace(std::move(app.model));
-        install_model(app, std::move(loaded).value(), baseline);
+        baseline_gone = install_model(app, std::move(loaded).value(), baseline);
+        // A baseline row is not kept as "[unavailable]" among the current capture's rows.
+        if (baseline_gone) kept.row.reset();
         retry_pending_selection(app);
         restore_selection(app, kept);
         restore_connection(app, kept);
@@ -222,6 +232,13 @@ std::optional<SessionModel> reload_session(TerminalApp& app, Result<SessionModel
     if (app.notice_sticky) {
         app.notice.clear();
         app.notice_sticky = false;
+    }
+    if (baseline_gone) {
+        try {
+            app.notice = kBaselineGoneNotice;
+        } catch (...) {
+            // The current capture shows all the same, its header saying so.
+        }
     }
     return old;
 }

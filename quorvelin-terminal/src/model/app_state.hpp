@@ -35,14 +35,17 @@ enum class ViewId : std::uint8_t {
 struct ViewRow {
     ViewId value;
     std::string_view name;
+    char digit;  // the key that switches to the view, which the rail, tabs and palette show
 };
 inline constexpr std::array view_rows{
-    ViewRow{ViewId::Health, "Health"},     ViewRow{ViewId::Graph, "Graph"},       ViewRow{ViewId::Topics, "Topics"},
-    ViewRow{ViewId::Nodes, "Nodes"},       ViewRow{ViewId::TF, "TF"},             ViewRow{ViewId::Changes, "Changes"},
-    ViewRow{ViewId::Results, "Results"},   ViewRow{ViewId::Playback, "Playback"}, ViewRow{ViewId::Capture, "Capture"},
-    ViewRow{ViewId::Project, "Project"},
+    ViewRow{ViewId::Health, "Health", '1'},     ViewRow{ViewId::Graph, "Graph", '2'},
+    ViewRow{ViewId::Topics, "Topics", '3'},     ViewRow{ViewId::Nodes, "Nodes", '4'},
+    ViewRow{ViewId::TF, "TF", '5'},             ViewRow{ViewId::Changes, "Changes", '6'},
+    ViewRow{ViewId::Results, "Results", '7'},   ViewRow{ViewId::Playback, "Playback", '8'},
+    ViewRow{ViewId::Capture, "Capture", '9'},   ViewRow{ViewId::Project, "Project", '0'},
 };
 static_assert(term::rows_in_enum_order<ViewId>(view_rows), "view_rows holds one row per view, in view order");
+static_assert(term::each_row_has_its_own_digit(view_rows), "each view has a digit key of its own");
 inline constexpr std::size_t kViewCount = view_rows.size();
 inline constexpr std::array<ViewId, kViewCount> kViewIds = term::enum_values<ViewId>();
 inline constexpr std::array<std::string_view, kViewCount> kViewNames = [] {
@@ -52,14 +55,14 @@ inline constexpr std::array<std::string_view, kViewCount> kViewNames = [] {
 }();
 
 constexpr std::size_t view_index(ViewId v) { return static_cast<std::size_t>(v); }
-// The view of an index 0 to 9; nullopt past 9.
+// The view of an index; nullopt past the last view.
 constexpr std::optional<ViewId> view_from_index(std::uint64_t i) {
     if (i >= kViewCount) return std::nullopt;
     return static_cast<ViewId>(i);
 }
 constexpr std::string_view view_name(ViewId v) { return kViewNames[view_index(v)]; }
-// The key digit of a view: (index + 1) mod 10.
-constexpr char view_key_digit(ViewId v) { return static_cast<char>('0' + (view_index(v) + 1) % 10); }
+// The key digit of a view, from its row.
+constexpr char view_key_digit(ViewId v) { return term::row_of(view_rows, v).digit; }
 
 // The views a rule holds in, by name rather than by their order.
 class ViewSet {

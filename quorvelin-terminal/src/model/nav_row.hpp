@@ -155,6 +155,14 @@ constexpr std::string_view row_id_name(std::string_view id, RowKind kind) {
     return is_row_kind(id, kind) ? id.substr(row_kind_prefix(kind).size()) : id;
 }
 
+// The topics the middleware itself publishes on: never sampled, and marked apart in Topics.
+inline constexpr std::string_view kInfrastructureTopics[] = {"/rosout", "/parameter_events"};
+constexpr bool is_infrastructure_topic(std::string_view name) {
+    for (const std::string_view t : kInfrastructureTopics)
+        if (name == t) return true;
+    return false;
+}
+
 // The rows of one fixed id each.
 inline constexpr std::string_view kHealthSummaryId = "health:summary";
 inline constexpr std::string_view kProjectSummaryId = "project:summary";

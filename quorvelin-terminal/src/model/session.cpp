@@ -227,6 +227,17 @@ Result<TerminalSession> session_from_bytes(std::string_view bytes, const LoadSto
     return std::move(doc);
 }
 
+namespace {
+
+// A failure of the system while the file is opened or read: running out of memory there reads
+// as it does anywhere else in a load.
+AppError session_os_error(int code) {
+    if (code == ENOMEM) return AppError::other(std::string(kOutOfMemoryMessage));
+    return AppError::from_errno(code);
+}
+
+}  // namespace
+
 Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::uint64_t limit) {
     static thread_local ReadBuffer bytes;
     bytes.clear();
@@ -236,7 +247,7 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
     // One byte more than the size, so that the end of the file is seen without growing.
     const std::size_t first = checked_size < limit ? static_cast<std::size_t>(checked_size) + 1 : bound;
     bytes.shrink_to(bound);
-    if (!bytes.reserve(first)) return AppError::from_errno(ENOMEM);
+    if (!bytes.reserve(first)) return session_os_error(ENOMEM);
     for (;;) {
         if (bytes.free_size() == 0) {
             if (bytes.view().size() >= bound) {
@@ -245,17 +256,17 @@ Result<std::string_view> read_to_end(int fd, std::uint64_t checked_size, std::ui
                 ssize_t n;
                 do n = ::read(fd, &probe, 1);
                 while (n < 0 && errno == EINTR);
-                if (n < 0) return AppError::from_errno(errno);
+                if (n < 0) return session_os_error(errno);
                 if (n == 0) return bytes.view();
                 return AppError::other(std::string(kNotRegularFileMessage));
             }
             // The file grew since its size was taken: double what is held, up to the bound.
-            if (!bytes.reserve(std::min(bytes.view().size() * 2, bound))) return AppError::from_errno(ENOMEM);
+            if (!bytes.reserve(std::min(bytes.view().size() * 2, bound))) return session_os_error(ENOMEM);
         }
         const ssize_t n = ::read(fd, bytes.free_space(), bytes.free_size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return AppError::from_errno(errno);
+            return session_os_error(errno);
         }
         if (n == 0) return bytes.view();
         bytes.commit(static_cast<std::size_t>(n));
@@ -274,12 +285,12 @@ Result<CheckedFile> open_checked(const std::string& path) {
     // One descriptor for the check and the read, so that the path cannot be swapped for
     // another file in between. Non-blocking, so that a pipe at the path cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return AppError::from_errno(errno);
+    if (fd < 0) return session_os_error(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return AppError::from_errno(error);
+        return session_os_error(error);
     }
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kSessionSizeLimit) {
         ::close(fd);

@@ -153,6 +153,11 @@ SessionModel build_entity_model(TerminalSession session, CaptureSide side) {
     return m;
 }
 
+bool has_baseline_capture(const SessionModel& model) {
+    const json* baseline = json_member(model.session, "baseline");
+    return baseline && baseline->is_object();
+}
+
 void build_baseline_model(SessionModel& model, bool baseline) {
     // The document stays; every index is rebuilt from it for the side asked.
     index_side(model, baseline ? CaptureSide::Baseline : CaptureSide::Current);

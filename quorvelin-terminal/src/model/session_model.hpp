@@ -168,6 +168,10 @@ std::optional<std::size_t> position_of_id(const json& array, const json& id);
 std::vector<NavRow> collect_edge_rows(const std::vector<json>& edges, std::string_view id);
 std::vector<NavRow> collect_edge_rows(const EdgeList& edges, std::string_view id);
 
+// Whether the session supplies a baseline capture (its "baseline" is an object): b switches
+// sides only then.
+bool has_baseline_capture(const SessionModel& model);
+
 // The session's "current" object, or "baseline" while the baseline is viewed
 // (a null value when that member is absent).
 const json& viewed_capture(const SessionModel& model);

@@ -27,6 +27,8 @@ void enum_value_has_no_row();          // the table leaves a value out
 void row_repeats_a_value();            // two rows name one value
 void row_out_of_enum_order();          // row i names another value than i
 void row_names_no_value_of_the_enum();
+void row_digit_is_not_a_digit();       // a row's `digit` is left out or is not '0' to '9'
+void rows_share_a_digit();             // two rows name one digit
 }  // namespace enum_rows_fault
 
 namespace enum_rows_detail {
@@ -106,6 +108,19 @@ consteval bool rows_in_enum_order(const std::array<Row, N>& rows) {
     for (std::size_t i = 0; i < N; ++i)
         if (index(i) != i) enum_rows_fault::row_out_of_enum_order();
     return N == count;
+}
+
+// Each row names a digit key in a member `digit`, '0' to '9', and no two rows name the same one:
+// a table of keyed rows (the views) holds at most ten, and a row added past them, or left
+// without its digit, stops the compile.
+template <typename Row, std::size_t N>
+consteval bool each_row_has_its_own_digit(const std::array<Row, N>& rows) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].digit < '0' || rows[i].digit > '9') enum_rows_fault::row_digit_is_not_a_digit();
+        for (std::size_t j = 0; j < i; ++j)
+            if (rows[j].digit == rows[i].digit) enum_rows_fault::rows_share_a_digit();
+    }
+    return true;
 }
 
 // The row of a value in a checked table.

@@ -58,7 +58,9 @@ bool Terminal::enter() {
     g_restore_out_fd = out_fd_;
     g_modes_saved = 1;
     ::cfmakeraw(&modes);
-    if (::tcsetattr(in_fd_, TCSAFLUSH, &modes) != 0) {
+    // Keys typed before the terminal was set up (while a short first load ran) stay queued,
+    // to be read as the first events; only leaving drops what is left unread.
+    if (::tcsetattr(in_fd_, TCSADRAIN, &modes) != 0) {
         g_modes_saved = 0;
         return false;
     }

@@ -52,73 +52,130 @@ void append_piece(Line& row, const Piece& p) {
 
 }  // namespace
 
-std::vector<Line> wrap_line(const Line& line, std::uint16_t width) {
-    std::vector<Line> out;
-    auto fresh = [&] {
-        Line l;
-        l.style = line.style;
-        l.alignment = line.alignment;
-        return l;
-    };
-    if (width == 0) return out;
-    // Words and white-space runs, each a list of clusters with their span style.
-    std::vector<std::vector<Piece>> tokens;
-    for (const auto& span : line.spans) {
-        for_each_grapheme(span.text, [&](std::string_view cluster, unsigned w) {
-            bool space = cluster == " " || cluster == "\t";
-            if (tokens.empty() || tokens.back().back().space != space) tokens.emplace_back();
-            tokens.back().push_back(Piece{std::string(cluster), span.style, w, space});
-            return true;
-        });
+namespace {
+
+// The wrap of one line, fed one cluster at a time: words and white-space runs are told apart
+// as they come, and a word wider than any row is broken as it comes, so that the wrap stops
+// once it has made the rows asked for, however long the line.
+class LineWrapper {
+public:
+    LineWrapper(const Line& line, std::uint16_t width, std::size_t max_rows)
+        : line_(line), width_(width), max_rows_(max_rows), row_(fresh()) {}
+
+    // False once the rows asked for are made.
+    bool add(std::string_view cluster, const Style& style, unsigned w) {
+        const bool space = cluster == " " || cluster == "\t";
+        if ((!token_.empty() || breaking_) && token_space_ != space) end_token();
+        if (full()) return false;
+        token_space_ = space;
+        Piece p{std::string(cluster), style, w, space};
+        if (breaking_) {
+            break_into_rows(p);
+            return !full();
+        }
+        token_width_ += w;
+        token_.push_back(std::move(p));
+        if (!space && token_width_ > width_) {
+            // No row holds this word whole: it is broken, from its first cluster on.
+            if (row_has_word_ || used_ > 0) flush_row();
+            for (const Piece& q : token_) break_into_rows(q);
+            token_.clear();
+            breaking_ = true;
+        }
+        return !full();
     }
-    Line row = fresh();
-    unsigned used = 0;
-    bool row_has_word = false;
-    std::vector<Piece> pending_space;  // white space waiting for the next word
-    unsigned pending_width = 0;
-    auto flush_row = [&] {
-        out.push_back(std::move(row));
-        row = fresh();
-        used = 0;
-        row_has_word = false;
-    };
-    for (std::size_t ti = 0; ti < tokens.size(); ++ti) {
-        auto& tok = tokens[ti];
-        unsigned tw = 0;
-        for (const auto& p : tok) tw += p.width;
-        if (tok.front().space) {
-            if (!row_has_word && out.empty()) {
+
+    std::vector<Line> finish() && {
+        end_token();
+        if (!full() && (!row_.spans.empty() || out_.empty())) out_.push_back(std::move(row_));
+        if (out_.size() > max_rows_) out_.resize(max_rows_);
+        return std::move(out_);
+    }
+
+private:
+    Line fresh() const {
+        Line l;
+        l.style = line_.style;
+        l.alignment = line_.alignment;
+        return l;
+    }
+    bool full() const { return out_.size() >= max_rows_; }
+    void flush_row() {
+        out_.push_back(std::move(row_));
+        row_ = fresh();
+        used_ = 0;
+        row_has_word_ = false;
+    }
+    // One cluster of a word being broken: on the next row when this one is full.
+    void break_into_rows(const Piece& p) {
+        if (used_ + p.width > width_) flush_row();
+        if (p.width > width_) return;  // a cluster wider than the row cannot show
+        append_piece(row_, p);
+        used_ += p.width;
+    }
+    void end_token() {
+        if (token_.empty() && !breaking_) return;
+        if (token_space_) {
+            if (!row_has_word_ && out_.empty()) {
                 // Leading white space of the line is kept as it stands, up to the row width.
-                for (const auto& p : tok) {
-                    if (used + p.width > width) break;
-                    append_piece(row, p);
-                    used += p.width;
+                for (const Piece& p : token_) {
+                    if (used_ + p.width > width_) break;
+                    append_piece(row_, p);
+                    used_ += p.width;
                 }
             } else {
-                pending_space = tok;
-                pending_width = tw;
+                pending_space_ = std::move(token_);
+                pending_width_ = token_width_;
             }
-            continue;
-        }
-        if (used + pending_width + tw <= width) {
-            for (const auto& p : pending_space) append_piece(row, p);
-            for (const auto& p : tok) append_piece(row, p);
-            used += pending_width + tw;
         } else {
-            if (row_has_word || used > 0) flush_row();
-            for (const auto& p : tok) {
-                if (used + p.width > width) flush_row();
-                if (p.width > width) continue;  // a cluster wider than the row cannot show
-                append_piece(row, p);
-                used += p.width;
+            if (breaking_) {
+                // Placed cluster by cluster already; the white space before it went at the break.
+            } else if (used_ + pending_width_ + token_width_ <= width_) {
+                for (const Piece& p : pending_space_) append_piece(row_, p);
+                for (const Piece& p : token_) append_piece(row_, p);
+                used_ += pending_width_ + token_width_;
+            } else {
+                if (row_has_word_ || used_ > 0) flush_row();
+                for (const Piece& p : token_) break_into_rows(p);
             }
+            row_has_word_ = true;
+            pending_space_.clear();
+            pending_width_ = 0;
         }
-        row_has_word = true;
-        pending_space.clear();
-        pending_width = 0;
+        token_.clear();
+        token_width_ = 0;
+        breaking_ = false;
     }
-    if (!row.spans.empty() || out.empty()) out.push_back(std::move(row));
-    return out;
+
+    const Line& line_;
+    const std::uint16_t width_;
+    const std::size_t max_rows_;
+    std::vector<Line> out_;
+    Line row_;
+    unsigned used_ = 0;
+    bool row_has_word_ = false;
+    std::vector<Piece> pending_space_;  // white space waiting for the next word
+    unsigned pending_width_ = 0;
+    std::vector<Piece> token_;  // the word or white-space run being read
+    unsigned token_width_ = 0;
+    bool token_space_ = false;
+    bool breaking_ = false;  // the word being read is placed cluster by cluster
+};
+
+}  // namespace
+
+std::vector<Line> wrap_line(const Line& line, std::uint16_t width, std::size_t max_rows) {
+    if (width == 0 || max_rows == 0) return {};
+    LineWrapper wrapper(line, width, max_rows);
+    for (const auto& span : line.spans) {
+        bool more = true;
+        for_each_grapheme(span.text, [&](std::string_view cluster, unsigned w) {
+            more = wrapper.add(cluster, span.style, w);
+            return more;
+        });
+        if (!more) break;
+    }
+    return std::move(wrapper).finish();
 }
 
 void Paragraph::render(Buffer& buf, Rect area) const {
@@ -165,7 +222,9 @@ void Paragraph::render(Buffer& buf, Rect area) const {
     };
     for (const auto& l : lines) {
         if (wrap) {
-            for (const auto& row : wrap_line(l, area.width))
+            // Only the rows still to skip or to show are wrapped.
+            const std::size_t wanted = skip + static_cast<std::size_t>(area.bottom() - y);
+            for (const auto& row : wrap_line(l, area.width, wanted))
                 if (!draw(row)) return;
         } else if (!draw(l)) {
             return;

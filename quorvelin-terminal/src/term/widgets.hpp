@@ -1,6 +1,8 @@
 #pragma once
 // The few widgets the screen is made of: bordered block, paragraph and clear.
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,7 +42,9 @@ void clear_area(Buffer& buf, Rect area);
 
 // Word wrapping of one line to `width` columns (exposed for tests): words move whole to the
 // next row when they do not fit; a word wider than the row is broken; white space at a
-// break is dropped, leading white space of the line is kept.
-std::vector<Line> wrap_line(const Line& line, std::uint16_t width);
+// break is dropped, leading white space of the line is kept. At most `max_rows` rows, the
+// first ones of the whole wrap: the rest of the line is not read.
+std::vector<Line> wrap_line(const Line& line, std::uint16_t width,
+                            std::size_t max_rows = std::numeric_limits<std::size_t>::max());
 
 }  // namespace qv::term

@@ -51,6 +51,16 @@ const std::vector<KeyHint>& common_key_hints() {
     return hints;
 }
 
+const std::vector<KeyHint>& loading_key_hints() {
+    static const std::vector<KeyHint> hints = [] {
+        std::vector<KeyHint> out;
+        for (const KeyBinding& b : key_bindings())
+            if (in_main_footer(b) && b.action == KeyAction::Quit) out.push_back(*b.hint);
+        return out;
+    }();
+    return hints;
+}
+
 std::string context_key_hints(KeyContext context, std::string_view separator, std::uint8_t line) {
     std::string out;
     for (const KeyBinding& b : key_bindings()) {

@@ -480,6 +480,8 @@ bool is_first_key(const KeyBinding& binding, const term::KeyEvent& key);
 // The footer hints of a view (before the separator), and those of every view (after it).
 const std::vector<KeyHint>& view_key_hints(ViewId view);
 const std::vector<KeyHint>& common_key_hints();
+// The footer while the first session is read: the hints of the keys that act then (they quit).
+const std::vector<KeyHint>& loading_key_hints();
 
 // An overlay's or input line's key hints as "{key} {label}" joined by `separator`; for the
 // assistant, one of its hint lines.

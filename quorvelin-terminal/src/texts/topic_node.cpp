@@ -80,7 +80,7 @@ std::string not_sampled_note(const TerminalApp& app, const json& rates, std::str
             if (t && *t == topic) return ": " + value_text(json_member(e, "reason"));
         }
     }
-    if (topic == "/rosout" || topic == "/parameter_events") return ": infrastructure topic; never sampled";
+    if (is_infrastructure_topic(topic)) return ": infrastructure topic; never sampled";
     if (const json* entity = find_entity(app.model, app.selected_id)) {
         const json* count = json_path(*entity, {"details", "publisher_count"});
         if (count && count->is_number_integer() && json_unsigned(count) == 0u) {

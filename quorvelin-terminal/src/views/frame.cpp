@@ -120,9 +120,12 @@ void draw_tab_strip(Buffer& buf, const TerminalApp& app, Rect area) {
     static const auto labels = tab_labels();
     Line l;
     if (hits.left_more) push(l, "‹", fg(FaintColour));
+    // Until a session is read no view is current: the one shown next is not known yet.
+    const bool marked = session_shown(app);
     for (const auto& h : hits.hits) {
         push(l, labels[h.view],
-             h.view == view_index(app.view) ? term::fg_bg(InkColour, AccentStrongColour).bold_() : fg(MutedColour));
+             marked && h.view == view_index(app.view) ? term::fg_bg(InkColour, AccentStrongColour).bold_()
+                                                      : fg(MutedColour));
     }
     if (hits.right_more) push(l, "›", fg(FaintColour));
     buf.set_line(area.x, area.y, l, area.width);
@@ -135,7 +138,7 @@ void draw_rail(Buffer& buf, const TerminalApp& app, Rect area, const ProblemCoun
     for (std::size_t i = 0; i < lines.size() && i < inner.height; ++i)
         buf.set_line(inner.x, static_cast<std::uint16_t>(inner.y + i), lines[i], inner.width);
     const std::size_t row = rail_row_of(app.view);
-    if (area.width >= 2 && area.height >= 2 && row < inner.height)
+    if (session_shown(app) && area.width >= 2 && area.height >= 2 && row < inner.height)
         buf.set_style(Rect{inner.x, static_cast<std::uint16_t>(inner.y + row), inner.width, 1},
                       term::Style{}.bg_(SelectionBg));
 }
@@ -144,9 +147,10 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
     const std::size_t visible = area.height > 2 ? area.height - 2u : 0;
     const std::size_t offset = (visible == 0 || app.selected + 1 < visible) ? 0 : app.selected + 1 - visible;
     const Rect inner = term::Block::inner(area);
-    std::string title(view_name(app.view));
-    // Until a session is read its rows are not known, nor their number.
+    // Until a session is read neither its view nor its rows are known, nor their number.
+    std::string title;
     if (session_shown(app)) {
+        title = view_name(app.view);
         title += " · ";
         title += uint_text(app.rows.empty() ? 0 : app.selected + 1);
         title += '/';
@@ -154,7 +158,7 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
         title += ' ';
         if (app.view == ViewId::Results) title += result_filter_title(app.result_filter);
     }
-    if (layout.tab_strip_area) title += " · Tab detail";
+    if (layout.tab_strip_area && session_shown(app)) title += " · Tab detail";
     panel_block(title, !app.inspector_focus).render(buf, area);
     if (!session_shown(app)) return;
     const auto lines = collect_row_lines(app, offset, visible, inner.width);
@@ -171,6 +175,7 @@ void draw_navigator(Buffer& buf, const TerminalApp& app, const ScreenLayout& lay
 }
 
 std::string inspector_title(const TerminalApp& app) {
+    if (!session_shown(app)) return {};
     if (app.raw_evidence) return "Raw evidence";
     const NavRow* row = selected_nav_row(app);
     const std::string_view id = row ? std::string_view(row->id()) : std::string_view();
@@ -296,7 +301,8 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
     bool text_before_note = true;
     if (app.filter_editing) {
         pieces.push_back({"/", fg_bold(AccentStrongColour)});
-        pieces.push_back({string_value_text(app.filter), fg_bold(BrightColour)});
+        // The text gives way last, so that the loading note shows whatever its length.
+        pieces.push_back({string_value_text(app.filter), fg_bold(BrightColour), 3});
         pieces.push_back({"▏", fg(AccentStrongColour)});
         pieces.push_back({"  This view only · " + context_key_hints(KeyContext::Filter), fg(MutedColour), 2});
         // What the line refused, or what a reload did to the selection while it was typed,
@@ -311,7 +317,7 @@ void draw_status(Buffer& buf, const TerminalApp& app, Rect area) {
     } else if (!app.filter.empty() && app.notice.empty()) {
         pieces.push_back({"Filter (this view):", fg_bold(AccentColour)});
         pieces.push_back({" ", {}});
-        pieces.push_back({string_value_text(app.filter), fg_bold(BrightColour)});
+        pieces.push_back({string_value_text(app.filter), fg_bold(BrightColour), 2});
         pieces.push_back({"  · Esc clear · switching views clears", fg(MutedColour), 1});
     } else {
         auto [text, colour] = status_text(app);
@@ -347,6 +353,13 @@ void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
         return true;
     };
     bool go = true;
+    if (!session_shown(app)) {
+        // Only the quit keys act until the session is read.
+        for (const auto& h : loading_key_hints())
+            if (go) go = add(h, false);
+        buf.set_line(area.x, area.y, l, area.width);
+        return;
+    }
     for (const auto& h : view_key_hints(app.view))
         if (go) go = add(h, false);
     for (std::size_t i = 0; i < common.size() && go; ++i) go = add(common[i], i == 0);

@@ -31,7 +31,9 @@ struct PaletteEntry {
 };
 
 // A palette action presses its key in the main map; the row names what that key's binding
-// does, and the build fails when the key table binds the key to something else.
+// does. The build fails when no main-map row binds the key to that action (and request) in
+// any view; it does not fail when a view binds the key to something else as well, where the
+// key pressed runs that view's own binding.
 struct PaletteAction {
     std::string_view label;
     char32_t key;

@@ -46,7 +46,7 @@ void topic_decoration(const TerminalApp& app, const NavRow& row, RowDecoration& 
     if (worst) {
         d = severity_marker(*worst);
     } else if (const std::string_view name = row_id_name(row.id(), RowKind::Topic);
-               is_row_kind(row.id(), RowKind::Topic) && (name == "/rosout" || name == "/parameter_events")) {
+               is_row_kind(row.id(), RowKind::Topic) && is_infrastructure_topic(name)) {
         d = {"·", FaintColour, {}};
     } else if (p) {
         d = (*p == 0 || (s && *s == 0)) ? RowDecoration{"○", FaintColour, {}} : RowDecoration{"●", GoodColour, {}};

@@ -221,14 +221,14 @@ Line rail_row_line(const TerminalApp& app, const RailEntry& entry, std::size_t w
         return l;
     }
     const ViewId v = std::get<ViewId>(entry);
-    const bool current = v == app.view;
+    // Until a session is read no view is current, and the rail names the views only.
+    const bool current = session_shown(app) && v == app.view;
     push(l, current ? "›" : " ", fg_bold(AccentStrongColour));
     std::string label(1, view_key_digit(v));
     label += ' ';
     label += view_name(v);
     const std::size_t label_w = display_width(label);
     push(l, label, current ? fg_bold(BrightColour) : fg(TextColour));
-    // Until a session is read the rail names the views only.
     const auto badges = session_shown(app) ? rail_badge(app, v, counts) : std::vector<Badge>();
     std::size_t used = label_w + (badges.empty() ? 2 : 1);
     for (const auto& b : badges) used += 1 + display_width(b.text);

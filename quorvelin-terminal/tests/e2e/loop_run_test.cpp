@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -199,9 +201,12 @@ TEST(LoopE2E, InvisibleCharactersShowAndKeepTheRowsBorder) {
     EXPECT_EQ(p.screen().find("\u200d"), std::string::npos);
 }
 
-// The text of a session of `entities` topics and nodes, padded with spaces to 32 MiB.
-std::string session_of_32_mib(std::size_t entities) {
-    std::string out = R"({"schema":"quorvelin.terminal-session/1","selection":"topic:/e_0000000","entities":[)";
+// The text of a session of `entities` topics and nodes, padded with spaces to 32 MiB; `members`
+// (each followed by a comma) come before its entities.
+std::string session_of_32_mib(std::size_t entities, std::string_view members = "") {
+    std::string out = R"({"schema":"quorvelin.terminal-session/1","selection":"topic:/e_0000000",)";
+    out += members;
+    out += R"("entities":[)";
     char entity[160];
     for (std::size_t i = 0; i < entities; ++i) {
         const char* kind = i % 2 == 0 ? "topic" : "node";
@@ -258,33 +263,215 @@ std::string status_row(const LoopProgram& p, int row, bool escapes = false) {
     return row < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(row)] : std::string();
 }
 
-// A first load that takes seconds: the screen names the program, the views and the load, and
-// claims nothing of the session; the loaded frame then replaces it.
+// The program restarted on `big`, a session that takes seconds to load, once it shows the
+// loading frame.
+bool restarted_on(const LoopProgram& p, const std::string& big) {
+    if (!p.wait_for("Topics·1/4")) return false;
+    write_file(p.session(), big);
+    p.tmux("respawn-pane -k");  // the program started on the big file
+    return p.wait_for("Loading session…");
+}
+
+// A first load that takes seconds: the screen names the program, the views (none marked) and
+// the load, claims nothing of the session, and its footer names the one key that acts (q);
+// the loaded frame then replaces it.
 TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
     const std::size_t entities = 290000;
-    LoopProgram p(sample_json());
-    ASSERT_TRUE(p.wait_for("Topics·1/4"));
-    write_file(p.session(), session_of_32_mib(entities));
-    p.tmux("respawn-pane -k");  // the program started on the big file
-    ASSERT_TRUE(p.wait_for("Loading session…"));
-    const std::vector<std::string> screen = split_lines(p.screen());
-    ASSERT_GE(screen.size(), 36u);
-    EXPECT_EQ(screen[0], " quorvelin │ Loading session…");
-    EXPECT_EQ(screen[1].substr(0, screen[1].find("╮")), "╭Views─────────────");
-    EXPECT_NE(screen[1].find("╭Health─"), std::string::npos) << screen[1];  // no position or count
-    for (const char* view : {"1 Health", "3 Topics", "4 Nodes", "5 TF", "7 Results", "8 Playback"}) {
-        const auto row = std::find_if(screen.begin(), screen.end(), [&](const std::string& l) { return l.find(view) != std::string::npos; });
-        ASSERT_NE(row, screen.end()) << view;
-        // From the view's name to the rail's border: blanks only.
-        const std::string rail = row->substr(0, row->find("││"));
-        EXPECT_EQ(rail.find_first_not_of(' ', rail.find(view) + std::strlen(view)), std::string::npos)
-            << "a badge beside " << view << ": " << *row;
+    const std::string big = session_of_32_mib(entities);
+    for (const auto& [width, height] : {std::pair{80, 24}, std::pair{200, 60}}) {
+        SCOPED_TRACE(width);
+        LoopProgram p(sample_json(), width, height);
+        ASSERT_TRUE(restarted_on(p, big));
+        const std::vector<std::string> screen = split_lines(p.screen());
+        ASSERT_GE(screen.size(), static_cast<std::size_t>(height));
+        const auto h = static_cast<std::size_t>(height);
+        EXPECT_EQ(screen[0], " quorvelin │ Loading session…");
+        // Below 100 columns the views are a tab strip over one pane, else a rail beside two.
+        const bool rail = width >= 100;
+        // The panes' top borders carry no title but the rail's: no view, position or count.
+        std::string top = screen[rail ? 1 : 2];
+        for (const std::string border : {"─", "╭", "╮"})
+            for (std::size_t at; (at = top.find(border)) != std::string::npos;) top.erase(at, border.size());
+        EXPECT_EQ(top, rail ? "Views" : "") << screen[rail ? 1 : 2];
+        if (!rail) {
+            EXPECT_EQ(screen[1], " 1 Health  2 Graph  3 Topics  4 Nodes  5 TF  6 Changes  7 Results  8 Playback ›");
+            // The tabs in one style: no escape between the first and the last, so none is marked.
+            const std::string coded = split_lines(p.tmux("capture-pane -p -e"))[1];
+            const std::size_t from = coded.find("1 Health"), to = coded.find("8 Playback");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << coded;
+            EXPECT_EQ(coded.substr(from, to - from).find('\x1b'), std::string::npos) << "a marked tab: " << coded;
+        }
+        for (const char* view : {"1 Health", "3 Topics", "4 Nodes", "5 TF", "7 Results", "8 Playback"}) {
+            if (!rail) continue;  // the tab strip is read above
+            const auto row = std::find_if(screen.begin(), screen.end(), [&](const std::string& l) { return l.find(view) != std::string::npos; });
+            ASSERT_NE(row, screen.end()) << view;
+            // Before the view's name a blank, no mark; from the name to the rail's border: blanks only.
+            EXPECT_EQ(row->substr(0, row->find(view)), "│ ") << "a mark beside " << view << ": " << *row;
+            const std::string rail = row->substr(0, row->find("││"));
+            EXPECT_EQ(rail.find_first_not_of(' ', rail.find(view) + std::strlen(view)), std::string::npos)
+                << "a badge beside " << view << ": " << *row;
+        }
+        for (std::size_t y = 2; y + 2 < h; ++y)
+            EXPECT_EQ(screen[y].find("System at a glance"), std::string::npos) << screen[y];
+        EXPECT_EQ(screen[h - 2], " Loading session…");
+        EXPECT_EQ(screen[h - 1], "  q quit");
+        ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
+        EXPECT_EQ(p.screen().find("Loading session…"), std::string::npos);
+        p.keys("q");
+        ASSERT_TRUE(p.wait_for("EXIT=0"));
     }
-    EXPECT_EQ(screen[34], " Loading session…");
-    ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
-    EXPECT_EQ(p.screen().find("Loading session…"), std::string::npos);
+}
+
+// Keys typed while the first load runs are kept and applied, in order, to the loaded session:
+// what the screen and the channel show after the load is what the same keys typed then give.
+TEST(LoopE2E, KeysTypedDuringASlowFirstLoadApplyAfterIt) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities, R"("capabilities":{"refresh":true},)");
+    const std::string rows = std::to_string(entities / 2);
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // each a tmux send-keys argument list
+        std::vector<std::string> shown;
+        std::string requests;
+    };
+    const std::vector<Case> cases = {
+        {"a view digit, a motion and a key that writes a request line, then help",
+         {"4", "j", "r", "?"},
+         {"Nodes·2/" + rows, "Any key closes help."},
+         R"({"action":"save_view","filter":"","selected_id":"node:/e_0000001","tab":3})" "\n"
+         R"({"action":"save_view","filter":"","selected_id":"node:/e_0000003","tab":3})" "\n"
+         R"({"action":"refresh","entity_id":"node:/e_0000003","side":"current"})" "\n"},
+        {"a command of the palette, then the filter line with text",
+         {":", "-l 'Nodes view'", "Enter", "/", "-l e_00000"},
+         {" /e_00000▏  This view only", "Nodes·1/"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopProgram p(sample_json());
+        ASSERT_TRUE(restarted_on(p, big));
+        std::filesystem::remove(p.channel());
+        for (const std::string& k : c.keys) p.keys(k);
+        ASSERT_TRUE(p.wait_for("Loading session…")) << "the load ended before the keys";
+        for (const std::string& text : c.shown) ASSERT_TRUE(p.wait_for(text, 60));
+        if (!c.requests.empty()) {
+            EXPECT_EQ(p.requests(), c.requests);
+        }
+        p.keys("C-c");
+        ASSERT_TRUE(p.wait_for("EXIT=0"));
+    }
+}
+
+// Keys typed before a short first load has ended, while the terminal is not set up yet, wait in
+// its input and are the loop's first events.
+TEST(LoopE2E, KeysTypedBeforeTheTerminalIsSetUpApplyAfterTheLoad) {
+    LoopProgram p(sample_json());
+    p.keys("4");  // sent with the start, before the program has read its session
+    p.keys("j");
+    ASSERT_TRUE(p.wait_for("Nodes·2/"));
     p.keys("q");
     ASSERT_TRUE(p.wait_for("EXIT=0"));
+}
+
+// The status row of the screen captured once, when the reload's note is on it; nullopt when
+// no capture showed it (the reload ended first) within a few seconds.
+std::optional<std::string> status_while_reloading(const LoopProgram& p, std::size_t row) {
+    for (int i = 0; i < 3 * 33; ++i) {
+        const std::vector<std::string> lines = split_lines(p.screen());
+        if (row < lines.size() && lines[row].find("Loading the refreshed session…") != std::string::npos) return lines[row];
+        std::this_thread::sleep_for(30ms);
+    }
+    return std::nullopt;
+}
+
+// Waits until the row has read the same for a few captures in a row (keys sent at once are
+// read by the program over several turns); false when it keeps changing for seconds.
+bool settled_row(const LoopProgram& p, std::size_t row) {
+    std::string last;
+    int same = 0;
+    for (int i = 0; i < 10 * 10 && same < 3; ++i) {
+        const std::vector<std::string> lines = split_lines(p.screen());
+        const std::string now = row < lines.size() ? lines[row] : std::string();
+        same = now == last ? same + 1 : 0;
+        last = now;
+        std::this_thread::sleep_for(100ms);
+    }
+    return same >= 3;
+}
+
+// A reload under a filter of any length, typed or applied, at 80 and 120 columns: the hints
+// give way first and the filter's text last, and the note always shows whole.
+TEST(LoopE2E, ReloadNoteShowsBesideAFilterOfAnyLength) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities);
+    const std::string note = " · Loading the refreshed session…";
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+    std::string letters;
+    while (letters.size() < 100) letters += alphabet;
+    struct Case {
+        int width;
+        std::size_t chars;
+        std::string typed, applied;
+    };
+    const std::vector<Case> cases = {
+        {80, 20, " /abcdefghijklmnopqrst▏  This view only · Ente…", " Filter (this view): abcdefghijklmnopqrst  · E…"},
+        {80, 45, " /abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq…▏", " Filter (this view): abcdefghijklmnopqrstuvwxy…"},
+        {80, 100, " /abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq…▏", " Filter (this view): abcdefghijklmnopqrstuvwxy…"},
+        {120, 20, " /abcdefghijklmnopqrst▏  This view only · Enter apply · Esc clear",
+         " Filter (this view): abcdefghijklmnopqrst  · Esc clear · switching views clears"},
+        {120, 45, " /abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs▏  This view only · Enter apply · Esc c…",
+         " Filter (this view): abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrs  · Esc clear · swit…"},
+        {120, 100, " /abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcde…▏",
+         " Filter (this view): abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklm…"},
+    };
+    for (const int width : {80, 120}) {
+        const int height = width == 80 ? 24 : 36;
+        const auto status = static_cast<std::size_t>(height - 2);
+        LoopProgram p(sample_json(), width, height);
+        ASSERT_TRUE(shows_reloaded(p, big, entities));
+        for (const Case& c : cases) {
+            if (c.width != width) continue;
+            SCOPED_TRACE(std::to_string(width) + " columns, " + std::to_string(c.chars) + " characters");
+            p.keys("/");
+            p.keys("-l " + shell_quote(letters.substr(0, c.chars)));
+            ASSERT_TRUE(settled_row(p, status)) << "the typed filter never settled\n" << p.screen();
+            // A reload each time, so that each form is seen with the note whichever ended first.
+            for (const bool applied : {false, true}) {
+                if (applied) {
+                    p.keys("Enter");
+                    ASSERT_TRUE(p.wait_for("Filter (this view):", 60));
+                }
+                write_file(p.session(), big);
+                const std::optional<std::string> line = status_while_reloading(p, status);
+                ASSERT_TRUE(line.has_value()) << (applied ? "applied" : "typed") << "\n" << p.screen();
+                EXPECT_EQ(*line, (applied ? c.applied : c.typed) + note);
+            }
+            p.keys("Escape");
+            ASSERT_TRUE(p.wait_for("Topics·1/", 60));
+        }
+        p.keys("q");
+        ASSERT_TRUE(p.wait_for("EXIT=0", 60));
+    }
+}
+
+// A reload that drops the baseline while it is shown returns to the current capture and says
+// so; b from there says there is no baseline to switch to.
+TEST(LoopE2E, ReloadWithoutTheBaselineShownReturnsToTheCurrentCapture) {
+    json s = sample_json();
+    LoopProgram p(s);
+    ASSERT_TRUE(p.wait_for("Topics·1/4"));
+    p.keys("b");
+    ASSERT_TRUE(p.wait_for("Viewing baseline capture"));
+    ASSERT_TRUE(p.wait_for("[baseline]"));
+    s.erase("baseline");
+    write_file(p.session(), s.dump());
+    ASSERT_TRUE(p.wait_for("Baseline capture no longer in this session; viewing current capture"));
+    const std::string screen = p.screen();
+    EXPECT_NE(screen.find("[current]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Topics·1/4"), std::string::npos) << screen;
+    p.keys("b");
+    ASSERT_TRUE(p.wait_for("No baseline capture in this session; b switches sides only when one is supplied"));
+    EXPECT_NE(p.screen().find("[current]"), std::string::npos);
 }
 
 // A reload while the filter line is typed: the line keeps its text and hints and says that the

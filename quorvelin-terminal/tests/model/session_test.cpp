@@ -219,6 +219,34 @@ TEST(LoadSession, PathSwappedForAnEndlessDeviceIsNeverRead) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another error than the refusal, 2: no swap seen, 3: memory grew";
 }
 
+// Memory that runs out before the read buffer is made reads as running out of memory does in
+// the parse: one text, whatever step it hit. A child under an address-space limit too small
+// for the buffer of a 20 MB file.
+TEST(LoadSession, NoRoomForTheReadBufferIsOutOfMemory) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv-nomem-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "session.json").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << R"({"schema":"quorvelin.terminal-session/1","pad":")" << std::string(20u << 20, 'x') << "\"}";
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        struct rlimit lim {};
+        ::getrlimit(RLIMIT_AS, &lim);
+        lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, (status_kib("VmSize:") << 10) + (rlim_t{4} << 20));
+        ::setrlimit(RLIMIT_AS, &lim);
+        auto r = load_session(path);
+        ::_exit(r.ok() ? 2 : r.error().message == kOutOfMemoryMessage && !r.error().os_code ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another error than running out of memory, 2: it loaded";
+}
+
 TEST(AppErrorText, DebugFormQuotesTheMessage) {
     EXPECT_EQ(AppError::other("Unknown argument: \"x\"\n").debug_text(),
               "Error { kind: Other, message: \"Unknown argument: \\\"x\\\"\\n\" }");

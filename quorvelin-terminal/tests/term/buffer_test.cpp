@@ -214,6 +214,49 @@ TEST(Paragraph, WrapsAtWordsKeepingLeadingSpaces) {
     EXPECT_EQ(grid(c), (std::vector<std::string>{"abcd", "efgh"}));
 }
 
+// A wrap asked for its first rows gives exactly those of the whole wrap, whatever the limit:
+// words moved whole, a long word broken where it stands, spaces at a break dropped.
+TEST(WrapLine, AnyLimitGivesTheFirstRowsOfTheWholeWrap) {
+    struct Case {
+        std::string text;
+        std::uint16_t width;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"ab cdefghijkl m", 4, {"ab", "cdef", "ghij", "kl m"}},
+        {"  alpha beta gamma", 10, {"  alpha", "beta gamma"}},
+        {"one   two three", 7, {"one", "two", "three"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"a 漢字x", 2, {"a", "漢", "字", "x"}},
+        {"", 5, {""}},
+    };
+    auto texts = [](const std::vector<Line>& rows) {
+        std::vector<std::string> out;
+        for (const Line& l : rows) {
+            std::string t;
+            for (const Span& s : l.spans) t += s.text;
+            out.push_back(t);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(texts(wrap_line(Line(c.text), c.width)), c.rows);
+        for (std::size_t limit = 1; limit <= c.rows.size() + 1; ++limit) {
+            const std::vector<std::string> want(c.rows.begin(), c.rows.begin() + std::min(limit, c.rows.size()));
+            EXPECT_EQ(texts(wrap_line(Line(c.text), c.width, limit)), want) << "limit " << limit;
+        }
+    }
+    // Styles stay with their clusters across a break inside a word.
+    Line styled;
+    styled.spans = {Span("ab", fg(kRed)), Span("cd", Style{})};
+    const std::vector<Line> rows = wrap_line(styled, 3, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].spans.size(), 2u);
+    EXPECT_EQ(rows[0].spans[0].text, "ab");
+    EXPECT_EQ(rows[0].spans[1].text, "c");
+}
+
 TEST(Paragraph, ScrollsAndAlignsRight) {
     Buffer b(Rect{0, 0, 6, 2});
     Paragraph p;

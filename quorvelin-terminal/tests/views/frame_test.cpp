@@ -179,7 +179,8 @@ TEST(FrameRender, EveryReloadShowsItsLoadingNote) {
 }
 
 // Until the first session is read, the frame says only what the program knows: its name and
-// that the session loads, the views' names, the note; the loaded frame then replaces every cell.
+// that the session loads, the views' names with none marked, the note, and in the footer the
+// one key that acts meanwhile; the loaded frame then replaces every cell.
 TEST(FrameRender, FirstLoadFrameClaimsNothingOfTheSession) {
     TerminalApp loading;
     loading.session_loading = true;
@@ -192,11 +193,11 @@ TEST(FrameRender, FirstLoadFrameClaimsNothingOfTheSession) {
     };
     const std::vector<std::string> want = {
         " quorvelin │ Loading session… " + std::string(70, ' '),
-        "╭Views" + dashes(13) + "╮╭Health" + dashes(25) + "╮╭System at a glance" + dashes(27) + "╮",
+        "╭Views" + dashes(13) + "╮╭" + dashes(31) + "╮╭" + dashes(45) + "╮",
     };
     EXPECT_EQ(row_text(buf, 0), want[0]);
     EXPECT_EQ(row_text(buf, 1), want[1]);
-    const std::vector<std::string> rail = {" SYSTEM", "›1 Health", " 2 Graph", " 3 Topics", " 4 Nodes", " 5 TF",
+    const std::vector<std::string> rail = {" SYSTEM", " 1 Health", " 2 Graph", " 3 Topics", " 4 Nodes", " 5 TF",
                                            " EVIDENCE", " 6 Changes", " 7 Results", " RECORDINGS", " 8 Playback",
                                            " 9 Capture", " PROJECT", " 0 Project"};
     for (std::size_t i = 0; i < rail.size(); ++i) {
@@ -208,6 +209,8 @@ TEST(FrameRender, FirstLoadFrameClaimsNothingOfTheSession) {
     }
     EXPECT_EQ(rtrim(row_text(buf, 18)), " Loading session…");
     EXPECT_EQ(buf.at(1, 18).style.fg, InfoColour);
+    EXPECT_EQ(rtrim(row_text(buf, 19)), "  q quit");
+    for (std::uint16_t y = 3; y < 17; ++y) EXPECT_NE(buf.at(1, y).style.bg, SelectionBg) << "a marked view, row " << y;
     EXPECT_EQ(buf.at(13, 0).style.fg, MutedColour);
     for (const char* claim : {"SAVED", "LIVE", "Standard", "AI-assisted", "unknown", "current", "?", "0/0"}) {
         for (std::uint16_t y = 0; y < 19; ++y) EXPECT_EQ(row_text(buf, y).find(claim), std::string::npos) << claim << " row " << y;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -81,7 +82,7 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
     list_->setTextElideMode(Qt::ElideRight);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(list_, 1);
-    QObject::connect(query_, &QLineEdit::textChanged, this, [this] { refilter(); });
+    QObject::connect(query_, &QLineEdit::textChanged, this, [this] { refilter(Selection::First); });
     QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const QVariant key = item->data(key_role);
         if (key.isValid()) choose(key.toString().toStdString());
@@ -89,11 +90,12 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
 }
 
 void CommandPaletteSection::open_palette() {
-    // Every opening starts with an empty query and builds its list from that query alone,
-    // whatever the last palette showed.
-    shown_.reset();
+    // Every opening is a new palette: an empty query, its list built from that query alone and
+    // the selection on the first row, whatever the last palette showed or chose.
+    const QSignalBlocker quiet(query_);
     query_->clear();
-    refilter();
+    shown_.reset();
+    refilter(Selection::First);
     choosing_ = false;
     focus_pending_ = true;
 }
@@ -113,12 +115,15 @@ void CommandPaletteSection::apply(const Workbench& wb, const frame::HomeFrame&) 
     style_scroll_bars(list_);
     std::vector<home::PaletteGroup> groups = home::palette_groups(wb.scenes, wb.runs);
     if (groups != groups_) {
+        // Rows that arrive while it is open join the list under the selection the user made.
         groups_ = std::move(groups);
-        refilter();
+        refilter(Selection::Kept);
     }
     if (focus_pending_ && isVisible()) {
         focus_pending_ = false;
         query_->setFocus(Qt::OtherFocusReason);
+        // Laid out only now that it is shown: the list starts at its top.
+        list_->scrollToTop();
     }
 }
 
@@ -129,14 +134,17 @@ std::string CommandPaletteSection::selected_key() const {
     return key.isValid() ? key.toString().toStdString() : std::string();
 }
 
-void CommandPaletteSection::refilter() {
+void CommandPaletteSection::refilter(Selection selection) {
     std::vector<home::PaletteGroup> filtered = home::filter_palette(groups_, query_->text().toStdString());
-    if (shown_ == filtered) return;  // the list shows these groups already
-    const std::string keep = selected_key();
+    const std::string keep = selection == Selection::Kept ? selected_key() : std::string();
+    if (shown_ == filtered) {
+        // The list shows these groups already; a new query still starts at its first match.
+        if (selection == Selection::First) select_first();
+        return;
+    }
     shown_ = std::move(filtered);
     list_->clear();
     QListWidgetItem* select = nullptr;
-    QListWidgetItem* first = nullptr;
     for (const home::PaletteGroup& group : *shown_) {
         auto* heading = new QListWidgetItem(kit::qstr(screen_text(group.name)), list_);
         heading->setFlags(Qt::NoItemFlags);
@@ -147,7 +155,6 @@ void CommandPaletteSection::refilter() {
         for (const home::PaletteItem& item : group.items) {
             auto* row = new QListWidgetItem(kit::qstr(screen_text(item.label)), list_);
             row->setData(key_role, QString::fromStdString(item.key));
-            if (!first) first = row;
             if (!keep.empty() && item.key == keep) select = row;
         }
     }
@@ -156,8 +163,18 @@ void CommandPaletteSection::refilter() {
         auto* none = new QListWidgetItem(QString::fromUtf8(home::palette_no_matches), list_);
         none->setFlags(Qt::NoItemFlags);
     }
-    if (!select) select = first;
     if (select) list_->setCurrentItem(select);
+    else select_first();
+}
+
+void CommandPaletteSection::select_first() {
+    for (int row = 0; row < list_->count(); ++row)
+        if (list_->item(row)->flags() & Qt::ItemIsSelectable) {
+            list_->setCurrentRow(row);
+            // Its group's heading above it shows too.
+            list_->scrollToTop();
+            return;
+        }
 }
 
 void CommandPaletteSection::move_selection(int step) {

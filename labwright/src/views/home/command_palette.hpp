@@ -1,8 +1,8 @@
 // The command palette "palette-overlay": a query line over a grouped list, with its own keys
 // (Up, Down, Enter, Escape, Tab), which the window's key router reads in the query's context
 // and hands over as steps (workflow/actions.hpp). It is built once
-// per window and refreshed from the Workbench on every render without losing its query or
-// selection. A choice closes it first; the chosen
+// per window, starts afresh at each opening and is refreshed from the Workbench on every
+// render without losing its query or selection. A choice closes it first; the chosen
 // item's action runs queued after that, so an action that opens something finds it closed.
 #pragma once
 
@@ -38,7 +38,11 @@ public:
     void choose(const std::string& key);
 
 private:
-    void refilter();
+    // After a change of the query the selection starts at the first match; after rows arrive
+    // it stays on the item it was on, where that item is still listed.
+    enum class Selection : bool { First, Kept };
+    void refilter(Selection selection);
+    void select_first();
     void move_selection(int step);
     void run_choice(const home::PaletteItem& item);
     void close_overlay_from_palette();

@@ -143,11 +143,15 @@ HomePage::HomePage(QWidget* parent, PageContext& context)
     runs_sheet_->hide();
     overlays_ = new kit::OverlayOwner(this);
     overlays_->setObjectName(QStringLiteral("home-overlay-owner"));
-    const auto close_shown = [this] {
-        if (context_.workbench.panes.overlay != HomeOverlay::None) context_.close_overlay();
+    // Each one's way out closes that overlay only: one opened in its place (Ctrl+K over the
+    // sheet) is what the Workbench shows now, and stays.
+    const auto closes = [this](HomeOverlay overlay) {
+        return [this, overlay] {
+            if (context_.workbench.panes.overlay == overlay) context_.close_overlay();
+        };
     };
-    palette_id_ = overlays_->add({palette_, {palette_->panel()}, close_shown, true});
-    sheet_id_ = overlays_->add({runs_sheet_, {runs_sheet_->panel()}, close_shown, false});
+    palette_id_ = overlays_->add({palette_, {palette_->panel()}, closes(HomeOverlay::Palette), true});
+    sheet_id_ = overlays_->add({runs_sheet_, {runs_sheet_->panel()}, closes(HomeOverlay::RunsSheet), false});
     header_->own_menu_by(overlays_);
     for (Section* s : {live_panel_, live_events_, scene_b_, differences_}) s->hide();
 }

@@ -23,21 +23,53 @@ constexpr int column_gap = 8;
 constexpr int panel_width = 860;
 constexpr int panel_inset = 16;  // the panel keeps this much of the page on either side
 
+constexpr int shown_rows = 12;  // the list's height at most; more rows scroll
+
+// What a row takes besides its cells: the margin at its left and the gaps between the cells.
+constexpr int row_frame_width() { return side_margin + column_gap * static_cast<int>(home::runs_column_count - 1); }
+
 // The width the columns need, from the row's left edge to the end of the last one. A
 // narrower list scrolls sideways.
-int columns_width() {
-    int width = side_margin;
-    for (const home::RunsColumnRow& c : home::runs_columns) width += c.width_px + column_gap;
-    return width - column_gap;
+int columns_width(const RunsColumnWidths& widths) {
+    int width = row_frame_width();
+    for (const int w : widths) width += w;
+    return width;
 }
 
 // Where a column sits in a row or in the header, `left` being the row's left edge: the same
 // offsets for both, so that a cell is under its header. The last column is cut at `right`.
-QRect column_rect(std::size_t column, int left, int right, int top, int height) {
+QRect column_rect(const RunsColumnWidths& widths, std::size_t column, int left, int right, int top, int height) {
     int x = left + side_margin;
-    for (std::size_t i = 0; i < column; ++i) x += home::runs_columns[i].width_px + column_gap;
-    const int width = std::min(home::runs_columns[column].width_px, right - x);
+    for (std::size_t i = 0; i < column; ++i) x += widths[i] + column_gap;
+    const int width = std::min(widths[column], right - x);
     return QRect(x, top, std::max(0, width), height);
+}
+
+// Narrower than the columns' widths, each column gives way in proportion to what it can give,
+// down to its least; below the sum of those the list scrolls sideways.
+RunsColumnWidths give_way(const RunsColumnWidths& least, int room) {
+    RunsColumnWidths widths{};
+    int natural = 0, spare = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        widths[i] = home::runs_columns[i].width_px;
+        natural += widths[i];
+        spare += widths[i] - least[i];
+    }
+    const int give = std::clamp(natural - room, 0, spare);
+    if (give == 0) return widths;
+    int given = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const int part = give * (widths[i] - least[i]) / spare;
+        widths[i] -= part;
+        given += part;
+    }
+    // What the rounding left, a pixel at a time from the columns that can still give.
+    for (std::size_t i = 0; given < give; i = (i + 1) % widths.size())
+        if (widths[i] > least[i]) {
+            --widths[i];
+            ++given;
+        }
+    return widths;
 }
 
 void draw_cell(QPainter& painter, const QRect& rect, const QString& text) {
@@ -57,7 +89,8 @@ void draw_bottom_border(QPainter& painter, const QRect& rect) {
 // The header row: the column names at the rows' offsets.
 class RunsColumnsHeader : public QWidget {
 public:
-    RunsColumnsHeader(QWidget* parent, QListView* list) : QWidget(parent), list_(list) {
+    RunsColumnsHeader(QWidget* parent, QListView* list, const RunsColumnWidths& widths)
+        : QWidget(parent), list_(list), widths_(widths) {
         setObjectName(QStringLiteral("runs-columns"));
         setFixedHeight(columns_height);
     }
@@ -71,20 +104,21 @@ protected:
         // The rows end where the list's viewport ends (left of its scroll bar), or past it, as
         // far as the list is scrolled sideways.
         const int shift = list_->horizontalScrollBar()->value();
-        const int right = std::max(list_->viewport()->width(), columns_width()) - shift;
+        const int right = std::max(list_->viewport()->width(), columns_width(widths_)) - shift;
         for (std::size_t i = 0; i < home::runs_columns.size(); ++i)
-            draw_cell(painter, column_rect(i, -shift, right, 0, height() - 1),
+            draw_cell(painter, column_rect(widths_, i, -shift, right, 0, height() - 1),
                       QString::fromUtf8(home::runs_columns[i].header));
     }
 
 private:
     QListView* list_;
+    const RunsColumnWidths& widths_;
 };
 
 // One job per row: its cells, the current run's background, the hover background.
 class RunsRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    RunsRowDelegate(QListView* list, const RunsColumnWidths& widths) : QStyledItemDelegate(list), list_(list), widths_(widths) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
@@ -96,15 +130,20 @@ public:
         for (std::size_t i = 0; i < home::runs_columns.size(); ++i) {
             const int column = static_cast<int>(i);
             painter->setPen(kit::colour(static_cast<Slot>(index.data(RunsListModel::cell_slot_role + column).toInt())));
-            draw_cell(*painter, column_rect(i, r.left(), r.right(), r.top(), r.height() - 1),
+            draw_cell(*painter, column_rect(widths_, i, r.left(), r.right(), r.top(), r.height() - 1),
                       index.data(RunsListModel::cell_text_role + column).toString());
         }
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(std::max(option.rect.width(), columns_width()), row_height);
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        // As wide as the rows' room (left of the vertical scroll bar), or as the columns.
+        return QSize(std::max(list_->viewport()->width(), columns_width(widths_)), row_height);
     }
+
+private:
+    QListView* list_;
+    const RunsColumnWidths& widths_;
 };
 
 }  // namespace
@@ -176,7 +215,8 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     list_->setObjectName(QStringLiteral("runs-rows"));
     model_ = new RunsListModel(list_);
     list_->setModel(model_);
-    list_->setItemDelegate(new RunsRowDelegate(list_));
+    for (std::size_t i = 0; i < widths_.size(); ++i) widths_[i] = least_[i] = home::runs_columns[i].width_px;
+    list_->setItemDelegate(new RunsRowDelegate(list_, widths_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -193,12 +233,16 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
         context_.click(index.data(RunsListModel::row_id_role).toString().toStdString());
     });
 
-    columns_ = new RunsColumnsHeader(panel_, list_);
+    columns_ = new RunsColumnsHeader(panel_, list_, widths_);
     QObject::connect(list_->horizontalScrollBar(), &QScrollBar::valueChanged, columns_, [this] { columns_->update(); });
     column->addWidget(columns_);
-    empty_ = new kit::TextLabel(panel_, QStringLiteral("runs-empty"));
-    empty_->setContentsMargins(16, 16, 16, 16);
-    column->addWidget(empty_);
+    // The empty text 1 rem in on every side, kept by a box around it (the label's own contents
+    // margins did not hold: its text sat on the panel's border).
+    empty_box_ = new QWidget(panel_);
+    empty_box_->setObjectName(QStringLiteral("runs-empty-box"));
+    empty_ = new kit::TextLabel(empty_box_, QStringLiteral("runs-empty"));
+    kit::vbox(empty_box_, 0, QMargins(kit::rem_px, kit::rem_px, kit::rem_px, kit::rem_px))->addWidget(empty_);
+    column->addWidget(empty_box_);
     column->addWidget(list_, 1);
 }
 
@@ -207,17 +251,50 @@ void RunsSheetSection::resizeEvent(QResizeEvent* event) {
     // A page narrower than the sheet cuts its columns, never the page.
     const int width = std::max(0, std::min(panel_width, event->size().width() - 2 * panel_inset));
     if (panel_->width() != width || panel_->minimumWidth() != width) panel_->setFixedWidth(width);
+    fit_columns();
     fit_list();
+    // The rows follow the panel's width.
+    list_->doItemsLayout();
+}
+
+// The least a column gives way to: its header's width and its widest cell's, at most its width.
+void RunsSheetSection::measure_columns() {
+    const QFontMetrics header(pixel_font(columns_->font(), kit::small_px));
+    const QFontMetrics cell(pixel_font(list_->font(), kit::normal_px));
+    for (std::size_t i = 0; i < least_.size(); ++i) {
+        int least = header.horizontalAdvance(QString::fromUtf8(home::runs_columns[i].header));
+        for (const home::RunsRow& row : last_->rows) least = std::max(least, cell.horizontalAdvance(kit::qstr(row.cells[i].text)));
+        least_[i] = std::min(least, home::runs_columns[i].width_px);
+    }
+}
+
+// The rows' room: the panel's inside, less the vertical scroll bar when there is one.
+int RunsSheetSection::rows_width() const {
+    const std::size_t rows = last_ ? last_->rows.size() : 0;
+    return panel_->minimumWidth() - 2 - (rows > shown_rows ? scroll_bar_px : 0);
+}
+
+void RunsSheetSection::fit_columns() {
+    const RunsColumnWidths widths = give_way(least_, rows_width() - row_frame_width());
+    if (widths == widths_) return;
+    widths_ = widths;
+    columns_->update();
+    list_->viewport()->update();
+    // The rows' width hint follows the columns.
+    list_->doItemsLayout();
 }
 
 void RunsSheetSection::fit_list() {
     // The list shows every row up to the panel's 560 px; beyond that it scrolls. A sideways
     // scroll bar takes its own height below the rows.
     const std::size_t rows = last_ ? last_->rows.size() : 0;
-    const int inner = panel_->minimumWidth() - 2;
-    const int sideways = inner < columns_width() ? scroll_bar_px : 0;
-    const int wanted = static_cast<int>(std::min<std::size_t>(rows, 12)) * row_height + 2 + sideways;
+    const int sideways = rows_width() < columns_width(widths_) ? scroll_bar_px : 0;
+    const int wanted = static_cast<int>(std::min<std::size_t>(rows, shown_rows)) * row_height + 2 + sideways;
     if (list_->minimumHeight() != wanted || list_->maximumHeight() != wanted) list_->setFixedHeight(wanted);
+    // The vertical scroll bar is there exactly when the rows are more than the list shows, so
+    // the rows' width (rows_width()) is known before they are laid out.
+    const Qt::ScrollBarPolicy down = rows > shown_rows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (list_->verticalScrollBarPolicy() != down) list_->setVerticalScrollBarPolicy(down);
 }
 
 void RunsSheetSection::apply(const Workbench& wb, const frame::HomeFrame&) {
@@ -240,8 +317,10 @@ void RunsSheetSection::apply_model(const home::RunsSheetModel& m) {
     title_->apply(home::runs_sheet_title, Slot::Text, kit::normal_px + 2, 600);
     subtitle_->apply(home::runs_sheet_subtitle, Slot::SecondaryText);
     close_->apply("Close", false, false);
+    measure_columns();
+    fit_columns();
     fit_list();
-    kit::set_visible(empty_, m.rows.empty());
+    kit::set_visible(empty_box_, m.rows.empty());
     kit::set_visible(list_, !m.rows.empty());
     empty_->apply(home::runs_sheet_empty, Slot::SecondaryText);
     model_->set_rows(m.rows);

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,6 +43,9 @@ private:
     std::vector<home::RunsRow> rows_;
 };
 
+// The columns' widths as laid out now, by home::RunsColumn.
+using RunsColumnWidths = std::array<int, home::runs_column_count>;
+
 class RunsSheetSection : public Section {
     Q_OBJECT
 public:
@@ -53,12 +57,16 @@ public:
     // The panel inside the sheet's layer: a press outside it closes the sheet.
     QWidget* panel() const { return panel_; }
     const RunsListModel* model() const { return model_; }
+    const RunsColumnWidths& column_widths() const { return widths_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fit_list();
+    void measure_columns();
+    void fit_columns();
+    int rows_width() const;
     // The last model shown and its theme: an unchanged frame touches no widget.
     std::optional<home::RunsSheetModel> last_;
     kit::ThemeStamp theme_;
@@ -70,7 +78,11 @@ private:
     kit::TextLabel* title_;
     kit::TextLabel* subtitle_;
     kit::Chip* close_;
+    QWidget* empty_box_;
     kit::TextLabel* empty_;
+    // Each column's width, and the least it gives way to: its header's and widest cell's text.
+    RunsColumnWidths widths_{};
+    RunsColumnWidths least_{};
 };
 
 }  // namespace lw

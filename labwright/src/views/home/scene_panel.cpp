@@ -153,15 +153,17 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
 void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
 
 int ScenePanel::usable_width() const {
-    int width = 2 + 2 * header_padding + title_least;
-    const auto add = [&width](const kit::TonePill* pill) { width += pill->sizeHint().width() + kit::rem_px / 2; };
+    int badges = 2 + 2 * header_padding + title_least;
+    const auto add = [&badges](const kit::TonePill* pill) { badges += pill->sizeHint().width() + kit::rem_px / 2; };
     if (view_pills_) {
         add(view_pill_);
         add(later_pill_);
     }
     if (!playback_pill_->isHidden()) add(playback_pill_);
     if (!pose_pill_->isHidden()) add(pose_pill_);
-    return width;
+    // The whole title on its line, the badges dropped or below it (fit_header).
+    const int title = 2 + 2 * header_padding + title_->sizeHint().width();
+    return std::max(badges, title);
 }
 
 void ScenePanel::resizeEvent(QResizeEvent* event) {
@@ -210,6 +212,7 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
         later_pill_->apply(home::scene_later_pill, PillTone::Muted);
     }
     title_->apply(m.title, m.title_slot, kit::normal_px, 600);
+    title_->keep_end(m.title_end);
     kit::set_visible(playback_pill_, m.playback.has_value());
     if (m.playback) playback_pill_->apply(*m.playback, PillTone::Accent);
     kit::set_visible(pose_pill_, m.map_pose_missing);

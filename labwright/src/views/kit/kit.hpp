@@ -11,6 +11,7 @@
 
 #include "views/kit/look.hpp"
 #include "views/kit/text_width.hpp"
+#include "views/kit/text_bounds.hpp"
 #include "views/kit/line.hpp"
 #include "views/kit/paint_box.hpp"
 #include "views/kit/panel_look.hpp"

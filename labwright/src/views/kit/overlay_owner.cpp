@@ -7,6 +7,9 @@ namespace lw::kit {
 
 OverlayOwner::OverlayOwner(QWidget* page) : QObject(page), page_(page) {
     page->installEventFilter(this);
+    // The presses are watched while the page is shown, with or without an overlay open: the
+    // first press of a gesture that opens one is seen too.
+    install(page->isVisible());
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focus_moved(now); });
 }
 
@@ -33,20 +36,16 @@ void OverlayOwner::shown(Id id) {
     }
     open_ = id;
     overlays_[id].layer->raise();
-    install(true);
 }
 
 void OverlayOwner::gone(Id id) {
-    if (open_ != id) return;
-    open_.reset();
-    if (!taking_gesture_) install(false);
+    if (open_ == id) open_.reset();
 }
 
 void OverlayOwner::dismiss_open() {
     if (!open_) return;
     const Id id = *open_;
     open_.reset();
-    if (!taking_gesture_) install(false);
     overlays_[id].dismiss();
 }
 
@@ -76,26 +75,39 @@ bool OverlayOwner::is_inside(const Overlay& overlay, const QWidget* receiver, QP
 
 bool OverlayOwner::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == page_ && type == QEvent::Hide) {
+    if (watched == page_ && (type == QEvent::Show || type == QEvent::Hide)) {
         // Another page is shown: what was open over this one goes, and nothing stays armed.
         taking_gesture_ = false;
-        dismiss_open();
-        install(false);
+        gesture_ = false;
+        if (type == QEvent::Hide) dismiss_open();
+        install(type == QEvent::Show);
+        return false;
+    }
+    if (type == QEvent::KeyPress) {
+        // A key between two presses changed what is open, not the first press.
+        gesture_ = false;
         return false;
     }
     const bool plain_press = type == QEvent::MouseButtonPress;
-    const bool press = plain_press || type == QEvent::MouseButtonDblClick;
+    const bool double_press = type == QEvent::MouseButtonDblClick;
     const bool release = type == QEvent::MouseButtonRelease;
-    if (!press && !release) return false;
+    if (!plain_press && !double_press && !release) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != page_->window()) return false;
     if (taking_gesture_) {
-        // The dismissing press's release and double click are taken; the next press is new.
+        // The rest of a taken gesture (its release, its double click) is taken; the next press is new.
         if (!plain_press) return true;
         taking_gesture_ = false;
-        if (!open_) install(false);
     }
-    if (!open_ || !press) return false;
+    if (plain_press) {
+        open_at_press_ = open_;
+        gesture_ = true;
+    } else if (double_press && gesture_ && open_at_press_ != open_) {
+        // The gesture began over another overlay (or none): its first click changed what is open.
+        taking_gesture_ = true;
+        return true;
+    }
+    if (!open_ || release) return false;
     if (is_inside(overlays_[*open_], widget, static_cast<QMouseEvent*>(event)->globalPosition())) return false;
     taking_gesture_ = true;
     dismiss_open();

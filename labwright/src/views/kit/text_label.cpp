@@ -4,9 +4,12 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include <algorithm>
 
+#include "protocol/display_text.hpp"
+#include "views/kit/text_bounds.hpp"
 #include "views/kit/text_width.hpp"
 
 namespace lw::kit {
@@ -24,9 +27,29 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
 }
 
 void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
-    set_text(this, text);
+    if (elide_) {
+        std::string shown = screen_text(text, TextShape::Paragraph);
+        const std::string head = bounded_line(shown);
+        head_only_ = head.size() != shown.size();
+        set_text(this, head);
+        if (shown != tip_source_) {
+            tip_source_ = std::move(shown);
+            tip_made_ = false;
+        }
+    } else {
+        set_text(this, text);
+    }
     set_label_look(this, colour, pixel_size, weight);
     update_tip();
+}
+
+void TextLabel::keep_end(std::string_view end) {
+    const QString kept = QString::fromUtf8(end.data(), static_cast<qsizetype>(end.size()));
+    if (kept == kept_end_) return;
+    kept_end_ = kept;
+    measures_.shown_width = -1;
+    update_tip();
+    update();
 }
 
 TextLabel::Measures& TextLabel::measures() const {
@@ -113,17 +136,35 @@ QString TextLabel::shown_text() const {
     if (m.shown_width != width) {
         const QString line = one_line();
         if (m.whole < 0) m.whole = QFontMetricsF(font()).horizontalAdvance(line);
-        m.shown = cut_right(fontMetrics(), line, m.whole, width);
+        m.shown = cut(line, m.whole, width);
         m.shown_width = width;
     }
     return m.shown;
 }
 
+QString TextLabel::cut(const QString& line, qreal whole, int width) const {
+    const QFontMetrics metrics = fontMetrics();
+    if (whole <= width || kept_end_.isEmpty() || line.size() <= kept_end_.size() || !line.endsWith(kept_end_))
+        return cut_right(metrics, line, whole, width);
+    const QString head = line.first(line.size() - kept_end_.size());
+    const int room = width - metrics.horizontalAdvance(kept_end_);
+    const QString shown_head = cut_right(metrics, head, QFontMetricsF(font()).horizontalAdvance(head), room);
+    // No letter of the head left beside the end: the whole text is cut at the right instead.
+    if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, line, whole, width);
+    return shown_head + kept_end_;
+}
+
 void TextLabel::update_tip() {
     if (!elide_) return;
-    const QString line = one_line();
-    const QString tip = shown_text() == line ? QString() : line;
-    if (toolTip() != tip) setToolTip(tip);
+    if (!head_only_ && shown_text() == one_line()) {
+        if (!toolTip().isEmpty()) setToolTip(QString());
+        return;
+    }
+    if (!tip_made_) {
+        tip_ = bounded_tip(tip_source_, QToolTip::font(), tip_room(this));
+        tip_made_ = true;
+    }
+    if (toolTip() != tip_) setToolTip(tip_);
 }
 
 // The line sits on the baseline of the label's own font. Qt's text drawing centres the line's

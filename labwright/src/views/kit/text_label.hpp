@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -19,14 +20,21 @@ namespace lw::kit {
 
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
 // With `elide` it keeps to one line and cuts with "…" where the text does not fit (property
-// "elide" true); text() still answers the whole text. An eliding label cut below its text's
-// width carries the whole text in its tooltip.
+// "elide" true); text() answers the text as given, or its first line_characters characters and
+// "…" when it is longer (text_bounds.hpp), the most a line can show, so a long service text is
+// never laid out whole. An eliding label cut below its text's width carries the text in its
+// tooltip, as much of it as the screen holds (bounded_tip).
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
     TextLabel(QWidget* parent, const QString& id, bool elide = false);
     // Text, colour slot, pixel size, weight (400 normal, 600 semibold, 700 bold).
     void apply(std::string_view text, Slot colour, int pixel_size = normal_px, int weight = 400);
+    // An eliding label whose text ends with `end` cuts before it, so that the end stays whole
+    // ("B · Frozen fail… · seed 13") while there is room for it and a letter; empty: none kept.
+    void keep_end(std::string_view end);
+    // The text as it is painted at the current width: whole, or cut with "…".
+    QString shown_text() const;
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
@@ -36,12 +44,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The text on one line, and as painted at the current width.
+    // The text on one line.
     QString one_line() const;
-    QString shown_text() const;
+    QString cut(const QString& line, qreal whole, int width) const;
     std::optional<QSize> one_line_size() const;
     void update_tip();
     bool elide_;
+    // An eliding label's whole text (through the widgets' check), its tooltip made from it when
+    // first needed, and whether text() holds only its head.
+    std::string tip_source_;
+    QString tip_;
+    bool tip_made_ = false;
+    bool head_only_ = false;
+    QString kept_end_;
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
     // pass. The answers are kept for everything a label's measure depends on.

@@ -415,6 +415,74 @@ TEST_F(Panes, ArtifactButtonsAskForMetadata) {
     EXPECT_NE(wb->panes.artifact_metadata_text, "Reading metadata for art-1…");
 }
 
+// The artifacts pane with 1, 8, 12 and 20 references (20 the most a result declares) at
+// 800 × 600 and 1280 × 800: every reference button keeps its height, the metadata text and the
+// catalogue list theirs, and a pane too low for all of them scrolls down to the list's end.
+TEST_F(Panes, ArtifactButtonsKeepTheirHeightAndThePaneScrolls) {
+    const test::ThemeRestore restore;
+    const QByteArray dir = qgetenv("LW_SCREENSHOT_DIR");
+    connect();
+    wb->job.current_job_id = "0a1b";
+    wb->panes.artifact_metadata_text = "proof/candidate-7/attempt-3.json · 18,204 bytes · sha256 9f2c4d81 · verified by the "
+                                       "service when the attempt's evidence was retained";
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{800, 600}, Size{1280, 800}}) {
+        Window* window = open_window(wb, WindowOptions{WindowSize{static_cast<unsigned>(size.width), static_cast<unsigned>(size.height)}});
+        const auto visible = [&](const char* id) -> QWidget* {
+            for (QWidget* c : window->findChildren<QWidget*>(QString::fromLatin1(id)))
+                if (c->isVisibleTo(window)) return c;
+            return nullptr;
+        };
+        for (const int count : {1, 8, 12, 20}) {
+            SCOPED_TRACE(std::to_string(count) + " references at " + std::to_string(size.width));
+            Json refs = Json::array();
+            for (int i = 0; i < count; ++i) refs.push_back("proof/candidate-7/attempt-" + std::to_string(i) + ".json");
+            Json result = Json::object();
+            result["artifact_refs"] = refs;
+            wb->job.selected_result = result;
+            wb->panes.pane = Pane::ServiceArtifacts;
+            window->render_now();
+            QApplication::processEvents();
+            QApplication::processEvents();
+            auto* scroll = qobject_cast<QScrollArea*>(visible("artifact-scroll"));
+            ASSERT_NE(scroll, nullptr);
+            int buttons = 0;
+            for (QPushButton* b : scroll->widget()->findChildren<QPushButton*>()) {
+                if (!b->isVisibleTo(window) || !b->objectName().startsWith(QStringLiteral("artifact-"))) continue;
+                ++buttons;
+                EXPECT_EQ(b->height(), b->sizeHint().height()) << b->objectName().toStdString();
+            }
+            EXPECT_EQ(buttons, count);
+            for (const char* id : {"artifact-heading", "artifact-metadata", "artifact-catalog-heading"}) {
+                auto* label = qobject_cast<QLabel*>(visible(id));
+                ASSERT_NE(label, nullptr) << id;
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << id;
+            }
+            QWidget* list = visible("inspection-detail");
+            ASSERT_NE(list, nullptr);
+            EXPECT_GE(list->height(), 5 * row_height(RowKind::Inspection));
+            // The list's end is in view once the pane is scrolled to its bottom; the pane
+            // scrolls only when it must.
+            QScrollBar* bar = scroll->verticalScrollBar();
+            EXPECT_EQ(bar->maximum() > 0, scroll->widget()->minimumSizeHint().height() > scroll->viewport()->height());
+            bar->setValue(bar->maximum());
+            QApplication::processEvents();
+            const int list_end = list->mapTo(scroll->viewport(), QPoint(0, list->height())).y();
+            EXPECT_LE(list_end, scroll->viewport()->height());
+            EXPECT_EQ(window->size(), QSize(size.width, size.height));
+            if (!dir.isEmpty()) {
+                EXPECT_TRUE(window->grab().save(QString::fromUtf8(dir) + QStringLiteral("/artifacts-%1-%2x%3.png").arg(count).arg(size.width).arg(size.height)));
+            }
+            bar->setValue(0);
+        }
+        wb->panes.pane = Pane::Home;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(Panes, EvidenceGapsAndLogRows) {
     wb->job.selected_result = Json::parse(R"({"check":"slice_preflight","missing_files":[]})");
     wb->job.current_job_id = "j";

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "theme_restore.hpp"
@@ -26,12 +28,15 @@ namespace {
 
 namespace fx = test::fixtures;
 
-// Counts the button and key releases that reach the window from the X server.
+// Counts the button and key releases that reach the window from the X server, and the
+// presses Qt read as the second of a double click.
 class ReleaseCount : public QObject {
 public:
     int count = 0;
+    int double_clicks = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         count += event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease;
+        double_clicks += event->type() == QEvent::MouseButtonDblClick;
         return false;
     }
 };
@@ -106,6 +111,17 @@ protected:
         x.click(control->mapToGlobal(control->rect().center()));
         delivered(before, 1);
     }
+    // Two clicks at one point as a user's double click: the first one's effects are shown before
+    // the second press comes, well within the double-click time.
+    void double_click(QPoint at) {
+        const int before = releases.count;
+        const int doubles = releases.double_clicks;
+        x.click(at);
+        delivered(before, 1);
+        x.click(at);
+        delivered(before, 2);
+        EXPECT_EQ(releases.double_clicks, doubles + 1) << "the two clicks were not one double click";
+    }
     void resize(int width, int height) {
         w->resize(width, height);
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->size() == QSize(width, height); }, 3000));
@@ -113,6 +129,23 @@ protected:
     }
 
     QLineEdit* query() { return w->findChild<QLineEdit*>(QStringLiteral("palette-query")); }
+    QListWidget* palette_list() { return w->findChild<QListWidget*>(QStringLiteral("palette-list")); }
+    // The selected palette row's text, empty when none.
+    std::string selected() {
+        const QListWidgetItem* item = palette_list()->currentItem();
+        return item && item->isSelected() ? item->text().toStdString() : std::string();
+    }
+    // The centre of the shown palette row with this text, on screen.
+    std::optional<QPoint> palette_row(const std::string& text) {
+        QListWidget* list = palette_list();
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().toStdString() == text) {
+                const QRect rect = list->visualItemRect(list->item(i));
+                if (!list->viewport()->rect().contains(rect)) return std::nullopt;
+                return list->viewport()->mapToGlobal(rect.center());
+            }
+        return std::nullopt;
+    }
     bool menu_open() {
         QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
         return menu && menu->isVisibleTo(w);
@@ -322,6 +355,135 @@ TEST_F(OverlaysOnX, TwoPalettesInARowListWhatTheirQueriesMatch) {
         key(test::keysym_escape);
         if (wb().panes.palette_open()) key(test::keysym_escape);
         ASSERT_FALSE(wb().panes.palette_open());
+    }
+}
+
+// Over each overlay, the key of the other one and its own: the overlay shown after one key, and
+// the focus. A key is not a press outside: Ctrl+K over the sheet opens the palette, which closes
+// the sheet; letters stay in the palette's query, so g types there.
+TEST_F(OverlaysOnX, AKeyOverAnOverlayOpensWhatItNames) {
+    struct Case {
+        int width;
+        Kind over;
+        bool by_chip;         // the sheet opened by its chip, not by g
+        bool control;         // Ctrl+K, else g
+        HomeOverlay after;
+        const char* query;    // the palette's query after the key
+        const char* focus;
+    };
+    const Case cases[] = {
+        {800, Kind::Sheet, false, true, HomeOverlay::Palette, "", "palette-query"},
+        {800, Kind::Sheet, false, false, HomeOverlay::RunsSheet, nullptr, "root"},
+        {800, Kind::Palette, false, true, HomeOverlay::Palette, "ru", "palette-query"},
+        {800, Kind::Palette, false, false, HomeOverlay::Palette, "rug", "palette-query"},
+        {800, Kind::Menu, false, true, HomeOverlay::Palette, "", "palette-query"},
+        {800, Kind::Menu, false, false, HomeOverlay::RunsSheet, nullptr, "root"},
+        {1280, Kind::Sheet, false, true, HomeOverlay::Palette, "", "palette-query"},
+        {1280, Kind::Sheet, true, true, HomeOverlay::Palette, "", "palette-query"},
+    };
+    open(800, 600);
+    for (const Case& c : cases) {
+        const char* kind = c.over == Kind::Palette ? "palette" : c.over == Kind::Sheet ? "runs sheet" : "header menu";
+        SCOPED_TRACE(std::string(kind) + (c.by_chip ? " by its chip" : "") + " × " + (c.control ? "Ctrl+K" : "g") +
+                     " at " + std::to_string(c.width));
+        if (w->width() != c.width) resize(c.width, c.width == 800 ? 600 : 800);
+        if (c.over == Kind::Palette) {
+            key('k', true);
+            type("ru");
+        } else if (c.over == Kind::Sheet) {
+            if (c.by_chip) click("home-runs");
+            else key('g');
+            ASSERT_TRUE(wb().panes.sheet_open());
+        } else {
+            click("home-header-more");
+            ASSERT_TRUE(menu_open());
+        }
+        if (c.control) key('k', true);
+        else key('g');
+        EXPECT_EQ(wb().panes.overlay, c.after);
+        EXPECT_FALSE(menu_open());
+        EXPECT_EQ(shown("palette-panel") != nullptr, c.after == HomeOverlay::Palette);
+        EXPECT_EQ(shown("runs-sheet-panel") != nullptr, c.after == HomeOverlay::RunsSheet);
+        EXPECT_EQ(focus(), c.focus);
+        if (c.query) {
+            EXPECT_EQ(query()->text().toStdString(), c.query);
+        }
+        // The overlay shown answers its own ways out: Escape closes it (a query first).
+        while (wb().panes.overlay != HomeOverlay::None) key(test::keysym_escape);
+        EXPECT_EQ(focus(), "root");
+    }
+}
+
+// A palette after one whose choice was "Step forward 1 s" is a new palette: its selection is on
+// the first row, its list at the top, and a query selects its first match.
+TEST_F(OverlaysOnX, ANewPaletteStartsAtItsFirstRow) {
+    open(1280, 800);
+    key('k', true);
+    const std::string first = selected();
+    ASSERT_EQ(first, "Replay");
+    type("step f");
+    ASSERT_EQ(selected(), "Step forward 1 s");
+    key(test::keysym_return);
+    ASSERT_FALSE(wb().panes.palette_open());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        key('k', true);
+        EXPECT_EQ(selected(), first);
+        EXPECT_EQ(palette_list()->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(palette_row("Modes").has_value()) << "the list does not open at its top";
+        type("step");
+        EXPECT_EQ(selected(), "Step back 1 s");
+        // Moved off the first match, a longer query starts at its own first match again.
+        key(test::keysym_down);
+        EXPECT_EQ(selected(), "Step forward 1 s");
+        type(" ");
+        EXPECT_EQ(selected(), "Step back 1 s");
+        key(test::keysym_down);
+        key(test::keysym_return);
+        EXPECT_FALSE(wb().panes.palette_open());
+    }
+}
+
+// A double click on a palette item that opens something does that one thing: the second press
+// lands on what opened under it and is not a press there.
+TEST_F(OverlaysOnX, ADoubleClickOnAPaletteItemDoesOneThing) {
+    struct Case {
+        const char* query;
+        const char* item;
+        Pane pane;
+        HomeOverlay overlay;
+        std::size_t windows;   // the read-only window of a job without a scene is one more
+        const char* loaded;    // the run scene A shows after it, none: unchanged
+    };
+    const std::string canonical = std::string(test::fixtures::canonical_job_id) + " · Canonical gate · Succeeded";
+    const Case cases[] = {
+        {"runs", "Runs", Pane::Home, HomeOverlay::RunsSheet, 1, nullptr},
+        {"service", "Service logs", Pane::ServiceLogs, HomeOverlay::None, 1, nullptr},
+        {"candidate", "Candidate diff", Pane::CandidateDiff, HomeOverlay::None, 1, nullptr},
+        {test::fixtures::canonical_job_id, canonical.c_str(), Pane::Home, HomeOverlay::None, 1, test::fixtures::canonical_job_id},
+    };
+    open(1280, 800);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::optional<std::string> run_before = wb().scenes.scene_a.run_job_id;
+        key('k', true);
+        type(c.query);
+        const std::optional<QPoint> at = palette_row(c.item);
+        ASSERT_TRUE(at.has_value()) << "not in the list";
+        double_click(*at);
+        EXPECT_EQ(wb().panes.pane, c.pane);
+        EXPECT_EQ(wb().panes.overlay, c.overlay);
+        EXPECT_EQ(Window::open_windows().size(), c.windows);
+        if (c.loaded) EXPECT_TRUE(QTest::qWaitFor([&] { return wb().scenes.scene_a.run_job_id == c.loaded; }, 3000));
+        else EXPECT_EQ(wb().scenes.scene_a.run_job_id, run_before);
+        // Back to the home screen with nothing open and this window the only one.
+        for (Window* other : Window::open_windows())
+            if (other != w) other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+        if (wb().panes.pane != Pane::Home) click("back-home");
+        while (wb().panes.overlay != HomeOverlay::None) key(test::keysym_escape);
+        settle();
     }
 }
 

@@ -47,11 +47,16 @@ bool shows_view(const SceneState& s, ArmSide side, bool connected, double cursor
 
 }  // namespace
 
-std::optional<std::string> arm_caption(const SceneState& s, bool compare, ArmSide side) {
+std::optional<std::string> arm_seed_text(const SceneState& s) {
     if (s.arm_index >= s.arms.size()) return std::nullopt;
-    const SceneArm& arm = s.arms[s.arm_index];
+    return " · seed " + num::uint_text(s.arms[s.arm_index].seed);
+}
+
+std::optional<std::string> arm_caption(const SceneState& s, bool compare, ArmSide side) {
+    const std::optional<std::string> seed = arm_seed_text(s);
+    if (!seed) return std::nullopt;
     const char* prefix = !compare ? "" : side == ArmSide::A ? "A · " : "B · ";
-    return prefix + arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
+    return prefix + arm_role_caption(s.arms[s.arm_index].control) + *seed;
 }
 
 ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare) {
@@ -65,6 +70,7 @@ ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool 
 
     const std::string run_label = s.run_job_id ? s.run_label : std::string("no run selected");
     const std::optional<std::string> caption = arm_caption(s, compare, side);
+    m.title_end = arm_seed_text(s).value_or(std::string());
     if (compare) {
         m.title = caption.value_or(run_label);
         m.title_slot = side == ArmSide::A ? Slot::SideA : Slot::SideB;

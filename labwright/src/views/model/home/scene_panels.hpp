@@ -38,6 +38,9 @@ struct ScenePanelModel {
     std::string view_id;                   // "scene-view" / "scene-view-b"
     bool view_pills = false;               // "TOP · 2D" (tone 0) and "3D · later" (tone 1)
     std::string title;
+    // The end of the title that stays whole when the title is cut: the arm's seed (" · seed 7"),
+    // which tells arms of one role apart. Empty when the title names no arm.
+    std::string title_end;
     Slot title_slot = Slot::Text;          // SideA / SideB in Compare
     std::optional<std::string> playback;   // "PLAYING" / "REPLAY PAUSED", tone 2
     bool map_pose_missing = false;         // "! NO MAP POSE", tone 3
@@ -54,6 +57,8 @@ inline constexpr const char* scene_no_map_pose_pill = "! NO MAP POSE";
 // with a run on side B; the home screen passes true for side B).
 ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare);
 
+// " · seed {seed}" of the side's shown arm, the end of its caption; none when it has none.
+std::optional<std::string> arm_seed_text(const SceneState& scene);
 // "{prefix}{role caption} · seed {seed}" of the side's shown arm; none when it has none.
 std::optional<std::string> arm_caption(const SceneState& scene, bool compare, ArmSide side);
 

@@ -1,16 +1,22 @@
 // The Service artifacts pane: one button per declared artifact reference, the metadata
-// text of the last one asked for, and the evidence catalogue list.
+// text of the last one asked for, and the evidence catalogue list. The buttons keep their
+// height however many there are: a pane too low for them and a few catalogue rows scrolls.
 
 #include <QVBoxLayout>
 #include <memory>
 
 #include "views/kit/row_keys.hpp"
+#include "views/kit/scroll_area.hpp"
 #include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/artifacts.hpp"
 #include "views/overlay/pane_body.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
+
+namespace {
+constexpr int catalog_least_rows = 5;  // the catalogue list is at least this high in a pane that scrolls
+}  // namespace
 
 class ArtifactsBody : public PaneBody {
     Q_OBJECT
@@ -27,8 +33,11 @@ private:
 };
 
 ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
-    QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
-    heading_ = pane::label(this, "artifact-heading");
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("artifact-column"));
+    kit::vbox(this)->addWidget(vertical_scroll_area(this, column, QStringLiteral("artifact-scroll")));
+    QVBoxLayout* layout = kit::vbox(column, pane::gap_05);
+    heading_ = pane::label(column, "artifact-heading");
     layout->addWidget(heading_);
     buttons_ = std::make_unique<kit::RowPool<QPushButton>>(
         layout,
@@ -38,11 +47,12 @@ ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(p
             return b;
         },
         1);
-    metadata_ = pane::label(this, "artifact-metadata");
+    metadata_ = pane::label(column, "artifact-metadata");
     layout->addWidget(metadata_);
-    catalog_heading_ = pane::label(this, "artifact-catalog-heading");
+    catalog_heading_ = pane::label(column, "artifact-catalog-heading");
     layout->addWidget(catalog_heading_);
-    list_ = new VirtualList(this, QStringLiteral("inspection-detail"), RowKind::Inspection);
+    list_ = new VirtualList(column, QStringLiteral("inspection-detail"), RowKind::Inspection);
+    list_->setMinimumHeight(catalog_least_rows * row_height(RowKind::Inspection) + 2);
     layout->addWidget(list_, 1);
 }
 

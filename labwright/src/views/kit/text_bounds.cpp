@@ -1,0 +1,140 @@
+#include "views/kit/text_bounds.hpp"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+#include "protocol/display_text.hpp"
+#include "protocol/number_text.hpp"
+#include "protocol/utf8.hpp"
+
+namespace lw::kit {
+
+namespace {
+
+constexpr char32_t marker_open = 0x27E8;
+
+// One piece of a shown text: a marker whole, else one character. An isolate mark has no
+// width and counts as no character; a stacking mark sits on the character before it.
+struct Piece {
+    std::size_t length = 1;
+    std::size_t chars = 1;
+    char32_t code_point = 0;
+    bool isolate = false;
+    bool stacks = false;
+};
+
+Piece piece_at(std::string_view text, std::size_t at) {
+    Piece p;
+    const bool valid = utf8::decode(text, at, p.code_point, p.length);
+    if (!valid) return p;
+    if (is_isolate_mark(p.code_point)) {
+        p.isolate = true;
+        p.chars = 0;
+    } else if (p.code_point == marker_open) {
+        const std::size_t close = text.find("⟩", at);
+        if (close != std::string_view::npos && close - at <= 16) {
+            p.length = close + 3 - at;
+            p.chars = utf8::char_count(text.substr(at, p.length));
+        }
+    } else {
+        p.stacks = is_stacking_mark(p.code_point);
+    }
+    return p;
+}
+
+std::size_t shown_chars(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const Piece p = piece_at(text, i);
+        count += p.chars;
+        i += p.length;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::string bounded_line(std::string_view shown) { return cut_shown(shown, line_characters); }
+
+std::string left_out_note(std::size_t characters) {
+    return "… " + num::uint_text(characters) + (characters == 1 ? " more character" : " more characters") + " not shown";
+}
+
+QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
+    const QFontMetricsF metrics(font);
+    const qreal width = std::max<qreal>(room.width(), metrics.averageCharWidth() * 8);
+    const auto max_rows = static_cast<std::size_t>(std::max(1.0, room.height() / metrics.lineSpacing() - 1));
+    QHash<QString, qreal> advances;  // a text repeats its characters
+    const auto advance = [&](std::string_view piece) {
+        const QString text = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+        auto known = advances.constFind(text);
+        if (known != advances.constEnd()) return *known;
+        const qreal a = metrics.horizontalAdvance(text);
+        advances.insert(text, a);
+        return a;
+    };
+
+    std::vector<std::string> rows;
+    std::size_t row_start = 0, space_after = std::string_view::npos, i = 0;
+    qreal row_width = 0, width_after_space = 0;
+    bool full = false;
+    while (i < shown.size()) {
+        if (shown[i] == '\n') {
+            rows.emplace_back(shown.substr(row_start, i - row_start));
+            row_start = ++i;
+            row_width = 0;
+            space_after = std::string_view::npos;
+            if (rows.size() == max_rows) {
+                full = true;
+                break;
+            }
+            continue;
+        }
+        const Piece p = piece_at(shown, i);
+        const qreal w = p.isolate || p.stacks ? 0 : advance(shown.substr(i, p.length));
+        if (row_width + w > width && i > row_start && !p.stacks) {
+            // Break after the last space of the row when it is in the row's second half.
+            const bool at_space = space_after != std::string_view::npos && width_after_space > width / 2;
+            const std::size_t end = at_space ? space_after : i;
+            rows.emplace_back(shown.substr(row_start, end - row_start));
+            row_start = end;
+            row_width = at_space ? row_width - width_after_space : 0;
+            space_after = std::string_view::npos;
+            if (rows.size() == max_rows) {
+                full = true;
+                break;
+            }
+        }
+        row_width += w;
+        i += p.length;
+        if (p.code_point == ' ') {
+            space_after = i;
+            width_after_space = row_width;
+        }
+    }
+    std::size_t left_out = 0;
+    if (full) left_out = shown_chars(shown.substr(row_start));
+    else rows.emplace_back(shown.substr(row_start));
+    close_isolates_per_row(rows);
+    std::string tip;
+    for (const std::string& row : rows) {
+        if (!tip.empty() || &row != &rows.front()) tip += '\n';
+        tip += row;
+    }
+    if (left_out > 0) tip += "\n" + left_out_note(left_out);
+    return QString::fromStdString(tip);
+}
+
+QSize tip_room(const QWidget* widget) {
+    const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    return area * 3 / 4;
+}
+
+}  // namespace lw::kit

@@ -1,0 +1,41 @@
+// Service text bounded before a widget measures it. Qt lays a label's or a tooltip's whole text
+// out to size it, and a refusal may carry a traceback of 64 KB (a stack of combining marks,
+// line feeds, bidirectional overrides, each of them shown as its marker): laid out whole, one
+// such text held the window for seconds. A widget is given what a screen can show of it.
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace lw::kit {
+
+// The most characters a one-line place shows of a text: more than the widest window's line
+// holds in any font the widgets use, so the cut lies past the right edge where it shows.
+inline constexpr std::size_t line_characters = 2048;
+
+// A shown text (through the widgets' check) as a one-line place is given it: its first
+// `line_characters` characters and "…" (cut_shown: never inside a marker, no isolate left
+// open), or the whole text when it is shorter.
+std::string bounded_line(std::string_view shown);
+
+// "… N more characters not shown" (N the characters, a marker's counted as it shows).
+std::string left_out_note(std::size_t characters);
+
+// A tooltip of a shown text that fits `room` (pixels) in `font`: the text's head broken into
+// rows no wider than the room (after a space where one is near, else between two characters,
+// never inside a marker; each row closes the isolates it leaves open), as many rows as the
+// room's height holds, and when anything was left out a last row saying how much
+// (left_out_note). Only the head is measured.
+QString bounded_tip(std::string_view shown, const QFont& font, QSize room);
+
+// The room a tooltip of `widget` has: three quarters of its screen's available area.
+QSize tip_room(const QWidget* widget);
+
+}  // namespace lw::kit

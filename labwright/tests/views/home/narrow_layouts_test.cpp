@@ -1,0 +1,216 @@
+// What the home screen's layout promises in a narrow window: Compare's two titles read whole
+// from 1,024 px and keep their side and seed at 800 px; the runs sheet's columns give way
+// before its Age column goes behind a sideways scroll bar; the empty sheet's text sits 1 rem in.
+// With LW_SCREENSHOT_DIR set, each state is saved there as a PNG.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListView>
+#include <QScrollBar>
+
+#include <cstdlib>
+#include <string>
+
+#include "theme_restore.hpp"
+#include "core/theme.hpp"
+#include "scene_fixture.hpp"
+#include "views/home/runs_sheet.hpp"
+#include "views/kit/kit.hpp"
+#include "views/window.hpp"
+
+namespace lw {
+namespace {
+
+struct Size {
+    int width, height;
+};
+constexpr Size sizes[] = {{800, 600}, {1024, 768}, {1280, 800}};
+
+class NarrowLayouts : public testing::Test {
+protected:
+    test::ThemeRestore theme;
+    std::shared_ptr<Workbench> wb = build_workbench(false, [](std::string_view) { return std::optional<std::string>(); });
+    Window* w = nullptr;
+
+    void SetUp() override { install_window_services(); }
+    void TearDown() override {
+        for (Window* open : Window::open_windows()) open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void open(Size size) {
+        if (!w) w = new Window(wb);
+        w->resize(size.width, size.height);
+        w->show();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            w->render_now();
+            QApplication::processEvents();
+        }
+    }
+    template <class W = QWidget>
+    W* shown(const char* id) {
+        for (W* c : w->findChildren<W*>(QString::fromLatin1(id)))
+            if (c->isVisibleTo(w)) return c;
+        return nullptr;
+    }
+    void save(const std::string& name) {
+        const char* dir = std::getenv("LW_SCREENSHOT_DIR");
+        if (!dir) return;
+        for (bool light : {false, true}) {
+            test::use_light_theme(light);
+            settle();
+            EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(dir) + QString::fromStdString("/" + name + (light ? "-light" : "-dark") + ".png")));
+        }
+        test::use_light_theme(false);
+        settle();
+    }
+};
+
+// Compare with the healthy arm of seed 7 on side A and the failing baseline of seed 11 on B (a
+// run has each role twice, which only the seed tells apart), B's pose off the map.
+void compare(Workbench& wb) {
+    test::connect(wb);
+    const Instant now = SteadyClock::now();
+    test::ready_with_frame(wb, now, test::frame_with(test::pose_at(0.4, -0.2, "map", 0.6), std::nullopt), 24.0);
+    std::vector<SceneArm> arms{{"healthy_known_good", 7}, {"frozen_failing_baseline", 7},
+                               {"healthy_known_good", 11}, {"frozen_failing_baseline", 11}};
+    set_scene_selection(wb.scenes.scene_a, wb.scenes.scene_a.run_job_id, wb.scenes.scene_a.run_label, arms, now);
+    wb.scenes.scene_a.prepared_summary = test::ready_summary(24.0);
+    wb.scenes.scene_a.status = {ScenePhase::Ready, "ready"};
+    wb.scenes.scene_a.current_frame = test::frame_with(test::pose_at(0.4, -0.2, "map", 0.6), std::nullopt);
+    wb.scenes.view_mode = Mode::Compare;
+    set_scene_selection_at_arm(wb.scenes.scene_b, wb.scenes.scene_a.run_job_id, wb.scenes.scene_a.run_label, arms, 3, now);
+    wb.scenes.scene_b.prepared_summary = test::ready_summary(20.0, "sc2");
+    wb.scenes.scene_b.status = {ScenePhase::Ready, "ready"};
+    wb.scenes.scene_b.current_frame = test::frame_with(test::pose_at(0.1, 0.3, "odom", -0.3), std::nullopt, "sc2");
+}
+
+// Each title's whole width against the width it has: whole at 1,024 and 1,280 px; at 800 px
+// cut in its role, its side and seed whole.
+TEST_F(NarrowLayouts, CompareTitlesReadWholeFrom1024AndKeepSideAndSeedAt800) {
+    compare(*wb);
+    struct Title {
+        const char* id;
+        const char* whole;
+        const char* side;
+        const char* seed;
+    };
+    const Title titles[] = {
+        {"scene-panel-title", "A · Healthy known-good · seed 7", "A · ", " · seed 7"},
+        {"scene-panel-b-title", "B · Frozen failing baseline · seed 11", "B · ", " · seed 11"},
+    };
+    for (const Size size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width));
+        open(size);
+        for (const Title& t : titles) {
+            SCOPED_TRACE(t.id);
+            auto* title = shown<kit::TextLabel>(t.id);
+            ASSERT_NE(title, nullptr);
+            ASSERT_EQ(title->text().toStdString(), t.whole);
+            const int needed = title->sizeHint().width();
+            const std::string shown_text = title->shown_text().toStdString();
+            if (size.width >= 1024) {
+                EXPECT_GE(title->contentsRect().width(), needed) << "needs " << needed << " px";
+                EXPECT_EQ(shown_text, t.whole);
+            } else {
+                EXPECT_TRUE(shown_text.starts_with(t.side)) << shown_text;
+                EXPECT_TRUE(shown_text.ends_with(t.seed)) << shown_text;
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(title->shown_text()), title->contentsRect().width());
+                if (shown_text != t.whole) {
+                    EXPECT_NE(shown_text.find("…"), std::string::npos) << shown_text;
+                    EXPECT_EQ(title->toolTip().toStdString(), t.whole);
+                }
+            }
+        }
+        save("compare-" + std::to_string(size.width));
+    }
+}
+
+// The runs sheet is 32 px narrower than the window below 892 px; its columns give way before
+// a sideways scroll bar comes, so Age reads whole at 800 px, with 6 rows and with 20 (which
+// scroll down, their scroll bar beside them).
+TEST_F(NarrowLayouts, RunsSheetKeepsAgeInViewAt800) {
+    test::connect(*wb);
+    const double now = home::unix_now_seconds();
+    const char* operations[] = {"paired_simulation", "canonical_gate", "slice_preflight", "focused_check"};
+    const JobState states[] = {JobState::Interrupted, JobState::Succeeded, JobState::Collecting, JobState::Failed};
+    for (const std::size_t count : {std::size_t{6}, std::size_t{20}}) {
+        wb->runs.list.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            JobSummary job;
+            job.id = "0123456789abcdef" + std::to_string(i);
+            job.operation = operations[i % 4];
+            job.state = states[i % 4];
+            job.created_at = i == 0 ? 0.0 : now - static_cast<double>(i) * 3000.0;
+            wb->runs.list.push_back(job);
+        }
+        for (const Size size : sizes) {
+            SCOPED_TRACE(std::to_string(count) + " rows at " + std::to_string(size.width));
+            open(size);
+            wb->panes.overlay = HomeOverlay::RunsSheet;
+            settle();
+            auto* sheet = w->findChild<RunsSheetSection*>(QStringLiteral("runs-sheet"));
+            ASSERT_TRUE(sheet && sheet->isVisible());
+            const QWidget* panel = sheet->panel();
+            EXPECT_EQ(panel->width(), std::min(860, size.width - 32));
+            QListView* list = sheet->list();
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "the columns scroll sideways";
+            EXPECT_EQ(list->verticalScrollBar()->isVisible(), count > 12);
+            // Every cell's text reads whole in its column.
+            const QFont cell_font = [&] {
+                QFont f = list->font();
+                f.setPixelSize(kit::normal_px);
+                return f;
+            }();
+            const QFontMetrics metrics(cell_font);
+            const RunsColumnWidths& widths = sheet->column_widths();
+            int end = 16 + 8 * static_cast<int>(widths.size() - 1);
+            for (std::size_t c = 0; c < widths.size(); ++c) {
+                end += widths[c];
+                for (int r = 0; r < sheet->model()->rowCount(); ++r) {
+                    const QString text = sheet->model()->index(r).data(RunsListModel::cell_text_role + static_cast<int>(c)).toString();
+                    EXPECT_GE(widths[c], metrics.horizontalAdvance(text)) << "column " << c << ": " << text.toStdString();
+                }
+            }
+            EXPECT_LE(end, list->viewport()->width()) << "Age ends past the rows' right edge";
+            if (size.width >= 1024 && count <= 12) {
+                for (std::size_t c = 0; c < widths.size(); ++c) EXPECT_EQ(widths[c], home::runs_columns[c].width_px) << c;
+            }
+            if (count == 20) save("runs-sheet-" + std::to_string(size.width));
+            wb->panes.overlay = HomeOverlay::None;
+        }
+    }
+}
+
+// The empty sheet's text: 1 rem in from the panel's border on every side.
+TEST_F(NarrowLayouts, EmptyRunsSheetTextSits1RemIn) {
+    for (const Size size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width));
+        open(size);
+        wb->panes.overlay = HomeOverlay::RunsSheet;
+        settle();
+        auto* sheet = w->findChild<RunsSheetSection*>(QStringLiteral("runs-sheet"));
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        auto* empty = shown<kit::TextLabel>("runs-empty");
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->text().toStdString(), home::runs_sheet_empty);
+        const QWidget* panel = sheet->panel();
+        const QRect text = empty->contentsRect().translated(empty->mapTo(panel, QPoint(0, 0)));
+        const QWidget* columns = shown("runs-columns");
+        ASSERT_NE(columns, nullptr);
+        const int rule = columns->mapTo(panel, QPoint(0, columns->height())).y();  // below the column rule
+        // Inside the 1 px border.
+        EXPECT_EQ(text.left(), 1 + kit::rem_px);
+        EXPECT_EQ(panel->width() - 1 - (text.right() + 1), kit::rem_px);
+        EXPECT_EQ(text.top() - rule, kit::rem_px);
+        EXPECT_EQ(panel->height() - 1 - (text.bottom() + 1), kit::rem_px);
+        EXPECT_GE(text.height(), empty->fontMetrics().height());
+        if (size.width == 800) save("runs-sheet-empty-800");
+        wb->panes.overlay = HomeOverlay::None;
+    }
+}
+
+}  // namespace
+}  // namespace lw
