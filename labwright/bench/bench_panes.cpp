@@ -215,6 +215,15 @@ void BM_OpenHome(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHome)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A key pressed as the user presses it: its press and release sent to the window, where the
+// key router reads the press in the context of the window's focus.
+void send_key(QWidget* window, Qt::Key key, const char* text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(text));
+    QCoreApplication::sendEvent(window, &release);
+}
+
 // One key that acts (select next, then previous: the demo log's selected row moves) and the
 // frame after it, with `pane` open. Only the demo log pane moves a row on these keys; in the
 // others they do nothing, so timing them there would time nothing.
@@ -223,7 +232,8 @@ void BM_KeyWithPaneOpen(benchmark::State& state) {
     bool down = true;
     for (auto _ : state) {
         const std::size_t before = w.wb->panes.list_index;
-        w.window->handle_keystroke(down ? Keystroke("down") : Keystroke("up"));
+        if (down) send_key(w.window, Qt::Key_Down, "");
+        else send_key(w.window, Qt::Key_Up, "");
         if (w.wb->panes.list_index == before) {
             state.SkipWithError("the key changed nothing");
             return;
@@ -238,7 +248,7 @@ BENCHMARK(BM_KeyWithPaneOpen)->Arg(static_cast<int>(Pane::DemoLog))->Unit(benchm
 void BM_ThemeToggleWithPaneOpen(benchmark::State& state) {
     OpenWindow w(static_cast<Pane>(state.range(0)));
     for (auto _ : state) {
-        w.window->handle_keystroke("t");
+        send_key(w.window, Qt::Key_T, "t");
         w.frame();
     }
     if (light_theme()) toggle_theme();

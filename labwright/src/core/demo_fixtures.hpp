@@ -25,4 +25,7 @@ inline constexpr std::array demo_fixtures{
 
 inline constexpr std::size_t demo_last_index = demo_fixtures.size() - 1;
 
+// The row a selection at `index` shows: the last one for any index past it.
+constexpr std::size_t demo_row_at(std::size_t index) { return index < demo_last_index ? index : demo_last_index; }
+
 }  // namespace lw

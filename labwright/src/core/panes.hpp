@@ -113,6 +113,11 @@ inline constexpr std::size_t pane_count = pane_rows.size();
 
 constexpr const PaneRow& pane_row(Pane pane) { return row_of(pane_rows, pane); }
 
+// The panes of the demo fixture: Demo log, and each pane that shows its body (Demo diff). A
+// fixture row chosen on either shows on Demo log.
+inline constexpr Pane demo_pane = Pane::DemoLog;
+constexpr bool is_demo_pane(Pane pane) { return pane_row(pane).body == demo_pane; }
+
 // The title at the top of the pane column; empty for Home.
 constexpr std::string_view pane_title(Pane pane) { return pane_row(pane).title; }
 

@@ -32,9 +32,6 @@ static_assert(rows_in_enum_order<Check>(check_rows));
 // "slice_preflight" ... "paired_simulation".
 constexpr std::string_view check_name(Check check) { return row_of(check_rows, check).name; }
 
-// The check of exactly that wire word (byte for byte), none for any other text.
-constexpr std::optional<Check> parse_check(std::string_view word) { return value_named<Check>(check_rows, word); }
-
 template <>
 struct WordRows<Check> {
     static constexpr const auto& rows = check_rows;

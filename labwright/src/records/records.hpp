@@ -424,7 +424,11 @@ struct SceneSummary {
     bool operator==(const SceneSummary&) const = default;
 };
 
+// The frame of a pose that stands on the map; a pose in any other frame is drawn as off it.
+inline constexpr std::string_view map_frame = "map";
+
 struct RobotPose {
+    bool on_map() const { return frame == map_frame; }
     std::string frame;
     std::string base_frame;
     double x = 0.0;

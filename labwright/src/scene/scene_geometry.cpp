@@ -247,7 +247,7 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
     auto robot = [&] {
         const ScreenPoint r = screen(pose->x, pose->y);
         const float radius = std::fmax(0.105f * t->scale, 7.0f);
-        const bool on_map = pose->frame == "map";
+        const bool on_map = pose->on_map();
         if (on_map) {
             draw.circle(r, radius, SlotColour{Slot::Accent, 0.25f}, SlotColour{Slot::Accent}, false);
         } else {

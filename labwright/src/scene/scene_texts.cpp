@@ -218,7 +218,7 @@ SceneInspection scene_inspector_rows(const SceneSummary& summary, const std::opt
             out.rows.push_back(InspectorRow{"Robot",
                                             display_value(pose->frame) + " (" + fixed(pose->x, 2) + ", " + fixed(pose->y, 2) +
                                                 ") · " + fixed(pose->yaw * degrees_per_radian, 0) + "°",
-                                            pose->frame != "map"});
+                                            !pose->on_map()});
         } else {
             out.rows.push_back(InspectorRow{"Robot", "no pose at this time", true});
         }

@@ -450,11 +450,6 @@ bool Window::route_keystroke(const QWidget* receiver, Keystroke keystroke) {
     return run_key_action(std::get<Action>(*target));
 }
 
-bool Window::handle_keystroke(Keystroke keystroke) {
-    const std::optional<Action> action = bound_action(keystroke);
-    return action && run_key_action(*action);
-}
-
 bool Window::run_key_action(Action action) {
     if (!page_handles(page_of(*workbench_), action)) return false;
     // A key that acts takes the input: the header's menu goes first, so it does not stay open

@@ -73,8 +73,6 @@ public:
     // A key press as the router hands it over, read in the context of the widget it was sent
     // to and the window's focus: answers whether a handler or a palette step ran.
     bool route_keystroke(const QWidget* receiver, Keystroke keystroke);
-    // A key press in the context "Workbench && !Input": answers whether a handler ran.
-    bool handle_keystroke(Keystroke keystroke);
     std::uint64_t render_count() const { return render_count_; }
     // The router's first look at a key press: true when the window holds it (it goes no
     // further). Escape ends the hold and is taken with it.

@@ -55,15 +55,16 @@ void play_pause(SceneStates& scenes, Host& host, Instant now) {
     host.request_render();
 }
 
+void choose_demo_row(PaneState& panes, Host& host, std::size_t index) {
+    if (!is_demo_pane(panes.pane)) return;
+    panes.list_index = demo_row_at(index);
+    show_pane(panes, host, demo_pane);
+}
+
 void demo_row_step(PaneState& panes, Host& host, int delta) {
-    if (panes.pane != Pane::DemoLog && panes.pane != Pane::DemoDiff) return;
-    if (delta > 0) {
-        if (panes.list_index < demo_last_index) ++panes.list_index;
-    } else if (panes.list_index > 0) {
-        --panes.list_index;
-    }
-    panes.list_index = std::min(panes.list_index, demo_last_index);
-    show_pane(panes, host, Pane::DemoLog);
+    const std::size_t at = panes.list_index;
+    if (delta > 0) choose_demo_row(panes, host, at < demo_last_index ? at + 1 : at);
+    else choose_demo_row(panes, host, at > 0 ? at - 1 : at);
 }
 
 namespace {

@@ -133,6 +133,9 @@ bool dispatch_action(Action action, ActionPage page, Workbench& wb, Host& host);
 // Cursor step of scene A by `seconds` (stops playback first, always re-renders).
 void step_cursor(SceneStates& scenes, Host& host, double seconds);
 void play_pause(SceneStates& scenes, Host& host, Instant now);
+// On a demo pane, the fixture row at `index` (the last for any index past it), shown on the demo
+// log pane; elsewhere nothing. The keys step by one row, the row clicks choose one.
+void choose_demo_row(PaneState& panes, Host& host, std::size_t index);
 void demo_row_step(PaneState& panes, Host& host, int delta);
 
 }  // namespace lw

@@ -7,7 +7,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/demo_fixtures.hpp"
 #include "core/theme.hpp"
 #include "protocol/number_text.hpp"
 #include "workflow/actions.hpp"
@@ -21,8 +20,10 @@ namespace lw {
 // Not constexpr, so reaching one while the tables are checked stops the compile; the
 // compiler's message names the fault.
 namespace click_fault {
-void element_id_has_no_listener();  // an id of element_ids.hpp that no fixed row names
-void prefix_has_no_listener();      // a prefix of element_ids.hpp that no value row names
+void element_id_has_no_listener();     // an id of element_ids.hpp without an action that no fixed row names
+void prefix_has_no_listener();         // a prefix of element_ids.hpp that no value row names
+void action_id_has_a_listener_row();   // a fixed row for an id whose action element_ids.hpp names
+void action_click_turned_twice();      // two turns for one action id, or one for an id without an action
 }  // namespace click_fault
 
 namespace {
@@ -34,18 +35,32 @@ void show(PaneState& panes, Host& host, Pane pane) {
 
 using Listener = void (*)(Workbench&, Host&);
 
-// The listener of every fixed id of both views, beside its id. An id that two elements share
-// in meaning (a home dock tab and an overlay button) has a row each.
+// The listener of every fixed id of both views that names no action, beside its id. An id
+// that two elements share in meaning (a home dock tab and an overlay button) has a row each.
 struct FixedClick {
     std::string_view id;
     Listener run;
 };
 
 // A click on a control that has an action runs that action, as its key does: one body, one guard.
-template <Action action>
-void act(Workbench& wb, Host& host) {
-    dispatch_action(action, page_of(wb), wb, host);
-}
+void act(Action action, Workbench& wb, Host& host) { dispatch_action(action, page_of(wb), wb, host); }
+
+// A control whose click runs its action only in some states: the listener is given the action
+// its id names (element_ids.hpp), so it cannot run another.
+struct ActionClickTurn {
+    std::string_view id;
+    void (*run)(Action own, Workbench&, Host&);
+};
+
+constexpr ActionClickTurn action_click_turns[] = {
+    // Runs opens the sheet as ShowRuns (g) does and, when it is open, closes it the same way:
+    // the palette goes and the focus stays where it is.
+    {element::home_runs,
+     [](Action own, Workbench& wb, Host& host) {
+         if (!wb.panes.sheet_open()) return act(own, wb, host);
+         show_runs_sheet(wb.panes, false, host);
+     }},
+};
 
 void show_home(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Home); }
 void show_service_result(Workbench& wb, Host& host) { show(wb.panes, host, Pane::ServiceResult); }
@@ -54,17 +69,11 @@ void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb.connecti
 
 constexpr FixedClick fixed_clicks[] = {
     // Home screen.
-    {element::mode_replay, act<Action::ModeReplay>},
-    {element::mode_live, act<Action::ModeLive>},
-    {element::mode_compare, act<Action::ModeCompare>},
-    {element::palette_open, act<Action::OpenPalette>},
-    {element::theme_toggle, act<Action::ToggleTheme>},
     {element::scene_toggle_rays,
      [](Workbench& wb, Host& host) {
          wb.scenes.scene_a.show_rays = !wb.scenes.scene_a.show_rays;
          host.request_render();
      }},
-    {element::scene_play, act<Action::PlayPause>},
     {element::home_readonly, open_readonly},
     {element::detail_readonly, open_readonly},
     {element::home_more_history, [](Workbench& wb, Host& host) { launch(load_history_page, wb, host); }},
@@ -76,50 +85,14 @@ constexpr FixedClick fixed_clicks[] = {
     {element::home_open_inspector, show_service_result},
     {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
     {element::retained_diagnostic, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
-    {element::home_dock_logs, act<Action::ShowLog>},
     {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::EvidenceGaps); }},
-    {element::home_start_candidate, act<Action::StartCandidate>},
-    {element::candidate_create, act<Action::StartCandidate>},
-    {element::home_open_editor, act<Action::ShowEditor>},
-    {element::candidate_editor, act<Action::ShowEditor>},
-    {element::home_run_preflight, act<Action::SubmitPreflight>},
-    {element::home_cancel_job, act<Action::CancelJob>},
-    {element::live_stop, act<Action::CancelJob>},
-    {element::cancel, act<Action::CancelJob>},
-    {element::home_open_review, act<Action::ShowReview>},
-    {element::candidate_review, act<Action::ShowReview>},
-    {element::home_open_plan, act<Action::RefreshSimulationPlan>},
-    {element::simulation_plan, act<Action::RefreshSimulationPlan>},
     {element::home_plan_view, show_plan},
     {element::plan_view, show_plan},
-    {element::runs_close, act<Action::CloseOverlay>},
-    // Runs opens the sheet as ShowRuns (g) does and, when it is open, closes it the same way:
-    // the palette goes and the focus stays where it is.
-    {element::home_runs,
-     [](Workbench& wb, Host& host) {
-         if (!wb.panes.sheet_open()) return act<Action::ShowRuns>(wb, host);
-         show_runs_sheet(wb.panes, false, host);
-     }},
-    {element::home_connect, act<Action::ConnectService>},
-    {element::service, act<Action::ConnectService>},
 
     // Overlay view.
-    {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoLog); }},
+    {element::demo_view, [](Workbench& wb, Host& host) { show(wb.panes, host, demo_pane); }},
     {element::diff, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::DemoDiff); }},
     {element::stream, [](Workbench& wb, Host& host) { launch(start_demo_stream, wb, host); }},
-    {element::candidate_propose, act<Action::ProposeEdit>},
-    {element::candidate_approve, act<Action::ApproveEdit>},
-    {element::focused_check, act<Action::RunFocused>},
-    {element::candidate_commit, act<Action::CommitReviewed>},
-    {element::new_attempt, act<Action::NewReviewedAttempt>},
-    {element::resolve_prior, act<Action::ResolvePrior>},
-    {element::recover_workflow, act<Action::RecoverWorkflow>},
-    {element::retire_workflow, act<Action::RetireWorkflow>},
-    {element::simulation_prepare, act<Action::PrepareSimulation>},
-    {element::canonical_approve, act<Action::ApproveCanonical>},
-    {element::canonical_gate, act<Action::RunCanonical>},
-    {element::paired_approve, act<Action::ApprovePaired>},
-    {element::paired_run, act<Action::RunPaired>},
     {element::arm_prev,
      [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt == 0 ? 0 : wb.panes.selected_attempt - 1, host); }},
     {element::arm_next, [](Workbench& wb, Host& host) { select_attempt(wb.panes, wb.job, wb.panes.selected_attempt + 1, host); }},
@@ -145,8 +118,15 @@ constexpr FixedClick fixed_clicks[] = {
 
 // Each fixed id has one row, and no pane tab takes a fixed id, but the diagnostics tab, whose
 // row verifies as it shows: the table below keeps the first row of an id, so a second would
-// never run.
+// never run. An id that names its action has no row here, so its click cannot run another.
 consteval bool fixed_ids_taken_once() {
+    for (const FixedClick& row : fixed_clicks)
+        if (element::action_of(row.id)) click_fault::action_id_has_a_listener_row();
+    for (std::size_t i = 0; i < std::size(action_click_turns); ++i) {
+        if (!element::action_of(action_click_turns[i].id)) click_fault::action_click_turned_twice();
+        for (std::size_t j = i + 1; j < std::size(action_click_turns); ++j)
+            if (action_click_turns[i].id == action_click_turns[j].id) click_fault::action_click_turned_twice();
+    }
     for (std::size_t i = 0; i < std::size(fixed_clicks); ++i)
         for (std::size_t j = i + 1; j < std::size(fixed_clicks); ++j)
             if (fixed_clicks[i].id == fixed_clicks[j].id) return false;
@@ -157,11 +137,15 @@ consteval bool fixed_ids_taken_once() {
 }
 static_assert(fixed_ids_taken_once(), "a click id has one listener: a fixed row or a pane tab");
 
-// Every fixed id, and the pane tabs, by id.
+// Every fixed id (its row, its action's turn or its action), and the pane tabs, by id.
 const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>>& fixed_listeners() {
     static const auto listeners = [] {
         std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>> by_id;
         for (const FixedClick& row : fixed_clicks) by_id.emplace(row.id, row.run);
+        for (const ActionClickTurn& turn : action_click_turns)
+            by_id.emplace(turn.id, [turn, own = *element::action_of(turn.id)](Workbench& wb, Host& host) { turn.run(own, wb, host); });
+        for (const element::ActionElement& row : element::action_elements)
+            by_id.emplace(row.id, [action = row.action](Workbench& wb, Host& host) { act(action, wb, host); });
         // A tab with a row of its own above (the diagnostics tab reads first) keeps that row.
         for (const PaneTabRow& tab : pane_tabs)
             by_id.emplace(tab.id, [pane = tab.pane](Workbench& wb, Host& host) { show(wb.panes, host, pane); });
@@ -217,11 +201,7 @@ constexpr ValueClick value_clicks[] = {
     {element::run_prefix, [](Workbench& wb, Host& host, std::string_view value) {
          const auto i = index_of(value);
          if (!i) return false;
-         if (wb.panes.pane == Pane::DemoLog || wb.panes.pane == Pane::DemoDiff) {
-             wb.panes.list_index = std::min(*i, demo_last_index);
-             show_pane(wb.panes, Pane::DemoLog);
-             host.request_render();
-         }
+         choose_demo_row(wb.panes, host, *i);
          return true;
      }},
 };
@@ -234,11 +214,11 @@ consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::st
     return false;
 }
 
-// Every declared fixed id has a row in the fixed table, and every declared prefix one in the
-// value table.
+// Every declared fixed id that names no action has a row in the fixed table, and every declared
+// prefix one in the value table.
 consteval bool every_id_listened() {
     for (std::string_view id : element::fixed_ids)
-        if (!has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
+        if (!element::action_of(id) && !has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
     for (std::string_view prefix : element::value_prefixes)
         if (!has_row(value_clicks, &ValueClick::prefix, prefix)) click_fault::prefix_has_no_listener();
     return true;

@@ -1,54 +1,59 @@
 // Every element id that takes a click, declared once. The widgets name their elements with
 // these, the view models hand them on, and dispatch_click (click_listeners.cpp) finds each
-// one's listener in its table, on the row of the same name. The texts are the system's own.
+// one's listener. The texts are the system's own.
 //
 // An id is declared by its line in one of the two lists below, which give each its constant
-// here (`element::mode_replay`, a char array) and its place in `fixed_ids` or `value_prefixes`;
-// the click table is checked against those when it compiles, so an id without a listener does
-// not build.
+// here (`element::mode_replay`, a char array) and its place in `fixed_ids` or `value_prefixes`.
+// A control that runs an action names the action on its line, and only there: its click runs
+// that action's row (click_listeners.cpp), and the tooltips, key hints and button looks that
+// name an action read it from here (`action_of`). Every other fixed id has its listener's row
+// in the click table, which is checked against these lists when it compiles: an id without a
+// listener, or a row for an id that names its action here, does not build.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/workbench.hpp"
+#include "workflow/actions.hpp"
 
-// X(name, text) for each id a click names whole.
+// X(name, text[, action]) for each id a click names whole; the action where its click runs one.
 #define LW_FIXED_ELEMENT_IDS(X)                                                  \
     /* Home screen: the header. */                                               \
-    X(mode_replay, "mode-replay")                                                \
-    X(mode_live, "mode-live")                                                    \
-    X(mode_compare, "mode-compare")                                              \
-    X(live_stop, "live-stop")                                                    \
-    X(palette_open, "palette-open")                                              \
-    X(home_runs, "home-runs")                                                    \
+    X(mode_replay, "mode-replay", ModeReplay)                                    \
+    X(mode_live, "mode-live", ModeLive)                                          \
+    X(mode_compare, "mode-compare", ModeCompare)                                 \
+    X(live_stop, "live-stop", CancelJob)                                         \
+    X(palette_open, "palette-open", OpenPalette)                                 \
+    X(home_runs, "home-runs", ShowRuns)                                          \
     X(home_open_inspector, "home-open-inspector")                                \
-    X(home_connect, "home-connect")                                              \
-    X(theme_toggle, "theme-toggle")                                              \
+    X(home_connect, "home-connect", ConnectService)                              \
+    X(theme_toggle, "theme-toggle", ToggleTheme)                                 \
     /* Home screen: the sidebar, the timeline, the runs sheet. */                \
     X(scene_toggle_rays, "scene-toggle-rays")                                    \
     X(home_readonly, "home-readonly")                                            \
     X(home_more_history, "home-more-history")                                    \
-    X(scene_play, "scene-play")                                                  \
-    X(runs_close, "runs-close")                                                  \
+    X(scene_play, "scene-play", PlayPause)                                       \
+    X(runs_close, "runs-close", CloseOverlay)                                    \
     /* Home screen: the task dock, its lane buttons and the results block. */    \
     X(home_dock_task, "home-dock-task")                                          \
     X(home_dock_checks, "home-dock-checks")                                      \
     X(home_dock_diagnostics, "home-dock-diagnostics")                            \
-    X(home_dock_logs, "home-dock-logs")                                          \
+    X(home_dock_logs, "home-dock-logs", ShowLog)                                 \
     X(home_dock_evidence, "home-dock-evidence")                                  \
-    X(home_run_preflight, "home-run-preflight")                                  \
-    X(home_cancel_job, "home-cancel-job")                                        \
-    X(home_start_candidate, "home-start-candidate")                              \
-    X(home_open_editor, "home-open-editor")                                      \
-    X(home_open_review, "home-open-review")                                      \
-    X(home_open_plan, "home-open-plan")                                          \
+    X(home_run_preflight, "home-run-preflight", SubmitPreflight)                 \
+    X(home_cancel_job, "home-cancel-job", CancelJob)                             \
+    X(home_start_candidate, "home-start-candidate", StartCandidate)              \
+    X(home_open_editor, "home-open-editor", ShowEditor)                          \
+    X(home_open_review, "home-open-review", ShowReview)                          \
+    X(home_open_plan, "home-open-plan", RefreshSimulationPlan)                   \
     X(home_plan_view, "home-plan-view")                                          \
     X(home_result_detail, "home-result-detail")                                  \
     /* Overlay view: the header, the history column and the status block. */     \
     X(back_home, "back-home")                                                    \
-    X(service, "service")                                                        \
-    X(candidate_editor, "candidate-editor")                                      \
-    X(candidate_review, "candidate-review")                                      \
+    X(service, "service", ConnectService)                                        \
+    X(candidate_editor, "candidate-editor", ShowEditor)                          \
+    X(candidate_review, "candidate-review", ShowReview)                          \
     X(plan_view, "plan-view")                                                    \
     X(detail_readonly, "detail-readonly")                                        \
     X(more_history, "more-history")                                              \
@@ -57,22 +62,22 @@
     X(stream, "stream")                                                          \
     X(status_line_3, "status-line-3")                                            \
     /* Overlay view: the panes' action rows. */                                  \
-    X(candidate_create, "candidate-create")                                      \
-    X(candidate_propose, "candidate-propose")                                    \
-    X(candidate_approve, "candidate-approve")                                    \
-    X(focused_check, "focused-check")                                            \
-    X(candidate_commit, "candidate-commit")                                      \
-    X(cancel, "cancel")                                                          \
-    X(new_attempt, "new-attempt")                                                \
-    X(resolve_prior, "resolve-prior")                                            \
-    X(recover_workflow, "recover-workflow")                                      \
-    X(retire_workflow, "retire-workflow")                                        \
-    X(simulation_plan, "simulation-plan")                                        \
-    X(simulation_prepare, "simulation-prepare")                                  \
-    X(canonical_approve, "canonical-approve")                                    \
-    X(canonical_gate, "canonical-gate")                                          \
-    X(paired_approve, "paired-approve")                                          \
-    X(paired_run, "paired-run")                                                  \
+    X(candidate_create, "candidate-create", StartCandidate)                      \
+    X(candidate_propose, "candidate-propose", ProposeEdit)                       \
+    X(candidate_approve, "candidate-approve", ApproveEdit)                       \
+    X(focused_check, "focused-check", RunFocused)                                \
+    X(candidate_commit, "candidate-commit", CommitReviewed)                      \
+    X(cancel, "cancel", CancelJob)                                               \
+    X(new_attempt, "new-attempt", NewReviewedAttempt)                            \
+    X(resolve_prior, "resolve-prior", ResolvePrior)                              \
+    X(recover_workflow, "recover-workflow", RecoverWorkflow)                     \
+    X(retire_workflow, "retire-workflow", RetireWorkflow)                        \
+    X(simulation_plan, "simulation-plan", RefreshSimulationPlan)                 \
+    X(simulation_prepare, "simulation-prepare", PrepareSimulation)               \
+    X(canonical_approve, "canonical-approve", ApproveCanonical)                  \
+    X(canonical_gate, "canonical-gate", RunCanonical)                            \
+    X(paired_approve, "paired-approve", ApprovePaired)                           \
+    X(paired_run, "paired-run", RunPaired)                                       \
     /* Overlay view: the paired arm inspector's controls and the review pane. */ \
     X(arm_prev, "arm-prev")                                                      \
     X(arm_next, "arm-next")                                                      \
@@ -95,8 +100,9 @@
 
 namespace lw::element {
 
-#define LW_DECLARE_ELEMENT_ID(name, text) inline constexpr char name[] = text;
-#define LW_ELEMENT_ID_TEXT(name, text) std::string_view(text),
+#define LW_DECLARE_ELEMENT_ID(name, text, ...) inline constexpr char name[] = text;
+#define LW_ELEMENT_ID_TEXT(name, text, ...) std::string_view(text),
+#define LW_ELEMENT_ACTION_ROW(name, text, ...) __VA_OPT__(ActionElement{std::string_view(text), Action::__VA_ARGS__},)
 LW_FIXED_ELEMENT_IDS(LW_DECLARE_ELEMENT_ID)
 LW_VALUE_ELEMENT_PREFIXES(LW_DECLARE_ELEMENT_ID)
 
@@ -104,10 +110,37 @@ LW_VALUE_ELEMENT_PREFIXES(LW_DECLARE_ELEMENT_ID)
 inline constexpr std::string_view fixed_ids[] = {LW_FIXED_ELEMENT_IDS(LW_ELEMENT_ID_TEXT)};
 inline constexpr std::string_view value_prefixes[] = {LW_VALUE_ELEMENT_PREFIXES(LW_ELEMENT_ID_TEXT)};
 
+// The ids of the first list that name an action, each with its action.
+struct ActionElement {
+    std::string_view id;
+    Action action;
+};
+inline constexpr ActionElement action_elements[] = {LW_FIXED_ELEMENT_IDS(LW_ELEMENT_ACTION_ROW)};
+
+#undef LW_ELEMENT_ACTION_ROW
 #undef LW_ELEMENT_ID_TEXT
 #undef LW_DECLARE_ELEMENT_ID
 #undef LW_VALUE_ELEMENT_PREFIXES
 #undef LW_FIXED_ELEMENT_IDS
+
+// The action that a click on `id` runs; none for an id whose listener is its own.
+constexpr std::optional<Action> action_of(std::string_view id) {
+    for (const ActionElement& row : action_elements)
+        if (row.id == id) return row.action;
+    return std::nullopt;
+}
+
+namespace fault {
+void id_runs_no_action();  // not constexpr: reaching it while a table compiles stops the build
+}
+
+// The action of a control that must run one, read as its table compiles: an id that names no
+// action stops the build at `element::fault::id_runs_no_action`.
+consteval Action action_named_by(std::string_view id) {
+    const std::optional<Action> action = action_of(id);
+    if (!action) fault::id_runs_no_action();
+    return *action;
+}
 
 // The pane tabs' ids are in the pane table (core/panes.hpp); the diagnostics tab has a
 // listener of its own.

@@ -2,6 +2,7 @@
 #include "workflow/launchers.hpp"
 
 #include "workflow/actions.hpp"
+#include "workflow/worker_frame.hpp"
 
 namespace lw {
 
@@ -17,12 +18,26 @@ void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, Moment
     host.request_render();
 }
 
-bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host& host) {
-    std::optional<Refusal> refusal = lw::refusal(action, view);
+namespace {
+
+bool refuse_with(std::optional<Refusal> refusal, ReviewWorkflow& workflow, Host& host) {
     if (!refusal) return false;
     if (refusal->until) refuse_until(workflow, host, std::move(refusal->text), *refusal->until);
     else refuse(workflow, host, std::move(refusal->text));
     return true;
+}
+
+}  // namespace
+
+bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host& host) {
+    return refuse_with(refusal(action, view), workflow, host);
+}
+
+bool refused_once_claimed(Action action, const RuleView& view, ReviewWorkflow& workflow, FlagClaim& claim, Host& host) {
+    std::optional<Refusal> refusal = claimed_refusal(action, view);
+    if (!refusal) return false;
+    claim.release();
+    return refuse_with(std::move(refusal), workflow, host);
 }
 
 std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before) {
@@ -30,16 +45,24 @@ std::string active_job_refusal(const JobWatch& job, std::string waiting, std::st
     return "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) " + std::string(before);
 }
 
-bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host) {
+bool guard_service_operation(Action action, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job, const PaneState& panes,
+                             const ThreadHandles& handles, Host& host) {
     if (connection.read_only) {
         connection.status_line = "Read-only inspection: service mutations are disabled";
         host.request_render();
         return false;
     }
     bool expected = false;
-    if (handles.mutation_busy->compare_exchange_strong(expected, true)) return true;
-    refuse_until(workflow, host, "Another service/cache operation is in flight", MomentLine::Until::step_ends);
-    return false;
+    if (!handles.mutation_busy->compare_exchange_strong(expected, true)) {
+        refuse_until(workflow, host, "Another service/cache operation is in flight", MomentLine::Until::step_ends);
+        return false;
+    }
+    // The caller adopts the flag when this passes, so a refusal here gives it back itself.
+    if (refuse_with(claimed_refusal(action, {connection, job, workflow, panes}), workflow, host)) {
+        handles.mutation_busy->store(false);
+        return false;
+    }
+    return true;
 }
 
 void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes) {

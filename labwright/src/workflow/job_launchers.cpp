@@ -69,6 +69,10 @@ void cancel_job(ConnectionState& connection, JobWatch& job, const ThreadHandles&
     if (refusal(Action::CancelJob, {connection, job, workflow, panes})) return;  // refused without a word
     auto claim = FlagClaim::claim(handles.cancel_in_flight);
     if (!claim) return refuse_on_status_line(connection, host, "Cancellation request already in flight");
+    if (std::optional<Refusal> refused = claimed_refusal(Action::CancelJob, {connection, job, workflow, panes})) {
+        claim->release();
+        return refuse_on_status_line(connection, host, std::move(*refused));
+    }
     job.phase = JobPhase::CancelRequested;
     host.request_render();
     CancelInputs in{worker_link(handles, connection), *claim, *job.current_job_id};

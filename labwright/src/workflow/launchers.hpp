@@ -31,14 +31,20 @@ void progress(ReviewWorkflow& workflow, Host& host, std::string text);
 void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, MomentLine::Until until);
 // The action's refusal (its row's rule) on the workflow status; true when there was one.
 enum class Action : std::uint8_t;
+class FlagClaim;
 bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host& host);
 // The refusal of a step while the job on view is active: `waiting` (wait for the job); but an
 // unresolved acknowledgment has no job to wait for, and a reconnect does not move it: the text
 // then points at the recovery of the saved key, as the failure's own text does, "before {before}".
 std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before);
-// The read-only refusal (on the status line) or the busy refusal (on the workflow status);
-// true when mutation_busy was claimed for the caller.
-bool guard_service_operation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, Host& host);
+// The read-only refusal (on the status line), the busy refusal, or the action row's refusal once
+// claimed, which releases the claim (both on the workflow status); true when mutation_busy was
+// claimed for the caller. With `refused` before it, every stage of the row is read.
+bool guard_service_operation(Action action, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job, const PaneState& panes,
+                             const ThreadHandles& handles, Host& host);
+// The action row's refusal once its flag is claimed, on the workflow status: it releases the
+// claim; true when there was one.
+bool refused_once_claimed(Action action, const RuleView& view, ReviewWorkflow& workflow, FlagClaim& claim, Host& host);
 // The view of a submission on its way: the job on view leaves for the prior-result line.
 void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes);
 

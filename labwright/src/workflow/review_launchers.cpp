@@ -19,7 +19,7 @@ namespace lw {
 void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                      const PaneState& panes, Host& host) {
     if (refused(Action::StartCandidate, {connection, job, workflow, panes}, workflow, host)) return;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::StartCandidate, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Creating or recovering the bounded candidate lease…");
     CandidateInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
     host.start_worker([in]() mutable { candidate_worker(std::move(in)); });
@@ -29,7 +29,7 @@ void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, cons
                      const PaneState& panes, Host& host) {
     if (refused(Action::ProposeEdit, {connection, job, workflow, panes}, workflow, host)) return;
     const std::string& text = workflow.editor_input.text;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::ProposeEdit, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Proposing the visible single-file edit; awaiting bounded diff…");
     ProposeInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, text};
     host.start_worker([in]() mutable { propose_worker(std::move(in)); });
@@ -40,7 +40,7 @@ void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const T
     if (refused(Action::ApproveEdit, {connection, job, workflow, panes}, workflow, host)) return;
     std::string reviewer = std::string(utf8::trim_white_space(workflow.reviewer_input.text));
     std::string rationale = std::string(utf8::trim_white_space(workflow.rationale_input.text));
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::ApproveEdit, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Requesting a one-use grant for the displayed patch digest…");
     ApproveInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_proposal, std::move(reviewer),
                      std::move(rationale)};
@@ -49,7 +49,7 @@ void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const T
 
 void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
     if (refused(Action::RunFocused, {connection, job, workflow, panes}, workflow, host)) return;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::RunFocused, connection, workflow, job, panes, handles, host)) return;
     workflow.status = "Submitting the one-use approved focused check…";
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();
@@ -61,7 +61,7 @@ void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobW
 void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                      const PaneState& panes, Host& host) {
     if (refused(Action::CommitReviewed, {connection, job, workflow, panes}, workflow, host)) return;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::CommitReviewed, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Committing only the reviewed candidate file; source landing stays separate…");
     CommitInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *job.current_job_id, *workflow.current_candidate,
                     *workflow.current_proposal};
@@ -71,7 +71,7 @@ void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, cons
 void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
                       const PaneState& panes, Host& host) {
     if (refused(Action::RecoverWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::RecoverWorkflow, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Replaying only saved operation keys; no new candidate or grant requested…");
     RecoveryInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
     host.start_worker([in]() mutable { recovery_worker(std::move(in)); });
@@ -80,7 +80,7 @@ void recover_workflow(ThreadHandles& handles, ConnectionState& connection, Revie
 void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                      const PaneState& panes, Host& host) {
     if (refused(Action::RetireWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::RetireWorkflow, connection, workflow, job, panes, handles, host)) return;
     std::optional<WorkflowCache> confirmed;
     if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) confirmed = workflow.retirement_asked->record;
     workflow.retirement_asked.reset();

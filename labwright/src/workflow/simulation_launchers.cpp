@@ -18,6 +18,7 @@ void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& hand
     // Reading the plan changes nothing, so read-only inspection may do it too.
     auto claim = FlagClaim::claim(handles.mutation_busy);
     if (!claim) return refuse_until(workflow, host, "Another service/cache operation is in flight", MomentLine::Until::step_ends);
+    if (refused_once_claimed(Action::RefreshSimulationPlan, {connection, job, workflow, panes}, workflow, *claim, host)) return;
     progress(workflow, host, "Reading candidate simulation readiness from the service…");
     PlanInputs in{worker_link(handles, connection), *claim, workflow.current_candidate->candidate_id};
     host.start_worker([in]() mutable { plan_worker(std::move(in)); });
@@ -26,7 +27,7 @@ void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& hand
 void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
                            PaneState& panes, Host& host) {
     if (refused(Action::PrepareSimulation, {connection, job, workflow, panes}, workflow, host)) return;
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(Action::PrepareSimulation, connection, workflow, job, panes, handles, host)) return;
     workflow.status = "Submitting the explicit, cancellable simulation preparation job…";
     show_pending_submission(job, runs, workflow, panes);
     host.request_render();
@@ -42,7 +43,7 @@ void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow
     if (refused(approve, {connection, job, workflow, panes}, workflow, host)) return;
     std::string reviewer = std::string(utf8::trim_white_space(workflow.simulation_reviewer_input.text));
     std::string rationale = std::string(utf8::trim_white_space(workflow.simulation_rationale_input.text));
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(approve, connection, workflow, job, panes, handles, host)) return;
     const std::string plan_ref = *workflow.simulation_plan->plan_ref;
     progress(workflow, host, "Requesting an explicit one-use " + name + " grant for frozen plan " + display_value(plan_ref) + "…");
     SimulationApproveInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
@@ -55,7 +56,7 @@ void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatc
     const Action run = action == SimulationAction::CanonicalGate ? Action::RunCanonical : Action::RunPaired;
     if (refused(run, {connection, job, workflow, panes}, workflow, host)) return;
     const std::optional<SimulationApproval>& approval = approval_of(workflow, action);
-    if (!guard_service_operation(connection, workflow, handles, host)) return;
+    if (!guard_service_operation(run, connection, workflow, job, panes, handles, host)) return;
     const std::string plan_ref = *workflow.simulation_plan->plan_ref;
     workflow.status = "Submitting approved " + name + " against frozen plan " + display_value(plan_ref) + "…";
     SimulationRunInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,

@@ -185,6 +185,12 @@ void click_at(Window* w, QPoint at) {
     settle(w);
 }
 
+// A key pressed as the user presses it: sent to the window, which hands it to its focus
+// widget, and so to the router in that widget's context (with the palette open, its query's).
+void press(Window* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(w->windowHandle(), key, modifiers);
+}
+
 // Why a click sent to the window at the centre of the control would not reach it, or nothing.
 std::string unreachable(QWidget* w, QWidget* control) {
     if (!control->isVisibleTo(w)) return "not shown";
@@ -210,8 +216,8 @@ std::vector<std::string> header_faults(Window* w) {
     const HomeOverlay overlay = w->workbench().panes.overlay;
     std::vector<std::string> faults = menu_faults(w);
     if (overlay != HomeOverlay::None && w->workbench().panes.overlay == HomeOverlay::None) {
-        if (overlay == HomeOverlay::Palette) w->handle_keystroke("ctrl-k");
-        else w->handle_keystroke("g");
+        if (overlay == HomeOverlay::Palette) press(w, Qt::Key_K, Qt::ControlModifier);
+        else press(w, Qt::Key_G);
         settle(w);
     }
     return faults;
@@ -423,14 +429,14 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     ASSERT_EQ(w->size(), asked) << "after a live job arrived";
 
     if (c.row.mode == Mode::Compare) {
-        ASSERT_TRUE(w->handle_keystroke("3"));
+        press(w, Qt::Key_3);
         ASSERT_TRUE(QTest::qWaitFor([&] { return wb->scenes.scene_b.run_job_id.has_value(); }, 5000));
     } else if (c.row.mode == Mode::Live) {
-        ASSERT_TRUE(w->handle_keystroke("2"));
+        press(w, Qt::Key_2);
         ASSERT_EQ(wb->scenes.view_mode, Mode::Live);
     }
-    if (c.row.overlay == Overlay::Palette) w->handle_keystroke("ctrl-k");
-    if (c.row.overlay == Overlay::RunsSheet) w->handle_keystroke("g");
+    if (c.row.overlay == Overlay::Palette) press(w, Qt::Key_K, Qt::ControlModifier);
+    if (c.row.overlay == Overlay::RunsSheet) press(w, Qt::Key_G);
     wb->panes.pane = c.row.pane;
     settle(w);
 
@@ -462,7 +468,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             // and goes no further.
             QWidget* runs = find(w, "home-runs");
             const auto runs_place = [&] { return in_window(in_menu(w, runs) ? find(w, "home-header-more") : runs, w).center(); };
-            w->handle_keystroke("g");
+            press(w, Qt::Key_G);
             settle(w);
             const QWidget* sheet = find(w, "runs-sheet");
             ASSERT_TRUE(sheet && sheet->isVisible());
@@ -475,7 +481,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w));
 
             // With the palette open: the same; the press on Runs does not open the sheet.
-            w->handle_keystroke("ctrl-k");
+            press(w, Qt::Key_K, Qt::ControlModifier);
             settle(w);
             const QWidget* palette = find(w, "palette-overlay");
             ASSERT_TRUE(palette && palette->isVisible());
@@ -486,25 +492,25 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             EXPECT_FALSE(wb->panes.palette_open());
             EXPECT_FALSE(wb->panes.sheet_open());
             EXPECT_FALSE(find(w, "home-header-menu")->isVisibleTo(w));
-            w->handle_keystroke("g");
+            press(w, Qt::Key_G);
             settle(w);
 
             // A press outside the panel closes the overlay and does nothing else, under the layer
             // and in the band between the header and the layer alike.
             expect_closed_by_a_click_outside(w, *wb, outside_panel(w, find(w, "runs-sheet-panel")), "runs sheet");
             EXPECT_FALSE(sheet->isVisible());
-            w->handle_keystroke("ctrl-k");
+            press(w, Qt::Key_K, Qt::ControlModifier);
             settle(w);
             expect_closed_by_a_click_outside(w, *wb, outside_panel(w, find(w, "palette-panel")), "palette");
-            w->handle_keystroke("g");
+            press(w, Qt::Key_G);
             settle(w);
             expect_closed_by_a_click_outside(w, *wb, QPoint(w->width() / 2, 50), "runs sheet, below the header");
             // A press inside the panel leaves it open.
-            w->handle_keystroke("ctrl-k");
+            press(w, Qt::Key_K, Qt::ControlModifier);
             settle(w);
             click_at(w, in_window(find(w, "palette-panel"), w).topLeft() + QPoint(20, 60));
             EXPECT_TRUE(wb->panes.palette_open());
-            w->handle_keystroke("escape");
+            press(w, Qt::Key_Escape);
             settle(w);
             ASSERT_FALSE(wb->panes.palette_open());
             ASSERT_FALSE(wb->panes.sheet_open());
@@ -646,7 +652,8 @@ TEST(HeaderWidths, LiveClockWholeBeforeRunning) {
         const Instant now = SteadyClock::now();
         watch_live_job(wb->job.live_watch, live_id, JobPhase::Running, Ownership::Owned, now);
         push_live_event(wb->job.live_watch, live_id, 1, "accepted", 1.7e9, 1.7e9, now);
-        ASSERT_TRUE(w->handle_keystroke("2"));
+        press(w, Qt::Key_2);
+        ASSERT_EQ(wb->scenes.view_mode, Mode::Live);
         settle(w);
         const auto* clock = qobject_cast<QLabel*>(find(w, "live-clock"));
         ASSERT_TRUE(clock && clock->isVisibleTo(w));

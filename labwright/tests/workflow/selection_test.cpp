@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scene/scene_texts.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/click_listeners.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/launch.hpp"
@@ -256,12 +257,12 @@ TEST_F(Selection, SelectAttempt) {
 TEST_F(Selection, GuardServiceOperation) {
     auto ro = test::workbench_for(svc, true);
     ro->handles.mutation_busy->store(true);
-    EXPECT_FALSE(launch(guard_service_operation, *ro, host));
+    EXPECT_FALSE(launch(guard_service_operation, *ro, host, Action::StartCandidate));
     EXPECT_EQ(ro->connection.status_line, "Read-only inspection: service mutations are disabled");
-    EXPECT_TRUE(launch(guard_service_operation, *wb, host));
+    EXPECT_TRUE(launch(guard_service_operation, *wb, host, Action::StartCandidate));
     EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 1);
-    EXPECT_FALSE(launch(guard_service_operation, *wb, host));
+    EXPECT_FALSE(launch(guard_service_operation, *wb, host, Action::StartCandidate));
     EXPECT_EQ(wb->workflow.status, "Another service/cache operation is in flight");
     EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 2);

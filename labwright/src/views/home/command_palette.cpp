@@ -226,20 +226,28 @@ void CommandPaletteSection::choose(const std::string& key) {
             }
 }
 
+namespace {
+template <class... Body>
+struct Overloaded : Body... {
+    using Body::operator()...;
+};
+}  // namespace
+
 void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
     choosing_ = false;
     if (!context_.workbench.panes.palette_open()) return;  // closed meanwhile
-    if (item.action) {
-        context_.choose_palette_command();
-        // After the close has taken effect, so that an action that opens something finds the
-        // palette gone.
-        const Action action = *item.action;
-        QTimer::singleShot(0, this, [this, action] { context_.run_action(action); });
-    } else if (!item.job_id.empty()) {
-        context_.choose_run(item.job_id);
-    } else {
-        context_.choose_palette_arm(item.control, item.seed);
-    }
+    // One body per kind of item: a kind without one does not build.
+    std::visit(Overloaded{
+                   [this](const home::CommandChoice& command) {
+                       context_.choose_palette_command();
+                       // After the close has taken effect, so that an action that opens something
+                       // finds the palette gone.
+                       QTimer::singleShot(0, this, [this, action = command.action] { context_.run_action(action); });
+                   },
+                   [this](const home::RunChoice& run) { context_.choose_run(run.job_id); },
+                   [this](const home::ArmChoice& arm) { context_.choose_palette_arm(arm.control, arm.seed); },
+               },
+               item.choice);
 }
 
 void CommandPaletteSection::close_overlay_from_palette() {

@@ -26,33 +26,29 @@ namespace {
 
 constexpr const char* more_id = "home-header-more";
 
-// One right-end control: its element id, how it is made, how its model sets it, and the action
-// whose key its tooltip names beside its label (none where the control has no key or shows it
-// in its text).
-struct HeaderControlRow {
+// How one right-end control's widget is made and how its model sets it; its id and tooltip key
+// are its row in home_frame.hpp.
+struct HeaderControlWidget {
     HeaderControl value;
-    const char* id;
     kit::Chip* (*make)(QWidget* parent, const char* id);
     void (*apply)(kit::Chip* chip, const frame::ChipModel& model);
-    std::optional<Action> key_of = std::nullopt;
 };
 
 kit::Chip* plain_chip(QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id)); }
 void apply_chip(kit::Chip* chip, const frame::ChipModel& m) { chip->apply(m.label, m.active, m.muted); }
 
-constexpr std::array header_control_rows{
-    HeaderControlRow{HeaderControl::Search, element::palette_open,
-                     [](QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id), kit::Chip::Look::Field); },
-                     [](kit::Chip* chip, const frame::ChipModel& m) { chip->apply_field(m.label); }},
-    HeaderControlRow{HeaderControl::Runs, element::home_runs, plain_chip, apply_chip, Action::ShowRuns},
-    HeaderControlRow{HeaderControl::Details, element::home_open_inspector, plain_chip, apply_chip},
-    HeaderControlRow{HeaderControl::Connect, element::home_connect, plain_chip, apply_chip, Action::ConnectService},
-    HeaderControlRow{HeaderControl::Theme, element::theme_toggle,
-                     [](QWidget* parent, const char*) -> kit::Chip* { return new kit::ThemeToggle(parent); },
-                     [](kit::Chip* chip, const frame::ChipModel&) { static_cast<kit::ThemeToggle*>(chip)->apply(); },
-                     Action::ToggleTheme},
+constexpr std::array header_control_widgets{
+    HeaderControlWidget{HeaderControl::Search,
+                        [](QWidget* parent, const char* id) { return new kit::Chip(parent, QString::fromLatin1(id), kit::Chip::Look::Field); },
+                        [](kit::Chip* chip, const frame::ChipModel& m) { chip->apply_field(m.label); }},
+    HeaderControlWidget{HeaderControl::Runs, plain_chip, apply_chip},
+    HeaderControlWidget{HeaderControl::Details, plain_chip, apply_chip},
+    HeaderControlWidget{HeaderControl::Connect, plain_chip, apply_chip},
+    HeaderControlWidget{HeaderControl::Theme,
+                        [](QWidget* parent, const char*) -> kit::Chip* { return new kit::ThemeToggle(parent); },
+                        [](kit::Chip* chip, const frame::ChipModel&) { static_cast<kit::ThemeToggle*>(chip)->apply(); }},
 };
-static_assert(rows_in_enum_order<HeaderControl>(header_control_rows), "one row per header control, in header order");
+static_assert(rows_in_enum_order<HeaderControl>(header_control_widgets), "one widget row per header control, in header order");
 constexpr const char* brand_mark = "◇";
 constexpr int context_least = 80;  // the context line has this much or leaves the row
 
@@ -130,7 +126,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
     for (const HeaderControlRow& r : header_control_rows) {
         kit::Chip*& chip = controls_[static_cast<std::size_t>(r.value)];
-        chip = r.make(this, r.id);
+        chip = row_of(header_control_widgets, r.value).make(this, r.id);
         on_click(chip, context_, r.id);
     }
 
@@ -186,9 +182,9 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
 
     for (const HeaderControlRow& r : header_control_rows) {
         kit::Chip* chip = controls_[static_cast<std::size_t>(r.value)];
-        r.apply(chip, h.control(r.value));
+        row_of(header_control_widgets, r.value).apply(chip, h.control(r.value));
         // The key as the search field shows its own: "Runs  g".
-        if (r.key_of) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(key_hint(*r.key_of)));
+        if (r.tooltip_key) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(key_hint(*r.tooltip_key)));
     }
     more_->apply("⋯", menu_open(), false);
     fit();

@@ -28,14 +28,15 @@ HomeValues home_values(const ConnectionState& connection, const SceneStates& sce
 
 namespace {
 
-// A control's model; a control left out here does not build.
+// A control's label and state; a control left out here does not build. Its id is its row's.
 ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeValues& v) {
+    const char* id = row_of(header_control_rows, control).id;
     switch (control) {
-    case HeaderControl::Search: return {element::palette_open, "Search  " + key_hint(Action::OpenPalette), false, false};
-    case HeaderControl::Runs: return {element::home_runs, "Runs", wb.panes.sheet_open(), false};
-    case HeaderControl::Details: return {element::home_open_inspector, "Details", false, false};
-    case HeaderControl::Connect: return {element::home_connect, v.connected ? "Reconnect" : "Connect", false, false};
-    case HeaderControl::Theme: return {element::theme_toggle, {}, false, false};
+    case HeaderControl::Search: return {id, "Search  " + key_hint(element::action_named_by(element::palette_open)), false, false};
+    case HeaderControl::Runs: return {id, "Runs", wb.panes.sheet_open(), false};
+    case HeaderControl::Details: return {id, "Details", false, false};
+    case HeaderControl::Connect: return {id, v.connected ? "Reconnect" : "Connect", false, false};
+    case HeaderControl::Theme: return {id, {}, false, false};
     }
     return {};
 }

@@ -16,16 +16,58 @@
 #include "scene/clock.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/home/live_panel.hpp"
+#include "workflow/actions.hpp"
+#include "workflow/element_ids.hpp"
 #include "workflow/modes.hpp"
 
 namespace lw {
 
 // The controls at the header's right end, in header order; the ones that leave the row for the
-// menu go from the end. Each has its model in `HomeHeader::controls` (one case of a switch in
-// home_frame.cpp) and its row in views/home/home_bars.cpp (element id, make, apply), which the
-// bar's constructor, fitting, placing, menu and apply all walk.
+// menu go from the end. Each has its row below (its element id, and whether its tooltip names
+// the key of the action that id runs), its model in `HomeHeader::controls` (one case of a switch
+// in home_frame.cpp, which takes the id from the row) and its widget row in
+// views/home/home_bars.cpp (make, apply), which the bar's constructor, fitting, placing, menu and
+// apply all walk.
 enum class HeaderControl : std::uint8_t { Search, Runs, Details, Connect, Theme };
 inline constexpr std::size_t header_control_count = enum_count<HeaderControl>();
+
+struct HeaderControlRow {
+    // A control whose tooltip names a key runs an action: its id's (element_ids.hpp).
+    consteval HeaderControlRow(HeaderControl control, const char* element_id, bool key_in_tooltip)
+        : value(control), id(element_id) {
+        if (key_in_tooltip) tooltip_key = element::action_named_by(element_id);
+    }
+    HeaderControl value;
+    const char* id;
+    std::optional<Action> tooltip_key;  // the action whose key the tooltip names beside the label
+};
+
+// The search field shows its key in its text; Details has no key.
+inline constexpr std::array header_control_rows{
+    HeaderControlRow{HeaderControl::Search, element::palette_open, false},
+    HeaderControlRow{HeaderControl::Runs, element::home_runs, true},
+    HeaderControlRow{HeaderControl::Details, element::home_open_inspector, false},
+    HeaderControlRow{HeaderControl::Connect, element::home_connect, true},
+    HeaderControlRow{HeaderControl::Theme, element::theme_toggle, true},
+};
+static_assert(rows_in_enum_order<HeaderControl>(header_control_rows), "one row per header control, in header order");
+
+namespace detail {
+// The header's controls (the mode buttons, Stop and the right-end controls) each have an id of
+// their own: a control that copied another's would run its click and share its widget's name.
+consteval bool header_ids_distinct() {
+    std::array<std::string_view, mode_count + 1 + header_control_count> ids{};
+    std::size_t n = 0;
+    for (const ModeRow& row : mode_rows) ids[n++] = row.id;
+    ids[n++] = element::live_stop;
+    for (const HeaderControlRow& row : header_control_rows) ids[n++] = row.id;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (ids[i] == ids[j]) return false;
+    return true;
+}
+}  // namespace detail
+static_assert(detail::header_ids_distinct(), "each control of the header has an element id of its own");
 
 }  // namespace lw
 

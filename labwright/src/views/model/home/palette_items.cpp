@@ -32,42 +32,40 @@ std::vector<PaletteItem>& items_of(std::vector<PaletteGroup>& groups, PaletteGro
     return groups[static_cast<std::size_t>(group)].items;
 }
 
+// An item's key, from its choice: the kind, then what the choice names. An arm's position in the
+// list only keeps keys distinct; a choice finds the arm by control and seed.
+struct KeyOf {
+    std::size_t position = 0;
+    std::string operator()(const CommandChoice& c) const { return "command:" + std::string(action_name(c.action)); }
+    std::string operator()(const RunChoice& r) const { return "run:" + r.job_id; }
+    std::string operator()(const ArmChoice& a) const { return "arm:" + num::uint_text(position) + ":" + a.control + ":" + num::uint_text(a.seed); }
+};
+
+PaletteItem item_of(PaletteChoice choice, std::string label, std::vector<std::string> terms = {}, std::size_t position = 0) {
+    std::string key = std::visit(KeyOf{position}, choice);
+    return {std::move(key), std::move(label), std::move(terms), std::move(choice)};
+}
+
 }  // namespace
 
 std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs) {
     std::vector<PaletteGroup> groups;
     groups.reserve(group_rows.size());
     for (const GroupRow& row : group_rows) groups.push_back({row.value, row.name, {}});
-    for (const PaletteCommand& c : palette_commands()) {
-        PaletteItem item;
-        item.key = "command:" + std::string(action_name(c.action));
-        item.label = std::string(c.label);
-        item.action = c.action;
-        items_of(groups, c.group).push_back(std::move(item));
-    }
+    for (const PaletteCommand& c : palette_commands()) items_of(groups, c.group).push_back(item_of(CommandChoice{c.action}, std::string(c.label)));
     auto& run_items = items_of(groups, PaletteGroupIndex::Runs);
     run_items.reserve(runs.list.size());
-    for (const JobSummary& run : runs.list) {
-        PaletteItem item;
-        item.key = "run:" + run.id;
-        item.label = display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())) + " · " +
-                     std::string(job_state_name(run.state));
-        item.terms = {run.id, run.operation.text()};
-        item.job_id = run.id;
-        run_items.push_back(std::move(item));
-    }
+    for (const JobSummary& run : runs.list)
+        run_items.push_back(item_of(RunChoice{run.id},
+                                    display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())) + " · " +
+                                        std::string(job_state_name(run.state)),
+                                    {run.id, run.operation.text()}));
     auto& arms = items_of(groups, PaletteGroupIndex::Arms);
     arms.reserve(scenes.scene_a.arms.size());
     for (std::size_t i = 0; i < scenes.scene_a.arms.size(); ++i) {
         const SceneArm& arm = scenes.scene_a.arms[i];
-        PaletteItem item;
-        // The position only keeps keys distinct; a choice finds the arm by control and seed.
-        item.key = "arm:" + num::uint_text(i) + ":" + arm.control.text() + ":" + num::uint_text(arm.seed);
-        item.label = arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed);
-        item.terms = {arm.control.text()};
-        item.control = arm.control.text();
-        item.seed = arm.seed;
-        arms.push_back(std::move(item));
+        arms.push_back(item_of(ArmChoice{arm.control.text(), arm.seed}, arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed),
+                               {arm.control.text()}, i));
     }
     return groups;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/workbench.hpp"
@@ -18,14 +19,28 @@ namespace lw::home {
 
 using lw::PaletteGroupIndex;
 
+// What choosing an item does, one alternative per kind of item: run a command's action, open
+// a run found again by its job id, or show an arm found again by its control and seed.
+struct CommandChoice {
+    Action action;
+    bool operator==(const CommandChoice&) const = default;
+};
+struct RunChoice {
+    std::string job_id;
+    bool operator==(const RunChoice&) const = default;
+};
+struct ArmChoice {
+    std::string control;
+    std::uint32_t seed = 0;
+    bool operator==(const ArmChoice&) const = default;
+};
+using PaletteChoice = std::variant<CommandChoice, RunChoice, ArmChoice>;
+
 struct PaletteItem {
-    std::string key;                    // unique within the palette
+    std::string key;                    // unique within the palette: the choice's kind, then what it names
     std::string label;
     std::vector<std::string> terms;     // extra search terms
-    std::optional<Action> action;       // command items
-    std::string job_id;                 // Runs items
-    std::string control;                // Arms items
-    std::uint32_t seed = 0;             // Arms items
+    PaletteChoice choice;
     bool operator==(const PaletteItem&) const = default;
 };
 

@@ -78,7 +78,7 @@ ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool 
         m.title = run_label + " · " + caption.value_or(run_label);
     }
     if (!compare && ready_duration(s)) m.playback = s.playing ? "PLAYING" : "REPLAY PAUSED";
-    m.map_pose_missing = s.current_frame && s.current_frame->robot_pose && s.current_frame->robot_pose->frame != "map";
+    m.map_pose_missing = s.current_frame && s.current_frame->robot_pose && !s.current_frame->robot_pose->on_map();
 
     if (shows_view(s, side, connected, cursor)) {
         m.canvas = SceneCanvasInput{*s.current_frame, s.zoom, s.show_rays};

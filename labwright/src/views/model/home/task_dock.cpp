@@ -10,6 +10,10 @@
 
 namespace lw::home {
 
+namespace dock_fault {
+void pane_opener_without_label();  // not constexpr: reaching it stops the build
+}
+
 namespace {
 
 struct LaneRow {
@@ -26,25 +30,33 @@ constexpr std::array lane_rows{
 };
 static_assert(rows_in_enum_order<DockLane>(lane_rows), "lane_rows holds one row per lane, in lane order");
 
-// A lane's task button, in the order the lane shows them: a button of an action's row takes its
-// label (unless it gives its own) and its look from the row; a button that only opens a pane
-// gives its label and is never muted.
+// A lane's task button, in the order the lane shows them. Its click runs the action its id
+// names (element_ids.hpp); a button that looks by that action's row takes its label (unless it
+// gives its own) and its look from the row, and one that only opens a pane gives its label and
+// is never muted.
+enum class ButtonLook : std::uint8_t { ActionRow, PaneOpener };
+
 struct LaneButton {
+    consteval LaneButton(DockLane in, const char* element_id, ButtonLook button_look, const char* text = nullptr, bool also_read_only = false)
+        : lane(in), id(element_id), label(text), read_only_too(also_read_only) {
+        if (button_look == ButtonLook::ActionRow) action = element::action_named_by(element_id);
+        if (!label && !action) dock_fault::pane_opener_without_label();
+    }
     DockLane lane;
     const char* id;
-    std::optional<Action> action;
+    std::optional<Action> action;  // the action whose row gives its look
     const char* label = nullptr;
     bool read_only_too = false;  // shown in a read-only window as well
 };
 
 constexpr std::array lane_buttons{
-    LaneButton{DockLane::SlicePreflight, element::home_run_preflight, Action::SubmitPreflight},
-    LaneButton{DockLane::SlicePreflight, element::home_cancel_job, Action::CancelJob},
-    LaneButton{DockLane::ReviewedChange, element::home_start_candidate, Action::StartCandidate},
-    LaneButton{DockLane::ReviewedChange, element::home_open_editor, std::nullopt, "Open editor"},
-    LaneButton{DockLane::ReviewedChange, element::home_open_review, std::nullopt, "Review change ↗"},
-    LaneButton{DockLane::SimulationEvidence, element::home_open_plan, Action::RefreshSimulationPlan, "Inspect plan", true},
-    LaneButton{DockLane::SimulationEvidence, element::home_plan_view, std::nullopt, "Plan detail", true},
+    LaneButton{DockLane::SlicePreflight, element::home_run_preflight, ButtonLook::ActionRow},
+    LaneButton{DockLane::SlicePreflight, element::home_cancel_job, ButtonLook::ActionRow},
+    LaneButton{DockLane::ReviewedChange, element::home_start_candidate, ButtonLook::ActionRow},
+    LaneButton{DockLane::ReviewedChange, element::home_open_editor, ButtonLook::PaneOpener, "Open editor"},
+    LaneButton{DockLane::ReviewedChange, element::home_open_review, ButtonLook::PaneOpener, "Review change ↗"},
+    LaneButton{DockLane::SimulationEvidence, element::home_open_plan, ButtonLook::ActionRow, "Inspect plan", true},
+    LaneButton{DockLane::SimulationEvidence, element::home_plan_view, ButtonLook::PaneOpener, "Plan detail", true},
 };
 
 bool shows(const LaneButton& button, const ConnectionState& connection, DockLane lane) {

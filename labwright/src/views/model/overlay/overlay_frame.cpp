@@ -47,7 +47,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     m.more_history = {element::more_history, "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
     if (!wb.connection.read_only) m.detail_readonly = home::Chip{element::detail_readonly, "Open read-only inspector", false, false};
 
-    const bool demo = pane == Pane::DemoLog || pane == Pane::DemoDiff;
+    const bool demo = is_demo_pane(pane);
     m.demo_view = {element::demo_view, "Demo fixtures", demo, false};
     for (std::size_t i = 0; i < demo_fixtures.size(); ++i) m.demo_runs.push_back(demo_run_row(i, wb.panes.list_index));
     m.demo_diff = {element::diff, "Demo diff", pane == Pane::DemoDiff, false};

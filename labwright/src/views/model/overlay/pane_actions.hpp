@@ -1,6 +1,7 @@
 // The action rows between a pane's title and its body: which workflow buttons a pane shows,
-// in which order, and which are muted (each by its action row's rule). A muted button takes no click; every other one reaches
-// the launcher of the action of the same name, which checks again.
+// in which order, and which are muted (each by its action row's rule). Each button is named by
+// its element id alone, and the action is the one that id names (element_ids.hpp). A muted
+// button takes no click; every other one reaches that action's launcher, which checks again.
 #pragma once
 
 #include <vector>

@@ -14,7 +14,7 @@
 namespace lw {
 
 std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
-    if (panes.pane == Pane::DemoLog || panes.pane == Pane::DemoDiff) {
+    if (is_demo_pane(panes.pane)) {
         return "DEMO FIXTURE " + std::string(demo_fixture_at(panes.list_index).id) +
                " · cached data · unrelated to service jobs";
     }

@@ -24,7 +24,7 @@ TEST(Palette, GroupsWithoutServiceOrRun) {
     EXPECT_TRUE(groups[3].items.empty());
     EXPECT_TRUE(groups[4].items.empty());
     EXPECT_EQ(groups[2].items[2].label, "Runs");
-    EXPECT_EQ(groups[2].items[2].action, Action::ShowRuns);
+    EXPECT_EQ(groups[2].items[2].choice, home::PaletteChoice{home::CommandChoice{Action::ShowRuns}});
     EXPECT_EQ(home::filter_palette(groups, "").size(), 5u);
 }
 
@@ -35,7 +35,8 @@ TEST(Palette, CommandsAreTheListedRowsInTheirPlaces) {
     std::vector<std::string> commands;
     for (const auto& g : home::palette_groups(wb->scenes, wb->runs))
         for (const auto& i : g.items)
-            if (i.action) commands.push_back(g.name + "/" + i.label + " = " + std::string(action_name(*i.action)) + " " + i.key);
+            if (const auto* c = std::get_if<home::CommandChoice>(&i.choice))
+                commands.push_back(g.name + "/" + i.label + " = " + std::string(action_name(c->action)) + " " + i.key);
     const std::vector<std::string> expected = {
         "Modes/Replay = ModeReplay command:ModeReplay",
         "Modes/Live = ModeLive command:ModeLive",
@@ -62,12 +63,12 @@ TEST(Palette, RunAndArmItems) {
     const auto groups = home::palette_groups(wb->scenes, wb->runs);
     ASSERT_EQ(groups[3].items.size(), 2u);
     EXPECT_EQ(groups[3].items[0].label, "01234567 · Canonical gate · Canceled");
-    EXPECT_EQ(groups[3].items[0].job_id, "0123456789abcdef");
+    EXPECT_EQ(groups[3].items[0].choice, home::PaletteChoice{home::RunChoice{"0123456789abcdef"}});
     EXPECT_EQ(groups[3].items[0].terms, (std::vector<std::string>{"0123456789abcdef", "canonical_gate"}));
     EXPECT_EQ(groups[3].items[1].label, "01234567 · Focused check · Succeeded");
     EXPECT_EQ(groups[4].items[0].label, "Unchanged failing rerun · seed 4294967295");
     EXPECT_EQ(groups[4].items[1].label, "custom_arm · seed 3");
-    EXPECT_EQ(groups[4].items[1].control, "custom_arm");
+    EXPECT_EQ(groups[4].items[1].choice, (home::PaletteChoice{home::ArmChoice{"custom_arm", 3}}));
     EXPECT_NE(groups[3].items[0].key, groups[3].items[1].key);
 }
 

@@ -82,7 +82,7 @@ TEST(Sidebar, ArmCaptionsByRole) {
         const auto groups = home::palette_groups(wb->scenes, wb->runs);
         ASSERT_EQ(groups[4].items.size(), 1u);
         EXPECT_EQ(groups[4].items[0].label, c.palette) << c.control;
-        EXPECT_EQ(groups[4].items[0].control, c.control);
+        EXPECT_EQ(std::get<home::ArmChoice>(groups[4].items[0].choice).control, c.control);
     }
 }
 

@@ -14,7 +14,7 @@ void append_padded(std::string& out, std::uint64_t value, std::size_t digits) {
 }  // namespace
 
 const DemoFixture& demo_fixture_at(std::size_t list_index) {
-    return demo_fixtures[list_index < demo_last_index ? list_index : demo_last_index];
+    return demo_fixtures[demo_row_at(list_index)];
 }
 
 std::string sample_log_line(std::uint64_t n) {
