@@ -38,6 +38,8 @@ auto rows_of(const ConnectionState& connection, const PaneState& panes, const Bu
                             button(PaneButton{element::canonical_gate})});
             rows.push_back({button(PaneButton{element::paired_approve}),
                             button(PaneButton{element::paired_run})});
+            // The pane shows the simulation steps' refusals, so the way past one for good is here too.
+            rows.push_back({button(PaneButton{element::retire_workflow})});
         }
     } else if (pane == Pane::Recovery && !connection.read_only) {
         rows.push_back({button(PaneButton{element::new_attempt}),

@@ -111,6 +111,8 @@ TEST(ActionRules, EnabledButRefusedStatesAreTheKnownOnes) {
         "RetireWorkflow on REVIEW · exact candidate proposal: Wait for the active service job before retiring the saved change <- focused check running; focused check passed, another job running",
         "CommitReviewed on REVIEW · exact candidate proposal: Candidate, proposal and focused job are required <- focused check passed, its job not on view",
         "CommitReviewed on REVIEW · exact candidate proposal: Focused check must pass with applied mutation and verified cleanup before commit <- focused check passed, another job running",
+        "RetireWorkflow on SIMULATION PLAN · backend frozen bindings: Connect and review workspace identity before retiring a saved change <- not connected",
+        "RetireWorkflow on SIMULATION PLAN · backend frozen bindings: Wait for the active service job before retiring the saved change <- focused check running; focused check passed, another job running",
         "ApproveCanonical on SIMULATION PLAN · backend frozen bindings: Bounded simulation reviewer and rationale are required <- plan frozen, no simulation reviewer",
         "NewReviewedAttempt on RECOVERY · durable identities: Connect to review workspace identity first <- not connected",
         "RecoverWorkflow on RECOVERY · durable identities: Connect and review workspace identity before recovery <- not connected",

@@ -89,7 +89,7 @@ TEST(PaneActions, SimulationRows) {
     };
     const Case cases[] = {
         {"nothing", [](Workbench&) {},
-         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"frozen without reference",
          [](Workbench& wb) {
              wb.workflow.current_candidate = Candidate{};
@@ -98,39 +98,39 @@ TEST(PaneActions, SimulationRows) {
              wb.workflow.canonical_gate_ok = true;
              wb.workflow.paired_approval = grant(true);
          },
-         "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"frozen with a blocker",
          [](Workbench& wb) {
              wb.workflow.current_candidate = Candidate{};
              wb.workflow.simulation_plan = plan("frozen", {"b"}, "ref");
          },
-         "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"preparing with a commit",
          [](Workbench& wb) {
              wb.workflow.simulation_plan = plan("preparing", {}, std::nullopt);
              wb.workflow.current_commit = CandidateCommit{};
          },
-         "simulation-plan~ simulation-prepare canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"preparing without a commit", [](Workbench& wb) { wb.workflow.simulation_plan = plan("preparing", {}, std::nullopt); },
-         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"unprepared with a commit and a blocker",
          [](Workbench& wb) {
              wb.workflow.simulation_plan = plan("unprepared", {"x"}, std::nullopt);
              wb.workflow.current_commit = CandidateCommit{};
          },
-         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"grant without a frozen plan",
          [](Workbench& wb) {
              wb.workflow.simulation_plan = plan("unprepared", {}, "ref");
              wb.workflow.canonical_approval = grant(true);
          },
-         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare~ canonical-approve~ canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"frozen, grant unavailable",
          [](Workbench& wb) {
              wb.workflow.simulation_plan = plan("frozen", {}, "ref");
              wb.workflow.canonical_approval = grant(false);
          },
-         "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
         {"everything granted",
          [](Workbench& wb) {
              wb.workflow.current_candidate = Candidate{};
@@ -140,13 +140,13 @@ TEST(PaneActions, SimulationRows) {
              wb.workflow.canonical_gate_ok = true;
              wb.workflow.paired_approval = grant(true);
          },
-         "simulation-plan simulation-prepare~ canonical-approve canonical-gate | paired-approve paired-run"},
+         "simulation-plan simulation-prepare~ canonical-approve canonical-gate | paired-approve paired-run | retire-workflow"},
         {"paired approval without the gate",
          [](Workbench& wb) {
              wb.workflow.simulation_plan = plan("frozen", {}, "ref");
              wb.workflow.paired_approval = grant(true);
          },
-         "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~"},
+         "simulation-plan~ simulation-prepare~ canonical-approve canonical-gate~ | paired-approve~ paired-run~ | retire-workflow"},
     };
     for (const auto& c : cases) {
         Workbench wb;
@@ -160,11 +160,12 @@ TEST(PaneActions, SimulationLabels) {
     Workbench wb;
     wb.panes.pane = Pane::SimulationPlan;
     const auto rows = pane_action_rows(wb.connection, job_on_view(false), wb.workflow, wb.panes);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     const char* labels[] = {"Refresh plan", "Prepare simulation", "Approve canonical", "Run canonical"};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rows[0][i].label, labels[i]);
     EXPECT_EQ(rows[1][0].label, "Approve paired run");
     EXPECT_EQ(rows[1][1].label, "Run paired simulation");
+    EXPECT_EQ(rows[2][0].label, "Retire saved change");
 }
 
 TEST(PaneActions, ReadOnlyWindowShowsOnlyRefreshPlan) {
