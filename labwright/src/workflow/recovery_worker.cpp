@@ -7,6 +7,7 @@
 #include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
+#include "workflow/retire_worker.hpp"
 #include "workflow/simulation_workers.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
@@ -66,6 +67,8 @@ struct Replay {
     std::optional<Proposal> proposal;
     std::optional<Approval> approval;
     std::optional<std::string> focused_job_id;
+    // The service refused a replayed keyed request for good: sending it again cannot lead on.
+    bool refused_for_good = false;
 
     // The answer of a stage that ran, none for a skipped one.
     template <class Answer>
@@ -74,7 +77,10 @@ struct Replay {
         for (const Need& need : stage.needs)
             if (!need.held) return step_refusal(need.missing);
         auto answer = send_and_store(*file, *stage.key, stage.sends, stage.compares_and_stores);
-        if (!answer) return std::move(answer).error();
+        if (!answer) {
+            refused_for_good = answer.error().service && !answer.error().service->retryable;
+            return std::move(answer).error();
+        }
         return std::optional<Answer>(std::move(answer).value());
     }
 
@@ -355,8 +361,14 @@ void recovery_worker(RecoveryInputs in) {
         return;
     }
     if (!in.link.current()) return in.mutation_busy.release();
-    if (!stages)
-        in.link.post(msg::WorkflowStatus{blocked_text(stages.error(), replay.file.has_value())});
+    if (!stages) {
+        std::string text = blocked_text(stages.error(), replay.file.has_value());
+        // A replayed step refused for good is left by retiring the change, where nothing of it
+        // awaits a recovery that would refuse the retirement.
+        if (replay.refused_for_good && !unresolved_job_step(*replay.cache))
+            text += "; Retire saved change keeps them aside before a fresh candidate";
+        in.link.post(msg::WorkflowStatus{std::move(text)});
+    }
     else
         in.link.post(msg::WorkflowStatus{
             "Saved workflow stages recovered. Review visible identities and grant availability before a new action."});

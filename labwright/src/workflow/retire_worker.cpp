@@ -65,10 +65,9 @@ Result<Ending> retire_steps(const ServiceClient& client, const std::optional<Wor
     auto file = open_stored_workflow_cache("no saved change to retire; Create candidate starts a new one");
     if (!file) return std::move(file).error();
     const WorkflowCache& cache = *file->record;
-    for (const JobStep& step : job_steps(cache))
-        if (step.key && !step.job_id)
-            return step_refusal(std::string("acknowledgment unresolved for the saved ") + step.name +
-                                " key: recover it first (Recovery → Recover saved keys)");
+    if (auto step = unresolved_job_step(cache))
+        return step_refusal("acknowledgment unresolved for the saved " + *step +
+                            " key: recover it first (Recovery → Recover saved keys)");
     bool finished = false;
     for (const JobStep& step : job_steps(cache)) {
         if (!step.job_id) continue;
@@ -94,6 +93,12 @@ std::string confirmation_text(const WorkflowCache& cache) {
 }
 
 }  // namespace
+
+std::optional<std::string> unresolved_job_step(const WorkflowCache& cache) {
+    for (const JobStep& step : job_steps(cache))
+        if (step.key && !step.job_id) return std::string(step.name);
+    return std::nullopt;
+}
 
 bool change_finished(const ServiceClient& client, const WorkflowCache& cache) {
     if (!cache.paired.job_id) return false;

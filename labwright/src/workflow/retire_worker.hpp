@@ -28,6 +28,10 @@ struct RetireInputs {
 // service reads it now. A record without that job, or a read that fails, is not finished.
 bool change_finished(const ServiceClient& client, const WorkflowCache& cache);
 
+// The step whose saved job key has no job yet ("focused check", …): an acknowledgment only a
+// recovery resolves, which refuses the retirement. None when every job key has its job.
+std::optional<std::string> unresolved_job_step(const WorkflowCache& cache);
+
 // "Saved change retired to {kept file name}; Create candidate starts a new change".
 std::string retired_text(const std::string& kept_path);
 

@@ -285,6 +285,75 @@ INSTANTIATE_TEST_SUITE_P(
                     "Retire saved change keeps them aside before a fresh candidate"}),
     [](const auto& info) { return info.param.name; });
 
+// Recover on a replayed step the service refuses: for good, its text names the retirement,
+// which then works; a refusal for now (sending again may answer), or one that leaves a job key
+// without its job (which the retirement refuses until a recovery resolves it), keeps the text.
+struct ReplayRefusalCase {
+    std::string name;
+    std::string saved_through;
+    std::function<void(WorkflowCache&)> unanswered;  // what the saved record lacks of the step's answer
+    std::string operation;
+    std::string key;  // the saved key the replay sends again
+    Reply refusal;
+    std::string status;
+    std::string retire_press;  // the first line the retirement posts then
+};
+
+void PrintTo(const ReplayRefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class ReplayRefused : public Retire, public ::testing::WithParamInterface<ReplayRefusalCase> {};
+
+TEST_P(ReplayRefused, RecoverNamesTheRetirementOnlyWhereItLeadsOn) {
+    const ReplayRefusalCase& c = GetParam();
+    WorkflowCache saved = *saved_through(c.saved_through);
+    c.unanswered(saved);
+    world.save_workflow(saved);
+    world.svc.answer(c.operation, c.refusal);
+    run("recover");
+    const auto lines = handles.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "WorkflowStatus: Saved workflow recovery blocked or uncertain: " + c.status);
+    EXPECT_EQ(world.keys_of(c.operation), std::vector<std::string>{c.key});
+    EXPECT_EQ(world.workflow(), saved);
+    if (c.retire_press.starts_with("RetirementAsked: ")) {
+        retire_confirmed(saved);
+        expect_new_change(fixture_workspace());
+    } else {
+        EXPECT_EQ(retire(std::nullopt), std::vector<std::string>{c.retire_press});
+        EXPECT_EQ(world.workflow(), saved);
+    }
+}
+
+const auto no_proposal = [](WorkflowCache& c) {
+    c.proposal_id.reset();
+    c.patch_sha256.reset();
+};
+const auto no_approval = [](WorkflowCache& c) { c.approval_ref.reset(); };
+const auto no_focused_job = [](WorkflowCache& c) { c.job_id.reset(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, ReplayRefused,
+    ::testing::Values(
+        ReplayRefusalCase{"invalid_edit", "approve", no_proposal, "candidate.propose", "proposal-saved",
+                          Reply::refuse("invalid_edit", "edit outside the declared file"),
+                          "invalid_edit: edit outside the declared file; original keys retained; Retire saved change "
+                          "keeps them aside before a fresh candidate",
+                          "RetirementAsked: "},
+        ReplayRefusalCase{"reviewer_not_authorized", "focused", no_approval, "candidate.approve", "approval-saved",
+                          Reply::refuse("reviewer_not_authorized", "alice may not approve"),
+                          "reviewer_not_authorized: alice may not approve; original keys retained; Retire saved change "
+                          "keeps them aside before a fresh candidate",
+                          "RetirementAsked: "},
+        ReplayRefusalCase{"for_now", "approve", no_proposal, "candidate.propose", "proposal-saved",
+                          Reply::refuse("busy", "try later", true), "busy: try later; original keys retained",
+                          "RetirementAsked: "},
+        ReplayRefusalCase{"job_key_without_job", "commit", no_focused_job, "job.submit/focused_check", "focused-saved",
+                          Reply::refuse("invalid_request", "approval no longer valid"),
+                          "invalid_request: approval no longer valid; original keys retained",
+                          "WorkflowStatus: Saved change retirement blocked: acknowledgment unresolved for the saved "
+                          "focused check key: recover it first (Recovery → Recover saved keys)"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
     WorkflowCache unresolved = *saved_through("focused");
     unresolved.submit_key = "focused-saved";  // sent, answer lost
