@@ -8,6 +8,7 @@
 
 #include "views/kit/look.hpp"
 #include "views/kit/paint_box.hpp"
+#include "views/kit/text_bounds.hpp"
 #include "views/kit/text_width.hpp"
 
 namespace lw::kit {
@@ -122,7 +123,7 @@ void Chip::update_tip() {
     QString plain = text();
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     const QString tip = shown_text() == text() ? tip_ : plain;
-    if (toolTip() != tip) setToolTip(tip);
+    set_plain_tip(this, tip);
 }
 
 void Chip::paintEvent(QPaintEvent*) {

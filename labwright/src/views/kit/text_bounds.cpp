@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
@@ -135,6 +136,11 @@ QSize tip_room(const QWidget* widget) {
     const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
     return area * 3 / 4;
+}
+
+void set_plain_tip(QWidget* widget, const QString& tip) {
+    const QString given = Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
+    if (widget->toolTip() != given) widget->setToolTip(given);
 }
 
 }  // namespace lw::kit

@@ -35,6 +35,11 @@ std::string left_out_note(std::size_t characters);
 // (left_out_note). Only the head is measured.
 QString bounded_tip(std::string_view shown, const QFont& font, QSize room);
 
+// Sets `widget`'s tooltip to `tip` shown as the plain text it is. Qt draws a tooltip as rich
+// text when it looks like markup, so a service text such as "<img src=…>" would be drawn as an
+// image; such a tip is handed over escaped instead.
+void set_plain_tip(QWidget* widget, const QString& tip);
+
 // The room a tooltip of `widget` has: three quarters of its screen's available area.
 QSize tip_room(const QWidget* widget);
 

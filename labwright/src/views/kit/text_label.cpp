@@ -164,7 +164,7 @@ void TextLabel::update_tip() {
         tip_ = bounded_tip(tip_source_, QToolTip::font(), tip_room(this));
         tip_made_ = true;
     }
-    if (toolTip() != tip_) setToolTip(tip_);
+    set_plain_tip(this, tip_);
 }
 
 // The line sits on the baseline of the label's own font. Qt's text drawing centres the line's

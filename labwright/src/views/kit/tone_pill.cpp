@@ -8,6 +8,7 @@
 #include "core/visible_text.hpp"
 #include "views/kit/look.hpp"
 #include "views/kit/paint_box.hpp"
+#include "views/kit/text_bounds.hpp"
 
 namespace lw::kit {
 
@@ -98,7 +99,7 @@ void TonePill::fit_text() {
         isVisible() ? cut_right(fontMetrics(), full_, full_width_.exact(font(), full_), contentsRect().width()) : full_;
     if (text() != shown) setText(shown);
     const QString tip = shown == full_ ? QString() : full_;
-    if (toolTip() != tip) setToolTip(tip);
+    set_plain_tip(this, tip);
 }
 
 }  // namespace lw::kit

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "views/kit/text_bounds.hpp"
 #include "views/overlay/overlay_bars.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/text_width.hpp"
@@ -25,7 +26,7 @@ void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width
     const std::string label = shown == full ? chip.label : shown.toStdString();
     widget->apply(label, chip.active, chip.muted);
     const QString tip = shown == full ? QString() : full;
-    if (widget->toolTip() != tip) widget->setToolTip(tip);
+    kit::set_plain_tip(widget, tip);
 }
 
 OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context) : QWidget(parent) {

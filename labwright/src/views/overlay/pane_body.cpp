@@ -3,6 +3,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "views/kit/text_bounds.hpp"
 #include "views/kit/text_width.hpp"
 
 namespace lw {
@@ -39,7 +40,7 @@ protected:
             option.text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         }
         const QString tip = cut ? whole : QString();
-        if (toolTip() != tip) setToolTip(tip);
+        kit::set_plain_tip(this, tip);
         painter.drawControl(QStyle::CE_PushButton, option);
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/text_bounds.hpp"
 
 namespace lw {
 namespace {
@@ -191,7 +192,7 @@ void SegmentLabel::resizeEvent(QResizeEvent* event) {
 
 void SegmentLabel::update_tooltip() {
     const QString tip = sizeHint().width() > width() ? shown_ : QString();
-    if (toolTip() != tip) setToolTip(tip);
+    kit::set_plain_tip(this, tip);
 }
 
 void SegmentLabel::paintEvent(QPaintEvent*) {
