@@ -88,6 +88,7 @@ public:
     consteval Words(const char (&literal)[N]) : text_(literal, N - 1) {}  // NOLINT: the program's words
     consteval explicit Words(std::string_view constant) : text_(constant) {}
     constexpr std::string_view view() const { return text_; }
+    friend constexpr bool operator==(Words a, std::string_view b) { return a.text_ == b; }
 
 private:
     std::string_view text_;
