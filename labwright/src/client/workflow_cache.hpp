@@ -85,7 +85,8 @@ std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const st
 // already kept for the key stays.
 void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal);
 
-// The JSON text form: compact objects with every member present, absent ones as null.
+// The JSON text form: compact objects with every member present, absent ones as null, but for
+// refused_keys, which is written only when it holds a refusal.
 Result<std::string> write_workflow_cache_json(const WorkflowCache& cache);
 Result<WorkflowCache> read_workflow_cache_json(std::string_view text);
 

@@ -97,8 +97,8 @@ struct Replay {
         return std::optional<Answer>(std::move(answer).value());
     }
 
-    // Saves the refusal as the job key's answer, written ahead like every answer; a failed save
-    // leaves the record (and the text) as they were, so the key stays pending.
+    // Saves the refusal as the job key's answer, before it is shown, like every answer. A failed
+    // save is the replay's failure and leaves the record as it was: the key stays pending.
     Result<void> keep_refusal(const std::string& key, const ServiceError& refusal) {
         const WorkflowCache before = *cache;
         keep_job_key_refusal(*cache, key, refusal);
