@@ -87,16 +87,21 @@ std::size_t shown_width(std::string_view displayed) {
     return utf8::char_count(displayed) - marks;
 }
 
-std::size_t widest_line_index(const std::vector<std::string>& lines) {
+namespace {
+const std::string& line_bytes(const std::string& line) { return line; }
+const std::string& line_bytes(const Shown& line) { return line.str(); }
+
+template <class Line>
+std::size_t widest_index(const std::vector<Line>& lines) {
     std::size_t best = 0;
     std::size_t best_count = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // A line with no more bytes than the best one's characters cannot have more characters.
-        if (i > 0 && lines[i].size() < best_count) continue;
+        if (i > 0 && line_bytes(lines[i]).size() < best_count) continue;
         // Most lines are ASCII: their characters are their bytes, with nothing to decode.
-        const bool ascii = std::all_of(lines[i].begin(), lines[i].end(),
+        const bool ascii = std::all_of(line_bytes(lines[i]).begin(), line_bytes(lines[i]).end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        const std::size_t count = ascii ? lines[i].size() : utf8::char_count(lines[i]);
+        const std::size_t count = ascii ? line_bytes(lines[i]).size() : utf8::char_count(line_bytes(lines[i]));
         if (i == 0 || count >= best_count) {
             best = i;
             best_count = count;
@@ -104,5 +109,9 @@ std::size_t widest_line_index(const std::vector<std::string>& lines) {
     }
     return best;
 }
+}  // namespace
+
+std::size_t widest_line_index(const std::vector<std::string>& lines) { return widest_index(lines); }
+std::size_t widest_line_index(const std::vector<Shown>& lines) { return widest_index(lines); }
 
 }  // namespace lw

@@ -47,5 +47,6 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
 // The index of the line with the most characters (code points); the last one on a tie; 0 for
 // no lines. The list measures its content width on this one line only.
 std::size_t widest_line_index(const std::vector<std::string>& lines);
+std::size_t widest_line_index(const std::vector<Shown>& lines);
 
 }  // namespace lw

@@ -1,6 +1,9 @@
 #include "protocol/display_text.hpp"
 
+#include "protocol/number_text.hpp"
+
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include <unicode/uchar.h>
@@ -223,6 +226,34 @@ void close_isolates_per_row(std::vector<std::string>& rows) {
 }
 
 Shown shown_from_step(std::string text) { return Shown(std::move(text), 0); }
+
+std::ostream& operator<<(std::ostream& out, const Shown& text) { return out << text.str(); }
+
+Shown unchecked_shown(std::string_view text) { return Shown(std::string(text), 0); }
+
+Shown shown_int(std::int64_t value) { return shown_from_step(num::int_text(value)); }
+Shown shown_uint(std::uint64_t value) { return shown_from_step(num::uint_text(value)); }
+Shown shown_fixed(double value, int decimals) { return shown_from_step(num::fixed_text(value, decimals)); }
+Shown shown_float(double value) { return shown_from_step(num::float_text(value)); }
+
+Shown join_shown(const std::vector<Shown>& parts, const Shown& separator) {
+    Shown out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+Shown cut_shown(const Shown& shown, std::size_t max_chars) { return shown_from_step(cut_shown(shown.str(), max_chars)); }
+
+void close_isolates_per_row(std::vector<Shown>& rows) {
+    std::vector<std::string> texts;
+    texts.reserve(rows.size());
+    for (const Shown& row : rows) texts.push_back(row.str());
+    close_isolates_per_row(texts);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = shown_from_step(std::move(texts[i]));
+}
 
 Shown display_value(std::string_view value) {
     return shown_from_step(display(value, TextShape::OneLine, Wrap::FirstStrong, Isolates::Marked, true));

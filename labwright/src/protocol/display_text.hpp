@@ -6,9 +6,11 @@
 // these. It lives this low because the scene's own status lines are composed below the core.
 #pragma once
 
+#include <compare>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -77,19 +79,38 @@ template <class T>
 inline constexpr bool text_is_displayed_already = false;
 }  // namespace display_fault
 
+// The program's own words: a string literal, or a constant made of one (an entry of a table
+// of words), never a string made at run time. Its constructors run at compile time only, so a
+// service's or a cache file's string cannot become one.
+class Words {
+public:
+    template <std::size_t N>
+    consteval Words(const char (&literal)[N]) : text_(literal, N - 1) {}  // NOLINT: the program's words
+    consteval explicit Words(std::string_view constant) : text_(constant) {}
+    constexpr std::string_view view() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 // A text ready to be shown: what the display step below gives, the program's own words written
-// in its source (a literal, the only text it is made from directly) and the lines composed of
-// them. Text from the service or a cache file is a plain string: it becomes shown text only
-// through the step, once, and the step refuses a text that is shown already.
+// in its source (a literal or Words, the only texts it is made from directly), the numbers the
+// program formats, and the lines composed of them. Text from the service or a cache file is a
+// plain string: it becomes shown text only through the step, once, and the step refuses a text
+// that is shown already.
 class Shown {
 public:
     Shown() = default;
     template <std::size_t N>
     Shown(const char (&literal)[N]) : text_(literal, N - 1) {}  // NOLINT: the program's words
+    template <std::size_t N>
+    Shown(char (&)[N]) = delete;  // a buffer filled at run time is no literal
+    Shown(Words words) : text_(words.view()) {}  // NOLINT: the program's words
 
     // Any other string (the service's, a cache file's) is made shown only by the step.
     template <class T>
-        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T>)
+        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T> &&
+                 !std::same_as<T, Words>)
     explicit Shown(const T&) {
         static_assert(display_fault::service_text_is_not_displayed<T>,
                       "text from the service or a cache file is shown only through display_value or display_text");
@@ -97,6 +118,10 @@ public:
 
     const std::string& str() const { return text_; }
     bool empty() const { return text_.empty(); }
+    std::size_t size() const { return text_.size(); }
+    // A piece of a shown text (a wrapped row, a cut) is still shown text; a caller cuts between
+    // whole markers and closes the isolates it cuts (cut_shown, close_isolates_per_row).
+    Shown piece(std::size_t at, std::size_t length = std::string::npos) const { return Shown(text_.substr(at, length), 0); }
     // The lines not yet composed of shown text take it as a plain string.
     operator std::string() const { return text_; }
 
@@ -117,12 +142,34 @@ public:
     friend bool operator==(const Shown& a, std::string_view b) { return a.text_ == b; }
     template <std::size_t N>
     friend bool operator==(const Shown& a, const char (&literal)[N]) { return a.text_ == std::string_view(literal, N - 1); }
+    friend auto operator<=>(const Shown& a, const Shown& b) { return a.text_ <=> b.text_; }
+    // For test failures.
+    friend std::ostream& operator<<(std::ostream& out, const Shown& text);
 
 private:
     friend Shown shown_from_step(std::string text);
+    friend Shown unchecked_shown(std::string_view text);
     explicit Shown(std::string text, int) : text_(std::move(text)) {}
     std::string text_;
 };
+
+// Numbers as the program writes them (locale-independent, number_text.hpp): shown as they are.
+Shown shown_int(std::int64_t value);
+Shown shown_uint(std::uint64_t value);
+Shown shown_fixed(double value, int decimals);
+Shown shown_float(double value);
+
+// The parts with `separator` between each two.
+Shown join_shown(const std::vector<Shown>& parts, const Shown& separator);
+
+// TRANSITION ONLY (goes when every caller gives Shown): a string taken as shown unchecked.
+[[deprecated("a plain string taken as shown text unchecked")]] Shown unchecked_shown(std::string_view text);
+
+// A plain string (the service's, a cache file's, or one composed of them) where shown text is
+// asked for: a widget's setters name the fault for such a text instead of taking it.
+template <class T>
+concept RawText = std::convertible_to<const T&, std::string_view> && !std::is_array_v<T> &&
+                  !std::same_as<T, Shown> && !std::same_as<T, Words>;
 
 // The step for a value the program places inside a line of its own words (a status line, a
 // table cell): every hidden character, tab, line break and isolate of the value shows as its
@@ -178,10 +225,13 @@ std::string screen_text(std::string_view text, TextShape shape = TextShape::OneL
 // each isolate still open where it is cut is closed before the "…", so that a cut makes no
 // marker appear and leaves no isolate open. A text that fits is returned whole.
 std::string cut_shown(std::string_view shown, std::size_t max_chars);
+Shown cut_shown(const Shown& shown, std::size_t max_chars);
 
 // Rows that a shown line was wrapped into: each row closes the isolates still open at its end
 // and opens them again at the start of the next, so a value wrapped across rows stays isolated
 // in each and no row leaves an isolate open.
 void close_isolates_per_row(std::vector<std::string>& rows);
+// The same for rows cut from shown text (Shown::piece).
+void close_isolates_per_row(std::vector<Shown>& rows);
 
 }  // namespace lw

@@ -27,7 +27,7 @@ Chip::Chip(QWidget* parent, const QString& id, Look look) : QPushButton(parent),
     setFont(f);
 }
 
-void Chip::apply(std::string_view label, bool active, bool muted) {
+void Chip::apply(const Shown& label, bool active, bool muted) {
     set_button_text(this, label);
     set_enabled(this, !muted);
     mark_active(this, active);
@@ -36,7 +36,7 @@ void Chip::apply(std::string_view label, bool active, bool muted) {
                 muted ? Slot::MutedText : (active ? Slot::ActiveChipText : Slot::ChipText));
 }
 
-void Chip::apply_field(std::string_view label) {
+void Chip::apply_field(const Shown& label) {
     set_button_text(this, label);
     set_colours(Slot::PanelBackground, Slot::SecondaryText);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/theme.hpp"
+#include "views/kit/look.hpp"
 #include "views/kit/text_width.hpp"
 
 namespace lw::kit {
@@ -27,9 +28,17 @@ class Chip : public QPushButton {
 public:
     enum class Look : std::uint8_t { Chip, Field };
     Chip(QWidget* parent, const QString& id, Look look = Look::Chip);
-    void apply(std::string_view label, bool active, bool muted);
+    void apply(const Shown& label, bool active, bool muted);
     // The field look's colours; never muted.
-    void apply_field(std::string_view label);
+    void apply_field(const Shown& label);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    template <RawText T>
+    LW_RAW_TEXT void apply(const T& label, bool active, bool muted) { apply(unchecked_shown(label), active, muted); }
+    template <RawText T>
+    LW_RAW_TEXT void apply_field(const T& label) { apply_field(unchecked_shown(label)); }
+#pragma GCC diagnostic pop
+
     void set_elide(bool elide);
     // A tooltip of its own, shown while the label is whole (a cut label's tip is the label).
     void set_tip(const QString& tip);

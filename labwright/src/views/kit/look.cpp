@@ -20,20 +20,21 @@ QString css(Slot slot) {
     return out;
 }
 
-QString qstr(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qid(std::string_view id) { return QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())); }
+QString qstr(const Shown& text) { return qid(text.str()); }
 
-QString button_text(std::string_view text) {
-    QString out = qstr(screen_text(text));
+QString button_text(const Shown& text) {
+    QString out = qid(screen_text(text.str()));
     out.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return out;
 }
 
-void set_text(QLabel* label, std::string_view text) {
-    const QString value = qstr(screen_text(text, TextShape::Paragraph));
+void set_text(QLabel* label, const Shown& text) {
+    const QString value = qid(screen_text(text.str(), TextShape::Paragraph));
     if (label->text() != value) label->setText(value);
 }
 
-void set_button_text(QPushButton* button, std::string_view text) {
+void set_button_text(QPushButton* button, const Shown& text) {
     const QString value = button_text(text);
     if (button->text() != value) button->setText(value);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/theme.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw::kit {
 
@@ -28,16 +29,34 @@ QColor colour(Slot slot);
 // "#rrggbb" of the slot in the current palette, for style sheets.
 QString css(Slot slot);
 
-QString qstr(std::string_view text);
+// Shown text for a widget or a Qt model. An element id, an object name or a property that is
+// never shown goes through qid.
+QString qstr(const Shown& text);
+QString qid(std::string_view id);
 // A label for a button, through the widgets' one-line check (screen_text):
 // "&" doubled, so that it shows instead of marking a mnemonic.
-QString button_text(std::string_view text);
+QString button_text(const Shown& text);
 
 // Compare-then-set helpers. set_text passes the text through the widgets' check (screen_text)
 // as a paragraph (its line feeds stay), so no control, override or open isolate reaches a
 // label whatever the caller forgot.
-void set_text(QLabel* label, std::string_view text);
-void set_button_text(QPushButton* button, std::string_view text);
+void set_text(QLabel* label, const Shown& text);
+void set_button_text(QPushButton* button, const Shown& text);
+
+// TRANSITION ONLY: plain strings, taken unchecked, warned of.
+#define LW_RAW_TEXT [[deprecated("text reaches a widget only as Shown: through display_value or display_text, or the program's words")]]
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+template <RawText T>
+LW_RAW_TEXT QString qstr(const T& text) { return qstr(unchecked_shown(text)); }
+template <RawText T>
+LW_RAW_TEXT QString button_text(const T& text) { return button_text(unchecked_shown(text)); }
+template <RawText T>
+LW_RAW_TEXT void set_text(QLabel* label, const T& text) { set_text(label, unchecked_shown(text)); }
+template <RawText T>
+LW_RAW_TEXT void set_button_text(QPushButton* button, const T& text) { set_button_text(button, unchecked_shown(text)); }
+#pragma GCC diagnostic pop
+
 void set_style(QWidget* widget, const QString& style_sheet);
 void set_visible(QWidget* widget, bool visible);
 void set_enabled(QWidget* widget, bool enabled);

@@ -9,6 +9,6 @@ SectionHeader::SectionHeader(QWidget* parent, const QString& id) : TextLabel(par
     setContentsMargins(8, 12, 8, 4);
 }
 
-void SectionHeader::apply(std::string_view text, Slot colour) { TextLabel::apply(text, colour, small_px, 600); }
+void SectionHeader::apply(const Shown& text, Slot colour) { TextLabel::apply(text, colour, small_px, 600); }
 
 }  // namespace lw::kit

@@ -10,7 +10,13 @@ class SectionHeader : public TextLabel {
     Q_OBJECT
 public:
     SectionHeader(QWidget* parent, const QString& id);
-    void apply(std::string_view text, Slot colour);
+    void apply(const Shown& text, Slot colour);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    template <RawText T>
+    LW_RAW_TEXT void apply(const T& text, Slot colour) { apply(unchecked_shown(text), colour); }
+#pragma GCC diagnostic pop
+
 };
 
 }  // namespace lw::kit

@@ -61,10 +61,10 @@ std::size_t shown_chars(std::string_view text) {
 
 }  // namespace
 
-std::string bounded_line(std::string_view shown) { return cut_shown(shown, line_characters); }
+Shown bounded_line(const Shown& shown) { return cut_shown(shown, line_characters); }
 
-std::string left_out_note(std::size_t characters) {
-    return "… " + num::uint_text(characters) + (characters == 1 ? " more character" : " more characters") + " not shown";
+Shown left_out_note(std::size_t characters) {
+    return "… " + shown_uint(characters) + (characters == 1 ? Shown(" more character") : Shown(" more characters")) + " not shown";
 }
 
 QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
@@ -128,7 +128,7 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
         if (!tip.empty() || &row != &rows.front()) tip += '\n';
         tip += row;
     }
-    if (left_out > 0) tip += "\n" + left_out_note(left_out);
+    if (left_out > 0) tip += "\n" + left_out_note(left_out).str();
     return QString::fromStdString(tip);
 }
 

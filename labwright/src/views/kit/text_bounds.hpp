@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/display_text.hpp"
+
 class QWidget;
 
 namespace lw::kit {
@@ -23,10 +25,10 @@ inline constexpr std::size_t line_characters = 2048;
 // A shown text (through the widgets' check) as a one-line place is given it: its first
 // `line_characters` characters and "…" (cut_shown: never inside a marker, no isolate left
 // open), or the whole text when it is shorter.
-std::string bounded_line(std::string_view shown);
+Shown bounded_line(const Shown& shown);
 
 // "… N more characters not shown" (N the characters, a marker's counted as it shows).
-std::string left_out_note(std::size_t characters);
+Shown left_out_note(std::size_t characters);
 
 // A tooltip of a shown text that fits `room` (pixels) in `font`: the text's head broken into
 // rows no wider than the room (after a space where one is near, else between two characters,

@@ -26,12 +26,14 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
     }
 }
 
-void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int weight) {
+void TextLabel::apply(const Shown& text, Slot colour, int pixel_size, int weight) {
     if (elide_) {
-        std::string shown = screen_text(text, TextShape::Paragraph);
-        const std::string head = bounded_line(shown);
+        // Cut after the check: the check bounds a stack of marks, which makes a text longer.
+        std::string shown = screen_text(text.str(), TextShape::Paragraph);
+        const std::string head = cut_shown(shown, line_characters);
         head_only_ = head.size() != shown.size();
-        set_text(this, head);
+        const QString value = qid(screen_text(head, TextShape::Paragraph));
+        if (this->text() != value) setText(value);
         if (shown != tip_source_) {
             tip_source_ = std::move(shown);
             tip_made_ = false;
@@ -43,8 +45,8 @@ void TextLabel::apply(std::string_view text, Slot colour, int pixel_size, int we
     update_tip();
 }
 
-void TextLabel::keep_end(std::string_view end) {
-    const QString kept = QString::fromUtf8(end.data(), static_cast<qsizetype>(end.size()));
+void TextLabel::keep_end(const Shown& end) {
+    const QString kept = qstr(end);
     if (kept == kept_end_) return;
     kept_end_ = kept;
     measures_.shown_width = -1;

@@ -29,10 +29,20 @@ class TextLabel : public QLabel {
 public:
     TextLabel(QWidget* parent, const QString& id, bool elide = false);
     // Text, colour slot, pixel size, weight (400 normal, 600 semibold, 700 bold).
-    void apply(std::string_view text, Slot colour, int pixel_size = normal_px, int weight = 400);
+    void apply(const Shown& text, Slot colour, int pixel_size = normal_px, int weight = 400);
     // An eliding label whose text ends with `end` cuts before it, so that the end stays whole
     // ("B · Frozen fail… · seed 13") while there is room for it and a letter; empty: none kept.
-    void keep_end(std::string_view end);
+    void keep_end(const Shown& end);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    template <RawText T>
+    LW_RAW_TEXT void apply(const T& text, Slot colour, int pixel_size = normal_px, int weight = 400) {
+        apply(unchecked_shown(text), colour, pixel_size, weight);
+    }
+    template <RawText T>
+    LW_RAW_TEXT void keep_end(const T& end) { keep_end(unchecked_shown(end)); }
+#pragma GCC diagnostic pop
+
     // The text as it is painted at the current width: whole, or cut with "…".
     QString shown_text() const;
     QSize minimumSizeHint() const override;

@@ -52,8 +52,8 @@ void TonePill::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
 }
 
-void TonePill::apply(std::string_view text, PillTone tone) {
-    const QString value = qstr(screen_text(text, TextShape::Paragraph));
+void TonePill::apply(const Shown& text, PillTone tone) {
+    const QString value = qid(screen_text(text.str(), TextShape::Paragraph));
     if (value != full_) {
         full_ = value;
         updateGeometry();

@@ -8,6 +8,7 @@
 
 #include "core/chip.hpp"
 #include "core/theme.hpp"
+#include "views/kit/look.hpp"
 #include "views/kit/text_width.hpp"
 
 namespace lw::kit {
@@ -23,7 +24,13 @@ class TonePill : public QLabel {
     Q_OBJECT
 public:
     TonePill(QWidget* parent, const QString& id);
-    void apply(std::string_view text, PillTone tone);
+    void apply(const Shown& text, PillTone tone);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    template <RawText T>
+    LW_RAW_TEXT void apply(const T& text, PillTone tone) { apply(unchecked_shown(text), tone); }
+#pragma GCC diagnostic pop
+
     QString full_text() const { return full_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

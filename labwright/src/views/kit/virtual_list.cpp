@@ -88,7 +88,7 @@ int row_height(RowKind kind) { return kind == RowKind::Inspection ? 24 : 22; }
 
 LineListModel::LineListModel(QObject* parent, RowKind kind) : QAbstractListModel(parent), kind_(kind) {}
 
-void LineListModel::set_lines(const std::vector<std::string>& lines, std::size_t width_row, QSize row_size) {
+void LineListModel::set_lines(const std::vector<Shown>& lines, std::size_t width_row, QSize row_size) {
     if (!generator_ && lines == lines_ && width_row == width_row_ && row_size == row_size_) return;
     const bool append_only = !generator_ && row_size == row_size_ && lines.size() > lines_.size() &&
                              std::equal(lines_.begin(), lines_.end(), lines.begin());
@@ -126,7 +126,7 @@ int LineListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(count_);
 }
 
-std::string LineListModel::line(std::size_t row) const {
+Shown LineListModel::line(std::size_t row) const {
     if (row >= count_) return {};
     return generator_ ? generator_(row) : lines_[row];
 }
@@ -135,7 +135,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || static_cast<std::size_t>(index.row()) >= count_) return {};
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
-    case Qt::DisplayRole: return kit::qstr(screen_text(line(row)));
+    case Qt::DisplayRole: return kit::qid(screen_text(line(row).str()));
     case Qt::SizeHintRole: return row_size_;
     case element_id_role: {
         const char* prefix = row_id_prefix(kind_);
@@ -184,23 +184,23 @@ void VirtualList::apply_theme() {
     viewport()->update();
 }
 
-QString VirtualList::shown_text(const std::string& line) const { return kit::qstr(screen_text(line)); }
+QString VirtualList::shown_text(const Shown& line) const { return kit::qid(screen_text(line.str())); }
 
-QSize VirtualList::row_size_for(const std::string& widest) const {
+QSize VirtualList::row_size_for(const Shown& widest) const {
     const QString shown = shown_text(widest);
     const double width = shown.size() > long_line_units ? fixed_advance() * static_cast<double>(shown.size())
                                                          : QFontMetricsF(row_font()).horizontalAdvance(shown);
     return QSize(static_cast<int>(std::ceil(width)) + 2 * text_inset_px, row_height(model_->kind()));
 }
 
-void VirtualList::set_lines(const std::vector<std::string>& lines, std::size_t width_row) {
+void VirtualList::set_lines(const std::vector<Shown>& lines, std::size_t width_row) {
     // The content width is measured on the width row alone.
-    const std::string widest = width_row < lines.size() ? lines[width_row] : std::string();
+    const Shown widest = width_row < lines.size() ? lines[width_row] : Shown();
     model_->set_lines(lines, width_row, row_size_for(widest));
     apply_theme();
 }
 
-void VirtualList::set_lines(const std::vector<std::string>& lines) {
+void VirtualList::set_lines(const std::vector<Shown>& lines) {
     if (model_->holds(lines)) {
         apply_theme();
         return;
@@ -209,7 +209,7 @@ void VirtualList::set_lines(const std::vector<std::string>& lines) {
 }
 
 void VirtualList::set_generated(std::size_t count, int key, LineListModel::Generator generator) {
-    const std::string widest = count > 0 ? generator(0) : std::string();
+    const Shown widest = count > 0 ? generator(0) : Shown();
     model_->set_generated(count, key, std::move(generator), row_size_for(widest));
     apply_theme();
 }
@@ -251,7 +251,8 @@ void VirtualList::scrollContentsBy(int, int) { viewport()->update(); }
 
 void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const {
     model_->count_asked();
-    const std::string raw = model_->line(static_cast<std::size_t>(row));
+    const Shown line = model_->line(static_cast<std::size_t>(row));
+    const std::string& raw = line.str();
     const QRectF area = QRectF(rect).adjusted(text_inset_px, 0, 0, 0);
     // Every row reads left to right; right-to-left text inside it sits in its own isolate.
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextForceLeftToRight;
@@ -273,7 +274,7 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
         }
         return;
     }
-    const QString text = shown_text(raw);
+    const QString text = shown_text(line);
     painter.setPen(kit::colour(Slot::Text));
     if (text.size() <= long_line_units &&
         (text.contains(QChar(first_strong_isolate)) || text.contains(QChar(left_to_right_isolate)))) {

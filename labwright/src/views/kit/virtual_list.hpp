@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "views/kit/look.hpp"
+
 namespace lw {
 
 // The element id of row i ("{prefix}{i}", the absolute index), for tests and accessibility.
@@ -29,15 +31,15 @@ int row_height(RowKind kind);
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    using Generator = std::function<std::string(std::uint64_t)>;
+    using Generator = std::function<Shown(std::uint64_t)>;
 
     LineListModel(QObject* parent, RowKind kind);
 
     // Whether the model holds exactly these lines already.
-    bool holds(const std::vector<std::string>& lines) const { return !generator_ && lines == lines_; }
+    bool holds(const std::vector<Shown>& lines) const { return !generator_ && lines == lines_; }
     // Held lines; unchanged lines keep the model (and the view's scroll position) as it is.
     // `row_size` is the laid-out size of the width row; one change resets the model once.
-    void set_lines(const std::vector<std::string>& lines, std::size_t width_row, QSize row_size);
+    void set_lines(const std::vector<Shown>& lines, std::size_t width_row, QSize row_size);
     // Generated lines: `count` rows, row i is generator(i); `key` tells generators apart.
     void set_generated(std::size_t count, int key, Generator generator, QSize row_size);
 
@@ -45,7 +47,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     // The text of row i as held or generated.
-    std::string line(std::size_t row) const;
+    Shown line(std::size_t row) const;
     std::size_t width_row() const { return width_row_; }
     QSize row_size() const { return row_size_; }
     RowKind kind() const { return kind_; }
@@ -57,7 +59,7 @@ public:
 
 private:
     RowKind kind_;
-    std::vector<std::string> lines_;
+    std::vector<Shown> lines_;
     std::size_t count_ = 0;
     int generator_key_ = -1;
     Generator generator_;
@@ -76,9 +78,21 @@ public:
     VirtualList(QWidget* parent, const QString& id, RowKind kind, bool show_hidden = false);
 
     // Lines with the width row the caller measured.
-    void set_lines(const std::vector<std::string>& lines, std::size_t width_row);
+    void set_lines(const std::vector<Shown>& lines, std::size_t width_row);
     // Lines whose width row is measured here, and only when they changed.
-    void set_lines(const std::vector<std::string>& lines);
+    void set_lines(const std::vector<Shown>& lines);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    LW_RAW_TEXT void set_lines(const std::vector<std::string>& lines, std::size_t width_row) {
+        set_lines(unchecked_lines(lines), width_row);
+    }
+    LW_RAW_TEXT void set_lines(const std::vector<std::string>& lines) { set_lines(unchecked_lines(lines)); }
+    static std::vector<Shown> unchecked_lines(const std::vector<std::string>& lines) {
+        std::vector<Shown> out;
+        for (const std::string& line : lines) out.push_back(unchecked_shown(line));
+        return out;
+    }
+#pragma GCC diagnostic pop
     void set_generated(std::size_t count, int key, LineListModel::Generator generator);
     // Re-reads the palette.
     void apply_theme();
@@ -101,8 +115,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QSize row_size_for(const std::string& widest) const;
-    QString shown_text(const std::string& line) const;
+    QSize row_size_for(const Shown& widest) const;
+    QString shown_text(const Shown& line) const;
     void update_scroll_ranges();
     void paint_row(QPainter& painter, const QRect& rect, int row) const;
 

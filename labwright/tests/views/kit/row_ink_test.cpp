@@ -46,7 +46,7 @@ TEST(RowInk, StackedMarksChangeNoPixelOutsideTheirRow) {
          [](const std::string& value) {
              VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Inspection);
              list.resize(4000, 160);  // the widest row fits: no scroll bar comes or goes
-             list.set_lines({"Paired simulation", "failed", display_value(value), "plain", "Paired simulation"});
+             list.set_lines(std::vector<Shown>{"Paired simulation", "failed", display_value(value), "plain", "Paired simulation"});
              return list.grab().toImage();
          },
          2 * row_height(RowKind::Inspection), 3 * row_height(RowKind::Inspection)},
@@ -92,7 +92,7 @@ TEST(RowInk, ARowLedByRightToLeftTextKeepsItsIndentation) {
     // The Result pane's rows of an "artifact_refs" list, as the core displays them.
     const std::vector<std::string> json = {"  \"artifact_refs\": [", "    \"123 " + hebrew + " robot_arm\",", "    \"abc\",",
                                            "    \"" + hebrew + "\"", "  ]"};
-    std::vector<std::string> rows;
+    std::vector<Shown> rows;
     for (const std::string& line : json) rows.push_back(display_text(line));
     VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Inspection);
     list.resize(600, 160);

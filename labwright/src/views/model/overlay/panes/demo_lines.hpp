@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/demo_fixtures.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw {
 
@@ -20,8 +21,8 @@ inline constexpr std::size_t demo_log_rows = 100000;
 inline constexpr std::size_t demo_diff_rows = 2000;
 
 // One synthetic sensor log line of the Demo log.
-std::string sample_log_line(std::uint64_t n);
+Shown sample_log_line(std::uint64_t n);
 // One synthetic line of the Demo diff's QoS settings.
-std::string sample_qos_line(std::uint64_t n);
+Shown sample_qos_line(std::uint64_t n);
 
 }  // namespace lw
