@@ -1,5 +1,6 @@
 #include "client/workflow_cache.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "client/cache_records.hpp"
 #include "client/cache_text_reader.hpp"
 #include "protocol/json_writer.hpp"
+#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -24,6 +26,17 @@ const RecordDesc& RecordInfo<SimulationActionCache>::describe() {
         member<&A::canonical_job_id>("canonical_job_id", Presence::defaulting),
     };
     static const RecordDesc desc{"SimulationActionCache", members};
+    return desc;
+}
+
+const RecordDesc& RecordInfo<KeyRefusal>::describe() {
+    using K = KeyRefusal;
+    static constexpr std::array members = {
+        member<&K::key>("key", Presence::required),
+        member<&K::code>("code", Presence::required),
+        member<&K::message>("message", Presence::required),
+    };
+    static const RecordDesc desc{"KeyRefusal", members};
     return desc;
 }
 
@@ -52,8 +65,10 @@ const RecordDesc& RecordInfo<WorkflowCache>::describe() {
         member<&W::plan_ref>("plan_ref", Presence::defaulting),
         member<&W::canonical>("canonical", Presence::defaulting),
         member<&W::paired>("paired", Presence::defaulting),
+        member<&W::refused_keys>("refused_keys", Presence::defaulting),
     };
-    static const RecordDesc desc{"WorkflowCache", members};
+    // The array form keeps its 22 members.
+    static const RecordDesc desc{"WorkflowCache", members, false, 22};
     return desc;
 }
 
@@ -76,6 +91,22 @@ Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate
     }
     cache.candidate_id = candidate_id;
     return {};
+}
+
+std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
+                                            const std::optional<std::string>& job_id) {
+    if (!key || job_id) return std::nullopt;
+    for (const KeyRefusal& r : cache.refused_keys)
+        if (r.key == *key) return ServiceError{r.code, r.message, false};
+    return std::nullopt;
+}
+
+void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal) {
+    for (const KeyRefusal& r : cache.refused_keys)
+        if (r.key == key) return;
+    std::size_t cut = std::min(refusal.message.size(), max_kept_refusal_bytes);
+    while (!utf8::is_char_boundary(refusal.message, cut)) --cut;
+    cache.refused_keys.push_back(KeyRefusal{key, refusal.code, refusal.message.substr(0, cut)});
 }
 
 namespace {
@@ -118,6 +149,17 @@ Result<std::string> write_workflow_cache_json(const WorkflowCache& cache) {
     value["plan_ref"] = text_or_null(cache.plan_ref);
     value["canonical"] = action_cache_json(cache.canonical);
     value["paired"] = action_cache_json(cache.paired);
+    if (!cache.refused_keys.empty()) {
+        Json refused = Json::array();
+        for (const KeyRefusal& r : cache.refused_keys) {
+            Json entry = Json::object();
+            entry["key"] = r.key;
+            entry["code"] = r.code;
+            entry["message"] = r.message;
+            refused.push_back(std::move(entry));
+        }
+        value["refused_keys"] = std::move(refused);
+    }
     return write_compact_json(value);
 }
 

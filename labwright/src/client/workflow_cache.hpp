@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/error.hpp"
 #include "protocol/json_reader.hpp"
@@ -25,6 +26,17 @@ struct SimulationActionCache {
     std::optional<std::string> canonical_job_id;  // paired action only: the gate job it is bound to
     bool operator==(const SimulationActionCache&) const = default;
 };
+
+// The answer of a job key whose replayed submission the service refused for good (not
+// retryable): the step is settled, refused, and that key is not sent again.
+struct KeyRefusal {
+    std::string key;
+    std::string code;
+    std::string message;  // at most max_kept_refusal_bytes, cut on a character boundary
+    bool operator==(const KeyRefusal&) const = default;
+};
+
+inline constexpr std::size_t max_kept_refusal_bytes = 1024;
 
 struct WorkflowCache {
     std::string context_id;
@@ -49,6 +61,9 @@ struct WorkflowCache {
     std::optional<std::string> plan_ref;
     SimulationActionCache canonical;
     SimulationActionCache paired;
+    // Read in the object form only, and written only when it holds one, so every other record
+    // reads and writes as before and a reader that does not know it skips it.
+    std::vector<KeyRefusal> refused_keys;
     bool operator==(const WorkflowCache&) const = default;
 };
 
@@ -62,7 +77,16 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 // left as it was, so a replay that yields another candidate never loses the later keys.
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id);
 
-// The JSON text form: compact objects with every member present, absent ones as null.
+// The refusal kept as the answer of a job key (`key`) that has no job (`job_id`): none when the
+// key is absent, has its job (the job is then its answer), or was never refused for good.
+std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
+                                            const std::optional<std::string>& job_id);
+// Keeps `refusal` as the answer of `key`, its message cut to max_kept_refusal_bytes; a refusal
+// already kept for the key stays.
+void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal);
+
+// The JSON text form: compact objects with every member present, absent ones as null, but for
+// refused_keys, which is written only when it holds a refusal.
 Result<std::string> write_workflow_cache_json(const WorkflowCache& cache);
 Result<WorkflowCache> read_workflow_cache_json(std::string_view text);
 
@@ -71,6 +95,7 @@ Result<void> save_workflow_cache(const std::string& path, const WorkflowCache& c
 
 namespace mapping {
 LW_MAPPED_RECORD(SimulationActionCache);
+LW_MAPPED_RECORD(KeyRefusal);
 LW_MAPPED_RECORD(WorkflowCache);
 }  // namespace mapping
 

@@ -1,5 +1,6 @@
 #include "records/mapping.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -265,13 +266,15 @@ bool read_object_form(Source& source, const RecordDesc& desc, void* record) {
 
 bool read_array_form(Source& source, const RecordDesc& desc, void* record) {
     source.begin_array();
-    for (std::size_t i = 0; i < desc.members.size(); ++i) {
+    const std::size_t count =
+        desc.array_members == 0 ? desc.members.size() : std::min(desc.array_members, desc.members.size());
+    for (std::size_t i = 0; i < count; ++i) {
         bool more = false;
         if (!source.next_element(more)) return false;
         if (!more) {
-            for (std::size_t k = i; k < desc.members.size(); ++k) {
+            for (std::size_t k = i; k < count; ++k) {
                 if (desc.members[k].presence != Presence::defaulting)
-                    return source.fail(invalid_length(k, record_array_text(desc.name, desc.members.size())));
+                    return source.fail(invalid_length(k, record_array_text(desc.name, count)));
             }
             return true;
         }

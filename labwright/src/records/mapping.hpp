@@ -152,6 +152,10 @@ struct RecordDesc {
     std::string_view name;  // "Workspace": record texts "struct Workspace", "... with N elements"
     std::span<const MemberDesc> members;
     bool deny_unknown = false;  // refuse members of other names ("unknown field")
+    // How many members, from the first, the array form holds (0: all). Members added to a
+    // record after its array form was fixed are read in the object form only, so the arrays
+    // that read before read as before, with the same texts.
+    std::size_t array_members = 0;
 };
 
 // Which records have a descriptor: specialise with `static const RecordDesc& describe();`.

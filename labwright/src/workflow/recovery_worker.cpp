@@ -40,6 +40,8 @@ struct Stage {
     std::vector<Need> needs;
     std::function<Result<Answer>(const std::string& key)> sends;
     std::function<Result<void>(const Answer&)> compares_and_stores;
+    // A job submission's stage: the record's job id for its key (none yet: the key has no job).
+    const std::optional<std::string>* job = nullptr;
 };
 
 // The replay of a saved workflow: its stages in order, each a member that replays one saved
@@ -69,6 +71,8 @@ struct Replay {
     std::optional<std::string> focused_job_id;
     // The service refused a replayed keyed request for good: sending it again cannot lead on.
     bool refused_for_good = false;
+    // The replay ended on a job key whose answer is a refusal for good, kept in the record.
+    bool job_refused = false;
 
     // The answer of a stage that ran, none for a skipped one.
     template <class Answer>
@@ -76,12 +80,35 @@ struct Replay {
         if (!stage.key) return std::optional<Answer>();
         for (const Need& need : stage.needs)
             if (!need.held) return step_refusal(need.missing);
+        if (stage.job) {
+            if (auto refusal = job_key_refusal(*cache, *stage.key, *stage.job)) {
+                refused_for_good = job_refused = true;
+                return ClientError::refusal(std::move(*refusal));
+            }
+        }
         auto answer = send_and_store(*file, *stage.key, stage.sends, stage.compares_and_stores);
         if (!answer) {
-            refused_for_good = answer.error().service && !answer.error().service->retryable;
+            const auto& refusal = answer.error().service;
+            refused_for_good = refusal && !refusal->retryable;
+            if (refused_for_good && stage.job && !*stage.job)
+                if (auto kept = keep_refusal(*stage.key, *refusal); !kept) return std::move(kept).error();
             return std::move(answer).error();
         }
         return std::optional<Answer>(std::move(answer).value());
+    }
+
+    // Saves the refusal as the job key's answer, before it is shown, like every answer. A failed
+    // save is the replay's failure and leaves the record as it was: the key stays pending.
+    Result<void> keep_refusal(const std::string& key, const ServiceError& refusal) {
+        const WorkflowCache before = *cache;
+        keep_job_key_refusal(*cache, key, refusal);
+        if (auto saved = file->save(); !saved) {
+            *cache = before;
+            refused_for_good = false;
+            return saved;
+        }
+        job_refused = true;
+        return {};
     }
 
     // Runs a stage and keeps its answer in `out` (none when it was skipped).
@@ -201,6 +228,7 @@ struct Replay {
                                         [&](const std::string& job_id) {
                                             return fill({{c.job_id, job_id, "focused replay job mismatch"}});
                                         },
+                                        &c.job_id,
                                     });
             !done)
             return done;
@@ -246,6 +274,7 @@ struct Replay {
                                         [&](const std::string& job_id) {
                                             return fill({{c.prepare_job_id, job_id, "simulation preparation replay mismatch"}});
                                         },
+                                        &c.prepare_job_id,
                                     });
             !done)
             return done;
@@ -304,6 +333,7 @@ struct Replay {
                 {},
                 [&](const std::string& key) { return submit_simulation(client, key, candidate, *cache.plan_ref, **grant); },
                 [&](const std::string& id) { return fill({{slot.job_id, id, "simulation job replay mismatch"}}); },
+                &slot.job_id,
             });
             if (!job_id) return std::move(job_id).error();
             if (*job_id) latest_job_id = **job_id;
@@ -367,6 +397,8 @@ void recovery_worker(RecoveryInputs in) {
         // awaits a recovery that would refuse the retirement.
         if (replay.refused_for_good && !unresolved_job_step(*replay.cache))
             text += "; Retire saved change keeps them aside before a fresh candidate";
+        // The lost acknowledgment the window waited on has its answer now: refused.
+        if (replay.job_refused && in.acknowledgment_unresolved) in.link.post(msg::JobPhase{JobPhase::Refused});
         in.link.post(msg::WorkflowStatus{std::move(text)});
     }
     else

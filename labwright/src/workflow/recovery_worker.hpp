@@ -1,7 +1,9 @@
 // RecoverWorkflow: replays every step of the saved reviewed-change workflow whose key is in
 // the workflow cache, in workflow order, each with its stored key and inputs; stores the ids
 // that were missing, checks the others, and brings the records back to the view. It never
-// makes a key.
+// makes a key. A job key whose replay the service refuses for good keeps that refusal as its
+// answer (see keep_job_key_refusal) and is not sent again: the change is then left by Retire
+// saved change.
 #pragma once
 
 #include "records/records.hpp"
@@ -13,6 +15,9 @@ struct RecoveryInputs {
     TakeoverLink link;
     FlagClaim mutation_busy;
     Workspace identity;  // the workspace the view holds
+    // The window's last submission awaits its acknowledgment (its answer was lost): a job key
+    // the replay finds refused for good answers it, and the window's phase says so.
+    bool acknowledgment_unresolved = false;
 };
 
 // The restored records are posted once the stages end, in stage order, followed by the final

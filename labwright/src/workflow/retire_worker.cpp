@@ -96,7 +96,7 @@ std::string confirmation_text(const WorkflowCache& cache) {
 
 std::optional<std::string> unresolved_job_step(const WorkflowCache& cache) {
     for (const JobStep& step : job_steps(cache))
-        if (step.key && !step.job_id) return std::string(step.name);
+        if (step.key && !step.job_id && !job_key_refusal(cache, step.key, step.job_id)) return std::string(step.name);
     return std::nullopt;
 }
 

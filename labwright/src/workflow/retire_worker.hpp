@@ -3,10 +3,11 @@
 // cache (retire_cache_file), never deleted and never read back as the current workflow.
 //
 // A change is retired only once nothing of it is in flight or unresolved: no job key without
-// its job (an acknowledgment that only a recovery can resolve) and no job of the change still
-// running. A change whose paired simulation has ended is finished and retires at once; any
-// other sets saved keys aside, so the user confirms it first: the first press posts the record
-// it would retire, and the second retires only that record, unchanged.
+// an answer, its job or a refusal for good (an acknowledgment that only a recovery can
+// resolve), and no job of the change still running. A change whose paired simulation has
+// ended is finished and retires at once; any other sets saved keys aside, so the user confirms
+// it first: the first press posts the record it would retire, and the second retires only
+// that record, unchanged.
 #pragma once
 
 #include <optional>
@@ -28,8 +29,9 @@ struct RetireInputs {
 // service reads it now. A record without that job, or a read that fails, is not finished.
 bool change_finished(const ServiceClient& client, const WorkflowCache& cache);
 
-// The step whose saved job key has no job yet ("focused check", …): an acknowledgment only a
-// recovery resolves, which refuses the retirement. None when every job key has its job.
+// The step whose saved job key has no answer yet ("focused check", …): an acknowledgment only a
+// recovery resolves, which refuses the retirement. None when every job key has its job or a
+// refusal for good kept as its answer.
 std::optional<std::string> unresolved_job_step(const WorkflowCache& cache);
 
 // "Saved change retired to {kept file name}; Create candidate starts a new change".

@@ -73,7 +73,8 @@ void recover_workflow(ThreadHandles& handles, ConnectionState& connection, Revie
     if (refused(Action::RecoverWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::RecoverWorkflow, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Replaying only saved operation keys; no new candidate or grant requested…");
-    RecoveryInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
+    RecoveryInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace,
+                      job.phase == JobPhase::AcknowledgmentUnresolved && !job.current_job_id};
     host.start_worker([in]() mutable { recovery_worker(std::move(in)); });
 }
 

@@ -304,6 +304,40 @@ TEST(WorkflowText, ArrayAndObjectForms) {
     }
 }
 
+// A job key's refusal for good is the one member written only when the record holds one, last,
+// so every record without one is written as before; the array form keeps its 22 members.
+TEST(WorkflowText, AKeptRefusalIsALastMemberOfTheObjectFormOnly) {
+    WorkflowCache w = new_workflow_cache("c", "s", "e", "candidate-k");
+    w.submit_key = "focused-k";
+    const std::string before = *write_workflow_cache_json(w);
+    ASSERT_TRUE(before.ends_with("\"canonical_job_id\":null}}")) << before;
+
+    // Cut on a character boundary: 1,023 bytes, then a two-byte character across the bound.
+    const std::string message = std::string(1023, 'x') + "\xC3\xA9 and more";
+    keep_job_key_refusal(w, "focused-k", ServiceError{"conflict", message, false});
+    keep_job_key_refusal(w, "focused-k", ServiceError{"later", "not kept", false});
+    const std::string kept = std::string(1023, 'x');
+    ASSERT_EQ(w.refused_keys, (std::vector<KeyRefusal>{{"focused-k", "conflict", kept}}));
+    auto text = write_workflow_cache_json(w);
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, before.substr(0, before.size() - 1) + R"(,"refused_keys":[{"key":"focused-k","code":"conflict",)" +
+                         R"("message":")" + kept + R"("}]})");
+    auto back = read_workflow_cache_json(*text);
+    ASSERT_TRUE(back.ok()) << back.error().text;
+    EXPECT_EQ(*back, w);
+    EXPECT_EQ(job_key_refusal(*back, back->submit_key, back->job_id), (ServiceError{"conflict", kept, false}));
+    // A key with its job has that job as its answer; another key has none.
+    EXPECT_EQ(job_key_refusal(*back, back->submit_key, std::string("0f01")), std::nullopt);
+    EXPECT_EQ(job_key_refusal(*back, std::string("focused-other"), std::nullopt), std::nullopt);
+
+    const std::string twenty_two = R"(["c","s","e","k",null,null,null,null,null,null,null,null,null,null,null,null,)"
+                                   R"(null,null,null,null,{},{}])";
+    EXPECT_TRUE(read_workflow_cache_json(twenty_two).ok());
+    auto longer = read_workflow_cache_json(twenty_two.substr(0, twenty_two.size() - 1) + ",[]]");
+    ASSERT_FALSE(longer.ok());
+    EXPECT_EQ(longer.error().text, "trailing characters at line 1 column 104");
+}
+
 TEST(WorkflowRules, SetCandidateIdNeverReplacesAnotherId) {
     WorkflowCache w = new_workflow_cache("c", "s", "e", "candidate-k");
     ASSERT_TRUE(set_candidate_id(w, "cand-1").ok());

@@ -64,7 +64,9 @@ std::set<std::string> keys_in(const WorkflowCache& c) {
 
 // --- whole changes in windows ----------------------------------------------------------------
 
-class ChangesInARow : public ::testing::TestWithParam<std::vector<int>> {
+// Windows on one cache and one service, each connected as a user opens it, and the steps of a
+// whole change as a user presses them.
+class Windows : public ::testing::Test {
 protected:
     ReviewWorld world;
     RecordingHost host;
@@ -88,8 +90,10 @@ protected:
         ASSERT_FALSE(wb.handles.mutation_busy->load()) << wb.workflow.status;
     }
 
-    // Every step of one change, from Create candidate to the paired simulation's end.
-    void whole_change(Workbench& wb) {
+    // The steps of one change, from Create candidate up to (not including) the press of the
+    // job step that `stop` names ("focused", "prepare", "run-canonical", "run-paired"), or to
+    // the paired simulation's end when it names none.
+    void change_until(Workbench& wb, const std::string& stop) {
         launch(start_candidate, wb, host);
         pump(wb);
         ASSERT_TRUE(wb.workflow.current_candidate) << wb.workflow.status;
@@ -102,6 +106,7 @@ protected:
         wb.workflow.rationale_input.text = "bounded change";
         launch(approve_edit, wb, host);
         pump(wb);
+        if (stop == "focused") return;
         launch(run_focused_check, wb, host);
         pump(wb);
         launch(commit_reviewed, wb, host);
@@ -113,6 +118,7 @@ protected:
         world.svc.answer_once("simulation.plan", Reply::ok(unprepared));
         launch(refresh_simulation_plan, wb, host);
         pump(wb);
+        if (stop == "prepare") return;
         launch(on_prepare_simulation, wb, host);
         pump(wb);
         launch(refresh_simulation_plan, wb, host);
@@ -122,17 +128,23 @@ protected:
         wb.workflow.simulation_rationale_input.text = "gate on plan1";
         launch(on_approve_simulation, wb, host, SimulationAction::CanonicalGate);
         pump(wb);
+        if (stop == "run-canonical") return;
         launch(run_simulation, wb, host, SimulationAction::CanonicalGate);
         pump(wb);
         wb.workflow.simulation_rationale_input.text = "pair on plan1";
         launch(on_approve_simulation, wb, host, SimulationAction::PairedSimulation);
         pump(wb);
+        if (stop == "run-paired") return;
         launch(run_simulation, wb, host, SimulationAction::PairedSimulation);
         pump(wb);
         ASSERT_EQ(wb.job.current_job_id, paired_job) << wb.workflow.status;
         ASSERT_EQ(world.workflow()->paired.job_id, paired_job);
     }
+    // Every step of one change, from Create candidate to the paired simulation's end.
+    void whole_change(Workbench& wb) { change_until(wb, ""); }
 };
+
+class ChangesInARow : public Windows, public ::testing::WithParamInterface<std::vector<int>> {};
 
 // Each change in the window its index names: {0, 0} two in one window, {0, 1} the second after
 // a restart.
@@ -174,6 +186,106 @@ TEST_P(ChangesInARow, EachFinishedChangeIsRetiredByTheNextCandidateWithEveryKeyK
 INSTANTIATE_TEST_SUITE_P(Windows, ChangesInARow,
                          ::testing::Values(std::vector<int>{0, 0}, std::vector<int>{0, 0, 0}, std::vector<int>{0, 1},
                                            std::vector<int>{0, 1, 2}));
+
+// A job step whose answer was lost and whose replay the service then refuses for good, as a
+// user meets it: Recover keeps the refusal as the key's answer and the window's acknowledgment
+// is answered (refused); Recover again shows the refusal without sending the key; Retire saved
+// change asks and retires, in the same window or in a new one after a restart; and the next
+// change goes through to its end under keys of its own.
+struct RefusedJobCase {
+    std::string step;  // the job step, as change_until names it
+    std::string operation;
+    std::function<void(Workbench&, Host&)> press;
+    std::function<std::optional<std::string>(const WorkflowCache&)> key_of;
+    bool restart;  // a new window reads the file between the refusal and Retire
+};
+
+void PrintTo(const RefusedJobCase& c, std::ostream* out) { *out << c.step << (c.restart ? " restart" : ""); }
+
+class RefusedJob : public Windows, public ::testing::WithParamInterface<RefusedJobCase> {};
+
+TEST_P(RefusedJob, KeepsTheRefusalAsTheKeysAnswerAndRetireLeadsToTheNextChange) {
+    const RefusedJobCase& c = GetParam();
+    Workbench& first = window(0);
+    change_until(first, c.step);
+    if (HasFatalFailure()) return;
+    world.svc.answer_once(c.operation, Reply::lost());
+    c.press(first, host);
+    pump(first);
+    EXPECT_EQ(first.job.phase, JobPhase::AcknowledgmentUnresolved) << first.workflow.status;
+    const WorkflowCache sent = *world.workflow();
+    ASSERT_TRUE(c.key_of(sent));
+    const std::string key = *c.key_of(sent);
+    EXPECT_EQ(world.keys_of(c.operation), std::vector<std::string>{key});
+    launch(retire_workflow, first, host);
+    pump(first);
+    EXPECT_EQ(first.workflow.status,
+              "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) before retiring the saved change");
+
+    world.svc.answer_once(c.operation, Reply::refuse("conflict", "grant already consumed"));
+    launch(recover_workflow, first, host);
+    pump(first);
+    const std::string refused =
+        "Saved workflow recovery blocked or uncertain: conflict: grant already consumed; original keys retained; Retire "
+        "saved change keeps them aside before a fresh candidate";
+    EXPECT_EQ(first.workflow.status, refused);
+    EXPECT_EQ(first.job.phase, JobPhase::Refused);
+    WorkflowCache answered = sent;
+    answered.refused_keys = {KeyRefusal{key, "conflict", "grant already consumed"}};
+    EXPECT_EQ(world.workflow(), answered);
+    EXPECT_EQ(world.keys_of(c.operation), (std::vector<std::string>{key, key}));
+
+    Workbench& wb = window(c.restart ? 1 : 0);
+    launch(recover_workflow, wb, host);
+    pump(wb);
+    EXPECT_EQ(wb.workflow.status, refused);
+    EXPECT_EQ(world.keys_of(c.operation), (std::vector<std::string>{key, key}));
+    EXPECT_EQ(world.workflow(), answered);
+
+    launch(retire_workflow, wb, host);
+    pump(wb);
+    EXPECT_TRUE(wb.workflow.status.starts_with("Retire saved change sets aside ")) << wb.workflow.status;
+    EXPECT_EQ(world.workflow(), answered);
+    launch(retire_workflow, wb, host);
+    pump(wb);
+    EXPECT_TRUE(wb.workflow.status.starts_with("Saved change retired to labwright-workflow.retired-")) << wb.workflow.status;
+    EXPECT_FALSE(world.workflow());
+    EXPECT_EQ(retired_records(world), std::vector<WorkflowCache>{answered});
+
+    const std::size_t first_change_requests = world.keyed().size();
+    whole_change(wb);
+    if (HasFatalFailure()) return;
+    const WorkflowCache next = *world.workflow();
+    EXPECT_TRUE(next.refused_keys.empty());
+    const auto keyed = world.keyed();
+    ASSERT_EQ(keyed.size(), first_change_requests + 10);
+    std::set<std::string> next_sent;
+    for (std::size_t i = first_change_requests; i < keyed.size(); ++i) next_sent.insert(keyed[i].key);
+    EXPECT_EQ(next_sent, keys_in(next));
+    for (const std::string& k : keys_in(answered)) EXPECT_EQ(next_sent.count(k), 0u) << k;
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JobSteps, RefusedJob,
+    ::testing::Values(
+        RefusedJobCase{"focused", "job.submit/focused_check",
+                       [](Workbench& wb, Host& host) { launch(run_focused_check, wb, host); },
+                       [](const WorkflowCache& w) { return w.submit_key; }, false},
+        RefusedJobCase{"prepare", "job.submit/simulation_prepare",
+                       [](Workbench& wb, Host& host) { launch(on_prepare_simulation, wb, host); },
+                       [](const WorkflowCache& w) { return w.prepare_key; }, true},
+        RefusedJobCase{"run-canonical", "job.submit/canonical_gate",
+                       [](Workbench& wb, Host& host) { launch(run_simulation, wb, host, SimulationAction::CanonicalGate); },
+                       [](const WorkflowCache& w) { return w.canonical.submit_key; }, false},
+        RefusedJobCase{"run-paired", "job.submit/paired_simulation",
+                       [](Workbench& wb, Host& host) { launch(run_simulation, wb, host, SimulationAction::PairedSimulation); },
+                       [](const WorkflowCache& w) { return w.paired.submit_key; }, true}),
+    [](const auto& info) {
+        std::string name = info.param.step + (info.param.restart ? "_restart" : "");
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // --- the worker: definitive refusals, confirmation, refusals ------------------------------------
 
@@ -286,8 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Recover on a replayed step the service refuses: for good, its text names the retirement,
-// which then works; a refusal for now (sending again may answer), or one that leaves a job key
-// without its job (which the retirement refuses until a recovery resolves it), keeps the text.
+// which then works; a job key so refused keeps the refusal in the record as its answer and is
+// not sent again. A refusal for now, or a lost answer (sending again may answer), keeps the
+// text and the record as they were: a job key then stays pending, which the retirement refuses
+// until a recovery resolves it.
 struct ReplayRefusalCase {
     std::string name;
     std::string saved_through;
@@ -297,6 +411,7 @@ struct ReplayRefusalCase {
     Reply refusal;
     std::string status;
     std::string retire_press;  // the first line the retirement posts then
+    std::optional<KeyRefusal> kept = std::nullopt;  // what the record keeps as the key's answer
 };
 
 void PrintTo(const ReplayRefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -309,14 +424,26 @@ TEST_P(ReplayRefused, RecoverNamesTheRetirementOnlyWhereItLeadsOn) {
     c.unanswered(saved);
     world.save_workflow(saved);
     world.svc.answer(c.operation, c.refusal);
+    const std::string status = "WorkflowStatus: Saved workflow recovery blocked or uncertain: " + c.status;
     run("recover");
-    const auto lines = handles.lines();
+    auto lines = handles.lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "WorkflowStatus: Saved workflow recovery blocked or uncertain: " + c.status);
+    EXPECT_EQ(lines.back(), status);
     EXPECT_EQ(world.keys_of(c.operation), std::vector<std::string>{c.key});
-    EXPECT_EQ(world.workflow(), saved);
+    WorkflowCache answered = saved;
+    if (c.kept) answered.refused_keys = {*c.kept};
+    EXPECT_EQ(world.workflow(), answered);
+
+    // Recover again: a key refused for good is not sent again and says the same; any other is.
+    run("recover");
+    lines = handles.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), status);
+    EXPECT_EQ(world.keys_of(c.operation), std::vector<std::string>(c.kept ? 1 : 2, c.key));
+    EXPECT_EQ(world.workflow(), answered);
+
     if (c.retire_press.starts_with("RetirementAsked: ")) {
-        retire_confirmed(saved);
+        retire_confirmed(answered);
         expect_new_change(fixture_workspace());
     } else {
         EXPECT_EQ(retire(std::nullopt), std::vector<std::string>{c.retire_press});
@@ -330,6 +457,23 @@ const auto no_proposal = [](WorkflowCache& c) {
 };
 const auto no_approval = [](WorkflowCache& c) { c.approval_ref.reset(); };
 const auto no_focused_job = [](WorkflowCache& c) { c.job_id.reset(); };
+const auto no_prepare_job = [](WorkflowCache& c) { c.prepare_job_id.reset(); };
+const auto no_canonical_job = [](WorkflowCache& c) { c.canonical.job_id.reset(); };
+const auto no_paired_job = [](WorkflowCache& c) { c.paired.job_id.reset(); };
+const std::string retire_named = "; original keys retained; Retire saved change keeps them aside before a fresh candidate";
+const std::string recover_focused_first =
+    "WorkflowStatus: Saved change retirement blocked: acknowledgment unresolved for the saved focused check key: "
+    "recover it first (Recovery → Recover saved keys)";
+
+// A job key whose replay is refused for good: the refusal is kept as its answer, Recover names
+// the retirement, and the retirement asks.
+ReplayRefusalCase job_refused_for_good(std::string name, std::string through, std::function<void(WorkflowCache&)> unanswered,
+                                       std::string operation, std::string key, const std::string& code,
+                                       const std::string& message) {
+    KeyRefusal kept{key, code, message};
+    return {std::move(name), std::move(through), std::move(unanswered), std::move(operation), std::move(key),
+            Reply::refuse(code, message), code + ": " + message + retire_named, "RetirementAsked: ", std::move(kept)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Replays, ReplayRefused,
@@ -347,12 +491,55 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayRefusalCase{"for_now", "approve", no_proposal, "candidate.propose", "proposal-saved",
                           Reply::refuse("busy", "try later", true), "busy: try later; original keys retained",
                           "RetirementAsked: "},
-        ReplayRefusalCase{"job_key_without_job", "commit", no_focused_job, "job.submit/focused_check", "focused-saved",
-                          Reply::refuse("invalid_request", "approval no longer valid"),
-                          "invalid_request: approval no longer valid; original keys retained",
-                          "WorkflowStatus: Saved change retirement blocked: acknowledgment unresolved for the saved "
-                          "focused check key: recover it first (Recovery → Recover saved keys)"}),
+        job_refused_for_good("job_key_without_job", "commit", no_focused_job, "job.submit/focused_check", "focused-saved",
+                             "invalid_request", "approval no longer valid"),
+        job_refused_for_good("preparation_refused", "approve-canonical", no_prepare_job, "job.submit/simulation_prepare",
+                             "simulation-prepare-saved", "conflict", "candidate commit superseded"),
+        job_refused_for_good("canonical_run_refused", "approve-paired", no_canonical_job, "job.submit/canonical_gate",
+                             "simulation-job-saved-gate", "invalid_request", "grant already used"),
+        job_refused_for_good("paired_run_refused", "done", no_paired_job, "job.submit/paired_simulation",
+                             "simulation-job-saved-pair", "stale_plan", "plan no longer frozen"),
+        ReplayRefusalCase{"job_key_for_now", "commit", no_focused_job, "job.submit/focused_check", "focused-saved",
+                          Reply::refuse("busy", "try later", true), "busy: try later; original keys retained",
+                          recover_focused_first},
+        ReplayRefusalCase{"job_key_answer_lost", "commit", no_focused_job, "job.submit/focused_check", "focused-saved",
+                          Reply::lost(), "failed to fill whole buffer; original keys retained", recover_focused_first}),
     [](const auto& info) { return info.param.name; });
+
+// The refusal is kept only once it is on disk: a save that fails leaves the file, the text and
+// the retirement's refusal as they were, and the next Recover sends the key again and keeps it.
+TEST_F(Retire, AJobKeysRefusalThatCannotBeSavedLeavesTheKeyPending) {
+    WorkflowCache saved = *saved_through("commit");
+    no_focused_job(saved);
+    world.save_workflow(saved);
+    world.svc.answer("job.submit/focused_check", Reply::refuse("invalid_request", "approval no longer valid"));
+    // Every save from the refusal on fails.
+    world.also_on_request([](const ReceivedRequest& r) {
+        if (r.script_key != "job.submit/focused_check") return;
+        set_rename_stand_in([](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        });
+    });
+    run("recover");
+    set_rename_stand_in({});
+    world.also_on_request(nullptr);
+    const auto lines = handles.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "WorkflowStatus: Saved workflow recovery blocked or uncertain: Input/output error (os error 5); "
+                            "original keys retained");
+    EXPECT_EQ(world.workflow(), saved);
+    EXPECT_EQ(retire(std::nullopt), std::vector<std::string>{recover_focused_first});
+
+    run("recover");
+    EXPECT_EQ(handles.lines().back(),
+              "WorkflowStatus: Saved workflow recovery blocked or uncertain: invalid_request: approval no longer valid" +
+                  retire_named);
+    EXPECT_EQ(world.keys_of("job.submit/focused_check"), (std::vector<std::string>{"focused-saved", "focused-saved"}));
+    WorkflowCache answered = saved;
+    answered.refused_keys = {KeyRefusal{"focused-saved", "invalid_request", "approval no longer valid"}};
+    EXPECT_EQ(world.workflow(), answered);
+}
 
 TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
     WorkflowCache unresolved = *saved_through("focused");
