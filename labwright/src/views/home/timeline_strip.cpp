@@ -58,7 +58,7 @@ void TimelineStrip::paintEvent(QPaintEvent*) { look_.paint(this); }
 void TimelineStrip::apply(const home::TimelineModel& m, std::shared_ptr<TimelineBounds> bounds_cell) {
     kit::set_fixed_height(this, m.height);
     kit::set_line(left_, Slot::Border, kit::Line::Right);
-    play_->apply(unchecked_shown(m.play.label), m.play.active, m.play.muted);
+    play_->apply(m.play.label, m.play.active, m.play.muted);
     speed_->apply(home::timeline_speed, Slot::SecondaryText, kit::normal_px);
     cursor_->apply(m.cursor_text, Slot::Text, kit::heading_px, 600);
     axis_->apply(home::timeline_axis_note, Slot::SecondaryText, kit::small_px);

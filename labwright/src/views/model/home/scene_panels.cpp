@@ -56,7 +56,7 @@ std::optional<Shown> arm_caption(const SceneState& s, bool compare, ArmSide side
     const std::optional<Shown> seed = arm_seed_text(s);
     if (!seed) return std::nullopt;
     const Shown prefix = !compare ? Shown() : side == ArmSide::A ? Shown("A · ") : Shown("B · ");
-    return prefix + unchecked_shown(arm_role_caption(s.arms[s.arm_index].control)) + *seed;
+    return prefix + arm_role_caption(s.arms[s.arm_index].control) + *seed;
 }
 
 ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare) {

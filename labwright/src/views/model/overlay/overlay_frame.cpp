@@ -9,7 +9,7 @@
 namespace lw {
 
 home::Chip pane_tab_row(const PaneTabRow& tab, Pane pane) {
-    return {std::string(tab.id), std::string(tab.label), tab.pane == pane, false};
+    return {std::string(tab.id), unchecked_shown(tab.label), tab.pane == pane, false};
 }
 
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {
@@ -19,7 +19,7 @@ home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>
 
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
     const DemoFixture& fixture = demo_fixture_at(row_index);
-    return {element::run_prefix + num::uint_text(row_index), std::string(fixture.id) + " · " + std::string(fixture.verdict),
+    return {element::run_prefix + num::uint_text(row_index), unchecked_shown(std::string(fixture.id) + " · " + std::string(fixture.verdict)),
             row_index == list_index, false};
 }
 

@@ -45,7 +45,7 @@ ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWa
     m.patch_line = "Patch SHA-256: " + (workflow.current_proposal ? workflow.current_proposal->patch_sha256 : "unavailable");
     m.bindings_open = workflow.show_review_bindings;
     m.bindings_chip = {element::review_bindings,
-                       m.bindings_open ? "Hide full approval bindings" : "Inspect full approval bindings",
+                       m.bindings_open ? Shown("Hide full approval bindings") : Shown("Inspect full approval bindings"),
                        m.bindings_open, false};
     if (m.bindings_open && workflow.current_proposal) {
         const Proposal& p = *workflow.current_proposal;
