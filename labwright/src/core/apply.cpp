@@ -66,9 +66,9 @@ void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
             if (const Json* attempts = json_member(*run.result, "attempts"); attempts && attempts->is_array())
                 arms = collect_arms(*attempts);
         const bool no_arm = arms.empty();
-        std::string label = display_value(humanize(run.operation)) + " · " + display_value(short_job_id(run.job_id));
+        Shown label = display_value(humanize(run.operation)) + " · " + display_value(short_job_id(run.job_id));
         set_scene_selection(scenes.scene_a, run.job_id, std::move(label), std::move(arms), time.now);
-        set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, time.now);
+        set_scene_selection(scenes.scene_b, std::nullopt, Shown(), {}, time.now);
         if (no_arm) scenes.scene_a.status = {ScenePhase::NoRecording, "no recording: this job kept no simulation attempt"};
     }
     scenes.view_mode = Mode::Replay;

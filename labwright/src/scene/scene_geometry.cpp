@@ -6,7 +6,6 @@
 #include <limits>
 #include <numbers>
 
-#include "protocol/number_text.hpp"
 
 namespace lw {
 namespace {
@@ -91,7 +90,7 @@ public:
         plan_.items.emplace_back(PlanCircle{centre, radius, fill, stroke, dashed});
     }
 
-    void label(std::string text, ScreenPoint at, float size, SlotColour colour) {
+    void label(Shown text, ScreenPoint at, float size, SlotColour colour) {
         if (!finite(at)) return;
         // No glyph is wider than its size, and no character takes less than one byte.
         const float reach = static_cast<float>(text.size()) * size;
@@ -258,10 +257,11 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
         const float c = std::cos(yaw), s = std::sin(yaw);
         draw.line(r, {r.x + c * length, r.y - s * length}, 2.0f, 0.0f, {Slot::Error});
         draw.line(r, {r.x - s * length, r.y - c * length}, 2.0f, 0.0f, {Slot::Success});
-        draw.label(pose->base_frame + " · " + pose->frame + " frame", {r.x + radius + 8.0f, r.y - 18.0f}, 12.0f,
-                   {on_map ? Slot::Text : Slot::Warning});
-        std::string second = on_map ? "pose " + num::fixed_text(pose->x, 2) + ", " + num::fixed_text(pose->y, 2) + " m"
-                                    : std::string("map pose unknown: no map → odom");
+        // Each frame name is a value of its own, so that two right-to-left names keep their order.
+        draw.label(display_value(pose->base_frame) + " · " + display_value(pose->frame) + " frame",
+                   {r.x + radius + 8.0f, r.y - 18.0f}, 12.0f, {on_map ? Slot::Text : Slot::Warning});
+        Shown second = on_map ? "pose " + shown_fixed(pose->x, 2) + ", " + shown_fixed(pose->y, 2) + " m"
+                              : Shown("map pose unknown: no map → odom");
         draw.label(std::move(second), {r.x + radius + 8.0f, r.y - 2.0f}, 11.0f, {Slot::SecondaryText});
     };
 
@@ -279,7 +279,8 @@ CanvasPlan scene_canvas_plan(const std::optional<SceneFrame>& frame, float zoom,
         dots();
         const ScreenPoint o = screen(0.0, 0.0);
         draw.circle(o, 5.0f, std::nullopt, SlotColour{Slot::SecondaryText}, true);
-        draw.label(scan->sensor_frame + " (sensor frame)", {o.x + 9.0f, o.y - 8.0f}, 11.0f, {Slot::SecondaryText});
+        draw.label(display_value(scan->sensor_frame) + " (sensor frame)", {o.x + 9.0f, o.y - 8.0f}, 11.0f,
+                   {Slot::SecondaryText});
     }
 
     const float bar_y = canvas.bottom() - 14.0f;

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "records/records.hpp"
 #include "scene/slot.hpp"
 
@@ -76,7 +77,7 @@ struct PlanCircle {  // a 32-gon, filled first, then stroked at width 2 (dashed 
     bool operator==(const PlanCircle&) const = default;
 };
 struct PlanLabel {  // one line of text, top-left at (x, y), line height 1.4 × size
-    std::string text;
+    Shown text;
     ScreenPoint at;
     float size = 11.0f;
     SlotColour colour;

@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "protocol/display_text.hpp"
-#include "protocol/number_text.hpp"
-#include "protocol/utf8.hpp"
 
 namespace lw {
 
@@ -30,13 +28,9 @@ std::uint64_t retry_interval_ms(const SceneSummary& summary) {
     return std::min(std::max(*summary.retry_after_ms, retry_min_ms), retry_max_ms);
 }
 
-std::string queue_text(const SceneSummary& summary) {
-    std::string text = "preparing · queue position ";
-    num::append_uint(text, summary.queue_position.value_or(0));
-    text += " · ";
-    num::append_fixed(text, summary.elapsed_s.value_or(0.0), 1);
-    text += " s";
-    return text;
+Shown queue_text(const SceneSummary& summary) {
+    return "preparing · queue position " + shown_uint(summary.queue_position.value_or(0)) + " · " +
+           shown_fixed(summary.elapsed_s.value_or(0.0), 1) + " s";
 }
 
 }  // namespace
@@ -79,12 +73,12 @@ void reset_scene(SceneState& scene, Instant now) {
     }
 }
 
-void set_scene_selection(SceneState& scene, std::optional<std::string> job_id, std::string label,
-                         std::vector<SceneArm> arms, Instant now) {
+void set_scene_selection(SceneState& scene, std::optional<std::string> job_id, Shown label, std::vector<SceneArm> arms,
+                         Instant now) {
     set_scene_selection_at_arm(scene, std::move(job_id), std::move(label), std::move(arms), 0, now);
 }
 
-void set_scene_selection_at_arm(SceneState& scene, std::optional<std::string> job_id, std::string label,
+void set_scene_selection_at_arm(SceneState& scene, std::optional<std::string> job_id, Shown label,
                                 std::vector<SceneArm> arms, std::size_t arm_index, Instant now) {
     scene.run_job_id = std::move(job_id);
     scene.run_label = std::move(label);
@@ -179,7 +173,7 @@ void on_scene_prepared(SceneState& scene, std::uint64_t generation, ScenePrepare
     }
 
     scene.status = {ScenePhase::Failed,
-                    "failed: " + (summary.reason ? display_value(*summary.reason) : std::string("unreported"))};
+                    "failed: " + (summary.reason ? display_value(*summary.reason) : Shown("unreported"))};
     scene.next_poll.reset();
 }
 

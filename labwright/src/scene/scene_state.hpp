@@ -76,7 +76,7 @@ enum class ScenePhase : std::uint8_t {
 
 struct SceneStatus {
     ScenePhase phase = ScenePhase::Idle;
-    std::string text;
+    Shown text;
     bool operator==(const SceneStatus&) const = default;
 };
 
@@ -84,7 +84,7 @@ struct SceneState {
     std::optional<double> pending_frame;       // time of the frame request in flight
     std::optional<double> seek_target;         // time the next frame request asks for
     std::optional<SceneSummary> prepared_summary;  // only after a "ready" answer
-    std::string run_label;    // run_label and status.text are shown as they are: their values went through the display step
+    Shown run_label;
     std::vector<SceneArm> arms;
     SceneStatus status;
     std::optional<std::string> run_job_id;
@@ -112,11 +112,11 @@ void reset_scene(SceneState& scene, Instant now);
 
 // Selects a run and its arms, shows arm 0 and resets. No job id, an empty label and no arms
 // clear the side.
-void set_scene_selection(SceneState& scene, std::optional<std::string> job_id, std::string label,
-                         std::vector<SceneArm> arms, Instant now);
+void set_scene_selection(SceneState& scene, std::optional<std::string> job_id, Shown label, std::vector<SceneArm> arms,
+                         Instant now);
 
 // As set_scene_selection, showing `arm_index` when the new run has such an arm, else arm 0.
-void set_scene_selection_at_arm(SceneState& scene, std::optional<std::string> job_id, std::string label,
+void set_scene_selection_at_arm(SceneState& scene, std::optional<std::string> job_id, Shown label,
                                 std::vector<SceneArm> arms, std::size_t arm_index, Instant now);
 
 // One clock step: expiries, the due prepare poll, playback and the due frame request. Returns

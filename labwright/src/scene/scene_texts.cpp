@@ -4,15 +4,16 @@
 #include <array>
 
 #include "protocol/display_text.hpp"
-#include "protocol/number_text.hpp"
 
 namespace lw {
 
 namespace {
 
-constexpr std::string_view scan_topic = "/scan";
-constexpr std::string_view workbench_scan_topic = "/workbench/scan";
-constexpr std::array<std::string_view, 2> lane_scan_topics = {scan_topic, workbench_scan_topic};
+// Topic names the program looks for: compared with the service's names, and shown as its words.
+constexpr Words scan_topic = "/scan";
+constexpr Words workbench_scan_topic = "/workbench/scan";
+constexpr Words clock_topic = "/clock";
+constexpr std::array<Words, 2> lane_scan_topics = {scan_topic, workbench_scan_topic};
 constexpr double degrees_per_radian = 57.29577951308232;
 
 const SceneTopic* find_topic(const SceneSummary& summary, std::string_view name) {
@@ -26,7 +27,7 @@ bool lists_absent(const SceneSummary& summary, std::string_view name) {
     return std::find(summary.absent_topics.begin(), summary.absent_topics.end(), name) != summary.absent_topics.end();
 }
 
-bool is_scan_topic(std::string_view name) { return name == scan_topic || name == workbench_scan_topic; }
+bool is_scan_topic(std::string_view name) { return name == scan_topic.view() || name == workbench_scan_topic.view(); }
 
 // When map → odom was first published, if it was.
 std::optional<double> map_odom_first(const SceneSummary& summary) {
@@ -36,11 +37,11 @@ std::optional<double> map_odom_first(const SceneSummary& summary) {
 
 bool has_map_odom_edge(const SceneSummary& summary) { return summary.tf && summary.tf->map_odom; }
 
-std::string fixed(double value, int decimals) { return num::fixed_text(value, decimals); }
+Shown fixed(double value, int decimals) { return shown_fixed(value, decimals); }
 
-std::string msgs_text(std::uint64_t count) { return num::uint_text(count) + " msgs"; }
+Shown msgs_text(std::uint64_t count) { return shown_uint(count) + " msgs"; }
 
-std::string_view placement_text(const std::string& placement) {
+Words placement_text(const std::string& placement) {
     if (placement == "header_stamp") return "placed by header stamp";
     if (placement == "receive_time_approximation") return "placed by receive time (approximation)";
     return "shown in the sensor frame";
@@ -52,15 +53,14 @@ std::string robot_frame_text(const std::optional<SceneFrame>& frame) {
 }
 
 // A Robot frame cell: the frame name is all the cell holds.
-std::string robot_frame_cell(const std::optional<SceneFrame>& frame) {
+Shown robot_frame_cell(const std::optional<SceneFrame>& frame) {
     if (!frame || !frame->robot_pose) return "no pose";
     return display_text(frame->robot_pose->frame);
 }
 
-void append_side_lanes(std::vector<SceneLane>& out, const SceneLane& lane, std::string_view prefix,
-                       std::uint8_t side) {
+void append_side_lanes(std::vector<SceneLane>& out, const SceneLane& lane, const Shown& prefix, std::uint8_t side) {
     SceneLane copy = lane;
-    copy.label = std::string(prefix) + lane.label;
+    copy.label = prefix + lane.label;
     copy.side = side;
     out.push_back(std::move(copy));
 }
@@ -91,17 +91,17 @@ std::string_view head_before_dot(std::string_view text) {
 
 std::vector<SceneLane> arm_scene_facts(const SceneSummary& summary) {
     std::vector<SceneLane> lanes;
-    for (std::string_view name : lane_scan_topics) {
-        if (const SceneTopic* topic = find_topic(summary, name)) {
+    for (const Words name : lane_scan_topics) {
+        if (const SceneTopic* topic = find_topic(summary, name.view())) {
             SceneLane lane;
-            lane.label = std::string(name) + " · " + msgs_text(topic->count);
+            lane.label = Shown(name) + " · " + msgs_text(topic->count);
             lane.marks = SceneLane::Bins{topic->bins.value_or(std::vector<std::uint64_t>{})};
             lane.bin_s = summary.bin_s.value_or(1.0);
             lane.warn = topic->count == 0;
             lanes.push_back(std::move(lane));
-        } else if (lists_absent(summary, name)) {
+        } else if (lists_absent(summary, name.view())) {
             SceneLane lane;
-            lane.label = std::string(name) + " · no messages in this recording";
+            lane.label = Shown(name) + " · no messages in this recording";
             lane.bin_s = summary.bin_s.value_or(1.0);
             lane.warn = true;
             lanes.push_back(std::move(lane));
@@ -127,15 +127,15 @@ std::vector<SceneLane> compare_rows(const SceneSummary& a, const SceneSummary& b
     out.reserve(lanes_a.size() + lanes_b.size());
     for (const SceneLane& lane : lanes_a) {
         append_side_lanes(out, lane, "A ", 1);
-        const auto head = head_before_dot(lane.label);
+        const auto head = head_before_dot(lane.label.str());
         const auto match = std::find_if(lanes_b.begin(), lanes_b.end(),
-                                        [&](const SceneLane& l) { return head_before_dot(l.label) == head; });
+                                        [&](const SceneLane& l) { return head_before_dot(l.label.str()) == head; });
         if (match != lanes_b.end()) append_side_lanes(out, *match, "B ", 2);
     }
     for (const SceneLane& lane : lanes_b) {
-        const auto head = head_before_dot(lane.label);
+        const auto head = head_before_dot(lane.label.str());
         const bool paired = std::any_of(lanes_a.begin(), lanes_a.end(),
-                                        [&](const SceneLane& l) { return head_before_dot(l.label) == head; });
+                                        [&](const SceneLane& l) { return head_before_dot(l.label.str()) == head; });
         if (!paired) append_side_lanes(out, lane, "B ", 2);
     }
     return out;
@@ -145,31 +145,31 @@ SceneComparison topic_compare_rows(const SceneSummary& a, const SceneSummary& b,
                                    const std::optional<SceneFrame>& frame_a,
                                    const std::optional<SceneFrame>& frame_b) {
     SceneComparison out;
-    for (std::string_view name : {scan_topic, workbench_scan_topic, std::string_view("/clock")}) {
-        const SceneTopic* ta = find_topic(a, name);
-        const SceneTopic* tb = find_topic(b, name);
+    for (const Words name : {scan_topic, workbench_scan_topic, clock_topic}) {
+        const SceneTopic* ta = find_topic(a, name.view());
+        const SceneTopic* tb = find_topic(b, name.view());
         if (!ta && !tb) continue;
         const bool a_has = ta && ta->count > 0;
         const bool b_has = tb && tb->count > 0;
         CompareRow row;
-        row.label = std::string(name);
-        row.a_text = ta ? msgs_text(ta->count) : "none";
-        row.b_text = tb ? msgs_text(tb->count) : "none";
+        row.label = name;
+        row.a_text = ta ? msgs_text(ta->count) : Shown("none");
+        row.b_text = tb ? msgs_text(tb->count) : Shown("none");
         row.differs = (!ta || !tb) ? true : a_has != b_has;
         out.rows.push_back(std::move(row));
         if (a_has && b_has) {
-            out.notes.push_back("Both arms have " + std::string(name) + " messages.");
+            out.notes.push_back("Both arms have " + Shown(name) + " messages.");
         } else if (a_has) {
-            out.notes.push_back("Only A has " + std::string(name) + " messages.");
+            out.notes.push_back("Only A has " + Shown(name) + " messages.");
         } else if (b_has) {
-            out.notes.push_back("Only B has " + std::string(name) + " messages.");
+            out.notes.push_back("Only B has " + Shown(name) + " messages.");
         }
     }
 
     const auto first_a = map_odom_first(a);
     const auto first_b = map_odom_first(b);
-    out.rows.push_back(CompareRow{"map → odom", first_a ? "from " + fixed(*first_a, 2) + " s" : "never",
-                                  first_b ? "from " + fixed(*first_b, 2) + " s" : "never",
+    out.rows.push_back(CompareRow{"map → odom", first_a ? "from " + fixed(*first_a, 2) + " s" : Shown("never"),
+                                  first_b ? "from " + fixed(*first_b, 2) + " s" : Shown("never"),
                                   first_a.has_value() != first_b.has_value()});
     if (first_a && !first_b) {
         out.notes.push_back("Only A publishes map → odom, so only A places the robot on the map.");
@@ -192,7 +192,7 @@ std::vector<std::string> scan_topics(const std::vector<std::string>& topics) {
     return out;
 }
 
-void frame_reasons(const SceneFrame& frame, std::vector<std::string>& notes) {
+void frame_reasons(const SceneFrame& frame, std::vector<Shown>& notes) {
     for (const std::string& reason : frame.reasons) {
         if (reason != "no_scan_yet") notes.push_back(display_text(reason));
     }
@@ -200,17 +200,16 @@ void frame_reasons(const SceneFrame& frame, std::vector<std::string>& notes) {
 
 SceneInspection scene_inspector_rows(const SceneSummary& summary, const std::optional<SceneFrame>& frame) {
     SceneInspection out;
-    for (std::string_view name : lane_scan_topics) {
-        if (const SceneTopic* topic = find_topic(summary, name)) {
-            out.rows.push_back(
-                InspectorRow{std::string(name), num::uint_text(topic->count) + " messages", topic->count == 0});
-        } else if (lists_absent(summary, name)) {
-            out.rows.push_back(InspectorRow{std::string(name), "no messages", true});
+    for (const Words name : lane_scan_topics) {
+        if (const SceneTopic* topic = find_topic(summary, name.view())) {
+            out.rows.push_back(InspectorRow{name, shown_uint(topic->count) + " messages", topic->count == 0});
+        } else if (lists_absent(summary, name.view())) {
+            out.rows.push_back(InspectorRow{name, "no messages", true});
         }
     }
 
     const auto first = map_odom_first(summary);
-    out.rows.push_back(InspectorRow{"map → odom", first ? "from T+" + fixed(*first, 2) + " s" : "never published",
+    out.rows.push_back(InspectorRow{"map → odom", first ? "from T+" + fixed(*first, 2) + " s" : Shown("never published"),
                                     !has_map_odom_edge(summary)});
 
     if (frame) {
@@ -224,8 +223,8 @@ SceneInspection scene_inspector_rows(const SceneSummary& summary, const std::opt
         }
         if (const auto& scan = frame->scan) {
             out.rows.push_back(InspectorRow{"Scan",
-                                            num::uint_text(scan->points.size()) + " points · " +
-                                                std::string(placement_text(scan->placement)) + " · " +
+                                            shown_uint(scan->points.size()) + " points · " +
+                                                placement_text(scan->placement) + " · " +
                                                 fixed(scan->age_s, 2) + " s old",
                                             scan->stale});
             if (scan->stale) out.notes.push_back("The latest scan is more than 1 s old at this time.");
@@ -244,7 +243,7 @@ SceneInspection scene_inspector_rows(const SceneSummary& summary, const std::opt
     const std::vector<std::string> absent_scans = scan_topics(summary.absent_topics);
     if (!absent_scans.empty()) {
         out.badge_label = "NO MESSAGES";
-        out.badge_text = absent_scans.front() + " has no messages in this recording";
+        out.badge_text = display_value(absent_scans.front()) + " has no messages in this recording";
         out.badge_warn = true;
     } else if (!has_map_odom_edge(summary)) {
         out.badge_label = "NO MAP POSE";

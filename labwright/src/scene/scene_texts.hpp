@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "records/records.hpp"
 #include "scene/scene_state.hpp"
 
@@ -31,7 +32,7 @@ struct SceneLane {
 
     using Marks = std::variant<Bins, FirstSeen, Empty>;
 
-    std::string label;
+    Shown label;
     Marks marks = Empty{};
     double bin_s = 1.0;
     bool warn = false;
@@ -40,30 +41,30 @@ struct SceneLane {
 };
 
 struct CompareRow {
-    std::string label;
-    std::string a_text;
-    std::string b_text;
+    Shown label;
+    Shown a_text;
+    Shown b_text;
     bool differs = false;
     bool operator==(const CompareRow&) const = default;
 };
 
 struct SceneComparison {
     std::vector<CompareRow> rows;
-    std::vector<std::string> notes;
+    std::vector<Shown> notes;
 };
 
 struct InspectorRow {
-    std::string label;
-    std::string value;
+    Shown label;
+    Shown value;
     bool warn = false;
     bool operator==(const InspectorRow&) const = default;
 };
 
 struct SceneInspection {
-    std::string badge_label;
-    std::string badge_text;
+    Shown badge_label;
+    Shown badge_text;
     std::vector<InspectorRow> rows;
-    std::vector<std::string> notes;
+    std::vector<Shown> notes;
     bool badge_warn = false;
 };
 
@@ -92,6 +93,6 @@ SceneInspection scene_inspector_rows(const SceneSummary& summary, const std::opt
 std::vector<std::string> scan_topics(const std::vector<std::string>& topics);
 
 // Appends each reason of the frame to the notes, except "no_scan_yet".
-void frame_reasons(const SceneFrame& frame, std::vector<std::string>& notes);
+void frame_reasons(const SceneFrame& frame, std::vector<Shown>& notes);
 
 }  // namespace lw

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "protocol/number_text.hpp"
 
 namespace lw {
 namespace {
@@ -141,7 +140,7 @@ CanvasPlan timeline_canvas_plan(const std::vector<SceneLane>& lanes, double span
 
     for (float t : tick_times(span)) {
         plan.items.emplace_back(
-            PlanLabel{num::fixed_text(t, 0) + "s", {timeline_x(b, span, t) - 4.0f, b.bottom() - 14.0f}, 10.0f,
+            PlanLabel{shown_fixed(t, 0) + "s", {timeline_x(b, span, t) - 4.0f, b.bottom() - 14.0f}, 10.0f,
                       SlotColour{Slot::SecondaryText}});
     }
     add_rect(plan, {timeline_x(b, span, static_cast<float>(cursor_s)) - 1.0f, b.y + 2.0f, 2.0f,

@@ -56,8 +56,8 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                   &JobWatch::selected_result, &JobWatch::paired_notice, &JobWatch::result_lane);
     if (scenes.scene_a.run_job_id) runs.pending_run_id = scenes.scene_a.run_job_id;
     const Instant now = SteadyClock::now();
-    set_scene_selection(scenes.scene_a, std::nullopt, std::string(), {}, now);
-    set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, now);
+    set_scene_selection(scenes.scene_a, std::nullopt, Shown(), {}, now);
+    set_scene_selection(scenes.scene_b, std::nullopt, Shown(), {}, now);
     // Both scenes, emptied above with their request counters kept, and a mode still to come;
     // the view mode goes back to Replay.
     reset_keeping(scenes, &SceneStates::scene_a, &SceneStates::scene_b, &SceneStates::pending_mode);

@@ -12,7 +12,7 @@ namespace lw {
 
 namespace {
 
-void clear_side_b(SceneStates& scenes, Instant now) { set_scene_selection(scenes.scene_b, std::nullopt, std::string(), {}, now); }
+void clear_side_b(SceneStates& scenes, Instant now) { set_scene_selection(scenes.scene_b, std::nullopt, Shown(), {}, now); }
 
 // Side B takes arm i unless side A or side B already shows it, or B's run has no such arm.
 void point_side_b(SceneStates& scenes, std::size_t i, Instant now) {

@@ -156,7 +156,7 @@ TEST(TopicCompareRows, TopicRowsAndNotes) {
     struct Case {
         std::vector<SceneTopic> a, b;
         std::vector<CompareRow> topic_rows;  // in their order after the differing-first sort
-        std::vector<std::string> notes;
+        std::vector<Shown> notes;
     };
     const Case cases[] = {
         {{topic("/scan", 0)}, {topic("/scan", 0)}, {{"/scan", "0 msgs", "0 msgs", false}}, {}},
@@ -191,7 +191,7 @@ TEST(TopicCompareRows, TransformAndRobotRowsWithDifferingRowsFirst) {
                             {"Robot frame", "map", "no pose", true},
                             {"/scan", "3 msgs", "3 msgs", false},
                         }));
-    EXPECT_EQ(cmp.notes, (std::vector<std::string>{
+    EXPECT_EQ(cmp.notes, (std::vector<Shown>{
                              "Both arms have /scan messages.",
                              "Only A has /clock messages.",
                              "Only A publishes map → odom, so only A places the robot on the map.",
@@ -204,7 +204,7 @@ TEST(TopicCompareRows, TransformAndRobotRowsWithDifferingRowsFirst) {
                              {"Robot frame", "no pose", "no pose", false},
                          }));
     EXPECT_EQ(same.notes,
-              (std::vector<std::string>{"Only B publishes map → odom, so only B places the robot on the map."}));
+              (std::vector<Shown>{"Only B publishes map → odom, so only B places the robot on the map."}));
 }
 
 TEST(SceneInspectorRows, SignalRowsWithoutAFrame) {
@@ -243,7 +243,7 @@ TEST(SceneInspectorRows, RobotAndScanAtTheCursor) {
     ASSERT_EQ(facts.rows.size(), 3u);
     EXPECT_EQ(facts.rows[1], (InspectorRow{"Robot", "map (1.00, 2.00) · 90°", false}));
     EXPECT_EQ(facts.rows[2], (InspectorRow{"Scan", "3 points · placed by header stamp · 1.50 s old", true}));
-    EXPECT_EQ(facts.notes, (std::vector<std::string>{
+    EXPECT_EQ(facts.notes, (std::vector<Shown>{
                                "The latest scan is more than 1 s old at this time.",
                                "Scans are thinned in this long recording; the shown scan is the latest kept one.",
                                "The sensor is tilted more than 5°; points are projected to the ground plane.",
@@ -316,9 +316,9 @@ TEST(SceneInspectorRows, BadgeTakesTheFirstRuleThatApplies) {
 TEST(SceneTextHelpers, ScanTopicsAndFrameReasons) {
     EXPECT_EQ(scan_topics({"/clock", "/workbench/scan", "/scan/raw", "/scan"}),
               (std::vector<std::string>{"/workbench/scan", "/scan"}));
-    std::vector<std::string> notes = {"first"};
+    std::vector<Shown> notes = {"first"};
     frame_reasons(frame_with(std::nullopt, std::nullopt, {"no_scan_yet", "a", "no_scan_yet ", "b"}), notes);
-    EXPECT_EQ(notes, (std::vector<std::string>{"first", "a", "no_scan_yet ", "b"}));
+    EXPECT_EQ(notes, (std::vector<Shown>{"first", "a", "no_scan_yet ", "b"}));
 }
 
 }  // namespace

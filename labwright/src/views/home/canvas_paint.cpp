@@ -96,8 +96,8 @@ void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, co
             if (c->stroke) stroke = slot_colour(palette, *c->stroke);
             paint_circle(painter, qpoint(c->centre), c->radius, fill, stroke, c->dashed);
         } else if (const auto* t = std::get_if<PlanLabel>(&item)) {
-            // Plan labels may hold run and topic names from the service.
-            paint_canvas_label(painter, base, QString::fromStdString(screen_text(t->text)),
+            // What a widget draws of a shown text: the check the kit's labels make too.
+            paint_canvas_label(painter, base, QString::fromStdString(screen_text(t->text.str())),
                                slot_colour(palette, t->colour), qpoint(t->at), t->size);
         }
     }

@@ -212,7 +212,7 @@ TEST(SceneScrub, SpanIsTheLongerSideInCompare) {
 TEST(SceneClock, PlayKeepsBothReadoutsInTheScrubRange) {
     struct Case {
         double duration;
-        std::string at_ready, after_1s, after_20s;
+        Shown at_ready, after_1s, after_20s;
         bool playing_after_1s;
     };
     for (const Case& c : {Case{-5.0, "0.00 s", "0.00 s", "0.00 s", false}, Case{0.0, "0.00 s", "0.00 s", "0.00 s", false},

@@ -52,7 +52,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     HomeHeader& h = f.header;
     h.brand = "◇ QUORVELIN";
     h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : Shown("unopened")) + " / " +
-                     (wb.scenes.scene_a.run_job_id ? unchecked_shown(wb.scenes.scene_a.run_label) : Shown("no run selected"));
+                     (wb.scenes.scene_a.run_job_id ? wb.scenes.scene_a.run_label : Shown("no run selected"));
     for (const ModeRow& row : mode_rows)
         h.modes[static_cast<std::size_t>(row.value)] = {row.id, unchecked_shown(key_hint(row.action)), unchecked_shown(row.label),
                                                        wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};

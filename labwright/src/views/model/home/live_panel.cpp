@@ -4,11 +4,10 @@
 #include <chrono>
 
 #include "protocol/utf8.hpp"
-#include "protocol/number_text.hpp"
 
 namespace lw::home {
 
-std::string live_job_value(const std::optional<std::string>& job_id) {
+Shown live_job_value(const std::optional<std::string>& job_id) {
     if (!job_id) return "none";
     const std::string& id = *job_id;
     if (id.size() > 12 && utf8::is_char_boundary(id, 12)) return display_text(id.substr(0, 12));
@@ -40,9 +39,9 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
     m.headline = "Run in progress · " + display_value(watch.phase ? job_phase_text(*watch.phase) : std::string_view());
     m.facts.reserve(4);
     m.facts.push_back({"Job", live_job_value(job.current_job_id)});
-    m.facts.push_back({"Ownership", watch.owned ? "owned by this service" : "not owned"});
-    m.facts.push_back({"Elapsed", clock ? "T+" + num::fixed_text(*clock, 1) + " s since running" : "elapsed unreported"});
-    m.facts.push_back({"Last report", stale ? num::fixed_text(*stale, 0) + " s ago" : "fresh (under 3 s)"});
+    m.facts.push_back({"Ownership", watch.owned ? Shown("owned by this service") : Shown("not owned")});
+    m.facts.push_back({"Elapsed", clock ? "T+" + shown_fixed(*clock, 1) + " s since running" : Shown("elapsed unreported")});
+    m.facts.push_back({"Last report", stale ? shown_fixed(*stale, 0) + " s ago" : Shown("fresh (under 3 s)")});
 
     const LiveEventEntry* base = nullptr;
     for (const LiveEventEntry& e : watch.events)
@@ -56,14 +55,12 @@ LivePanelModel live_panel_model(const JobWatch& job, Instant now) {
         row.sequence = it->sequence;
         if (base && base->wall_time && it->wall_time) {
             const double d = *it->wall_time - *base->wall_time;
-            row.time_text = "T";
-            const std::string digits = num::fixed_text(d, 1);
-            if (digits.empty() || digits[0] != '-') row.time_text += "+";
-            row.time_text += digits;
+            const Shown digits = shown_fixed(d, 1);
+            row.time_text = digits.str().starts_with('-') ? "T" + digits : "T+" + digits;
         } else {
             row.time_text = "—";
         }
-        row.text = display_value(it->kind.text()) + " · #" + num::uint_text(it->sequence);
+        row.text = display_value(it->kind.text()) + " · #" + shown_uint(it->sequence);
         row.slot = is_warning_kind(it->kind.value()) ? Slot::Warning : Slot::Text;
         m.events.push_back(std::move(row));
     }

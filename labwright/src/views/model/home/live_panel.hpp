@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "core/workbench.hpp"
 #include "scene/clock.hpp"
 #include "views/model/home/home_rows.hpp"
@@ -14,38 +15,38 @@
 namespace lw::home {
 
 struct LiveFact {
-    std::string label;
-    std::string value;
+    Shown label;
+    Shown value;
     bool operator==(const LiveFact&) const = default;
 };
 
 struct LiveEventRow {
     std::uint64_t sequence = 0;  // the row's key
-    std::string time_text;       // "T+12.3", or "—"
-    std::string text;            // "{kind} · #{sequence}"
+    Shown time_text;             // "T+12.3", or "—"
+    Shown text;                  // "{kind} · #{sequence}"
     Slot slot = Slot::Text;
     bool operator==(const LiveEventRow&) const = default;
 };
 
 struct LivePanelModel {
-    std::string pill_text;
+    Shown pill_text;
     PillTone pill_tone = PillTone::Success;
-    std::string headline;
+    Shown headline;
     std::vector<LiveFact> facts;      // Job, Ownership, Elapsed, Last report
     std::vector<LiveEventRow> events; // newest first
     bool operator==(const LivePanelModel&) const = default;
 };
 
-inline constexpr const char* live_samples_title = "Live samples are not available for this job";
-inline constexpr const char* live_samples_note =
+inline constexpr Words live_samples_title = "Live samples are not available for this job";
+inline constexpr Words live_samples_note =
     "The simulation runner records inside its container and hands the recording over when the run ends. "
     "This screen shows only the states and events the service reports. When the run ends, its recording "
     "opens in Replay.";
-inline constexpr const char* live_events_empty = "No events reported yet";
+inline constexpr Words live_events_empty = "No events reported yet";
 
 LivePanelModel live_panel_model(const JobWatch& job, Instant now);
 
 // The first 12 bytes of a job id, never split inside a character.
-std::string live_job_value(const std::optional<std::string>& job_id);
+Shown live_job_value(const std::optional<std::string>& job_id);
 
 }  // namespace lw::home

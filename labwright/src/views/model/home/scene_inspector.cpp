@@ -1,6 +1,5 @@
 #include "views/model/home/scene_inspector.hpp"
 
-#include "protocol/number_text.hpp"
 #include "views/model/home/scene_panels.hpp"
 #include "views/model/home/sidebar.hpp"
 
@@ -21,9 +20,9 @@ SceneValues scene_values(const SceneStates& scenes) {
     return v;
 }
 
-std::string scene_cursor_text(const SceneValues& values) {
+Shown scene_cursor_text(const SceneValues& values) {
     if (!values.a_duration) return "—";
-    return num::fixed_text(values.cursor, 2) + " s";
+    return shown_fixed(values.cursor, 2) + " s";
 }
 
 SceneInspectorModel scene_inspector_model(const SceneValues& values) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "core/workbench.hpp"
 #include "scene/scene_texts.hpp"
 #include "views/model/home/home_rows.hpp"
@@ -27,49 +28,49 @@ struct SceneValues {
 SceneValues scene_values(const SceneStates& scenes);
 
 // "{:.2} s" of the shared cursor when side A has a duration, else "—".
-std::string scene_cursor_text(const SceneValues& values);
+Shown scene_cursor_text(const SceneValues& values);
 
 struct InspectorFactRow {
-    std::string label;
-    std::string value;
+    Shown label;
+    Shown value;
     Slot value_slot = Slot::Text;  // Warning when flagged
     bool operator==(const InspectorFactRow&) const = default;
 };
 
 struct SceneInspectorModel {
-    std::string cursor_text;
+    Shown cursor_text;
     bool has_facts = false;
-    std::string badge;
+    Shown badge;
     PillTone badge_tone = PillTone::Accent;  // warning when the facts warn
-    std::string title;
+    Shown title;
     std::vector<InspectorFactRow> rows;
-    std::vector<std::string> notes;
+    std::vector<Shown> notes;
     bool operator==(const SceneInspectorModel&) const = default;
 };
 
-inline constexpr const char* inspector_heading = "At cursor";
-inline constexpr const char* inspector_placeholder =
+inline constexpr Words inspector_heading = "At cursor";
+inline constexpr Words inspector_placeholder =
     "Pick a run to see what was recorded at the cursor. Facts only; the verdict comes from the service.";
 
 SceneInspectorModel scene_inspector_model(const SceneValues& values);
 
 struct DifferenceRow {
-    std::string signal;
-    std::string a_text;
-    std::string b_text;
+    Shown signal;
+    Shown a_text;
+    Shown b_text;
     Slot slot = Slot::SecondaryText;  // Warning for the whole row when it differs
     bool operator==(const DifferenceRow&) const = default;
 };
 
 struct SceneDifferencesModel {
     std::vector<DifferenceRow> rows;
-    std::vector<std::string> notes;
+    std::vector<Shown> notes;
     bool operator==(const SceneDifferencesModel&) const = default;
 };
 
-inline constexpr const char* differences_heading = "Difference at cursor";
-inline constexpr const char* differences_recordings = "What the recordings show";
-inline constexpr const char* differences_footnote =
+inline constexpr Words differences_heading = "Difference at cursor";
+inline constexpr Words differences_recordings = "What the recordings show";
+inline constexpr Words differences_footnote =
     "Counts and presence only, aligned at each recording start. The verdict comes from the service.";
 
 // The differences column, shown in the inspector's place when the frame's compare value holds

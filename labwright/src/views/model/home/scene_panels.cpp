@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "protocol/number_text.hpp"
+#include "protocol/display_text.hpp"
 #include "scene/scene_geometry.hpp"
 
 namespace lw::home {
@@ -23,7 +23,7 @@ SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cur
         return {"NO RECORDING", "This run has no scene", s.status.text, 0};
     const std::optional<double> duration = ready_duration(s);
     if (side == ArmSide::B && duration && cursor > *duration + 0.000001) {
-        return {"RECORDING ENDED", "Recording ended at " + num::fixed_text(*duration, 1) + " s",
+        return {"RECORDING ENDED", "Recording ended at " + shown_fixed(*duration, 1) + " s",
                 "The shared cursor is past the end of this arm's recording; no frame is shown for it.", 0};
     }
     // The scene view (a ready side holding a frame) is decided by the caller before this.
@@ -32,7 +32,7 @@ SceneCard card_for(const SceneState& s, ArmSide side, bool connected, double cur
     }
     if (!duration) return {"PREPARING", "Preparing the scene from the recording", s.status.text, 0};
     return {"LOADING", "Loading the scene at the cursor",
-            "Frame at " + num::fixed_text(cursor, 2) + " s requested from the service", 0};
+            "Frame at " + shown_fixed(cursor, 2) + " s requested from the service", 0};
 }
 
 // Whether the panel shows the scene view instead of a card: the rows before it do not apply
@@ -47,15 +47,15 @@ bool shows_view(const SceneState& s, ArmSide side, bool connected, double cursor
 
 }  // namespace
 
-std::optional<std::string> arm_seed_text(const SceneState& s) {
+std::optional<Shown> arm_seed_text(const SceneState& s) {
     if (s.arm_index >= s.arms.size()) return std::nullopt;
-    return " · seed " + num::uint_text(s.arms[s.arm_index].seed);
+    return " · seed " + shown_uint(s.arms[s.arm_index].seed);
 }
 
-std::optional<std::string> arm_caption(const SceneState& s, bool compare, ArmSide side) {
-    const std::optional<std::string> seed = arm_seed_text(s);
+std::optional<Shown> arm_caption(const SceneState& s, bool compare, ArmSide side) {
+    const std::optional<Shown> seed = arm_seed_text(s);
     if (!seed) return std::nullopt;
-    const char* prefix = !compare ? "" : side == ArmSide::A ? "A · " : "B · ";
+    const Shown prefix = !compare ? Shown() : side == ArmSide::A ? Shown("A · ") : Shown("B · ");
     return prefix + arm_role_caption(s.arms[s.arm_index].control) + *seed;
 }
 
@@ -68,16 +68,16 @@ ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool 
     m.view_id = side == ArmSide::A ? "scene-view" : "scene-view-b";
     m.view_pills = !compare;
 
-    const std::string run_label = s.run_job_id ? s.run_label : std::string("no run selected");
-    const std::optional<std::string> caption = arm_caption(s, compare, side);
-    m.title_end = arm_seed_text(s).value_or(std::string());
+    const Shown run_label = s.run_job_id ? s.run_label : Shown("no run selected");
+    const std::optional<Shown> caption = arm_caption(s, compare, side);
+    m.title_end = arm_seed_text(s).value_or(Shown());
     if (compare) {
         m.title = caption.value_or(run_label);
         m.title_slot = side == ArmSide::A ? Slot::SideA : Slot::SideB;
     } else {
         m.title = run_label + " · " + caption.value_or(run_label);
     }
-    if (!compare && ready_duration(s)) m.playback = s.playing ? "PLAYING" : "REPLAY PAUSED";
+    if (!compare && ready_duration(s)) m.playback = s.playing ? Shown("PLAYING") : Shown("REPLAY PAUSED");
     m.map_pose_missing = s.current_frame && s.current_frame->robot_pose && !s.current_frame->robot_pose->on_map();
 
     if (shows_view(s, side, connected, cursor)) {

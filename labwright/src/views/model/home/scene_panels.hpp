@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "protocol/display_text.hpp"
 #include "core/message_queue.hpp"
 #include "core/workbench.hpp"
 #include "views/model/home/home_rows.hpp"
@@ -15,9 +16,9 @@ namespace lw::home {
 // The centred card of a panel that shows no scene. Tone 0 draws the badge as an accent
 // pill, tone 1 as a warning pill.
 struct SceneCard {
-    std::string badge;
-    std::string title;
-    std::string body;
+    Shown badge;
+    Shown title;
+    Shown body;
     std::uint8_t tone = 0;
     bool operator==(const SceneCard&) const = default;
 
@@ -37,30 +38,30 @@ struct ScenePanelModel {
     std::string panel_id;                  // "scene-panel" / "scene-panel-b"
     std::string view_id;                   // "scene-view" / "scene-view-b"
     bool view_pills = false;               // "TOP · 2D" (tone 0) and "3D · later" (tone 1)
-    std::string title;
+    Shown title;
     // The end of the title that stays whole when the title is cut: the arm's seed (" · seed 7"),
     // which tells arms of one role apart. Empty when the title names no arm.
-    std::string title_end;
+    Shown title_end;
     Slot title_slot = Slot::Text;          // SideA / SideB in Compare
-    std::optional<std::string> playback;   // "PLAYING" / "REPLAY PAUSED", tone 2
+    std::optional<Shown> playback;         // "PLAYING" / "REPLAY PAUSED", tone 2
     bool map_pose_missing = false;         // "! NO MAP POSE", tone 3
     std::optional<SceneCard> card;         // present: the state card; absent: the canvas
     std::optional<SceneCanvasInput> canvas;
     bool operator==(const ScenePanelModel&) const = default;
 };
 
-inline constexpr const char* scene_view_pill = "TOP · 2D";
-inline constexpr const char* scene_later_pill = "3D · later";
-inline constexpr const char* scene_no_map_pose_pill = "! NO MAP POSE";
+inline constexpr Words scene_view_pill = "TOP · 2D";
+inline constexpr Words scene_later_pill = "3D · later";
+inline constexpr Words scene_no_map_pose_pill = "! NO MAP POSE";
 
 // One side's panel. `connected` and `compare` are the frame's values (compare: mode Compare
 // with a run on side B; the home screen passes true for side B).
 ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare);
 
 // " · seed {seed}" of the side's shown arm, the end of its caption; none when it has none.
-std::optional<std::string> arm_seed_text(const SceneState& scene);
+std::optional<Shown> arm_seed_text(const SceneState& scene);
 // "{prefix}{role caption} · seed {seed}" of the side's shown arm; none when it has none.
-std::optional<std::string> arm_caption(const SceneState& scene, bool compare, ArmSide side);
+std::optional<Shown> arm_caption(const SceneState& scene, bool compare, ArmSide side);
 
 // A wheel step's vertical delta in pixels: a delta in lines counts 20 px per line.
 float wheel_delta_pixels(float delta, bool in_lines);

@@ -25,7 +25,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
 
     m.layers.reserve(layers.size());
     for (const SceneLane& lane : layers)
-        m.layers.push_back({unchecked_shown(lane.label), lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
+        m.layers.push_back({lane.label, lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
 
     const bool a_duration = ready_duration(a).has_value();
     m.rays = {element::scene_toggle_rays, a.show_rays ? Shown("Hide lidar rays") : Shown("Show lidar rays"), false, !a_duration};

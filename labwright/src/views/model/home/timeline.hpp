@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "views/model/home/scene_inspector.hpp"
 
@@ -16,9 +17,9 @@ struct TimelineModel {
 
     int height = 104;         // min(max(layers, 3) × 34 + 2, 220) px
     Chip play;                // "scene-play"
-    std::string cursor_text;  // "{:.2} s" or "—"
+    Shown cursor_text;        // "{:.2} s" or "—"
     Right right = Right::NotReadyNote;
-    std::string note;         // the text of the two notes
+    Shown note;               // the text of the two notes
     // The lanes canvas's inputs (copies), meaningful with Right::Lanes.
     std::vector<SceneLane> layers;
     double span = 0.0;
@@ -26,12 +27,12 @@ struct TimelineModel {
     bool operator==(const TimelineModel&) const = default;
 };
 
-inline constexpr const char* timeline_speed = "1×";
-inline constexpr const char* timeline_axis_note = "log time · per second";
-inline constexpr const char* timeline_live_note =
+inline constexpr Words timeline_speed = "1×";
+inline constexpr Words timeline_axis_note = "log time · per second";
+inline constexpr Words timeline_live_note =
     "Live rates need samples streamed from the runner, which this job type does not provide. Job states are in "
     "the event feed.";
-inline constexpr const char* timeline_not_ready_note = "Timeline lanes appear when a scene is ready.";
+inline constexpr Words timeline_not_ready_note = "Timeline lanes appear when a scene is ready.";
 
 // The strip's height for a number of layers.
 int timeline_height(std::size_t layers);

@@ -83,7 +83,7 @@ WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHis
                            " MB · " + shown_fixed(duration, 1) + " s";
     }
     const bool has_duration = ready && a.prepared_summary->duration_s.has_value();
-    if (!has_duration && a.status.phase != ScenePhase::Idle) m.status_text = unchecked_shown(a.status.text);
+    if (!has_duration && a.status.phase != ScenePhase::Idle) m.status_text = a.status.text;
     return m;
 }
 

@@ -14,9 +14,11 @@
 #include "core/apply.hpp"
 #include "protocol/json_reader.hpp"
 #include "protocol/json_writer.hpp"
+#include "scene/scene_geometry.hpp"
 #include "scene/scene_state.hpp"
 #include "scene/scene_texts.hpp"
 #include "views/model/home/home_frame.hpp"
+#include "views/model/home/live_panel.hpp"
 #include "views/model/home/palette_items.hpp"
 #include "views/model/home/results.hpp"
 #include "views/model/home/sidebar.hpp"
@@ -87,6 +89,13 @@ const InspectorRow& row_named(const SceneInspection& facts, const std::string& l
         if (r.label == label) return r;
     static const InspectorRow none{"none", "no row", false};
     return none;
+}
+
+// The text of the scene canvas's label that ends with `end`.
+std::string canvas_label_ending(const SceneFrame& frame, std::string_view end) {
+    for (const PlanItem& item : scene_canvas_plan(frame, 1.0f, false, false, {0, 0, 500, 400}).items)
+        if (const auto* label = std::get_if<PlanLabel>(&item); label && label->text.str().ends_with(end)) return label->text.str();
+    return "no label";
 }
 
 // The scene state of side A after a refusal of job.scene (or of its frame read), as the
@@ -247,6 +256,40 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
         {"scene frame refusal",
          [](const Hostile& h) { return refused_scene(h, true).status.text; },
          [](const Hostile& h) { return "frame unavailable: " + shown(h, "not_found: "); }},
+        {"scene preparation the service reports failed, with its reason",
+         [](const Hostile& h) {
+             SceneState scene;
+             SceneSummary summary;
+             summary.status = "failed";
+             summary.reason = h.value;
+             on_scene_prepared(scene, scene.scene_generation, summary, test::t0());
+             return scene.status.text;
+         },
+         [](const Hostile& h) { return "failed: " + shown(h); }},
+        {"scene canvas robot label: the base frame and the frame each on its own",
+         [](const Hostile& h) {
+             SceneFrame f = frame_of(h.value);
+             f.robot_pose->base_frame = h.value;
+             return canvas_label_ending(f, " frame");
+         },
+         [](const Hostile& h) { return shown(h) + " · " + shown(h) + " frame"; }},
+        {"scene canvas sensor frame label",
+         [](const Hostile& h) {
+             SceneFrame f;
+             f.scene_id = "sc1";
+             f.scan.emplace();
+             f.scan->sensor_frame = h.value;
+             f.scan->points = {{0.2, 0.2}, {2.0, 2.0}};
+             return canvas_label_ending(f, " (sensor frame)");
+         },
+         [](const Hostile& h) { return shown(h) + " (sensor frame)"; }},
+        {"live event row of a kind the program does not know",
+         [](const Hostile& h) {
+             JobWatch job;
+             job.live_watch.events = {{std::nullopt, h.value, 4}};
+             return home::live_panel_model(job, test::t0()).events.at(0).text;
+         },
+         [](const Hostile& h) { return shown(h) + " · #4"; }},
         {"JSON row of a result: the key and the value each on its own",
          [](const Hostile& h) { return displayed_rows(write_indented_json(Json{{h.value, h.value}}).value()).at(1); },
          [](const Hostile& h) {
