@@ -9,7 +9,7 @@ namespace lw {
 
 kit::Chip* click_chip(QWidget* parent, const std::string& key, PageContext& context) {
     const std::string element_id = id_of_key(key);
-    auto* c = new kit::Chip(parent, kit::qstr(element_id));
+    auto* c = new kit::Chip(parent, kit::qid(element_id));
     QObject::connect(c, &QPushButton::clicked, c, [&context, element_id] { context.click(element_id); });
     return c;
 }
@@ -56,7 +56,7 @@ OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context)
 }
 
 void OverlayTabBar::apply(const OverlayFrameModel& m) {
-    for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->apply(m.tabs[i].label, m.tabs[i].active, m.tabs[i].muted);
+    for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->apply(unchecked_shown(m.tabs[i].label), m.tabs[i].active, m.tabs[i].muted);
 }
 
 OverlayFooter::OverlayFooter(QWidget* parent) : SlotFill(parent, QStringLiteral("overlay-footer"), Slot::BarBackground) {
