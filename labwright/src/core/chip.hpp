@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/display_text.hpp"
 #include "scene/slot.hpp"
 
 namespace lw {
@@ -12,7 +13,7 @@ namespace lw {
 // One chip: a compact button with an element id. A muted chip takes no clicks.
 struct Chip {
     std::string id;
-    std::string label;
+    Shown label;
     bool active = false;
     bool muted = false;
     bool operator==(const Chip&) const = default;

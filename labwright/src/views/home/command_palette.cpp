@@ -75,7 +75,7 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
     QVBoxLayout* column = kit::vbox(panel_, 0, QMargins(1, 1, 1, 1));
     query_ = new QLineEdit(panel_);
     query_->setObjectName(QStringLiteral("palette-query"));
-    query_->setPlaceholderText(QString::fromUtf8(home::palette_placeholder));
+    query_->setPlaceholderText(kit::qstr(home::palette_placeholder));
     column->addWidget(query_);
     list_ = new QListWidget(panel_);
     list_->setObjectName(QStringLiteral("palette-list"));
@@ -149,21 +149,21 @@ void CommandPaletteSection::refilter(Selection selection) {
     list_->clear();
     QListWidgetItem* select = nullptr;
     for (const home::PaletteGroup& group : *shown_) {
-        auto* heading = new QListWidgetItem(kit::qstr(screen_text(group.name)), list_);
+        auto* heading = new QListWidgetItem(QString::fromStdString(screen_text(group.name.str())), list_);
         heading->setFlags(Qt::NoItemFlags);
         QFont font = heading->font();
         font.setPixelSize(kit::small_px);
         font.setWeight(QFont::DemiBold);
         heading->setFont(font);
         for (const home::PaletteItem& item : group.items) {
-            auto* row = new QListWidgetItem(kit::qstr(screen_text(item.label)), list_);
+            auto* row = new QListWidgetItem(QString::fromStdString(screen_text(item.label.str())), list_);
             row->setData(key_role, QString::fromStdString(item.key));
             if (!keep.empty() && item.key == keep) select = row;
         }
     }
     if (shown_->empty()) {
         // Nothing to choose: Enter finds no selected item and does nothing.
-        auto* none = new QListWidgetItem(QString::fromUtf8(home::palette_no_matches), list_);
+        auto* none = new QListWidgetItem(kit::qstr(home::palette_no_matches), list_);
         none->setFlags(Qt::NoItemFlags);
     }
     if (select) list_->setCurrentItem(select);

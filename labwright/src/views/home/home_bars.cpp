@@ -49,7 +49,7 @@ constexpr std::array header_control_widgets{
                         [](kit::Chip* chip, const frame::ChipModel&) { static_cast<kit::ThemeToggle*>(chip)->apply(); }},
 };
 static_assert(rows_in_enum_order<HeaderControl>(header_control_widgets), "one widget row per header control, in header order");
-constexpr const char* brand_mark = "◇";
+constexpr Words brand_mark = "◇";
 constexpr int context_least = 80;  // the context line has this much or leaves the row
 
 // The open header menu: the controls that left the row, in header order, on a panel.
@@ -68,8 +68,9 @@ private:
 
 // The form of a clock text: 0 for "elapsed unreported", else the count of its whole-second
 // digits, at least 4 (so "T+5.6 s" reserves up to "T+9999.9 s").
-int clock_form(const std::string& text) {
-    if (text == frame::live_clock_unreported) return 0;
+int clock_form(const Shown& shown) {
+    if (shown == Shown(frame::live_clock_unreported)) return 0;
+    const std::string& text = shown.str();
     const std::size_t digits = text.find('.') == std::string::npos ? 0 : text.find('.') - 2;
     return std::max(4, static_cast<int>(digits));
 }
@@ -112,7 +113,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
     for (const ModeRow& row : mode_rows) {
         kit::ModeButton*& button = modes_[static_cast<std::size_t>(row.value)];
-        button = new kit::ModeButton(mode_group_, QString::fromLatin1(row.id), key_hint(row.action), row.label);
+        button = new kit::ModeButton(mode_group_, QString::fromLatin1(row.id), unchecked_shown(key_hint(row.action)), unchecked_shown(row.label));
         modes->addWidget(button);
         on_click(button, context_, row.id);
     }
@@ -158,7 +159,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
     const frame::HomeHeader& h = frame.header;
     brand_text_ = h.brand;
-    brand_->apply(brand_whole_ ? brand_text_ : brand_mark, Slot::Text, kit::normal_px, 700);
+    brand_->apply(brand_whole_ ? brand_text_ : Shown(brand_mark), Slot::Text, kit::normal_px, 700);
     context_line_->apply(h.context_line, Slot::SecondaryText, kit::normal_px);
     kit::set_line(mode_group_, Slot::Border, kit::Line::Around, 6);
     for (std::size_t i = 0; i < mode_count; ++i) modes_[i]->apply(h.modes[i].selected, h.modes[i].enabled);
@@ -184,7 +185,7 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
         kit::Chip* chip = controls_[static_cast<std::size_t>(r.value)];
         row_of(header_control_widgets, r.value).apply(chip, h.control(r.value));
         // The key as the search field shows its own: "Runs  g".
-        if (r.tooltip_key) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(key_hint(*r.tooltip_key)));
+        if (r.tooltip_key) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(unchecked_shown(key_hint(*r.tooltip_key))));
     }
     more_->apply("⋯", menu_open(), false);
     fit();
@@ -196,7 +197,7 @@ void HomeHeaderBar::resizeEvent(QResizeEvent* event) {
 }
 
 int HomeHeaderBar::brand_width(bool whole) const {
-    const QString text = whole ? kit::qstr(brand_text_) : QString::fromUtf8(brand_mark);
+    const QString text = kit::qstr(whole ? brand_text_ : Shown(brand_mark));
     // The label's own measure when it shows that text; else the text's width, a pixel over.
     if (brand_->text() == text) return brand_->sizeHint().width();
     return brand_width_.advance(brand_->font(), text) + 1;
@@ -241,7 +242,7 @@ void HomeHeaderBar::fit() {
 void HomeHeaderBar::place(const Fit& f) {
     if (f.brand != brand_whole_) {
         brand_whole_ = f.brand;
-        brand_->apply(brand_whole_ ? brand_text_ : brand_mark, Slot::Text, kit::normal_px, 700);
+        brand_->apply(brand_whole_ ? brand_text_ : Shown(brand_mark), Slot::Text, kit::normal_px, 700);
     }
     kit::set_visible(context_line_, f.context);
     if (placed_ == f) return;

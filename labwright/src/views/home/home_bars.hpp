@@ -70,7 +70,7 @@ private:
     QWidget* menu_;
     kit::OverlayOwner* owner_ = nullptr;
     kit::OverlayOwner::Id menu_id_ = 0;
-    std::string brand_text_;
+    Shown brand_text_;
     std::optional<Fit> placed_;
     bool brand_whole_ = true;
     mutable kit::TextWidth brand_width_;

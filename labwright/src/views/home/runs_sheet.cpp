@@ -108,7 +108,7 @@ protected:
         const int right = std::max(list_->viewport()->width(), columns_width(widths_)) - shift;
         for (std::size_t i = 0; i < home::runs_columns.size(); ++i)
             draw_cell(painter, column_rect(widths_, i, -shift, right, 0, height() - 1),
-                      QString::fromUtf8(home::runs_columns[i].header));
+                      kit::qstr(home::runs_columns[i].header));
     }
 
 private:
@@ -158,7 +158,7 @@ int RunsListModel::rowCount(const QModelIndex& parent) const {
 QVariant RunsListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
     const home::RunsRow& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == row_id_role) return kit::qstr(row.id);
+    if (role == row_id_role) return kit::qid(row.id);
     if (role == current_role) return row.current;
     const int cells = static_cast<int>(row.cells.size());
     if (role >= cell_text_role && role < cell_text_role + cells)
@@ -185,7 +185,7 @@ void RunsListModel::set_rows(const std::vector<home::RunsRow>& rows) {
 
 QModelIndex RunsListModel::find(const QString& row_id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (kit::qstr(rows_[i].id) == row_id) return index(static_cast<int>(i));
+        if (kit::qid(rows_[i].id) == row_id) return index(static_cast<int>(i));
     return {};
 }
 
@@ -265,7 +265,7 @@ void RunsSheetSection::measure_columns() {
     const QFontMetrics header(pixel_font(columns_->font(), kit::small_px));
     const QFontMetrics cell(pixel_font(list_->font(), kit::normal_px));
     for (std::size_t i = 0; i < least_.size(); ++i) {
-        int least = header.horizontalAdvance(QString::fromUtf8(home::runs_columns[i].header));
+        int least = header.horizontalAdvance(kit::qstr(home::runs_columns[i].header));
         for (const home::RunsRow& row : last_->rows) least = std::max(least, cell.horizontalAdvance(kit::qstr(row.cells[i].text)));
         least_[i] = std::min(least, home::runs_columns[i].width_px);
     }

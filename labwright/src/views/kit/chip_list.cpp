@@ -60,7 +60,8 @@ QRect ChipList::row_rect(int row, const QString& shown) const {
 
 QString ChipList::full_label(int row) const {
     if (row < 0 || row >= static_cast<int>(chips_.size())) return {};
-    return kit::qstr(screen_text(chips_[static_cast<std::size_t>(row)].label));
+    // Painted here, so the widgets' check is made here.
+    return QString::fromStdString(screen_text(chips_[static_cast<std::size_t>(row)].label.str()));
 }
 
 QString ChipList::shown_label(int row) const {

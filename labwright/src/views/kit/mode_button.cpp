@@ -7,7 +7,7 @@
 
 namespace lw::kit {
 
-ModeButton::ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label)
+ModeButton::ModeButton(QWidget* parent, const QString& id, const Shown& key, const Shown& label)
     : QPushButton(parent) {
     setObjectName(id);
     setFocusPolicy(Qt::NoFocus);

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include <string_view>
+#include "protocol/display_text.hpp"
 
 namespace lw::kit {
 
@@ -17,7 +17,7 @@ namespace lw::kit {
 class ModeButton : public QPushButton {
     Q_OBJECT
 public:
-    ModeButton(QWidget* parent, const QString& id, std::string_view key, std::string_view label);
+    ModeButton(QWidget* parent, const QString& id, const Shown& key, const Shown& label);
     void apply(bool selected, bool enabled);
     // The size of the two labels' row (a push button would measure its own empty text).
     QSize sizeHint() const override;

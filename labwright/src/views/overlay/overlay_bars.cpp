@@ -56,7 +56,7 @@ OverlayTabBar::OverlayTabBar(QWidget* parent, PageContext& context)
 }
 
 void OverlayTabBar::apply(const OverlayFrameModel& m) {
-    for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->apply(unchecked_shown(m.tabs[i].label), m.tabs[i].active, m.tabs[i].muted);
+    for (std::size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->apply(m.tabs[i].label, m.tabs[i].active, m.tabs[i].muted);
 }
 
 OverlayFooter::OverlayFooter(QWidget* parent) : SlotFill(parent, QStringLiteral("overlay-footer"), Slot::BarBackground) {

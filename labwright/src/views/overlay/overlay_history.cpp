@@ -33,7 +33,7 @@ Shown cut_to_width(const Shown& text, const QFont& font, int width) {
 }
 
 void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width) {
-    const Shown full = unchecked_shown(chip.label);
+    const Shown& full = chip.label;
     const Shown label = cut_to_width(full, ChipList::chip_font(), text_width);
     widget->apply(label, chip.active, chip.muted);
     const QString tip = label == full ? QString() : kit::qstr(full);

@@ -64,7 +64,7 @@ void OverlayPaneColumn::apply_actions(const std::vector<ActionRow>& rows) {
         const bool shown = r < rows.size();
         kit::set_visible(action_rows_[r], shown);
         const auto& chips = actions_[r]->sync(shown ? chip_keys(rows[r]) : std::vector<std::string>{});
-        for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->apply(unchecked_shown(rows[r][i].label), false, rows[r][i].muted);
+        for (std::size_t i = 0; i < chips.size(); ++i) chips[i]->apply(rows[r][i].label, false, rows[r][i].muted);
     }
 }
 

@@ -195,7 +195,7 @@ TEST_F(NarrowLayouts, EmptyRunsSheetTextSits1RemIn) {
         ASSERT_TRUE(sheet && sheet->isVisible());
         auto* empty = shown<kit::TextLabel>("runs-empty");
         ASSERT_NE(empty, nullptr);
-        EXPECT_EQ(empty->text().toStdString(), home::runs_sheet_empty);
+        EXPECT_EQ(empty->text().toStdString(), home::runs_sheet_empty.view());
         const QWidget* panel = sheet->panel();
         const QRect text = empty->contentsRect().translated(empty->mapTo(panel, QPoint(0, 0)));
         const QWidget* columns = shown("runs-columns");

@@ -18,7 +18,7 @@ TEST(ModeButton, OneWidthSelectedOrNotInEveryFont) {
     if (families.size() > 12) families = families.mid(0, 12);
     ASSERT_FALSE(families.isEmpty());
     for (const QString& family : families) {
-        for (const char* label : {"Replay", "Live", "Compare"}) {
+        for (const Shown& label : {Shown("Replay"), Shown("Live"), Shown("Compare")}) {
             kit::ModeButton button(nullptr, QStringLiteral("mode"), "1", label);
             button.setFont(QFont(family));
             button.apply(false, true);

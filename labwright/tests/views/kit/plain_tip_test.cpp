@@ -41,9 +41,9 @@ TEST(PlainTips, ACutTextsTooltipShowsItsMarkupAsText) {
             w->setMaximumWidth(60);
             layout->addWidget(w);
         }
-        label->apply(text, Slot::Text);
-        pill->apply(text, PillTone::Neutral);
-        chip->apply(text, false, false);
+        label->apply(display_text(text), Slot::Text);
+        pill->apply(display_text(text), PillTone::Neutral);
+        chip->apply(display_text(text), false, false);
         row.resize(240, 40);
         row.show();
         settle();

@@ -92,7 +92,7 @@ TEST(RowInk, ARowLedByRightToLeftTextKeepsItsIndentation) {
     // The Result pane's rows of an "artifact_refs" list, as the core displays them.
     const std::vector<std::string> json = {"  \"artifact_refs\": [", "    \"123 " + hebrew + " robot_arm\",", "    \"abc\",",
                                            "    \"" + hebrew + "\"", "  ]"};
-    std::vector<std::string> rows;
+    std::vector<Shown> rows;
     for (const std::string& line : json) rows.push_back(display_text(line));
     VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Inspection);
     list.resize(600, 160);

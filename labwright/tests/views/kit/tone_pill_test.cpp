@@ -17,7 +17,7 @@ namespace lw {
 namespace {
 
 // Texts the window's pills show, some of which had a width a fraction over a whole pixel.
-constexpr const char* pill_texts[] = {"! NO MAP POSE",        "SCENE UNAVAILABLE",     "● LIVE · SIM",
+constexpr Words pill_texts[] = {"! NO MAP POSE",        "SCENE UNAVAILABLE",     "● LIVE · SIM",
                                       "REPLAY PAUSED",        "PLAYING",               "STALE · last update 12 s ago",
                                       "RECORDING ENDED",      "SIM ONLY · HARDWARE OFF", "TOP · 2D",
                                       "3D · later",           "NOT CONNECTED",         "PREPARING"};
@@ -37,7 +37,7 @@ std::string faults_of(const kit::TonePill& pill) {
 
 TEST(TonePill, ATextThatGrowsOnScreenIsWhole) {
     for (const PillTone tone : {PillTone::Warning, PillTone::Accent, PillTone::Success, PillTone::Neutral}) {
-        for (const char* text : pill_texts) {
+        for (const Words text : pill_texts) {
             QWidget row;
             auto* layout = new QHBoxLayout(&row);
             auto* pill = new kit::TonePill(&row, QStringLiteral("pill"));
@@ -50,13 +50,13 @@ TEST(TonePill, ATextThatGrowsOnScreenIsWhole) {
             pill->apply(text, tone);
             settle();
             const std::string faults = faults_of(*pill);
-            EXPECT_TRUE(faults.empty()) << text << faults;
+            EXPECT_TRUE(faults.empty()) << text.view() << faults;
         }
     }
 }
 
 TEST(TonePill, ACutPillGrowsBackWholeWhenItsRowHasRoom) {
-    for (const char* text : pill_texts) {
+    for (const Words text : pill_texts) {
         QWidget row;
         auto* pill = new kit::TonePill(&row, QStringLiteral("pill"));
         pill->apply(text, PillTone::Warning);
@@ -65,10 +65,10 @@ TEST(TonePill, ACutPillGrowsBackWholeWhenItsRowHasRoom) {
         settle();
         // Squeezed by its row, then given the width it asks for.
         pill->resize(pill->sizeHint().width() / 2, pill->sizeHint().height());
-        ASSERT_NE(pill->text(), pill->full_text()) << text;
+        ASSERT_NE(pill->text(), pill->full_text()) << text.view();
         pill->resize(pill->sizeHint());
         const std::string faults = faults_of(*pill);
-        EXPECT_TRUE(faults.empty()) << text << faults;
+        EXPECT_TRUE(faults.empty()) << text.view() << faults;
     }
 }
 

@@ -580,7 +580,7 @@ TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
     EXPECT_TRUE(file_line->text().contains(QStringLiteral("sensor_relay.yaml")));
 
     kit::Chip chip(nullptr, QStringLiteral("c"));
-    apply_elided_chip(&chip, {"c", std::string(80, 'w'), false, false}, 120);
+    apply_elided_chip(&chip, {"c", join_shown(std::vector<Shown>(80, "w"), ""), false, false}, 120);
     EXPECT_TRUE(chip.text().endsWith(QStringLiteral("…")));
     EXPECT_EQ(chip.toolTip(), QString(80, 'w'));
     apply_elided_chip(&chip, {"c", "short", false, false}, 120);

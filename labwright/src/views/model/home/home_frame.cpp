@@ -32,10 +32,10 @@ namespace {
 ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeValues& v) {
     const char* id = row_of(header_control_rows, control).id;
     switch (control) {
-    case HeaderControl::Search: return {id, "Search  " + key_hint(element::action_named_by(element::palette_open)), false, false};
+    case HeaderControl::Search: return {id, "Search  " + unchecked_shown(key_hint(element::action_named_by(element::palette_open))), false, false};
     case HeaderControl::Runs: return {id, "Runs", wb.panes.sheet_open(), false};
     case HeaderControl::Details: return {id, "Details", false, false};
-    case HeaderControl::Connect: return {id, v.connected ? "Reconnect" : "Connect", false, false};
+    case HeaderControl::Connect: return {id, v.connected ? Shown("Reconnect") : Shown("Connect"), false, false};
     case HeaderControl::Theme: return {id, {}, false, false};
     }
     return {};
@@ -51,17 +51,17 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
 
     HomeHeader& h = f.header;
     h.brand = "◇ QUORVELIN";
-    h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
-                     (wb.scenes.scene_a.run_job_id ? wb.scenes.scene_a.run_label : std::string("no run selected"));
+    h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : Shown("unopened")) + " / " +
+                     (wb.scenes.scene_a.run_job_id ? unchecked_shown(wb.scenes.scene_a.run_label) : Shown("no run selected"));
     for (const ModeRow& row : mode_rows)
-        h.modes[static_cast<std::size_t>(row.value)] = {row.id, key_hint(row.action), std::string(row.label),
+        h.modes[static_cast<std::size_t>(row.value)] = {row.id, unchecked_shown(key_hint(row.action)), unchecked_shown(row.label),
                                                        wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};
     if (live) {
         if (v.stale_age)
-            h.freshness = PillModel{"STALE · last update " + num::fixed_text(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
+            h.freshness = PillModel{"STALE · last update " + shown_fixed(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
         else
             h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
-        h.live_clock = v.live_clock ? "T+" + num::fixed_text(*v.live_clock, 1) + " s" : std::string(live_clock_unreported);
+        h.live_clock = v.live_clock ? "T+" + shown_fixed(*v.live_clock, 1) + " s" : Shown(live_clock_unreported);
         if (!wb.connection.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb.job)};
     }
     h.safety = PillModel{"SIM ONLY · HARDWARE OFF", home::PillTone::Neutral};
@@ -69,10 +69,10 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
         h.controls[static_cast<std::size_t>(control)] = header_control(control, wb, v);
 
     HomeFooter& ft = f.footer;
-    ft.connection = {wb.connection.label, v.connected ? Slot::Success : Slot::Warning};
-    ft.operations = {wb.connection.read_only ? "Read-only inspection" : "Local manual operations", Slot::SecondaryText};
+    ft.connection = {unchecked_shown(wb.connection.label), v.connected ? Slot::Success : Slot::Warning};
+    ft.operations = {wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations"), Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {footer_status(wb.panes, wb.connection.status_line), Slot::Warning};
+    ft.status = {unchecked_shown(footer_status(wb.panes, wb.connection.status_line)), Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;

@@ -91,7 +91,7 @@ HomeValues home_values(const ConnectionState& connection, const SceneStates& sce
 // Colours are slots; pills have tones.
 struct ChipModel {
     std::string id;
-    std::string label;
+    Shown label;
     bool active = false;
     bool muted = false;
     bool operator==(const ChipModel&) const = default;
@@ -99,34 +99,34 @@ struct ChipModel {
 
 struct ModeButtonModel {
     std::string id;
-    std::string key;
-    std::string label;
+    Shown key;
+    Shown label;
     bool selected = false;
     bool enabled = false;
     bool operator==(const ModeButtonModel&) const = default;
 };
 
 struct PillModel {
-    std::string text;
+    Shown text;
     home::PillTone tone = home::PillTone::Neutral;
     bool operator==(const PillModel&) const = default;
 };
 
 struct SlotText {
-    std::string text;
+    Shown text;
     Slot slot = Slot::Text;
     bool operator==(const SlotText&) const = default;
 };
 
 // The live clock before the first running sample.
-inline constexpr std::string_view live_clock_unreported = "elapsed unreported";
+inline constexpr Words live_clock_unreported = "elapsed unreported";
 
 struct HomeHeader {
-    std::string brand;
-    std::string context_line;
+    Shown brand;
+    Shown context_line;
     std::array<ModeButtonModel, mode_count> modes;  // by Mode
     std::optional<PillModel> freshness;    // Live only
-    std::optional<std::string> live_clock;  // Live only
+    std::optional<Shown> live_clock;  // Live only
     std::optional<ChipModel> stop;         // Live and writable only
     PillModel safety;
     // By HeaderControl: the search field's text, the chips' labels and states (the theme

@@ -5,13 +5,13 @@
 
 namespace lw::home {
 
-std::string arm_short_caption(const ArmWord& control) {
-    if (const std::optional<ArmRole> role = control.value()) return std::string(row_of(arm_role_rows, *role).short_caption);
+Shown arm_short_caption(const ArmWord& control) {
+    if (const std::optional<ArmRole> role = control.value()) return unchecked_shown(row_of(arm_role_rows, *role).short_caption);
     return display_text(control.text());
 }
 
-std::string arm_role_caption(const ArmWord& control) {
-    if (const std::optional<ArmRole> role = control.value()) return std::string(row_of(arm_role_rows, *role).caption);
+Shown arm_role_caption(const ArmWord& control) {
+    if (const std::optional<ArmRole> role = control.value()) return unchecked_shown(row_of(arm_role_rows, *role).caption);
     return display_text(control.text());
 }
 
@@ -19,11 +19,11 @@ bool home_connected(const ConnectionState& connection) {
     return connection.label == msg::connected_label && connection.workspace.has_value();
 }
 
-std::string job_state_lower(JobState state) {
+Shown job_state_lower(JobState state) {
     std::string name(job_state_name(state));
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
+    return unchecked_shown(name);
 }
 
 }  // namespace lw::home

@@ -8,6 +8,7 @@
 
 #include "core/chip.hpp"
 #include "core/theme.hpp"
+#include "protocol/display_text.hpp"
 #include "core/workbench.hpp"
 #include "records/arm_role.hpp"
 #include "records/records.hpp"
@@ -44,14 +45,14 @@ using PillTone = lw::PillTone;
 
 // The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...); a role
 // not of ours shows as it came.
-std::string arm_short_caption(const ArmWord& control);
+Shown arm_short_caption(const ArmWord& control);
 // The full role caption of the scene panels and the palette ("Healthy known-good", ...).
-std::string arm_role_caption(const ArmWord& control);
+Shown arm_role_caption(const ArmWord& control);
 
 // The connection label reads exactly `msg::connected_label` and a workspace is held.
 bool home_connected(const ConnectionState& connection);
 
 // A JobState's display name with ASCII capitals turned small ("running", "canceled").
-std::string job_state_lower(JobState state);
+Shown job_state_lower(JobState state);
 
 }  // namespace lw::home

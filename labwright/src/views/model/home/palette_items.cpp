@@ -16,7 +16,7 @@ namespace {
 
 struct GroupRow {
     PaletteGroupIndex value;
-    const char* name;
+    Words name;
 };
 
 constexpr std::array group_rows{
@@ -41,7 +41,7 @@ struct KeyOf {
     std::string operator()(const ArmChoice& a) const { return "arm:" + num::uint_text(position) + ":" + a.control + ":" + num::uint_text(a.seed); }
 };
 
-PaletteItem item_of(PaletteChoice choice, std::string label, std::vector<std::string> terms = {}, std::size_t position = 0) {
+PaletteItem item_of(PaletteChoice choice, Shown label, std::vector<std::string> terms = {}, std::size_t position = 0) {
     std::string key = std::visit(KeyOf{position}, choice);
     return {std::move(key), std::move(label), std::move(terms), std::move(choice)};
 }
@@ -52,19 +52,19 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     std::vector<PaletteGroup> groups;
     groups.reserve(group_rows.size());
     for (const GroupRow& row : group_rows) groups.push_back({row.value, row.name, {}});
-    for (const PaletteCommand& c : palette_commands()) items_of(groups, c.group).push_back(item_of(CommandChoice{c.action}, std::string(c.label)));
+    for (const PaletteCommand& c : palette_commands()) items_of(groups, c.group).push_back(item_of(CommandChoice{c.action}, unchecked_shown(c.label)));
     auto& run_items = items_of(groups, PaletteGroupIndex::Runs);
     run_items.reserve(runs.list.size());
     for (const JobSummary& run : runs.list)
         run_items.push_back(item_of(RunChoice{run.id},
                                     display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())) + " · " +
-                                        std::string(job_state_name(run.state)),
+                                        unchecked_shown(job_state_name(run.state)),
                                     {run.id, run.operation.text()}));
     auto& arms = items_of(groups, PaletteGroupIndex::Arms);
     arms.reserve(scenes.scene_a.arms.size());
     for (std::size_t i = 0; i < scenes.scene_a.arms.size(); ++i) {
         const SceneArm& arm = scenes.scene_a.arms[i];
-        arms.push_back(item_of(ArmChoice{arm.control.text(), arm.seed}, arm_role_caption(arm.control) + " · seed " + num::uint_text(arm.seed),
+        arms.push_back(item_of(ArmChoice{arm.control.text(), arm.seed}, arm_role_caption(arm.control) + " · seed " + shown_uint(arm.seed),
                                {arm.control.text()}, i));
     }
     return groups;
@@ -72,7 +72,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
 
 bool palette_item_matches(const PaletteItem& item, std::string_view lowered_query) {
     if (lowered_query.empty()) return true;
-    if (lower_case_full(item.label).find(lowered_query) != std::string::npos) return true;
+    if (lower_case_full(item.label.str()).find(lowered_query) != std::string::npos) return true;
     for (const std::string& term : item.terms)
         if (lower_case_full(term).find(lowered_query) != std::string::npos) return true;
     return false;

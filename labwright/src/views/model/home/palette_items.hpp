@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 #include "workflow/actions.hpp"
 
 namespace lw::home {
@@ -38,22 +39,22 @@ using PaletteChoice = std::variant<CommandChoice, RunChoice, ArmChoice>;
 
 struct PaletteItem {
     std::string key;                    // unique within the palette: the choice's kind, then what it names
-    std::string label;
-    std::vector<std::string> terms;     // extra search terms
+    Shown label;
+    std::vector<std::string> terms;     // extra search terms (the service's text as it came)
     PaletteChoice choice;
     bool operator==(const PaletteItem&) const = default;
 };
 
 struct PaletteGroup {
     PaletteGroupIndex index = PaletteGroupIndex::Modes;
-    std::string name;
+    Shown name;
     std::vector<PaletteItem> items;
     bool operator==(const PaletteGroup&) const = default;
 };
 
-inline constexpr const char* palette_placeholder = "Search runs, arms and actions…";
+inline constexpr Words palette_placeholder = "Search runs, arms and actions…";
 // Shown in the list when the query matches no item.
-inline constexpr const char* palette_no_matches = "No matches";
+inline constexpr Words palette_no_matches = "No matches";
 
 // The groups, one per PaletteGroupIndex in order, from the current runs list and scene A's arms.
 std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHistory& runs);

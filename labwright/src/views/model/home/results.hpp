@@ -17,10 +17,10 @@ namespace lw::home {
 const Json* selected_job_result(const ConnectionState& connection, const JobWatch& job);
 
 struct ResultsModel {
-    std::string heading = "RESULTS FOR SELECTED JOB";
-    std::string headline;
-    std::string detail;
-    std::string assurance;  // "Assurance · {}"
+    Shown heading = "RESULTS FOR SELECTED JOB";
+    Shown headline;
+    Shown detail;
+    Shown assurance;  // "Assurance · {}"
     Chip detail_chip{element::home_result_detail, "Inspect result  →", false, false};
     bool operator==(const ResultsModel&) const = default;
 };

@@ -11,13 +11,13 @@
 
 namespace lw::home {
 
-std::string run_age_text(double created_at, double unix_now) {
+Shown run_age_text(double created_at, double unix_now) {
     if (!(created_at >= 1'000'000'000.0)) return "unknown";
     double age = unix_now - created_at;
     if (!(age > 0.0)) age = 0.0;
-    if (age < 3'600.0) return num::fixed_text(std::round(age / 60.0), 0) + " min";
-    if (age < 172'800.0) return num::fixed_text(std::round(age / 3'600.0), 0) + " h";
-    return num::fixed_text(std::round(age / 86'400.0), 0) + " d";
+    if (age < 3'600.0) return shown_fixed(std::round(age / 60.0), 0) + " min";
+    if (age < 172'800.0) return shown_fixed(std::round(age / 3'600.0), 0) + " h";
+    return shown_fixed(std::round(age / 86'400.0), 0) + " d";
 }
 
 double unix_now_seconds() {
@@ -42,11 +42,11 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         row.cell(RunsColumn::State) = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
         row.cell(RunsColumn::Job) = {display_value(short_job_id(run.id)), Slot::Text};
         row.cell(RunsColumn::Kind) = {display_value(humanize(run.operation.text())), Slot::Text};
-        row.cell(RunsColumn::Scene) = {scene ? "recording per arm" : "no recording", scene ? Slot::Text : Slot::SecondaryText};
+        row.cell(RunsColumn::Scene) = {scene ? Shown("recording per arm") : Shown("no recording"), scene ? Slot::Text : Slot::SecondaryText};
         const std::optional<Check> check = run.operation.value();
-        row.cell(RunsColumn::OpensIn) = {check == Check::PairedSimulation ? "Replay · Compare"
-                        : check == Check::CanonicalGate  ? "Replay"
-                                                         : "Result only",
+        row.cell(RunsColumn::OpensIn) = {check == Check::PairedSimulation ? Shown("Replay · Compare")
+                        : check == Check::CanonicalGate  ? Shown("Replay")
+                                                         : Shown("Result only"),
                         Slot::Text};
         row.cell(RunsColumn::Age) = {run_age_text(run.created_at, unix_now), Slot::Text};
         m.rows.push_back(std::move(row));

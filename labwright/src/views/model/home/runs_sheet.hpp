@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 #include "protocol/enum_rows.hpp"
 #include "views/model/home/home_rows.hpp"
 
@@ -19,7 +20,7 @@ enum class RunsColumn : std::uint8_t { State, Job, Kind, Scene, OpensIn, Age };
 
 struct RunsColumnRow {
     RunsColumn value;
-    const char* header;
+    Words header;
     int width_px;
 };
 
@@ -32,7 +33,7 @@ static_assert(rows_in_enum_order<RunsColumn>(runs_columns), "runs_columns holds 
 inline constexpr std::size_t runs_column_count = runs_columns.size();
 
 struct RunsCell {
-    std::string text;
+    Shown text;
     Slot slot = Slot::Text;
     bool operator==(const RunsCell&) const = default;
 };
@@ -51,12 +52,12 @@ struct RunsSheetModel {
     bool operator==(const RunsSheetModel&) const = default;
 };
 
-inline constexpr const char* runs_sheet_title = "Runs";
-inline constexpr const char* runs_sheet_subtitle = "Every job the service kept, newest first · Esc closes";
-inline constexpr const char* runs_sheet_empty = "No runs loaded. Connect to the local service.";
+inline constexpr Words runs_sheet_title = "Runs";
+inline constexpr Words runs_sheet_subtitle = "Every job the service kept, newest first · Esc closes";
+inline constexpr Words runs_sheet_empty = "No runs loaded. Connect to the local service.";
 
 // "unknown" before 2001-09-09; else minutes under an hour, hours under 48 h, then days.
-std::string run_age_text(double created_at, double unix_now);
+Shown run_age_text(double created_at, double unix_now);
 
 // Seconds since the Unix epoch (whole seconds plus nanoseconds), 0 before the epoch.
 double unix_now_seconds();

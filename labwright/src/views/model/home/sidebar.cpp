@@ -25,26 +25,26 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
 
     m.layers.reserve(layers.size());
     for (const SceneLane& lane : layers)
-        m.layers.push_back({lane.label, lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
+        m.layers.push_back({unchecked_shown(lane.label), lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
 
     const bool a_duration = ready_duration(a).has_value();
-    m.rays = {element::scene_toggle_rays, a.show_rays ? "Hide lidar rays" : "Show lidar rays", false, !a_duration};
+    m.rays = {element::scene_toggle_rays, a.show_rays ? Shown("Hide lidar rays") : Shown("Show lidar rays"), false, !a_duration};
 
     const bool compare = scenes.view_mode == Mode::Compare;
     m.arms.reserve(a.arms.size());
     for (std::size_t i = 0; i < a.arms.size(); ++i) {
-        std::string prefix;
+        Shown prefix;
         if (compare) {
             if (i == a.arm_index) prefix = "A · ";
             else if (i == b.arm_index && b.run_job_id) prefix = "B · ";
         }
         const bool active = !prefix.empty() || i == a.arm_index;
         m.arms.push_back({element::scene_arm_prefix + num::uint_text(i),
-                          prefix + arm_short_caption(a.arms[i].control) + " · " + num::uint_text(a.arms[i].seed), active,
+                          prefix + arm_short_caption(a.arms[i].control) + " · " + shown_uint(a.arms[i].seed), active,
                           false});
     }
 
-    m.runs_header = "RUNS / " + num::uint_text(connected ? runs.list.size() : 0);
+    m.runs_header = "RUNS / " + shown_uint(connected ? runs.list.size() : 0);
     m.readonly_chip = !connection.read_only;
     if (connected) {
         m.history.reserve(runs.list.size());
@@ -60,7 +60,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
     if (runs.next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, runs.history_loading};
 
     if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
-        std::string text;
+        Shown text;
         for (const std::string& name : a.prepared_summary->not_recorded) {
             if (!text.empty()) text += ", ";
             text += display_value(name);

@@ -16,7 +16,7 @@ namespace lw::home {
 std::vector<SceneLane> home_layers(const SceneStates& scenes);
 
 struct LayerRow {
-    std::string label;
+    Shown label;
     Slot dot = Slot::Recorded;   // Warning when absent
     Slot text = Slot::Text;      // Warning when absent
     bool operator==(const LayerRow&) const = default;
@@ -34,18 +34,18 @@ struct SidebarModel {
     std::vector<LayerRow> layers;   // empty: "No scene loaded"
     Chip rays;
     std::vector<Chip> arms;         // empty: "No recorded arms"
-    std::string runs_header;        // "RUNS / {}"
+    Shown runs_header;              // "RUNS / {}"
     bool readonly_chip = false;     // "home-readonly"
     std::vector<HistoryRow> history;
     std::optional<Chip> more;       // "home-more-history"
-    std::optional<std::string> not_recorded;
-    std::string workspace_context;
-    std::string workspace_scope;
+    std::optional<Shown> not_recorded;
+    Shown workspace_context;
+    Shown workspace_scope;
     bool operator==(const SidebarModel&) const = default;
 };
 
-inline constexpr const char* sidebar_no_scene = "No scene loaded";
-inline constexpr const char* sidebar_no_arms = "No recorded arms";
+inline constexpr Words sidebar_no_scene = "No scene loaded";
+inline constexpr Words sidebar_no_arms = "No recorded arms";
 
 SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs);
 SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs, const std::vector<SceneLane>& layers);

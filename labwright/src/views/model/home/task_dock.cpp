@@ -18,8 +18,8 @@ namespace {
 
 struct LaneRow {
     DockLane value;
-    const char* title;
-    const char* description;
+    Words title;
+    Words description;
 };
 
 constexpr std::array lane_rows{
@@ -38,14 +38,15 @@ enum class ButtonLook : std::uint8_t { ActionRow, PaneOpener };
 
 struct LaneButton {
     consteval LaneButton(DockLane in, const char* element_id, ButtonLook button_look, const char* text = nullptr, bool also_read_only = false)
-        : lane(in), id(element_id), label(text), read_only_too(also_read_only) {
+        : lane(in), id(element_id), read_only_too(also_read_only) {
+        if (text) label = Words(std::string_view(text));
         if (button_look == ButtonLook::ActionRow) action = element::action_named_by(element_id);
         if (!label && !action) dock_fault::pane_opener_without_label();
     }
     DockLane lane;
     const char* id;
     std::optional<Action> action;  // the action whose row gives its look
-    const char* label = nullptr;
+    std::optional<Words> label;
     bool read_only_too = false;  // shown in a read-only window as well
 };
 
@@ -65,20 +66,20 @@ bool shows(const LaneButton& button, const ConnectionState& connection, DockLane
 
 }  // namespace
 
-std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
+Shown lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
     const bool connected = home_connected(connection);
     const Json* result = selected_job_result(connection, job);
     const std::optional<DockLane> check = result ? check_of(*result) : std::nullopt;
     switch (job.result_lane) {
         case DockLane::SlicePreflight:
-            if (check == DockLane::SlicePreflight) return "Selected preflight job · " + std::string(job_phase_text(job.phase));
+            if (check == DockLane::SlicePreflight) return "Selected preflight job · " + unchecked_shown(job_phase_text(job.phase));
             return "No selected preflight job";
         case DockLane::ReviewedChange:
-            if (check == DockLane::ReviewedChange || (workflow.current_candidate && connected)) return workflow.status;
+            if (check == DockLane::ReviewedChange || (workflow.current_candidate && connected)) return unchecked_shown(workflow.status);
             return "No active candidate";
         case DockLane::SimulationEvidence:
-            if (check == DockLane::SimulationEvidence) return "Selected simulation job · " + std::string(job_phase_text(job.phase));
-            if (workflow.simulation_plan && connected) return workflow.status;
+            if (check == DockLane::SimulationEvidence) return "Selected simulation job · " + unchecked_shown(job_phase_text(job.phase));
+            if (workflow.simulation_plan && connected) return unchecked_shown(workflow.status);
             return "No service plan loaded";
     }
     return {};
@@ -102,7 +103,7 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
     const RuleView view{connection, job, workflow, panes};
     for (const LaneButton& button : lane_buttons) {
         if (!shows(button, connection, lane)) continue;
-        const std::string label = button.label ? button.label : std::string(button_label(*button.action));
+        const Shown label = button.label ? Shown(*button.label) : unchecked_shown(button_label(*button.action));
         // A row's button is muted until the window is connected, then by the row's rule.
         const bool muted = button.action && (!connected || !looks_enabled(*button.action, view));
         m.buttons.push_back({button.id, label, false, muted});

@@ -25,7 +25,7 @@ enum class DockTab : std::uint8_t { Task, Checks, Diagnostics, Logs, Evidence };
 struct DockTabRow {
     DockTab value;
     const char* id;
-    const char* label;
+    Words label;
 };
 
 inline constexpr std::array dock_tab_rows{
@@ -42,9 +42,9 @@ struct TaskDockModel {
     std::vector<Chip> tabs;     // by DockTab
     std::vector<Chip> lanes;    // home-task-0 … by DockLane
     bool body_present = false;  // Replay only
-    std::string lane_title;
-    std::string lane_description;
-    std::string lane_line;
+    Shown lane_title;
+    Shown lane_description;
+    Shown lane_line;
     std::vector<Chip> buttons;  // the selected lane's task buttons
     ResultsModel results;
     bool operator==(const TaskDockModel&) const = default;
@@ -52,7 +52,7 @@ struct TaskDockModel {
 
 
 // The one line about the selected lane.
-std::string lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
+Shown lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
 // The buttons of an action's row take their label and look from the row (workflow/actions.hpp),
 // and are muted as well while the window is not connected.

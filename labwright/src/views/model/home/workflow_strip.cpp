@@ -9,7 +9,7 @@ namespace {
 
 struct StepRow {
     WorkflowStep value;
-    const char* label;
+    Words label;
 };
 
 constexpr std::array step_rows{
@@ -62,12 +62,12 @@ WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHis
     WorkflowStripModel m;
     for (std::size_t i = 0; i < done.size(); ++i) {
         WorkflowStepView& step = m.steps[i];
-        step.separator = i == 0 ? "" : "›";
+        step.separator = i == 0 ? Shown() : Shown("›");
         if (done[i]) {
-            step.text = std::string("✓ ") + step_rows[i].label;
+            step.text = "✓ " + Shown(step_rows[i].label);
             step.slot = Slot::Success;
         } else if (i == current) {
-            step.text = std::string("● ") + step_rows[i].label;
+            step.text = "● " + Shown(step_rows[i].label);
             step.slot = Slot::Accent;
         } else {
             step.text = step_rows[i].label;
@@ -79,11 +79,11 @@ WorkflowStripModel workflow_strip_model(const SceneStates& scenes, const RunsHis
     if (ready && a.prepared_summary->recording) {
         const double duration = a.prepared_summary->duration_s.value_or(0.0);
         m.recording_text = "recording " +
-                           num::fixed_text(static_cast<double>(a.prepared_summary->recording->size_bytes) / 1'000'000.0, 1) +
-                           " MB · " + num::fixed_text(duration, 1) + " s";
+                           shown_fixed(static_cast<double>(a.prepared_summary->recording->size_bytes) / 1'000'000.0, 1) +
+                           " MB · " + shown_fixed(duration, 1) + " s";
     }
     const bool has_duration = ready && a.prepared_summary->duration_s.has_value();
-    if (!has_duration && a.status.phase != ScenePhase::Idle) m.status_text = a.status.text;
+    if (!has_duration && a.status.phase != ScenePhase::Idle) m.status_text = unchecked_shown(a.status.text);
     return m;
 }
 

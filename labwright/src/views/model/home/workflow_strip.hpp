@@ -19,16 +19,16 @@ enum class WorkflowStep : std::uint8_t { Preflight, Change, Review, FocusedCheck
 inline constexpr std::size_t workflow_step_count = enum_count<WorkflowStep>();
 
 struct WorkflowStepView {
-    std::string separator;  // "›", or empty for the first step
-    std::string text;       // prefix and label
+    Shown separator;  // "›", or empty for the first step
+    Shown text;       // prefix and label
     Slot slot = Slot::SecondaryText;
     bool operator==(const WorkflowStepView&) const = default;
 };
 
 struct WorkflowStripModel {
     std::array<WorkflowStepView, workflow_step_count> steps;  // by WorkflowStep
-    std::optional<std::string> recording_text;  // SecondaryText
-    std::optional<std::string> status_text;     // Warning
+    std::optional<Shown> recording_text;  // SecondaryText
+    std::optional<Shown> status_text;     // Warning
     bool operator==(const WorkflowStripModel&) const = default;
 };
 

@@ -85,7 +85,7 @@ void ReviewBody::apply(const Workbench& wb) {
     kit::set_visible(explanation_, m.focused_explanation.has_value());
     if (m.focused_explanation) explanation_->apply(*m.focused_explanation, Slot::Warning, kit::normal_px);
     patch_->apply(m.patch_line, Slot::Text, kit::normal_px);
-    bindings_chip_->apply(unchecked_shown(m.bindings_chip.label), m.bindings_chip.active, m.bindings_chip.muted);
+    bindings_chip_->apply(m.bindings_chip.label, m.bindings_chip.active, m.bindings_chip.muted);
     kit::set_visible(bindings_scroll_, m.bindings_open);
     for (std::size_t i = 0; i < binding_rows_.size(); ++i) {
         const bool shown = i < m.binding_lines.size();

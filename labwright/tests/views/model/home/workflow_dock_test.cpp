@@ -19,7 +19,7 @@ TEST(WorkflowStrip, NothingDoneMakesPreflightCurrent) {
     for (std::size_t i = 1; i < 8; ++i) {
         EXPECT_EQ(m.steps[i].separator, "›");
         EXPECT_EQ(m.steps[i].slot, Slot::SecondaryText);
-        EXPECT_EQ(m.steps[i].text.find("● "), std::string::npos);
+        EXPECT_EQ(m.steps[i].text.str().find("● "), std::string::npos);
     }
     EXPECT_EQ(m.steps[7].text, "Paired run");
 }
@@ -49,7 +49,7 @@ TEST(WorkflowStrip, AllDoneHasNoCurrentStepAndPlanMustBeFrozen) {
     EXPECT_EQ(m.steps[5].text, "● Plan");
     wb->workflow.simulation_plan->status = "frozen";
     m = workflow_strip_model(wb->scenes, wb->runs, wb->workflow);
-    for (const auto& s : m.steps) EXPECT_EQ(s.text.rfind("✓ ", 0), 0u) << s.text;
+    for (const auto& s : m.steps) EXPECT_EQ(s.text.str().rfind("✓ ", 0), 0u) << s.text;
 }
 
 TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {

@@ -16,6 +16,9 @@
 #include "protocol/json_writer.hpp"
 #include "scene/scene_state.hpp"
 #include "scene/scene_texts.hpp"
+#include "views/model/home/home_frame.hpp"
+#include "views/model/home/palette_items.hpp"
+#include "views/model/home/results.hpp"
 #include "views/model/home/sidebar.hpp"
 #include "views/model/home_fixture.hpp"
 #include "views/model/overlay/panes/artifacts.hpp"
@@ -206,6 +209,33 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              return home::sidebar_model(wb->connection, wb->scenes, wb->runs).workspace_scope;
          },
          [](const Hostile& h) { return "Source scope · " + shown(h); }},
+        {"header context line",
+         [](const Hostile& h) {
+             auto wb = test::home_workbench();
+             test::connect(*wb);
+             wb->connection.workspace->context_id = h.value;
+             return frame::home_frame(*wb, test::t0()).header.context_line;
+         },
+         [](const Hostile& h) { return shown(h) + " / no run selected"; }},
+        {"sidebar arm chip and palette arm row of a control not of ours",
+         [](const Hostile& h) {
+             auto wb = test::home_workbench();
+             wb->scenes.scene_a.arms = {SceneArm{ArmWord(std::string(h.value)), 7}};
+             const std::string chip = home::sidebar_model(wb->connection, wb->scenes, wb->runs).arms.at(0).label;
+             const auto groups = home::palette_groups(wb->scenes, wb->runs);
+             return chip + " | " + groups.at(static_cast<std::size_t>(PaletteGroupIndex::Arms)).items.at(0).label;
+         },
+         [](const Hostile& h) { return alone(h) + " · 7 | " + alone(h) + " · seed 7"; }},
+        {"results block assurance",
+         [](const Hostile& h) {
+             auto wb = test::home_workbench();
+             test::connect(*wb);
+             wb->job.view_loaded = true;
+             wb->job.current_job_id = "j1";
+             wb->job.selected_result = Json{{"assurance", h.value}};
+             return home::results_model(wb->connection, wb->job).assurance;
+         },
+         [](const Hostile& h) { return "Assurance · " + shown(h); }},
         {"Artifacts pane reference button",
          [](const Hostile& h) {
              auto wb = test::home_workbench();
