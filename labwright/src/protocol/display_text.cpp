@@ -284,6 +284,22 @@ Shown display_json(std::string_view json) {
     return shown_from_step(std::move(out));
 }
 
+Shown display_file_line(std::string_view line) {
+    constexpr char32_t marker_bracket = 0x27E8;  // "⟨"
+    std::string out;
+    out.reserve(line.size());
+    std::size_t copied = 0;  // the file's text up to the next marked character is copied at once
+    walk_special_characters(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
+        if (valid && !is_hidden_character(cp) && cp != marker_bracket) return i + length;
+        out.append(line.substr(copied, i - copied));
+        out += valid ? code_point_marker(cp) : byte_marker(static_cast<unsigned char>(line[i]));
+        copied = i + length;
+        return copied;
+    });
+    out.append(line.substr(copied));
+    return shown_from_step(std::move(out));
+}
+
 std::string screen_text(std::string_view text, TextShape shape) {
     return display(text, shape, Wrap::LeftToRight, Isolates::BalancedKept, false);
 }

@@ -191,6 +191,34 @@ Shown display_text(std::string_view text, TextShape shape = TextShape::OneLine);
 // and a number after a right-to-left key stays where it is written.
 Shown display_json(std::string_view json);
 
+// The step for a line of a file's text (a row of the review diff), which a reviewer reads for
+// its exact bytes: each hidden character and each byte that is no UTF-8 shows as its marker,
+// and so does a "⟨" (U+27E8) of the file, the markers' own bracket, so that each marker of the
+// result stands for a character the file holds at its place (a file cannot write text that
+// reads as one). A tab stays, the file's indentation; right-to-left text and stacks of marks
+// are left to the widgets' check (screen_text), which every painted row goes through.
+Shown display_file_line(std::string_view line);
+
+// A shown text as its pieces in order, each plain text or one whole marker (marker_length),
+// for a widget that draws the markers muted: `visit(piece, marker)` for each.
+template <class Visit>
+void walk_marker_pieces(std::string_view shown, Visit visit) {
+    constexpr std::string_view open = "⟨";
+    std::size_t plain = 0;  // where the plain text not yet visited starts
+    for (std::size_t at = shown.find(open); at != std::string_view::npos; at = shown.find(open, at)) {
+        const std::size_t length = marker_length(shown, at);
+        if (length == 0) {
+            at += open.size();
+            continue;
+        }
+        if (at > plain) visit(shown.substr(plain, at - plain), false);
+        visit(shown.substr(at, length), true);
+        at += length;
+        plain = at;
+    }
+    if (plain < shown.size()) visit(shown.substr(plain), false);
+}
+
 // A shown text given to the step again does not compile: its markers would be marked again,
 // and the bytes the service sent would no longer be what is read.
 template <class T>
@@ -202,6 +230,12 @@ Shown display_value(T&&) {
 template <class T>
     requires std::same_as<std::remove_cvref_t<T>, Shown>
 Shown display_text(T&&, TextShape = TextShape::OneLine) {
+    static_assert(display_fault::text_is_displayed_already<T>, "this text went through the display step already");
+    return {};
+}
+template <class T>
+    requires std::same_as<std::remove_cvref_t<T>, Shown>
+Shown display_file_line(T&&) {
     static_assert(display_fault::text_is_displayed_already<T>, "this text went through the display step already");
     return {};
 }

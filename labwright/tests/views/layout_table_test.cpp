@@ -819,7 +819,7 @@ TEST(RightToLeftText, TwoValuesInAStatusLineKeepTheirOrder) {
     EXPECT_FALSE(text.isRightToLeft());
     QTextLayout layout(text, status->font());
     const QTextLine line = one_line(layout);
-    const auto x_of = [&](const std::string& value) { return line.cursorToX(text.indexOf(kit::qstr(value))); };
+    const auto x_of = [&](const std::string& value) { return line.cursorToX(text.indexOf(kit::qid(value))); };
     EXPECT_NEAR(line.cursorToX(0), 0.0, 1.0);
     EXPECT_LT(x_of(first), x_of(second)) << "the second blocker shows at the left of the first";
     EXPECT_LT(x_of(second), line.cursorToX(text.indexOf(QStringLiteral(" · assurance"))));

@@ -257,21 +257,22 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     // Every row reads left to right; right-to-left text inside it sits in its own isolate.
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextForceLeftToRight;
     const double view_width = viewport()->width();
-    if (show_hidden_ && has_hidden_characters(raw)) {
-        // Each piece is drawn left to right in its own run, so no bidirectional control can
-        // reorder what the reviewer reads.
+    if (show_hidden_ && raw.find("⟨") != std::string::npos) {
+        // The markers the step made (display_file_line) are drawn muted. Each piece is drawn
+        // left to right in its own run, so no bidirectional control can reorder what the
+        // reviewer reads.
         const QFontMetricsF metrics(painter.font());
         double x = area.left();
-        for (const TextSegment& segment : visible_segments(raw)) {
-            if (x > view_width) break;
-            const QString piece = kit::qstr(segment.text);
+        walk_marker_pieces(raw, [&](std::string_view text, bool marker) {
+            if (x > view_width) return;
+            const QString piece = kit::qid(text);
             const double width = metrics.horizontalAdvance(piece);
             if (x + width >= 0) {
-                painter.setPen(kit::colour(segment.marker ? Slot::MutedText : Slot::Text));
+                painter.setPen(kit::colour(marker ? Slot::MutedText : Slot::Text));
                 painter.drawText(QRectF(x, area.top(), width + 1, area.height()), flags, piece);
             }
             x += width;
-        }
+        });
         return;
     }
     const QString text = shown_text(line);

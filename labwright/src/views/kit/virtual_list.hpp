@@ -69,8 +69,8 @@ private:
 };
 
 // The list: monospace 0.875 rem, one line per row, no wrapping, background BarBackground
-// and text Text. Rows are shown through screen_text(); with `show_hidden` (the review diff)
-// the markers of invisible characters are drawn muted.
+// and text Text. Rows are shown through screen_text(); with `show_hidden` (the review diff,
+// whose rows are display_file_line's) the markers in a row are drawn muted.
 class VirtualList : public QAbstractScrollArea {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@ namespace lw {
 
 kit::Chip* click_chip(QWidget* parent, const std::string& key, PageContext& context) {
     const std::string element_id = id_of_key(key);
-    auto* c = new kit::Chip(parent, kit::qstr(element_id));
+    auto* c = new kit::Chip(parent, kit::qid(element_id));
     QObject::connect(c, &QPushButton::clicked, c, [&context, element_id] { context.click(element_id); });
     return c;
 }

@@ -34,7 +34,7 @@ OverlayFrameView::OverlayFrameView(QWidget* parent, PageContext& context)
 
 PaneBody* OverlayFrameView::body(Pane pane) { return pane_column_->body(pane); }
 
-void OverlayFrameView::apply(const Workbench& wb, std::string_view title) {
+void OverlayFrameView::apply(const Workbench& wb, const Shown& title) {
     const OverlayFrameModel m = overlay_frame_model(wb);
     header_->apply(m);
     tabs_->apply(m);

@@ -27,7 +27,7 @@ class OverlayFrameView : public SlotFill {
 public:
     OverlayFrameView(QWidget* parent, PageContext& context);
     // `title`: the pane table's title of wb.panes.pane.
-    void apply(const Workbench& wb, std::string_view title);
+    void apply(const Workbench& wb, const Shown& title);
     // The body shown for `pane` (built on first use).
     PaneBody* body(Pane pane);
 

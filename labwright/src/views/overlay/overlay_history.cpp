@@ -20,12 +20,23 @@ constexpr int chip_text_px = OverlayHistoryColumn::width_px - 2 * margin_px - sc
 
 }  // namespace
 
+Shown cut_to_width(const Shown& text, const QFont& font, int width) {
+    const QString full = kit::qstr(text);
+    const QString cut = QFontMetrics(font).elidedText(full, Qt::ElideRight, width);
+    if (cut == full) return text;
+    // The characters the font's cut keeps, less its "…" and the isolate marks: the shown text
+    // is cut there between whole markers, its isolates closed.
+    std::size_t kept = 0;
+    for (const char32_t c : QStringView(cut).chopped(cut.endsWith(QStringLiteral("…")) ? 1 : 0).toUcs4())
+        kept += is_isolate_mark(c) ? 0 : 1;
+    return cut_shown(text, kept);
+}
+
 void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width) {
-    const QString full = kit::qstr(chip.label);
-    const QString shown = kit::close_cut_isolates(QFontMetrics(ChipList::chip_font()).elidedText(full, Qt::ElideRight, text_width));
-    const std::string label = shown == full ? chip.label : shown.toStdString();
+    const Shown& full = chip.label;
+    const Shown label = cut_to_width(full, ChipList::chip_font(), text_width);
     widget->apply(label, chip.active, chip.muted);
-    const QString tip = shown == full ? QString() : full;
+    const QString tip = label == full ? QString() : kit::qstr(full);
     kit::set_plain_tip(widget, tip);
 }
 

@@ -45,6 +45,10 @@ private:
     kit::Chip* stream_;
 };
 
+// `text` cut with "…" to `width` pixels of `font` where the font's cut puts it, between whole
+// markers and with the isolates it cuts closed (cut_shown); the text itself when it fits.
+Shown cut_to_width(const Shown& text, const QFont& font, int width);
+
 // Applies `chip` to `widget`, its label cut with "…" to `text_width` pixels of the chip font;
 // the tooltip holds the whole label when it was cut, else nothing.
 void apply_elided_chip(kit::Chip* widget, const home::Chip& chip, int text_width);

@@ -49,7 +49,7 @@ PaneBody* OverlayPaneColumn::body(Pane pane) {
     return body_by_pane_[p];
 }
 
-void OverlayPaneColumn::apply(const Workbench& wb, std::string_view title) {
+void OverlayPaneColumn::apply(const Workbench& wb, const Shown& title) {
     title_->apply(title, Slot::Text, kit::heading_px, 600);
     apply_actions(pane_action_rows(wb.connection, wb.job, wb.workflow, wb.panes));
     if (PaneBody* shown = body(wb.panes.pane)) {

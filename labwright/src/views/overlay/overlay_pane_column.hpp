@@ -25,7 +25,7 @@ class OverlayPaneColumn : public SlotFill {
 public:
     OverlayPaneColumn(QWidget* parent, PageContext& context);
     // `title`: the pane table's title of wb.panes.pane.
-    void apply(const Workbench& wb, std::string_view title);
+    void apply(const Workbench& wb, const Shown& title);
     // The body shown for `pane` (built on first use).
     PaneBody* body(Pane pane);
     // Shows these action rows under the title, one row of chips each, and hides the rest.

@@ -49,6 +49,11 @@ std::string usual_break(const std::vector<std::string>& breaks) {
     return "\n";
 }
 
+// An input holds the bytes it edits (a reviewer's name, a file's text), never a display.
+QString input_text(const std::string& bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+
+QString placeholder_of(const TextInput& input) { return kit::qstr(unchecked_shown(input.placeholder)); }
+
 QString style_for(Slot text) {
     return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px;")
         .arg(kit::css(Slot::BarBackground), kit::css(text), kit::css(Slot::Border));
@@ -61,15 +66,15 @@ LineInput::LineInput(QWidget* parent, const QString& id, const QString& label, c
     : QLineEdit(parent), context_(context), input_(field) {
     setObjectName(id);
     setAccessibleName(label);
-    setPlaceholderText(kit::qstr(input().placeholder));
+    setPlaceholderText(placeholder_of(input()));
     connect(this, &QLineEdit::textEdited, this,
             [this](const QString& text) { context_.type_into(input_, text.toStdString()); });
     apply();
 }
 
 void LineInput::apply() {
-    if (text().toStdString() != input().text) setText(kit::qstr(input().text));
-    const QString placeholder = kit::qstr(input().placeholder);
+    if (text().toStdString() != input().text) setText(input_text(input().text));
+    const QString placeholder = placeholder_of(input());
     if (placeholderText() != placeholder) setPlaceholderText(placeholder);
     kit::set_style(this, QStringLiteral("QLineEdit { %1 }").arg(style_for(Slot::Text)));
 }
@@ -84,7 +89,7 @@ SourceEditor::SourceEditor(QWidget* parent, const QString& id, const QString& la
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(kit::normal_px);
     setFont(font);
-    setPlaceholderText(kit::qstr(input().placeholder));
+    setPlaceholderText(placeholder_of(input()));
     connect(this, &QPlainTextEdit::textChanged, this, [this] { edited(); });
     show_source(input().text);
 }
@@ -93,7 +98,7 @@ void SourceEditor::show_source(const std::string& text) {
     setting_ = true;
     original_ = text;
     terminators_ = line_breaks(text);
-    setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    setPlainText(input_text(text));
     shown_raw_ = document()->toRawText();
     known_ = text;
     setting_ = false;
@@ -143,7 +148,7 @@ void SourceEditor::edited() {
 
 void SourceEditor::apply() {
     if (input().text != known_) show_source(input().text);
-    const QString placeholder = kit::qstr(input().placeholder);
+    const QString placeholder = placeholder_of(input());
     if (placeholderText() != placeholder) setPlaceholderText(placeholder);
     kit::set_style(this, QStringLiteral("QPlainTextEdit { %1 }").arg(style_for(Slot::Text)));
 }
@@ -153,14 +158,17 @@ SegmentLabel::SegmentLabel(QWidget* parent, const QString& id) : QWidget(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void SegmentLabel::apply(std::string_view text, Slot colour, int pixel_size, bool monospace) {
+void SegmentLabel::apply(const Shown& text, Slot colour, int pixel_size, bool monospace) {
     const QString key = kit::css(colour) + kit::css(Slot::MutedText);
-    if (text == raw_ && colour == colour_ && pixel_size == pixel_size_ && monospace == monospace_ && key == theme_key_)
+    if (text == given_ && colour == colour_ && pixel_size == pixel_size_ && monospace == monospace_ && key == theme_key_)
         return;
-    const bool relayout = text != raw_ || pixel_size != pixel_size_ || monospace != monospace_;
-    raw_ = std::string(text);
-    segments_ = visible_segments(raw_);
-    shown_ = kit::qstr(visible_text(raw_));
+    const bool relayout = text != given_ || pixel_size != pixel_size_ || monospace != monospace_;
+    given_ = text;
+    // Through the widgets' check, then split at the markers, which are drawn muted.
+    const std::string checked = screen_text(text.str());
+    segments_.clear();
+    walk_marker_pieces(checked, [&](std::string_view piece, bool marker) { segments_.push_back({std::string(piece), marker}); });
+    shown_ = kit::qid(checked);
     colour_ = colour;
     pixel_size_ = pixel_size;
     monospace_ = monospace;
@@ -206,7 +214,7 @@ void SegmentLabel::paintEvent(QPaintEvent*) {
     const double limit = cut ? width() - metrics.horizontalAdvance(ellipsis) : width();
     double x = 0;
     for (const TextSegment& segment : segments_) {
-        QString piece = kit::qstr(segment.text);
+        QString piece = kit::qid(segment.text);
         double piece_width = metrics.horizontalAdvance(piece);
         const bool last = x + piece_width > limit;
         if (last) {

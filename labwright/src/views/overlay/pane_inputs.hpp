@@ -60,14 +60,14 @@ private:
     bool setting_ = false;
 };
 
-// One line of service text in one colour, with hidden characters drawn as muted markers
-// (see visible_text.hpp). text() answers what it shows, markers included. A line wider than
+// One line of shown text in one colour, its markers (the hidden characters the display step
+// marked) drawn muted. text() answers what it shows, markers included. A line wider than
 // the label ends in "…" and the whole line is the label's tooltip.
 class SegmentLabel : public QWidget {
     Q_OBJECT
 public:
     SegmentLabel(QWidget* parent, const QString& id);
-    void apply(std::string_view text, Slot colour, int pixel_size, bool monospace = false);
+    void apply(const Shown& text, Slot colour, int pixel_size, bool monospace = false);
     QString text() const { return shown_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -79,7 +79,7 @@ protected:
 private:
     void update_tooltip();
 
-    std::string raw_;
+    Shown given_;
     QString shown_;
     std::vector<TextSegment> segments_;
     Slot colour_ = Slot::Text;

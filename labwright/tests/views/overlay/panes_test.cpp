@@ -55,7 +55,7 @@ protected:
     }
     void render() {
         if (wb->panes.pane == Pane::Home) return;
-        view->apply(*wb, pane_title(wb->panes.pane));
+        view->apply(*wb, unchecked_shown(pane_title(wb->panes.pane)));
         if (!view->isVisible()) view->show();
         QApplication::processEvents();
     }
@@ -248,7 +248,7 @@ TEST_F(Panes, EditorButtonsCreateAndProposeAgainstTheService) {
     click("candidate-create");
     settle();
     ASSERT_TRUE(wb->workflow.current_candidate);
-    EXPECT_NE(text_of("editor-file-line").indexOf(kit::qstr(wb->workflow.current_candidate->candidate_id)), -1);
+    EXPECT_NE(text_of("editor-file-line").indexOf(kit::qstr(display_value(wb->workflow.current_candidate->candidate_id))), -1);
     ASSERT_TRUE(find<QPushButton>("candidate-propose")->isEnabled());
     auto* editor = find<SourceEditor>("editor-input");
     ASSERT_NE(editor, nullptr);
@@ -294,6 +294,7 @@ TEST_F(Panes, EditorGivesTheTextBackByteForByte) {
 TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     Proposal p;
     p.proposal_id = "prop\xe2\x80\xae" "1";
+    p.candidate_id = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";  // right to left
     p.patch_sha256 = "abc";
     p.diff = "--- a/x\n+++ b/x\n+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }\n";
     wb->workflow.current_proposal = p;
@@ -303,7 +304,8 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     ASSERT_EQ(diff->model()->rowCount(), 3);
     EXPECT_EQ(diff->row_text(2), QStringLiteral("+if (admin⟨U+202E⟩) {⟨U+2066⟩ }"));
     EXPECT_EQ(diff->row_element_id(2), "diff-row-2");
-    EXPECT_EQ(diff->model()->line(2), "+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }");
+    // The list holds the row the file's line shows as; the workflow keeps the bytes.
+    EXPECT_EQ(diff->model()->line(2), display_file_line("+if (admin\xe2\x80\xae) {\xe2\x81\xa6 }"));
     EXPECT_EQ(wb->workflow.current_proposal->diff, p.diff);
     EXPECT_EQ(text_of("review-bindings"), "Inspect full approval bindings");
     click("review-bindings");
@@ -311,6 +313,8 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     render();
     EXPECT_EQ(text_of("review-bindings"), "Hide full approval bindings");
     EXPECT_EQ(text_of("review-binding-0"), QStringLiteral("Proposal: prop⟨U+202E⟩1"));
+    // The value's isolate is the program's: it shows no marker of its own.
+    EXPECT_EQ(text_of("review-binding-1"), QString::fromUtf8("Candidate: \xe2\x81\xa8\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d\xe2\x81\xa9"));
     // Typing into the reviewer input writes the Workbench's input at once.
     auto* reviewer = find<LineInput>("reviewer-input");
     ASSERT_NE(reviewer, nullptr);
@@ -649,6 +653,44 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The ink of the strongest pixel in `area` (the one farthest from the list's background),
+// and whether it is nearer the muted markers' colour than the text's.
+bool inked_muted(const QImage& image, const QRect& area) {
+    const QColor background = kit::colour(Slot::BarBackground);
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    QColor strongest = background;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (distance(c, background) > distance(strongest, background)) strongest = c;
+        }
+    EXPECT_NE(strongest, background) << "no ink in the area";
+    return distance(strongest, kit::colour(Slot::MutedText)) < distance(strongest, kit::colour(Slot::Text));
+}
+
+TEST(ReviewDiff, OnlyTheFilesHiddenCharactersShowAsMutedMarkers) {
+    VirtualList list(nullptr, QStringLiteral("candidate-review-diff"), RowKind::Diff, true);
+    list.resize(900, 3 * row_height(RowKind::Diff));
+    // A real U+202E, then the same marker written by the file as text.
+    list.set_lines(std::vector<Shown>{display_file_line("+ab\xe2\x80\xae" "cd"), display_file_line("+ab⟨U+202E⟩cd")});
+    const QImage image = list.grab().toImage();
+    const QFontMetricsF metrics(VirtualList::row_font());
+    const int h = row_height(RowKind::Diff);
+    // The cells of a piece of row `row` after the text `before`, as the row places its pieces.
+    auto piece = [&](int row, const QString& before, const QString& text) {
+        const double left = 8 + metrics.horizontalAdvance(before);
+        return QRect(static_cast<int>(left) + 1, row * h + 2, static_cast<int>(metrics.horizontalAdvance(text)) - 2, h - 4);
+    };
+    EXPECT_FALSE(inked_muted(image, piece(0, QStringLiteral(""), QStringLiteral("+ab"))));
+    EXPECT_TRUE(inked_muted(image, piece(0, QStringLiteral("+ab"), QStringLiteral("⟨U+202E⟩"))));
+    EXPECT_FALSE(inked_muted(image, piece(0, QStringLiteral("+ab⟨U+202E⟩"), QStringLiteral("cd"))));
+    EXPECT_TRUE(inked_muted(image, piece(1, QStringLiteral("+ab"), QStringLiteral("⟨U+27E8⟩"))));
+    EXPECT_FALSE(inked_muted(image, piece(1, QStringLiteral("+ab⟨U+27E8⟩"), QStringLiteral("U+202E⟩cd"))));
+    EXPECT_EQ(list.row_text(1), QStringLiteral("+ab⟨U+27E8⟩U+202E⟩cd"));
 }
 
 }  // namespace

@@ -290,8 +290,8 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
             // The keys typed into the input before the page went are there; what came after is held.
             EXPECT_TRUE(now.starts_with(was + typed_before)) << now;
             EXPECT_TRUE((was + typed_before + typed_during).starts_with(now)) << now;
-            EXPECT_EQ(overlay_frame_model(wb()).status_line.substr(0, std::string(c.note).size()), c.note);
-            EXPECT_NE(overlay_frame_model(wb()).status_line.find("keys held until a click, Escape or a pause"), std::string::npos);
+            EXPECT_EQ(overlay_frame_model(wb()).status_line.str().substr(0, std::string(c.note).size()), c.note);
+            EXPECT_NE(overlay_frame_model(wb()).status_line.str().find("keys held until a click, Escape or a pause"), std::string::npos);
         }
         EXPECT_EQ(kept_text(c.input), now) << "the Workbench lost what was typed";
         if (c.input_stays) continue;
@@ -304,7 +304,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         }
         settle();
         EXPECT_FALSE(w->holding_keys());
-        EXPECT_EQ(overlay_frame_model(wb()).status_line.find("keys held"), std::string::npos);
+        EXPECT_EQ(overlay_frame_model(wb()).status_line.str().find("keys held"), std::string::npos);
         EXPECT_EQ(wb().panes.pane, c.pane_after) << "the way out did more than end the hold";
         key('l');
         EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs) << "the first key after the hold did not act";
@@ -338,7 +338,7 @@ TEST_F(TypingOnX, TheReadOnlyWindowsStartUpPaneHoldsTheKeysTypedIntoThePalette) 
     EXPECT_EQ(wb().handles.connection_generation->load(), connects) << "r reconnected";
     EXPECT_EQ(focus(), "root");
     EXPECT_TRUE(w->holding_keys());
-    EXPECT_TRUE(overlay_frame_model(wb()).status_line.starts_with("The job's result opened SERVICE RESULT"));
+    EXPECT_TRUE(overlay_frame_model(wb()).status_line.str().starts_with("The job's result opened SERVICE RESULT"));
     key(test::keysym_escape);
     key('l');
     EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);

@@ -19,21 +19,22 @@ home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>
 
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
     const DemoFixture& fixture = demo_fixture_at(row_index);
-    return {element::run_prefix + num::uint_text(row_index), unchecked_shown(std::string(fixture.id) + " · " + std::string(fixture.verdict)),
+    return {element::run_prefix + num::uint_text(row_index), unchecked_shown(fixture.id) + " · " + unchecked_shown(fixture.verdict),
             row_index == list_index, false};
 }
 
 OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     OverlayFrameModel m;
     const Pane pane = wb.panes.pane;
-    m.workspace_line = wb.connection.workspace ? display_text(wb.connection.workspace->context_id) : "Workspace unopened";
+    m.workspace_line = wb.connection.workspace ? display_text(wb.connection.workspace->context_id) : Shown("Workspace unopened");
 
     for (const PaneTabRow& tab : pane_tabs) m.tabs.push_back(pane_tab_row(tab, pane));
 
     m.status_line_1 = overlay_status_line_1(wb.job, wb.panes);
     m.status_line_2 = overlay_status_line_2(wb.workflow);
     m.status_line_3 = overlay_status_line_3(wb.scenes, wb.job);
-    if (wb.job.paired_notice) m.paired_summary = {wb.job.paired_notice->first, wb.job.paired_notice->second};
+    if (wb.job.paired_notice)
+        m.paired_summary = {unchecked_shown(wb.job.paired_notice->first), unchecked_shown(wb.job.paired_notice->second)};
 
     if (!wb.connection.read_only) {
         m.tools.push_back({element::candidate_editor, "Editor", pane == Pane::Editor, false});
@@ -41,7 +42,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     }
     m.tools.push_back({element::plan_view, "Simulation plan", pane == Pane::SimulationPlan, false});
 
-    m.history_status = wb.runs.history_status;
+    m.history_status = unchecked_shown(wb.runs.history_status);
     m.saved_jobs.reserve(wb.runs.list.size());
     for (const JobSummary& job : wb.runs.list) m.saved_jobs.push_back(saved_job_row(job, wb.job.current_job_id));
     m.more_history = {element::more_history, "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
@@ -53,9 +54,9 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     m.demo_diff = {element::diff, "Demo diff", pane == Pane::DemoDiff, false};
     m.stream = {element::stream, "Stream demo", false, false};
 
-    m.connection_label = wb.connection.label;
-    m.footer_mode = wb.connection.read_only ? "Read-only inspection" : "Local manual operations";
-    m.status_line = footer_status(wb.panes, wb.connection.status_line);
+    m.connection_label = unchecked_shown(wb.connection.label);
+    m.footer_mode = wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations");
+    m.status_line = unchecked_shown(footer_status(wb.panes, wb.connection.status_line));
     return m;
 }
 

@@ -21,17 +21,17 @@ home::Chip demo_run_row(std::size_t row_index, std::size_t list_index);
 
 struct OverlayFrameModel {
     // Header.
-    std::string workspace_line;
+    Shown workspace_line;
     // Tab bar: the six pane tabs, then "retained-diagnostic".
     std::vector<home::Chip> tabs;
     // Status block.
-    std::string status_line_1;
-    std::string status_line_2;
+    Shown status_line_1;
+    Shown status_line_2;
     StatusLine3 status_line_3;
-    std::vector<std::string> paired_summary;  // "paired-summary-{i}": none or two
+    std::vector<Shown> paired_summary;  // "paired-summary-{i}": none or two
     // History column.
     std::vector<home::Chip> tools;  // "candidate-editor", "candidate-review" (writable only), "plan-view"
-    std::string history_status;
+    Shown history_status;
     std::vector<home::Chip> saved_jobs;
     home::Chip more_history;
     std::optional<home::Chip> detail_readonly;  // writable windows only
@@ -40,9 +40,9 @@ struct OverlayFrameModel {
     home::Chip demo_diff;
     home::Chip stream;
     // Footer.
-    std::string connection_label;
-    std::string footer_mode;
-    std::string status_line;
+    Shown connection_label;
+    Shown footer_mode;
+    Shown status_line;
     bool operator==(const OverlayFrameModel&) const = default;
 };
 

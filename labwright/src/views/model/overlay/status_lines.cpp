@@ -13,17 +13,17 @@
 
 namespace lw {
 
-std::string overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
+Shown overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
     if (is_demo_pane(panes.pane)) {
-        return "DEMO FIXTURE " + std::string(demo_fixture_at(panes.list_index).id) +
+        return "DEMO FIXTURE " + unchecked_shown(demo_fixture_at(panes.list_index).id) +
                " · cached data · unrelated to service jobs";
     }
-    return "SELECTED JOB " + (job.current_job_id ? display_value(*job.current_job_id) : std::string("none")) + " · " +
+    return "SELECTED JOB " + (job.current_job_id ? display_value(*job.current_job_id) : Shown("none")) + " · " +
            display_value(job_phase_text(job.phase)) + " · " + display_value(job.ownership.text());
 }
 
 // The workflow status is composed already, its values through the display step.
-std::string overlay_status_line_2(const ReviewWorkflow& workflow) { return cut_shown(workflow.status, 150); }
+Shown overlay_status_line_2(const ReviewWorkflow& workflow) { return cut_shown(unchecked_shown(workflow.status), 150); }
 
 StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job) {
     if (scenes.scene_a.run_job_id && !job.current_job_id) {
@@ -35,19 +35,21 @@ StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job
             std::nullopt};
 }
 
-std::vector<std::string> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines) {
-    std::vector<std::string> lines;
+std::vector<Shown> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines) {
+    std::vector<Shown> lines;
     lines.reserve(11);
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
     // The job's, the workflow's and the connection's lines are composed already.
-    lines.push_back("Workflow: " + workflow.status);
-    lines.push_back("Service job: " + std::string(job_phase_text(job.phase)) + " · id: " + display_value(job.current_job_id.value_or("none")) +
-                    " · ownership: " + display_value(job.ownership.text()) + " · cancel: " + (owned_active_job ? "available" : "unavailable"));
-    lines.push_back("Service result summary: " + job.result_text);
-    lines.push_back("Service job identity: " + job.identity_line);
-    lines.push_back("Prior result: " + runs.selected_job_line);
-    lines.push_back("Notice: " + connection.status_line);
+    lines.push_back("Workflow: " + unchecked_shown(workflow.status));
+    lines.push_back("Service job: " + unchecked_shown(job_phase_text(job.phase)) + " · id: " +
+                    display_value(job.current_job_id.value_or("none")) + " · ownership: " +
+                    display_value(job.ownership.text()) + " · cancel: " +
+                    (owned_active_job ? Shown("available") : Shown("unavailable")));
+    lines.push_back("Service result summary: " + unchecked_shown(job.result_text));
+    lines.push_back("Service job identity: " + unchecked_shown(job.identity_line));
+    lines.push_back("Prior result: " + unchecked_shown(runs.selected_job_line));
+    lines.push_back("Notice: " + unchecked_shown(connection.status_line));
     if (connection.workspace) {
         const Workspace& w = *connection.workspace;
         lines.push_back("Workspace context: " + display_value(w.context_id) + " · scope: " + display_value(w.source_scope) +
@@ -58,19 +60,19 @@ std::vector<std::string> ui_status_lines(const ConnectionState& connection, cons
             "Workspace context: unopened · scope: unavailable · source: unavailable · environment: unavailable · "
             "assurance: none");
     }
-    lines.push_back("Evidence page: " + connection.evidence_page_text);
-    lines.push_back("Events loaded: " + num::uint_text(job.service_log_lines.size()) +
-                    " · older evicted: " + num::uint_text(job.evicted_line_count) +
-                    " · queue lost: " + num::uint_text(lost_lines));
+    lines.push_back("Evidence page: " + unchecked_shown(connection.evidence_page_text));
+    lines.push_back("Events loaded: " + shown_uint(job.service_log_lines.size()) +
+                    " · older evicted: " + shown_uint(job.evicted_line_count) +
+                    " · queue lost: " + shown_uint(lost_lines));
     return lines;
 }
 
-std::vector<std::string> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow) {
+std::vector<Shown> ui_status_lines(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow) {
     return ui_status_lines(connection, job, runs, workflow, is_owned_active_job(job), lost_event_lines.load());
 }
 
-std::vector<std::string> result_explanation_lines(const std::optional<Json>& result) {
-    std::vector<std::string> lines;
+std::vector<Shown> result_explanation_lines(const std::optional<Json>& result) {
+    std::vector<Shown> lines;
     if (!result) return lines;
     const Json& r = *result;
     auto string_member = [&](std::string_view key) -> const std::string* {

@@ -42,7 +42,7 @@ ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(p
     buttons_ = std::make_unique<kit::RowPool<QPushButton>>(
         layout,
         [this](const std::string& key) {
-            QPushButton* b = button(kit::qstr(element::artifact_prefix + id_of_key(key)));
+            QPushButton* b = button(kit::qid(element::artifact_prefix + id_of_key(key)));
             b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             return b;
         },

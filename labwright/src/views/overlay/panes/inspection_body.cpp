@@ -14,7 +14,7 @@ namespace lw {
 namespace {
 
 // The lines an inspection pane lists.
-using PaneLines = std::vector<std::string> (*)(const Workbench& wb);
+using PaneLines = std::vector<Shown> (*)(const Workbench& wb);
 
 }  // namespace
 

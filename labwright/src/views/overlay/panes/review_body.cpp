@@ -29,6 +29,8 @@ private:
     QScrollArea* bindings_scroll_;
     std::vector<SegmentLabel*> binding_rows_;
     VirtualList* diff_;
+    std::vector<std::string> diff_bytes_;  // the file's lines last shown
+    std::vector<Shown> diff_rows_;         // the same through display_file_line
     QWidget* inputs_;
     LineInput* reviewer_;
     LineInput* rationale_;
@@ -90,7 +92,13 @@ void ReviewBody::apply(const Workbench& wb) {
         kit::set_visible(binding_rows_[i], shown);
         if (shown) binding_rows_[i]->apply(m.binding_lines[i], Slot::Text, kit::normal_px);
     }
-    diff_->set_lines(m.diff_lines);
+    if (m.diff_lines != diff_bytes_) {
+        diff_rows_.clear();
+        diff_rows_.reserve(m.diff_lines.size());
+        for (const std::string& line : m.diff_lines) diff_rows_.push_back(display_file_line(line));
+        diff_bytes_ = m.diff_lines;
+    }
+    diff_->set_lines(diff_rows_);
     kit::set_visible(inputs_, m.show_inputs);
     reviewer_->apply();
     rationale_->apply();

@@ -24,7 +24,7 @@ public:
 
 private:
     ExplanationBox* explanation_;
-    std::vector<std::string> shown_;  // the explanation texts last applied
+    std::vector<Shown> shown_;  // the explanation texts last applied
     kit::TextLabel* headline_;
     kit::TextLabel* summary_;
     std::unique_ptr<kit::RowPool<kit::TextLabel>> rows_;
@@ -95,7 +95,7 @@ void ServiceResultBody::apply(const Workbench& wb) {
     for (std::size_t i = 0; i < m.explanation.size(); ++i) keys.push_back("result-explanation-" + std::to_string(i));
     const auto& rows = rows_->sync(keys);
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->apply(m.explanation[i], Slot::Text, kit::normal_px);
-    std::vector<std::string> shown{m.headline, m.summary};
+    std::vector<Shown> shown{m.headline, m.summary};
     shown.insert(shown.end(), m.explanation.begin(), m.explanation.end());
     if (shown != shown_) {
         // The column sits in a scroll area, whose layout does not pass its changes up.

@@ -3,6 +3,8 @@
 // first-strong isolate of its own.
 #include <gtest/gtest.h>
 
+#include "views/model/overlay/shown_lines.hpp"
+
 #include <functional>
 #include <string>
 
@@ -124,13 +126,13 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
          [](const std::string& v) {
              auto wb = build_workbench(false, {});
              wb->connection.workspace = Workspace{v, "src", "env", "job_snapshot", "none"};
-             return status_line_with(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0), "Workspace context: ");
+             return status_line_with(test::texts(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0)), "Workspace context: ");
          }},
         {"notice status", "Notice: Read-only window unavailable: ",
          [](const std::string& v) {
              auto wb = build_workbench(false, {});
              wb->connection.status_line = "Read-only window unavailable: " + display_value(v);
-             return status_line_with(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0), "Notice: ");
+             return status_line_with(test::texts(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0)), "Notice: ");
          }},
         {"result reason", "Reason: ",
          [](const std::string& v) {

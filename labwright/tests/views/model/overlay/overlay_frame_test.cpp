@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "views/model/overlay/shown_lines.hpp"
+
 #include "views/model/overlay/overlay_frame.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "protocol/display_text.hpp"
@@ -29,7 +31,7 @@ TEST(OverlayFrame, AFreshWindowShowsItsStartingTexts) {
     EXPECT_EQ(m.status_line_1, "SELECTED JOB none · none · unknown");
     EXPECT_EQ(m.status_line_2, "No candidate created; service editing is explicit");
     EXPECT_EQ(m.status_line, "");
-    const std::vector<std::string> lines = ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0);
+    const std::vector<std::string> lines = test::texts(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0));
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Workflow: No candidate created; service editing is explicit");
     EXPECT_EQ(lines[3], "Service job: none · id: none · ownership: unknown · cancel: unavailable");
@@ -156,7 +158,7 @@ TEST(OverlayFrame, HeaderFooterAndPairedNotice) {
     wb.connection.status_line = "Read-only window unavailable: x";
     m = overlay_frame_model(wb);
     EXPECT_EQ(m.workspace_line, "ctx-1");
-    EXPECT_EQ(m.paired_summary, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(test::texts(m.paired_summary), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(m.status_line, "Read-only window unavailable: x");
     EXPECT_FALSE(find(m.tools, "plan-view")->active);
 }

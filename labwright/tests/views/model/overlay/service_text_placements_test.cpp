@@ -24,7 +24,11 @@
 #include "views/model/home/sidebar.hpp"
 #include "views/model/home_fixture.hpp"
 #include "views/model/overlay/panes/artifacts.hpp"
+#include "views/model/overlay/panes/evidence_gaps.hpp"
 #include "views/model/overlay/panes/paired_arm.hpp"
+#include "views/model/overlay/panes/recovery_lines.hpp"
+#include "views/model/overlay/panes/review_panes.hpp"
+#include "views/model/overlay/shown_lines.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "workflow/connect_workers.hpp"
 #include "workflow/diagnostic_worker.hpp"
@@ -176,8 +180,8 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
          [](const Hostile& h) {
              auto wb = build_workbench(false, {});
              wb->connection.workspace = Workspace{h.value, "src", "env", "job_snapshot", "none"};
-             for (const std::string& l : ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0))
-                 if (l.starts_with("Workspace context: ")) return l;
+             for (const Shown& l : ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0))
+                 if (l.str().starts_with("Workspace context: ")) return l.str();
              return std::string("no workspace line");
          },
          [](const Hostile& h) {
@@ -296,6 +300,49 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              const std::string each = shown(h, "", h.json);
              return "  \"" + each + "\": \"" + each + "\"";
          }},
+        {"selected job line under the tab bar",
+         [](const Hostile& h) {
+             Workbench wb;
+             wb.job.current_job_id = h.value;
+             return overlay_status_line_1(wb.job, wb.panes);
+         },
+         [](const Hostile& h) { return "SELECTED JOB " + shown(h) + " · none · unknown"; }},
+        {"editor file line",
+         [](const Hostile& h) {
+             Workbench wb;
+             wb.workflow.current_candidate = Candidate{};
+             wb.workflow.current_candidate->editable_file = h.value;
+             wb.workflow.current_candidate->old_sha256 = "old";
+             wb.workflow.current_candidate->candidate_id = "cand";
+             wb.workflow.current_candidate->base_commit = "base";
+             return editor_pane_model(wb.workflow).file_line;
+         },
+         [](const Hostile& h) { return "File: " + shown(h) + " · base SHA-256: old · candidate: cand · base commit: base"; }},
+        {"review patch line and approval bindings",
+         [](const Hostile& h) {
+             Workbench wb;
+             wb.workflow.current_proposal = Proposal{};
+             wb.workflow.current_proposal->patch_sha256 = h.value;
+             wb.workflow.current_proposal->proposal_id = h.value;
+             wb.workflow.show_review_bindings = true;
+             const ReviewPaneModel m = review_pane_model(wb.connection, wb.job, wb.workflow);
+             return m.patch_line + " | " + m.binding_lines.at(0);
+         },
+         [](const Hostile& h) { return "Patch SHA-256: " + shown(h) + " | Proposal: " + shown(h); }},
+        {"recovery pending key",
+         [](const Hostile& h) {
+             Pending p;
+             p.idempotency_key = h.value;
+             p.context_id = "ctx";
+             p.job_id = "j1";
+             return recovery_lines(p, std::nullopt, std::nullopt, std::nullopt, "none", "unknown", false).at(1);
+         },
+         [](const Hostile& h) { return "Pending key " + shown(h) + " · job j1 · context ctx · identity changed/unavailable"; }},
+        {"evidence gaps missing file",
+         [](const Hostile& h) {
+             return evidence_gap_lines(Json{{"check", "slice_preflight"}, {"missing_files", Json::array({h.value})}}).at(2);
+         },
+         [](const Hostile& h) { return "MISSING: " + shown(h); }},
         {"arm table row",
          [](const Hostile& h) {
              Json result{{"check", "paired_simulation"}, {"attempts", Json::array({Json{{"control", h.value}, {"seed", 7}}})}};
@@ -365,7 +412,7 @@ TEST(ServiceTextPlacements, NumbersShowAsTheirJsonText) {
         "attempt":{"gate_exit_code":18446744073709551616}},{"control":"faulty","seed":7,
         "attempt":{"gate_exit_code":-9223372036854775809}},{"control":"other","seed":7,"attempt":{"gate_exit_code":1.5e300}}]})");
     ASSERT_TRUE(read);
-    const std::vector<std::string> lines = paired_summary_lines(*read);
+    const std::vector<std::string> lines = test::texts(paired_summary_lines(*read));
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_TRUE(lines[2].starts_with(" 1. healthy                     18446744073709551616 ")) << lines[2];
     EXPECT_TRUE(lines[3].starts_with("    gate exit 18446744073709551616 · ")) << lines[3];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw {
 
@@ -14,12 +15,12 @@ namespace lw {
 std::vector<std::string> artifact_references(const std::optional<Json>& result);
 
 struct ArtifactsModel {
-    std::string heading = "Current-job artifact references (service result)";
+    Shown heading = "Current-job artifact references (service result)";
     std::vector<std::string> references;  // "artifact-{reference}" buttons: the keys, as sent
-    std::vector<std::string> reference_labels;  // their texts, displayed
-    std::string metadata_text;
-    std::string catalog_heading = "Context evidence catalog · first 20 references";
-    std::vector<std::string> lines;  // the "inspection-detail" list
+    std::vector<Shown> reference_labels;  // their texts, displayed
+    Shown metadata_text;
+    Shown catalog_heading = "Context evidence catalog · first 20 references";
+    std::vector<Shown> lines;  // the "inspection-detail" list
     bool operator==(const ArtifactsModel&) const = default;
 };
 ArtifactsModel artifacts_model(const ConnectionState& connection, const JobWatch& job, const PaneState& panes);

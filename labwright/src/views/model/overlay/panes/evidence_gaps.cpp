@@ -8,14 +8,14 @@
 namespace lw {
 namespace {
 
-constexpr const char* next_inspect =
+constexpr Words next_inspect =
     "Next safe action: inspect the service result and declared artifact references before a reviewed attempt";
 
-std::string scope_line(const Json& r) {
+Shown scope_line(const Json& r) {
     return "Scope: " + shown_member_text(r, "scope") + " · behavior: " + shown_member_text(r, "behavioral_result");
 }
 
-void slice_preflight_lines(const Json& r, std::vector<std::string>& lines) {
+void slice_preflight_lines(const Json& r, std::vector<Shown>& lines) {
     const Json* files = json_member(r, "missing_files");
     if (files == nullptr || !files->is_array() || files->size() > 128) {
         lines.emplace_back("Missing-file list unreported or malformed");
@@ -24,14 +24,14 @@ void slice_preflight_lines(const Json& r, std::vector<std::string>& lines) {
     } else {
         for (const Json& f : *files)
             lines.push_back("MISSING: " + (f.is_string() ? display_value(f.get_ref<const std::string&>())
-                                                         : std::string("malformed file reference")));
+                                                         : Shown("malformed file reference")));
     }
     lines.push_back(scope_line(r));
     lines.push_back("Sensor status: " + shown_nested_text(r, "sensor_slice", "status"));
     lines.emplace_back(next_inspect);
 }
 
-void paired_lines(const Json& r, std::vector<std::string>& lines) {
+void paired_lines(const Json& r, std::vector<Shown>& lines) {
     const Json* observations = json_member(r, "observations");
     if (observations == nullptr || !observations->is_array() || observations->size() > 8) {
         lines.emplace_back("UNVERIFIED: paired observations absent or exceed eight-arm bound");
@@ -42,8 +42,8 @@ void paired_lines(const Json& r, std::vector<std::string>& lines) {
                 continue;
             }
             const Json* established = json_member(o, "established");
-            std::string observed = "unreported";
-            std::string suffix;
+            Shown observed = "unreported";
+            Shown suffix;
             if (established && established->is_boolean()) {
                 if (established->get<bool>()) {
                     observed = "established";
@@ -57,18 +57,18 @@ void paired_lines(const Json& r, std::vector<std::string>& lines) {
         }
     }
     const Json* comparison = json_member(r, "frozen_comparison");
-    const char* comparison_text = comparison == nullptr        ? "unreported or malformed"
-                                  : comparison->is_null()      ? "null; no computed comparison"
-                                  : comparison->is_object()    ? "computed object; inspect original result"
-                                                               : "unreported or malformed";
-    lines.push_back(std::string("Comparison: ") + comparison_text);
+    const Shown comparison_text = comparison == nullptr        ? Shown("unreported or malformed")
+                                  : comparison->is_null()      ? Shown("null; no computed comparison")
+                                  : comparison->is_object()    ? Shown("computed object; inspect original result")
+                                                               : Shown("unreported or malformed");
+    lines.push_back("Comparison: " + comparison_text);
     lines.push_back("Cleanup: " + shown_member_text(r, "cleanup_verified") + " · scope: " + shown_member_text(r, "scope"));
     lines.emplace_back(
         "Next safe action: inspect the declared failed arms and evidence hashes; a new reviewed run needs its own "
         "authority");
 }
 
-void focused_lines(const Json& r, std::vector<std::string>& lines) {
+void focused_lines(const Json& r, std::vector<Shown>& lines) {
     lines.push_back(scope_line(r));
     lines.push_back("Focused check state: " + shown_nested_text(r, "check_state", "status") +
                     " · cleanup verified: " + shown_member_text(r, "cleanup_verified") +
@@ -85,12 +85,12 @@ void focused_lines(const Json& r, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result) {
+std::vector<Shown> evidence_gap_lines(const std::optional<Json>& result) {
     if (!result) return {"Select an existing service result to inspect evidence gaps"};
     const Json& r = *result;
     const Json* check_value = json_member(r, "check");
     const std::string check = check_value && check_value->is_string() ? check_value->get<std::string>() : "unreported";
-    std::vector<std::string> lines;
+    std::vector<Shown> lines;
     lines.push_back("SERVICE RESULT EVIDENCE GAPS · " + display_value(check) + " · job " + shown_member_text(r, "job_id"));
     lines.push_back("Observed outcome: " + shown_member_text(r, "outcome") + " · assurance " +
                     shown_member_text(r, "assurance"));

@@ -8,10 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/display_text.hpp"
+
 namespace lw {
 
 using Json = nlohmann::ordered_json;
 
-std::vector<std::string> evidence_gap_lines(const std::optional<Json>& result);
+std::vector<Shown> evidence_gap_lines(const std::optional<Json>& result);
 
 }  // namespace lw

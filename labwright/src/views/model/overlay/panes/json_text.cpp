@@ -46,15 +46,15 @@ std::string reference_text(const Json& value, std::string_view key) {
 
 std::string fixed_width_cell(std::string_view text) { return std::string(utf8::first_chars(text, 12)); }
 
-std::string shown_member_text(const Json& value, std::string_view key) {
+Shown shown_member_text(const Json& value, std::string_view key) {
     return display_value(json_member_text(value, key));
 }
 
-std::string shown_nested_text(const Json& value, std::string_view key1, std::string_view key2) {
+Shown shown_nested_text(const Json& value, std::string_view key1, std::string_view key2) {
     return display_value(nested_member_text(value, key1, key2));
 }
 
-std::string shown_reference_text(const Json& value, std::string_view key) {
+Shown shown_reference_text(const Json& value, std::string_view key) {
     return display_value(reference_text(value, key));
 }
 

@@ -15,12 +15,11 @@ namespace {
 // places in the left-to-right row.
 
 // Left-aligned in a field of `width` characters, then one space; longer values push on.
-void append_cell(std::string& out, std::string_view value, std::size_t width) {
-    const std::string shown = display_value(value);
+void append_cell(Shown& out, std::string_view value, std::size_t width) {
+    const Shown shown = display_value(value);
     out += shown;
-    const std::size_t chars = shown_width(shown);
-    if (chars < width) out.append(width - chars, ' ');
-    out += ' ';
+    for (std::size_t chars = shown_width(shown.str()); chars < width; ++chars) out += " ";
+    out += " ";
 }
 
 
@@ -34,14 +33,14 @@ std::string valid_text(const Json& attempt) {
 
 }  // namespace
 
-std::vector<std::string> paired_summary_lines(const Json& result) {
+std::vector<Shown> paired_summary_lines(const Json& result) {
     if (result_check(result) != Check::PairedSimulation)
         return {"No paired simulation result selected"};
     const Json* attempts = json_member(result, "attempts");
     if (attempts == nullptr || !attempts->is_array()) return {"Attempt list unreported"};
     if (attempts->size() >= 9) return {"Attempt list malformed or exceeds eight-arm limit"};
 
-    std::vector<std::string> lines;
+    std::vector<Shown> lines;
     lines.reserve(2 + 3 * attempts->size());
     lines.push_back("PAIRED · " + shown_member_text(result, "outcome") + " · comparison " +
                     shown_member_text(result, "frozen_comparison") + " · cleanup " +
@@ -67,9 +66,9 @@ std::vector<std::string> paired_summary_lines(const Json& result) {
                 }
             }
         }
-        std::string row;
-        if (n < 10) row += ' ';
-        num::append_uint(row, n);
+        Shown row;
+        if (n < 10) row += " ";
+        row += shown_uint(n);
         row += ". ";
         append_cell(row, control, 27);
         append_cell(row, seed, 5);
@@ -96,20 +95,19 @@ std::size_t attempt_count(const std::optional<Json>& result) {
     return attempts->size() < 8 ? attempts->size() : 8;
 }
 
-std::vector<std::string> paired_arm_lines(const JobWatch& job, const PaneState& panes) {
-    std::vector<std::string> table = job.selected_result
-                                         ? paired_summary_lines(*job.selected_result)
-                                         : std::vector<std::string>{"Select a service paired job to inspect its arms"};
+std::vector<Shown> paired_arm_lines(const JobWatch& job, const PaneState& panes) {
+    std::vector<Shown> table = job.selected_result ? paired_summary_lines(*job.selected_result)
+                                                   : std::vector<Shown>{"Select a service paired job to inspect its arms"};
     if (panes.arm_evidence_lines.empty()) return table;
-    std::vector<std::string> lines;
+    std::vector<Shown> lines;
     lines.reserve(panes.arm_evidence_lines.size() + 3 + table.size());
-    lines.push_back("SELECTED ARM " + num::uint_text(panes.selected_attempt + 1) + " · " +
-                    std::string(artifact_kind_name(panes.arm_artifact_kind)) + " evidence · service job " +
+    lines.push_back("SELECTED ARM " + shown_uint(panes.selected_attempt + 1) + " · " +
+                    unchecked_shown(artifact_kind_name(panes.arm_artifact_kind)) + " evidence · service job " +
                     display_value(job.current_job_id.value_or("unreported")));
-    lines.insert(lines.end(), panes.arm_evidence_lines.begin(), panes.arm_evidence_lines.end());
+    for (const std::string& line : panes.arm_evidence_lines) lines.push_back(unchecked_shown(line));
     lines.emplace_back();
     lines.emplace_back("── Declared service attempts follow ──");
-    for (std::string& line : table) lines.push_back(std::move(line));
+    for (Shown& line : table) lines.push_back(std::move(line));
     return lines;
 }
 
@@ -117,7 +115,7 @@ PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes) {
     PairedArmModel m;
     const std::size_t count = attempt_count(job.selected_result);
     m.previous = {element::arm_prev, "Previous arm", panes.selected_attempt != 0};
-    m.position = "Arm " + num::uint_text(count == 0 ? 0 : panes.selected_attempt + 1) + " / " + num::uint_text(count);
+    m.position = "Arm " + shown_uint(count == 0 ? 0 : panes.selected_attempt + 1) + " / " + shown_uint(count);
     m.next = {element::arm_next, "Next arm", panes.selected_attempt + 1 < count};
     m.artifacts = {{element::arm_proof, "Proof (verify hash)", count != 0},
                    {element::arm_verdict, "Scenario verdict · unverified", count != 0},

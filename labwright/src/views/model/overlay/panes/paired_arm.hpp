@@ -8,31 +8,32 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw {
 
 // The table of a paired simulation result.
-std::vector<std::string> paired_summary_lines(const Json& result);
+std::vector<Shown> paired_summary_lines(const Json& result);
 
 // The number of declared attempts, capped at 8 (0 without a result or an attempt array).
 std::size_t attempt_count(const std::optional<Json>& result);
 
 // The pane lines: evidence of the selected arm first, when any was read, then the table.
-std::vector<std::string> paired_arm_lines(const JobWatch& job, const PaneState& panes);
+std::vector<Shown> paired_arm_lines(const JobWatch& job, const PaneState& panes);
 
 struct ArmButton {
     std::string id;
-    std::string label;
+    Shown label;
     bool enabled = false;
     bool operator==(const ArmButton&) const = default;
 };
 
 struct PairedArmModel {
     ArmButton previous;                 // "arm-prev"
-    std::string position;               // "Arm {} / {}"
+    Shown position;                     // "Arm {} / {}"
     ArmButton next;                     // "arm-next"
     std::vector<ArmButton> artifacts;   // "arm-proof", "arm-verdict", "arm-log", "arm-next-chunk"
-    std::vector<std::string> lines;     // "inspection-detail"
+    std::vector<Shown> lines;           // "inspection-detail"
     bool operator==(const PairedArmModel&) const = default;
 };
 PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes);

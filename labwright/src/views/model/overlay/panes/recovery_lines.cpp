@@ -16,7 +16,7 @@ bool open_stage(const std::optional<std::string>& key, const std::optional<std::
     return key.has_value() && !outcome.has_value();
 }
 
-const char* match_word(bool matches) { return matches ? "matches" : "changed/unavailable"; }
+Shown match_word(bool matches) { return matches ? Shown("matches") : Shown("changed/unavailable"); }
 
 }  // namespace
 
@@ -29,13 +29,13 @@ bool workflow_needs_replay(const WorkflowCache& w) {
            open_stage(w.paired.approve_key, w.paired.approval_ref) || open_stage(w.paired.submit_key, w.paired.job_id);
 }
 
-std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
+std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
                                         std::string_view job_phase, std::string_view job_ownership,
                                         bool owned_active_job) {
-    std::vector<std::string> lines{"RECOVERY · saved identities and allowed next action"};
+    std::vector<Shown> lines{"RECOVERY · saved identities and allowed next action"};
     if (!pending) {
         lines.emplace_back("Pending submission: unreported");
     } else {
@@ -43,19 +43,19 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
         const bool identity = identity_matches(p.context_id, p.source_hash, p.environment_hash, workspace);
         const bool job_matches = p.job_id && current_job_id && *p.job_id == *current_job_id;
         lines.push_back("Pending key " + display_value(p.idempotency_key) + " · job " +
-                        (p.job_id ? display_value(*p.job_id) : "unresolved ACK") + " · context " +
+                        (p.job_id ? display_value(*p.job_id) : Shown("unresolved ACK")) + " · context " +
                         display_value(p.context_id) + " · identity " + match_word(identity));
-        const std::string unmatched = "unreported (select saved job)";
+        const Shown unmatched = "unreported (select saved job)";
         lines.push_back("Ownership " + (job_matches ? display_value(job_ownership) : unmatched) + " · state " +
-                        (job_matches ? std::string(job_phase) : unmatched) + " · cancel " +
-                        (job_matches && owned_active_job ? "true" : "false") + " · refusal " +
-                        (p.definitive_refusal ? display_value(*p.definitive_refusal) : "none reported"));
-        const char* next = !identity          ? "inspect prior identity; review and reapprove in current context"
-                           : !p.job_id        ? "resolve prior ACK with saved key before new attempt"
-                           : !job_matches     ? "select saved job and inspect ownership before any cancellation"
-                           : owned_active_job ? "inspect or explicitly cancel owned job"
-                                              : "inspect job; new reviewed attempt only after prior resolution";
-        lines.push_back(std::string("Next: ") + next);
+                        (job_matches ? unchecked_shown(job_phase) : unmatched) + " · cancel " +
+                        (job_matches && owned_active_job ? Shown("true") : Shown("false")) + " · refusal " +
+                        (p.definitive_refusal ? display_value(*p.definitive_refusal) : Shown("none reported")));
+        const Shown next = !identity          ? Shown("inspect prior identity; review and reapprove in current context")
+                           : !p.job_id        ? Shown("resolve prior ACK with saved key before new attempt")
+                           : !job_matches     ? Shown("select saved job and inspect ownership before any cancellation")
+                           : owned_active_job ? Shown("inspect or explicitly cancel owned job")
+                                              : Shown("inspect job; new reviewed attempt only after prior resolution");
+        lines.push_back("Next: " + next);
     }
     if (!workflow) {
         lines.emplace_back("Workflow cache: unreported");
@@ -63,19 +63,19 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
     }
     const WorkflowCache& w = *workflow;
     const auto shown = [](const std::optional<std::string>& value) {
-        return value ? display_value(*value) : std::string("unreported");
+        return value ? display_value(*value) : Shown("unreported");
     };
     lines.push_back("Workflow create key " + display_value(w.create_key) + " · candidate " + shown(w.candidate_id) +
                     " · proposal " + shown(w.proposal_id) + " · job " + shown(w.job_id));
     lines.push_back("Workflow context " + display_value(w.context_id) + " · identity " +
                     match_word(identity_matches(w.context_id, w.source_hash, w.environment_hash, workspace)) +
                     " · cleanup inspect each saved job's service ownership · reconcile " +
-                    (workflow_needs_replay(w) ? "saved-key replay required" : "no unresolved saved mutation"));
+                    (workflow_needs_replay(w) ? Shown("saved-key replay required") : Shown("no unresolved saved mutation")));
     lines.emplace_back("Saved approval references are historical only; use service grant checks for any action.");
     return lines;
 }
 
-std::vector<std::string> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
+std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
     return recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id, job_phase_text(job.phase),
                           job.ownership.text(), is_owned_active_job(job));
 }

@@ -9,11 +9,12 @@
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 #include "records/records.hpp"
 
 namespace lw {
 
-std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
+std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
@@ -21,7 +22,7 @@ std::vector<std::string> recovery_lines(const std::optional<Pending>& pending,
                                         bool owned_active_job);
 
 // The same from the groups it reads, with the core's owned-active-job test.
-std::vector<std::string> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
+std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
 // "saved-key replay required" when a saved stage holds its key but not its outcome.
 bool workflow_needs_replay(const WorkflowCache& workflow);

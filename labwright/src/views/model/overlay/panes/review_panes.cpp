@@ -8,12 +8,13 @@ namespace lw {
 EditorPaneModel editor_pane_model(const ReviewWorkflow& workflow) {
     EditorPaneModel m;
     if (const auto& c = workflow.current_candidate) {
-        m.file_line = "File: " + c->editable_file + " · base SHA-256: " + c->old_sha256 + " · candidate: " +
-                      c->candidate_id + " · base commit: " + c->base_commit;
+        m.file_line = "File: " + display_value(c->editable_file) + " · base SHA-256: " + display_value(c->old_sha256) +
+                      " · candidate: " + display_value(c->candidate_id) + " · base commit: " + display_value(c->base_commit);
     } else {
         m.file_line = "File: unopened · base SHA-256: unavailable · candidate: none · base commit: unavailable";
     }
-    m.hidden_notice = hidden_character_notice(workflow.editor_input.text);
+    if (const std::optional<std::string> notice = hidden_character_notice(workflow.editor_input.text))
+        m.hidden_notice = unchecked_shown(*notice);
     return m;
 }
 
@@ -39,10 +40,12 @@ std::vector<std::string> proposal_diff_lines(const std::optional<Proposal>& prop
 ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
     ReviewPaneModel m;
     m.diff_lines = proposal_diff_lines(workflow.current_proposal);
-    m.heading = m.diff_lines.empty() ? "No current proposal diff available"
-                                     : "Exact proposed patch · scroll vertically and horizontally to inspect every line";
-    if (job.phase == JobPhase::Refused || job.phase == JobPhase::AcknowledgmentUnresolved) m.focused_explanation = workflow.status;
-    m.patch_line = "Patch SHA-256: " + (workflow.current_proposal ? workflow.current_proposal->patch_sha256 : "unavailable");
+    m.heading = m.diff_lines.empty() ? Shown("No current proposal diff available")
+                                     : Shown("Exact proposed patch · scroll vertically and horizontally to inspect every line");
+    if (job.phase == JobPhase::Refused || job.phase == JobPhase::AcknowledgmentUnresolved)
+        m.focused_explanation = unchecked_shown(workflow.status);
+    m.patch_line = "Patch SHA-256: " +
+                   (workflow.current_proposal ? display_value(workflow.current_proposal->patch_sha256) : Shown("unavailable"));
     m.bindings_open = workflow.show_review_bindings;
     m.bindings_chip = {element::review_bindings,
                        m.bindings_open ? Shown("Hide full approval bindings") : Shown("Inspect full approval bindings"),

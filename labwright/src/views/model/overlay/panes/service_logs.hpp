@@ -1,7 +1,7 @@
 // The Service logs pane.
 #pragma once
 
-#include <string_view>
+#include "protocol/display_text.hpp"
 
 #include "core/workbench.hpp"
 
@@ -9,6 +9,6 @@ namespace lw {
 
 // The description line above the job's event lines ("service-event-{i}"; none: the
 // "service-log-empty" row), which the pane reads from the Workbench without a copy.
-std::string_view service_log_description(const JobWatch& job);
+Shown service_log_description(const JobWatch& job);
 
 }  // namespace lw

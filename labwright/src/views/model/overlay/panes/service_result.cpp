@@ -10,11 +10,12 @@ namespace lw {
 ServiceResultModel service_result_model(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines) {
     ServiceResultModel m;
     const ResultSummary summary = result_summary(job.selected_result);
-    m.headline = summary.title;
-    m.summary = summary.line;
+    m.headline = unchecked_shown(summary.title);
+    m.summary = unchecked_shown(summary.line);
     m.explanation = result_explanation_lines(job.selected_result);
-    m.lines = job.result_json_lines;
-    for (std::string& line : ui_status_lines(connection, job, runs, workflow, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
+    m.lines.reserve(job.result_json_lines.size() + 11);
+    for (const std::string& line : job.result_json_lines) m.lines.push_back(unchecked_shown(line));
+    for (Shown& line : ui_status_lines(connection, job, runs, workflow, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
     m.width_row = widest_line_index(m.lines);
     return m;
 }

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw {
 
 struct ServiceResultModel {
-    std::string headline;                       // accent, 1.125 rem
-    std::string summary;
-    std::vector<std::string> explanation;       // "result-explanation" rows
-    std::string note = "Retained result JSON and full identities below · scroll horizontally for long fields";
-    std::vector<std::string> lines;             // "virtual-evidence": result JSON, then the 11 status lines
+    Shown headline;                             // accent, 1.125 rem
+    Shown summary;
+    std::vector<Shown> explanation;             // "result-explanation" rows
+    Shown note = "Retained result JSON and full identities below · scroll horizontally for long fields";
+    std::vector<Shown> lines;                   // "virtual-evidence": result JSON, then the 11 status lines
     std::size_t width_row = 0;
     bool operator==(const ServiceResultModel&) const = default;
 };

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "core/workbench.hpp"
+#include "protocol/display_text.hpp"
 
 namespace lw {
 
 struct SimulationPlanModel {
-    std::string text =
+    Shown text =
         "Review these service-issued bindings and blockers before granting each separate simulation action. No local "
         "paths or commands are accepted.";
-    std::vector<std::string> lines;             // "simulation-plan-detail"
+    std::vector<Shown> lines;                   // "simulation-plan-detail"
     std::size_t width_row = 0;
     bool operator==(const SimulationPlanModel&) const = default;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "views/model/overlay/shown_lines.hpp"
+
 #include "views/model/overlay/panes/paired_arm.hpp"
 
 namespace lw {
@@ -39,7 +41,7 @@ Json attempt(const char* control, Json seed) {
 }
 
 TEST(PairedArm, HeaderIsTheLiteral) {
-    const auto lines = paired_summary_lines(paired(Json::array()));
+    const auto lines = test::texts(paired_summary_lines(paired(Json::array())));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "PAIRED · fail · comparison null · cleanup true · clock metrics unreported in job result");
     EXPECT_EQ(lines[1], header);
@@ -49,7 +51,7 @@ TEST(PairedArm, HeaderIsTheLiteral) {
 TEST(PairedArm, OneAttemptInThreeLines) {
     Json r = paired(Json::array({attempt("candidate", 7)}));
     r["observations"] = Json::array({Json{{"control", "candidate"}, {"seed", "7"}, {"established", false}}});
-    const auto lines = paired_summary_lines(r);
+    const auto lines = test::texts(paired_summary_lines(r));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2],
               " 1. candidate                   7     0123456789ab plan-0123456 false    false     unreported     "
@@ -61,18 +63,18 @@ TEST(PairedArm, OneAttemptInThreeLines) {
 }
 
 TEST(PairedArm, IrregularResults) {
-    EXPECT_EQ(paired_summary_lines(Json::parse(R"({"check":"focused_check"})")),
+    EXPECT_EQ(test::texts(paired_summary_lines(Json::parse(R"({"check":"focused_check"})"))),
               (std::vector<std::string>{"No paired simulation result selected"}));
-    EXPECT_EQ(paired_summary_lines(Json::parse(R"({})")),
+    EXPECT_EQ(test::texts(paired_summary_lines(Json::parse(R"({})"))),
               (std::vector<std::string>{"No paired simulation result selected"}));
-    EXPECT_EQ(paired_summary_lines(Json::parse(R"({"check":"paired_simulation","attempts":{}})")),
+    EXPECT_EQ(test::texts(paired_summary_lines(Json::parse(R"({"check":"paired_simulation","attempts":{}})"))),
               (std::vector<std::string>{"Attempt list unreported"}));
     Json eight = Json::array();
     for (int i = 0; i < 8; ++i) eight.push_back(attempt("candidate", i));
-    EXPECT_EQ(paired_summary_lines(paired(eight)).size(), 26u);
+    EXPECT_EQ(test::texts(paired_summary_lines(paired(eight))).size(), 26u);
     Json nine = eight;
     nine.push_back(attempt("candidate", 8));
-    EXPECT_EQ(paired_summary_lines(paired(nine)),
+    EXPECT_EQ(test::texts(paired_summary_lines(paired(nine))),
               (std::vector<std::string>{"Attempt list malformed or exceeds eight-arm limit"}));
     Workbench wb;
     wb.job.selected_result = paired(nine);
@@ -85,12 +87,12 @@ TEST(PairedArm, SeedsMatchAsTextAndLongValuesPush) {
     e["attempt"]["canonical"] = Json{{"valid", "yes"}, {"reason", ""}};
     Json r = paired(Json::array({e}));
     r["observations"] = Json::array({Json{{"control", "a-control-of-thirty-characters"}, {"seed", 42}, {"established", true}}});
-    const auto lines = paired_summary_lines(r);
+    const auto lines = test::texts(paired_summary_lines(r));
     EXPECT_EQ(lines[2],
               " 1. a-control-of-thirty-characters 42    0123456789ab plan-0123456 malformed true      unreported     ");
     e = Json::object();
     e["control"] = "";
-    const auto bare = paired_summary_lines(paired(Json::array({e})));
+    const auto bare = test::texts(paired_summary_lines(paired(Json::array({e}))));
     EXPECT_EQ(bare[2],
               " 1. malformed                   unreported unreported   plan-0123456 unreported unreported unreported     "
               "unreported");
@@ -100,10 +102,10 @@ TEST(PairedArm, SeedsMatchAsTextAndLongValuesPush) {
 TEST(PairedArm, OverlongProofPath) {
     Json e = attempt("c", 1);
     e["attempt"]["proof_path"] = std::string(1025, 'p');
-    EXPECT_NE(paired_summary_lines(paired(Json::array({e})))[3].find("proof malformed (overlong reference) ·"),
+    EXPECT_NE(test::texts(paired_summary_lines(paired(Json::array({e}))))[3].find("proof malformed (overlong reference) ·"),
               std::string::npos);
     e["attempt"]["proof_path"] = std::string(1024, 'p');
-    EXPECT_NE(paired_summary_lines(paired(Json::array({e})))[3].find(std::string(1024, 'p')), std::string::npos);
+    EXPECT_NE(test::texts(paired_summary_lines(paired(Json::array({e}))))[3].find(std::string(1024, 'p')), std::string::npos);
 }
 
 TEST(PairedArm, Controls) {
@@ -113,7 +115,7 @@ TEST(PairedArm, Controls) {
     EXPECT_FALSE(m.previous.enabled);
     EXPECT_FALSE(m.next.enabled);
     for (const auto& b : m.artifacts) EXPECT_FALSE(b.enabled) << b.id;
-    EXPECT_EQ(m.lines, (std::vector<std::string>{"Select a service paired job to inspect its arms"}));
+    EXPECT_EQ(test::texts(m.lines), (std::vector<std::string>{"Select a service paired job to inspect its arms"}));
 
     wb.job.selected_result = paired(Json::array({attempt("a", 1), attempt("b", 2), attempt("c", 3)}));
     m = paired_arm_model(wb.job, wb.panes);
@@ -137,7 +139,7 @@ TEST(PairedArm, EvidenceLinesComeFirst) {
     Workbench wb;
     wb.job.selected_result = paired(Json::array({attempt("a", 1)}));
     wb.panes.arm_evidence_lines = {"e1", "e2"};
-    auto lines = paired_arm_lines(wb.job, wb.panes);
+    auto lines = test::texts(paired_arm_lines(wb.job, wb.panes));
     ASSERT_EQ(lines.size(), 5u + 5u);
     EXPECT_EQ(lines[0], "SELECTED ARM 1 · proof evidence · service job unreported");
     EXPECT_EQ(lines[1], "e1");
@@ -146,7 +148,7 @@ TEST(PairedArm, EvidenceLinesComeFirst) {
     EXPECT_EQ(lines[6], header);
     wb.job.current_job_id = "job-9";
     wb.panes.arm_artifact_kind = ArtifactKind::Log;
-    EXPECT_EQ(paired_arm_lines(wb.job, wb.panes)[0], "SELECTED ARM 1 · log evidence · service job job-9");
+    EXPECT_EQ(test::texts(paired_arm_lines(wb.job, wb.panes))[0], "SELECTED ARM 1 · log evidence · service job job-9");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "views/model/overlay/shown_lines.hpp"
+
 #include "views/model/overlay/panes/review_panes.hpp"
 #include "views/model/overlay/panes/artifacts.hpp"
 #include "views/model/overlay/panes/service_logs.hpp"
@@ -10,6 +12,13 @@
 
 namespace lw {
 namespace {
+
+// A shown row as the review diff paints it: plain pieces and muted markers.
+std::vector<TextSegment> pieces_of(const Shown& row) {
+    std::vector<TextSegment> out;
+    walk_marker_pieces(row.str(), [&](std::string_view piece, bool marker) { out.push_back({std::string(piece), marker}); });
+    return out;
+}
 
 TEST(ServiceLogs, DescriptionFollowsTheCurrentJob) {
     Workbench wb;
@@ -43,12 +52,12 @@ TEST(Artifacts, ReferencesFromTheResult) {
 TEST(Artifacts, EmptyCatalogGivesOneLine) {
     Workbench wb;
     auto m = artifacts_model(wb.connection, wb.job, wb.panes);
-    EXPECT_EQ(m.lines, (std::vector<std::string>{"Service artifacts unreported"}));
+    EXPECT_EQ(test::texts(m.lines), (std::vector<std::string>{"Service artifacts unreported"}));
     EXPECT_EQ(m.metadata_text, "Select a current-job artifact reference to inspect service metadata");
     EXPECT_EQ(m.heading, "Current-job artifact references (service result)");
     EXPECT_EQ(m.catalog_heading, "Context evidence catalog · first 20 references");
     wb.connection.evidence_lines = {"e1"};
-    EXPECT_EQ(artifacts_model(wb.connection, wb.job, wb.panes).lines, (std::vector<std::string>{"e1"}));
+    EXPECT_EQ(test::texts(artifacts_model(wb.connection, wb.job, wb.panes).lines), (std::vector<std::string>{"e1"}));
 }
 
 Proposal proposal(std::string diff) {
@@ -104,7 +113,7 @@ TEST(Review, BodyWithAndWithoutProposal) {
     m = review_pane_model(wb.connection, wb.job, wb.workflow);
     EXPECT_EQ(m.heading, "No current proposal diff available");
     EXPECT_EQ(m.patch_line, "Patch SHA-256: ps");
-    EXPECT_EQ(m.binding_lines,
+    EXPECT_EQ(test::texts(m.binding_lines),
               (std::vector<std::string>{"Proposal: p1", "Candidate: c1", "Old SHA-256: o", "New SHA-256: n", "Source: s",
                                         "Environment: e", "Judge: j", "Plan: pl"}));
     wb.workflow.current_proposal = proposal("-a\n+b\n");
@@ -182,9 +191,27 @@ TEST(VisibleText, HiddenCharactersBecomeMarkers) {
         for (const auto& s : visible_segments(c.line)) markers += s.marker ? 1 : 0;
         EXPECT_EQ(markers, c.markers) << c.line;
         EXPECT_EQ(has_hidden_characters(c.line), c.markers != 0);
+        // A diff row shows the same text, and its muted pieces are the same markers.
+        const Shown row = display_file_line(c.line);
+        EXPECT_EQ(row, c.shown) << c.line;
+        EXPECT_EQ(pieces_of(row), visible_segments(c.line)) << c.line;
     }
     const auto segments = visible_segments("a\xe2\x80\xae" "b");
     EXPECT_EQ(segments, (std::vector<TextSegment>{{"a", false}, {"⟨U+202E⟩", true}, {"b", false}}));
+}
+
+TEST(VisibleText, AFileCannotWriteTextThatReadsAsAMarker) {
+    // The file writes "⟨U+202E⟩" as text beside a real U+202E: only the real one reads as a
+    // marker, and the file's own bracket shows as its marker, so the two never look alike.
+    const std::string line = "s = \"⟨U+202E⟩\"; // \xe2\x80\xae";
+    const Shown row = display_file_line(line);
+    EXPECT_EQ(row, "s = \"⟨U+27E8⟩U+202E⟩\"; // ⟨U+202E⟩");
+    EXPECT_EQ(pieces_of(row), (std::vector<TextSegment>{{"s = \"", false}, {"⟨U+27E8⟩", true},
+                                                        {"U+202E⟩\"; // ", false}, {"⟨U+202E⟩", true}}));
+    // Right-to-left text and marks are left to the widgets' check, as the rows were before.
+    const std::string hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d";
+    EXPECT_EQ(display_file_line("+" + hebrew + " 1"), "+" + hebrew + " 1");
+    EXPECT_EQ(display_file_line("⟨"), "⟨U+27E8⟩");
 }
 
 TEST(VisibleText, ReviewModelKeepsTheProposedBytes) {
@@ -227,8 +254,8 @@ TEST(ServiceResult, ExplanationLines) {
         {R"({"reason":"r","phase":"p","next_action":"n"})", {"Reason: r", "Phase: P", "Next action: n"}},
         {R"([1,2])", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(result_explanation_lines(Json::parse(c.result)), c.lines) << c.result;
-    EXPECT_TRUE(result_explanation_lines(std::nullopt).empty());
+    for (const auto& c : cases) EXPECT_EQ(test::texts(result_explanation_lines(Json::parse(c.result))), c.lines) << c.result;
+    EXPECT_TRUE(test::texts(result_explanation_lines(std::nullopt)).empty());
 }
 
 TEST(ServiceResult, StatusLinesAtStart) {
@@ -251,7 +278,7 @@ TEST(ServiceResult, StatusLinesAtStart) {
         "Evidence page: Evidence list unavailable until service connection",
         "Events loaded: 0 · older evicted: 0 · queue lost: 7",
     };
-    EXPECT_EQ(m.lines, expected);
+    EXPECT_EQ(test::texts(m.lines), expected);
     EXPECT_EQ(m.width_row, 8u);
 }
 

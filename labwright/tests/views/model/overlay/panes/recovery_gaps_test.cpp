@@ -2,6 +2,7 @@
 
 #include "views/model/overlay/panes/evidence_gaps.hpp"
 #include "views/model/overlay/panes/recovery_lines.hpp"
+#include "views/model/overlay/shown_lines.hpp"
 
 namespace lw {
 namespace {
@@ -28,7 +29,7 @@ WorkflowCache workflow() {
 }
 
 TEST(Recovery, NotConnected) {
-    EXPECT_EQ(recovery_lines(std::nullopt, std::nullopt, std::nullopt, std::nullopt, "none", "unknown", false),
+    EXPECT_EQ(test::texts(recovery_lines(std::nullopt, std::nullopt, std::nullopt, std::nullopt, "none", "unknown", false)),
               (std::vector<std::string>{"RECOVERY · saved identities and allowed next action",
                                         "Pending submission: unreported", "Workflow cache: unreported"}));
 }
@@ -83,7 +84,7 @@ TEST(Recovery, PendingCases) {
           "Next: inspect prior identity; review and reapprove in current context"}},
     };
     for (const auto& c : cases) {
-        auto lines = recovery_lines(c.pending, std::nullopt, c.workspace, c.current, c.phase, c.ownership, c.owned_active);
+        auto lines = test::texts(recovery_lines(c.pending, std::nullopt, c.workspace, c.current, c.phase, c.ownership, c.owned_active));
         ASSERT_EQ(lines.size(), 5u) << c.name;
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 4), c.lines) << c.name;
         EXPECT_EQ(lines[4], "Workflow cache: unreported");
@@ -149,23 +150,23 @@ TEST(Recovery, WorkflowReconcile) {
     WorkflowCache w = workflow();
     w.candidate_id = "cand";
     w.job_id = "job";
-    auto lines = recovery_lines(std::nullopt, w, workspace(), std::nullopt, "none", "unknown", false);
+    auto lines = test::texts(recovery_lines(std::nullopt, w, workspace(), std::nullopt, "none", "unknown", false));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], "Workflow create key candidate-1 · candidate cand · proposal unreported · job job");
     EXPECT_EQ(lines[3],
               "Workflow context ctx · identity matches · cleanup inspect each saved job's service ownership · reconcile "
               "no unresolved saved mutation");
     EXPECT_EQ(lines[4], "Saved approval references are historical only; use service grant checks for any action.");
-    lines = recovery_lines(std::nullopt, workflow(), std::nullopt, std::nullopt, "none", "unknown", false);
+    lines = test::texts(recovery_lines(std::nullopt, workflow(), std::nullopt, std::nullopt, "none", "unknown", false));
     EXPECT_EQ(lines[3],
               "Workflow context ctx · identity changed/unavailable · cleanup inspect each saved job's service ownership "
               "· reconcile saved-key replay required");
 }
 
-std::vector<std::string> gaps(const char* json) { return evidence_gap_lines(Json::parse(json)); }
+std::vector<std::string> gaps(const char* json) { return test::texts(evidence_gap_lines(Json::parse(json))); }
 
 TEST(EvidenceGaps, NoResultAndUnknownChecks) {
-    EXPECT_EQ(evidence_gap_lines(std::nullopt),
+    EXPECT_EQ(test::texts(evidence_gap_lines(std::nullopt)),
               (std::vector<std::string>{"Select an existing service result to inspect evidence gaps"}));
     const std::vector<std::string> last{
         "SERVICE RESULT EVIDENCE GAPS · unreported · job unreported",
@@ -199,11 +200,11 @@ TEST(EvidenceGaps, SlicePreflight) {
     Json many = Json::parse(R"({"check":"slice_preflight"})");
     many["missing_files"] = Json::array();
     for (int i = 0; i < 129; ++i) many["missing_files"].push_back("f");
-    lines = evidence_gap_lines(many);
+    lines = test::texts(evidence_gap_lines(many));
     EXPECT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], "Missing-file list unreported or malformed");
     many["missing_files"].erase(0);
-    EXPECT_EQ(evidence_gap_lines(many).size(), 2u + 128u + 3u);
+    EXPECT_EQ(test::texts(evidence_gap_lines(many)).size(), 2u + 128u + 3u);
 }
 
 TEST(EvidenceGaps, PairedSimulation) {
@@ -225,7 +226,7 @@ TEST(EvidenceGaps, PairedSimulation) {
     Json nine = Json::parse(R"({"check":"paired_simulation","frozen_comparison":[]})");
     nine["observations"] = Json::array();
     for (int i = 0; i < 9; ++i) nine["observations"].push_back(Json::object());
-    lines = evidence_gap_lines(nine);
+    lines = test::texts(evidence_gap_lines(nine));
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[2], "UNVERIFIED: paired observations absent or exceed eight-arm bound");
     EXPECT_EQ(lines[3], "Comparison: unreported or malformed");
