@@ -54,7 +54,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : std::string("unopened")) + " / " +
                      (wb.scenes.scene_a.run_job_id ? wb.scenes.scene_a.run_label : std::string("no run selected"));
     for (const ModeRow& row : mode_rows)
-        h.modes[static_cast<std::size_t>(row.value)] = {row.id, key_hint(row.action), std::string(row.label),
+        h.modes[static_cast<std::size_t>(row.value)] = {row.id, key_hint(row.action), std::string(row.label.view()),
                                                        wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};
     if (live) {
         if (v.stale_age)

@@ -102,7 +102,7 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
     const RuleView view{connection, job, workflow, panes};
     for (const LaneButton& button : lane_buttons) {
         if (!shows(button, connection, lane)) continue;
-        const std::string label = button.label ? button.label : std::string(button_label(*button.action));
+        const std::string label = button.label ? button.label : std::string(button_label(*button.action).view());
         // A row's button is muted until the window is connected, then by the row's rule.
         const bool muted = button.action && (!connected || !looks_enabled(*button.action, view));
         m.buttons.push_back({button.id, label, false, muted});

@@ -20,7 +20,9 @@ ArtifactsModel artifacts_model(const ConnectionState& connection, const JobWatch
     m.references = artifact_references(job.selected_result);
     for (const std::string& reference : m.references) m.reference_labels.push_back(display_text(reference));
     m.metadata_text = panes.artifact_metadata_text;
-    m.lines = connection.evidence_lines.empty() ? std::vector<std::string>{"Service artifacts unreported"} : connection.evidence_lines;
+    m.lines = connection.evidence_lines.empty()
+                  ? std::vector<std::string>{"Service artifacts unreported"}
+                  : std::vector<std::string>(connection.evidence_lines.begin(), connection.evidence_lines.end());
     return m;
 }
 

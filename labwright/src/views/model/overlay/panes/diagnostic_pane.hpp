@@ -8,6 +8,8 @@
 
 namespace lw {
 
-inline std::vector<std::string> diagnostic_pane_lines(const PaneState& panes) { return panes.diagnostic_lines; }
+inline std::vector<std::string> diagnostic_pane_lines(const PaneState& panes) {
+    return {panes.diagnostic_lines.begin(), panes.diagnostic_lines.end()};
+}
 
 }  // namespace lw

@@ -13,7 +13,7 @@ ServiceResultModel service_result_model(const ConnectionState& connection, const
     m.headline = summary.title;
     m.summary = summary.line;
     m.explanation = result_explanation_lines(job.selected_result);
-    m.lines = job.result_json_lines;
+    m.lines.assign(job.result_json_lines.begin(), job.result_json_lines.end());
     for (std::string& line : ui_status_lines(connection, job, runs, workflow, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
     m.width_row = widest_line_index(m.lines);
     return m;

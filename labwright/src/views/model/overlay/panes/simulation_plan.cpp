@@ -6,7 +6,7 @@ namespace lw {
 
 SimulationPlanModel simulation_plan_model(const ReviewWorkflow& workflow) {
     SimulationPlanModel m;
-    m.lines = workflow.plan_json_lines;
+    m.lines.assign(workflow.plan_json_lines.begin(), workflow.plan_json_lines.end());
     m.width_row = widest_line_index(m.lines);
     return m;
 }
