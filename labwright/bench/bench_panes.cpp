@@ -54,14 +54,14 @@ struct NullHost : Host {
 };
 
 // `count` lines of about `bytes` bytes each.
-std::vector<std::string> long_lines(std::size_t count, std::size_t bytes, const char* head) {
-    std::vector<std::string> lines;
+std::vector<Shown> long_lines(std::size_t count, std::size_t bytes, const char* head) {
+    std::vector<Shown> lines;
     lines.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         std::string line = std::to_string(i + 1) + " #" + std::to_string(i + 1) + " " + head;
         while (line.size() < bytes) line += " sensor_relay seq=" + std::to_string(line.size()) + " observed=true";
         line.resize(bytes);
-        lines.push_back(std::move(line));
+        lines.push_back(display_value(line));
     }
     return lines;
 }

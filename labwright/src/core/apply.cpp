@@ -131,14 +131,14 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     if (other_job) runs.selected_job_line = prior_job_line(job);
     if (!job.current_job_id || other_job)
         forget_job_on_view(job, workflow, panes, "Awaiting this job's result", "identity pending service read");
-    const std::string phase(job_phase_text(m.phase));
+    const Shown phase = job_phase_word(m.phase);
     watch_live_job(job.live_watch, m.job_id, m.phase, m.ownership, time.now);
     if (job_phase_reported(m.phase)) ++job.reported_views;
     if (scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {
         scenes.view_mode = Mode::Replay;
         // True of this run only: the line goes once the window follows another job.
         say_for_now(connection.status_line, connection.status_moment,
-                    MomentLine{"The run ended (" + phase + "); its recording opens in Replay when one was kept.", std::string(),
+                    MomentLine{"The run ended (" + phase + "); its recording opens in Replay when one was kept.", Shown(),
                                MomentLine::Until::job_left, m.job_id, 0});
         hooks.load_run_scene(scenes, wb, m.job_id);
     }
@@ -147,12 +147,12 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     job.can_cancel = m.can_cancel;
     job.ownership = std::move(m.ownership);
     if (!is_active_status(job.phase)) {
-        std::string status = job.selected_result ? job_outcome_label(*job.selected_result, phase)
-                                                 : "Service job · " + humanize(phase) + " · terminal result unavailable";
+        Shown status = job.selected_result ? job_outcome_label(*job.selected_result, phase.str())
+                                           : "Service job · " + display_value(humanize(phase.str())) + " · terminal result unavailable";
         // A job the service no longer reports may be reported again: that line holds until then.
         if (job.phase == JobPhase::Unavailable)
             say_for_now(workflow.status, workflow.status_moment,
-                        MomentLine{std::move(status), std::string(), MomentLine::Until::job_reported, *job.current_job_id,
+                        MomentLine{std::move(status), Shown(), MomentLine::Until::job_reported, *job.current_job_id,
                                    job.reported_views});
         else
             workflow.status = std::move(status);
@@ -175,7 +175,7 @@ void apply(ConnectionState& connection, msg::StatusLine m, TickTime, ApplyHooks&
 
 void apply(ConnectionState& connection, const Workbench& wb, msg::JobReadRefused m, TickTime, ApplyHooks&) {
     say_for_now(connection.status_line, connection.status_moment,
-                MomentLine{std::move(m.text), std::string(), MomentLine::Until::job_reported, std::move(m.job_id),
+                MomentLine{std::move(m.text), Shown(), MomentLine::Until::job_reported, std::move(m.job_id),
                            wb.job.reported_views});
 }
 
@@ -218,22 +218,22 @@ void apply(ReviewWorkflow& workflow, msg::CachesLoaded m, TickTime, ApplyHooks&)
 
 // --- job results ----------------------------------------------------------------------------
 
-std::string count_or_unreported(const Json& result, std::string_view name) {
+Shown count_or_unreported(const Json& result, std::string_view name) {
     const Json* v = json_member(result, name);
-    return v && v->is_array() ? num::uint_text(v->size()) : std::string("unreported");
+    return v && v->is_array() ? shown_uint(v->size()) : Shown("unreported");
 }
 
-std::string bool_or_unreported(const Json& result, std::string_view name) {
+Shown bool_or_unreported(const Json& result, std::string_view name) {
     const Json* v = json_member(result, name);
     if (!v || !v->is_boolean()) return "unreported";
-    return v->get<bool>() ? "true" : "false";
+    return v->get<bool>() ? Shown("true") : Shown("false");
 }
 
-std::string text_or(const Json& result, std::string_view name, std::string_view absent) {
+Shown text_or(const Json& result, std::string_view name, std::string_view absent) {
     return display_value(member_text(result, name).value_or(std::string(absent)));
 }
 
-std::string result_line(const Json& r) {
+Shown result_line(const Json& r) {
     std::string sensor = "unreported";
     if (const Json* slice = json_member(r, "sensor_slice"))
         if (auto status = member_text(*slice, "status")) sensor = *status;
@@ -248,8 +248,8 @@ std::string result_line(const Json& r) {
            " · assurance: " + text_or(r, "assurance", "unreported");
 }
 
-std::pair<std::string, std::string> paired_lines(const Json& r) {
-    std::string observations = "unreported";
+std::pair<Shown, Shown> paired_lines(const Json& r) {
+    Shown observations = "unreported";
     if (const Json* obs = json_member(r, "observations"); obs && obs->is_array() && obs->size() <= 8) {
         std::size_t established = 0;
         bool well_formed = true;
@@ -261,9 +261,9 @@ std::pair<std::string, std::string> paired_lines(const Json& r) {
             }
             if (e->get<bool>()) ++established;
         }
-        if (well_formed) observations = num::uint_text(established) + "/" + num::uint_text(obs->size()) + " established";
+        if (well_formed) observations = shown_uint(established) + "/" + shown_uint(obs->size()) + " established";
     }
-    std::string frozen = "unreported";
+    Shown frozen = "unreported";
     if (const Json* f = json_member(r, "frozen_comparison")) {
         if (f->is_object()) frozen = "computed";
         else if (f->is_null()) frozen = "null (no computed comparison)";
@@ -350,7 +350,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, Tic
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
     workflow.status = "approval " + display_value(m.approval.approval_ref) +
-                         " · grant available: " + (m.approval.grant_available ? "true" : "false");
+                         " · grant available: " + (m.approval.grant_available ? Shown("true") : Shown("false"));
     workflow.current_approval = std::move(m.approval);
 }
 
@@ -368,7 +368,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
         workflow.canonical_approval.reset();
         workflow.paired_approval.reset();
     }
-    std::string blockers;
+    Shown blockers;
     for (const std::string& b : plan.blockers) {
         if (!blockers.empty()) blockers += ", ";
         blockers += display_value(b);
@@ -385,7 +385,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
     workflow.status =
-        display_value(a.action.text()) + " approval " + display_value(a.approval_ref) + " · available: " + (a.grant_available ? "true" : "false");
+        display_value(a.action.text()) + " approval " + display_value(a.approval_ref) + " · available: " + (a.grant_available ? Shown("true") : Shown("false"));
     // Kept only as one of our two actions: an approval is only ever run as the action it names.
     const std::optional<SimulationAction> action = a.action.value();
     if (!action) return;
@@ -438,9 +438,8 @@ bool attempt_read_fits(const Workbench& wb, std::uint64_t request_generation, co
 }
 
 // "{kind} read unavailable for {control}/{seed}: ": how a failed attempt read's status begins.
-std::string attempt_read_failure_head(ArtifactKind kind, const std::string& control, std::uint32_t seed) {
-    return std::string(artifact_kind_name(kind)) + " read unavailable for " + display_value(control) + "/" +
-           num::uint_text(seed) + ": ";
+Shown attempt_read_failure_head(ArtifactKind kind, const std::string& control, std::uint32_t seed) {
+    return Shown(artifact_kind_word(kind)) + " read unavailable for " + display_value(control) + "/" + shown_uint(seed) + ": ";
 }
 
 void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg::AttemptEvidence m, TickTime, ApplyHooks&) {
@@ -449,10 +448,10 @@ void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg
     const std::optional<ArtifactKind> kind = parse_artifact_kind(in.artifact);
     if (!attempt_read_fits(wb, m.request_generation, in.job_id, kind, in.control, in.seed)) return;
     // A read that succeeds resolves an earlier failure of the same artifact: its text goes.
-    if (kind && connection.status_line.starts_with(attempt_read_failure_head(*kind, in.control, in.seed)))
-        connection.status_line.clear();
+    if (kind && connection.status_line.str().starts_with(attempt_read_failure_head(*kind, in.control, in.seed).str()))
+        connection.status_line = Shown();
     if (in.offset == 0) panes.arm_evidence_lines.clear();
-    for (std::string& line : evidence_header_lines(in)) panes.arm_evidence_lines.push_back(std::move(line));
+    for (Shown& line : evidence_header_lines(in)) panes.arm_evidence_lines.push_back(std::move(line));
     panes.arm_evidence_offset = in.next_offset;
 }
 
@@ -530,7 +529,7 @@ void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& 
 void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandles& handles) {
     const std::uint64_t current = handles.generation->load();
     // The read of `slot` can no longer be answered; true when its progress is still what it left.
-    const auto dropped = [&](std::optional<ReadInFlight>& slot, const std::vector<std::string>& shown) {
+    const auto dropped = [&](std::optional<ReadInFlight>& slot, const std::vector<Shown>& shown) {
         if (!slot || slot->generation == current) return false;
         const bool untouched = shown == slot->progress;
         slot.reset();
@@ -563,7 +562,7 @@ bool moment_over(const MomentLine& moment, const JobWatch& job, const ThreadHand
 bool settle_moment_lines(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
                          const ThreadHandles& handles) {
     // True when the line went back to its text from before the moment.
-    const auto settle = [&](std::string& line, std::optional<MomentLine>& mark) {
+    const auto settle = [&](Shown& line, std::optional<MomentLine>& mark) {
         if (!mark) return false;
         if (line != mark->text) {
             mark.reset();
@@ -662,21 +661,21 @@ std::vector<std::string> collect_owned_texts(const std::string& text) {
     return lines;
 }
 
-std::vector<std::string> displayed_rows(const std::string& text) {
-    std::vector<std::string> rows = collect_owned_texts(text);
-    for (std::string& row : rows) row = display_json(row);
+std::vector<Shown> displayed_rows(const std::string& text) {
+    std::vector<Shown> rows;
+    for (const std::string& row : collect_owned_texts(text)) rows.push_back(display_json(row));
     return rows;
 }
 
-std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
-    std::vector<std::string> rows;
+std::vector<Shown> evidence_header_lines(const AttemptInspection& in) {
+    std::vector<Shown> rows;
     const std::uint64_t end = in.next_offset.value_or(in.total_bytes);
     // The values are isolated: the line keeps its left-to-right order whatever their script.
-    rows.push_back(display_value(in.control) + " / " + num::uint_text(in.seed) + " · " + display_value(in.artifact) + " · integrity " +
-                   display_value(in.integrity) + " · bytes " + num::uint_text(in.offset) + ".." + num::uint_text(end) + " of " +
-                   num::uint_text(in.total_bytes));
+    rows.push_back(display_value(in.control) + " / " + shown_uint(in.seed) + " · " + display_value(in.artifact) + " · integrity " +
+                   display_value(in.integrity) + " · bytes " + shown_uint(in.offset) + ".." + shown_uint(end) + " of " +
+                   shown_uint(in.total_bytes));
     rows.push_back("Current SHA-256 " + display_value(in.sha256) + " · recorded SHA-256 " +
-                   (in.recorded_sha256 ? display_value(*in.recorded_sha256) : std::string("unreported")));
+                   (in.recorded_sha256 ? display_value(*in.recorded_sha256) : Shown("unreported")));
     if (parse_artifact_kind(in.artifact) == ArtifactKind::Verdict) {
         std::optional<std::uint64_t> gap_ns;
         std::optional<std::string_view> beyond;  // an integer past the 64 bits the gap is computed in
@@ -690,7 +689,7 @@ std::vector<std::string> evidence_header_lines(const AttemptInspection& in) {
                            " ns is beyond the unsigned 64-bit bound (18446744073709551615) · criterion unreported · "
                            "no acceptance inference");
         } else if (gap_ns) {
-            rows.push_back("UNVERIFIED scenario clock gap " + num::fixed_text(static_cast<double>(*gap_ns) / 1e6, 2) +
+            rows.push_back("UNVERIFIED scenario clock gap " + shown_fixed(static_cast<double>(*gap_ns) / 1e6, 2) +
                            "ms · criterion unreported for this job · no acceptance inference");
         } else {
             rows.emplace_back("Scenario clock gap unreported · criterion unreported · no acceptance inference");

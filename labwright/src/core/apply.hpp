@@ -84,7 +84,7 @@ void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& 
 bool attempt_matches(const std::string& control, std::uint32_t seed, const Json& attempt);
 
 // The arm inspector's rows for one chunk of an attempt artifact.
-std::vector<std::string> evidence_header_lines(const AttemptInspection& inspection);
+std::vector<Shown> evidence_header_lines(const AttemptInspection& inspection);
 
 // The arms of a run's "attempts": the valid ones among the first 16.
 std::vector<SceneArm> collect_arms(const Json& attempts);
@@ -94,6 +94,6 @@ std::vector<std::string> collect_owned_texts(const std::string& text);
 
 // The same lines of a JSON document through its display step (display_json), each a row of
 // its own (the JSON panes' rows).
-std::vector<std::string> displayed_rows(const std::string& text);
+std::vector<Shown> displayed_rows(const std::string& text);
 
 }  // namespace lw

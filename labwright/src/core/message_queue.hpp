@@ -21,6 +21,7 @@
 
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
+#include "protocol/display_text.hpp"
 #include "records/artifact_kind.hpp"
 #include "records/job_ownership.hpp"
 #include "records/job_phase.hpp"
@@ -64,16 +65,16 @@ struct SceneFrameLoaded {
 };
 // The label the connect and the refresh post when the service answers; the home screen
 // counts itself connected while the label reads it and a workspace is held.
-inline constexpr std::string_view connected_label = "connected · local service";
+inline constexpr Words connected_label = "connected · local service";
 struct ConnectionLabel {
-    std::string text;
+    Shown text;
 };
 struct DemoStep {
     std::uint8_t streaming = 0;
     std::uint8_t stage = 0;
 };
 struct EvidencePageText {
-    std::string text;
+    Shown text;
 };
 struct WorkspaceOpened {
     Workspace workspace;
@@ -93,17 +94,17 @@ struct JobPhase {
 };
 struct JobIdentityLine {
     std::string job_id;
-    std::string text;
+    Shown text;
 };
 struct JobWorkspace {
     std::string job_id;
     Workspace workspace;
 };
 struct StatusLine {
-    std::string text;
+    Shown text;
 };
 struct ServiceEventLine {
-    std::string text;
+    Shown text;
 };
 struct CandidateReady {
     Candidate candidate;
@@ -130,16 +131,16 @@ struct CanonicalGatePassed {
     bool passed = false;
 };
 struct WorkflowStatus {
-    std::string text;
+    Shown text;
 };
 // The saved change a retirement would set aside, for the user to confirm, and the text that asks.
 struct RetirementAsked {
     WorkflowCache record;
-    std::string text;
+    Shown text;
 };
 // The saved change was retired; the view lets go of its records.
 struct WorkflowRetired {
-    std::string text;
+    Shown text;
 };
 struct HistoryPage {
     JobPage page;
@@ -148,10 +149,10 @@ struct HistoryRefreshed {
     JobPage page;
 };
 struct HistoryError {
-    std::string text;
+    Shown text;
 };
 struct EvidenceLines {
-    std::vector<std::string> lines;
+    std::vector<Shown> lines;
 };
 struct CachesLoaded {
     std::optional<Pending> pending;
@@ -160,7 +161,7 @@ struct CachesLoaded {
 struct ArtifactMetadata {
     std::string job_id;
     std::string artifact_ref;
-    std::string text;
+    Shown text;
     std::uint64_t request_generation = 0;
 };
 struct AttemptEvidence {
@@ -171,7 +172,7 @@ struct AttemptEvidenceError {
     std::string job_id;
     std::string control;
     ArtifactKind artifact_kind = ArtifactKind::Proof;
-    std::string error;  // as error_text shows it: right-to-left text already isolated
+    Shown error;  // as error_text shows it
     std::uint32_t seed = 0;
     std::uint64_t request_generation = 0;
 };
@@ -179,14 +180,14 @@ struct DiagnosticLoaded {
     std::string context_id;
     std::string source_hash;
     std::string environment_hash;
-    std::vector<std::string> lines;
+    std::vector<Shown> lines;
     std::uint64_t request_generation = 0;
 };
 // A read of the job on view that the service refused: the status line says so until the service
 // reports the job again or the view shows another job.
 struct JobReadRefused {
     std::string job_id;
-    std::string text;
+    Shown text;
 };
 
 }  // namespace msg

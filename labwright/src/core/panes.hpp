@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "protocol/display_text.hpp"
 #include "protocol/enum_rows.hpp"
 
 namespace lw {
@@ -36,14 +37,14 @@ enum class Pane : std::uint8_t {
 // the first tab; 0 means the pane has no tab).
 struct PaneTab {
     std::string_view id;
-    std::string_view label;
+    Words label = "";
     std::uint8_t position = 0;
 };
 
 struct PaneRow {
     Pane value;
     // At the top of the pane column; Home (the home screen) has none, every other pane one.
-    std::string_view title;
+    Words title;
     PaneTab tab;
     // The pane whose body instance this pane shows: itself, or the pane it shares a body with
     // (the scroll and inputs of the two are then one).
@@ -73,7 +74,7 @@ namespace detail {
 
 consteval bool panes_titled() {
     for (const PaneRow& row : pane_rows)
-        if (row.title.empty() != (row.value == Pane::Home)) return false;
+        if (row.title.view().empty() != (row.value == Pane::Home)) return false;
     return true;
 }
 
@@ -94,7 +95,7 @@ consteval std::size_t tab_count() {
 consteval bool tabs_placed() {
     for (std::size_t place = 1; place <= tab_count(); ++place) {
         std::size_t n = 0;
-        for (const PaneRow& row : pane_rows) n += row.tab.position == place && !row.tab.id.empty() && !row.tab.label.empty();
+        for (const PaneRow& row : pane_rows) n += row.tab.position == place && !row.tab.id.empty() && !row.tab.label.view().empty();
         if (n != 1) return false;
     }
     for (const PaneRow& row : pane_rows)
@@ -119,13 +120,13 @@ inline constexpr Pane demo_pane = Pane::DemoLog;
 constexpr bool is_demo_pane(Pane pane) { return pane_row(pane).body == demo_pane; }
 
 // The title at the top of the pane column; empty for Home.
-constexpr std::string_view pane_title(Pane pane) { return pane_row(pane).title; }
+constexpr std::string_view pane_title(Pane pane) { return pane_row(pane).title.view(); }
 
 // The overlay's tabs in the tab bar's order, each with its pane.
 struct PaneTabRow {
     std::string_view id;
-    std::string_view label;
-    Pane pane;
+    Words label = "";
+    Pane pane = Pane::Home;
 };
 inline constexpr std::array<PaneTabRow, detail::tab_count()> pane_tabs = [] {
     std::array<PaneTabRow, detail::tab_count()> tabs{};

@@ -14,8 +14,8 @@
 
 namespace lw {
 
-std::string service_event_line(const Event& event) {
-    std::string line = display_value(event.job_id) + " #" + num::uint_text(event.sequence) + " " + display_value(event.kind.text()) + " · ";
+Shown service_event_line(const Event& event) {
+    Shown line = display_value(event.job_id) + " #" + shown_uint(event.sequence) + " " + display_value(event.kind.text()) + " · ";
     if (auto payload = write_indented_json(event.payload)) {
         // The writer's own line breaks; a line break inside a string is written escaped.
         for (char& c : *payload)
@@ -27,7 +27,7 @@ std::string service_event_line(const Event& event) {
     return line;
 }
 
-std::string job_identity_text(const Job& job) {
+Shown job_identity_text(const Job& job) {
     return "context=" + display_value(job.context_id) + " · operation=" + display_value(job.operation) +
            " · source=" + display_value(job.source_hash) + " · environment=" + display_value(job.environment_hash);
 }
@@ -57,15 +57,15 @@ public:
             // The service answered: the connection is there. The line is said once for a run of
             // refusals of one kind, not at every poll, so it does not overwrite later texts, and
             // it goes once the service reports the job again.
-            const std::string id = display_value(job_id_);
-            const std::string why = display_value(job.error().display());
-            post(msg::ConnectionLabel{std::string(msg::connected_label)});
+            const Shown id = display_value(job_id_);
+            const Shown why = display_value(job.error().display());
+            post(msg::ConnectionLabel{msg::connected_label});
             if (refused == Refused::for_now) {
                 post(msg::JobReadRefused{job_id_, "The service refused a read of job " + id + " for now (" + why +
                                                       "); the window reads it again at the next poll"});
             } else {
                 post(msg::JobView{job_id_, JobPhase::Unavailable, Ownership::Unreported, false});
-                const std::string cap = num::uint_text(static_cast<std::uint64_t>(refused_interval_cap.count()));
+                const Shown cap = shown_uint(static_cast<std::uint64_t>(refused_interval_cap.count()));
                 post(msg::JobReadRefused{job_id_, "The service no longer reports job " + id + ": " + why +
                                                       "; the window asks again less often, at most every " + cap +
                                                       " s, until it does"});
@@ -83,7 +83,7 @@ public:
         }
         if (moved()) return std::nullopt;
         Job& j = job.value();
-        post(msg::ConnectionLabel{std::string(msg::connected_label)});
+        post(msg::ConnectionLabel{msg::connected_label});
         post(msg::JobView{job_id_, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
         post(msg::JobIdentityLine{job_id_, job_identity_text(j)});
         post(msg::JobWorkspace{job_id_, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});

@@ -25,9 +25,9 @@ void refresh_job_view(const ServiceClient& client, const std::string& job_id, st
                       std::shared_ptr<const GenerationCounter> generation, std::uint64_t captured);
 
 // "{job} #{sequence} {kind} · {payload as indented JSON}" (or "Payload unavailable").
-std::string service_event_line(const Event& event);
+Shown service_event_line(const Event& event);
 
 // "context={} · operation={} · source={} · environment={}".
-std::string job_identity_text(const Job& job);
+Shown job_identity_text(const Job& job);
 
 }  // namespace lw

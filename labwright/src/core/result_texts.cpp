@@ -65,7 +65,7 @@ std::optional<ServiceWord<Behavior>> behavior_of(const Json& result) {
     return ServiceWord<Behavior>(v.get<std::string>());
 }
 
-void missing_files_gap(const Json& result, std::vector<std::string>& gaps) {
+void missing_files_gap(const Json& result, std::vector<Shown>& gaps) {
     const Json* files = json_member(result, "missing_files");
     bool well_formed = files && files->is_array() && files->size() <= 128;
     if (well_formed)
@@ -74,11 +74,11 @@ void missing_files_gap(const Json& result, std::vector<std::string>& gaps) {
     if (!well_formed) {
         gaps.emplace_back("Configured-file evidence is missing or malformed.");
     } else if (!files->empty()) {
-        gaps.push_back(num::uint_text(files->size()) + " configured file(s) missing.");
+        gaps.push_back(shown_uint(files->size()) + " configured file(s) missing.");
     }
 }
 
-void paired_gaps(const Json& result, std::vector<std::string>& gaps) {
+void paired_gaps(const Json& result, std::vector<Shown>& gaps) {
     const Json* obs = json_member(result, "observations");
     if (!obs || !obs->is_array()) {
         gaps.emplace_back("Paired observations were not reported or malformed.");
@@ -124,8 +124,8 @@ ResultSummary result_summary(const std::optional<Json>& result) {
 
     if (outcome == "unreported") s.gaps.emplace_back("Outcome was not reported.");
     if (!behavior) {
-        s.gaps.emplace_back(focused ? "Sensor behavior was not established by this software check."
-                                    : "Behavior was not reported by this result.");
+        s.gaps.push_back(focused ? Shown("Sensor behavior was not established by this software check.")
+                                 : Shown("Behavior was not reported by this result."));
     } else if (behavior->value() == Behavior::NotRun) {
         s.gaps.emplace_back("Behavior was explicitly not tested.");
     }
@@ -155,10 +155,10 @@ std::optional<DockLane> check_of(const Json& result) {
     return std::nullopt;
 }
 
-std::string job_outcome_label(const Json& result, std::string_view fallback) {
+Shown job_outcome_label(const Json& result, std::string_view fallback) {
     const auto check = member_text(result, "check");
     const auto outcome = member_text(result, "outcome");
-    std::string label = display_value(humanize(check ? std::string_view(*check) : std::string_view("service job")));
+    Shown label = display_value(humanize(check ? std::string_view(*check) : std::string_view("service job")));
     label += " · ";
     label += display_value(humanize(outcome ? std::string_view(*outcome) : fallback));
     const Json* reason = json_member(result, "worker_reason");

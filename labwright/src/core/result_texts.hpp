@@ -31,9 +31,9 @@ std::string compact_text(std::string_view text, std::size_t max_chars);
 bool is_active_status(JobPhase phase);
 
 struct ResultSummary {
-    std::string title;
-    std::string line;
-    std::vector<std::string> gaps;  // never empty
+    Shown title;
+    Shown line;
+    std::vector<Shown> gaps;  // never empty
     bool operator==(const ResultSummary&) const = default;
 };
 
@@ -43,7 +43,7 @@ ResultSummary result_summary(const std::optional<Json>& result);
 std::optional<DockLane> check_of(const Json& result);
 
 // "{check} · {outcome}" with the worker's reason, if any, shortened to one line.
-std::string job_outcome_label(const Json& result, std::string_view fallback);
+Shown job_outcome_label(const Json& result, std::string_view fallback);
 
 // A member of an object result as text, else nothing.
 std::optional<std::string> member_text(const Json& result, std::string_view name);

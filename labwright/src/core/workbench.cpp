@@ -24,42 +24,43 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
 void show_pane(PaneState& panes, Pane pane) {
     if (panes.pane != pane) {
         panes.overlay = HomeOverlay::None;
-        panes.moved_by.clear();
+        panes.moved_by = Shown();
     }
     panes.pane = pane;
 }
 
-void note_answer_move(PaneState& panes, Pane before, std::string_view answer) {
+void note_answer_move(PaneState& panes, Pane before, const Shown& answer) {
     if (panes.pane == before) return;
     // The pane's own title up to its first " · ", as the pane column heads it.
-    const std::string_view title = pane_title(panes.pane);
-    panes.moved_by = std::string(answer) + " opened " + std::string(title.substr(0, title.find(" · ")));
+    const Shown title = pane_row(panes.pane).title;
+    panes.moved_by = answer + " opened " + title.piece(0, title.str().find(" · "));
 }
 
-void answer_shows_pane(PaneState& panes, Pane pane, std::string_view answer) {
+void answer_shows_pane(PaneState& panes, Pane pane, const Shown& answer) {
     const Pane before = panes.pane;
     show_pane(panes, pane);
     note_answer_move(panes, before, answer);
 }
 
-std::string footer_status(const PaneState& panes, const std::string& status_line) {
+Shown footer_status(const PaneState& panes, const Shown& status_line) {
     // Said while the keys are held, when the user typed on as the page moved; at other times
     // the status line alone, as it was.
     if (!panes.keys_held) return status_line;
-    std::string text = panes.moved_by;
-    text += std::string(text.empty() ? "" : " · ") + "keys held until a click, Escape or a pause";
+    Shown text = panes.moved_by;
+    if (!text.empty()) text += " · ";
+    text += "keys held until a click, Escape or a pause";
     if (!status_line.empty()) text += " · " + status_line;
     return text;
 }
 
-void say_for_now(std::string& line, std::optional<MomentLine>& mark, MomentLine moment) {
+void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment) {
     moment.before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
     line = moment.text;
     mark = std::move(moment);
 }
 
-void refuse_for_now(std::string& line, std::optional<MomentLine>& mark, std::string text, MomentLine::Until until) {
-    say_for_now(line, mark, MomentLine{std::move(text), std::string(), until, std::string(), 0});
+void refuse_for_now(Shown& line, std::optional<MomentLine>& mark, Shown text, MomentLine::Until until) {
+    say_for_now(line, mark, MomentLine{std::move(text), Shown(), until, std::string(), 0});
 }
 
 void clear_arm_and_artifact_selection(PaneState& panes) {
@@ -71,12 +72,12 @@ void clear_arm_and_artifact_selection(PaneState& panes) {
     ++panes.artifact_generation;
 }
 
-std::string prior_job_line(const JobWatch& job) {
+Shown prior_job_line(const JobWatch& job) {
     return "job " + display_value(*job.current_job_id) + " · " + job.identity_line + " · " + job.result_text;
 }
 
-void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, std::string result_text,
-                        std::string identity_line) {
+void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, Shown result_text,
+                        Shown identity_line) {
     job.result_text = std::move(result_text);
     job.paired_notice.reset();
     job.result_json_lines.clear();

@@ -22,6 +22,7 @@
 #include "core/environment.hpp"
 #include "core/panes.hpp"
 #include "core/message_queue.hpp"
+#include "protocol/display_text.hpp"
 #include "records/artifact_kind.hpp"
 #include "records/job_ownership.hpp"
 #include "records/job_phase.hpp"
@@ -36,7 +37,7 @@ enum class Mode : std::uint8_t { Replay = 0, Live = 1, Compare = 2 };
 // A text input as plain state; the window binds it to its widget.
 struct TextInput {
     std::string text;
-    std::string placeholder;
+    Shown placeholder;
     std::uint32_t rows = 1;
     bool multi_line = false;
 };
@@ -47,7 +48,7 @@ struct TextInput {
 // progress back (settle_dropped_reads) instead of leaving it up until some later read.
 struct ReadInFlight {
     std::uint64_t generation = 0;
-    std::vector<std::string> progress;
+    std::vector<Shown> progress;
 };
 
 // How a worker builds its service client: from_env, unless a test points it elsewhere.
@@ -104,8 +105,8 @@ struct MomentLine {
                        // shows another job
         job_left,      // the view shows another job than `job_id`
     };
-    std::string text;
-    std::string before;
+    Shown text;
+    Shown before;
     Until until = Until::step_ends;
     std::string job_id;               // job_reported, job_left
     std::uint64_t reported_views = 0;  // job_reported: JobWatch::reported_views when written
@@ -113,9 +114,9 @@ struct MomentLine {
 
 // Writes the moment's text on `line` and notes the moment in `mark` (its `before` is filled
 // here); a moment over another keeps the line's text from before the first.
-void say_for_now(std::string& line, std::optional<MomentLine>& mark, MomentLine moment);
+void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment);
 // The same for a refusal of a passing moment.
-void refuse_for_now(std::string& line, std::optional<MomentLine>& mark, std::string text, MomentLine::Until until);
+void refuse_for_now(Shown& line, std::optional<MomentLine>& mark, Shown text, MomentLine::Until until);
 
 // The connection and the workspace it opened.
 struct ConnectionState {
@@ -127,17 +128,17 @@ struct ConnectionState {
     // In read-only inspection, the pane QUORVELIN_INSPECT_PANE names, read when the Workbench is
     // built; none otherwise and for a name that is no pane's.
     std::optional<Pane> inspect_pane;
-    std::string label = "offline · cached fixture";
+    Shown label = "offline · cached fixture";
     // A connect is under way: set when it starts, cleared by the first connection label it
     // (or anything else) reports.
     bool connecting = false;
     std::optional<Workspace> workspace;
     std::optional<std::string> inspected_job_id;
     bool startup_inspection_done = false;
-    std::string status_line;
+    Shown status_line;
     std::optional<MomentLine> status_moment;  // while status_line reports a moment
-    std::string evidence_page_text = "Evidence list unavailable until service connection";
-    std::vector<std::string> evidence_lines;
+    Shown evidence_page_text = "Evidence list unavailable until service connection";
+    std::vector<Shown> evidence_lines;
 };
 
 // Scene A and scene B, and the mode that shows them.
@@ -165,13 +166,13 @@ struct JobWatch {
     bool can_cancel = false;  // the service says this window may cancel the job
     bool view_loaded = false;
     std::optional<Workspace> workspace;
-    std::string identity_line = "no job identity";
-    std::string result_text = "No service job result yet";
-    std::vector<std::string> result_json_lines;
+    Shown identity_line = "no job identity";
+    Shown result_text = "No service job result yet";
+    std::vector<Shown> result_json_lines;
     std::optional<Json> selected_result;
-    std::optional<std::pair<std::string, std::string>> paired_notice;
+    std::optional<std::pair<Shown, Shown>> paired_notice;
     DockLane result_lane = DockLane::SlicePreflight;
-    std::vector<std::string> service_log_lines;
+    std::vector<Shown> service_log_lines;
     std::uint64_t evicted_line_count = 0;
     // The job views applied that carried the service's answer: a refused read's line waits for
     // this count to move.
@@ -182,11 +183,11 @@ struct JobWatch {
 struct RunsHistory {
     std::vector<JobSummary> list;
     std::optional<std::string> next_cursor;
-    std::string history_status = "Connect for service history";
+    Shown history_status = "Connect for service history";
     bool history_loading = false;
     std::optional<ReadInFlight> history_read;
     std::optional<std::string> pending_run_id;
-    std::string selected_job_line;
+    Shown selected_job_line;
 };
 
 // The reviewed change and the simulation evidence, the cache states read at connect, and the
@@ -196,18 +197,18 @@ struct RunsHistory {
 // still asks.
 struct RetirementQuestion {
     WorkflowCache record;
-    std::string text;
+    Shown text;
 };
 
 struct ReviewWorkflow {
-    std::string status = "No candidate created; service editing is explicit";
+    Shown status = "No candidate created; service editing is explicit";
     std::optional<MomentLine> status_moment;  // while status reports a moment
     std::optional<Candidate> current_candidate;
     std::optional<Proposal> current_proposal;
     std::optional<Approval> current_approval;
     std::optional<CandidateCommit> current_commit;
     std::optional<SimulationPlan> simulation_plan;
-    std::vector<std::string> plan_json_lines;
+    std::vector<Shown> plan_json_lines;
     std::optional<SimulationApproval> canonical_approval;
     std::optional<SimulationApproval> paired_approval;
     bool canonical_gate_ok = false;
@@ -243,18 +244,18 @@ struct PaneState {
     std::size_t selected_attempt = 0;
     std::uint64_t attempt_generation = 0;
     std::optional<ReadInFlight> attempt_read;
-    std::vector<std::string> arm_evidence_lines;
+    std::vector<Shown> arm_evidence_lines;
     std::optional<std::uint64_t> arm_evidence_offset;
-    std::string artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
+    Shown artifact_metadata_text = "Select a current-job artifact reference to inspect service metadata";
     std::optional<std::string> selected_artifact_ref;
     std::uint64_t artifact_generation = 0;
     std::optional<ReadInFlight> artifact_read;
-    std::vector<std::string> diagnostic_lines{"Connect to inspect a pinned retained diagnostic"};
+    std::vector<Shown> diagnostic_lines{"Connect to inspect a pinned retained diagnostic"};
     std::uint64_t diagnostic_generation = 0;
     std::optional<ReadInFlight> diagnostic_read;
     // What moved the page here when an answer did ("The proposal's answer opened REVIEW"),
     // until the page changes again; the footer says it.
-    std::string moved_by;
+    Shown moved_by;
     // The window holds the keys typed since an answer took away the input they were aimed at.
     bool keys_held = false;
 };
@@ -298,23 +299,23 @@ void clear_arm_and_artifact_selection(PaneState& panes);
 void show_pane(PaneState& panes, Pane pane);
 // Shows `pane` because an answer asks for it: when the page changes, `moved_by` names the answer
 // ("The proposal's answer") and the pane it opened.
-void answer_shows_pane(PaneState& panes, Pane pane, std::string_view answer);
+void answer_shows_pane(PaneState& panes, Pane pane, const Shown& answer);
 // The note of an answer that moved the page to where it is, after `before` (the pane shown
 // before the answer); none when it did not move.
-void note_answer_move(PaneState& panes, Pane before, std::string_view answer);
+void note_answer_move(PaneState& panes, Pane before, const Shown& answer);
 // The footer's status text: while the keys are held, what moved the page and that they are
 // held, then the connection's status line; otherwise that line alone.
-std::string footer_status(const PaneState& panes, const std::string& status_line);
+Shown footer_status(const PaneState& panes, const Shown& status_line);
 
 // The job on view as the prior-result line keeps it once another job takes its place:
 // "job {id} · {identity line} · {result text}". The job must have an id.
-std::string prior_job_line(const JobWatch& job);
+Shown prior_job_line(const JobWatch& job);
 
 // Another job takes the view: its result, identity, workspace and service log are not known
 // yet (the texts say so), the arm and artifact selection start again, and the focused check
 // no longer counts as passed.
-void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, std::string result_text,
-                        std::string identity_line);
+void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& panes, Shown result_text,
+                        Shown identity_line);
 
 // The job on view is loaded, owned by this window and not finished.
 bool is_owned_active_job(const JobWatch& job);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "protocol/enum_rows.hpp"
+#include "records/row_words.hpp"
 
 namespace lw {
 
@@ -30,6 +31,9 @@ static_assert(rows_in_enum_order<ArtifactKind>(artifact_kind_rows));
 constexpr std::string_view artifact_kind_name(ArtifactKind kind) {
     return row_of(artifact_kind_rows, kind).name;
 }
+
+// The same word as the program shows it.
+constexpr Words artifact_kind_word(ArtifactKind kind) { return row_word<artifact_kind_rows, &ArtifactKindRow::name>(kind); }
 
 // The kind of exactly that word (byte for byte), none for any other text.
 constexpr std::optional<ArtifactKind> parse_artifact_kind(std::string_view word) {

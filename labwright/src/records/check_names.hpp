@@ -11,6 +11,7 @@
 #include "protocol/enum_rows.hpp"
 #include "protocol/json_reader.hpp"
 #include "records/result_words.hpp"
+#include "records/row_words.hpp"
 #include "records/service_word.hpp"
 
 namespace lw {
@@ -64,6 +65,11 @@ static_assert(rows_in_enum_order<SimulationAction>(simulation_action_rows));
 // "canonical_gate" or "paired_simulation".
 constexpr std::string_view simulation_action_name(SimulationAction action) {
     return row_of(simulation_action_rows, action).name;
+}
+
+// The same word as the program shows it.
+constexpr Words simulation_action_word(SimulationAction action) {
+    return row_word<simulation_action_rows, &WordRow<SimulationAction>::name>(action);
 }
 
 // The action of exactly that wire word, none for any other text.

@@ -9,6 +9,7 @@
 
 #include "protocol/enum_rows.hpp"
 #include "records/records.hpp"
+#include "records/row_words.hpp"
 
 namespace lw {
 
@@ -89,6 +90,9 @@ constexpr const JobPhaseRow& job_phase_row(JobPhase phase) { return row_of(job_p
 
 // The row's text: a step's word, or the job state's wire name.
 constexpr std::string_view job_phase_text(JobPhase phase) { return job_phase_row(phase).text; }
+
+// The same text as the program shows it.
+constexpr Words job_phase_word(JobPhase phase) { return row_word<job_phase_rows, &JobPhaseRow::text>(phase); }
 
 // The phase of a job the service reports in `state`.
 constexpr JobPhase job_phase_of(JobState state) {

@@ -483,7 +483,7 @@ void Window::pump_turn() {
     PaneState& panes = workbench_->panes;
     const Pane pane = panes.pane;
     const HomeOverlay overlay = panes.overlay;
-    std::string moved_by = panes.moved_by;
+    Shown moved_by = panes.moved_by;
     const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->handles.message_queue, weak, hooks_, tick_time_now());
     if (!outcome) return;
     // What the apply step moves is an answer's doing, not the user's. Answers that moved the

@@ -36,15 +36,15 @@ namespace rules {
 
 namespace {
 
-std::optional<Refusal> refused(std::string text) { return Refusal{std::move(text), std::nullopt}; }
+std::optional<Refusal> refused(Shown text) { return Refusal{std::move(text), std::nullopt}; }
 
-std::optional<Refusal> refused_while_active(const JobWatch& job, std::string waiting, std::string_view before) {
+std::optional<Refusal> refused_while_active(const JobWatch& job, Shown waiting, const Shown& before) {
     if (!is_active_status(job.phase)) return std::nullopt;
     return Refusal{active_job_refusal(job, std::move(waiting), before), MomentLine::Until::job_settles};
 }
 
 // A submission needs the workspace and the approval reference, each refusal in its own words.
-std::optional<Refusal> needs_workspace_and_approval_ref(const RuleView& view, std::string no_workspace, std::string no_ref) {
+std::optional<Refusal> needs_workspace_and_approval_ref(const RuleView& view, Shown no_workspace, Shown no_ref) {
     if (!view.connection.workspace) return refused(std::move(no_workspace));
     if (!approval_ref_setting(view.connection)) return refused(std::move(no_ref));
     return std::nullopt;
@@ -66,7 +66,7 @@ std::optional<Refusal> approve_simulation_refusal(const RuleView& view) {
 
 std::optional<Refusal> run_simulation_refusal(const RuleView& view, SimulationAction action) {
     const ReviewWorkflow& workflow = view.workflow;
-    const std::string name(simulation_action_name(action));
+    const Shown name = simulation_action_word(action);
     if (auto active = refused_while_active(view.job, "Wait for the active service job before another simulation action",
                                            "before another simulation action"))
         return active;

@@ -23,7 +23,7 @@ struct RuleView {
 // A launcher's refusal: its text (empty for a press refused without a word), and for a refusal
 // of a passing moment the moment it waits for.
 struct Refusal {
-    std::string text;
+    Shown text;
     std::optional<MomentLine::Until> until;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "core/demo_fixtures.hpp"
@@ -12,6 +13,7 @@
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
+#include "records/row_words.hpp"
 
 namespace lw {
 
@@ -95,7 +97,7 @@ private:
 // and when its launcher refuses, side by side: before the busy claim, and once the launcher
 // holds it (a busy service is said before these).
 struct ActionRules {
-    std::string_view label;
+    Words label = "";
     bool (*looks_enabled)(const RuleView& view) = rules::always;
     std::optional<Refusal> (*refusal)(const RuleView& view) = rules::never;
     std::optional<Refusal> (*claimed_refusal)(const RuleView& view) = rules::never;
@@ -106,7 +108,7 @@ struct ActionRules {
 struct PaletteEntry {
     PaletteGroupIndex group = PaletteGroupIndex::Modes;
     std::uint8_t place = 0;
-    std::string_view label;
+    Words label = "";
 };
 
 // An action's name, its keys, the pages whose handler set holds it, its body, its palette
@@ -287,11 +289,11 @@ template <std::size_t N>
 consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
     for (const ActionRow& row : rows) {
         if (row.name.empty() || row.pages == 0 || row.run == nullptr) return false;
-        if (!row.palette.label.empty()) {
+        if (!row.palette.label.view().empty()) {
             std::size_t listed = 0;
             std::size_t same_place = 0;
             for (const ActionRow& other : rows) {
-                if (other.palette.label.empty() || other.palette.group != row.palette.group) continue;
+                if (other.palette.label.view().empty() || other.palette.group != row.palette.group) continue;
                 ++listed;
                 same_place += other.palette.place == row.palette.place ? 1 : 0;
             }
@@ -315,17 +317,28 @@ constexpr const ActionRow& action_row(Action action) { return row_of(action_rows
 
 std::string_view action_name(Action action) { return action_row(action).name; }
 
-std::string key_hint(Action action) {
+namespace {
+
+// "A" … "Z", the capitals of the letter keys.
+constexpr auto capital_letters = []<std::size_t... I>(std::index_sequence<I...>) {
+    constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return std::array<Words, sizeof...(I)>{Words(letters.substr(I, 1))...};
+}(std::make_index_sequence<26>{});
+
+}  // namespace
+
+Shown key_hint(Action action) {
     const ActionKeys& keys = action_row(action).keys;
     if (keys.empty()) return {};
     const Keystroke key = *keys.begin();
-    std::string hint;
+    Shown hint;
     for (const ModifierRow& row : modifier_rows)
-        if (key.mods.has(row.value)) (hint += row.hint) += ' ';
-    std::string name(key_name_text(key.key));
+        if (key.mods.has(row.value)) hint += Shown(row_word<modifier_rows, &ModifierRow::hint>(row.value)) + " ";
+    const std::string_view name = key_name_text(key.key);
     // A letter after a modifier shows as a capital ("Ctrl K"); alone it shows as typed ("e").
-    if (!key.mods.empty() && name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    return hint + name;
+    if (!key.mods.empty() && name.size() == 1 && name[0] >= 'a' && name[0] <= 'z')
+        return hint + capital_letters[static_cast<std::size_t>(name[0] - 'a')];
+    return hint + row_word<key_name_rows, &KeyNameRow::name>(key.key);
 }
 
 namespace {
@@ -361,7 +374,7 @@ std::vector<PaletteCommand> palette_commands() {
     for (const PaletteGroupIndex group : enum_values<PaletteGroupIndex>())
         for (std::uint8_t place = 1;; ++place) {
             const auto row = std::find_if(action_rows.begin(), action_rows.end(), [&](const ActionRow& r) {
-                return !r.palette.label.empty() && r.palette.group == group && r.palette.place == place;
+                return !r.palette.label.view().empty() && r.palette.group == group && r.palette.place == place;
             });
             if (row == action_rows.end()) break;
             commands.push_back({row->value, group, row->palette.label});
@@ -369,7 +382,7 @@ std::vector<PaletteCommand> palette_commands() {
     return commands;
 }
 
-std::string_view button_label(Action action) { return action_row(action).rules.label; }
+Words button_label(Action action) { return action_row(action).rules.label; }
 
 bool looks_enabled(Action action, const RuleView& view) { return action_row(action).rules.looks_enabled(view); }
 

@@ -72,7 +72,7 @@ enum class PaletteGroupIndex : std::uint8_t { Modes = 0, Scene = 1, ServiceAndVi
 struct PaletteCommand {
     Action action;
     PaletteGroupIndex group;
-    std::string_view label;
+    Words label;
 };
 // The actions whose rows say they belong in the palette, group by group, each group in the
 // order its rows give.
@@ -80,7 +80,7 @@ std::vector<PaletteCommand> palette_commands();
 
 // The action's first key as the window shows it beside a control: "1", "Ctrl K"; empty for an
 // action without a key.
-std::string key_hint(Action action);
+Shown key_hint(Action action);
 
 // The action's name without its namespace ("StepForward").
 std::string_view action_name(Action action);
@@ -106,7 +106,7 @@ std::optional<KeyTarget> bound_key(KeyContext context, Keystroke keystroke);
 std::optional<Action> bound_action(Keystroke keystroke);
 
 // The label of the action's button ("Commit candidate"); empty for an action without one.
-std::string_view button_label(Action action);
+Words button_label(Action action);
 
 // The action's two rules, read from its row: whether its control looks enabled, and the
 // launcher's refusal of a press, in two stages: before its guard and claim (none when it goes

@@ -8,7 +8,7 @@
 namespace lw {
 
 void cancel_worker(CancelInputs in) {
-    std::string text;
+    Shown text;
     auto client = in.link.client();
     Result<Json> answer = client ? cancel_service_job(*client, in.job_id) : Result<Json>(std::move(client).error());
     if (answer) {

@@ -41,9 +41,9 @@ msg::StatusLine inspecting(const std::string& job_id) {
 
 }  // namespace
 
-std::string evidence_line(const EvidenceRef& ref) {
+Shown evidence_line(const EvidenceRef& ref) {
     return display_value(ref.id) + " · " + display_value(ref.source_key) + " · " + display_value(ref.state) +
-           " · " + num::uint_text(ref.size_bytes) + " bytes · SHA " + display_value(ref.sha256);
+           " · " + shown_uint(ref.size_bytes) + " bytes · SHA " + display_value(ref.sha256);
 }
 
 bool is_bounded_hex_job_id(const std::string& id) {
@@ -70,7 +70,7 @@ void connect_worker(ConnectInputs in) {
     Result<std::string> page_text = write_compact_json(first_page.value());
     if (!page_text) return go_offline(in, page_text.error());
     in.link.post(msg::EvidencePageText{display_value(page_text.value())});
-    in.link.post(msg::ConnectionLabel{std::string(msg::connected_label)});
+    in.link.post(msg::ConnectionLabel{msg::connected_label});
     in.mutation_busy.release();
 
     if (Result<JobPage> jobs = list_jobs(client.value(), std::nullopt, 20))
@@ -79,7 +79,7 @@ void connect_worker(ConnectInputs in) {
         in.reads.post(msg::HistoryError{"Service history unavailable: " + error_text(jobs.error())});
 
     if (Result<EvidencePage> evidence = list_evidence(client.value(), 0, 20)) {
-        std::vector<std::string> lines;
+        std::vector<Shown> lines;
         for (const EvidenceRef& ref : evidence->items) lines.push_back(evidence_line(ref));
         in.reads.post(msg::EvidenceLines{std::move(lines)});
     } else {

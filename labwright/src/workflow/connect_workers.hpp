@@ -54,7 +54,7 @@ void saved_job_worker(SavedJobInputs in);
 
 // One evidence reference as the connect road lists it:
 // "{id} · {source_key} · {state} · {size_bytes} bytes · SHA {sha256}".
-std::string evidence_line(const EvidenceRef& ref);
+Shown evidence_line(const EvidenceRef& ref);
 
 // 1 to 128 characters, each an ASCII hexadecimal digit.
 bool is_bounded_hex_job_id(const std::string& id);

@@ -9,13 +9,18 @@ namespace lw {
 
 namespace {
 
-// A word as its pieces (byte slices): a character, or a marker taken whole, with the characters
-// each takes, so that it can be measured and cut between pieces.
+// A word as its pieces (byte slices of the text): a character, or a marker taken whole, with
+// the characters each takes, so that it can be measured and cut between pieces.
 struct Piece {
-    std::string_view text;
+    std::size_t at = 0;
+    std::size_t length = 0;
     std::size_t chars = 1;
 };
 using Word = std::vector<Piece>;
+// A wrapped row as the pieces it takes, in order; a piece at `space` is the one space between
+// two words.
+constexpr std::size_t space = std::string_view::npos;
+using Row = std::vector<Piece>;
 
 std::size_t width_of(const Word& word, std::size_t from = 0) {
     std::size_t chars = 0;
@@ -34,10 +39,10 @@ std::vector<Word> words_of(std::string_view text) {
             if (!current.empty()) words.push_back(std::move(current));
             current.clear();
         } else if (const std::size_t marker = valid ? marker_length(text, i) : 0) {
-            current.push_back({text.substr(i, marker), utf8::char_count(text.substr(i, marker))});
+            current.push_back({i, marker, utf8::char_count(text.substr(i, marker))});
             length = marker;
         } else {
-            current.push_back({text.substr(i, length)});
+            current.push_back({i, length});
         }
         i += length;
     }
@@ -45,32 +50,25 @@ std::vector<Word> words_of(std::string_view text) {
     return words;
 }
 
-void append_chars(std::string& out, const Word& word, std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) out += word[k].text;
+void append_pieces(Row& out, const Word& word, std::size_t from, std::size_t to) {
+    out.insert(out.end(), word.begin() + static_cast<std::ptrdiff_t>(from), word.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-void push_listed(std::vector<std::string>& lines, const char* label, const std::vector<std::string>& entries) {
-    if (entries.empty()) lines.push_back(std::string(label) + ": none declared");
-    for (const std::string& e : entries) lines.push_back(std::string(label) + ": " + display_value(e));
-}
-
-}  // namespace
-
-std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
+std::vector<Row> wrap_rows(std::string_view text, std::size_t width) {
     const std::size_t w = width == 0 ? 1 : width;
-    std::vector<std::string> lines;
-    std::string line;
+    std::vector<Row> rows;
+    Row line;
     std::size_t line_chars = 0;
     for (const Word& word : words_of(text)) {
         const std::size_t chars = width_of(word);
         if (line_chars != 0 && line_chars + 1 + chars <= w) {
-            line += ' ';
-            append_chars(line, word, 0, word.size());
+            line.push_back({space, 1, 1});
+            append_pieces(line, word, 0, word.size());
             line_chars += 1 + chars;
             continue;
         }
         if (line_chars != 0) {
-            lines.push_back(std::move(line));
+            rows.push_back(std::move(line));
             line.clear();
             line_chars = 0;
         }
@@ -80,20 +78,47 @@ std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
         while (width_of(word, start) > w) {
             std::size_t end = start, taken = 0;
             while (end < word.size() && (end == start || taken + word[end].chars <= w)) taken += word[end++].chars;
-            std::string piece;
-            append_chars(piece, word, start, end);
-            lines.push_back(std::move(piece));
+            Row piece;
+            append_pieces(piece, word, start, end);
+            rows.push_back(std::move(piece));
             start = end;
         }
-        append_chars(line, word, start, word.size());
+        append_pieces(line, word, start, word.size());
         line_chars = width_of(word, start);
     }
-    if (line_chars != 0) lines.push_back(std::move(line));
+    if (line_chars != 0) rows.push_back(std::move(line));
+    return rows;
+}
+
+void push_listed(std::vector<Shown>& lines, const Shown& label, const std::vector<std::string>& entries) {
+    if (entries.empty()) lines.push_back(label + ": none declared");
+    for (const std::string& e : entries) lines.push_back(label + ": " + display_value(e));
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    for (const Row& row : wrap_rows(text, width)) {
+        std::string line;
+        for (const Piece& p : row) line += p.at == space ? std::string_view(" ") : text.substr(p.at, p.length);
+        lines.push_back(std::move(line));
+    }
     return lines;
 }
 
-std::vector<std::string> retained_diagnostic_lines(const DiagnosticSummary& s) {
-    std::vector<std::string> raw;
+std::vector<Shown> wrap_shown(const Shown& text, std::size_t width) {
+    std::vector<Shown> lines;
+    for (const Row& row : wrap_rows(text.str(), width)) {
+        Shown line;
+        for (const Piece& p : row) line += p.at == space ? Shown(" ") : text.piece(p.at, p.length);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<Shown> retained_diagnostic_lines(const DiagnosticSummary& s) {
+    std::vector<Shown> raw;
     raw.emplace_back("RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof");
     raw.push_back("Observation: " + display_value(s.observation));
     raw.push_back("Expected: " + display_value(s.expected));
@@ -103,23 +128,23 @@ std::vector<std::string> retained_diagnostic_lines(const DiagnosticSummary& s) {
     push_listed(raw, "UNVERIFIED", s.unverified_evidence);
     raw.push_back("Next safe action: " + display_value(s.next_safe_action));
     // The service's own release-acceptance value is never shown: this is not a release proof.
-    raw.push_back("Reference " + display_value(s.diagnostic_ref) + " · " + num::uint_text(s.manifest_file_count) + " files / " +
-                  num::uint_text(s.manifest_total_bytes) + " bytes · release acceptance false");
+    raw.push_back("Reference " + display_value(s.diagnostic_ref) + " · " + shown_uint(s.manifest_file_count) + " files / " +
+                  shown_uint(s.manifest_total_bytes) + " bytes · release acceptance false");
     raw.push_back("Manifest SHA-256 " + display_value(s.manifest_sha256));
     raw.push_back("Summary SHA-256 " + display_value(s.summary_sha256));
     raw.push_back("Context " + display_value(s.context_id) + " · source " + display_value(s.source_hash) + " · environment " +
                   display_value(s.environment_hash));
-    std::vector<std::string> lines;
-    for (const std::string& line : raw) {
-        std::vector<std::string> rows = wrap_text(line, 112);
+    std::vector<Shown> lines;
+    for (const Shown& line : raw) {
+        std::vector<Shown> rows = wrap_shown(line, 112);
         close_isolates_per_row(rows);
-        for (std::string& row : rows) lines.push_back(std::move(row));
+        for (Shown& row : rows) lines.push_back(std::move(row));
     }
     return lines;
 }
 
 void diagnostic_worker(DiagnosticInputs in) {
-    std::vector<std::string> lines;
+    std::vector<Shown> lines;
     Result<ServiceClient> client = in.link.client();
     Result<DiagnosticSummary> summary =
         client ? get_diagnostic_summary(client.value(), in.workspace) : Result<DiagnosticSummary>(client.error());

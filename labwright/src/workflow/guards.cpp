@@ -6,14 +6,14 @@
 
 namespace lw {
 
-void refuse(ReviewWorkflow& workflow, Host& host, std::string text) {
+void refuse(ReviewWorkflow& workflow, Host& host, Shown text) {
     workflow.status = std::move(text);
     host.request_render();
 }
 
-void progress(ReviewWorkflow& workflow, Host& host, std::string text) { refuse(workflow, host, std::move(text)); }
+void progress(ReviewWorkflow& workflow, Host& host, Shown text) { refuse(workflow, host, std::move(text)); }
 
-void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, MomentLine::Until until) {
+void refuse_until(ReviewWorkflow& workflow, Host& host, Shown text, MomentLine::Until until) {
     refuse_for_now(workflow.status, workflow.status_moment, std::move(text), until);
     host.request_render();
 }
@@ -40,9 +40,9 @@ bool refused_once_claimed(Action action, const RuleView& view, ReviewWorkflow& w
     return refuse_with(std::move(refusal), workflow, host);
 }
 
-std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before) {
+Shown active_job_refusal(const JobWatch& job, Shown waiting, const Shown& before) {
     if (job.phase != JobPhase::AcknowledgmentUnresolved || job.current_job_id) return waiting;
-    return "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) " + std::string(before);
+    return "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) " + before;
 }
 
 bool guard_service_operation(Action action, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job, const PaneState& panes,

@@ -10,17 +10,17 @@ namespace lw {
 
 namespace {
 
-constexpr const char* read_only_text = "Read-only inspection: service mutations are disabled";
-constexpr const char* preflight_busy_text = "Another submission or reviewed attempt is still being checked";
+constexpr Words read_only_text = "Read-only inspection: service mutations are disabled";
+constexpr Words preflight_busy_text = "Another submission or reviewed attempt is still being checked";
 
 // A refusal of a job step: the status line, then a re-render.
-void refuse_on_status_line(ConnectionState& connection, Host& host, std::string text) {
+void refuse_on_status_line(ConnectionState& connection, Host& host, Shown text) {
     connection.status_line = std::move(text);
     host.request_render();
 }
 
 // A refusal of a passing moment on the status line: it goes when the moment has passed.
-void refuse_on_status_line_until(ConnectionState& connection, Host& host, std::string text, MomentLine::Until until) {
+void refuse_on_status_line_until(ConnectionState& connection, Host& host, Shown text, MomentLine::Until until) {
     refuse_for_now(connection.status_line, connection.status_moment, std::move(text), until);
     host.request_render();
 }

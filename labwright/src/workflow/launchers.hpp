@@ -25,10 +25,10 @@ namespace lw {
 // Shared guards.
 // A refusal, or a progress text, of a review or simulation step: the workflow status, then a
 // re-render.
-void refuse(ReviewWorkflow& workflow, Host& host, std::string text);
-void progress(ReviewWorkflow& workflow, Host& host, std::string text);
+void refuse(ReviewWorkflow& workflow, Host& host, Shown text);
+void progress(ReviewWorkflow& workflow, Host& host, Shown text);
 // A refusal of a passing moment on the workflow status: it goes when the moment has passed.
-void refuse_until(ReviewWorkflow& workflow, Host& host, std::string text, MomentLine::Until until);
+void refuse_until(ReviewWorkflow& workflow, Host& host, Shown text, MomentLine::Until until);
 // The action's refusal (its row's rule) on the workflow status; true when there was one.
 enum class Action : std::uint8_t;
 class FlagClaim;
@@ -36,7 +36,7 @@ bool refused(Action action, const RuleView& view, ReviewWorkflow& workflow, Host
 // The refusal of a step while the job on view is active: `waiting` (wait for the job); but an
 // unresolved acknowledgment has no job to wait for, and a reconnect does not move it: the text
 // then points at the recovery of the saved key, as the failure's own text does, "before {before}".
-std::string active_job_refusal(const JobWatch& job, std::string waiting, std::string_view before);
+Shown active_job_refusal(const JobWatch& job, Shown waiting, const Shown& before);
 // The read-only refusal (on the status line), the busy refusal, or the action row's refusal once
 // claimed, which releases the claim (both on the workflow status); true when mutation_busy was
 // claimed for the caller. With `refused` before it, every stage of the row is read.

@@ -17,12 +17,12 @@
 namespace lw {
 
 struct ModeRow {
-    consteval ModeRow(Mode mode, const char* element_id, std::string_view text)
+    consteval ModeRow(Mode mode, const char* element_id, Words text)
         : value(mode), id(element_id), action(element::action_named_by(element_id)), label(text) {}
     Mode value;
     const char* id;
     Action action;  // read from the id's line
-    std::string_view label;
+    Words label;
 };
 
 inline constexpr std::array mode_rows{

@@ -25,10 +25,9 @@ bool transport_uncertain(ErrorKind kind) {
 // The end of a failure text where no readable record holds a key: "No key was saved, so
 // nothing was submitted." or "The pending cache holds no usable saved key, so nothing was
 // submitted."
-std::string nothing_submitted(SavedKey key) {
-    std::string text = saved_key_clause(key, "", "pending cache", "submitted");
-    text[0] = static_cast<char>(text[0] - 'a' + 'A');
-    return text + ".";
+Shown nothing_submitted(SavedKey key) {
+    if (key == SavedKey::unusable) return "The pending cache holds no usable saved key, so nothing was submitted.";
+    return "No key was saved, so nothing was submitted.";
 }
 
 // The pending cache's key for a failure text: as this run learnt it, or as the file holds it.
@@ -47,34 +46,43 @@ bool job_unknown(const ClientError& error) {
 
 // "read of saved job {id} refused by service ({code}): {message}": what a refusal of the saved
 // job's job.get refused is that read, never a submission.
-std::string saved_job_read_refused(const std::string& job_id, const ServiceError& refusal) {
-    return "read of saved job " + display_value(job_id) + " refused by service (" + display_value(refusal.code) +
+Shown saved_job_read_refused(const std::string& job_id, const ServiceError& refusal, bool begins_line = false) {
+    return (begins_line ? Shown("Read") : Shown("read")) + " of saved job " + display_value(job_id) + " refused by service (" + display_value(refusal.code) +
            "): " + display_value(refusal.message);
 }
 
-constexpr const char* resolve_way_on = "Resolve prior (U) sends the saved request again with its saved key";
+constexpr Words resolve_way_on = "Resolve prior (U) sends the saved request again with its saved key";
 
 // The way on after that refusal: the same step again once the service allows, for a refusal it
 // calls retryable; Resolve prior for a job it does not know.
-std::string saved_job_way_on(const ServiceError& refusal, const char* again) {
-    if (refusal.retryable) return std::string(again) + " when the service allows";
+Shown saved_job_way_on(const ServiceError& refusal, const Shown& again) {
+    if (refusal.retryable) return again + " when the service allows";
     if (refusal.code == "not_found") return resolve_way_on;
     return "the saved key and job are kept; review and resolve the saved attempt before a new key";
 }
 
-constexpr const char* replace_unsendable_text =
+constexpr Words replace_unsendable_text =
     "the saved submission's request is too large to send, so it never reached the service; submit again (P) or "
     "start a new reviewed attempt (N) to replace it";
 
+// A step's own refusal that names values: its text is composed shown (`said`), since the error's
+// text goes through the display step where it is shown, and a shown text would be marked again.
+ClientError shown_refusal(std::optional<Shown>& said, Shown text) {
+    said = std::move(text);
+    return step_refusal(said->str());
+}
+
+// How a failure's error reads in its line: the step's own shown refusal, or the error.
+Shown failure_words(const ClientError& error, const std::optional<Shown>& said) { return said ? *said : error_text(error); }
+
 // The failure of a submission; `read_of` names the saved job when what failed was its read.
 void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey key,
-                   const std::optional<std::string>& read_of) {
+                   const std::optional<std::string>& read_of, const std::optional<Shown>& said) {
     in.mutation_busy.release();
     if (!in.link.current()) return;
     if (read_of && error.is_refusal()) {
         // Nothing was sent: the view's phase and the text say so, not that a submission was refused.
-        std::string text = saved_job_read_refused(*read_of, *error.service);
-        text[0] = 'R';  // it begins the line
+        const Shown text = saved_job_read_refused(*read_of, *error.service, true);
         in.link.post(msg::JobPhase{JobPhase::Blocked});
         in.link.post(msg::StatusLine{text + ". Nothing was submitted; " +
                                      saved_job_way_on(*error.service, "submit again (P)") + "."});
@@ -85,13 +93,13 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey
         in.link.post(msg::JobPhase{JobPhase::Refused});
         in.link.post(msg::StatusLine{"Submission refused by service (" + display_value(error.service->code) + "): " +
                                      display_value(error.service->message) + ". " +
-                                     (saved ? "Review and resolve the saved attempt before a new key." : nothing_submitted(key))});
+                                     (saved ? Shown("Review and resolve the saved attempt before a new key.") : nothing_submitted(key))});
         return;
     }
     in.link.post(msg::JobPhase{transport_uncertain(error.kind) ? JobPhase::Unresolved : JobPhase::Blocked});
-    in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + error_text(error) + ". " +
-                                 (saved ? "If the request may have reached the service, retry with the stored key and "
-                                          "unchanged approval."
+    in.link.post(msg::StatusLine{"Submission or local precondition unresolved: " + failure_words(error, said) + ". " +
+                                 (saved ? Shown("If the request may have reached the service, retry with the stored key and "
+                                                "unchanged approval.")
                                         : nothing_submitted(key))});
 }
 
@@ -99,7 +107,7 @@ void submit_failed(const PreflightInputs& in, const ClientError& error, SavedKey
 // holds from its load on: a loaded record's key, none once a finished or never sendable one is
 // set aside, the new key once saved. `read_of` is set while the saved record's job is read.
 Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, StepKey& key,
-                                 std::optional<std::string>& read_of) {
+                                 std::optional<std::string>& read_of, std::optional<Shown>& said) {
     auto path = pending_cache_path();
     if (!path) return std::move(path).error();
     auto opened = open_workspace(client);
@@ -126,7 +134,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, Ste
         if (!job) return std::move(job).error();
         read_of.reset();
         if (!job_state_finished(job->state))
-            return step_refusal("prior job " + display_value(*loaded->job_id) + " is still active; reconnect to inspect it");
+            return shown_refusal(said, "prior job " + display_value(*loaded->job_id) + " is still active; reconnect to inspect it");
         loaded.reset();  // finished: a new key follows
         key.on_disk = SavedKey::none;
     }
@@ -160,8 +168,9 @@ void preflight_submit_worker(PreflightInputs in) {
     auto client = in.link.client();
     StepKey key;
     std::optional<std::string> read_of;
-    auto job_id = client ? submit_steps(in, *client, key, read_of) : Result<std::string>(client.error());
-    if (!job_id) return submit_failed(in, job_id.error(), pending_key(key), read_of);
+    std::optional<Shown> said;
+    auto job_id = client ? submit_steps(in, *client, key, read_of, said) : Result<std::string>(client.error());
+    if (!job_id) return submit_failed(in, job_id.error(), pending_key(key), read_of, said);
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
     in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
@@ -193,7 +202,7 @@ Result<Resolved> resolve_steps(ServiceClient& client, StepKey& key, ResolveStage
     key.loaded(file->record.has_value());
     if (!file->record) return step_refusal("no stored submission to resolve");
     Pending& pending = *file->record;
-    if (never_sendable(pending)) return step_refusal(replace_unsendable_text);
+    if (never_sendable(pending)) return step_refusal(std::string(replace_unsendable_text.view()));
     if (pending.job_id) {
         stage.reading = pending.job_id;
         auto job = get_job(client, *pending.job_id);
@@ -227,17 +236,17 @@ Result<Resolved> resolve_steps(ServiceClient& client, StepKey& key, ResolveStage
 }
 
 // A failed resolution's status line.
-std::string resolve_failed_text(const ClientError& error, const ResolveStage& stage, SavedKey on_disk) {
+Shown resolve_failed_text(const ClientError& error, const ResolveStage& stage, SavedKey on_disk) {
     if (stage.reading && error.is_refusal())
         return "Prior submission resolution: " + saved_job_read_refused(*stage.reading, *error.service) +
                ". Nothing was sent; " + saved_job_way_on(*error.service, "resolve again") + ".";
-    std::string text = "Prior submission resolution: ";
+    Shown text = "Prior submission resolution: ";
     if (stage.unknown)
         text += "saved job " + display_value(*stage.unknown) +
                 " is unknown to the service; sending its saved request again with its saved key failed: ";
     text += error_text(error) + ". ";
-    return text + (on_disk == SavedKey::saved ? "A definitive stale refusal permits a new reviewed attempt; transport "
-                                                "uncertainty keeps the original key."
+    return text + (on_disk == SavedKey::saved ? Shown("A definitive stale refusal permits a new reviewed attempt; transport "
+                                                      "uncertainty keeps the original key.")
                                               : nothing_submitted(on_disk));
 }
 
@@ -269,7 +278,7 @@ void resolve_prior_worker(ResolvePriorInputs in) {
 
 namespace {
 
-Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client) {
+Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client, std::optional<Shown>& said) {
     auto opened = open_workspace(client);
     if (!opened) return std::move(opened).error();
     if (!same_identity(*opened, in.identity))
@@ -289,16 +298,16 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
             auto job = get_job(client, *loaded.job_id);
             if (!job && job.error().is_refusal()) {
                 const ServiceError& refusal = *job.error().service;
-                std::string text = saved_job_read_refused(*loaded.job_id, refusal) + ". ";
+                Shown text = saved_job_read_refused(*loaded.job_id, refusal) + ". ";
                 if (job_unknown(job.error()))
-                    text += "Its key may still be known to the service, so no new key is made: " + std::string(resolve_way_on);
+                    text += "Its key may still be known to the service, so no new key is made: " + Shown(resolve_way_on);
                 else
                     text += "Nothing was changed; " + saved_job_way_on(refusal, "try again");
-                return step_refusal(text);
+                return shown_refusal(said, std::move(text));
             }
             if (!job) return std::move(job).error();
             if (!job_state_finished(job->state))
-                return step_refusal("previous job " + display_value(*loaded.job_id) + " is still active; new attempt blocked");
+                return shown_refusal(said, "previous job " + display_value(*loaded.job_id) + " is still active; new attempt blocked");
         }
     }
     file->record = prepare_pending(*opened, in.approval_ref, std::nullopt);
@@ -309,12 +318,13 @@ Result<void> new_attempt_steps(const PreflightInputs& in, ServiceClient& client)
 
 void new_attempt_worker(PreflightInputs in) {
     auto client = in.link.client();
-    Result<void> done = client ? new_attempt_steps(in, *client) : Result<void>(client.error());
+    std::optional<Shown> said;
+    Result<void> done = client ? new_attempt_steps(in, *client, said) : Result<void>(client.error());
     if (in.link.current()) {
         if (done)
             in.link.post(msg::StatusLine{"New reviewed attempt prepared with a fresh key. Press P to submit."});
         else
-            in.link.post(msg::StatusLine{"New attempt blocked: " + error_text(done.error())});
+            in.link.post(msg::StatusLine{"New attempt blocked: " + failure_words(done.error(), said)});
     }
     in.mutation_busy.release();
 }

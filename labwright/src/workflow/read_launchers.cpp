@@ -42,8 +42,8 @@ void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const
 
     AttemptReadInputs in{worker_link(handles, connection), *job.current_job_id, control->get<std::string>(), *seed, kind, offset, 0};
     if (offset == 0) {
-        panes.arm_evidence_lines = {"Reading " + std::string(artifact_kind_name(kind)) + " for " + display_value(in.control) +
-                                 "/" + num::uint_text(*seed) + "…"};
+        panes.arm_evidence_lines = {"Reading " + Shown(artifact_kind_word(kind)) + " for " + display_value(in.control) + "/" +
+                                    shown_uint(*seed) + "…"};
         panes.arm_evidence_offset.reset();
         panes.attempt_read = ReadInFlight{in.link.captured, panes.arm_evidence_lines};
     } else {

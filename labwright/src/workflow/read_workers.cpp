@@ -88,12 +88,12 @@ void attempt_artifact_worker(AttemptReadInputs in) {
 void artifact_worker(ArtifactReadInputs in) {
     Result<OpenedEvidence> opened =
         with_client(in.link, [&](const ServiceClient& c) { return open_evidence(c, in.artifact_ref); });
-    std::string text;
+    Shown text;
     if (opened) {
         const OpenedEvidence& e = opened.value();
         text = display_value(e.artifact_id) + " · referenced by selected job " + display_value(in.job_id) +
                " · state " + display_value(e.state) + " · SHA " + display_value(e.sha256) + " · " +
-               num::uint_text(e.size_bytes) + " bytes · assurance " + display_value(e.assurance) + " · path " +
+               shown_uint(e.size_bytes) + " bytes · assurance " + display_value(e.assurance) + " · path " +
                display_value(e.path);
     } else {
         text = "Artifact " + display_value(in.artifact_ref) + " unavailable: " + error_text(opened.error());

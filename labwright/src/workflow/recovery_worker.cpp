@@ -357,7 +357,7 @@ struct Replay {
 
 // "Saved workflow recovery blocked or uncertain: {}; original keys retained", or what is true
 // of the keys when no readable cache holds any.
-std::string blocked_text(const ClientError& error, bool cache_read) {
+Shown blocked_text(const ClientError& error, bool cache_read) {
     const SavedKey keys =
         cache_read ? SavedKey::saved
                    : key_on_disk<WorkflowCache>(workflow_cache_path(), &load_workflow_cache, [](const WorkflowCache&) { return true; });
@@ -392,7 +392,7 @@ void recovery_worker(RecoveryInputs in) {
     }
     if (!in.link.current()) return in.mutation_busy.release();
     if (!stages) {
-        std::string text = blocked_text(stages.error(), replay.file.has_value());
+        Shown text = blocked_text(stages.error(), replay.file.has_value());
         // A replayed step refused for good is left by retiring the change, where nothing of it
         // awaits a recovery that would refuse the retirement.
         if (replay.refused_for_good && !unresolved_job_step(*replay.cache))

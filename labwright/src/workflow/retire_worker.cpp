@@ -7,6 +7,7 @@
 #include "client/job_operations.hpp"
 #include "protocol/display_text.hpp"
 #include "protocol/number_text.hpp"
+#include "records/job_phase.hpp"
 #include "records/records.hpp"
 #include "workflow/write_ahead.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 // A job step of the change: its name in texts, its key and the job its answer named.
 struct JobStep {
-    const char* name;
+    Words name;
     const std::optional<std::string>& key;
     const std::optional<std::string>& job_id;
 };
@@ -59,9 +60,11 @@ struct Retired {
 
 using Ending = std::variant<Asked, Retired>;
 
-const char* const blocked = "Saved change retirement blocked: ";
+constexpr Words blocked = "Saved change retirement blocked: ";
 
-Result<Ending> retire_steps(const ServiceClient& client, const std::optional<WorkflowCache>& confirmed) {
+// `said` holds the text of a refusal of the step's own that names a value: composed shown, it
+// is shown as it is (the error's text would go through the display step once more).
+Result<Ending> retire_steps(const ServiceClient& client, const std::optional<WorkflowCache>& confirmed, std::optional<Shown>& said) {
     auto file = open_stored_workflow_cache("no saved change to retire; Create candidate starts a new one");
     if (!file) return std::move(file).error();
     const WorkflowCache& cache = *file->record;
@@ -74,9 +77,11 @@ Result<Ending> retire_steps(const ServiceClient& client, const std::optional<Wor
         std::optional<JobState> state;
         auto ended = job_ended(client, *step.job_id, state);
         if (!ended) return std::move(ended).error();
-        if (!*ended)
-            return step_refusal(std::string(step.name) + " job " + display_value(*step.job_id) + " is still " +
-                                std::string(job_state_wire_name(*state)) + ": wait for it or cancel it first");
+        if (!*ended) {
+            said = Shown(step.name) + " job " + display_value(*step.job_id) + " is still " +
+                   Shown(job_phase_word(job_phase_of(*state))) + ": wait for it or cancel it first";
+            return step_refusal(said->str());
+        }
         // Ended in a state the service reported, not only forgotten.
         if (&step.job_id == &cache.paired.job_id) finished = state.has_value();
     }
@@ -86,8 +91,8 @@ Result<Ending> retire_steps(const ServiceClient& client, const std::optional<Wor
     return Ending{Retired{std::move(kept).value()}};
 }
 
-std::string confirmation_text(const WorkflowCache& cache) {
-    return "Retire saved change sets aside " + num::uint_text(saved_key_count(cache)) +
+Shown confirmation_text(const WorkflowCache& cache) {
+    return "Retire saved change sets aside " + shown_uint(saved_key_count(cache)) +
            " saved keys of an unfinished change; press it again to confirm (the record is kept beside the cache for "
            "investigation)";
 }
@@ -96,7 +101,7 @@ std::string confirmation_text(const WorkflowCache& cache) {
 
 std::optional<std::string> unresolved_job_step(const WorkflowCache& cache) {
     for (const JobStep& step : job_steps(cache))
-        if (step.key && !step.job_id && !job_key_refusal(cache, step.key, step.job_id)) return std::string(step.name);
+        if (step.key && !step.job_id && !job_key_refusal(cache, step.key, step.job_id)) return std::string(step.name.view());
     return std::nullopt;
 }
 
@@ -107,7 +112,7 @@ bool change_finished(const ServiceClient& client, const WorkflowCache& cache) {
     return ended && *ended && state.has_value();
 }
 
-std::string retired_text(const std::string& kept_path) {
+Shown retired_text(const std::string& kept_path) {
     const std::size_t slash = kept_path.rfind('/');
     const std::string name = slash == std::string::npos ? kept_path : kept_path.substr(slash + 1);
     return "Saved change retired to " + display_value(name) + "; Create candidate starts a new change";
@@ -115,12 +120,13 @@ std::string retired_text(const std::string& kept_path) {
 
 void retire_worker(RetireInputs in) {
     auto client = in.link.client();
-    auto done = client ? retire_steps(*client, in.confirmed) : Result<Ending>(client.error());
+    std::optional<Shown> said;
+    auto done = client ? retire_steps(*client, in.confirmed, said) : Result<Ending>(client.error());
     if (in.link.current()) {
         if (!done) {
-            in.link.post(msg::WorkflowStatus{blocked + error_text(done.error())});
+            in.link.post(msg::WorkflowStatus{Shown(blocked) + (said ? *said : error_text(done.error()))});
         } else if (auto* asked = std::get_if<Asked>(&*done)) {
-            std::string text = confirmation_text(asked->record);
+            Shown text = confirmation_text(asked->record);
             in.link.post(msg::RetirementAsked{std::move(asked->record), std::move(text)});
         } else {
             in.link.post(msg::WorkflowRetired{retired_text(std::get<Retired>(*done).kept_path)});

@@ -35,7 +35,7 @@ bool change_finished(const ServiceClient& client, const WorkflowCache& cache);
 std::optional<std::string> unresolved_job_step(const WorkflowCache& cache);
 
 // "Saved change retired to {kept file name}; Create candidate starts a new change".
-std::string retired_text(const std::string& kept_path);
+Shown retired_text(const std::string& kept_path);
 
 void retire_worker(RetireInputs in);
 

@@ -85,7 +85,8 @@ void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, cons
     std::optional<WorkflowCache> confirmed;
     if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) confirmed = workflow.retirement_asked->record;
     workflow.retirement_asked.reset();
-    progress(workflow, host, confirmed ? "Retiring the confirmed saved change…" : "Checking that nothing of the saved change is in flight…");
+    progress(workflow, host,
+             confirmed ? Shown("Retiring the confirmed saved change…") : Shown("Checking that nothing of the saved change is in flight…"));
     RetireInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), std::move(confirmed)};
     host.start_worker([in]() mutable { retire_worker(std::move(in)); });
 }

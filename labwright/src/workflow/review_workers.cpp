@@ -31,7 +31,7 @@ void run_step(WorkerLink& link, const FlagClaim& busy, Body body, UiMessage (*su
 }
 
 // The failure text of a step whose text does not speak of its key.
-auto failed_with(std::string prefix) {
+auto failed_with(Shown prefix) {
     return [prefix = std::move(prefix)](const ClientError& error, const StepKey&) { return prefix + error_text(error); };
 }
 
@@ -43,12 +43,12 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
            cache.environment_hash == environment_hash;
 }
 
-std::string focused_check_ack_text(std::string_view word, const ClientError& error, SavedKey key) {
+Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedKey key) {
     if (error.service && error.service->code == "worker_image_unavailable")
         return "Focused check refused: " + error_text(error) +
                ". No job was created, candidate edit applied, or approval consumed. Restore the exact reviewed image "
                "locally, then submit again while the grant remains available; an expired grant needs a new review.";
-    return "Focused check " + std::string(word) + ": " + error_text(error) + "; " +
+    return "Focused check " + word + ": " + error_text(error) + "; " +
            saved_key_clause(key, "inspect or recover the saved key before another submission", "workflow cache", "submitted");
 }
 

@@ -53,7 +53,7 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
 
 // The workflow status of a failed focused check whose phase became `word`, with what the cache
 // holds of its key.
-std::string focused_check_ack_text(std::string_view word, const ClientError& error, SavedKey key);
+Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedKey key);
 
 // Whether a fresh focused-check result allows the commit: "check" "focused_check", "outcome"
 // "pass", "mutation" "applied" (strings) and "cleanup_verified" the boolean true.

@@ -102,7 +102,7 @@ void merge_runs_page(RunsHistory& runs, const ConnectionState& connection, JobPa
         rows.push_back(std::move(row));
     }
     runs.list = std::move(rows);
-    runs.history_status.clear();
+    runs.history_status = Shown();
 }
 
 void auto_load_run(SceneStates& scenes, RunsHistory& runs, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {

@@ -38,7 +38,7 @@ void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, 
 
 void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                            const PaneState& panes, SimulationAction action, Host& host) {
-    const std::string name(simulation_action_name(action));
+    const Shown name = simulation_action_word(action);
     const Action approve = action == SimulationAction::CanonicalGate ? Action::ApproveCanonical : Action::ApprovePaired;
     if (refused(approve, {connection, job, workflow, panes}, workflow, host)) return;
     std::string reviewer = std::string(utf8::trim_white_space(workflow.simulation_reviewer_input.text));
@@ -52,7 +52,7 @@ void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow
 }
 
 void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, SimulationAction action, Host& host) {
-    const std::string name(simulation_action_name(action));
+    const Shown name = simulation_action_word(action);
     const Action run = action == SimulationAction::CanonicalGate ? Action::RunCanonical : Action::RunPaired;
     if (refused(run, {connection, job, workflow, panes}, workflow, host)) return;
     const std::optional<SimulationApproval>& approval = approval_of(workflow, action);

@@ -35,9 +35,9 @@ Result<void> plan_still_frozen(const ServiceClient& client, const std::string& c
 // The end of a failed preparation or run: the acknowledgment word as the job phase and the
 // status, while the generation is current; then the release.
 // "{head}{word}: {error}; inspect or recover the saved key", or what is true of the key.
-auto submission_failure(std::string head) {
-    return [head = std::move(head)](std::string_view word, const ClientError& error, SavedKey key) {
-        return head + std::string(word) + ": " + error_text(error) + "; " +
+auto submission_failure(Shown head) {
+    return [head = std::move(head)](const Shown& word, const ClientError& error, SavedKey key) {
+        return head + word + ": " + error_text(error) + "; " +
                saved_key_clause(key, "inspect or recover the saved key", "workflow cache", "submitted");
     };
 }
@@ -99,7 +99,7 @@ void prepare_worker(PrepareInputs in) {
     };
     const auto key_on_disk = [] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.prepare_key.has_value(); }); };
     run_job_submission(in.link, in.mutation_busy, steps, key_on_disk,
-                       submission_failure("Simulation preparation "), [](const std::string& id) {
+                       submission_failure("Simulation preparation "), [](const std::string& id) -> Shown {
                            return "Simulation preparation job " + display_value(id) + "; refresh plan after completion";
                        });
 }
@@ -177,7 +177,7 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         in.link.post(msg::SimulationApproved{std::move(approval).value()});
     else
         in.link.post(msg::WorkflowStatus{
-            std::string(simulation_action_name(in.action)) + " approval blocked or unresolved: " + error_text(approval.error()) +
+            Shown(simulation_action_word(in.action)) + " approval blocked or unresolved: " + error_text(approval.error()) +
             "; " +
             saved_key_clause(key.now([&] { return action_key_on_disk(in.action, &SimulationActionCache::approve_key); }),
                              "saved key retained", "workflow cache", "sent")});
@@ -211,10 +211,10 @@ void simulation_run_worker(SimulationRunInputs in) {
             *file, client, call,
             [&](const std::string& job_id) { return fill({{slot.job_id, job_id, "simulation replay job mismatch"}}); });
     };
-    const std::string name(simulation_action_name(in.action));
+    const Shown name = simulation_action_word(in.action);
     const auto key_on_disk = [&] { return action_key_on_disk(in.action, &SimulationActionCache::submit_key); };
     run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, submission_failure(name + " "),
-                       [&](const std::string& id) { return name + " job " + display_value(id) + "; service result will decide its scope"; });
+                       [&](const std::string& id) -> Shown { return name + " job " + display_value(id) + "; service result will decide its scope"; });
 }
 
 }  // namespace lw

@@ -6,22 +6,22 @@ namespace lw {
 
 InspectPlan validate_inspect_artifact(const Json& result, const std::optional<std::string>& artifact,
                                       const std::optional<std::string>& arm_index) {
-    const std::string kind_error = "Startup inspection artifact must be proof, verdict or log";
+    const Shown kind_error = "Startup inspection artifact must be proof, verdict or log";
     if (!artifact) return arm_index ? InspectPlan(kind_error) : InspectPlan(InspectNothing{});
     const std::optional<ArtifactKind> kind = parse_artifact_kind(*artifact);
     if (!kind) return kind_error;
     if (!arm_index || arm_index->size() != 1 || (*arm_index)[0] < '0' || (*arm_index)[0] > '9')
-        return std::string("Startup arm index must be 0..7");
+        return Shown("Startup arm index must be 0..7");
     const Json* attempts = json_member(result, "attempts");
     if (!attempts || !attempts->is_array() || attempts->size() > 8)
-        return std::string("Selected job has no bounded attempt list");
+        return Shown("Selected job has no bounded attempt list");
     const std::size_t index = static_cast<std::size_t>((*arm_index)[0] - '0');
-    if (index >= attempts->size()) return std::string("Startup arm index is outside selected job attempts");
+    if (index >= attempts->size()) return Shown("Startup arm index is outside selected job attempts");
     const Json& attempt = (*attempts)[index];
     const Json* control = json_member(attempt, "control");
     const Json* seed = json_member(attempt, "seed");
     if (!control || !control->is_string() || control->get_ref<const std::string&>().empty() || !seed || !json_u32(*seed))
-        return std::string("Selected attempt lacks a valid service control/seed");
+        return Shown("Selected attempt lacks a valid service control/seed");
     return InspectAttempt{index, *kind};
 }
 
@@ -36,7 +36,7 @@ void apply_startup_inspection(ConnectionState& connection, PaneState& panes, con
         validate_inspect_artifact(result, connection.env("QUORVELIN_INSPECT_ARTIFACT"), connection.env("QUORVELIN_INSPECT_ARM_INDEX"));
     if (std::holds_alternative<InspectNothing>(plan)) return;
     connection.startup_inspection_done = true;
-    if (const std::string* error = std::get_if<std::string>(&plan)) {
+    if (const Shown* error = std::get_if<Shown>(&plan)) {
         connection.status_line = *error;
         return;
     }

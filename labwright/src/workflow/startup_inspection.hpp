@@ -22,7 +22,7 @@ struct InspectAttempt {
     bool operator==(const InspectAttempt&) const = default;
 };
 // Nothing to do, the attempt to read, or the refusal text.
-using InspectPlan = std::variant<InspectNothing, InspectAttempt, std::string>;
+using InspectPlan = std::variant<InspectNothing, InspectAttempt, Shown>;
 
 InspectPlan validate_inspect_artifact(const Json& result, const std::optional<std::string>& artifact,
                                       const std::optional<std::string>& arm_index);

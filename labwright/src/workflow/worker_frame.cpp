@@ -81,18 +81,17 @@ JobPhase acknowledgment_phase(bool key_saved, const ClientError& error) {
     return JobPhase::AcknowledgmentUnresolved;
 }
 
-std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_view cache, std::string_view sent) {
-    if (key == SavedKey::saved) return std::string(kept);
-    if (key == SavedKey::unusable)
-        return "the " + std::string(cache) + " holds no usable saved key, so nothing was " + std::string(sent);
-    return "no key was saved, so nothing was " + std::string(sent);
+Shown saved_key_clause(SavedKey key, const Shown& kept, const Shown& cache, const Shown& sent) {
+    if (key == SavedKey::saved) return kept;
+    if (key == SavedKey::unusable) return "the " + cache + " holds no usable saved key, so nothing was " + sent;
+    return "no key was saved, so nothing was " + sent;
 }
 
 void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
                         const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
                         const std::function<SavedKey()>& key_on_disk,
-                        const std::function<std::string(std::string_view word, const ClientError&, SavedKey)>& failure_text,
-                        const std::function<std::string(const std::string& job_id)>& started_text) {
+                        const std::function<Shown(const Shown& word, const ClientError&, SavedKey)>& failure_text,
+                        const std::function<Shown(const std::string& job_id)>& started_text) {
     StepKey key;
     Result<ServiceClient> client = link.client();
     const Result<std::string> job_id = client ? steps(client.value(), key) : Result<std::string>(client.error());
@@ -100,7 +99,7 @@ void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
         if (link.current()) {
             const JobPhase phase = acknowledgment_phase(key.saved_now, job_id.error());
             link.post(msg::JobPhase{phase});
-            link.post(msg::WorkflowStatus{failure_text(job_phase_text(phase), job_id.error(), key.now(key_on_disk))});
+            link.post(msg::WorkflowStatus{failure_text(job_phase_word(phase), job_id.error(), key.now(key_on_disk))});
         }
         return busy.release();
     }

@@ -132,7 +132,7 @@ struct StepKey {
 // The clause of a failure text that speaks of the step's key: `kept` (the step's own words for
 // its saved key) when a readable record holds one; otherwise "no key was saved, so nothing was
 // {sent}", or "the {cache} holds no usable saved key, so nothing was {sent}".
-std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_view cache, std::string_view sent);
+Shown saved_key_clause(SavedKey key, const Shown& kept, const Shown& cache, const Shown& sent);
 
 // A step that submits a job under a write-ahead key. `steps` gets the worker's client and
 // notes in `key` what it learns of the key; it returns the job id. The flag is let go either way.
@@ -143,8 +143,8 @@ std::string saved_key_clause(SavedKey key, std::string_view kept, std::string_vi
 void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
                         const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
                         const std::function<SavedKey()>& key_on_disk,
-                        const std::function<std::string(std::string_view word, const ClientError&, SavedKey)>& failure_text,
-                        const std::function<std::string(const std::string& job_id)>& started_text);
+                        const std::function<Shown(const Shown& word, const ClientError&, SavedKey)>& failure_text,
+                        const std::function<Shown(const std::string& job_id)>& started_text);
 
 // A job result of the check `check` whose outcome is "pass" with cleanup_verified true: the
 // gate every reviewed step after a check asks for.

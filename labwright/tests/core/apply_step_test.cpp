@@ -46,7 +46,7 @@ TEST_F(ApplyStep, StaleMessagesAreDroppedAtApplyingAndTheBatchStillRenders) {
 // takes the view over, or a purge, leaves it; only the next connect voids it.
 TEST_F(ApplyStep, ConnectionGatedMessagesOutliveAViewMoveButNotTheNextConnect) {
     const std::uint64_t connection = wb->handles.connection_generation->load();
-    const auto post_read = [&](std::string text) {
+    const auto post_read = [&](Shown text) {
         post_connection_message(*wb->handles.message_queue, *wb->handles.connection_generation, connection,
                                 msg::EvidenceLines{{std::move(text)}});
     };
@@ -54,16 +54,16 @@ TEST_F(ApplyStep, ConnectionGatedMessagesOutliveAViewMoveButNotTheNextConnect) {
     wb->handles.generation->fetch_add(1);
     purge_queue(*wb->handles.message_queue, *wb->handles.generation);
     run_tick();
-    EXPECT_EQ(wb->connection.evidence_lines, std::vector<std::string>{"queued before the takeover"});
+    EXPECT_EQ(wb->connection.evidence_lines, std::vector<Shown>{"queued before the takeover"});
     post_read("posted after the takeover");
     run_tick();
-    EXPECT_EQ(wb->connection.evidence_lines, std::vector<std::string>{"posted after the takeover"});
+    EXPECT_EQ(wb->connection.evidence_lines, std::vector<Shown>{"posted after the takeover"});
 
     post_read("queued before the next connect");
     wb->handles.connection_generation->fetch_add(1);
     post_read("posted after the next connect");
     run_tick();
-    EXPECT_EQ(wb->connection.evidence_lines, std::vector<std::string>{"posted after the takeover"});
+    EXPECT_EQ(wb->connection.evidence_lines, std::vector<Shown>{"posted after the takeover"});
 }
 
 // A refusal of a passing moment leaves once the moment has passed, with the line's text from
@@ -255,7 +255,7 @@ TEST_F(ApplyStep, PlainTextKindsReplaceTheirMember) {
     EXPECT_EQ(wb->connection.status_line, "s");
     EXPECT_EQ(wb->runs.history_status, "History page unavailable: x");
     EXPECT_FALSE(wb->runs.history_loading);
-    EXPECT_EQ(wb->connection.evidence_lines, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(wb->connection.evidence_lines, (std::vector<Shown>{"a", "b"}));
 }
 
 TEST_F(ApplyStep, CachesLoadedReplacesBothStatesEvenWithNothing) {
@@ -346,7 +346,7 @@ TEST_F(ApplyStep, JobViewOfTheCurrentJobKeepsItsView) {
     const auto attempt_generation = wb->panes.attempt_generation;
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Collecting, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->job.identity_line, "identity");
-    EXPECT_EQ(wb->job.service_log_lines, std::vector<std::string>{"e1"});
+    EXPECT_EQ(wb->job.service_log_lines, std::vector<Shown>{"e1"});
     EXPECT_TRUE(wb->job.selected_result);
     EXPECT_EQ(wb->panes.attempt_generation, attempt_generation);
     EXPECT_EQ(job_phase_text(wb->job.phase), "collecting");

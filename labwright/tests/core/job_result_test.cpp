@@ -23,7 +23,7 @@ TEST_F(JobResultApply, EmptyResultGivesTheUnreportedSummary) {
               "unknown check · outcome: unknown · behavior: unreported · mutation: unreported · missing: unreported · "
               "sensor: unreported · scope: unreported · plan: unreported · attempts: unreported · cleanup: unreported · "
               "artifacts: unreported · assurance: unreported");
-    EXPECT_EQ(wb->job.result_json_lines, std::vector<std::string>{"{}"});
+    EXPECT_EQ(wb->job.result_json_lines, std::vector<Shown>{"{}"});
     EXPECT_EQ(*wb->job.selected_result, (Json{{"job_id", "j1"}}));
 }
 
@@ -163,13 +163,13 @@ TEST_F(JobResultApply, ResultThatIsNoObjectIsKeptAsItIs) {
     current(JobPhase::Succeeded);
     result(Json::array({1, 2}));
     EXPECT_EQ(*wb->job.selected_result, Json::array({1, 2}));
-    EXPECT_EQ(wb->job.result_json_lines, (std::vector<std::string>{"[", "  1,", "  2", "]"}));
+    EXPECT_EQ(wb->job.result_json_lines, (std::vector<Shown>{"[", "  1,", "  2", "]"}));
 }
 
 TEST_F(JobResultApply, UnwritableResultShowsOneRow) {
     current(JobPhase::Succeeded);
     result(Json{{"check", "focused_check"}, {"note", "bad \xFF byte"}});
-    EXPECT_EQ(wb->job.result_json_lines, std::vector<std::string>{"Result JSON unavailable"});
+    EXPECT_EQ(wb->job.result_json_lines, std::vector<Shown>{"Result JSON unavailable"});
 }
 
 TEST_F(JobResultApply, ReadOnlyInspectionRunsTheStartUpSettings) {

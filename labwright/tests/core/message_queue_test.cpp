@@ -43,8 +43,8 @@ TEST(MessageQueue, GatedPostsOfAnotherGenerationAreDropped) {
 template <class F>
 void fill(MessageQueue& q, GenerationCounter& gen, std::size_t n, F is_event) {
     for (std::size_t i = 0; i < n; ++i) {
-        if (is_event(i)) post_message(q, gen, gen.load(), msg::ServiceEventLine{"line " + std::to_string(i)});
-        else post_message(q, gen, gen.load(), msg::StatusLine{"status " + std::to_string(i)});
+        if (is_event(i)) post_message(q, gen, gen.load(), msg::ServiceEventLine{"line " + shown_uint(i)});
+        else post_message(q, gen, gen.load(), msg::StatusLine{"status " + shown_uint(i)});
     }
 }
 
@@ -71,7 +71,7 @@ TEST(MessageQueue, TrimDropsEventLinesBeforeResults) {
     const std::uint64_t lost_before = lost_event_lines.load();
     for (int i = 0; i < 300; ++i) {
         post_message(q, gen, 0, msg::LiveEvent{"j", static_cast<std::uint64_t>(i), "k", std::nullopt});
-        post_message(q, gen, 0, msg::ServiceEventLine{"line " + std::to_string(i)});
+        post_message(q, gen, 0, msg::ServiceEventLine{"line " + shown_int(i)});
     }
     auto taken = take_all(q);
     ASSERT_TRUE(taken);

@@ -171,7 +171,7 @@ TEST_F(RefreshPass, FailedReadsShowReconnectingAndKeepPolling) {
     run();
     const auto batch = taken();
     ASSERT_GE(batch.size(), 2u);
-    EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text.rfind("reconnecting · ", 0), 0u);
+    EXPECT_EQ(std::get<msg::ConnectionLabel>(batch[0].message).text.str().rfind("reconnecting · ", 0), 0u);
     const auto& view = std::get<msg::JobView>(batch[1].message);
     EXPECT_EQ(job_phase_text(view.phase), "reconnecting");
     EXPECT_EQ(view.ownership.text(), "uncertain");

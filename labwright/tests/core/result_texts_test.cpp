@@ -74,7 +74,7 @@ TEST(ResultSummary, NoResult) {
     const ResultSummary s = result_summary(std::nullopt);
     EXPECT_EQ(s.title, "No result yet");
     EXPECT_EQ(s.line, "Run a service task or inspect a saved job to see its reported outcome.");
-    EXPECT_EQ(s.gaps, std::vector<std::string>{"No service result is available to assess."});
+    EXPECT_EQ(s.gaps, std::vector<Shown>{"No service result is available to assess."});
 }
 
 TEST(ResultSummary, TitleLineAndGapsOfEachCheck) {
@@ -82,7 +82,7 @@ TEST(ResultSummary, TitleLineAndGapsOfEachCheck) {
         Json result;
         std::string title;
         std::string line;
-        std::vector<std::string> gaps;
+        std::vector<Shown> gaps;
     };
     const Case cases[] = {
         {Json{{"check", "focused_check"}},

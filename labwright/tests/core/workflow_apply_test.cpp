@@ -228,7 +228,7 @@ TEST_F(WorkflowApply, AnAnswerThatMovesThePageNamesItself) {
         EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"),
                   std::string(c.note) + " · keys held until a click, Escape or a pause · Reconnect failed");
         wb->panes.keys_held = false;
-        wb->panes.moved_by.clear();
+        wb->panes.moved_by = Shown();
         apply(c.message);
         EXPECT_EQ(wb->panes.moved_by, "") << "an answer that kept the pane named itself";
     }
@@ -271,7 +271,7 @@ protected:
 
 TEST_F(AttemptApply, ChunksReplaceFromTheStartAndAppendLater) {
     apply(msg::AttemptEvidence{inspection(0), gen});
-    const std::vector<std::string> first{
+    const std::vector<Shown> first{
         "healthy / 7 · proof · integrity verified · bytes 0..100 of 1000",
         "Current SHA-256 aa · recorded SHA-256 unreported",
         "── Bounded excerpt ──",
@@ -315,7 +315,7 @@ TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
     apply(msg::AttemptEvidence{inspection(0), gen});
     apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "timed out", 7, gen});
     EXPECT_EQ(wb->connection.status_line, "proof read unavailable for healthy/7: timed out");
-    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"proof read unavailable for healthy/7: timed out"});
+    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<Shown>{"proof read unavailable for healthy/7: timed out"});
     EXPECT_FALSE(wb->panes.arm_evidence_offset);
 }
 
@@ -345,7 +345,7 @@ TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
     AttemptInspection in = inspection(0, "\xd8\xb0 [0.00] line\n");
     in.control = control;
     const auto rows = evidence_header_lines(in);
-    EXPECT_EQ(rows[0].rfind(fsi + control + pdi + " / 7 · ", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[0].str().rfind(fsi + control + pdi + " / 7 · ", 0), 0u) << rows[0];
     // An excerpt row is a row of its own: it keeps a left-to-right base.
     EXPECT_EQ(rows.back(), "\xe2\x81\xa6\xd8\xb0 [0.00] line" + pdi);
     wb->job.selected_result = Json::parse(R"({"attempts":[{"control":"x","seed":7}]})");
@@ -413,9 +413,9 @@ TEST_F(WorkflowApply, DiagnosticOnlyForTheNewestReadOfTheStoredIdentity) {
     apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"stale"}, gen - 1});
     apply(msg::DiagnosticLoaded{"slice", "s2", "e1", {"other source"}, gen});
     apply(msg::DiagnosticLoaded{"other", "s1", "e1", {"other context"}, gen});
-    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Connect to inspect a pinned retained diagnostic"});
+    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<Shown>{"Connect to inspect a pinned retained diagnostic"});
     apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"d1", "d2"}, gen});
-    EXPECT_EQ(wb->panes.diagnostic_lines, (std::vector<std::string>{"d1", "d2"}));
+    EXPECT_EQ(wb->panes.diagnostic_lines, (std::vector<Shown>{"d1", "d2"}));
 }
 
 }  // namespace

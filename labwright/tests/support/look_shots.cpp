@@ -206,7 +206,7 @@ void walk_panes(Tour& tour, Window* w, const std::string& prefix) {
         // Panes that read from the service show what came back, not the "reading" line.
         if (p.pane == lw::Pane::RetainedDiagnostic)
             tour.wait(w, step, [&] {
-                return !wb.panes.diagnostic_lines.empty() && wb.panes.diagnostic_lines.front().rfind("Verifying", 0) != 0;
+                return !wb.panes.diagnostic_lines.empty() && wb.panes.diagnostic_lines.front().str().rfind("Verifying", 0) != 0;
             });
         if (p.pane == lw::Pane::PairedArmInspector && wb.connection.read_only && tour.click(w, step, "arm-verdict"))
             tour.wait(w, step, [&] { return wb.panes.arm_evidence_lines.size() > 1; });

@@ -53,8 +53,8 @@ protected:
                                 WindowOptions{WindowSize{static_cast<unsigned>(width), 800}});
         w->render_now();
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection.label.rfind("offline · ", 0) == 0; }, 5000));
-        w->workbench().connection.status_line = "Submission refused by service (workspace_moved): " + message;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection.label.str().rfind("offline · ", 0) == 0; }, 5000));
+        w->workbench().connection.status_line = "Submission refused by service (workspace_moved): " + display_value(message);
         w->render_now();
         return w;
     }
@@ -311,7 +311,7 @@ TEST_F(Footer, ALiveJobWhoseServiceGoesAwayTurnsStale) {
     EXPECT_EQ(wb.job.phase, JobPhase::Reconnecting);
     EXPECT_NE(shown_text(w, "live-fact-last-report").find(" s ago"), std::string::npos) << shown_text(w, "live-fact-last-report");
     EXPECT_EQ(shown_text(w, "live-freshness").rfind("STALE · last update ", 0), 0u) << shown_text(w, "live-freshness");
-    EXPECT_EQ(wb.connection.label.rfind("reconnecting · ", 0), 0u) << wb.connection.label;
+    EXPECT_EQ(wb.connection.label.str().rfind("reconnecting · ", 0), 0u) << wb.connection.label;
     std::remove(path.c_str());
 }
 

@@ -189,7 +189,7 @@ TEST(CacheLock, RecoveryFollowingARunningJobHoldsNoLock) {
     host.bodies.clear();
     pump();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    EXPECT_EQ(wb->workflow.status.find(cache_lock_busy_text), std::string::npos) << wb->workflow.status;
+    EXPECT_EQ(wb->workflow.status.str().find(cache_lock_busy_text), std::string::npos) << wb->workflow.status;
     ASSERT_TRUE(wb->workflow.current_candidate);
     EXPECT_EQ(world.keys_of("candidate.create").size(), 2u);  // the replay's, then this one
 

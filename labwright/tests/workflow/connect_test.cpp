@@ -8,6 +8,7 @@
 #include "client/pending.hpp"
 #include "workflow/connect_workers.hpp"
 #include "workflow/launch.hpp"
+#include "shown_texts.hpp"
 #include "workflow_test_util.hpp"
 
 namespace lw {
@@ -103,7 +104,7 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     EXPECT_FALSE(wb->runs.history_loading);
     EXPECT_TRUE(wb->connection.evidence_lines.empty());
     EXPECT_EQ(wb->panes.diagnostic_generation, diagnostic + 1);
-    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
+    EXPECT_EQ(test::texts(wb->panes.diagnostic_lines), std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
     EXPECT_FALSE(wb->panes.selected_artifact_ref);
     EXPECT_EQ(wb->panes.artifact_generation, artifact + 1);
     EXPECT_FALSE(wb->workflow.pending_state);
@@ -126,7 +127,7 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
 
 TEST_F(Connect, RefusalsInOrder) {
     struct Case {
-        std::string label;
+        Shown label;
         bool connecting;
         bool busy;
         std::string status;  // empty: silent
@@ -262,7 +263,7 @@ TEST_F(Connect, ServiceDownFreesTheFlagAndTheNextConnectGoesOut) {
     launch(connect_service, *w, h);
     h.run_workers();
     test::pump_once(*w, hooks);
-    EXPECT_EQ(w->connection.label.rfind("offline · ", 0), 0u) << w->connection.label;
+    EXPECT_EQ(w->connection.label.str().rfind("offline · ", 0), 0u) << w->connection.label;
     EXPECT_FALSE(w->handles.mutation_busy->load());
 
     w->connection.client_source = test::client_of(svc.socket_path());

@@ -397,7 +397,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
     // the read was refused and how on, sends nothing keyed and leaves the record as it was.
     {
         auto wb = window();
-        wb->connection.label = std::string(msg::connected_label);
+        wb->connection.label = msg::connected_label;
         wb->connection.workspace = fixture_workspace();
         RecordingHost host;
         host.run_inline = true;
@@ -528,6 +528,15 @@ TEST_F(ForgottenJob, OtherRefusalsOfTheReadSendNothing) {
          "the saved key and job are kept; review and resolve the saved attempt before a new key.",
          "New attempt blocked: read of saved job 0a0a refused by service (forbidden): not yours. Nothing was changed; the "
          "saved key and job are kept; review and resolve the saved attempt before a new key"},
+        // The service's right-to-left words are isolated once in every line, the step's own
+        // refusal included: no marker of a character the service never sent.
+        {Reply::refuse("forbidden", "המפה לא נמצאה"),
+         "Read of saved job 0a0a refused by service (forbidden): \u2068המפה לא נמצאה\u2069. Nothing was submitted; the "
+         "saved key and job are kept; review and resolve the saved attempt before a new key.",
+         "Prior submission resolution: read of saved job 0a0a refused by service (forbidden): \u2068המפה לא נמצאה\u2069. "
+         "Nothing was sent; the saved key and job are kept; review and resolve the saved attempt before a new key.",
+         "New attempt blocked: read of saved job 0a0a refused by service (forbidden): \u2068המפה לא נמצאה\u2069. Nothing "
+         "was changed; the saved key and job are kept; review and resolve the saved attempt before a new key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.submit);

@@ -5,6 +5,7 @@
 #include "core/refresh_pass.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/read_workers.hpp"
+#include "shown_texts.hpp"
 #include "workflow_test_util.hpp"
 
 namespace lw {
@@ -48,12 +49,12 @@ TEST(ReadLaunchers, ProgressAndInputs) {
     auto wb = showing_job(svc);
     test::RecordingHost host;
     start_every_read(*wb, host);
-    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"Reading log for baseline/7…"});
+    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{"Reading log for baseline/7…"});
     EXPECT_EQ(wb->panes.arm_artifact_kind, ArtifactKind::Log);
     EXPECT_EQ(wb->panes.artifact_metadata_text, "Reading metadata for ev1…");
     EXPECT_EQ(wb->panes.selected_artifact_ref, "ev1");
     EXPECT_TRUE(wb->runs.history_loading);
-    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Verifying pinned retained diagnostic…"});
+    EXPECT_EQ(test::texts(wb->panes.diagnostic_lines), std::vector<std::string>{"Verifying pinned retained diagnostic…"});
     EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
     EXPECT_EQ(wb->scenes.scene_a.status.text, "loading run");
     EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::LoadingRun);
@@ -137,7 +138,7 @@ TEST(ReadLaunchers, DiagnosticWithoutWorkspaceStillSwitchesThePane) {
     test::RecordingHost host;
     launch(verify_retained_diagnostic, *wb, host);
     EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
-    EXPECT_EQ(wb->panes.diagnostic_lines,
+    EXPECT_EQ(test::texts(wb->panes.diagnostic_lines),
               std::vector<std::string>{"Connect to a configured workspace before reading its pinned diagnostic"});
     EXPECT_EQ(wb->panes.diagnostic_generation, 1u);
     EXPECT_EQ(host.renders, 1);
@@ -153,7 +154,7 @@ TEST(ReadLaunchers, ContinuationKeepsTheLinesAndReusesTheKind) {
     wb->panes.arm_artifact_kind = ArtifactKind::Verdict;
     test::RecordingHost host;
     launch(read_attempt_artifact, *wb, host, ArtifactKind::Verdict, 8192);
-    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"chunk one"});
+    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{"chunk one"});
     EXPECT_EQ(wb->panes.arm_evidence_offset, 8192u);
     host.run_workers();
     const auto payload = svc.requests().at(0).value["payload"];
@@ -188,7 +189,7 @@ void expect_failures(const Reply& fault) {
 
     EXPECT_TRUE(starts_with(wb->connection.status_line, "log read unavailable for baseline/7: ")) << wb->connection.status_line;
     EXPECT_GT(wb->connection.status_line.size(), std::string("log read unavailable for baseline/7: ").size());
-    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{wb->connection.status_line});
+    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line});
     EXPECT_FALSE(wb->panes.arm_evidence_offset);
     EXPECT_TRUE(starts_with(wb->panes.artifact_metadata_text, "Artifact ev1 unavailable: ")) << wb->panes.artifact_metadata_text;
     EXPECT_TRUE(starts_with(wb->runs.history_status, "History page unavailable: ")) << wb->runs.history_status;
@@ -217,7 +218,7 @@ TEST(ReadWorkerFaults, ClientThatCannotBeBuilt) {
     test::pump_once(*wb, hooks);
     EXPECT_EQ(wb->panes.artifact_metadata_text, "Artifact ev1 unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
     EXPECT_EQ(wb->runs.history_status, "History page unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required");
-    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{
+    EXPECT_EQ(test::texts(wb->panes.diagnostic_lines), std::vector<std::string>{
                                         "Pinned retained diagnostic unavailable: QUORVELIN_SOCKET or XDG_RUNTIME_DIR required"});
     EXPECT_TRUE(svc.requests().empty());
 }
@@ -238,7 +239,7 @@ TEST(DroppedReads, MovedGenerationTakesTheProgressBack) {
     EXPECT_EQ(wb->panes.artifact_metadata_text, "Select a current-job artifact reference to inspect service metadata");
     EXPECT_FALSE(wb->panes.selected_artifact_ref);
     EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
-    EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
+    EXPECT_EQ(test::texts(wb->panes.diagnostic_lines), std::vector<std::string>{"Select Retained diagnostic to verify its pinned evidence"});
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "0a1b");  // untagged run answers still arrive
 
     // "Load more runs" works again.

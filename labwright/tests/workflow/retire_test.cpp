@@ -558,6 +558,16 @@ TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
               std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: paired_simulation job 0f04 is "
                                        "still running: wait for it or cancel it first"});
     EXPECT_EQ(world.workflow(), saved_through("done"));
+
+    // A job id of right-to-left text is isolated once: the refusal names it as every line does.
+    WorkflowCache hebrew_job = *saved_through("done");
+    hebrew_job.paired.job_id = "מבחן";
+    world.save_workflow(hebrew_job);
+    world.set_job("מבחן", "running");
+    EXPECT_EQ(retire(hebrew_job),
+              std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: paired_simulation job \u2068מבחן\u2069 "
+                                       "is still running: wait for it or cancel it first"});
+    EXPECT_EQ(world.workflow(), hebrew_job);
     EXPECT_TRUE(retired_records(world).empty());
     EXPECT_TRUE(world.keyed().empty());
 }

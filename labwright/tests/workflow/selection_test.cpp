@@ -6,6 +6,7 @@
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/startup_inspection.hpp"
+#include "shown_texts.hpp"
 #include "workflow_test_util.hpp"
 
 namespace lw {
@@ -367,7 +368,7 @@ TEST(RetainedDiagnosticLines, LayoutAndWrapping) {
         "Summary SHA-256 d1",
         "Context slice · source s1 · environment e1",
     };
-    EXPECT_EQ(retained_diagnostic_lines(s), expected);
+    EXPECT_EQ(test::texts(retained_diagnostic_lines(s)), expected);
 }
 
 // --- start-up inspection ----------------------------------------------------------------------
@@ -380,11 +381,11 @@ Json attempts_result(std::size_t n) {
 
 TEST(StartupInspection, Validation) {
     using O = std::optional<std::string>;
-    const std::string kind = "Startup inspection artifact must be proof, verdict or log";
-    const std::string index = "Startup arm index must be 0..7";
-    const std::string bounded = "Selected job has no bounded attempt list";
-    const std::string outside = "Startup arm index is outside selected job attempts";
-    const std::string lacks = "Selected attempt lacks a valid service control/seed";
+    const Shown kind = "Startup inspection artifact must be proof, verdict or log";
+    const Shown index = "Startup arm index must be 0..7";
+    const Shown bounded = "Selected job has no bounded attempt list";
+    const Shown outside = "Startup arm index is outside selected job attempts";
+    const Shown lacks = "Selected attempt lacks a valid service control/seed";
     Json bad = attempts_result(2);
     bad["attempts"][0]["seed"] = 4294967296ull;
     bad["attempts"][1]["control"] = "";
@@ -429,7 +430,7 @@ TEST(StartupInspection, PaneAndOneTimeArtifactRead) {
     EXPECT_TRUE(wb->connection.startup_inspection_done);
     EXPECT_EQ(wb->panes.selected_attempt, 1u);
     EXPECT_EQ(wb->panes.pane, Pane::PairedArmInspector);
-    EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{"Reading verdict for c1/1…"});
+    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{"Reading verdict for c1/1…"});
     EXPECT_EQ(host.bodies.size(), 1u);
     launch(apply_startup_inspection, *wb, host, "0a1b", *wb->job.selected_result);  // once per window
     EXPECT_EQ(host.bodies.size(), 1u);

@@ -113,7 +113,7 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     QHBoxLayout* modes = kit::hbox(mode_group_, 0, QMargins(1, 1, 1, 1));
     for (const ModeRow& row : mode_rows) {
         kit::ModeButton*& button = modes_[static_cast<std::size_t>(row.value)];
-        button = new kit::ModeButton(mode_group_, QString::fromLatin1(row.id), unchecked_shown(key_hint(row.action)), unchecked_shown(row.label));
+        button = new kit::ModeButton(mode_group_, QString::fromLatin1(row.id), key_hint(row.action), Shown(row.label));
         modes->addWidget(button);
         on_click(button, context_, row.id);
     }

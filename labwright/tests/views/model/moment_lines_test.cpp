@@ -51,7 +51,7 @@ protected:
         svc.answer("job.subscribe", Reply::ok(Json{{"events", Json::array()}, {"next_sequence", 0}, {"replay_available", true}}));
         svc.answer("workspace.open", Reply::ok(fx::workspace()));
         svc.answer("job.list", Reply::ok(fx::job_page()));
-        wb->connection.label = std::string(msg::connected_label);
+        wb->connection.label = msg::connected_label;
         wb->connection.workspace = workspace();
     }
 
@@ -96,7 +96,7 @@ TEST_F(Followed, ARefusedReadShowsWhileItLastsAndGoes) {
         bool retryable;
         int refusals;
     };
-    const std::string submitted = "Reviewed preflight submitted as job " + std::string(job_id);
+    const lw::Shown submitted = "Reviewed preflight submitted as job " + display_value(job_id);
     const Shown running{submitted, "SELECTED JOB d0b00001 · running · owned", "No candidate created; service editing is explicit",
                         "No selected preflight job"};
     const Shown ended{submitted, "SELECTED JOB d0b00001 · succeeded · owned", "Slice preflight · Pass",
@@ -158,7 +158,7 @@ TEST_F(Followed, ALineWrittenOverTheRefusalStays) {
 // follows the second, and the footer then reads what it read before that end.
 TEST_F(Followed, ARunsEndGoesWhenTheWindowFollowsTheNextJob) {
     const std::string ended = "The run ended (succeeded); its recording opens in Replay when one was kept.";
-    const std::string before = "Candidate committed c1 · source landing remains separate";
+    const lw::Shown before = "Candidate committed c1 · source landing remains separate";
     wb->connection.status_line = before;
     for (const char* id : {"0f02", "0f03"}) {
         SCOPED_TRACE(id);

@@ -232,7 +232,7 @@ TEST_F(Panes, TheColumnShowsEveryActionRowItIsGiven) {
 }
 
 TEST_F(Panes, WidthComesFromTheWidthRow) {
-    wb->job.result_json_lines = {"{", std::string(400, 'x'), "}"};
+    wb->job.result_json_lines = {"{", display_value(std::string(400, 'x')), "}"};
     show(Pane::ServiceResult);
     auto* list = find<VirtualList>("virtual-evidence");
     ASSERT_NE(list, nullptr);
@@ -508,7 +508,7 @@ TEST_F(Panes, EvidenceGapsAndLogRows) {
 TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
     wb->job.current_job_id = "j";
     for (int i = 0; i < 1000; ++i)
-        wb->job.service_log_lines.push_back(std::to_string(i) + " #" + std::string(10'000, 'x') + " end of " + std::to_string(i));
+        wb->job.service_log_lines.push_back(shown_int(i) + " #" + display_value(std::string(10'000, 'x')) + " end of " + shown_int(i));
     show(Pane::ServiceLogs);
     auto* log = find<VirtualList>("service-log-scroll");
     ASSERT_NE(log, nullptr);
@@ -614,7 +614,7 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
         "artifact_refs":["proof/candidate-7.json","logs/candidate-7.log"]})");
     wb->job.result_json_lines = {"{", "  \"check\": \"paired_simulation\",", "  \"outcome\": \"fail\"", "}"};
     wb->job.current_job_id = "0a1b";
-    wb->job.service_log_lines = {"1 #1 running · started", "2 #2 collecting · " + std::string(300, 'e') + " · done"};
+    wb->job.service_log_lines = {"1 #1 running · started", "2 #2 collecting · " + display_value(std::string(300, 'e')) + " · done"};
     struct Size {
         int width, height;
     };

@@ -152,7 +152,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
     connect();
     const auto on_pane = [&](Pane pane) { return [this, pane] { return wb().panes.pane == pane; }; };
     // The workflow's status as the answer sets it (each row clears it before the answer).
-    const auto status_is = [&](std::string head) { return [this, head] { return wb().workflow.status.starts_with(head); }; };
+    const auto status_is = [&](std::string head) { return [this, head] { return wb().workflow.status.str().starts_with(head); }; };
     const AnswerCase cases[] = {
         {"the candidate's answer", "palette-query",
          [&] {
@@ -265,7 +265,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         }
 
         type(typed_before);
-        wb().workflow.status.clear();
+        wb().workflow.status = Shown();
         gate.release();
         // Keys sent as the answer lands: each goes to the input or is held, none acts.
         const int sent = releases.count;

@@ -54,7 +54,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     h.context_line = (v.connected ? display_value(wb.connection.workspace->context_id) : Shown("unopened")) + " / " +
                      (wb.scenes.scene_a.run_job_id ? wb.scenes.scene_a.run_label : Shown("no run selected"));
     for (const ModeRow& row : mode_rows)
-        h.modes[static_cast<std::size_t>(row.value)] = {row.id, unchecked_shown(key_hint(row.action)), unchecked_shown(row.label),
+        h.modes[static_cast<std::size_t>(row.value)] = {row.id, key_hint(row.action), Shown(row.label),
                                                        wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};
     if (live) {
         if (v.stale_age)

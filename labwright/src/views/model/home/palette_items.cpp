@@ -52,7 +52,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     std::vector<PaletteGroup> groups;
     groups.reserve(group_rows.size());
     for (const GroupRow& row : group_rows) groups.push_back({row.value, row.name, {}});
-    for (const PaletteCommand& c : palette_commands()) items_of(groups, c.group).push_back(item_of(CommandChoice{c.action}, unchecked_shown(c.label)));
+    for (const PaletteCommand& c : palette_commands()) items_of(groups, c.group).push_back(item_of(CommandChoice{c.action}, Shown(c.label)));
     auto& run_items = items_of(groups, PaletteGroupIndex::Runs);
     run_items.reserve(runs.list.size());
     for (const JobSummary& run : runs.list)

@@ -103,7 +103,7 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
     const RuleView view{connection, job, workflow, panes};
     for (const LaneButton& button : lane_buttons) {
         if (!shows(button, connection, lane)) continue;
-        const Shown label = button.label ? Shown(*button.label) : unchecked_shown(button_label(*button.action));
+        const Shown label = button.label ? Shown(*button.label) : Shown(button_label(*button.action));
         // A row's button is muted until the window is connected, then by the row's rule.
         const bool muted = button.action && (!connected || !looks_enabled(*button.action, view));
         m.buttons.push_back({button.id, label, false, muted});

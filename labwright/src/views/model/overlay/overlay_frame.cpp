@@ -9,7 +9,7 @@
 namespace lw {
 
 home::Chip pane_tab_row(const PaneTabRow& tab, Pane pane) {
-    return {std::string(tab.id), unchecked_shown(tab.label), tab.pane == pane, false};
+    return {std::string(tab.id), Shown(tab.label), tab.pane == pane, false};
 }
 
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {

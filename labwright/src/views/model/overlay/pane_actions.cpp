@@ -55,7 +55,7 @@ auto rows_of(const ConnectionState& connection, const PaneState& panes, const Bu
 template <class Enabled>
 std::vector<ActionRow> chip_rows(const ConnectionState& connection, const PaneState& panes, const Enabled& enabled) {
     return rows_of(connection, panes, [&](const PaneButton& b) {
-        return home::Chip{b.id, unchecked_shown(button_label(b.action)), false, !enabled(b.action)};
+        return home::Chip{b.id, Shown(button_label(b.action)), false, !enabled(b.action)};
     });
 }
 

@@ -51,11 +51,11 @@ TEST(HomeFrame, FreshWorkbench) {
 
 TEST(HomeFrame, ConnectedNeedsTheExactLabelAndAWorkspace) {
     struct Case {
-        const char* label;
+        Shown label;
         bool workspace;
         bool connected;
     };
-    for (const Case c : {Case{"connected · local service", true, true}, Case{"connected · local service", false, false},
+    for (const Case& c : {Case{"connected · local service", true, true}, Case{"connected · local service", false, false},
                          Case{"connected · local service ", true, false}, Case{"offline · x", true, false}}) {
         auto wb = build_workbench(false, {});
         wb->connection.label = c.label;

@@ -32,8 +32,8 @@ std::string applied(std::shared_ptr<Workbench> wb, UiMessage m, Line line) {
     return line(*wb);
 }
 
-const std::string& workflow_status(const Workbench& wb) { return wb.workflow.status; }
-const std::string& job_result_text(const Workbench& wb) { return wb.job.result_text; }
+const Shown& workflow_status(const Workbench& wb) { return wb.workflow.status; }
+const Shown& job_result_text(const Workbench& wb) { return wb.job.result_text; }
 
 std::string status_line_with(const std::vector<std::string>& lines, const std::string& prefix) {
     for (const std::string& l : lines)

@@ -69,7 +69,7 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
 TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
     Workbench wb;
     // The status is composed: a service line feed in it is its marker, counted as it shows.
-    wb.workflow.status = std::string(100, 'a') + display_value("\n" + std::string(99, 'b'));
+    wb.workflow.status = display_value(std::string(100, 'a')) + display_value("\n" + std::string(99, 'b'));
     const std::string line = overlay_status_line_2(wb.workflow);
     EXPECT_EQ(line, std::string(100, 'a') + "⟨U+000A⟩" + std::string(42, 'b') + "…");
 }
@@ -154,7 +154,7 @@ TEST(OverlayFrame, HeaderFooterAndPairedNotice) {
     EXPECT_EQ(m.connection_label, "offline · cached fixture");
     EXPECT_TRUE(m.paired_summary.empty());
     wb.connection.workspace = Workspace{"ctx-1", "s", "e", "scope", "a"};
-    wb.job.paired_notice = std::make_pair(std::string("first"), std::string("second"));
+    wb.job.paired_notice = std::make_pair(Shown("first"), Shown("second"));
     wb.connection.status_line = "Read-only window unavailable: x";
     m = overlay_frame_model(wb);
     EXPECT_EQ(m.workspace_line, "ctx-1");

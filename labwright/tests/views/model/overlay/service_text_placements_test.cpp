@@ -33,6 +33,7 @@
 #include "workflow/connect_workers.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/worker_frame.hpp"
+#include "shown_texts.hpp"
 
 namespace lw {
 namespace {
@@ -133,9 +134,9 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
                              hooks);
              wb->panes.arm_artifact_kind = ArtifactKind::Log;
              const std::uint64_t gen = ++wb->panes.attempt_generation;
-             const std::string error = error_text(ClientError::refusal(ServiceError{"denied", h.value, false}));
+             const Shown error = error_text(ClientError::refusal(ServiceError{"denied", h.value, false}));
              test::apply_all(*wb, {msg::AttemptEvidenceError{"j1", h.value, ArtifactKind::Log, error, 7, gen}}, hooks);
-             EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<std::string>{wb->connection.status_line});
+             EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line});
              return wb->connection.status_line;
          },
          [](const Hostile& h) { return "log read unavailable for " + shown(h) + "/7: " + shown(h, "denied: "); }},
@@ -161,7 +162,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              if (line != workflow.status) {
                  // Cut whole markers only, its isolate closed: what it shows is the start of the whole.
                  EXPECT_TRUE(line.ends_with("⟨U+0301⟩…")) << line;
-                 EXPECT_TRUE(workflow.status.starts_with(line.substr(0, line.size() - std::string("…").size())));
+                 EXPECT_TRUE(workflow.status.str().starts_with(line.substr(0, line.size() - std::string("…").size())));
              }
              return workflow.status;
          },
@@ -370,7 +371,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
 TEST(ServiceTextPlacements, JsonRowsIsolateEachKeyAndEachValue) {
     const std::string key = "\xd7\x9e\xd7\xa4\xd7\xaa\xd7\x97", value = "\xd7\xa2\xd7\xa8\xd7\x9a";
     const std::vector<std::string> rows =
-        displayed_rows(write_indented_json(Json{{key, value}, {hebrew, 5}, {"n", Json::array({value})}}).value());
+        test::texts(displayed_rows(write_indented_json(Json{{key, value}, {hebrew, 5}, {"n", Json::array({value})}}).value()));
     EXPECT_EQ(rows, (std::vector<std::string>{"{", "  \"" + fsi + key + pdi + "\": \"" + fsi + value + pdi + "\",",
                                               "  \"" + fsi + hebrew + pdi + "\": 5,", "  \"n\": [",
                                               "    \"" + fsi + value + pdi + "\"", "  ]", "}"}));
@@ -384,7 +385,7 @@ TEST(ServiceTextPlacements, JsonRowsIsolateEachKeyAndEachValue) {
 TEST(ServiceTextPlacements, DiagnosticWrapKeepsMarkersWhole) {
     DiagnosticSummary s;
     s.observation = "x" + repeated("\x0c\x0e\x0f", 40) + " tail";
-    const std::vector<std::string> lines = retained_diagnostic_lines(s);
+    const std::vector<std::string> lines = test::texts(retained_diagnostic_lines(s));
     const std::string whole = "Observation: " + display_value(s.observation);
     std::string joined;
     for (const std::string& line : lines) {

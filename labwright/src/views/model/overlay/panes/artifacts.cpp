@@ -19,9 +19,8 @@ ArtifactsModel artifacts_model(const ConnectionState& connection, const JobWatch
     ArtifactsModel m;
     m.references = artifact_references(job.selected_result);
     for (const std::string& reference : m.references) m.reference_labels.push_back(display_text(reference));
-    m.metadata_text = unchecked_shown(panes.artifact_metadata_text);
-    if (connection.evidence_lines.empty()) m.lines = {"Service artifacts unreported"};
-    for (const std::string& line : connection.evidence_lines) m.lines.push_back(unchecked_shown(line));
+    m.metadata_text = panes.artifact_metadata_text;
+    m.lines = connection.evidence_lines.empty() ? std::vector<Shown>{"Service artifacts unreported"} : connection.evidence_lines;
     return m;
 }
 

@@ -10,10 +10,7 @@
 namespace lw {
 
 inline std::vector<Shown> diagnostic_pane_lines(const PaneState& panes) {
-    std::vector<Shown> lines;
-    lines.reserve(panes.diagnostic_lines.size());
-    for (const std::string& line : panes.diagnostic_lines) lines.push_back(unchecked_shown(line));
-    return lines;
+    return panes.diagnostic_lines;
 }
 
 }  // namespace lw

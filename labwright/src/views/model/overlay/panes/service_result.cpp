@@ -14,7 +14,7 @@ ServiceResultModel service_result_model(const ConnectionState& connection, const
     m.summary = unchecked_shown(summary.line);
     m.explanation = result_explanation_lines(job.selected_result);
     m.lines.reserve(job.result_json_lines.size() + 11);
-    for (const std::string& line : job.result_json_lines) m.lines.push_back(unchecked_shown(line));
+    m.lines.assign(job.result_json_lines.begin(), job.result_json_lines.end());
     for (Shown& line : ui_status_lines(connection, job, runs, workflow, owned_active_job, lost_lines)) m.lines.push_back(std::move(line));
     m.width_row = widest_line_index(m.lines);
     return m;

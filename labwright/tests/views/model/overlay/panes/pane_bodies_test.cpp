@@ -136,7 +136,7 @@ TEST(Review, FocusedSubmissionExplanationOnlyForExactPhases) {
     for (const auto& [phase, shown] : cases) {
         Workbench wb;
         wb.job.phase = phase;
-        wb.workflow.status = std::string(300, 'w');
+        wb.workflow.status = display_value(std::string(300, 'w'));
         const auto m = review_pane_model(wb.connection, wb.job, wb.workflow);
         EXPECT_EQ(m.focused_explanation.has_value(), shown) << job_phase_text(phase);
         if (shown) {
@@ -284,7 +284,7 @@ TEST(ServiceResult, StatusLinesAtStart) {
 
 TEST(ServiceResult, JsonLinesComeFirstAndCountsFollow) {
     Workbench wb;
-    wb.job.result_json_lines = {"{", std::string(300, 'x'), "}"};
+    wb.job.result_json_lines = {"{", display_value(std::string(300, 'x')), "}"};
     wb.job.service_log_lines = {"a", "b", "c"};
     wb.job.evicted_line_count = 500;
     wb.job.current_job_id = "j1";
