@@ -229,8 +229,6 @@ Shown shown_from_step(std::string text) { return Shown(std::move(text), 0); }
 
 std::ostream& operator<<(std::ostream& out, const Shown& text) { return out << text.str(); }
 
-Shown unchecked_shown(std::string_view text) { return Shown(std::string(text), 0); }
-
 Shown shown_int(std::int64_t value) { return shown_from_step(num::int_text(value)); }
 Shown shown_uint(std::uint64_t value) { return shown_from_step(num::uint_text(value)); }
 Shown shown_fixed(double value, int decimals) { return shown_from_step(num::fixed_text(value, decimals)); }

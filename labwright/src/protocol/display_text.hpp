@@ -79,6 +79,14 @@ template <class T>
 inline constexpr bool text_is_displayed_already = false;
 }  // namespace display_fault
 
+// What a widget's setter, or a shown text member, does with a plain string: it does not build,
+// and the compile says why.
+template <class T>
+void refuse_raw_text() {
+    static_assert(display_fault::service_text_is_not_displayed<T>,
+                  "text reaches a widget only as Shown: through display_value or display_text, or the program's words");
+}
+
 // The program's own words: a string literal, or a constant made of one (an entry of a table
 // of words), never a string made at run time. Its constructors run at compile time only, so a
 // service's or a cache file's string cannot become one.
@@ -117,6 +125,14 @@ public:
                       "text from the service or a cache file is shown only through display_value or display_text");
     }
 
+    template <class T>
+        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T> &&
+                 !std::same_as<T, Words>)
+    Shown& operator=(const T&) {
+        refuse_raw_text<T>();
+        return *this;
+    }
+
     const std::string& str() const { return text_; }
     bool empty() const { return text_.empty(); }
     std::size_t size() const { return text_.size(); }
@@ -149,7 +165,6 @@ public:
 
 private:
     friend Shown shown_from_step(std::string text);
-    friend Shown unchecked_shown(std::string_view text);
     explicit Shown(std::string text, int) : text_(std::move(text)) {}
     std::string text_;
 };
@@ -162,9 +177,6 @@ Shown shown_float(double value);
 
 // The parts with `separator` between each two.
 Shown join_shown(const std::vector<Shown>& parts, const Shown& separator);
-
-// TRANSITION ONLY (goes when every caller gives Shown): a string taken as shown unchecked.
-[[deprecated("a plain string taken as shown text unchecked")]] Shown unchecked_shown(std::string_view text);
 
 // A plain string (the service's, a cache file's, or one composed of them) where shown text is
 // asked for: a widget's setters name the fault for such a text instead of taking it.

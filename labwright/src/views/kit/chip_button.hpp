@@ -31,13 +31,10 @@ public:
     void apply(const Shown& label, bool active, bool muted);
     // The field look's colours; never muted.
     void apply_field(const Shown& label);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     template <RawText T>
-    LW_RAW_TEXT void apply(const T& label, bool active, bool muted) { apply(unchecked_shown(label), active, muted); }
+    void apply(const T&, bool, bool) { refuse_raw_text<T>(); }
     template <RawText T>
-    LW_RAW_TEXT void apply_field(const T& label) { apply_field(unchecked_shown(label)); }
-#pragma GCC diagnostic pop
+    void apply_field(const T&) { refuse_raw_text<T>(); }
 
     void set_elide(bool elide);
     // A tooltip of its own, shown while the label is whole (a cut label's tip is the label).

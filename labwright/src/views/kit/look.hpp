@@ -43,19 +43,25 @@ QString button_text(const Shown& text);
 void set_text(QLabel* label, const Shown& text);
 void set_button_text(QPushButton* button, const Shown& text);
 
-// TRANSITION ONLY: plain strings, taken unchecked, warned of.
-#define LW_RAW_TEXT [[deprecated("text reaches a widget only as Shown: through display_value or display_text, or the program's words")]]
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// A plain string given to a widget does not build (refuse_raw_text).
 template <RawText T>
-LW_RAW_TEXT QString qstr(const T& text) { return qstr(unchecked_shown(text)); }
+QString qstr(const T&) {
+    refuse_raw_text<T>();
+    return {};
+}
 template <RawText T>
-LW_RAW_TEXT QString button_text(const T& text) { return button_text(unchecked_shown(text)); }
+QString button_text(const T&) {
+    refuse_raw_text<T>();
+    return {};
+}
 template <RawText T>
-LW_RAW_TEXT void set_text(QLabel* label, const T& text) { set_text(label, unchecked_shown(text)); }
+void set_text(QLabel*, const T&) {
+    refuse_raw_text<T>();
+}
 template <RawText T>
-LW_RAW_TEXT void set_button_text(QPushButton* button, const T& text) { set_button_text(button, unchecked_shown(text)); }
-#pragma GCC diagnostic pop
+void set_button_text(QPushButton*, const T&) {
+    refuse_raw_text<T>();
+}
 
 void set_style(QWidget* widget, const QString& style_sheet);
 void set_visible(QWidget* widget, bool visible);

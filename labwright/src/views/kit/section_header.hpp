@@ -11,11 +11,8 @@ class SectionHeader : public TextLabel {
 public:
     SectionHeader(QWidget* parent, const QString& id);
     void apply(const Shown& text, Slot colour);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     template <RawText T>
-    LW_RAW_TEXT void apply(const T& text, Slot colour) { apply(unchecked_shown(text), colour); }
-#pragma GCC diagnostic pop
+    void apply(const T&, Slot) { refuse_raw_text<T>(); }
 
 };
 

@@ -33,15 +33,12 @@ public:
     // An eliding label whose text ends with `end` cuts before it, so that the end stays whole
     // ("B · Frozen fail… · seed 13") while there is room for it and a letter; empty: none kept.
     void keep_end(const Shown& end);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     template <RawText T>
-    LW_RAW_TEXT void apply(const T& text, Slot colour, int pixel_size = normal_px, int weight = 400) {
-        apply(unchecked_shown(text), colour, pixel_size, weight);
+    void apply(const T&, Slot, int = normal_px, int = 400) {
+        refuse_raw_text<T>();
     }
     template <RawText T>
-    LW_RAW_TEXT void keep_end(const T& end) { keep_end(unchecked_shown(end)); }
-#pragma GCC diagnostic pop
+    void keep_end(const T&) { refuse_raw_text<T>(); }
 
     // The text as it is painted at the current width: whole, or cut with "…".
     QString shown_text() const;

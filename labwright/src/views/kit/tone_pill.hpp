@@ -25,11 +25,8 @@ class TonePill : public QLabel {
 public:
     TonePill(QWidget* parent, const QString& id);
     void apply(const Shown& text, PillTone tone);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     template <RawText T>
-    LW_RAW_TEXT void apply(const T& text, PillTone tone) { apply(unchecked_shown(text), tone); }
-#pragma GCC diagnostic pop
+    void apply(const T&, PillTone) { refuse_raw_text<T>(); }
 
     QString full_text() const { return full_; }
     QSize sizeHint() const override;

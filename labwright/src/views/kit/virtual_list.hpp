@@ -81,18 +81,10 @@ public:
     void set_lines(const std::vector<Shown>& lines, std::size_t width_row);
     // Lines whose width row is measured here, and only when they changed.
     void set_lines(const std::vector<Shown>& lines);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    LW_RAW_TEXT void set_lines(const std::vector<std::string>& lines, std::size_t width_row) {
-        set_lines(unchecked_lines(lines), width_row);
+    template <RawText T>
+    void set_lines(const std::vector<T>&, std::size_t = 0) {
+        refuse_raw_text<T>();
     }
-    LW_RAW_TEXT void set_lines(const std::vector<std::string>& lines) { set_lines(unchecked_lines(lines)); }
-    static std::vector<Shown> unchecked_lines(const std::vector<std::string>& lines) {
-        std::vector<Shown> out;
-        for (const std::string& line : lines) out.push_back(unchecked_shown(line));
-        return out;
-    }
-#pragma GCC diagnostic pop
     void set_generated(std::size_t count, int key, LineListModel::Generator generator);
     // Re-reads the palette.
     void apply_theme();
