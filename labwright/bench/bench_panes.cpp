@@ -139,7 +139,7 @@ void BM_FirstOpenPane(benchmark::State& state) {
         {
             OverlayFrameView view(nullptr, context);
             view.resize(1280, 800);
-            view.apply(*wb, unchecked_shown(pane_title(pane)));
+            view.apply(*wb, Shown(pane_row(pane).title));
             view.show();
             QApplication::processEvents();
             view.repaint();

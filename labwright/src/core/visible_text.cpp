@@ -41,8 +41,8 @@ bool has_hidden_characters(std::string_view line) {
     return found;
 }
 
-std::optional<std::string> hidden_character_notice(std::string_view text, std::size_t limit) {
-    std::string list;
+std::optional<Shown> hidden_character_notice(std::string_view text, std::size_t limit) {
+    Shown list;
     std::size_t found = 0;
     std::uint64_t line = 1;
     walk_special_characters(text, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
@@ -55,26 +55,16 @@ std::optional<std::string> hidden_character_notice(std::string_view text, std::s
         if ((!valid || is_hidden_character(cp)) && !line_end_cr) {
             if (found < limit) {
                 if (found > 0) list += ", ";
-                // The marker's name without its brackets: "U+202E", "0xFF".
-                const std::string marker =
-                    valid ? code_point_marker(cp) : byte_marker(static_cast<unsigned char>(text[i]));
-                list += marker.substr(3, marker.size() - 6);
-                list += " (line ";
-                num::append_uint(list, line);
-                list += ')';
+                list += valid ? code_point_name(cp) : byte_name(static_cast<unsigned char>(text[i]));
+                list += " (line " + shown_uint(line) + ")";
             }
             ++found;
         }
         return i + length;
     });
     if (found == 0) return std::nullopt;
-    std::string out = "Hidden characters in this text: ";
-    out += list;
-    if (found > limit) {
-        out += " and ";
-        num::append_uint(out, found - limit);
-        out += " more";
-    }
+    Shown out = "Hidden characters in this text: " + list;
+    if (found > limit) out += " and " + shown_uint(found - limit) + " more";
     return out;
 }
 

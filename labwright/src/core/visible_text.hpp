@@ -42,7 +42,7 @@ bool has_hidden_characters(std::string_view line);
 
 // For a multi-line text (the editor): one line naming the hidden characters and the lines
 // they stand on, at most `limit` of them, or nothing when there is none.
-std::optional<std::string> hidden_character_notice(std::string_view text, std::size_t limit = 8);
+std::optional<Shown> hidden_character_notice(std::string_view text, std::size_t limit = 8);
 
 // The index of the line with the most characters (code points); the last one on a tie; 0 for
 // no lines. The list measures its content width on this one line only.

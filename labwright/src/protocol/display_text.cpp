@@ -234,6 +234,15 @@ Shown shown_uint(std::uint64_t value) { return shown_from_step(num::uint_text(va
 Shown shown_fixed(double value, int decimals) { return shown_from_step(num::fixed_text(value, decimals)); }
 Shown shown_float(double value) { return shown_from_step(num::float_text(value)); }
 
+Shown code_point_name(char32_t code_point) {
+    const std::string marker = code_point_marker(code_point);
+    return shown_from_step(marker.substr(3, marker.size() - 6));
+}
+Shown byte_name(unsigned char byte) {
+    const std::string marker = byte_marker(byte);
+    return shown_from_step(marker.substr(3, marker.size() - 6));
+}
+
 Shown join_shown(const std::vector<Shown>& parts, const Shown& separator) {
     Shown out;
     for (std::size_t i = 0; i < parts.size(); ++i) {

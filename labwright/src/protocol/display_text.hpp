@@ -175,6 +175,10 @@ Shown shown_uint(std::uint64_t value);
 Shown shown_fixed(double value, int decimals);
 Shown shown_float(double value);
 
+// The name a marker gives a code point or a byte, without its brackets: "U+202E", "0xFF".
+Shown code_point_name(char32_t code_point);
+Shown byte_name(unsigned char byte);
+
 // The parts with `separator` between each two.
 Shown join_shown(const std::vector<Shown>& parts, const Shown& separator);
 

@@ -244,11 +244,11 @@ TEST_P(RefusedJob, KeepsTheRefusalAsTheKeysAnswerAndRetireLeadsToTheNextChange) 
 
     launch(retire_workflow, wb, host);
     pump(wb);
-    EXPECT_TRUE(wb.workflow.status.starts_with("Retire saved change sets aside ")) << wb.workflow.status;
+    EXPECT_TRUE(wb.workflow.status.str().starts_with("Retire saved change sets aside ")) << wb.workflow.status;
     EXPECT_EQ(world.workflow(), answered);
     launch(retire_workflow, wb, host);
     pump(wb);
-    EXPECT_TRUE(wb.workflow.status.starts_with("Saved change retired to labwright-workflow.retired-")) << wb.workflow.status;
+    EXPECT_TRUE(wb.workflow.status.str().starts_with("Saved change retired to labwright-workflow.retired-")) << wb.workflow.status;
     EXPECT_FALSE(world.workflow());
     EXPECT_EQ(retired_records(world), std::vector<WorkflowCache>{answered});
 

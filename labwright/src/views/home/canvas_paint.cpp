@@ -7,6 +7,7 @@
 
 #include "scene/timeline_geometry.hpp"
 #include "core/visible_text.hpp"
+#include "views/kit/look.hpp"
 
 namespace lw::views {
 namespace {
@@ -97,7 +98,7 @@ void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, co
             paint_circle(painter, qpoint(c->centre), c->radius, fill, stroke, c->dashed);
         } else if (const auto* t = std::get_if<PlanLabel>(&item)) {
             // What a widget draws of a shown text: the check the kit's labels make too.
-            paint_canvas_label(painter, base, QString::fromStdString(screen_text(t->text.str())),
+            paint_canvas_label(painter, base, kit::checked_qstr(t->text),
                                slot_colour(palette, t->colour), qpoint(t->at), t->size);
         }
     }

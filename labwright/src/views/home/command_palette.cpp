@@ -149,14 +149,14 @@ void CommandPaletteSection::refilter(Selection selection) {
     list_->clear();
     QListWidgetItem* select = nullptr;
     for (const home::PaletteGroup& group : *shown_) {
-        auto* heading = new QListWidgetItem(QString::fromStdString(screen_text(group.name.str())), list_);
+        auto* heading = new QListWidgetItem(kit::checked_qstr(group.name), list_);
         heading->setFlags(Qt::NoItemFlags);
         QFont font = heading->font();
         font.setPixelSize(kit::small_px);
         font.setWeight(QFont::DemiBold);
         heading->setFont(font);
         for (const home::PaletteItem& item : group.items) {
-            auto* row = new QListWidgetItem(QString::fromStdString(screen_text(item.label.str())), list_);
+            auto* row = new QListWidgetItem(kit::checked_qstr(item.label), list_);
             row->setData(key_role, QString::fromStdString(item.key));
             if (!keep.empty() && item.key == keep) select = row;
         }

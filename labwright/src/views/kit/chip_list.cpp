@@ -61,7 +61,7 @@ QRect ChipList::row_rect(int row, const QString& shown) const {
 QString ChipList::full_label(int row) const {
     if (row < 0 || row >= static_cast<int>(chips_.size())) return {};
     // Painted here, so the widgets' check is made here.
-    return QString::fromStdString(screen_text(chips_[static_cast<std::size_t>(row)].label.str()));
+    return kit::checked_qstr(chips_[static_cast<std::size_t>(row)].label);
 }
 
 QString ChipList::shown_label(int row) const {

@@ -23,8 +23,12 @@ QString css(Slot slot) {
 QString qid(std::string_view id) { return QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size())); }
 QString qstr(const Shown& text) { return qid(text.str()); }
 
-QString button_text(const Shown& text) {
-    QString out = qid(screen_text(text.str()));
+QString checked_qstr(const Shown& text) { return qid(screen_text(text.str())); }
+
+QString button_text(const Shown& text) { return checked_button_text(text.str()); }
+
+QString checked_button_text(std::string_view checked) {
+    QString out = qid(screen_text(checked));
     out.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return out;
 }

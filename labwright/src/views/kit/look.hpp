@@ -33,9 +33,14 @@ QString css(Slot slot);
 // never shown goes through qid.
 QString qstr(const Shown& text);
 QString qid(std::string_view id);
+// Shown text through the widgets' one-line check (screen_text), for a Qt item no kit widget
+// checks (a list widget's row).
+QString checked_qstr(const Shown& text);
 // A label for a button, through the widgets' one-line check (screen_text):
 // "&" doubled, so that it shows instead of marking a mnemonic.
 QString button_text(const Shown& text);
+// The same for a cut of a label that was checked already (the kit's own cuts).
+QString checked_button_text(std::string_view checked);
 
 // Compare-then-set helpers. set_text passes the text through the widgets' check (screen_text)
 // as a paragraph (its line feeds stay), so no control, override or open isolate reaches a

@@ -7,6 +7,6 @@ namespace lw::kit {
 
 ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QString::fromLatin1(element::theme_toggle)) {}
 
-void ThemeToggle::apply() { Chip::apply(light_theme() ? "Dark theme" : "Light theme", false, false); }
+void ThemeToggle::apply() { Chip::apply(light_theme() ? Shown("Dark theme") : Shown("Light theme"), false, false); }
 
 }  // namespace lw::kit

@@ -21,7 +21,7 @@ void OverlayPage::apply(const Workbench& wb) {
         frame_ = new OverlayFrameView(this, context_);
         layout()->addWidget(frame_);
     }
-    frame_->apply(wb, unchecked_shown(pane_title(wb.panes.pane)));
+    frame_->apply(wb, Shown(pane_row(wb.panes.pane).title));
 }
 
 }  // namespace lw

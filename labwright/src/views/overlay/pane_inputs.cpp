@@ -52,7 +52,7 @@ std::string usual_break(const std::vector<std::string>& breaks) {
 // An input holds the bytes it edits (a reviewer's name, a file's text), never a display.
 QString input_text(const std::string& bytes) { return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())); }
 
-QString placeholder_of(const TextInput& input) { return kit::qstr(unchecked_shown(input.placeholder)); }
+QString placeholder_of(const TextInput& input) { return kit::qstr(Shown(input.placeholder)); }
 
 QString style_for(Slot text) {
     return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px;")

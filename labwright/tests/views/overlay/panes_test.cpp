@@ -55,7 +55,7 @@ protected:
     }
     void render() {
         if (wb->panes.pane == Pane::Home) return;
-        view->apply(*wb, unchecked_shown(pane_title(wb->panes.pane)));
+        view->apply(*wb, Shown(pane_row(wb->panes.pane).title));
         if (!view->isVisible()) view->show();
         QApplication::processEvents();
     }

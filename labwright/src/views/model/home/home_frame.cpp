@@ -32,7 +32,7 @@ namespace {
 ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeValues& v) {
     const char* id = row_of(header_control_rows, control).id;
     switch (control) {
-    case HeaderControl::Search: return {id, "Search  " + unchecked_shown(key_hint(element::action_named_by(element::palette_open))), false, false};
+    case HeaderControl::Search: return {id, "Search  " + Shown(key_hint(element::action_named_by(element::palette_open))), false, false};
     case HeaderControl::Runs: return {id, "Runs", wb.panes.sheet_open(), false};
     case HeaderControl::Details: return {id, "Details", false, false};
     case HeaderControl::Connect: return {id, v.connected ? Shown("Reconnect") : Shown("Connect"), false, false};
@@ -69,10 +69,10 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
         h.controls[static_cast<std::size_t>(control)] = header_control(control, wb, v);
 
     HomeFooter& ft = f.footer;
-    ft.connection = {unchecked_shown(wb.connection.label), v.connected ? Slot::Success : Slot::Warning};
+    ft.connection = {Shown(wb.connection.label), v.connected ? Slot::Success : Slot::Warning};
     ft.operations = {wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations"), Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {unchecked_shown(footer_status(wb.panes, wb.connection.status_line)), Slot::Warning};
+    ft.status = {Shown(footer_status(wb.panes, wb.connection.status_line)), Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;

@@ -2,16 +2,17 @@
 #include "core/visible_text.hpp"
 
 #include "protocol/utf8.hpp"
+#include "records/row_words.hpp"
 
 namespace lw::home {
 
 Shown arm_short_caption(const ArmWord& control) {
-    if (const std::optional<ArmRole> role = control.value()) return unchecked_shown(row_of(arm_role_rows, *role).short_caption);
+    if (const std::optional<ArmRole> role = control.value()) return row_word<arm_role_rows, &ArmRoleRow::short_caption>(*role);
     return display_text(control.text());
 }
 
 Shown arm_role_caption(const ArmWord& control) {
-    if (const std::optional<ArmRole> role = control.value()) return unchecked_shown(row_of(arm_role_rows, *role).caption);
+    if (const std::optional<ArmRole> role = control.value()) return row_word<arm_role_rows, &ArmRoleRow::caption>(*role);
     return display_text(control.text());
 }
 
@@ -19,11 +20,6 @@ bool home_connected(const ConnectionState& connection) {
     return connection.label == msg::connected_label && connection.workspace.has_value();
 }
 
-Shown job_state_lower(JobState state) {
-    std::string name(job_state_name(state));
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return unchecked_shown(name);
-}
+Shown job_state_lower(JobState state) { return row_word<job_state_rows, &JobStateRow::name>(state); }
 
 }  // namespace lw::home

@@ -58,7 +58,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     for (const JobSummary& run : runs.list)
         run_items.push_back(item_of(RunChoice{run.id},
                                     display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())) + " · " +
-                                        unchecked_shown(job_state_name(run.state)),
+                                        row_word<job_state_rows, &JobStateRow::title>(run.state),
                                     {run.id, run.operation.text()}));
     auto& arms = items_of(groups, PaletteGroupIndex::Arms);
     arms.reserve(scenes.scene_a.arms.size());

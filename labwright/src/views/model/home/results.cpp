@@ -14,8 +14,8 @@ ResultsModel results_model(const ConnectionState& connection, const JobWatch& jo
     const Json* result = selected_job_result(connection, job);
     const ResultSummary summary = result_summary(result ? std::optional<Json>(*result) : std::nullopt);
     ResultsModel m;
-    m.headline = unchecked_shown(summary.title);  // composed already
-    m.detail = unchecked_shown(summary.line);
+    m.headline = Shown(summary.title);  // composed already
+    m.detail = Shown(summary.line);
     const std::optional<std::string> assurance = result ? member_text(*result, "assurance") : std::nullopt;
     m.assurance = "Assurance · " + display_value(assurance.value_or("unreported"));
     return m;

@@ -72,14 +72,14 @@ Shown lane_line(const ConnectionState& connection, const JobWatch& job, const Re
     const std::optional<DockLane> check = result ? check_of(*result) : std::nullopt;
     switch (job.result_lane) {
         case DockLane::SlicePreflight:
-            if (check == DockLane::SlicePreflight) return "Selected preflight job · " + unchecked_shown(job_phase_text(job.phase));
+            if (check == DockLane::SlicePreflight) return "Selected preflight job · " + Shown(job_phase_word(job.phase));
             return "No selected preflight job";
         case DockLane::ReviewedChange:
-            if (check == DockLane::ReviewedChange || (workflow.current_candidate && connected)) return unchecked_shown(workflow.status);
+            if (check == DockLane::ReviewedChange || (workflow.current_candidate && connected)) return Shown(workflow.status);
             return "No active candidate";
         case DockLane::SimulationEvidence:
-            if (check == DockLane::SimulationEvidence) return "Selected simulation job · " + unchecked_shown(job_phase_text(job.phase));
-            if (workflow.simulation_plan && connected) return unchecked_shown(workflow.status);
+            if (check == DockLane::SimulationEvidence) return "Selected simulation job · " + Shown(job_phase_word(job.phase));
+            if (workflow.simulation_plan && connected) return Shown(workflow.status);
             return "No service plan loaded";
     }
     return {};

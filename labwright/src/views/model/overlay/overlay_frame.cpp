@@ -3,6 +3,7 @@
 
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
+#include "records/row_words.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "workflow/element_ids.hpp"
 
@@ -19,7 +20,8 @@ home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>
 
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
     const DemoFixture& fixture = demo_fixture_at(row_index);
-    return {element::run_prefix + num::uint_text(row_index), unchecked_shown(fixture.id) + " · " + unchecked_shown(fixture.verdict),
+    return {element::run_prefix + num::uint_text(row_index), Shown(row_words<demo_fixtures, &DemoFixture::id>[demo_row_at(row_index)]) + " · " +
+                row_words<demo_fixtures, &DemoFixture::verdict>[demo_row_at(row_index)],
             row_index == list_index, false};
 }
 
@@ -34,7 +36,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     m.status_line_2 = overlay_status_line_2(wb.workflow);
     m.status_line_3 = overlay_status_line_3(wb.scenes, wb.job);
     if (wb.job.paired_notice)
-        m.paired_summary = {unchecked_shown(wb.job.paired_notice->first), unchecked_shown(wb.job.paired_notice->second)};
+        m.paired_summary = {Shown(wb.job.paired_notice->first), Shown(wb.job.paired_notice->second)};
 
     if (!wb.connection.read_only) {
         m.tools.push_back({element::candidate_editor, "Editor", pane == Pane::Editor, false});
@@ -42,7 +44,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     }
     m.tools.push_back({element::plan_view, "Simulation plan", pane == Pane::SimulationPlan, false});
 
-    m.history_status = unchecked_shown(wb.runs.history_status);
+    m.history_status = Shown(wb.runs.history_status);
     m.saved_jobs.reserve(wb.runs.list.size());
     for (const JobSummary& job : wb.runs.list) m.saved_jobs.push_back(saved_job_row(job, wb.job.current_job_id));
     m.more_history = {element::more_history, "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
@@ -54,9 +56,9 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     m.demo_diff = {element::diff, "Demo diff", pane == Pane::DemoDiff, false};
     m.stream = {element::stream, "Stream demo", false, false};
 
-    m.connection_label = unchecked_shown(wb.connection.label);
+    m.connection_label = Shown(wb.connection.label);
     m.footer_mode = wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations");
-    m.status_line = unchecked_shown(footer_status(wb.panes, wb.connection.status_line));
+    m.status_line = Shown(footer_status(wb.panes, wb.connection.status_line));
     return m;
 }
 

@@ -7,6 +7,7 @@
 #include "core/result_texts.hpp"
 #include "records/result_words.hpp"
 #include "protocol/number_text.hpp"
+#include "records/row_words.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "views/model/overlay/panes/json_text.hpp"
 #include "core/visible_text.hpp"
@@ -15,7 +16,7 @@ namespace lw {
 
 Shown overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
     if (is_demo_pane(panes.pane)) {
-        return "DEMO FIXTURE " + unchecked_shown(demo_fixture_at(panes.list_index).id) +
+        return "DEMO FIXTURE " + Shown(row_words<demo_fixtures, &DemoFixture::id>[demo_row_at(panes.list_index)]) +
                " · cached data · unrelated to service jobs";
     }
     return "SELECTED JOB " + (job.current_job_id ? display_value(*job.current_job_id) : Shown("none")) + " · " +
@@ -23,7 +24,7 @@ Shown overlay_status_line_1(const JobWatch& job, const PaneState& panes) {
 }
 
 // The workflow status is composed already, its values through the display step.
-Shown overlay_status_line_2(const ReviewWorkflow& workflow) { return cut_shown(unchecked_shown(workflow.status), 150); }
+Shown overlay_status_line_2(const ReviewWorkflow& workflow) { return cut_shown(Shown(workflow.status), 150); }
 
 StatusLine3 overlay_status_line_3(const SceneStates& scenes, const JobWatch& job) {
     if (scenes.scene_a.run_job_id && !job.current_job_id) {
@@ -41,15 +42,15 @@ std::vector<Shown> ui_status_lines(const ConnectionState& connection, const JobW
     lines.emplace_back();
     lines.emplace_back("── UI status and provenance (separate from backend result JSON) ──");
     // The job's, the workflow's and the connection's lines are composed already.
-    lines.push_back("Workflow: " + unchecked_shown(workflow.status));
-    lines.push_back("Service job: " + unchecked_shown(job_phase_text(job.phase)) + " · id: " +
+    lines.push_back("Workflow: " + Shown(workflow.status));
+    lines.push_back("Service job: " + Shown(job_phase_word(job.phase)) + " · id: " +
                     display_value(job.current_job_id.value_or("none")) + " · ownership: " +
                     display_value(job.ownership.text()) + " · cancel: " +
                     (owned_active_job ? Shown("available") : Shown("unavailable")));
-    lines.push_back("Service result summary: " + unchecked_shown(job.result_text));
-    lines.push_back("Service job identity: " + unchecked_shown(job.identity_line));
-    lines.push_back("Prior result: " + unchecked_shown(runs.selected_job_line));
-    lines.push_back("Notice: " + unchecked_shown(connection.status_line));
+    lines.push_back("Service result summary: " + Shown(job.result_text));
+    lines.push_back("Service job identity: " + Shown(job.identity_line));
+    lines.push_back("Prior result: " + Shown(runs.selected_job_line));
+    lines.push_back("Notice: " + Shown(connection.status_line));
     if (connection.workspace) {
         const Workspace& w = *connection.workspace;
         lines.push_back("Workspace context: " + display_value(w.context_id) + " · scope: " + display_value(w.source_scope) +
@@ -60,7 +61,7 @@ std::vector<Shown> ui_status_lines(const ConnectionState& connection, const JobW
             "Workspace context: unopened · scope: unavailable · source: unavailable · environment: unavailable · "
             "assurance: none");
     }
-    lines.push_back("Evidence page: " + unchecked_shown(connection.evidence_page_text));
+    lines.push_back("Evidence page: " + Shown(connection.evidence_page_text));
     lines.push_back("Events loaded: " + shown_uint(job.service_log_lines.size()) +
                     " · older evicted: " + shown_uint(job.evicted_line_count) +
                     " · queue lost: " + shown_uint(lost_lines));

@@ -39,10 +39,7 @@ void ServiceLogsBody::apply(const Workbench& wb) {
     kit::set_visible(empty_, empty);
     if (empty) empty_->apply("No retained service events are available for this job.", Slot::Text, kit::normal_px);
     kit::set_visible(list_, !empty);
-    std::vector<Shown> lines;
-    lines.reserve(wb.job.service_log_lines.size());
-    for (const std::string& line : wb.job.service_log_lines) lines.push_back(unchecked_shown(line));
-    list_->set_lines(lines);
+    list_->set_lines(wb.job.service_log_lines);
 }
 
 PaneBody* make_service_logs_body(QWidget* parent, PageContext& context, Pane) {

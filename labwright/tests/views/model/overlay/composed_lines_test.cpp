@@ -3,7 +3,7 @@
 // first-strong isolate of its own.
 #include <gtest/gtest.h>
 
-#include "views/model/overlay/shown_lines.hpp"
+#include "shown_texts.hpp"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/overlay/shown_lines.hpp"
+#include "shown_texts.hpp"
 
 #include "views/model/overlay/overlay_frame.hpp"
 #include "views/model/overlay/status_lines.hpp"

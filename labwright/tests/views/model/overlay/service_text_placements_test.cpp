@@ -28,12 +28,11 @@
 #include "views/model/overlay/panes/paired_arm.hpp"
 #include "views/model/overlay/panes/recovery_lines.hpp"
 #include "views/model/overlay/panes/review_panes.hpp"
-#include "views/model/overlay/shown_lines.hpp"
+#include "shown_texts.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "workflow/connect_workers.hpp"
 #include "workflow/diagnostic_worker.hpp"
 #include "workflow/worker_frame.hpp"
-#include "shown_texts.hpp"
 
 namespace lw {
 namespace {

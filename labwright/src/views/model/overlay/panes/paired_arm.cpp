@@ -102,9 +102,9 @@ std::vector<Shown> paired_arm_lines(const JobWatch& job, const PaneState& panes)
     std::vector<Shown> lines;
     lines.reserve(panes.arm_evidence_lines.size() + 3 + table.size());
     lines.push_back("SELECTED ARM " + shown_uint(panes.selected_attempt + 1) + " · " +
-                    unchecked_shown(artifact_kind_name(panes.arm_artifact_kind)) + " evidence · service job " +
+                    Shown(artifact_kind_word(panes.arm_artifact_kind)) + " evidence · service job " +
                     display_value(job.current_job_id.value_or("unreported")));
-    for (const std::string& line : panes.arm_evidence_lines) lines.push_back(unchecked_shown(line));
+    for (const Shown& line : panes.arm_evidence_lines) lines.push_back(line);
     lines.emplace_back();
     lines.emplace_back("── Declared service attempts follow ──");
     for (Shown& line : table) lines.push_back(std::move(line));

@@ -33,7 +33,7 @@ std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
-                                        std::string_view job_phase, std::string_view job_ownership,
+                                        const Shown& job_phase, std::string_view job_ownership,
                                         bool owned_active_job) {
     std::vector<Shown> lines{"RECOVERY · saved identities and allowed next action"};
     if (!pending) {
@@ -47,7 +47,7 @@ std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                         display_value(p.context_id) + " · identity " + match_word(identity));
         const Shown unmatched = "unreported (select saved job)";
         lines.push_back("Ownership " + (job_matches ? display_value(job_ownership) : unmatched) + " · state " +
-                        (job_matches ? unchecked_shown(job_phase) : unmatched) + " · cancel " +
+                        (job_matches ? job_phase : unmatched) + " · cancel " +
                         (job_matches && owned_active_job ? Shown("true") : Shown("false")) + " · refusal " +
                         (p.definitive_refusal ? display_value(*p.definitive_refusal) : Shown("none reported")));
         const Shown next = !identity          ? Shown("inspect prior identity; review and reapprove in current context")
@@ -76,7 +76,7 @@ std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
 }
 
 std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
-    return recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id, job_phase_text(job.phase),
+    return recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id, job_phase_word(job.phase),
                           job.ownership.text(), is_owned_active_job(job));
 }
 

@@ -18,7 +18,7 @@ std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                                         const std::optional<WorkflowCache>& workflow,
                                         const std::optional<Workspace>& workspace,
                                         const std::optional<std::string>& current_job_id,
-                                        std::string_view job_phase, std::string_view job_ownership,
+                                        const Shown& job_phase, std::string_view job_ownership,
                                         bool owned_active_job);
 
 // The same from the groups it reads, with the core's owned-active-job test.

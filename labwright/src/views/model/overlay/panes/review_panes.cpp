@@ -13,8 +13,7 @@ EditorPaneModel editor_pane_model(const ReviewWorkflow& workflow) {
     } else {
         m.file_line = "File: unopened · base SHA-256: unavailable · candidate: none · base commit: unavailable";
     }
-    if (const std::optional<std::string> notice = hidden_character_notice(workflow.editor_input.text))
-        m.hidden_notice = unchecked_shown(*notice);
+    if (std::optional<Shown> notice = hidden_character_notice(workflow.editor_input.text)) m.hidden_notice = std::move(*notice);
     return m;
 }
 
@@ -43,7 +42,7 @@ ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWa
     m.heading = m.diff_lines.empty() ? Shown("No current proposal diff available")
                                      : Shown("Exact proposed patch · scroll vertically and horizontally to inspect every line");
     if (job.phase == JobPhase::Refused || job.phase == JobPhase::AcknowledgmentUnresolved)
-        m.focused_explanation = unchecked_shown(workflow.status);
+        m.focused_explanation = Shown(workflow.status);
     m.patch_line = "Patch SHA-256: " +
                    (workflow.current_proposal ? display_value(workflow.current_proposal->patch_sha256) : Shown("unavailable"));
     m.bindings_open = workflow.show_review_bindings;

@@ -10,8 +10,8 @@ namespace lw {
 ServiceResultModel service_result_model(const ConnectionState& connection, const JobWatch& job, const RunsHistory& runs, const ReviewWorkflow& workflow, bool owned_active_job, std::uint64_t lost_lines) {
     ServiceResultModel m;
     const ResultSummary summary = result_summary(job.selected_result);
-    m.headline = unchecked_shown(summary.title);
-    m.summary = unchecked_shown(summary.line);
+    m.headline = Shown(summary.title);
+    m.summary = Shown(summary.line);
     m.explanation = result_explanation_lines(job.selected_result);
     m.lines.reserve(job.result_json_lines.size() + 11);
     m.lines.assign(job.result_json_lines.begin(), job.result_json_lines.end());

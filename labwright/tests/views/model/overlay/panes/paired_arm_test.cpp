@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/overlay/shown_lines.hpp"
+#include "shown_texts.hpp"
 
 #include "views/model/overlay/panes/paired_arm.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/model/overlay/shown_lines.hpp"
+#include "shown_texts.hpp"
 
 #include "views/model/overlay/panes/review_panes.hpp"
 #include "views/model/overlay/panes/artifacts.hpp"

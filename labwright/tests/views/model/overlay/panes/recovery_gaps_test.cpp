@@ -2,7 +2,7 @@
 
 #include "views/model/overlay/panes/evidence_gaps.hpp"
 #include "views/model/overlay/panes/recovery_lines.hpp"
-#include "views/model/overlay/shown_lines.hpp"
+#include "shown_texts.hpp"
 
 namespace lw {
 namespace {
@@ -40,7 +40,7 @@ TEST(Recovery, PendingCases) {
         std::optional<Pending> pending;
         std::optional<Workspace> workspace;
         std::optional<std::string> current;
-        std::string phase;
+        Shown phase;
         std::string ownership;
         bool owned_active;
         std::vector<std::string> lines;
