@@ -135,6 +135,13 @@ TEST(Recovery, WorkflowReconcile) {
              w.canonical.approve_key = "a";
          },
          true},
+        {"prepare refused for good",
+         [](WorkflowCache& w) {
+             w.candidate_id = "c";
+             w.prepare_key = "p";
+             keep_job_key_refusal(w, "p", ServiceError{"validation_failed", "no such scene", false});
+         },
+         false},
         {"prepare open",
          [](WorkflowCache& w) {
              w.candidate_id = "c";
