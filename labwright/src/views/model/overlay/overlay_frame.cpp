@@ -19,9 +19,9 @@ home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>
 }
 
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
-    const DemoFixture& fixture = demo_fixture_at(row_index);
-    return {element::run_prefix + num::uint_text(row_index), Shown(row_words<demo_fixtures, &DemoFixture::id>[demo_row_at(row_index)]) + " · " +
-                row_words<demo_fixtures, &DemoFixture::verdict>[demo_row_at(row_index)],
+    const std::size_t row = demo_row_at(row_index);
+    return {element::run_prefix + num::uint_text(row_index),
+            Shown(row_words<demo_fixtures, &DemoFixture::id>[row]) + " · " + row_words<demo_fixtures, &DemoFixture::verdict>[row],
             row_index == list_index, false};
 }
 
