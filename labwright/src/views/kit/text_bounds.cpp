@@ -61,8 +61,6 @@ std::size_t shown_chars(std::string_view text) {
 
 }  // namespace
 
-Shown bounded_line(const Shown& shown) { return cut_shown(shown, line_characters); }
-
 Shown left_out_note(std::size_t characters) {
     return "… " + shown_uint(characters) + (characters == 1 ? Shown(" more character") : Shown(" more characters")) + " not shown";
 }

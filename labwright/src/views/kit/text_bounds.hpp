@@ -22,11 +22,6 @@ namespace lw::kit {
 // holds in any font the widgets use, so the cut lies past the right edge where it shows.
 inline constexpr std::size_t line_characters = 2048;
 
-// A shown text (through the widgets' check) as a one-line place is given it: its first
-// `line_characters` characters and "…" (cut_shown: never inside a marker, no isolate left
-// open), or the whole text when it is shorter.
-Shown bounded_line(const Shown& shown);
-
 // "… N more characters not shown" (N the characters, a marker's counted as it shows).
 Shown left_out_note(std::size_t characters);
 
