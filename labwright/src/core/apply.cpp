@@ -117,9 +117,10 @@ void apply(Changes<ConnectionState, ReviewWorkflow, PaneState> changes, const Wo
     }
     connection.workspace = std::move(m.workspace);
     if (connection.inspect_pane == Pane::RetainedDiagnostic) {
-        const Pane before = panes.pane;
+        // The diagnostic is verified again wherever the user is; its pane opens only where
+        // they stayed.
+        answer_shows_pane(panes, Pane::RetainedDiagnostic, PageAnswer::Workspace);
         hooks.verify_retained_diagnostic(panes, wb);
-        note_answer_move(panes, before, "The workspace's answer");
     }
 }
 
@@ -304,11 +305,7 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
     if (auto text = write_indented_json(r)) job.result_json_lines = displayed_rows(*text);
     else job.result_json_lines = {"Result JSON unavailable"};
 
-    if (connection.read_only) {
-        const Pane before = panes.pane;
-        hooks.apply_startup_inspection(connection, panes, wb, m.job_id, r);
-        note_answer_move(panes, before, "The job's result");
-    }
+    if (connection.read_only) hooks.apply_startup_inspection(connection, panes, wb, m.job_id, r);
 }
 
 // --- reviewed-change workflow -----------------------------------------------------------------
@@ -334,7 +331,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
         workflow.current_candidate = std::move(c);
     }
     workflow.status = "candidate ready · edit the single declared file";
-    answer_shows_pane(panes, Pane::Editor, "The candidate's answer");
+    answer_shows_pane(panes, Pane::Editor, PageAnswer::Candidate);
 }
 
 void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, ApplyHooks&) {
@@ -345,7 +342,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, Tic
     auto& [workflow, panes] = changes;
     workflow.current_proposal = std::move(m.proposal);
     workflow.status = "proposal ready · review complete diff before approval";
-    answer_shows_pane(panes, Pane::Review, "The proposal's answer");
+    answer_shows_pane(panes, Pane::Review, PageAnswer::Proposal);
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
@@ -379,7 +376,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
     if (auto text = write_plan_json(plan)) workflow.plan_json_lines = displayed_rows(*text);
     else workflow.plan_json_lines = {"Plan JSON unavailable"};
     workflow.simulation_plan = std::move(plan);
-    answer_shows_pane(panes, Pane::SimulationPlan, "The simulation plan's answer");
+    answer_shows_pane(panes, Pane::SimulationPlan, PageAnswer::Plan);
 }
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
@@ -423,7 +420,7 @@ void apply(PaneState& panes, const Workbench& wb, msg::ArtifactMetadata m, TickT
         panes.selected_artifact_ref != m.artifact_ref)
         return;
     panes.artifact_metadata_text = std::move(m.text);
-    answer_shows_pane(panes, Pane::ServiceArtifacts, "The artifact read");
+    answer_shows_pane(panes, Pane::ServiceArtifacts, PageAnswer::Artifact);
 }
 
 // Whether an attempt read still fits the selection it was made for.
@@ -601,12 +598,20 @@ TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time,
     out.render = wb.scenes.scene_a.playing || wb.scenes.view_mode == Mode::Live || !out.scene_requests.empty();
 
     settle_dropped_reads(wb.runs, wb.panes, wb.handles);
+    const Pane pane = wb.panes.pane;
+    const HomeOverlay overlay = wb.panes.overlay;
+    Shown moved_by = wb.panes.mover.moved_by;
     for (QueuedMessage& entry : batch) {
         const GenerationCounter& gate =
             entry.gate == Gate::connection ? *wb.handles.connection_generation : *wb.handles.generation;
         if (entry.generation && *entry.generation != gate.load()) continue;
         apply_message(wb, std::move(entry.message), time, hooks);
     }
+    // Answers that moved the page and back within one batch (recovery's stages) moved nothing
+    // the user saw: the page keeps the note of what moved it here.
+    out.page_moved = wb.panes.pane != pane || wb.panes.overlay != overlay;
+    if (wb.panes.pane == pane) wb.panes.mover.moved_by = std::move(moved_by);
+    if (pause_over(wb.panes.mover, now)) out.render = true;
     const bool settled = settle_moment_lines(wb.connection, wb.workflow, wb.job, wb.handles);
     if (!batch.empty() || settled) out.render = true;
     return out;

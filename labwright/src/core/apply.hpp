@@ -52,6 +52,7 @@ struct SideRequest {
 struct TickOutcome {
     std::vector<SideRequest> scene_requests;  // A's first; each one starts one scene worker
     bool render = false;                      // the window should re-render
+    bool page_moved = false;                  // the answers applied changed the pane or the overlay
 };
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks);

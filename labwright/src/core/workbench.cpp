@@ -21,36 +21,41 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env) {
     return build_workbench(read_only, std::move(env));
 }
 
-void show_pane(PaneState& panes, Pane pane) {
-    if (panes.pane != pane) {
-        panes.overlay = HomeOverlay::None;
-        panes.moved_by = Shown();
-    }
+namespace {
+
+void set_pane(PaneState& panes, Pane pane) {
+    if (panes.pane != pane) panes.overlay = HomeOverlay::None;
     panes.pane = pane;
+    pane_seen(panes.mover, pane);
 }
 
-void note_answer_move(PaneState& panes, Pane before, const Shown& answer) {
-    if (panes.pane == before) return;
+}  // namespace
+
+void show_pane(PaneState& panes, Pane pane) {
+    if (panes.pane != pane) user_moved_page(panes.mover);
+    set_pane(panes, pane);
+}
+
+void show_overlay(PaneState& panes, HomeOverlay overlay) {
+    if (panes.overlay == overlay) return;
+    user_moved_page(panes.mover);
+    panes.overlay = overlay;
+}
+
+bool answer_shows_pane(PaneState& panes, Pane pane, PageAnswer answer) {
+    if (panes.pane == pane) {
+        pane_seen(panes.mover, pane);
+        return true;
+    }
+    if (!user_stayed(panes.mover, answer)) {
+        note_late(panes.mover, answer, pane);
+        return false;
+    }
+    set_pane(panes, pane);
     // The pane's own title up to its first " · ", as the pane column heads it.
-    const Shown title = pane_row(panes.pane).title;
-    panes.moved_by = answer + " opened " + title.piece(0, title.str().find(" · "));
-}
-
-void answer_shows_pane(PaneState& panes, Pane pane, const Shown& answer) {
-    const Pane before = panes.pane;
-    show_pane(panes, pane);
-    note_answer_move(panes, before, answer);
-}
-
-Shown footer_status(const PaneState& panes, const Shown& status_line) {
-    // Said while the keys are held, when the user typed on as the page moved; at other times
-    // the status line alone, as it was.
-    if (!panes.keys_held) return status_line;
-    Shown text = panes.moved_by;
-    if (!text.empty()) text += " · ";
-    text += "keys held until a click, Escape or a pause";
-    if (!status_line.empty()) text += " · " + status_line;
-    return text;
+    const Shown title = pane_row(pane).title;
+    panes.mover.moved_by = Shown(row_of(page_answer_rows, answer).what) + " opened " + title.piece(0, title.str().find(" · "));
+    return true;
 }
 
 void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment) {

@@ -20,6 +20,7 @@
 #include "client/service_client.hpp"
 #include "client/workflow_cache.hpp"
 #include "core/environment.hpp"
+#include "core/page_mover.hpp"
 #include "core/panes.hpp"
 #include "core/message_queue.hpp"
 #include "protocol/display_text.hpp"
@@ -253,11 +254,9 @@ struct PaneState {
     std::vector<Shown> diagnostic_lines{"Connect to inspect a pinned retained diagnostic"};
     std::uint64_t diagnostic_generation = 0;
     std::optional<ReadInFlight> diagnostic_read;
-    // What moved the page here when an answer did ("The proposal's answer opened REVIEW"),
-    // until the page changes again; the footer says it.
-    Shown moved_by;
-    // The window holds the keys typed since an answer took away the input they were aimed at.
-    bool keys_held = false;
+    // Who moved the page, the keys held since an answer took an input away, the answers that
+    // came after the user moved on.
+    PageMover mover;
 };
 
 // The state of one window: the groups above, each a named member (wb.job.phase). A view model
@@ -294,18 +293,17 @@ std::shared_ptr<Workbench> workbench_from_env(EnvLookup env = process_env());
 // Back to attempt 0 with no arm evidence and no artifact selected; both request counters move,
 // so answers still on their way for the old selection are not applied.
 void clear_arm_and_artifact_selection(PaneState& panes);
-// Shows `pane`. A page change (another pane, the home screen and back) closes the transient
-// overlay: it belongs to the page it opened over, and nothing it held may outlive that page.
+// Shows `pane` as the user asked for it. A page change (another pane, the home screen and back)
+// closes the transient overlay: it belongs to the page it opened over, and nothing it held may
+// outlive that page. It counts as the user's move (page_mover.hpp).
 void show_pane(PaneState& panes, Pane pane);
-// Shows `pane` because an answer asks for it: when the page changes, `moved_by` names the answer
-// ("The proposal's answer") and the pane it opened.
-void answer_shows_pane(PaneState& panes, Pane pane, const Shown& answer);
-// The note of an answer that moved the page to where it is, after `before` (the pane shown
-// before the answer); none when it did not move.
-void note_answer_move(PaneState& panes, Pane before, const Shown& answer);
-// The footer's status text: while the keys are held, what moved the page and that they are
-// held, then the connection's status line; otherwise that line alone.
-Shown footer_status(const PaneState& panes, const Shown& status_line);
+// Opens or closes the home screen's transient overlay as the user asked; a change counts as the
+// user's move.
+void show_overlay(PaneState& panes, HomeOverlay overlay);
+// Shows `pane` because `answer` asks for it, when the user stayed where they asked from: when
+// the page changes, `mover.moved_by` names the answer and the pane it opened. Otherwise the
+// page stays and the answer is noted as late. True when the pane is shown.
+bool answer_shows_pane(PaneState& panes, Pane pane, PageAnswer answer);
 
 // The job on view as the prior-result line keeps it once another job takes its place:
 // "job {id} · {identity line} · {result text}". The job must have an id.

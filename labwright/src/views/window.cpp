@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -76,13 +77,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-        if (type != QEvent::KeyPress && !press) return false;
-        if (press && watched->isWindowType()) {
+        if (watched->isWindowType() && (press || type == QEvent::MouseButtonRelease)) {
             // The platform window has the press before any widget: the focus is still where it was.
             for (Window* window : Window::open_windows())
-                if (window->windowHandle() == watched) window->press_arrives();
+                if (window->windowHandle() == watched) return window->platform_mouse(*static_cast<QMouseEvent*>(event));
             return false;
         }
+        if (type != QEvent::KeyPress && !press) return false;
         // A key press that no widget takes travels up to the parents and passes here again;
         // that is harmless, since a press that ran a handler is consumed here.
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -167,7 +168,8 @@ std::optional<KeyName> key_name_of(int code) {
     case Qt::Key_BracketRight: return KeyName::BracketRight;
     case Qt::Key_Return:
     case Qt::Key_Enter: return KeyName::Enter;
-    case Qt::Key_Tab: return KeyName::Tab;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return KeyName::Tab;  // Qt's name for Shift+Tab, Shift held
     default: return std::nullopt;  // a key no binding can name
     }
 }
@@ -228,10 +230,6 @@ Window::Window(std::shared_ptr<Workbench> workbench, QWidget* parent)
     pump_.setInterval(pump_interval_ms);
     connect(&pump_, &QTimer::timeout, this, [this] { pump_turn(); });
     pump_.start();
-
-    typing_pause_.setSingleShot(true);
-    typing_pause_.setInterval(typing_pause_ms);
-    connect(&typing_pause_, &QTimer::timeout, this, [this] { release_keys(); });
 
     windows().push_back(this);
     request_render();
@@ -320,12 +318,42 @@ void Window::after_page_change(QWidget* typing, bool answered) {
         typing->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // The input went with the page, or the page moved again while the keys were held.
-    if (typing || holding_keys_) hold_keys();
+    // The input went with the page (the keys are held from now), or the page moved again while
+    // they were held (the pause starts again).
+    answer_moved_page(workbench_->panes.mover, typing != nullptr, SteadyClock::now());
+    request_render();
+}
+
+bool Window::platform_mouse(const QMouseEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        focus_before_press_ = focusWidget();
+        // The press that makes a double click comes first as a press of its own.
+        if (!(event.flags() & Qt::MouseEventCreatedDoubleClick)) key_since_press_ = false;
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        // Qt sends a double click's second press to the widgets as this event alone. A double
+        // click is one gesture: its second press presses nothing, and so gives the focus to
+        // nothing, whatever the first one put under the pointer. Only an input that the first
+        // press gave the keyboard takes it, to select a word; and two clicks with a key between
+        // them are two gestures (Qt counts them as a double click all the same).
+        const QWidget* under = childAt(event.position().toPoint());
+        const QWidget* focus = focusWidget();
+        const bool in_input = under && focus && is_text_input(under) && (focus == under || focus->isAncestorOf(under));
+        taking_release_ = !in_input && !key_since_press_;
+        return taking_release_;
+    }
+    case QEvent::MouseButtonRelease:
+        return std::exchange(taking_release_, false);
+    default: return false;
+    }
 }
 
 void Window::pressed(const QWidget* receiver) {
-    release_keys();
+    if (workbench_->panes.mover.holding()) {
+        end_hold(workbench_->panes.mover);
+        request_render();
+    }
     // A press on a button leaves the keyboard in the input it was typed into: the button takes
     // no focus, and Qt hands it on to the root (Propose edit clicked, the comment typed on).
     const QPointer<QWidget> input = std::exchange(focus_before_press_, nullptr);
@@ -338,26 +366,13 @@ void Window::pressed(const QWidget* receiver) {
 }
 
 bool Window::hold_key(const QKeyEvent& event) {
-    if (!holding_keys_) return false;
-    if (event.key() == Qt::Key_Escape) release_keys();
-    else typing_pause_.start();
-    return true;
-}
-
-void Window::hold_keys() {
-    typing_pause_.start();
-    if (holding_keys_) return;
-    holding_keys_ = true;
-    workbench_->panes.keys_held = true;
-    request_render();
-}
-
-void Window::release_keys() {
-    if (!holding_keys_) return;
-    holding_keys_ = false;
-    typing_pause_.stop();
-    workbench_->panes.keys_held = false;
-    request_render();
+    key_since_press_ = true;
+    PageMover& mover = workbench_->panes.mover;
+    const bool holding = mover.holding();
+    const std::uint32_t unused = mover.unused;
+    const bool taken = key_arrives(mover, event.key() == Qt::Key_Escape, SteadyClock::now());
+    if (mover.holding() != holding || mover.unused != unused) request_render();
+    return taken;
 }
 
 void Window::show_pages(const Workbench& wb, Instant now) {
@@ -480,16 +495,10 @@ void Window::changeEvent(QEvent* event) {
 void Window::pump_turn() {
     if (closed_) return;
     const std::weak_ptr<Workbench> weak = workbench_;
-    PaneState& panes = workbench_->panes;
-    const Pane pane = panes.pane;
-    const HomeOverlay overlay = panes.overlay;
-    Shown moved_by = panes.moved_by;
     const std::optional<TickOutcome> outcome = pump_cycle(*workbench_->handles.message_queue, weak, hooks_, tick_time_now());
     if (!outcome) return;
-    // What the apply step moves is an answer's doing, not the user's. Answers that moved the
-    // page and back within one turn (recovery's stages) moved nothing the user saw.
-    if (panes.pane != pane || panes.overlay != overlay) answer_moved_ = true;
-    if (panes.pane == pane) panes.moved_by = std::move(moved_by);
+    // What the apply step moves is an answer's doing, not the user's.
+    if (outcome->page_moved) answer_moved_ = true;
     if (outcome->render) request_render();
     if (!outcome->scene_requests.empty()) start_scene_workers(workbench_->handles, workbench_->connection, outcome->scene_requests, *this);
     pump_.start();

@@ -14,8 +14,9 @@
 // page change an answer made (the pump applied it) leaves the keyboard where the user aimed
 // it: the input keeps the focus while it stays on screen; when it went with the page, the keys
 // that follow are held (taken, nothing acts) until the user acts on purpose: a click, Escape,
-// or a pause of `typing_pause` with no key. The footer says what moved the page. A press on a
-// button leaves the keyboard in the input that had it.
+// or a pause with no key. The hold is the Workbench's (core/page_mover.hpp): the window tells
+// it of keys, presses and answer-made page changes. A press on a button leaves the keyboard in
+// the input that had it.
 #pragma once
 
 #include <QObject>
@@ -38,6 +39,7 @@
 
 class QStackedWidget;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace lw {
 
@@ -74,16 +76,15 @@ public:
     // to and the window's focus: answers whether a handler or a palette step ran.
     bool route_keystroke(const QWidget* receiver, Keystroke keystroke);
     std::uint64_t render_count() const { return render_count_; }
-    // The router's first look at a key press: true when the window holds it (it goes no
+    // The router's first look at a key press: true when the hold takes it (it goes no
     // further). Escape ends the hold and is taken with it.
     bool hold_key(const QKeyEvent& event);
-    // A mouse press: as the platform window has it (before Qt moves the focus), then as the
-    // widget under the pointer does. The user acts on purpose: the held keys act again.
-    void press_arrives() { focus_before_press_ = focusWidget(); }
+    // A mouse event as the platform window has it, before any widget (and before Qt moves the
+    // focus): true when the window takes it (the second press of a double click and its release).
+    bool platform_mouse(const QMouseEvent& event);
+    // A mouse press as the widget under the pointer has it. The user acts on purpose: the held
+    // keys act again.
     void pressed(const QWidget* receiver);
-    bool holding_keys() const { return holding_keys_; }
-    // How long the keys are held after the last one typed while the window holds them.
-    static constexpr int typing_pause_ms = 1500;
 
     // Every open window (for the theme toggle), oldest first.
     static std::vector<Window*> open_windows();
@@ -113,8 +114,6 @@ private:
     // on the root; after it, the focus back on that input, or the keys held.
     QPointer<QWidget> leave_page(bool pane_changed, bool answered);
     void after_page_change(QWidget* typing, bool answered);
-    void hold_keys();
-    void release_keys();
 
     std::shared_ptr<Workbench> workbench_;
     PageContext context_;
@@ -129,9 +128,9 @@ private:
     Pane shown_pane_ = Pane::Home;  // the pane of the last render
     HomeOverlay shown_overlay_ = HomeOverlay::None;  // and its home overlay
     bool answer_moved_ = false;     // an apply step moved the page since the last render
-    bool holding_keys_ = false;
     QPointer<QWidget> focus_before_press_;
-    QTimer typing_pause_;
+    bool taking_release_ = false;  // the release of a taken second press is taken too
+    bool key_since_press_ = false;  // a key came after the last press: the next press is a gesture of its own
     std::uint64_t render_count_ = 0;
     bool render_queued_ = false;
     bool closed_ = false;

@@ -81,15 +81,16 @@ constexpr Pages on_both = on_home | on_overlay;
 class ActionKeys {
 public:
     consteval ActionKeys() = default;
-    consteval ActionKeys(Keystroke first) : keys_{first, first}, count_(1) {}
-    consteval ActionKeys(Keystroke first, Keystroke second) : keys_{first, second}, count_(2) {}
+    consteval ActionKeys(Keystroke first) : keys_{first, first, first}, count_(1) {}
+    consteval ActionKeys(Keystroke first, Keystroke second) : keys_{first, second, second}, count_(2) {}
+    consteval ActionKeys(Keystroke first, Keystroke second, Keystroke third) : keys_{first, second, third}, count_(3) {}
     constexpr const Keystroke* begin() const { return keys_.data(); }
     constexpr const Keystroke* end() const { return keys_.data() + count_; }
     constexpr bool empty() const { return count_ == 0; }
 
 private:
     // Both elements always written, as GCC 12 cannot read a defaulted one in a constant expression.
-    std::array<Keystroke, 2> keys_{KeyName::A, KeyName::A};
+    std::array<Keystroke, 3> keys_{KeyName::A, KeyName::A, KeyName::A};
     std::size_t count_ = 0;
 };
 
@@ -265,9 +266,10 @@ constexpr std::array palette_step_rows{
     PaletteStepRow{PaletteStep::Next, {"down"}},
     PaletteStepRow{PaletteStep::Choose, {"enter"}},
     PaletteStepRow{PaletteStep::Dismiss, {"escape"}},
-    // Ctrl+K opens the palette that is open already: it stays as it is (the query's own
-    // Ctrl+K would cut the query after the cursor).
-    PaletteStepRow{PaletteStep::Stay, {"tab", "ctrl-k"}},
+    // Tab and Shift+Tab would move the focus out of the query, which closes the palette; Ctrl+K
+    // opens the palette that is open already: it stays as it is (the query's own Ctrl+K would
+    // cut the query after the cursor).
+    PaletteStepRow{PaletteStep::Stay, {"tab", "shift-tab", "ctrl-k"}},
 };
 
 // Within one context a keystroke is bound at most once.

@@ -65,6 +65,10 @@ constexpr ActionClickTurn action_click_turns[] = {
 void show_home(Workbench& wb, Host& host) { show(wb.panes, host, Pane::Home); }
 void show_service_result(Workbench& wb, Host& host) { show(wb.panes, host, Pane::ServiceResult); }
 void show_plan(Workbench& wb, Host& host) { show(wb.panes, host, Pane::SimulationPlan); }
+void show_retained_diagnostic(Workbench& wb, Host& host) {
+    show_pane(wb.panes, Pane::RetainedDiagnostic);
+    launch(verify_retained_diagnostic, wb, host);
+}
 void open_readonly(Workbench& wb, Host& host) { open_readonly_window(wb.connection, std::nullopt, host); }
 
 constexpr FixedClick fixed_clicks[] = {
@@ -83,8 +87,8 @@ constexpr FixedClick fixed_clicks[] = {
     {element::home_dock_checks, show_service_result},
     {element::home_result_detail, show_service_result},
     {element::home_open_inspector, show_service_result},
-    {element::home_dock_diagnostics, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
-    {element::retained_diagnostic, [](Workbench& wb, Host& host) { launch(verify_retained_diagnostic, wb, host); }},
+    {element::home_dock_diagnostics, show_retained_diagnostic},
+    {element::retained_diagnostic, show_retained_diagnostic},
     {element::home_dock_evidence, [](Workbench& wb, Host& host) { show(wb.panes, host, Pane::EvidenceGaps); }},
     {element::home_plan_view, show_plan},
     {element::plan_view, show_plan},

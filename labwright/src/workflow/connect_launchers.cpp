@@ -73,12 +73,13 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                   &ReviewWorkflow::editor_input, &ReviewWorkflow::reviewer_input, &ReviewWorkflow::rationale_input,
                   &ReviewWorkflow::simulation_reviewer_input, &ReviewWorkflow::simulation_rationale_input,
                   &ReviewWorkflow::show_review_bindings);
-    // The pane and what moved it there, the held keys, the open palette or sheet, the demo and
-    // the arm evidence stay; the artifact selection and the retained diagnostic start again,
-    // their request counters moved on so that answers on their way drop.
+    // The pane, the page's mover (what moved it there, the held keys, the late answers), the
+    // open palette or sheet, the demo and the arm evidence stay; the artifact selection and the
+    // retained diagnostic start again, their request counters moved on so that answers on their
+    // way drop. The workspace and the job's results it brings answer this request.
     const std::uint64_t artifact_generation = panes.artifact_generation + 1;
     const std::uint64_t diagnostic_generation = panes.diagnostic_generation + 1;
-    reset_keeping(panes, &PaneState::pane, &PaneState::moved_by, &PaneState::keys_held, &PaneState::overlay,
+    reset_keeping(panes, &PaneState::pane, &PaneState::mover, &PaneState::overlay,
                   &PaneState::list_index, &PaneState::demo_streaming, &PaneState::demo_started, &PaneState::demo_stage, &PaneState::arm_artifact_kind, &PaneState::selected_attempt,
                   &PaneState::attempt_generation, &PaneState::attempt_read, &PaneState::arm_evidence_lines,
                   &PaneState::arm_evidence_offset, &PaneState::artifact_metadata_text, &PaneState::artifact_read,
@@ -86,6 +87,7 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     panes.artifact_generation = artifact_generation;
     panes.diagnostic_generation = diagnostic_generation;
     panes.diagnostic_lines = {"Select Retained diagnostic to verify its pinned evidence"};
+    for (const PageAnswer answer : {PageAnswer::Workspace, PageAnswer::JobResult}) ask(panes.mover, answer);
     host.request_render();
 
     ConnectInputs in{worker_link(handles, connection, 0),
@@ -137,7 +139,7 @@ void open_readonly_window(ConnectionState& connection, std::optional<std::string
 
 void show_runs_sheet(PaneState& panes, bool open, Host& host) {
     if (panes.palette_open()) host.dismiss_palette();
-    panes.overlay = open ? HomeOverlay::RunsSheet : HomeOverlay::None;
+    show_overlay(panes, open ? HomeOverlay::RunsSheet : HomeOverlay::None);
     host.request_render();
 }
 
@@ -148,7 +150,7 @@ void close_overlay(PaneState& panes, Host& host) {
 
 void open_palette(PaneState& panes, Host& host) {
     // The window builds the palette and gives it the focus; the sheet goes.
-    panes.overlay = HomeOverlay::Palette;
+    show_overlay(panes, HomeOverlay::Palette);
     host.open_palette();
     host.request_render();
 }

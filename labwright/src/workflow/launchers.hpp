@@ -81,16 +81,16 @@ void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& ho
 void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow,
                           const PaneState& panes, Host& host);
 void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
-                     const PaneState& panes, Host& host);
+                     PaneState& panes, Host& host);
 void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
-                     const PaneState& panes, Host& host);
+                     PaneState& panes, Host& host);
 void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                   const PaneState& panes, Host& host);
 void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host);
 void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
                      const PaneState& panes, Host& host);
 void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
-                      const PaneState& panes, Host& host);
+                      PaneState& panes, Host& host);
 // The first press asks the user to confirm (when saved keys would be set aside); a press while
 // the status still asks retires the record it asked about.
 void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
@@ -98,7 +98,7 @@ void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, cons
 
 // Simulation launchers.
 void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
-                             const PaneState& panes, Host& host);
+                             PaneState& panes, Host& host);
 void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow,
                            PaneState& panes, Host& host);
 void on_approve_simulation(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
@@ -109,6 +109,7 @@ void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatc
 void start_demo_stream(ThreadHandles& handles, PaneState& panes, Host& host);
 void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
                            ArtifactKind kind, std::uint64_t offset, Host& host);
+// Reads the retained diagnostic again; showing its pane is the caller's.
 void verify_retained_diagnostic(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, Host& host);
 void read_artifact_metadata(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
                             const std::string& artifact_ref, Host& host);

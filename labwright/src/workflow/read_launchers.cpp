@@ -57,7 +57,6 @@ void read_attempt_artifact(PaneState& panes, const ThreadHandles& handles, const
 }
 
 void verify_retained_diagnostic(PaneState& panes, const ThreadHandles& handles, const ConnectionState& connection, Host& host) {
-    show_pane(panes, Pane::RetainedDiagnostic);
     ++panes.diagnostic_generation;
     if (!connection.workspace) {
         panes.diagnostic_lines = {"Connect to a configured workspace before reading its pinned diagnostic"};
@@ -83,6 +82,7 @@ void read_artifact_metadata(PaneState& panes, const ThreadHandles& handles, cons
 
     panes.artifact_metadata_text = "Reading metadata for " + display_value(artifact_ref) + "…";
     panes.selected_artifact_ref = artifact_ref;
+    ask(panes.mover, PageAnswer::Artifact);
     ArtifactReadInputs in{worker_link(handles, connection), artifact_ref, *job.current_job_id, ++panes.artifact_generation};
     panes.artifact_read = ReadInFlight{in.link.captured, {panes.artifact_metadata_text}};
     host.start_worker([in = std::move(in)]() mutable { artifact_worker(std::move(in)); });

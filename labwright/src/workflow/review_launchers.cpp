@@ -17,20 +17,22 @@ namespace lw {
 
 
 void start_candidate(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
-                     const PaneState& panes, Host& host) {
+                     PaneState& panes, Host& host) {
     if (refused(Action::StartCandidate, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::StartCandidate, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Creating or recovering the bounded candidate lease…");
+    ask(panes.mover, PageAnswer::Candidate);
     CandidateInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace};
     host.start_worker([in]() mutable { candidate_worker(std::move(in)); });
 }
 
 void on_propose_edit(ConnectionState& connection, ReviewWorkflow& workflow, const ThreadHandles& handles, const JobWatch& job,
-                     const PaneState& panes, Host& host) {
+                     PaneState& panes, Host& host) {
     if (refused(Action::ProposeEdit, {connection, job, workflow, panes}, workflow, host)) return;
     const std::string& text = workflow.editor_input.text;
     if (!guard_service_operation(Action::ProposeEdit, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Proposing the visible single-file edit; awaiting bounded diff…");
+    ask(panes.mover, PageAnswer::Proposal);
     ProposeInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, text};
     host.start_worker([in]() mutable { propose_worker(std::move(in)); });
 }
@@ -69,10 +71,12 @@ void commit_reviewed(ConnectionState& connection, ReviewWorkflow& workflow, cons
 }
 
 void recover_workflow(ThreadHandles& handles, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
-                      const PaneState& panes, Host& host) {
+                      PaneState& panes, Host& host) {
     if (refused(Action::RecoverWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::RecoverWorkflow, connection, workflow, job, panes, handles, host)) return;
     progress(workflow, host, "Replaying only saved operation keys; no new candidate or grant requested…");
+    // Its stages answer as the candidate, the proposal and the plan do.
+    for (const PageAnswer answer : {PageAnswer::Candidate, PageAnswer::Proposal, PageAnswer::Plan}) ask(panes.mover, answer);
     RecoveryInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *connection.workspace,
                       job.phase == JobPhase::AcknowledgmentUnresolved && !job.current_job_id};
     host.start_worker([in]() mutable { recovery_worker(std::move(in)); });

@@ -13,13 +13,14 @@
 namespace lw {
 
 void refresh_simulation_plan(ReviewWorkflow& workflow, const ThreadHandles& handles, const ConnectionState& connection, const JobWatch& job,
-                             const PaneState& panes, Host& host) {
+                             PaneState& panes, Host& host) {
     if (refused(Action::RefreshSimulationPlan, {connection, job, workflow, panes}, workflow, host)) return;
     // Reading the plan changes nothing, so read-only inspection may do it too.
     auto claim = FlagClaim::claim(handles.mutation_busy);
     if (!claim) return refuse_until(workflow, host, "Another service/cache operation is in flight", MomentLine::Until::step_ends);
     if (refused_once_claimed(Action::RefreshSimulationPlan, {connection, job, workflow, panes}, workflow, *claim, host)) return;
     progress(workflow, host, "Reading candidate simulation readiness from the service…");
+    ask(panes.mover, PageAnswer::Plan);
     PlanInputs in{worker_link(handles, connection), *claim, workflow.current_candidate->candidate_id};
     host.start_worker([in]() mutable { plan_worker(std::move(in)); });
 }

@@ -28,7 +28,7 @@ InspectPlan validate_inspect_artifact(const Json& result, const std::optional<st
 void apply_startup_inspection(ConnectionState& connection, PaneState& panes, const ThreadHandles& handles, const JobWatch& job,
                               const std::string& job_id, const Json& result, Host& host) {
     if (!connection.read_only || !connection.env) return;
-    if (connection.inspect_pane) show_pane(panes, *connection.inspect_pane);
+    if (connection.inspect_pane) answer_shows_pane(panes, *connection.inspect_pane, PageAnswer::JobResult);
     if (connection.startup_inspection_done) return;
     const std::optional<std::string> wanted = connection.env("QUORVELIN_INSPECT_JOB_ID");
     if (!wanted || *wanted != job_id) return;
@@ -42,7 +42,7 @@ void apply_startup_inspection(ConnectionState& connection, PaneState& panes, con
     }
     const InspectAttempt& attempt = std::get<InspectAttempt>(plan);
     panes.selected_attempt = attempt.index;
-    show_pane(panes, Pane::PairedArmInspector);
+    answer_shows_pane(panes, Pane::PairedArmInspector, PageAnswer::JobResult);
     read_attempt_artifact(panes, handles, connection, job, attempt.kind, 0, host);
 }
 

@@ -198,47 +198,85 @@ TEST_F(WorkflowApply, ArtifactMetadataOnlyForTheNewestReadOfTheSelectedReference
     EXPECT_EQ(wb->panes.pane, Pane::ServiceArtifacts);
 }
 
-// Each answer that opens a pane says so, for the footer while the keys are held; an answer
-// that finds its pane shown says nothing, and the user's own page change takes the note away.
-TEST_F(WorkflowApply, AnAnswerThatMovesThePageNamesItself) {
+// Each answer that opens a pane, × what the user did after asking: one who stayed is taken to
+// the pane, the answer named for the footer; one who moved the page, the pane or an overlay
+// keeps the page, and the footer says what arrived and where it shows until that pane is shown.
+TEST_F(WorkflowApply, AnAnswerMovesThePageOnlyWhereTheUserStayedSinceAsking) {
     wb->connection.workspace = test::workspace();
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
     wb->panes.selected_artifact_ref = "ref1";
-    struct Case {
-        UiMessage message;
+    struct Answer {
+        std::function<UiMessage()> message;
+        PageAnswer asked;
         Pane pane;
         const char* note;
     };
-    const Case cases[] = {
-        {msg::CandidateReady{candidate("c1")}, Pane::Editor, "The candidate's answer opened EDITOR"},
-        {msg::ProposalReady{Proposal{}}, Pane::Review, "The proposal's answer opened REVIEW"},
-        {msg::SimulationPlanLoaded{plan("plan1")}, Pane::SimulationPlan, "The simulation plan's answer opened SIMULATION PLAN"},
-        {msg::ArtifactMetadata{"j1", "ref1", "metadata", wb->panes.artifact_generation}, Pane::ServiceArtifacts,
-         "The artifact read opened SERVICE ARTIFACTS"},
+    const Answer answers[] = {
+        {[] { return msg::CandidateReady{candidate("c1")}; }, PageAnswer::Candidate, Pane::Editor,
+         "The candidate's answer opened EDITOR"},
+        {[] { return msg::ProposalReady{Proposal{}}; }, PageAnswer::Proposal, Pane::Review, "The proposal's answer opened REVIEW"},
+        {[] { return msg::SimulationPlanLoaded{plan("plan1")}; }, PageAnswer::Plan, Pane::SimulationPlan,
+         "The simulation plan's answer opened SIMULATION PLAN"},
+        {[&] { return msg::ArtifactMetadata{"j1", "ref1", "metadata", wb->panes.artifact_generation}; }, PageAnswer::Artifact,
+         Pane::ServiceArtifacts, "The artifact read opened SERVICE ARTIFACTS"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.note);
-        show_pane(wb->panes, Pane::ServiceLogs);
-        EXPECT_EQ(wb->panes.moved_by, "");
-        apply(c.message);
-        EXPECT_EQ(wb->panes.pane, c.pane);
-        EXPECT_EQ(wb->panes.moved_by, c.note);
-        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"), "Reconnect failed");
-        wb->panes.keys_held = true;
-        EXPECT_EQ(footer_status(wb->panes, "Reconnect failed"),
-                  std::string(c.note) + " · keys held until a click, Escape or a pause · Reconnect failed");
-        wb->panes.keys_held = false;
-        wb->panes.moved_by = Shown();
-        apply(c.message);
-        EXPECT_EQ(wb->panes.moved_by, "") << "an answer that kept the pane named itself";
-    }
-    wb->panes.moved_by = "The proposal's answer opened REVIEW";
-    wb->panes.keys_held = true;
-    EXPECT_EQ(footer_status(wb->panes, ""), "The proposal's answer opened REVIEW · keys held until a click, Escape or a pause");
+    struct After {
+        const char* name;
+        std::function<void()> act;  // from Service logs, after asking
+        Pane pane;                  // where the user is then
+        HomeOverlay overlay;
+    };
+    const After afters[] = {
+        {"stays", [] {}, Pane::ServiceLogs, HomeOverlay::None},
+        {"moves the pane", [&] { show_pane(wb->panes, Pane::EvidenceGaps); }, Pane::EvidenceGaps, HomeOverlay::None},
+        {"moves the page", [&] { show_pane(wb->panes, Pane::Home); }, Pane::Home, HomeOverlay::None},
+        {"goes away and back",
+         [&] {
+             show_pane(wb->panes, Pane::Home);
+             show_pane(wb->panes, Pane::ServiceLogs);
+         },
+         Pane::ServiceLogs, HomeOverlay::None},
+        {"opens the palette", [&] {
+             show_pane(wb->panes, Pane::Home);
+             show_overlay(wb->panes, HomeOverlay::Palette);
+         },
+         Pane::Home, HomeOverlay::Palette},
+    };
+    for (const Answer& a : answers)
+        for (const After& after : afters) {
+            SCOPED_TRACE(std::string(a.note) + " × the user " + after.name);
+            show_pane(wb->panes, Pane::ServiceLogs);
+            ask(wb->panes.mover, a.asked);
+            after.act();
+            apply(a.message());
+            const bool stayed = std::string(after.name) == "stays";
+            EXPECT_EQ(wb->panes.pane, stayed ? a.pane : after.pane);
+            EXPECT_EQ(wb->panes.overlay, after.overlay);
+            EXPECT_EQ(wb->panes.mover.moved_by, stayed ? a.note : "");
+            EXPECT_EQ(wb->panes.mover.late, stayed ? std::nullopt : std::optional(LateAnswer{a.asked, a.pane}));
+            if (stayed) {
+                // While the keys are held the footer says what moved the page.
+                answer_moved_page(wb->panes.mover, true, Instant{});
+                EXPECT_EQ(footer_status(wb->panes.mover, "", "Reconnect failed"),
+                          std::string(a.note) + " · keys held until a click, Escape or a pause · Reconnect failed");
+                end_hold(wb->panes.mover);
+                // An answer that finds its pane shown says nothing.
+                wb->panes.mover.moved_by = Shown();
+                apply(a.message());
+                EXPECT_EQ(wb->panes.mover.moved_by, "") << "an answer that kept the pane named itself";
+            } else {
+                // The late answer is said until its pane is shown.
+                show_pane(wb->panes, a.pane);
+                EXPECT_FALSE(wb->panes.mover.late.has_value());
+            }
+        }
+    // The user's own page change takes the note of an answer's away; showing the pane shown does not.
+    ask(wb->panes.mover, PageAnswer::Proposal);
+    apply(msg::ProposalReady{Proposal{}});
     show_pane(wb->panes, wb->panes.pane);
-    EXPECT_EQ(wb->panes.moved_by, "The proposal's answer opened REVIEW");
+    EXPECT_EQ(wb->panes.mover.moved_by, "The proposal's answer opened REVIEW");
     show_pane(wb->panes, Pane::Editor);
-    EXPECT_EQ(wb->panes.moved_by, "");
+    EXPECT_EQ(wb->panes.mover.moved_by, "");
 }
 
 AttemptInspection inspection(std::uint64_t offset, std::string content = "line one\r\nline two") {

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "workflow/click_listeners.hpp"
 #include "core/refresh_pass.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/read_workers.hpp"
@@ -37,7 +38,7 @@ void start_every_read(Workbench& wb, Host& host) {
     launch(read_attempt_artifact, wb, host, ArtifactKind::Log, 0);
     launch(read_artifact_metadata, wb, host, "ev1");
     launch(load_history_page, wb, host);
-    launch(verify_retained_diagnostic, wb, host);
+    dispatch_click(wb, host, "retained-diagnostic");
     launch(load_run_scene, wb, host, "0a1b");
 }
 
@@ -136,7 +137,7 @@ TEST(ReadLaunchers, DiagnosticWithoutWorkspaceStillSwitchesThePane) {
     auto wb = showing_job(svc);
     wb->connection.workspace.reset();
     test::RecordingHost host;
-    launch(verify_retained_diagnostic, *wb, host);
+    dispatch_click(*wb, host, "retained-diagnostic");
     EXPECT_EQ(wb->panes.pane, Pane::RetainedDiagnostic);
     EXPECT_EQ(test::texts(wb->panes.diagnostic_lines),
               std::vector<std::string>{"Connect to a configured workspace before reading its pinned diagnostic"});

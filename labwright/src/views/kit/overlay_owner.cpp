@@ -78,14 +78,8 @@ bool OverlayOwner::eventFilter(QObject* watched, QEvent* event) {
     if (watched == page_ && (type == QEvent::Show || type == QEvent::Hide)) {
         // Another page is shown: what was open over this one goes, and nothing stays armed.
         taking_gesture_ = false;
-        gesture_ = false;
         if (type == QEvent::Hide) dismiss_open();
         install(type == QEvent::Show);
-        return false;
-    }
-    if (type == QEvent::KeyPress) {
-        // A key between two presses changed what is open, not the first press.
-        gesture_ = false;
         return false;
     }
     const bool plain_press = type == QEvent::MouseButtonPress;
@@ -98,14 +92,6 @@ bool OverlayOwner::eventFilter(QObject* watched, QEvent* event) {
         // The rest of a taken gesture (its release, its double click) is taken; the next press is new.
         if (!plain_press) return true;
         taking_gesture_ = false;
-    }
-    if (plain_press) {
-        open_at_press_ = open_;
-        gesture_ = true;
-    } else if (double_press && gesture_ && open_at_press_ != open_) {
-        // The gesture began over another overlay (or none): its first click changed what is open.
-        taking_gesture_ = true;
-        return true;
     }
     if (!open_ || release) return false;
     if (is_inside(overlays_[*open_], widget, static_cast<QMouseEvent*>(event)->globalPosition())) return false;

@@ -4,11 +4,8 @@
 // that follows at once are taken too, so the control under the pointer sees nothing of it. An
 // overlay that keeps the keyboard (a query line inside it) is dismissed when the focus leaves it,
 // so no letter is typed at the window while its text is on screen; a menu goes when a key acts.
-// One gesture does one thing: the second press of a double click whose first press found
-// another overlay open (or none) than is open now, with no key between them, and its release
-// are taken, so a double click
-// on an item that closes one overlay and opens another does not press what opened under it.
-// When the page is hidden (another page is shown), the open overlay is dismissed and nothing
+// (The second press of a double click never reaches a widget but a focused input: the window
+// takes it, views/window.hpp.) When the page is hidden (another page is shown), the open overlay is dismissed and nothing
 // stays armed, so the first press on the page shown acts.
 #pragma once
 
@@ -58,9 +55,6 @@ private:
     QWidget* page_;
     std::vector<Overlay> overlays_;
     std::optional<Id> open_;
-    // What was open at the last plain press: a double click is that press's gesture.
-    std::optional<Id> open_at_press_;
-    bool gesture_ = false;          // a press was seen, and no key since
     bool installed_ = false;        // watching the window's presses (while the page is shown)
     bool taking_gesture_ = false;  // taking the rest of a press's gesture
 };

@@ -35,17 +35,6 @@ protected:
         settle();
     }
 
-    // Two clicks at one point as a user's double click: the first one's effects are shown before
-    // the second press comes, well within the double-click time.
-    void double_click(QPoint at) {
-        const int before = releases.count;
-        const int doubles = releases.double_clicks;
-        x.click(at);
-        delivered(before, 1);
-        x.click(at);
-        delivered(before, 2);
-        EXPECT_EQ(releases.double_clicks, doubles + 1) << "the two clicks were not one double click";
-    }
     void resize(int width, int height) {
         w->resize(width, height);
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->size() == QSize(width, height); }, 3000));

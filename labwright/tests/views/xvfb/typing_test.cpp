@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/theme.hpp"
+#include "views/model/home/home_frame.hpp"
 #include "views/model/overlay/overlay_frame.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
@@ -110,13 +111,18 @@ protected:
         if (id == "simulation-rationale-input") return f.simulation_rationale_input.text;
         return text_of(id.c_str());
     }
+    // The footer's status text of the page shown.
+    std::string footer() {
+        if (wb().panes.pane == Pane::Home) return frame::home_frame(wb(), SteadyClock::now()).footer.status.text.str();
+        return overlay_frame_model(wb()).status_line.str();
+    }
     void open_palette() {
         key('k', true);
         ASSERT_EQ(focus(), "palette-query");
     }
     // Back at the root with nothing held and nothing over the page.
     void to_root() {
-        if (w->holding_keys()) key(test::keysym_escape);
+        if (wb().panes.mover.holding()) key(test::keysym_escape);
         if (wb().panes.palette_open()) {
             key(test::keysym_escape);
             if (wb().panes.palette_open()) key(test::keysym_escape);
@@ -143,7 +149,7 @@ struct AnswerCase {
     std::function<bool()> answered;
     Pane pane_after;
     bool input_stays;  // the answer leaves the input on screen
-    const char* note;  // what the footer says moved the page (input gone only)
+    const char* note;  // what the footer says: what moved the page (input gone), or the late answer
     WayOut way_out;
 };
 
@@ -160,8 +166,9 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click("home-start-candidate");
              open_palette();
          },
-         "candidate.create", on_pane(Pane::Editor), Pane::Editor, false, "The candidate's answer opened EDITOR",
-         WayOut::Escape},
+         // The palette opened after asking: the answer is late and leaves the page and the query.
+         "candidate.create", status_is("candidate ready"), Pane::Home, true,
+         "The candidate's answer arrived · Editor (e) shows it", WayOut::Escape},
         {"the proposal's answer", "palette-query",
          [&] {
              key('e');
@@ -171,7 +178,8 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click("back-home");
              open_palette();
          },
-         "candidate.propose", on_pane(Pane::Review), Pane::Review, false, "The proposal's answer opened REVIEW", WayOut::Pause},
+         "candidate.propose", status_is("proposal ready"), Pane::Home, true, "The proposal's answer arrived · Review diff (v) shows it",
+         WayOut::Pause},
         {"the proposal's answer", "editor-input",
          [&] {
              // The text proposed before: its saved request is sent again. The button takes
@@ -189,8 +197,9 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click("candidate-review");
              click_into("reviewer-input");
          },
-         "simulation.plan", on_pane(Pane::SimulationPlan), Pane::SimulationPlan, false,
-         "The simulation plan's answer opened SIMULATION PLAN", WayOut::Escape},
+         // Review diff chosen after asking: the answer is late.
+         "simulation.plan", status_is("Simulation plan:"), Pane::Review, true,
+         "The simulation plan's answer arrived · SIMULATION PLAN shows it", WayOut::Escape},
         {"the plan's answer", "rationale-input",
          [&] {
              click("plan-view");
@@ -198,8 +207,8 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click("candidate-review");
              click_into("rationale-input");
          },
-         "simulation.plan", on_pane(Pane::SimulationPlan), Pane::SimulationPlan, false,
-         "The simulation plan's answer opened SIMULATION PLAN", WayOut::Click},
+         "simulation.plan", status_is("Simulation plan:"), Pane::Review, true,
+         "The simulation plan's answer arrived · SIMULATION PLAN shows it", WayOut::Click},
         // Refresh plan typed in its own pane: the answer keeps the pane, and the input the keys.
         {"the plan's answer", "simulation-reviewer-input",
          [&] {
@@ -222,8 +231,8 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click_into("rationale-input");
          },
          "candidate.approve", status_is("approval "), Pane::Review, true, "", WayOut::Escape},
-        // Recovery replays its stages (the candidate opens the editor, the proposal the review,
-        // the plan its pane); the keys stay held through them.
+        // Recovery replays its stages (the candidate, the proposal, the plan); Review diff was
+        // chosen after asking, so none of them takes the page.
         {"recovery's stages", "reviewer-input",
          [&] {
              click("recovery-inspector");
@@ -231,8 +240,8 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click("candidate-review");
              click_into("reviewer-input");
          },
-         "candidate.create", status_is("Saved workflow"), Pane::SimulationPlan, false,
-         "The simulation plan's answer opened SIMULATION PLAN", WayOut::Pause},
+         "candidate.create", status_is("Saved workflow"), Pane::Review, true,
+         "The simulation plan's answer arrived · SIMULATION PLAN shows it", WayOut::Pause},
         {"the demo stream", "editor-input",
          [&] {
              click("candidate-editor");
@@ -282,16 +291,17 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         const std::string now = text_of(c.input);
         if (c.input_stays) {
             EXPECT_EQ(focus(), c.input);
-            EXPECT_FALSE(w->holding_keys());
+            EXPECT_FALSE(wb().panes.mover.holding());
             EXPECT_EQ(now, was + typed_before + typed_during + typed_after);
+            EXPECT_TRUE(footer().starts_with(c.note)) << footer();
         } else {
             EXPECT_EQ(focus(), "root");
-            EXPECT_TRUE(w->holding_keys());
+            EXPECT_TRUE(wb().panes.mover.holding());
             // The keys typed into the input before the page went are there; what came after is held.
             EXPECT_TRUE(now.starts_with(was + typed_before)) << now;
             EXPECT_TRUE((was + typed_before + typed_during).starts_with(now)) << now;
-            EXPECT_EQ(overlay_frame_model(wb()).status_line.str().substr(0, std::string(c.note).size()), c.note);
-            EXPECT_NE(overlay_frame_model(wb()).status_line.str().find("keys held until a click, Escape or a pause"), std::string::npos);
+            EXPECT_TRUE(footer().starts_with(c.note)) << footer();
+            EXPECT_NE(footer().find("keys held until a click, Escape or a pause"), std::string::npos);
         }
         EXPECT_EQ(kept_text(c.input), now) << "the Workbench lost what was typed";
         if (c.input_stays) continue;
@@ -300,21 +310,24 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         switch (c.way_out) {
         case WayOut::Escape: key(test::keysym_escape); break;
         case WayOut::Click: click("overlay-footer"); break;
-        case WayOut::Pause: QTest::qWait(Window::typing_pause_ms + 200); break;
+        case WayOut::Pause: QTest::qWait(static_cast<int>(PageMover::typing_pause.count()) + 200); break;
         }
         settle();
-        EXPECT_FALSE(w->holding_keys());
-        EXPECT_EQ(overlay_frame_model(wb()).status_line.str().find("keys held"), std::string::npos);
+        EXPECT_FALSE(wb().panes.mover.holding());
+        EXPECT_EQ(footer().find("keys held"), std::string::npos);
+        // The keys the hold took are not dropped without a word.
+        EXPECT_NE(footer().find("keys typed as the page moved were held and not used"), std::string::npos) << footer();
         EXPECT_EQ(wb().panes.pane, c.pane_after) << "the way out did more than end the hold";
         key('l');
         EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs) << "the first key after the hold did not act";
-        EXPECT_TRUE(wb().panes.moved_by.empty());
+        EXPECT_TRUE(wb().panes.mover.moved_by.empty());
     }
 }
 
-// The read-only window starts on Home and opens its start-up pane when the job's result comes:
-// the palette's query goes with the home screen, and the keys after it are held.
-TEST_F(TypingOnX, TheReadOnlyWindowsStartUpPaneHoldsTheKeysTypedIntoThePalette) {
+// The read-only window starts on Home and opens its start-up pane when the job's result comes,
+// unless the user opened something meanwhile: the palette opened after the connect keeps the
+// page and every letter, and the footer says where the result shows.
+TEST_F(TypingOnX, TheReadOnlyWindowsStartUpPaneWaitsForAUserWhoOpenedThePalette) {
     gate.hold("job.get");
     auto workbench = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_PANE", "result"}});
     workbench->connection.inspected_job_id = fx::preflight_job_id;
@@ -330,18 +343,136 @@ TEST_F(TypingOnX, TheReadOnlyWindowsStartUpPaneHoldsTheKeysTypedIntoThePalette) 
     gate.release();
     const int sent = releases.count;
     for (const char k : typed_during) x.key(static_cast<unsigned char>(k));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().panes.pane == Pane::ServiceResult; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().panes.mover.late.has_value(); }, 5000));
     delivered(sent, static_cast<int>(typed_during.size()));
     type(typed_after);
-    EXPECT_EQ(wb().panes.pane, Pane::ServiceResult);
+    EXPECT_EQ(wb().panes.pane, Pane::Home);
+    EXPECT_TRUE(wb().panes.palette_open());
     EXPECT_EQ(light_theme(), light);
     EXPECT_EQ(wb().handles.connection_generation->load(), connects) << "r reconnected";
-    EXPECT_EQ(focus(), "root");
-    EXPECT_TRUE(w->holding_keys());
-    EXPECT_TRUE(overlay_frame_model(wb()).status_line.str().starts_with("The job's result opened SERVICE RESULT"));
-    key(test::keysym_escape);
-    key('l');
-    EXPECT_EQ(wb().panes.pane, Pane::ServiceLogs);
+    EXPECT_EQ(focus(), "palette-query");
+    EXPECT_EQ(text_of("palette-query"), typed_before + typed_during + typed_after);
+    EXPECT_FALSE(wb().panes.mover.holding());
+    EXPECT_TRUE(footer().starts_with("The job's result arrived · the Result tab shows it")) << footer();
+    to_root();
+    click("home-open-inspector");
+    EXPECT_EQ(wb().panes.pane, Pane::ServiceResult);
+    EXPECT_EQ(footer().find("arrived"), std::string::npos) << "the note outlived the pane it names";
+}
+
+// Each answer that moves the page × what the user did after asking, with letters typed after
+// the answer: one who stayed is taken to the answer's pane (the editor's keys held, as above);
+// one who moved the pane, the page or opened an overlay stays where they went, the letters act
+// there (or type into the palette), and the footer says what arrived and where it shows.
+TEST_F(TypingOnX, AnAnswerTakesThePageOnlyFromAUserWhoStayed) {
+    open(test::workbench_for(svc));
+    connect();
+    key('e');
+    click("candidate-create");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+    settle();
+    struct Ask {
+        const char* change;
+        const char* held_operation;
+        std::function<void()> start;  // from the root of the home screen: sends the request
+        Pane from;                    // where the user asked from
+        Pane opens;                   // where the answer takes a user who stayed
+        std::function<bool()> answered;
+        const char* late;
+    };
+    const auto status_is = [&](std::string head) { return [this, head] { return wb().workflow.status.str().starts_with(head); }; };
+    bool proposed = false;
+    const Ask asks[] = {
+        {"the proposal's answer", "candidate.propose",
+         [&] {
+             // A text of its own the first time, then the same again (its saved request is
+             // sent again); the keyboard at the root.
+             key('e');
+             if (!proposed) {
+                 click_into("editor-input");
+                 type("y");
+                 click("overlay-footer");
+                 proposed = true;
+             }
+             click("candidate-propose");
+         },
+         Pane::Editor, Pane::Review, status_is("proposal ready"), "The proposal's answer arrived · Review diff (v) shows it"},
+        {"the plan's answer", "simulation.plan",
+         [&] {
+             click("home-task-2");
+             click("home-open-plan");
+         },
+         Pane::Home, Pane::SimulationPlan, status_is("Simulation plan:"), "The simulation plan's answer arrived · SIMULATION PLAN shows it"},
+        {"the candidate's answer", "candidate.create",
+         [&] {
+             click("home-task-1");
+             click("home-start-candidate");
+         },
+         Pane::Home, Pane::Editor, status_is("candidate ready"), "The candidate's answer arrived · Editor (e) shows it"},
+        {"recovery's stages", "candidate.create",
+         [&] {
+             key('l');
+             click("recovery-inspector");
+             click("recover-workflow");
+         },
+         Pane::Recovery, Pane::SimulationPlan, status_is("Saved workflow"), "The simulation plan's answer arrived · SIMULATION PLAN shows it"},
+    };
+    struct After {
+        const char* name;
+        std::function<void(Pane from)> act;
+        Pane pane;  // Home: back where they asked from, on the home screen
+        bool palette;
+    };
+    const After afters[] = {
+        {"stays", [](Pane) {}, Pane::Home, false},
+        {"moves the pane", [&](Pane from) {
+             if (from == Pane::Home) key('l');
+             click("evidence-gaps");
+         },
+         Pane::EvidenceGaps, false},
+        {"moves the page", [&](Pane from) {
+             if (from == Pane::Home) key('l');
+             else click("back-home");
+         },
+         Pane::Home, false},
+        {"opens an overlay", [&](Pane from) {
+             if (from != Pane::Home) click("back-home");
+             open_palette();
+         },
+         Pane::Home, true},
+    };
+    for (const Ask& a : asks)
+        for (const After& after : afters) {
+            SCOPED_TRACE(std::string(a.change) + " × the user " + after.name);
+            to_root();
+            if (wb().panes.pane != Pane::Home) click("back-home");
+            const bool light = light_theme();
+            gate.hold(a.held_operation);
+            wb().workflow.status = Shown();
+            a.start();
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000)) << "nothing was sent: " << wb().workflow.status;
+            ASSERT_EQ(wb().panes.pane, a.from);
+            after.act(a.from);
+            if (HasFatalFailure()) return;
+            const bool stayed = std::string(after.name) == "stays";
+            const Pane went = stayed ? a.from : after.pane == Pane::Home && !after.palette && a.from == Pane::Home ? Pane::ServiceLogs : after.pane;
+            gate.release();
+            ASSERT_TRUE(QTest::qWaitFor(a.answered, 8000)) << "the answer did not land";
+            settle();
+            EXPECT_EQ(wb().panes.pane, stayed ? a.opens : went);
+            EXPECT_EQ(wb().panes.palette_open(), after.palette);
+            EXPECT_FALSE(wb().panes.mover.holding()) << "no input lost the keyboard";
+            if (stayed) EXPECT_EQ(footer().find(a.late), std::string::npos) << footer();
+            else EXPECT_TRUE(footer().starts_with(a.late)) << footer();
+            // Letters typed after the answer act where the user is (the palette's query takes them).
+            type("t");
+            EXPECT_EQ(light_theme() != light, !after.palette);
+            if (after.palette) {
+                EXPECT_EQ(text_of("palette-query"), "t");
+            }
+            if (light_theme() != light) key('t');
+        }
 }
 
 struct UserCase {
@@ -394,8 +525,8 @@ TEST_F(TypingOnX, APageChangeTheUserAsksForGivesTheRootsKeysBack) {
         c.change();
         EXPECT_EQ(wb().panes.pane, c.pane_after);
         EXPECT_EQ(focus(), "root");
-        EXPECT_FALSE(w->holding_keys());
-        EXPECT_TRUE(wb().panes.moved_by.empty());
+        EXPECT_FALSE(wb().panes.mover.holding());
+        EXPECT_TRUE(wb().panes.mover.moved_by.empty());
         const bool light = light_theme();
         key('t');
         EXPECT_NE(light_theme(), light) << "t did not act after " << c.way;

@@ -95,13 +95,15 @@ void XInput::click(QPoint screen_point) {
     sync();
 }
 
-void XInput::key(std::uint32_t keysym, bool control) {
-    const std::uint8_t control_code = keycode_of(keysym_control);
+void XInput::key(std::uint32_t keysym, bool control) { key_with(keysym, control ? keysym_control : 0); }
+
+void XInput::key_with(std::uint32_t keysym, std::uint32_t modifier) {
+    const std::uint8_t modifier_code = modifier ? keycode_of(modifier) : 0;
     const std::uint8_t code = keycode_of(keysym);
-    if (control) fake(key_press, control_code);
+    if (modifier_code) fake(key_press, modifier_code);
     fake(key_press, code);
     fake(key_release, code);
-    if (control) fake(key_release, control_code);
+    if (modifier_code) fake(key_release, modifier_code);
     sync();
 }
 

@@ -24,6 +24,8 @@ public:
     // One key press and release; `keysym` is an X keysym (a letter's is its ASCII code), with
     // Control held when `control` is set.
     void key(std::uint32_t keysym, bool control = false);
+    // One key press and release with the modifier key of `modifier` held (none for 0).
+    void key_with(std::uint32_t keysym, std::uint32_t modifier);
     // Waits until the server has handled every request sent so far.
     void sync();
 
@@ -41,5 +43,6 @@ inline constexpr std::uint32_t keysym_escape = 0xff1b;
 inline constexpr std::uint32_t keysym_return = 0xff0d;
 inline constexpr std::uint32_t keysym_down = 0xff54;
 inline constexpr std::uint32_t keysym_control = 0xffe3;
+inline constexpr std::uint32_t keysym_shift = 0xffe1;
 
 }  // namespace lw::test

@@ -21,12 +21,15 @@
 namespace lw::test {
 
 // Counts the button and key releases that reach the window from the X server, and the
-// presses Qt read as the second of a double click.
+// presses Qt read as the second of a double click. It watches the application's events, ahead
+// of the window's own filter, which takes a double click's second press and its release.
 class ReleaseCount : public QObject {
 public:
+    const QObject* window = nullptr;
     int count = 0;
     int double_clicks = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window) return false;
         count += event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease;
         double_clicks += event->type() == QEvent::MouseButtonDblClick;
         return false;
@@ -48,6 +51,7 @@ protected:
         ::setenv("XDG_CACHE_HOME", svc.dir().c_str(), 1);
     }
     void TearDown() override {
+        qApp->removeEventFilter(&releases);
         for (Window* open : Window::open_windows()) open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -60,7 +64,8 @@ protected:
                         WindowOptions{WindowSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)}});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        w->windowHandle()->installEventFilter(&releases);
+        releases.window = w->windowHandle();
+        qApp->installEventFilter(&releases);
         settle();
     }
     // Reconnect by its key, until the workspace and the first runs page are in.
@@ -103,6 +108,23 @@ protected:
         const int before = releases.count;
         x.click(control->mapToGlobal(control->rect().center()));
         delivered(before, 1);
+    }
+    // Two clicks at one point as a user's double click: the first one's effects are shown before
+    // the second press comes, well within the double-click time.
+    void double_click(QPoint at) {
+        const int before = releases.count;
+        const int doubles = releases.double_clicks;
+        x.click(at);
+        delivered(before, 1);
+        x.click(at);
+        delivered(before, 2);
+        EXPECT_EQ(releases.double_clicks, doubles + 1) << "the two clicks were not one double click";
+    }
+    // A double click at the centre of the control.
+    void double_click(const char* id) {
+        QWidget* control = shown(id);
+        ASSERT_NE(control, nullptr) << id;
+        double_click(control->mapToGlobal(control->rect().center()));
     }
     // The focus widget's object name, "root" for the window itself.
     std::string focus() {

@@ -1,4 +1,5 @@
 #include "views/model/home/home_frame.hpp"
+#include "views/model/home/footer_status.hpp"
 #include "views/model/home/home_rows.hpp"
 #include "core/visible_text.hpp"
 
@@ -72,7 +73,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     ft.connection = {Shown(wb.connection.label), v.connected ? Slot::Success : Slot::Warning};
     ft.operations = {wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations"), Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {Shown(footer_status(wb.panes, wb.connection.status_line)), Slot::Warning};
+    ft.status = {footer_status_line(wb.panes, wb.connection.status_line), Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;

@@ -4,6 +4,7 @@
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "records/row_words.hpp"
+#include "views/model/home/footer_status.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
 #include "workflow/element_ids.hpp"
 
@@ -58,7 +59,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
 
     m.connection_label = Shown(wb.connection.label);
     m.footer_mode = wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations");
-    m.status_line = Shown(footer_status(wb.panes, wb.connection.status_line));
+    m.status_line = footer_status_line(wb.panes, wb.connection.status_line);
     return m;
 }
 
