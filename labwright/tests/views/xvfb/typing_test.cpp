@@ -111,6 +111,15 @@ protected:
         if (id == "simulation-rationale-input") return f.simulation_rationale_input.text;
         return text_of(id.c_str());
     }
+    // Connected, with a candidate created on the Editor pane.
+    void open_with_candidate() {
+        open(test::workbench_for(svc));
+        connect();
+        key('e');
+        click("candidate-create");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+        settle();
+    }
     // The footer's status text of the page shown.
     std::string footer() {
         if (wb().panes.pane == Pane::Home) return frame::home_frame(wb(), SteadyClock::now()).footer.status.text.str();
@@ -361,16 +370,12 @@ TEST_F(TypingOnX, TheReadOnlyWindowsStartUpPaneWaitsForAUserWhoOpenedThePalette)
 }
 
 // Each answer that moves the page × what the user did after asking, with letters typed after
-// the answer: one who stayed is taken to the answer's pane (the editor's keys held, as above);
-// one who moved the pane, the page or opened an overlay stays where they went, the letters act
+// the answer: one who stayed is taken to the answer's pane with the keyboard at the root (an
+// input it takes away holds the keys, as above); one who moved the pane, the page or opened an overlay stays where they went, the letters act
 // there (or type into the palette), and the footer says what arrived and where it shows.
 TEST_F(TypingOnX, AnAnswerTakesThePageOnlyFromAUserWhoStayed) {
-    open(test::workbench_for(svc));
-    connect();
-    key('e');
-    click("candidate-create");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
-    settle();
+    open_with_candidate();
+    if (HasFatalFailure()) return;
     struct Ask {
         const char* change;
         const char* held_operation;
@@ -486,12 +491,8 @@ struct UserCase {
 // The same inputs, the page changed by the user (a click, a palette choice, a pane key): the
 // focus is at the root at once and its keys act.
 TEST_F(TypingOnX, APageChangeTheUserAsksForGivesTheRootsKeysBack) {
-    open(test::workbench_for(svc));
-    connect();
-    key('e');
-    click("candidate-create");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
-    settle();
+    open_with_candidate();
+    if (HasFatalFailure()) return;
     const UserCase cases[] = {
         {"editor-input", "a click on Review diff", [&] { key('e'); click_into("editor-input"); },
          [&] { click("candidate-review"); }, Pane::Review},
