@@ -273,7 +273,7 @@ bool restarted_on(const LoopProgram& p, const std::string& big) {
 }
 
 // A first load that takes seconds: the screen names the program, the views (none marked) and
-// the load, claims nothing of the session, and its footer names the one key that acts (q);
+// the load, claims nothing of the session, and its footer names the keys that quit at once;
 // the loaded frame then replaces it.
 TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
     const std::size_t entities = 290000;
@@ -314,7 +314,7 @@ TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
         for (std::size_t y = 2; y + 2 < h; ++y)
             EXPECT_EQ(screen[y].find("System at a glance"), std::string::npos) << screen[y];
         EXPECT_EQ(screen[h - 2], " Loading session…");
-        EXPECT_EQ(screen[h - 1], "  q quit");
+        EXPECT_EQ(screen[h - 1], "  q quit  Ctrl+C quit │ other keys act once loaded");
         ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
         EXPECT_EQ(p.screen().find("Loading session…"), std::string::npos);
         p.keys("q");
