@@ -51,14 +51,32 @@ PaletteIndex::PaletteIndex(std::vector<PaletteLabel> labels) : labels_(std::move
     }
     text_.append(kSortDepth, '\0');
 
-    for (std::uint32_t at = 0; at < rank_at.size(); ++at)
-        if (rank_at[at] != kNone) suffixes_.push_back(at);
+    // Sorted by their first eight bytes as one number, then the runs that share those (and go
+    // on past them) by the rest: most suffixes differ early, and a number compares at once.
     const char* t = text_.data();
-    std::sort(suffixes_.begin(), suffixes_.end(),
-              [t](std::uint32_t a, std::uint32_t b) { return std::memcmp(t + a, t + b, kSortDepth) < 0; });
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> heads;
+    for (std::uint32_t at = 0; at < rank_at.size(); ++at) {
+        if (rank_at[at] == kNone) continue;
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(t[at + i]);
+        heads.emplace_back(head, at);
+    }
+    std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    suffixes_.reserve(heads.size());
+    for (const auto& h : heads) suffixes_.push_back(h.second);
+    heads = {};
+    for (std::size_t from = 0; from < suffixes_.size();) {
+        std::size_t to = from + 1;
+        while (to < suffixes_.size() && std::memcmp(t + suffixes_[from], t + suffixes_[to], 8) == 0) ++to;
+        // A head that holds a label's end is the whole label: the run is one text, in any order.
+        if (to - from > 1 && std::memchr(t + suffixes_[from], '\0', 8) == nullptr)
+            std::sort(suffixes_.begin() + static_cast<std::ptrdiff_t>(from), suffixes_.begin() + static_cast<std::ptrdiff_t>(to),
+                      [t](std::uint32_t a, std::uint32_t b) { return std::memcmp(t + a + 8, t + b + 8, kSortDepth - 8) < 0; });
+        from = to;
+    }
 
-    leaves_ = 1;
-    while (leaves_ < suffixes_.size()) leaves_ *= 2;
+    // Laid out bottom-up, the leaves after the inner nodes: node i's children are 2i and 2i + 1.
+    leaves_ = suffixes_.size();
     tree_.assign(2 * leaves_, kNone);
     for (std::size_t i = 0; i < suffixes_.size(); ++i) tree_[leaves_ + i] = rank_at[suffixes_[i]];
     for (std::size_t i = leaves_ - 1; i > 0; --i) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);

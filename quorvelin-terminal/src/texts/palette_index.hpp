@@ -41,7 +41,7 @@ private:
     // Each character's offset in `text_`, in the order of the text from there on (its first
     // kSortDepth bytes), so that the places where a query begins are one run of it.
     std::vector<std::uint32_t> suffixes_;
-    // A tree of minima over the suffixes' ranks (leaves from `leaves_` on): a suffix's rank is
+    // A tree of minima over the suffixes' ranks (the leaves from `leaves_` on): a suffix's rank is
     // its level for a query that begins there (0 at a label's start, 1 after its last "/", else
     // 2) times the number of candidates, plus its candidate's place in length order.
     std::vector<std::uint32_t> tree_;
