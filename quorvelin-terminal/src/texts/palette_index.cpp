@@ -1,6 +1,7 @@
 #include "texts/palette_index.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -17,6 +18,20 @@ constexpr std::size_t kSortDepth = 64;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Sorts by the number a byte at a time, lowest first (each pass keeps the order of the one
+// before): millions of suffixes in a few passes over them, where comparisons take seconds.
+void sort_by_head(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> out(items.size());
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::array<std::size_t, 257> at{};
+        for (const auto& item : items) ++at[((item.first >> shift) & 0xFF) + 1];
+        if (std::find(at.begin(), at.end(), items.size()) != at.end()) continue;  // one byte value: in order
+        for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+        for (const auto& item : items) out[at[(item.first >> shift) & 0xFF]++] = item;
+        items.swap(out);
+    }
+}
 
 }  // namespace
 
@@ -61,7 +76,7 @@ PaletteIndex::PaletteIndex(std::vector<PaletteLabel> labels) : labels_(std::move
         for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(t[at + i]);
         heads.emplace_back(head, at);
     }
-    std::sort(heads.begin(), heads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    sort_by_head(heads);
     suffixes_.reserve(heads.size());
     for (const auto& h : heads) suffixes_.push_back(h.second);
     heads = {};
