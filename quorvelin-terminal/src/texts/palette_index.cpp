@@ -94,7 +94,7 @@ PaletteIndex::PaletteIndex(std::vector<PaletteLabel> labels) : labels_(std::move
     leaves_ = suffixes_.size();
     tree_.assign(2 * leaves_, kNone);
     for (std::size_t i = 0; i < suffixes_.size(); ++i) tree_[leaves_ + i] = rank_at[suffixes_[i]];
-    for (std::size_t i = leaves_ - 1; i > 0; --i) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
+    for (std::size_t i = leaves_; i-- > 1;) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
 }
 
 std::vector<PaletteHit> PaletteIndex::best(std::string_view query, std::size_t limit) const {

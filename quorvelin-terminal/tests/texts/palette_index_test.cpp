@@ -51,7 +51,10 @@ TEST(PaletteIndex, FindsWhatAPassOverEveryCandidateFinds) {
         }
     }
     EXPECT_TRUE(index.best("", 12).empty()) << "an empty query offers no session candidate";
-    EXPECT_TRUE(PaletteIndex().best("s", 12).empty());
+    // No candidate, or none with a character to find.
+    EXPECT_TRUE(PaletteIndex(std::vector<PaletteLabel>{}).best("s", 12).empty());
+    EXPECT_TRUE(PaletteIndex({{"", ""}, {"", ""}}).best("s", 12).empty());
+    EXPECT_EQ(hits_text(PaletteIndex({{"", ""}, {"s", "s"}}).best("s", 12)), "0:1 ");
 }
 
 }  // namespace
