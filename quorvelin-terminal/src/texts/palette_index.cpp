@@ -1,7 +1,6 @@
 #include "texts/palette_index.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -19,18 +18,11 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// Sorts by the number a byte at a time, lowest first (each pass keeps the order of the one
-// before): millions of suffixes in a few passes over them, where comparisons take seconds.
-void sort_by_head(std::vector<std::pair<std::uint64_t, std::uint32_t>>& items) {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> out(items.size());
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        std::array<std::size_t, 257> at{};
-        for (const auto& item : items) ++at[((item.first >> shift) & 0xFF) + 1];
-        if (std::find(at.begin(), at.end(), items.size()) != at.end()) continue;  // one byte value: in order
-        for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
-        for (const auto& item : items) out[at[(item.first >> shift) & 0xFF]++] = item;
-        items.swap(out);
-    }
+// The eight bytes at `p` as one number, the first the highest: numbers order as the bytes do.
+std::uint64_t head_at(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
 }
 
 }  // namespace
@@ -66,29 +58,18 @@ PaletteIndex::PaletteIndex(std::vector<PaletteLabel> labels) : labels_(std::move
     }
     text_.append(kSortDepth, '\0');
 
-    // Sorted by their first eight bytes as one number, then the runs that share those (and go
-    // on past them) by the rest: most suffixes differ early, and a number compares at once.
+    // Compared by their first eight bytes as one number, then by the rest: most suffixes
+    // differ early, and a number compares at once.
     const char* t = text_.data();
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> heads;
-    for (std::uint32_t at = 0; at < rank_at.size(); ++at) {
-        if (rank_at[at] == kNone) continue;
-        std::uint64_t head = 0;
-        for (std::size_t i = 0; i < 8; ++i) head = head << 8 | static_cast<unsigned char>(t[at + i]);
-        heads.emplace_back(head, at);
-    }
-    sort_by_head(heads);
-    suffixes_.reserve(heads.size());
-    for (const auto& h : heads) suffixes_.push_back(h.second);
-    heads = {};
-    for (std::size_t from = 0; from < suffixes_.size();) {
-        std::size_t to = from + 1;
-        while (to < suffixes_.size() && std::memcmp(t + suffixes_[from], t + suffixes_[to], 8) == 0) ++to;
-        // A head that holds a label's end is the whole label: the run is one text, in any order.
-        if (to - from > 1 && std::memchr(t + suffixes_[from], '\0', 8) == nullptr)
-            std::sort(suffixes_.begin() + static_cast<std::ptrdiff_t>(from), suffixes_.begin() + static_cast<std::ptrdiff_t>(to),
-                      [t](std::uint32_t a, std::uint32_t b) { return std::memcmp(t + a + 8, t + b + 8, kSortDepth - 8) < 0; });
-        from = to;
-    }
+    suffixes_.reserve(static_cast<std::size_t>(std::count_if(rank_at.begin(), rank_at.end(), [](std::uint32_t r) { return r != kNone; })));
+    for (std::uint32_t at = 0; at < rank_at.size(); ++at)
+        if (rank_at[at] != kNone) suffixes_.push_back(at);
+    std::sort(suffixes_.begin(), suffixes_.end(), [t](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t ha = head_at(t + a), hb = head_at(t + b);
+        if (ha != hb) return ha < hb;
+        // Equal heads that hold a label's end are one text.
+        return std::memchr(t + a, '\0', 8) == nullptr && std::memcmp(t + a + 8, t + b + 8, kSortDepth - 8) < 0;
+    });
 
     // Laid out bottom-up, the leaves after the inner nodes: node i's children are 2i and 2i + 1.
     leaves_ = suffixes_.size();
