@@ -6,7 +6,7 @@
 #
 #   scripts/terminal-look.sh [--docs] [BUILD_DIR]      (default: build)
 #
-# The screen is the sample's first one (its saved view, Topics) at 120x36. Without --docs it
+# The screen is the sample's first one (its saved view, Topics) at 100x22. Without --docs it
 # goes to standard output.
 # --docs  writes it to docs/terminal.txt and into README.md between the lines
 #         "<!-- terminal-screen: begin -->" and "<!-- terminal-screen: end -->".
@@ -41,7 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-tmux -L "$server" -f /dev/null new-session -d -x 120 -y 36 \
+tmux -L "$server" -f /dev/null new-session -d -x 100 -y 22 \
     "$program --session quorvelin-terminal/samples/session.json --requests $look/requests.jsonl"
 # The footer's key hints show once the session is on screen.
 wait_for() {
