@@ -17,6 +17,7 @@
 
 #include "model/app_state.hpp"
 #include "model/request_kind.hpp"
+#include "model/sanitize.hpp"
 #include "texts/key_bindings.hpp"
 
 namespace qv {
@@ -70,29 +71,14 @@ std::string code_name(KeyCode code) {
     return "";
 }
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 std::string key_text(const KeyMatch& m) {
     if (m.any) return "any key";
     if (m.code != KeyCode::Char) return "`" + code_name(m.code) + "`";
     if (m.first == 0 && m.last == 0x10FFFF) return "any character";
-    if (m.first != m.last) return "`" + utf8(m.first) + "`–`" + utf8(m.last) + "`";
-    if (m.ctrl) return "`Ctrl+" + utf8(m.first - U'a' + U'A') + "`";
+    if (m.first != m.last) return "`" + utf8_encode(m.first) + "`–`" + utf8_encode(m.last) + "`";
+    if (m.ctrl) return "`Ctrl+" + utf8_encode(m.first - U'a' + U'A') + "`";
     if (m.first == U' ') return "`Space`";
-    return "`" + utf8(m.first) + "`";
+    return "`" + utf8_encode(m.first) + "`";
 }
 
 std::string keys_text(const KeyList& keys) {
