@@ -7,8 +7,7 @@ namespace lw::kit {
 
 OverlayOwner::OverlayOwner(QWidget* page) : QObject(page), page_(page) {
     page->installEventFilter(this);
-    // The presses are watched while the page is shown, with or without an overlay open: the
-    // first press of a gesture that opens one is seen too.
+    // The presses are watched while the page is shown, with or without an overlay open.
     install(page->isVisible());
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focus_moved(now); });
 }
