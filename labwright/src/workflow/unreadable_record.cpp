@@ -28,8 +28,9 @@ Result<std::optional<WorkflowCache>> load_workflow_record(const std::string& pat
     if (loaded) return loaded;
     const std::optional<UnreadableRecord> unreadable = unreadable_record(path);
     if (!unreadable) return loaded;
-    return invalid_data("the saved change's record labwright-workflow.json cannot be read (" + unreadable->reason +
-                        "); Retire saved change keeps it aside, then Create candidate starts a new change");
+    // The way on first, the file and why after it: a narrow status line keeps the head.
+    return invalid_data("the saved change's record cannot be read; Retire saved change keeps it aside, then Create "
+                        "candidate starts a new change (labwright-workflow.json: " + unreadable->reason + ")");
 }
 
 Result<UnreadableRetirement> retire_unreadable_record(ClientError failure, const std::optional<CacheFileIdentity>& confirmed) {
@@ -43,9 +44,9 @@ Result<UnreadableRetirement> retire_unreadable_record(ClientError failure, const
     const std::optional<UnreadableRecord> unreadable = unreadable_record(*path);
     if (!unreadable) return failure;
     if (confirmed != unreadable->file) {
-        Shown text = "The saved change's record labwright-workflow.json cannot be read (" + display_value(unreadable->reason) +
-                     "); press Retire saved change again to keep it aside whole, as a private copy beside the cache (any keys "
-                     "in it stay there), then Create candidate starts a new change";
+        Shown text = "Press Retire saved change again to keep the saved change's unreadable record aside whole, as a "
+                     "private copy beside the cache (any keys in it stay there); then Create candidate starts a new "
+                     "change. labwright-workflow.json cannot be read: " + display_value(unreadable->reason);
         return UnreadableRetirement{UnreadableAsked{unreadable->file, std::move(text)}};
     }
     auto kept = set_aside_cache_file(*path, unreadable->file);

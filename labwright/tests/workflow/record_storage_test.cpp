@@ -201,21 +201,20 @@ TEST_P(UnreadableRecordFile, RetireKeepsItAsideAndCreateCandidateStartsClean) {
     c.leave(*this, text);
     const std::string left = c.link ? bytes_of(outside()) : bytes_of(world.workflow_path());
     const mode_t left_mode = mode_of(c.link ? outside() : world.workflow_path());
-    const std::string cannot_be_read = "the saved change's record labwright-workflow.json cannot be read (" + c.reason + ")";
+    const std::string cannot_be_read = "the saved change's record cannot be read; Retire saved change keeps it aside, then "
+                                       "Create candidate starts a new change (labwright-workflow.json: " + c.reason + ")";
 
-    for (int press = 0; press < 2; ++press)
-        EXPECT_EQ(press_create(), "Candidate blocked or unresolved: " + cannot_be_read +
-                                      "; Retire saved change keeps it aside, then Create candidate starts a new change");
+    for (int press = 0; press < 2; ++press) EXPECT_EQ(press_create(), "Candidate blocked or unresolved: " + cannot_be_read);
     launch(recover_workflow, *wb, host);
     pump();
-    EXPECT_TRUE(wb->workflow.status.str().find(cannot_be_read + "; Retire saved change keeps it aside") != std::string::npos)
-        << wb->workflow.status;
+    EXPECT_EQ(wb->workflow.status, "Saved workflow recovery blocked or uncertain: " + cannot_be_read +
+                                       "; the workflow cache holds no usable saved key, so nothing was sent");
     EXPECT_EQ(world.keys_of("candidate.create"), std::vector<std::string>{record.create_key});
     EXPECT_EQ(cache_files(), std::vector<std::string>{"labwright-workflow.json"});
 
-    const std::string question = "The saved change's record labwright-workflow.json cannot be read (" + c.reason +
-                                 "); press Retire saved change again to keep it aside whole, as a private copy beside "
-                                 "the cache (any keys in it stay there), then Create candidate starts a new change";
+    const std::string question = "Press Retire saved change again to keep the saved change's unreadable record aside "
+                                 "whole, as a private copy beside the cache (any keys in it stay there); then Create "
+                                 "candidate starts a new change. labwright-workflow.json cannot be read: " + c.reason;
     EXPECT_EQ(press_retire(), question);
     EXPECT_EQ(cache_files(), std::vector<std::string>{"labwright-workflow.json"});
     const Shown retired = press_retire();
@@ -288,12 +287,12 @@ TEST_F(RecordStorage, AQuestionAboutOneUnreadableFileSetsNoOtherAside) {
     const WorkflowCache record = *world.workflow();
     const std::string text = bytes_of(world.workflow_path());
     ASSERT_EQ(::chmod(world.workflow_path().c_str(), 0640), 0);
-    EXPECT_TRUE(press_retire().str().starts_with("The saved change's record labwright-workflow.json cannot be read (it is "
-                                                 "open to other users (mode 0640)); press Retire saved change again"))
+    EXPECT_TRUE(press_retire().str().ends_with("labwright-workflow.json cannot be read: it is open to other users (mode 0640)"))
         << wb->workflow.status;
     write_record(text.substr(0, 10), 0600);
-    EXPECT_TRUE(press_retire().str().starts_with("The saved change's record labwright-workflow.json cannot be read (its "
-                                                 "text does not read as a saved change: "))
+    EXPECT_TRUE(press_retire().str().ends_with(
+        "labwright-workflow.json cannot be read: its text does not read as a saved change: EOF while parsing a string at "
+        "line 1 column 10"))
         << wb->workflow.status;
     EXPECT_EQ(cache_files(), std::vector<std::string>{"labwright-workflow.json"});
     EXPECT_EQ(bytes_of(world.workflow_path()), text.substr(0, 10));
