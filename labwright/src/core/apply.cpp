@@ -405,7 +405,7 @@ void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks
 
 void apply(ReviewWorkflow& workflow, msg::RetirementAsked m, TickTime, ApplyHooks&) {
     workflow.status = m.text;
-    workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text)};
+    workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text), m.unreadable};
 }
 
 void apply(ReviewWorkflow& workflow, msg::WorkflowRetired m, TickTime, ApplyHooks&) {
