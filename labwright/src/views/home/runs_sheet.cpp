@@ -74,7 +74,7 @@ RunsColumnWidths give_way(const RunsColumnWidths& least, int room) {
 }
 
 void draw_cell(QPainter& painter, const QRect& rect, const QString& text) {
-    const QString shown = kit::close_cut_isolates(painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    const QString shown = kit::cut_right(painter.fontMetrics(), text, rect.width());
     painter.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
 }
 
