@@ -342,11 +342,13 @@ void HomeFooterBar::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeFooterBar::fit() {
+    const int status_keeps = std::min(status_->sizeHint().width(), width() / 3);
     kit::fit_row(row_, width(),
-                 {{status_, 0},
+                 {{status_, status_keeps},
                   {connection_, kit::ellipsis_width(connection_)},
                   {operations_, kit::ellipsis_width(operations_)},
                   {source_, kit::ellipsis_width(source_)},
+                  {status_, kit::ellipsis_width(status_)},
                   {no_commands_, kit::ellipsis_width(no_commands_)}});
 }
 
