@@ -126,10 +126,17 @@ TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
         auto home = check_footer(w, QStringLiteral("home-footer"), window_width);
         expect_cut_and_whole_in_tip(home[QStringLiteral("home-footer-connection")], "offline · workspace_moved: " + message);
         expect_cut_and_whole_in_tip(home[QStringLiteral("home-footer-status")], message);
-        // The fixed texts keep their whole widths, and the last one its place at the right.
+        // The fixed texts keep their whole widths where the status has a third of the footer
+        // beside them, and the last one its place at the right; at 800 px "Local manual
+        // operations" gives way for the status, whole in its tooltip.
         for (const char* id : {"home-footer-operations", "home-footer-commands"}) {
             kit::TextLabel* fixed = home[QString::fromLatin1(id)];
             ASSERT_NE(fixed, nullptr) << id;
+            if (window_width < 1024 && id == std::string("home-footer-operations")) {
+                EXPECT_LT(fixed->width(), fixed->sizeHint().width());
+                EXPECT_EQ(fixed->toolTip(), "Local manual operations");
+                continue;
+            }
             EXPECT_EQ(fixed->width(), fixed->sizeHint().width()) << id;
             EXPECT_TRUE(fixed->toolTip().isEmpty()) << id;
         }
@@ -145,7 +152,10 @@ TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
         expect_cut_and_whole_in_tip(overlay[QStringLiteral("overlay-status-line")], message);
         kit::TextLabel* mode = overlay[QStringLiteral("overlay-footer-mode")];
         ASSERT_NE(mode, nullptr);
-        EXPECT_EQ(mode->width(), mode->sizeHint().width());
+        if (window_width >= 1024) {
+            EXPECT_EQ(mode->width(), mode->sizeHint().width());
+        }
+        EXPECT_GE(overlay[QStringLiteral("overlay-status-line")]->width(), window_width / 3 - 1);
         w->close();
         QApplication::processEvents();
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -129,6 +130,12 @@ bool ink_at(const QImage& image, int x, int top, int bottom, QRgb background) {
     return false;
 }
 
+// With LW_SCREENSHOT_DIR set, a grab is saved there as a PNG.
+void save(const QImage& image, const char* name) {
+    if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+        image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 double cell_px() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
 constexpr int inset_px = 8;  // the rows' text inset
 
@@ -166,6 +173,7 @@ TEST(RowInk, TableColumnsLineUpWhateverScriptACellHolds) {
     list.resize(1600, h * static_cast<int>(lines.size()) + 40);
     list.set_lines(lines);
     const QImage image = list.viewport()->grab().toImage();
+    save(image, "rows-paired-arms");
     // The seed column starts at cell 32: " 1. " and the 27-character arm column and its space.
     const int seed_x = inset_px + static_cast<int>(std::floor(cell_px() * 32)) - 1;
     const QRect columns(seed_x, 0, image.width() - seed_x, h);
@@ -192,6 +200,7 @@ TEST(RowInk, JsonRowsKeepTheirIndentationAndPaintOverNothing) {
         list.resize(1600, h * static_cast<int>(rows.size()) + 40);
         list.set_lines(rows);
         const QImage image = list.viewport()->grab().toImage();
+        save(image, kind == RowKind::Inspection ? "rows-json-result" : "rows-json-logs");
         expect_pieces_apart(list, image);
         // The indented rows' first ink: their quotation marks, two cells in.
         const int expected = first_ink(image, h, 2 * h);
