@@ -57,10 +57,9 @@ std::vector<WorkflowCache> retired_records(const ReviewWorld& world) {
 
 // Every key of a record, for "no key lost".
 std::set<std::string> keys_in(const WorkflowCache& c) {
-    std::set<std::string> keys{c.create_key};
-    for (const auto* key : {&c.propose_key, &c.approve_key, &c.submit_key, &c.commit_key, &c.prepare_key,
-                            &c.canonical.approve_key, &c.canonical.submit_key, &c.paired.approve_key, &c.paired.submit_key})
-        if (*key) keys.insert(**key);
+    std::set<std::string> keys;
+    for (const SavedStep& step : saved_steps(c))
+        if (step.key) keys.insert(*step.key);
     return keys;
 }
 
@@ -595,6 +594,32 @@ INSTANTIATE_TEST_SUITE_P(
                      Cell{Action::RetireWorkflow, asked(4), no_request},
                  })}),
     [](const auto& info) { return info.param.name; });
+
+// The focused check refused for good, and then the image is back: pressing Run focused check
+// again is the user's own submission of the same key (Recover never sends it), and the job it
+// gets is the key's answer from then on, so the change goes on to its end.
+TEST_F(Windows, ARefusedSubmissionSentAgainByItsOwnStepTakesTheJobAsItsAnswer) {
+    Workbench& wb = window(0);
+    change_until(wb, "focused");
+    if (HasFatalFailure()) return;
+    world.svc.answer_once("job.submit/focused_check", Reply::refuse("worker_image_unavailable", "image gone"));
+    launch(run_focused_check, wb, host);
+    pump(wb);
+    const std::string key = *world.workflow()->submit_key;
+    ASSERT_EQ(world.workflow()->refused_keys.size(), 1u);
+    launch(recover_workflow, wb, host);
+    pump(wb);
+    EXPECT_EQ(world.keys_of("job.submit/focused_check"), std::vector<std::string>{key});
+
+    launch(run_focused_check, wb, host);
+    pump(wb);
+    EXPECT_EQ(world.keys_of("job.submit/focused_check"), (std::vector<std::string>{key, key}));
+    const WorkflowCache answered = *world.workflow();
+    EXPECT_EQ(answered.job_id, focused_job);
+    EXPECT_TRUE(answered.refused_keys.empty());
+    EXPECT_EQ(wb.job.current_job_id, focused_job) << wb.workflow.status;
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+}
 
 // Two windows on one cache: A shows candidate c1; B retires it and starts c3. A's Retire refuses,
 // names what to do and lets go of c1; A's next press asks about c3 (its one key), and only the
