@@ -43,7 +43,7 @@ struct LoadedRun {
 
 struct RunLoaded {
     std::uint64_t scene_generation = 0;
-    std::variant<LoadedRun, std::string> run;  // the run, or the error text
+    std::variant<LoadedRun, Shown> run;  // the run, or the error as shown (displayed once, by the worker)
 };
 struct LiveEvent {
     std::string job_id;
