@@ -43,13 +43,13 @@ struct Asked {
     Shown question;
 };
 struct Retired {
-    std::string kept_path;
+    RetiredCopy kept;
 };
 struct NotOnView {
     Shown text;
 };
 
-using Ending = std::variant<Asked, Retired, NotOnView>;
+using Ending = std::variant<Asked, Retired, NotOnView, UnreadableAsked>;
 
 constexpr Words blocked = "Saved change retirement blocked: ";
 
@@ -87,7 +87,12 @@ Shown still_running_text(const SavedStep& step, const std::string& job_id, JobSt
 // is shown as it is (the error's text would go through the display step once more).
 Result<Ending> retire_steps(const ServiceClient& client, const RetireInputs& in, std::optional<Shown>& said) {
     auto file = open_stored_workflow_cache("no saved change to retire; Create candidate starts a new one");
-    if (!file) return std::move(file).error();
+    if (!file) {
+        auto unreadable = retire_unreadable_record(std::move(file).error(), in.confirmed_unreadable);
+        if (!unreadable) return std::move(unreadable).error();
+        if (auto* kept = std::get_if<RetiredCopy>(&*unreadable)) return Ending{Retired{std::move(*kept)}};
+        return Ending{std::get<UnreadableAsked>(std::move(*unreadable))};
+    }
     const WorkflowCache& cache = *file->record;
     if (auto text = not_on_view(cache, in.candidate_on_view)) return Ending{NotOnView{std::move(*text)}};
 
@@ -163,10 +168,15 @@ bool change_finished(const ServiceClient& client, const WorkflowCache& cache) {
     return ended && *ended && state.has_value();
 }
 
-Shown retired_text(const std::string& kept_path) {
-    const std::size_t slash = kept_path.rfind('/');
-    const std::string name = slash == std::string::npos ? kept_path : kept_path.substr(slash + 1);
-    return "Saved change retired to " + display_value(name) + "; Create candidate starts a new change";
+Shown retired_text(const RetiredCopy& kept) {
+    const std::size_t slash = kept.path.rfind('/');
+    const std::string name = slash == std::string::npos ? kept.path : kept.path.substr(slash + 1);
+    Shown text = "Saved change retired to " + display_value(name);
+    // The rename is done: the record is in the kept copy, which the text names, not blocked.
+    if (kept.unflushed)
+        text += "; the cache folder's flush failed (" + error_text(*kept.unflushed) +
+                "), so a crash before it reaches the disk may bring the record back as the saved change";
+    return text + "; Create candidate starts a new change";
 }
 
 void retire_worker(RetireInputs in) {
@@ -180,8 +190,10 @@ void retire_worker(RetireInputs in) {
             in.link.post(msg::RetirementAsked{std::move(asked->record), std::move(asked->question)});
         } else if (auto* elsewhere = std::get_if<NotOnView>(&*done)) {
             in.link.post(msg::ViewedChangeSuperseded{std::move(elsewhere->text)});
+        } else if (auto* unreadable = std::get_if<UnreadableAsked>(&*done)) {
+            in.link.post(msg::RetirementAsked{WorkflowCache{}, std::move(unreadable->text), unreadable->file});
         } else {
-            in.link.post(msg::WorkflowRetired{retired_text(std::get<Retired>(*done).kept_path)});
+            in.link.post(msg::WorkflowRetired{retired_text(std::get<Retired>(*done).kept)});
         }
     }
     in.mutation_busy.release();

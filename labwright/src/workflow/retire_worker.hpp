@@ -11,12 +11,14 @@
 // since the service may have acted on it. No job of the change may still run. A change whose
 // paired simulation has ended is finished and retires at once; any other sets saved keys aside,
 // so the user confirms it first: the first press posts the record it would retire, and the
-// second retires only that record, unchanged.
+// second retires only that record, unchanged. A record file that cannot be read is asked about,
+// and kept aside whole, as that file (unreadable_record.hpp).
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "client/cache_files.hpp"
 #include "client/service_client.hpp"
 #include "client/workflow_cache.hpp"
 #include "workflow/worker_frame.hpp"
@@ -27,8 +29,9 @@ struct RetireInputs {
     WorkerLink link;
     FlagClaim mutation_busy;
     std::optional<WorkflowCache> confirmed;  // the record the user confirmed setting aside
-    Workspace identity;                      // the workspace the view holds
-    std::optional<std::string> candidate_on_view;  // the change the window shows, none when it shows none
+    std::optional<CacheFileIdentity> confirmed_unreadable = std::nullopt;  // or the record file that cannot be read
+    Workspace identity = {};                                            // the workspace the view holds
+    std::optional<std::string> candidate_on_view = std::nullopt;        // the change the window shows, if any
 };
 
 // Whether the change's last step has its answer: the paired simulation's job has ended, as the
@@ -51,8 +54,9 @@ std::optional<OpenJobKey> open_job_key(const WorkflowCache& cache);
 // view holds (`view`) and the service opens (`service`).
 bool recovery_reaches_keys(const WorkflowCache& cache, const Workspace& view, const Workspace& service);
 
-// "Saved change retired to {kept file name}; Create candidate starts a new change".
-Shown retired_text(const std::string& kept_path);
+// "Saved change retired to {kept file name}; Create candidate starts a new change", with what
+// a failed flush of the folder after the rename leaves.
+Shown retired_text(const RetiredCopy& kept);
 
 void retire_worker(RetireInputs in);
 

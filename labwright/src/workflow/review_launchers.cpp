@@ -83,14 +83,19 @@ void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, cons
     if (refused(Action::RetireWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::RetireWorkflow, connection, workflow, job, panes, handles, host)) return;
     std::optional<WorkflowCache> confirmed;
-    if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) confirmed = workflow.retirement_asked->record;
+    std::optional<CacheFileIdentity> confirmed_unreadable;
+    if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) {
+        if (workflow.retirement_asked->unreadable) confirmed_unreadable = workflow.retirement_asked->unreadable;
+        else confirmed = workflow.retirement_asked->record;
+    }
     workflow.retirement_asked.reset();
     progress(workflow, host,
-             confirmed ? Shown("Retiring the confirmed saved change…") : Shown("Checking that nothing of the saved change is in flight…"));
+             confirmed || confirmed_unreadable ? Shown("Retiring the confirmed saved change…")
+                                               : Shown("Checking that nothing of the saved change is in flight…"));
     std::optional<std::string> on_view;
     if (workflow.current_candidate) on_view = workflow.current_candidate->candidate_id;
     RetireInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), std::move(confirmed),
-                    *connection.workspace, std::move(on_view)};
+                    confirmed_unreadable, *connection.workspace, std::move(on_view)};
     host.start_worker([in]() mutable { retire_worker(std::move(in)); });
 }
 

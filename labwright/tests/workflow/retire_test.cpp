@@ -743,7 +743,7 @@ public:  // the cases' presses below call in
 
     void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.takeover(world.client_source()), handles.claim())); }
     std::vector<std::string> retire(std::optional<WorkflowCache> confirmed) {
-        retire_worker({handles.link(world.client_source()), handles.claim(), std::move(confirmed), fixture_workspace(), std::nullopt});
+        retire_worker({handles.link(world.client_source()), handles.claim(), std::move(confirmed), std::nullopt, fixture_workspace(), std::nullopt});
         EXPECT_FALSE(handles.busy->load());
         return handles.lines();
     }
