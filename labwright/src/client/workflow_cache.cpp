@@ -93,20 +93,57 @@ Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate
     return {};
 }
 
-std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& job_id) {
-    if (!key || job_id) return std::nullopt;
+std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::string& key) {
     for (const KeyRefusal& r : cache.refused_keys)
-        if (r.key == *key) return ServiceError{r.code, r.message, false};
+        if (r.key == key) return ServiceError{r.code, r.message, false};
     return std::nullopt;
 }
+
+std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
+                                            const std::optional<std::string>& answer) {
+    if (!key || answer) return std::nullopt;
+    return key_refused(cache, *key);
+}
+
+void forget_key_refusal(WorkflowCache& cache, const std::string& key) {
+    std::erase_if(cache.refused_keys, [&key](const KeyRefusal& r) { return r.key == key; });
+}
+
+namespace {
+
+// `text` whole when it fits `bound`, else its head cut on a character boundary and marked.
+std::string kept_copy(const std::string& text, std::size_t bound) {
+    if (text.size() <= bound) return text;
+    std::size_t cut = bound;
+    while (!utf8::is_char_boundary(text, cut)) --cut;
+    return text.substr(0, cut) + " … (cut from " + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
 
 void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal) {
     for (const KeyRefusal& r : cache.refused_keys)
         if (r.key == key) return;
-    std::size_t cut = std::min(refusal.message.size(), max_kept_refusal_bytes);
-    while (!utf8::is_char_boundary(refusal.message, cut)) --cut;
-    cache.refused_keys.push_back(KeyRefusal{key, refusal.code, refusal.message.substr(0, cut)});
+    cache.refused_keys.push_back(
+        KeyRefusal{key, kept_copy(refusal.code, max_kept_refusal_code_bytes), kept_copy(refusal.message, max_kept_refusal_bytes)});
+}
+
+std::array<SavedStep, 10> saved_steps(const WorkflowCache& c) {
+    return {{{"candidate creation", c.create_key, &c.candidate_id, false},
+             {"proposal", c.propose_key, &c.proposal_id, false},
+             {"approval", c.approve_key, &c.approval_ref, false},
+             {"focused check", c.submit_key, &c.job_id, true},
+             {"candidate commit", c.commit_key, &c.candidate_commit, false},
+             {"simulation preparation", c.prepare_key, &c.prepare_job_id, true},
+             {"canonical_gate approval", c.canonical.approve_key, &c.canonical.approval_ref, false},
+             {"canonical_gate", c.canonical.submit_key, &c.canonical.job_id, true},
+             {"paired_simulation approval", c.paired.approve_key, &c.paired.approval_ref, false},
+             {"paired_simulation", c.paired.submit_key, &c.paired.job_id, true}}};
+}
+
+std::optional<ServiceError> kept_refusal(const WorkflowCache& cache, const SavedStep& step) {
+    if (!step.key) return std::nullopt;
+    return key_refused(cache, *step.key);
 }
 
 namespace {

@@ -3,11 +3,13 @@
 // later step can check that it continues the same change.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "protocol/display_text.hpp"
 #include "protocol/error.hpp"
 #include "protocol/json_reader.hpp"
 #include "records/mapping.hpp"
@@ -27,16 +29,19 @@ struct SimulationActionCache {
     bool operator==(const SimulationActionCache&) const = default;
 };
 
-// The answer of a job key whose replayed submission the service refused for good (not
-// retryable): the step is settled, refused, and that key is not sent again.
+// The answer of a key that the service refused for good (not retryable), from the step itself or
+// from a recovery's replay: the step is settled, refused, and that key is not sent again to learn
+// its answer. Code and message are kept as they came up to their bounds, and a longer one as its
+// head with a mark that says so, so a refusal of any length fits the record's bound.
 struct KeyRefusal {
     std::string key;
-    std::string code;
-    std::string message;  // at most max_kept_refusal_bytes, cut on a character boundary
+    std::string code;     // at most max_kept_refusal_code_bytes and its mark
+    std::string message;  // at most max_kept_refusal_bytes and its mark
     bool operator==(const KeyRefusal&) const = default;
 };
 
 inline constexpr std::size_t max_kept_refusal_bytes = 1024;
+inline constexpr std::size_t max_kept_refusal_code_bytes = 256;
 
 struct WorkflowCache {
     std::string context_id;
@@ -77,13 +82,29 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 // left as it was, so a replay that yields another candidate never loses the later keys.
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id);
 
-// The refusal kept as the answer of a job key (`key`) that has no job (`job_id`): none when the
-// key is absent, has its job (the job is then its answer), or was never refused for good.
+// The refusal kept as the answer of `key`, whose answer is the member `answer`: none when the key
+// is absent, has its answer, or was never refused for good.
 std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& job_id);
-// Keeps `refusal` as the answer of `key`, its message cut to max_kept_refusal_bytes; a refusal
-// already kept for the key stays.
+                                            const std::optional<std::string>& answer);
+// The refusal kept for `key`, whether or not the key has an answer besides: the service's last
+// word on it, which a recovery shows again and never sends the key to learn.
+std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::string& key);
+// Keeps `refusal` as the answer of `key`, its code and message cut to their bounds (a cut text
+// ends in " … (cut from {n} bytes)"); a refusal already kept for the key stays.
 void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal);
+// The service has answered `key` after all (a step sent it again): a refusal kept for it goes.
+void forget_key_refusal(WorkflowCache& cache, const std::string& key);
+
+// One keyed step of the change as the record holds it, in the order a recovery replays them.
+struct SavedStep {
+    Words name;                                // in texts: "focused check", "canonical_gate", …
+    std::optional<std::string> key;            // none: the step was never started
+    const std::optional<std::string>* answer;  // the member its answer fills
+    bool job;                                  // a job submission: its answer is a job
+};
+std::array<SavedStep, 10> saved_steps(const WorkflowCache& cache);
+// The refusal kept for the step's key (see key_refused); none for a step never started.
+std::optional<ServiceError> kept_refusal(const WorkflowCache& cache, const SavedStep& step);
 
 // The JSON text form: compact objects with every member present, absent ones as null, but for
 // refused_keys, which is written only when it holds a refusal.

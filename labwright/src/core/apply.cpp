@@ -406,12 +406,26 @@ void apply(ReviewWorkflow& workflow, msg::RetirementAsked m, TickTime, ApplyHook
     workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text), m.unreadable};
 }
 
-void apply(ReviewWorkflow& workflow, msg::WorkflowRetired m, TickTime, ApplyHooks&) {
+namespace {
+
+// The view lets go of the change it showed: its records, and a question asked about it.
+void let_go_of_change(ReviewWorkflow& workflow, Shown status) {
     forget_review_authority(workflow);
-    restart_review_inputs(workflow, std::string());
     workflow.current_candidate.reset();
     workflow.retirement_asked.reset();
-    workflow.status = std::move(m.text);
+    workflow.status = std::move(status);
+}
+
+}  // namespace
+
+void apply(ReviewWorkflow& workflow, msg::WorkflowRetired m, TickTime, ApplyHooks&) {
+    restart_review_inputs(workflow, std::string());
+    let_go_of_change(workflow, std::move(m.text));
+}
+
+// The inputs stay as typed: nothing of this window's change was set aside.
+void apply(ReviewWorkflow& workflow, msg::ViewedChangeSuperseded m, TickTime, ApplyHooks&) {
+    let_go_of_change(workflow, std::move(m.text));
 }
 
 // --- evidence readers -------------------------------------------------------------------------

@@ -144,6 +144,11 @@ struct RetirementAsked {
 struct WorkflowRetired {
     Shown text;
 };
+// The saved change is not the one the view shows (another window changed it): the view lets go
+// of the change it showed.
+struct ViewedChangeSuperseded {
+    Shown text;
+};
 struct HistoryPage {
     JobPage page;
 };
@@ -200,7 +205,7 @@ using UiMessage = std::variant<
     msg::EvidencePageText, msg::WorkspaceOpened, msg::JobView, msg::JobResult, msg::JobPhase, msg::JobIdentityLine,
     msg::JobWorkspace, msg::StatusLine, msg::ServiceEventLine, msg::CandidateReady, msg::EditorTextRecovered,
     msg::ProposalReady, msg::ApprovalGranted, msg::CandidateCommitted, msg::SimulationPlanLoaded,
-    msg::SimulationApproved, msg::CanonicalGatePassed, msg::WorkflowStatus, msg::RetirementAsked, msg::WorkflowRetired,
+    msg::SimulationApproved, msg::CanonicalGatePassed, msg::WorkflowStatus, msg::RetirementAsked, msg::WorkflowRetired, msg::ViewedChangeSuperseded,
     msg::HistoryPage, msg::HistoryRefreshed,
     msg::HistoryError, msg::EvidenceLines, msg::CachesLoaded, msg::ArtifactMetadata, msg::AttemptEvidence,
     msg::AttemptEvidenceError, msg::DiagnosticLoaded, msg::JobReadRefused>;

@@ -4,6 +4,7 @@
 #include "client/cache_files.hpp"
 #include "client/job_operations.hpp"
 #include "client/pending.hpp"
+#include "records/refusal_code.hpp"
 #include "workflow/write_ahead.hpp"
 #include "protocol/utf8.hpp"
 
@@ -41,7 +42,7 @@ bool never_sendable(const Pending& p) { return !p.job_id && !check_preflight_sen
 // Its key may still be known there, so no new key may follow until the saved request has been
 // sent again with it.
 bool job_unknown(const ClientError& error) {
-    return error.service && error.service->code == "not_found" && !error.service->retryable;
+    return refused_with(error, RefusalCode::NotFound) && !error.service->retryable;
 }
 
 // "read of saved job {id} refused by service ({code}): {message}": what a refusal of the saved
@@ -57,7 +58,7 @@ constexpr Words resolve_way_on = "Resolve prior (U) sends the saved request agai
 // calls retryable; Resolve prior for a job it does not know.
 Shown saved_job_way_on(const ServiceError& refusal, const Shown& again) {
     if (refusal.retryable) return again + " when the service allows";
-    if (refusal.code == "not_found") return resolve_way_on;
+    if (RefusalWord(refusal.code).value() == RefusalCode::NotFound) return resolve_way_on;
     return "the saved key and job are kept; review and resolve the saved attempt before a new key";
 }
 
@@ -161,7 +162,7 @@ Result<std::string> submit_steps(PreflightInputs& in, ServiceClient& client, Ste
 }  // namespace
 
 bool is_definitive_stale_refusal(const std::optional<std::string>& code) {
-    return code && (*code == "stale_source" || *code == "stale_approval" || *code == "stale_environment");
+    return code && is_stale_refusal(RefusalWord(*code));
 }
 
 void preflight_submit_worker(PreflightInputs in) {
@@ -225,7 +226,7 @@ Result<Resolved> resolve_steps(ServiceClient& client, StepKey& key, ResolveStage
         // A refusal for good is kept, so that a new reviewed attempt may follow it. The key's
         // answer is that refusal: the job it once made is no longer its answer.
         const ClientError& error = job_id.error();
-        if (error.service && is_definitive_stale_refusal(error.service->code)) {
+        if (const auto word = refusal_word(error); word && is_stale_refusal(*word)) {
             pending.definitive_refusal = error.service->code;
             pending.job_id.reset();
             if (auto saved = file->save(); !saved) return std::move(saved).error();

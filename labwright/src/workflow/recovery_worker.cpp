@@ -40,8 +40,10 @@ struct Stage {
     std::vector<Need> needs;
     std::function<Result<Answer>(const std::string& key)> sends;
     std::function<Result<void>(const Answer&)> compares_and_stores;
-    // A job submission's stage: the record's job id for its key (none yet: the key has no job).
-    const std::optional<std::string>* job = nullptr;
+    // The record's member that the answer fills (none yet: the key has no answer), and whether
+    // that answer is a job.
+    const std::optional<std::string>* answer;
+    bool job = false;
 };
 
 // The replay of a saved workflow: its stages in order, each a member that replays one saved
@@ -73,6 +75,9 @@ struct Replay {
     bool refused_for_good = false;
     // The replay ended on a job key whose answer is a refusal for good, kept in the record.
     bool job_refused = false;
+    // The record was saved in another workspace than the view's or the service's: nothing of it
+    // is replayed.
+    bool identity_moved = false;
 
     // The answer of a stage that ran, none for a skipped one.
     template <class Answer>
@@ -80,35 +85,23 @@ struct Replay {
         if (!stage.key) return std::optional<Answer>();
         for (const Need& need : stage.needs)
             if (!need.held) return step_refusal(need.missing);
-        if (stage.job) {
-            if (auto refusal = job_key_refusal(*cache, *stage.key, *stage.job)) {
-                refused_for_good = job_refused = true;
-                return ClientError::refusal(std::move(*refusal));
-            }
+        // A key refused for good has that refusal as its answer: shown again, never sent again.
+        if (auto refusal = key_refused(*cache, *stage.key)) {
+            refused_for_good = true;
+            job_refused = stage.job && !*stage.answer;
+            return ClientError::refusal(std::move(*refusal));
         }
+        const bool unanswered = !*stage.answer;
+        // send_and_store keeps a refusal for good as the key's answer before it returns it; a
+        // refusal it could not save comes back as the save's failure, and the key stays open.
         auto answer = send_and_store(*file, *stage.key, stage.sends, stage.compares_and_stores);
         if (!answer) {
             const auto& refusal = answer.error().service;
             refused_for_good = refusal && !refusal->retryable;
-            if (refused_for_good && stage.job && !*stage.job)
-                if (auto kept = keep_refusal(*stage.key, *refusal); !kept) return std::move(kept).error();
+            job_refused = refused_for_good && stage.job && unanswered;
             return std::move(answer).error();
         }
         return std::optional<Answer>(std::move(answer).value());
-    }
-
-    // Saves the refusal as the job key's answer, before it is shown, like every answer. A failed
-    // save is the replay's failure and leaves the record as it was: the key stays pending.
-    Result<void> keep_refusal(const std::string& key, const ServiceError& refusal) {
-        const WorkflowCache before = *cache;
-        keep_job_key_refusal(*cache, key, refusal);
-        if (auto saved = file->save(); !saved) {
-            *cache = before;
-            refused_for_good = false;
-            return saved;
-        }
-        job_refused = true;
-        return {};
     }
 
     // Runs a stage and keeps its answer in `out` (none when it was skipped).
@@ -127,8 +120,8 @@ struct Replay {
         cache = &*file->record;
         auto opened = open_workspace(client);
         if (!opened) return std::move(opened).error();
-        const Workspace saved_identity{cache->context_id, cache->source_hash, cache->environment_hash, "", ""};
-        if (!same_identity(saved_identity, identity, *opened))
+        identity_moved = !recovery_reaches_keys(*cache, identity, *opened);
+        if (identity_moved)
             return step_refusal(
                 "saved workflow identity differs from the current workspace; old keys retained for investigation; Retire "
                 "saved change keeps them aside before a fresh candidate");
@@ -157,6 +150,7 @@ struct Replay {
                                                      return fill({{c.candidate_id, a.candidate_id,
                                                                    "candidate replay identity mismatch"}});
                                                  },
+                                                 &c.candidate_id,
                                              });
             !done)
             return done;
@@ -182,6 +176,7 @@ struct Replay {
                                                                    {c.candidate_id, a.candidate_id,
                                                                     "proposal replay candidate_id mismatch"}});
                                                   },
+                                                  &c.proposal_id,
                                               });
             !done)
             return done;
@@ -208,6 +203,7 @@ struct Replay {
                                                                    {c.patch_sha256, a.patch_sha256,
                                                                     "approval replay patch_sha256 mismatch"}});
                                                   },
+                                                  &c.approval_ref,
                                               });
             !done)
             return done;
@@ -229,6 +225,7 @@ struct Replay {
                                             return fill({{c.job_id, job_id, "focused replay job mismatch"}});
                                         },
                                         &c.job_id,
+                                        true,
                                     });
             !done)
             return done;
@@ -256,6 +253,7 @@ struct Replay {
                                                                  {c.proposal_id, a.proposal_id,
                                                                   "candidate commit replay proposal_id mismatch"}});
                                                 },
+                                                &c.candidate_commit,
                                             });
             !done)
             return done;
@@ -275,6 +273,7 @@ struct Replay {
                                             return fill({{c.prepare_job_id, job_id, "simulation preparation replay mismatch"}});
                                         },
                                         &c.prepare_job_id,
+                                        true,
                                     });
             !done)
             return done;
@@ -324,6 +323,7 @@ struct Replay {
                                  {cache.candidate_id, a.candidate_id, "simulation grant replay candidate_id mismatch"},
                                  {cache.plan_ref, a.plan_ref, "simulation grant replay plan_ref mismatch"}});
                 },
+                &slot.approval_ref,
             });
             if (!grant) return std::move(grant).error();
             if (!*grant) continue;
@@ -334,6 +334,7 @@ struct Replay {
                 [&](const std::string& key) { return submit_simulation(client, key, candidate, *cache.plan_ref, **grant); },
                 [&](const std::string& id) { return fill({{slot.job_id, id, "simulation job replay mismatch"}}); },
                 &slot.job_id,
+                true,
             });
             if (!job_id) return std::move(job_id).error();
             if (*job_id) latest_job_id = **job_id;
@@ -393,12 +394,16 @@ void recovery_worker(RecoveryInputs in) {
     if (!in.link.current()) return in.mutation_busy.release();
     if (!stages) {
         Shown text = blocked_text(stages.error(), replay.file.has_value());
-        // A replayed step refused for good is left by retiring the change, where nothing of it
-        // awaits a recovery that would refuse the retirement.
-        if (replay.refused_for_good && !unresolved_job_step(*replay.cache))
-            text += "; Retire saved change keeps them aside before a fresh candidate";
-        // The lost acknowledgment the window waited on has its answer now: refused.
-        if (replay.job_refused && in.acknowledgment_unresolved) in.link.post(msg::JobPhase{JobPhase::Refused});
+        // A replayed step refused for good is left by retiring the change: the keys before it
+        // have their answers, and those after it, which no recovery replays, its question names.
+        if (replay.refused_for_good) text += "; Retire saved change keeps them aside before a fresh candidate";
+        // The lost acknowledgment the window waited on has its answer now: refused; or no
+        // recovery reaches its key any more, so its answer stays unknown and Retire asks about it.
+        if (in.acknowledgment_unresolved) {
+            if (replay.job_refused) in.link.post(msg::JobPhase{JobPhase::Refused});
+            else if (replay.identity_moved || (replay.refused_for_good && open_job_key(*replay.cache)))
+                in.link.post(msg::JobPhase{JobPhase::Unresolved});
+        }
         in.link.post(msg::WorkflowStatus{std::move(text)});
     }
     else

@@ -1,9 +1,9 @@
 // RecoverWorkflow: replays every step of the saved reviewed-change workflow whose key is in
 // the workflow cache, in workflow order, each with its stored key and inputs; stores the ids
 // that were missing, checks the others, and brings the records back to the view. It never
-// makes a key. A job key whose replay the service refuses for good keeps that refusal as its
-// answer (see keep_job_key_refusal) and is not sent again: the change is then left by Retire
-// saved change.
+// makes a key. A key whose replay the service refuses for good keeps that refusal as its answer
+// (see keep_refusal_for_good) and is not sent again: the change is then left by Retire saved
+// change, whose question names a later job key that no recovery reaches any more.
 #pragma once
 
 #include "records/records.hpp"
@@ -16,7 +16,9 @@ struct RecoveryInputs {
     FlagClaim mutation_busy;
     Workspace identity;  // the workspace the view holds
     // The window's last submission awaits its acknowledgment (its answer was lost): a job key
-    // the replay finds refused for good answers it, and the window's phase says so.
+    // the replay finds refused for good answers it, and the window's phase says so; a replay
+    // that can no longer reach it (the workspace moved on, an earlier step refused for good)
+    // leaves it unresolved, which Retire saved change asks about.
     bool acknowledgment_unresolved = false;
 };
 

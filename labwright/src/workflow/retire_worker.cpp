@@ -1,6 +1,5 @@
 #include "workflow/retire_worker.hpp"
 
-#include <array>
 #include <utility>
 #include <variant>
 
@@ -9,34 +8,21 @@
 #include "protocol/number_text.hpp"
 #include "records/job_phase.hpp"
 #include "records/records.hpp"
+#include "records/refusal_code.hpp"
 #include "workflow/write_ahead.hpp"
 
 namespace lw {
 
 namespace {
 
-// A job step of the change: its name in texts, its key and the job its answer named.
-struct JobStep {
-    Words name;
-    const std::optional<std::string>& key;
-    const std::optional<std::string>& job_id;
-};
-
-std::array<JobStep, 4> job_steps(const WorkflowCache& c) {
-    return {{{"focused check", c.submit_key, c.job_id},
-             {"simulation preparation", c.prepare_key, c.prepare_job_id},
-             {"canonical_gate", c.canonical.submit_key, c.canonical.job_id},
-             {"paired_simulation", c.paired.submit_key, c.paired.job_id}}};
-}
-
-// The saved keys the record holds, for the confirmation text.
+// The saved keys the record holds, for the question.
 std::size_t saved_key_count(const WorkflowCache& c) {
-    std::size_t n = 1;  // the creation key is always saved
-    for (const auto* key : {&c.propose_key, &c.approve_key, &c.submit_key, &c.commit_key, &c.prepare_key,
-                            &c.canonical.approve_key, &c.canonical.submit_key, &c.paired.approve_key, &c.paired.submit_key})
-        n += key->has_value() ? 1 : 0;
+    std::size_t n = 0;
+    for (const SavedStep& step : saved_steps(c)) n += step.key ? 1 : 0;
     return n;
 }
+
+Shown saved_keys_text(std::size_t n) { return shown_uint(n) + (n == 1 ? Shown(" saved key") : Shown(" saved keys")); }
 
 // Whether the job has ended: a finished state, or a service that definitively does not know
 // it (nothing of it can still be running there). Any other failed read is its error.
@@ -46,69 +32,133 @@ Result<bool> job_ended(const ServiceClient& client, const std::string& job_id, s
         state = job->state;
         return job_state_finished(job->state);
     }
-    if (job.error().service && job.error().service->code == "not_found") return true;
+    if (refused_with(job.error(), RefusalCode::NotFound)) return true;
     return std::move(job).error();
 }
 
-// What the press ends in: a refusal or failure text, the record to confirm, or the kept copy.
+// What the press ends in: the record to confirm and the question, the kept copy, or the text of
+// a record that is not the one the window shows.
 struct Asked {
     WorkflowCache record;
+    Shown question;
 };
 struct Retired {
     RetiredCopy kept;
 };
+struct NotOnView {
+    Shown text;
+};
 
-using Ending = std::variant<Asked, Retired, UnreadableAsked>;
+using Ending = std::variant<Asked, Retired, NotOnView, UnreadableAsked>;
 
 constexpr Words blocked = "Saved change retirement blocked: ";
 
+// The refusal of a record that another window changed since this one showed its change: the
+// window lets go of what it showed, so the next press asks about the saved change itself.
+std::optional<Shown> not_on_view(const WorkflowCache& cache, const std::optional<std::string>& on_view) {
+    if (!on_view || cache.candidate_id == on_view) return std::nullopt;
+    const Shown saved = cache.candidate_id ? "candidate " + display_value(*cache.candidate_id) : Shown("a change without a candidate yet");
+    const Shown shown = display_value(*on_view);
+    return Shown(blocked) + "the saved change is " + saved + ", not candidate " + shown +
+           " on view (another window changed it); this window no longer shows candidate " + shown +
+           ": press Retire saved change again to set the saved change aside, or Recover saved keys to show it first";
+}
+
+// The question of the first press. A key without an answer that no recovery can replay is
+// named, with why, since the service may have acted on it.
+Shown question_text(const WorkflowCache& cache, const std::optional<OpenJobKey>& open, const Shown& why) {
+    Shown text = "Retire saved change sets aside " + saved_keys_text(saved_key_count(cache)) + " of an unfinished change";
+    if (open)
+        text += ", among them the " + Shown(open->step) + " key " + display_value(open->key) +
+                ", whose answer is unknown and that no recovery can replay (" + why +
+                "): the service may have acted on it, and the kept record keeps it";
+    return text + "; press it again to confirm (the record is kept beside the cache for investigation)";
+}
+
+// The refusal of a job of the change that still runs, with what works from here: following it
+// through a recovery, which brings Cancel owned job, where a recovery gets that far.
+Shown still_running_text(const SavedStep& step, const std::string& job_id, JobState state, bool recovery_follows) {
+    return Shown(step.name) + " job " + display_value(job_id) + " is still " + Shown(job_phase_word(job_phase_of(state))) +
+           (recovery_follows ? Shown(": wait for it, or Recover saved keys to follow it in this window and Cancel owned job")
+                             : Shown(": wait for it to end (the workspace moved on, so no recovery follows it here to cancel it)"));
+}
+
 // `said` holds the text of a refusal of the step's own that names a value: composed shown, it
 // is shown as it is (the error's text would go through the display step once more).
-Result<Ending> retire_steps(const ServiceClient& client, const std::optional<WorkflowCache>& confirmed,
-                            const std::optional<CacheFileIdentity>& confirmed_unreadable, std::optional<Shown>& said) {
+Result<Ending> retire_steps(const ServiceClient& client, const RetireInputs& in, std::optional<Shown>& said) {
     auto file = open_stored_workflow_cache("no saved change to retire; Create candidate starts a new one");
     if (!file) {
-        auto unreadable = retire_unreadable_record(std::move(file).error(), confirmed_unreadable);
+        auto unreadable = retire_unreadable_record(std::move(file).error(), in.confirmed_unreadable);
         if (!unreadable) return std::move(unreadable).error();
         if (auto* kept = std::get_if<RetiredCopy>(&*unreadable)) return Ending{Retired{std::move(*kept)}};
         return Ending{std::get<UnreadableAsked>(std::move(*unreadable))};
     }
     const WorkflowCache& cache = *file->record;
-    if (auto step = unresolved_job_step(cache))
-        return step_refusal("acknowledgment unresolved for the saved " + *step +
-                            " key: recover it first (Recovery → Recover saved keys)");
+    if (auto text = not_on_view(cache, in.candidate_on_view)) return Ending{NotOnView{std::move(*text)}};
+
+    // Asked of the service once, and only where a text depends on it.
+    std::optional<bool> reaches;
+    auto recovery_reaches = [&]() -> Result<bool> {
+        if (!reaches) {
+            auto opened = open_workspace(client);
+            if (!opened) return std::move(opened).error();
+            reaches = recovery_reaches_keys(cache, in.identity, *opened);
+        }
+        return *reaches;
+    };
+
+    const std::optional<OpenJobKey> open = open_job_key(cache);
+    Shown why;
+    if (open && open->refused_before) {
+        why = "Recover stops at the " + Shown(*open->refused_before) + " the service refused for good";
+    } else if (open) {
+        auto replayable = recovery_reaches();
+        if (!replayable) return std::move(replayable).error();
+        if (*replayable)
+            return step_refusal("acknowledgment unresolved for the saved " + std::string(open->step.view()) +
+                                " key: recover it first (Recovery → Recover saved keys)");
+        why = "the workspace moved on since it was saved";
+    }
+
     bool finished = false;
-    for (const JobStep& step : job_steps(cache)) {
-        if (!step.job_id) continue;
+    for (const SavedStep& step : saved_steps(cache)) {
+        if (!step.job || !*step.answer) continue;
         std::optional<JobState> state;
-        auto ended = job_ended(client, *step.job_id, state);
+        auto ended = job_ended(client, **step.answer, state);
         if (!ended) return std::move(ended).error();
         if (!*ended) {
-            said = Shown(step.name) + " job " + display_value(*step.job_id) + " is still " +
-                   Shown(job_phase_word(job_phase_of(*state))) + ": wait for it or cancel it first";
+            auto follows = recovery_reaches();
+            if (!follows) return std::move(follows).error();
+            said = still_running_text(step, **step.answer, *state, *follows);
             return step_refusal(said->str());
         }
         // Ended in a state the service reported, not only forgotten.
-        if (&step.job_id == &cache.paired.job_id) finished = state.has_value();
+        if (step.answer == &cache.paired.job_id) finished = state.has_value();
     }
-    if (!finished && confirmed != cache) return Ending{Asked{cache}};
+    if (!finished && in.confirmed != cache) return Ending{Asked{cache, question_text(cache, open, why)}};
     auto kept = file->retire();
     if (!kept) return std::move(kept).error();
     return Ending{Retired{std::move(kept).value()}};
 }
 
-Shown confirmation_text(const WorkflowCache& cache) {
-    return "Retire saved change sets aside " + shown_uint(saved_key_count(cache)) +
-           " saved keys of an unfinished change; press it again to confirm (the record is kept beside the cache for "
-           "investigation)";
-}
-
 }  // namespace
 
-std::optional<std::string> unresolved_job_step(const WorkflowCache& cache) {
-    for (const JobStep& step : job_steps(cache))
-        if (step.key && !step.job_id && !job_key_refusal(cache, step.key, step.job_id)) return std::string(step.name.view());
+std::optional<OpenJobKey> open_job_key(const WorkflowCache& cache) {
+    std::optional<Words> refused_before;
+    for (const SavedStep& step : saved_steps(cache)) {
+        if (!step.key) continue;
+        if (kept_refusal(cache, step)) {
+            if (!refused_before) refused_before = step.name;
+            continue;
+        }
+        if (step.job && !*step.answer) return OpenJobKey{step.name, *step.key, refused_before};
+    }
     return std::nullopt;
+}
+
+bool recovery_reaches_keys(const WorkflowCache& cache, const Workspace& view, const Workspace& service) {
+    const Workspace saved{cache.context_id, cache.source_hash, cache.environment_hash, "", ""};
+    return same_identity(saved, view) && same_identity(saved, service);
 }
 
 bool change_finished(const ServiceClient& client, const WorkflowCache& cache) {
@@ -132,13 +182,14 @@ Shown retired_text(const RetiredCopy& kept) {
 void retire_worker(RetireInputs in) {
     auto client = in.link.client();
     std::optional<Shown> said;
-    auto done = client ? retire_steps(*client, in.confirmed, in.confirmed_unreadable, said) : Result<Ending>(client.error());
+    auto done = client ? retire_steps(*client, in, said) : Result<Ending>(client.error());
     if (in.link.current()) {
         if (!done) {
             in.link.post(msg::WorkflowStatus{Shown(blocked) + (said ? *said : error_text(done.error()))});
         } else if (auto* asked = std::get_if<Asked>(&*done)) {
-            Shown text = confirmation_text(asked->record);
-            in.link.post(msg::RetirementAsked{std::move(asked->record), std::move(text)});
+            in.link.post(msg::RetirementAsked{std::move(asked->record), std::move(asked->question)});
+        } else if (auto* elsewhere = std::get_if<NotOnView>(&*done)) {
+            in.link.post(msg::ViewedChangeSuperseded{std::move(elsewhere->text)});
         } else if (auto* unreadable = std::get_if<UnreadableAsked>(&*done)) {
             in.link.post(msg::RetirementAsked{WorkflowCache{}, std::move(unreadable->text), unreadable->file});
         } else {

@@ -2,13 +2,17 @@
 // starts a new record with a new key. The record is renamed, whole, to a kept copy beside the
 // cache (retire_cache_file), never deleted and never read back as the current workflow.
 //
-// A change is retired only once nothing of it is in flight or unresolved: no job key without
-// an answer, its job or a refusal for good (an acknowledgment that only a recovery can
-// resolve), and no job of the change still running. A change whose paired simulation has
-// ended is finished and retires at once; any other sets saved keys aside, so the user confirms
-// it first: the first press posts the record it would retire, and the second retires only
-// that record, unchanged. A record file that cannot be read is asked about, and kept aside
-// whole, as that file (unreadable_record.hpp).
+// Retire acts on the change the window shows: a record another window has changed since (another
+// candidate) is refused, and the window lets go of the change it showed, so the next press asks
+// about the saved one. A change is retired only once nothing of it is in flight that this window
+// could still resolve: a job key without an answer (its job, or a refusal for good kept as its
+// answer) refuses while a recovery can replay it; one that no recovery can replay (the workspace
+// moved on, or an earlier step of the change was refused for good) is named in the question,
+// since the service may have acted on it. No job of the change may still run. A change whose
+// paired simulation has ended is finished and retires at once; any other sets saved keys aside,
+// so the user confirms it first: the first press posts the record it would retire, and the
+// second retires only that record, unchanged. A record file that cannot be read is asked about,
+// and kept aside whole, as that file (unreadable_record.hpp).
 #pragma once
 
 #include <optional>
@@ -26,16 +30,29 @@ struct RetireInputs {
     FlagClaim mutation_busy;
     std::optional<WorkflowCache> confirmed;  // the record the user confirmed setting aside
     std::optional<CacheFileIdentity> confirmed_unreadable = std::nullopt;  // or the record file that cannot be read
+    Workspace identity = {};                                            // the workspace the view holds
+    std::optional<std::string> candidate_on_view = std::nullopt;        // the change the window shows, if any
 };
 
 // Whether the change's last step has its answer: the paired simulation's job has ended, as the
 // service reads it now. A record without that job, or a read that fails, is not finished.
 bool change_finished(const ServiceClient& client, const WorkflowCache& cache);
 
-// The step whose saved job key has no answer yet ("focused check", …): an acknowledgment only a
-// recovery resolves, which refuses the retirement. None when every job key has its job or a
-// refusal for good kept as its answer.
-std::optional<std::string> unresolved_job_step(const WorkflowCache& cache);
+// A job key of the record without an answer: its step ("focused check", …), the key, and the
+// step before it that the service refused for good, where there is one (a recovery stops there
+// and never replays this key).
+struct OpenJobKey {
+    Words step;
+    std::string key;
+    std::optional<Words> refused_before;
+};
+// The first such key; none when every job key has its job or a refusal for good kept as its
+// answer.
+std::optional<OpenJobKey> open_job_key(const WorkflowCache& cache);
+
+// Whether a recovery gets past its identity stage: the record was saved in the workspace the
+// view holds (`view`) and the service opens (`service`).
+bool recovery_reaches_keys(const WorkflowCache& cache, const Workspace& view, const Workspace& service);
 
 // "Saved change retired to {kept file name}; Create candidate starts a new change", with what
 // a failed flush of the folder after the rename leaves.

@@ -96,8 +96,10 @@ void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, cons
     progress(workflow, host,
              confirmed || confirmed_unreadable ? Shown("Retiring the confirmed saved change…")
                                                : Shown("Checking that nothing of the saved change is in flight…"));
+    std::optional<std::string> on_view;
+    if (workflow.current_candidate) on_view = workflow.current_candidate->candidate_id;
     RetireInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), std::move(confirmed),
-                    confirmed_unreadable};
+                    confirmed_unreadable, *connection.workspace, std::move(on_view)};
     host.start_worker([in]() mutable { retire_worker(std::move(in)); });
 }
 

@@ -6,6 +6,7 @@
 #include "workflow/retire_worker.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
+#include "records/refusal_code.hpp"
 #include "records/result_words.hpp"
 #include "protocol/utf8.hpp"
 
@@ -44,7 +45,7 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
 }
 
 Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedKey key) {
-    if (error.service && error.service->code == "worker_image_unavailable")
+    if (refused_with(error, RefusalCode::WorkerImageUnavailable))
         return "Focused check refused: " + error_text(error) +
                ". No job was created, candidate edit applied, or approval consumed. Restore the exact reviewed image "
                "locally, then submit again while the grant remains available; an expired grant needs a new review.";

@@ -107,8 +107,11 @@ public:
         auto call = build(key);
         if (!call) return call;
         if (auto saved = save(); !saved) return std::move(saved).error();
+        sent_under_ = key;
         return call;
     }
+    // The key of the call save_sendable last saved, which send_and_store sends it under.
+    const std::optional<std::string>& sent_under() const { return sent_under_; }
     // Retires the file (retire_cache_file) while the lock is held; the record is then absent,
     // so a step that starts a record starts a new one. The kept copy.
     Result<RetiredCopy> retire() {
@@ -126,6 +129,7 @@ private:
     CacheLock lock_;
     Saver save_ = nullptr;
     mutable bool save_failed_ = false;
+    std::optional<std::string> sent_under_;
 };
 
 using WorkflowCacheFile = LockedCache<WorkflowCache>;
@@ -169,12 +173,41 @@ inline Result<void> fill(std::initializer_list<Held> values) {
     return {};
 }
 
+// A refusal for good is its key's answer, from the step itself or from a replay: kept in the
+// record (keep_job_key_refusal) and saved before it is shown, so that nothing has to send the key
+// again to learn it, and setting the change aside never does. A save that fails leaves the record
+// as it was (the key stays without an answer) and is the step's failure. Other records keep none.
+inline Result<void> keep_refusal_for_good(LockedCache<WorkflowCache>& file, const std::string& key, const ClientError& error) {
+    if (!error.service || error.service->retryable) return {};
+    WorkflowCache& cache = *file.record;
+    const WorkflowCache before = cache;
+    keep_job_key_refusal(cache, key, *error.service);
+    if (cache == before) return {};
+    if (auto saved = file.save(); !saved) {
+        cache = before;
+        return saved;
+    }
+    return {};
+}
+template <class Record>
+Result<void> keep_refusal_for_good(LockedCache<Record>&, const std::string&, const ClientError&) {
+    return {};
+}
+// An answer that came after all (the step sent the key again) is the key's answer from now on.
+inline void answered(LockedCache<WorkflowCache>& file, const std::string& key) { forget_key_refusal(*file.record, key); }
+template <class Record>
+void answered(LockedCache<Record>&, const std::string&) {}
+
 // `answer` (or its failure) once `store` has put it into the record (or refused it) and the
-// record is saved.
+// record is saved; a refusal for good of the request sent under `key` is kept as its answer.
 template <class Record, class Answer, class Store>
-Answer stored_answer(const LockedCache<Record>& file, Answer answer, Store& store) {
-    if (!answer) return answer;
+Answer stored_answer(LockedCache<Record>& file, const std::string& key, Answer answer, Store& store) {
+    if (!answer) {
+        if (auto kept = keep_refusal_for_good(file, key, answer.error()); !kept) return std::move(kept).error();
+        return answer;
+    }
     if (Result<void> stored = store(*answer); !stored) return std::move(stored).error();
+    answered(file, key);
     if (auto saved = file.save(); !saved) return std::move(saved).error();
     return answer;
 }
@@ -183,18 +216,18 @@ Answer stored_answer(const LockedCache<Record>& file, Answer answer, Store& stor
 // let `store` put the answer into the record (or refuse it), then save. The answer, or the
 // first failure.
 template <class Record, class Send, class Store>
-auto send_and_store(const LockedCache<Record>& file, const std::string& key, Send&& send, Store&& store)
+auto send_and_store(LockedCache<Record>& file, const std::string& key, Send&& send, Store&& store)
     -> decltype(send(key)) {
-    return stored_answer(file, send(key), store);
+    return stored_answer(file, key, send(key), store);
 }
 
 // The same for the call that save_with_key or save_sendable built, checked and saved the key
 // of: sent as it was built; a call that could not be built is its failure, and nothing is sent.
 template <class Record, class Answer, class Store>
-Result<Answer> send_and_store(const LockedCache<Record>& file, const ServiceClient& client,
+Result<Answer> send_and_store(LockedCache<Record>& file, const ServiceClient& client,
                               const Result<KeyedCall<Answer>>& call, Store&& store) {
     if (!call) return call.error();
-    return stored_answer(file, send_keyed(client, call), store);
+    return stored_answer(file, *file.sent_under(), send_keyed(client, call), store);
 }
 
 // Notes in `key` what the write-ahead save of `call` left: the key saved; or, when the save

@@ -312,11 +312,12 @@ TEST(WorkflowText, AKeptRefusalIsALastMemberOfTheObjectFormOnly) {
     const std::string before = *write_workflow_cache_json(w);
     ASSERT_TRUE(before.ends_with("\"canonical_job_id\":null}}")) << before;
 
-    // Cut on a character boundary: 1,023 bytes, then a two-byte character across the bound.
+    // Cut on a character boundary: 1,023 bytes, then a two-byte character across the bound; the
+    // cut copy says so.
     const std::string message = std::string(1023, 'x') + "\xC3\xA9 and more";
     keep_job_key_refusal(w, "focused-k", ServiceError{"conflict", message, false});
     keep_job_key_refusal(w, "focused-k", ServiceError{"later", "not kept", false});
-    const std::string kept = std::string(1023, 'x');
+    const std::string kept = std::string(1023, 'x') + " … (cut from 1034 bytes)";
     ASSERT_EQ(w.refused_keys, (std::vector<KeyRefusal>{{"focused-k", "conflict", kept}}));
     auto text = write_workflow_cache_json(w);
     ASSERT_TRUE(text.ok());
@@ -329,6 +330,11 @@ TEST(WorkflowText, AKeptRefusalIsALastMemberOfTheObjectFormOnly) {
     // A key with its job has that job as its answer; another key has none.
     EXPECT_EQ(job_key_refusal(*back, back->submit_key, std::string("0f01")), std::nullopt);
     EXPECT_EQ(job_key_refusal(*back, std::string("focused-other"), std::nullopt), std::nullopt);
+
+    // A code past its bound is kept the same way, so a refusal of any length fits the record.
+    WorkflowCache long_code = w;
+    keep_job_key_refusal(long_code, "prepare-k", ServiceError{std::string(65000, 'c'), "m", false});
+    EXPECT_EQ(long_code.refused_keys.back(), (KeyRefusal{"prepare-k", std::string(256, 'c') + " … (cut from 65000 bytes)", "m"}));
 
     const std::string twenty_two = R"(["c","s","e","k",null,null,null,null,null,null,null,null,null,null,null,null,)"
                                    R"(null,null,null,null,{},{}])";

@@ -17,10 +17,10 @@ constexpr std::size_t status_index = 13;
 constexpr std::size_t event_line_index = 14;
 
 TEST(MessageQueue, KindsAreDeclaredInTheirOrder) {
-    EXPECT_EQ(std::variant_size_v<UiMessage>, 36u);
+    EXPECT_EQ(std::variant_size_v<UiMessage>, 37u);
     EXPECT_EQ(UiMessage(msg::StatusLine{}).index(), status_index);
     EXPECT_EQ(UiMessage(msg::ServiceEventLine{}).index(), event_line_index);
-    EXPECT_EQ(UiMessage(msg::DiagnosticLoaded{}).index(), 34u);
+    EXPECT_EQ(UiMessage(msg::DiagnosticLoaded{}).index(), 35u);
 }
 
 TEST(MessageQueue, GatedPostsOfAnotherGenerationAreDropped) {

@@ -114,7 +114,7 @@ public:  // the cases below write through it
 };
 
 const std::string asks_one_key =
-    "Retire saved change sets aside 1 saved keys of an unfinished change; press it again to confirm (the record is kept "
+    "Retire saved change sets aside 1 saved key of an unfinished change; press it again to confirm (the record is kept "
     "beside the cache for investigation)";
 
 // 32 kept copies whose names carry a later time than now: the retirement keeps the record in a

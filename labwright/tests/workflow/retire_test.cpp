@@ -20,6 +20,8 @@
 #include "libc_faults.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
+#include "workflow/action_rules.hpp"
+#include "workflow/actions.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 
@@ -55,10 +57,9 @@ std::vector<WorkflowCache> retired_records(const ReviewWorld& world) {
 
 // Every key of a record, for "no key lost".
 std::set<std::string> keys_in(const WorkflowCache& c) {
-    std::set<std::string> keys{c.create_key};
-    for (const auto* key : {&c.propose_key, &c.approve_key, &c.submit_key, &c.commit_key, &c.prepare_key,
-                            &c.canonical.approve_key, &c.canonical.submit_key, &c.paired.approve_key, &c.paired.submit_key})
-        if (*key) keys.insert(**key);
+    std::set<std::string> keys;
+    for (const SavedStep& step : saved_steps(c))
+        if (step.key) keys.insert(*step.key);
     return keys;
 }
 
@@ -287,6 +288,452 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// --- every state of the saved records, and each press from it ----------------------------------
+
+// One press of the user's, run as its control runs it (the action's row, its guard and the
+// page's handler), the status it leaves, every request the service received for it and what the
+// cache file holds after it.
+enum class After {
+    Same,         // the record as before the press
+    KeyAnswered,  // the record as before, with one more refusal kept as a key's answer
+    Retired,      // no current record; the one before kept whole beside the cache
+    NewChange,    // a new record under a new creation key; the kept copies as before
+};
+
+struct Cell {
+    Action press;
+    std::string status;  // "{key}" stands for the key the state leaves without an answer; a head ends in "*"
+    std::vector<std::string> requests;
+    After cache = After::Same;
+    std::function<void(ReviewWorld&)> script = nullptr;  // what the service answers to this press
+};
+
+class WaysOn;
+
+// A state of the saved records, reached through the window's presses, and the presses from it in
+// order to a new change.
+struct WaysCase {
+    std::string name;
+    std::function<void(WaysOn&, Workbench&)> reach;
+    std::function<std::optional<std::string>(const WorkflowCache&)> open_key;  // the key without an answer
+    std::vector<Cell> cells;
+};
+
+void PrintTo(const WaysCase& c, std::ostream* out) { *out << c.name; }
+
+class WaysOn : public Windows, public ::testing::WithParamInterface<WaysCase> {
+public:
+    using Windows::change_until;
+    using Windows::host;
+    using Windows::pump;
+    using Windows::world;
+
+    // The service's workspace moves on (a new environment hash) and the user reconnects.
+    void workspace_moves_on(Workbench& wb) {
+        Json moved = fixtures::workspace();
+        moved["environment_hash"] = "e2";
+        world.svc.answer("workspace.open", Reply::ok(moved));
+        Json candidate = fixtures::candidate();
+        candidate["environment_hash"] = "e2";
+        world.svc.answer("candidate.create", Reply::ok(candidate));
+        launch(connect_service, wb, host);
+        pump(wb);
+    }
+    std::vector<std::string> requests_since(std::size_t n) const {
+        std::vector<std::string> keys;
+        const auto all = world.svc.requests();
+        for (std::size_t i = n; i < all.size(); ++i) keys.push_back(all[i].script_key);
+        return keys;
+    }
+    // The press of the control of `action`, on the Recovery pane.
+    void press(Workbench& wb, Action action) {
+        wb.panes.pane = Pane::Recovery;
+        ASSERT_TRUE(dispatch_action(action, page_of(wb), wb, host)) << action_name(action);
+        pump(wb);
+    }
+};
+
+std::string with_key(std::string text, const std::optional<std::string>& key) {
+    if (const auto at = text.find("{key}"); at != std::string::npos && key) text.replace(at, 5, *key);
+    return text;
+}
+
+TEST_P(WaysOn, EveryPressNamesAWayOnThatWorksAndNoKeyIsLost) {
+    const WaysCase& c = GetParam();
+    Workbench& wb = window(0);
+    c.reach(*this, wb);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(world.workflow());
+    const std::optional<std::string> key = c.open_key ? c.open_key(*world.workflow()) : std::nullopt;
+    const std::set<std::string> every_key = keys_in(*world.workflow());
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+        const Cell& cell = c.cells[i];
+        SCOPED_TRACE("press " + std::to_string(i) + ": " + std::string(action_name(cell.press)));
+        const std::optional<WorkflowCache> before = world.workflow();
+        const std::vector<WorkflowCache> kept_before = retired_records(world);
+        const std::size_t n = world.svc.requests().size();
+        if (cell.script) cell.script(world);
+        press(wb, cell.press);
+        if (HasFatalFailure()) return;
+        const std::string expected = with_key(cell.status, key);
+        if (expected.ends_with("*"))
+            EXPECT_TRUE(wb.workflow.status.str().starts_with(expected.substr(0, expected.size() - 1))) << wb.workflow.status.str();
+        else
+            EXPECT_EQ(wb.workflow.status.str(), expected);
+        EXPECT_EQ(requests_since(n), cell.requests);
+        const std::optional<WorkflowCache> after = world.workflow();
+        switch (cell.cache) {
+        case After::Same:
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(retired_records(world), kept_before);
+            break;
+        case After::KeyAnswered: {
+            ASSERT_TRUE(before && after);
+            ASSERT_EQ(after->refused_keys.size(), before->refused_keys.size() + 1);
+            WorkflowCache without = *after;
+            without.refused_keys.pop_back();
+            EXPECT_EQ(without, *before);
+            EXPECT_EQ(retired_records(world), kept_before);
+            break;
+        }
+        case After::Retired: {
+            EXPECT_FALSE(after);
+            std::vector<WorkflowCache> kept = kept_before;
+            kept.push_back(*before);
+            EXPECT_EQ(retired_records(world), kept);
+            break;
+        }
+        case After::NewChange:
+            ASSERT_TRUE(after);
+            EXPECT_EQ(every_key.count(after->create_key), 0u);
+            EXPECT_FALSE(after->propose_key);
+            EXPECT_EQ(retired_records(world), kept_before);
+            break;
+        }
+    }
+    // Every key of the first change is kept in its retired copy.
+    const std::vector<WorkflowCache> kept = retired_records(world);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(keys_in(kept.front()), every_key);
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+}
+
+const std::string recovery_blocked = "Saved workflow recovery blocked or uncertain: ";
+const std::string retire_named_tail = "; original keys retained; Retire saved change keeps them aside before a fresh candidate";
+const std::string identity_blocked =
+    recovery_blocked +
+    "saved workflow identity differs from the current workspace; old keys retained for investigation; Retire saved change "
+    "keeps them aside before a fresh candidate; original keys retained";
+const std::string bound_elsewhere =
+    "Candidate blocked or unresolved: prior candidate is bound to another source/environment; recover it, or Retire saved "
+    "change to keep it aside before a new context";
+const std::string confirm_tail = "; press it again to confirm (the record is kept beside the cache for investigation)";
+const std::string unfinished = " of an unfinished change";
+const std::string unknown_key_head = ", among them the focused check key {key}, whose answer is unknown and that no recovery can replay (";
+const std::string unknown_key_tail = "): the service may have acted on it, and the kept record keeps it";
+const std::string recover_first_rule =
+    "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) before retiring the saved change";
+const std::string retired_status = "Saved change retired to labwright-workflow.retired-*";
+const std::string new_change = "candidate ready · edit the single declared file";
+const std::string image_refused =
+    "Focused check refused: worker_image_unavailable: image gone. No job was created, candidate edit applied, or "
+    "approval consumed. Restore the exact reviewed image locally, then submit again while the grant remains available; "
+    "an expired grant needs a new review.";
+const std::vector<std::string> replay_to_approval{"workspace.open", "candidate.create", "candidate.propose", "candidate.approve"};
+const std::vector<std::string> no_request{};
+
+std::string asked(int keys, const std::string& unknown = "") {
+    return "Retire saved change sets aside " + std::to_string(keys) + (keys == 1 ? " saved key" : " saved keys") + unfinished +
+           unknown + confirm_tail;
+}
+
+// The end of every case: the confirmation retires, and Create candidate starts the next change.
+std::vector<Cell> then_retired(std::vector<Cell> cells, const std::vector<std::string>& retire_requests = {}) {
+    cells.push_back(Cell{Action::RetireWorkflow, retired_status, retire_requests, After::Retired});
+    cells.push_back(Cell{Action::StartCandidate, new_change, {"workspace.open", "candidate.create"}, After::NewChange});
+    return cells;
+}
+
+const auto focused_key = [](const WorkflowCache& w) { return w.submit_key; };
+
+// The focused check refused for good by the step itself, with `code`.
+void focused_refused(WaysOn& t, Workbench& wb, const std::string& code) {
+    t.change_until(wb, "focused");
+    if (testing::Test::HasFatalFailure()) return;
+    t.world.svc.answer_once("job.submit/focused_check", Reply::refuse(code, "image gone"));
+    launch(run_focused_check, wb, t.host);
+    t.pump(wb);
+    EXPECT_EQ(wb.job.phase, JobPhase::Refused);
+}
+
+void image_refused_step(WaysOn& t, Workbench& wb) {
+    focused_refused(t, wb, "worker_image_unavailable");
+    EXPECT_EQ(wb.workflow.status.str(), image_refused);
+    const WorkflowCache w = *t.world.workflow();
+    EXPECT_EQ(w.refused_keys, (std::vector<KeyRefusal>{{*w.submit_key, "worker_image_unavailable", "image gone"}}));
+    EXPECT_EQ(t.world.keys_of("job.submit/focused_check"), std::vector<std::string>{*w.submit_key});
+}
+
+// The focused check's answer lost: the key saved, no job known.
+void focused_answer_lost(WaysOn& t, Workbench& wb) {
+    t.change_until(wb, "focused");
+    if (testing::Test::HasFatalFailure()) return;
+    t.world.svc.answer_once("job.submit/focused_check", Reply::lost());
+    launch(run_focused_check, wb, t.host);
+    t.pump(wb);
+    EXPECT_EQ(wb.job.phase, JobPhase::AcknowledgmentUnresolved);
+}
+
+// A refusal code of about 64 KB, as much as an answer's frame holds.
+const std::string long_code(65536 - 400, 'c');
+const std::string kept_long_code = std::string(256, 'c') + " … (cut from 65136 bytes)";
+
+INSTANTIATE_TEST_SUITE_P(
+    States, WaysOn,
+    ::testing::Values(
+        WaysCase{"image_refused",
+                 image_refused_step,
+                 nullptr,
+                 then_retired({
+                     Cell{Action::RecoverWorkflow, recovery_blocked + "worker_image_unavailable: image gone" + retire_named_tail,
+                          replay_to_approval},
+                     Cell{Action::RetireWorkflow, asked(4), no_request},
+                 })},
+        WaysCase{"image_refused_then_workspace_moved",
+                 [](WaysOn& t, Workbench& wb) {
+                     image_refused_step(t, wb);
+                     t.workspace_moves_on(wb);
+                 },
+                 nullptr,
+                 then_retired({
+                     Cell{Action::RecoverWorkflow, identity_blocked, {"workspace.open"}},
+                     Cell{Action::CancelJob, identity_blocked, no_request},
+                     Cell{Action::RunFocused, "An explicit reviewed approval is required before focused check", no_request},
+                     Cell{Action::StartCandidate, bound_elsewhere, {"workspace.open"}},
+                     Cell{Action::RecoverWorkflow, identity_blocked, {"workspace.open"}},
+                     Cell{Action::RetireWorkflow, asked(4), no_request},
+                 })},
+        WaysCase{"preparation_refused_then_source_moved",
+                 [](WaysOn& t, Workbench& wb) {
+                     t.change_until(wb, "prepare");
+                     if (testing::Test::HasFatalFailure()) return;
+                     t.world.svc.answer_once("job.submit/simulation_prepare",
+                                             Reply::refuse("stale_environment", "environment changed"));
+                     launch(on_prepare_simulation, wb, t.host);
+                     t.pump(wb);
+                     EXPECT_EQ(wb.job.phase, JobPhase::Refused);
+                     EXPECT_EQ(t.world.workflow()->refused_keys.size(), 1u);
+                     t.workspace_moves_on(wb);
+                 },
+                 nullptr,
+                 then_retired(
+                     {
+                         Cell{Action::RecoverWorkflow, identity_blocked, {"workspace.open"}},
+                         Cell{Action::StartCandidate, bound_elsewhere, {"workspace.open"}},
+                         // The focused check's job is read: it has ended, so nothing of the change runs.
+                         Cell{Action::RetireWorkflow, asked(6), {"job.get"}},
+                     },
+                     {"job.get"})},
+        WaysCase{"answered_with_jobs_then_workspace_moved",
+                 [](WaysOn& t, Workbench& wb) {
+                     t.change_until(wb, "prepare");
+                     t.workspace_moves_on(wb);
+                 },
+                 nullptr,
+                 then_retired(
+                     {
+                         Cell{Action::RecoverWorkflow, identity_blocked, {"workspace.open"}},
+                         Cell{Action::StartCandidate, bound_elsewhere, {"workspace.open"}},
+                         Cell{Action::RetireWorkflow, asked(5), {"job.get"}},
+                     },
+                     {"job.get"})},
+        WaysCase{"answer_lost_then_workspace_moved",
+                 [](WaysOn& t, Workbench& wb) {
+                     focused_answer_lost(t, wb);
+                     t.workspace_moves_on(wb);
+                 },
+                 focused_key,
+                 then_retired(
+                     {
+                         Cell{Action::RecoverWorkflow, identity_blocked, {"workspace.open"}},
+                         Cell{Action::StartCandidate, bound_elsewhere, {"workspace.open"}},
+                         Cell{Action::RetireWorkflow,
+                              asked(4, unknown_key_head + "the workspace moved on since it was saved" + unknown_key_tail),
+                              {"workspace.open"}},
+                     },
+                     {"workspace.open"})},
+        WaysCase{"answer_lost_then_proposal_refused_on_replay",
+                 focused_answer_lost,
+                 focused_key,
+                 then_retired({
+                     Cell{Action::RetireWorkflow, recover_first_rule, no_request},
+                     Cell{Action::RecoverWorkflow,
+                          recovery_blocked + "invalid_edit: edit outside the declared file" + retire_named_tail,
+                          {"workspace.open", "candidate.create", "candidate.propose"},
+                          After::KeyAnswered,
+                          [](ReviewWorld& w) {
+                              w.svc.answer_once("candidate.propose", Reply::refuse("invalid_edit", "edit outside the declared file"));
+                          }},
+                     Cell{Action::RecoverWorkflow,
+                          recovery_blocked + "invalid_edit: edit outside the declared file" + retire_named_tail,
+                          {"workspace.open", "candidate.create"}},
+                     Cell{Action::RetireWorkflow,
+                          asked(4, unknown_key_head + "Recover stops at the proposal the service refused for good" + unknown_key_tail),
+                          no_request},
+                 })},
+        WaysCase{"long_refusal_code",
+                 [](WaysOn& t, Workbench& wb) {
+                     focused_refused(t, wb, long_code);
+                     const WorkflowCache w = *t.world.workflow();
+                     EXPECT_EQ(w.refused_keys, (std::vector<KeyRefusal>{{*w.submit_key, kept_long_code, "image gone"}}));
+                 },
+                 nullptr,
+                 then_retired({
+                     Cell{Action::RecoverWorkflow, recovery_blocked + kept_long_code + ": image gone" + retire_named_tail,
+                          replay_to_approval},
+                     Cell{Action::RetireWorkflow, asked(4), no_request},
+                 })}),
+    [](const auto& info) { return info.param.name; });
+
+// The focused check refused for good, and then the image is back: pressing Run focused check
+// again is the user's own submission of the same key (Recover never sends it), and the job it
+// gets is the key's answer from then on, so the change goes on to its end.
+TEST_F(Windows, ARefusedSubmissionSentAgainByItsOwnStepTakesTheJobAsItsAnswer) {
+    Workbench& wb = window(0);
+    change_until(wb, "focused");
+    if (HasFatalFailure()) return;
+    world.svc.answer_once("job.submit/focused_check", Reply::refuse("worker_image_unavailable", "image gone"));
+    launch(run_focused_check, wb, host);
+    pump(wb);
+    const std::string key = *world.workflow()->submit_key;
+    ASSERT_EQ(world.workflow()->refused_keys.size(), 1u);
+    launch(recover_workflow, wb, host);
+    pump(wb);
+    EXPECT_EQ(world.keys_of("job.submit/focused_check"), std::vector<std::string>{key});
+
+    launch(run_focused_check, wb, host);
+    pump(wb);
+    EXPECT_EQ(world.keys_of("job.submit/focused_check"), (std::vector<std::string>{key, key}));
+    const WorkflowCache answered = *world.workflow();
+    EXPECT_EQ(answered.job_id, focused_job);
+    EXPECT_TRUE(answered.refused_keys.empty());
+    EXPECT_EQ(wb.job.current_job_id, focused_job) << wb.workflow.status;
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+}
+
+// Two windows on one cache: A shows candidate c1; B retires it and starts c3. A's Retire refuses,
+// names what to do and lets go of c1; A's next press asks about c3 (its one key), and only the
+// confirmation retires it. B's next step finds no record, and Create candidate starts again.
+TEST_F(Windows, RetireActsOnTheChangeTheWindowShows) {
+    Workbench& a = window(0);
+    change_until(a, "focused");
+    if (HasFatalFailure()) return;
+    const WorkflowCache first = *world.workflow();
+    Workbench& b = window(1);
+    for (int press = 0; press < 2; ++press) {
+        launch(retire_workflow, b, host);
+        pump(b);
+    }
+    ASSERT_FALSE(world.workflow()) << b.workflow.status;
+    Json c3 = fixtures::candidate();
+    c3["candidate_id"] = "c3";
+    world.svc.answer("candidate.create", Reply::ok(c3));
+    launch(start_candidate, b, host);
+    pump(b);
+    const WorkflowCache third = *world.workflow();
+    ASSERT_EQ(third.candidate_id, "c3");
+
+    const std::size_t n = world.svc.requests().size();
+    launch(retire_workflow, a, host);
+    pump(a);
+    EXPECT_EQ(a.workflow.status.str(),
+              "Saved change retirement blocked: the saved change is candidate c3, not candidate c1 on view (another window "
+              "changed it); this window no longer shows candidate c1: press Retire saved change again to set the saved "
+              "change aside, or Recover saved keys to show it first");
+    EXPECT_FALSE(a.workflow.current_candidate);
+    EXPECT_FALSE(a.workflow.current_approval);
+    EXPECT_EQ(world.workflow(), third);
+    EXPECT_EQ(retired_records(world), std::vector<WorkflowCache>{first});
+
+    launch(retire_workflow, a, host);
+    pump(a);
+    EXPECT_EQ(a.workflow.status.str(), asked(1));
+    EXPECT_EQ(world.workflow(), third);
+    launch(retire_workflow, a, host);
+    pump(a);
+    EXPECT_TRUE(a.workflow.status.str().starts_with("Saved change retired to ")) << a.workflow.status;
+    EXPECT_FALSE(world.workflow());
+    EXPECT_EQ(retired_records(world), (std::vector<WorkflowCache>{first, third}));
+    std::vector<std::string> sent;
+    const auto all = world.svc.requests();
+    for (std::size_t i = n; i < all.size(); ++i) sent.push_back(all[i].script_key);
+    EXPECT_EQ(sent, std::vector<std::string>{});  // nothing of c3 was in flight to ask about
+
+    b.workflow.editor_input.text = "speed: 2\n";
+    launch(on_propose_edit, b, host);
+    pump(b);
+    EXPECT_EQ(b.workflow.status.str(), "Proposal blocked or unresolved: candidate cache missing");
+    launch(start_candidate, b, host);
+    pump(b);
+    EXPECT_EQ(b.workflow.status.str(), new_change);
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+}
+
+// After a restart while the change's last job runs: Retire names what works, Recover follows the
+// job here, Cancel owned job is reachable then, and once the job has ended Retire retires it.
+TEST_F(Windows, AJobRunningAfterARestartIsReachedThroughRecoverAndCancel) {
+    world.save_workflow(*saved_through("done"));
+    world.set_job(paired_job, "running");
+    world.svc.answer("job.cancel", Reply::respond_with([this](const ReceivedRequest&) {
+        world.set_job(paired_job, "canceled");
+        return Json{{"state", "canceled"}};
+    }));
+    Workbench& wb = window(0);
+    wb.panes.pane = Pane::Recovery;
+    const RuleView view{wb.connection, wb.job, wb.workflow, wb.panes};
+    std::size_t n = world.svc.requests().size();
+    ASSERT_TRUE(dispatch_action(Action::RetireWorkflow, page_of(wb), wb, host));
+    pump(wb);
+    EXPECT_EQ(wb.workflow.status.str(),
+              "Saved change retirement blocked: paired_simulation job 0f04 is still running: wait for it, or Recover saved "
+              "keys to follow it in this window and Cancel owned job");
+    auto since = [&] {
+        std::vector<std::string> keys;
+        const auto all = world.svc.requests();
+        for (std::size_t i = n; i < all.size(); ++i) keys.push_back(all[i].script_key);
+        n = all.size();
+        return keys;
+    };
+    EXPECT_EQ(since(), (std::vector<std::string>{"job.get", "job.get", "job.get", "job.get", "workspace.open"}));
+    EXPECT_FALSE(looks_enabled(Action::CancelJob, view));
+
+    // Recover follows the job on a thread of its own, as the window's worker does.
+    host.run_inline = false;
+    ASSERT_TRUE(dispatch_action(Action::RecoverWorkflow, page_of(wb), wb, host));
+    ASSERT_EQ(host.bodies.size(), 1u);
+    std::thread recovery(std::move(host.bodies.front()));
+    host.bodies.clear();
+    for (int i = 0; i < 500 && !looks_enabled(Action::CancelJob, view); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tick(wb, std::move(*take_all(*wb.handles.message_queue)), at(), hooks);
+    }
+    EXPECT_TRUE(looks_enabled(Action::CancelJob, view)) << wb.workflow.status;
+    EXPECT_EQ(wb.job.current_job_id, paired_job);
+    host.run_inline = true;
+    ASSERT_TRUE(dispatch_action(Action::CancelJob, page_of(wb), wb, host));
+    recovery.join();
+    pump(wb);
+    EXPECT_EQ(world.keys_of("job.submit/paired_simulation"), std::vector<std::string>{"simulation-job-saved-pair"});
+
+    ASSERT_TRUE(dispatch_action(Action::RetireWorkflow, page_of(wb), wb, host));
+    pump(wb);
+    EXPECT_TRUE(wb.workflow.status.str().starts_with("Saved change retired to ")) << wb.workflow.status;
+    EXPECT_EQ(retired_records(world), std::vector<WorkflowCache>{*saved_through("done")});
+    launch(start_candidate, wb, host);
+    pump(wb);
+    EXPECT_EQ(wb.workflow.status.str(), new_change);
+}
+
 // --- the worker: definitive refusals, confirmation, refusals ------------------------------------
 
 class Retire : public ::testing::Test {
@@ -296,7 +743,7 @@ public:  // the cases' presses below call in
 
     void run(const std::string& step) { ASSERT_TRUE(run_named_step(step, handles.takeover(world.client_source()), handles.claim())); }
     std::vector<std::string> retire(std::optional<WorkflowCache> confirmed) {
-        retire_worker({handles.link(world.client_source()), handles.claim(), std::move(confirmed)});
+        retire_worker({handles.link(world.client_source()), handles.claim(), std::move(confirmed), std::nullopt, fixture_workspace(), std::nullopt});
         EXPECT_FALSE(handles.busy->load());
         return handles.lines();
     }
@@ -398,8 +845,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // Recover on a replayed step the service refuses: for good, its text names the retirement,
-// which then works; a job key so refused keeps the refusal in the record as its answer and is
-// not sent again. A refusal for now, or a lost answer (sending again may answer), keeps the
+// which then works; a key so refused keeps the refusal in the record as its answer and is not
+// sent again. A refusal for now, or a lost answer (sending again may answer), keeps the
 // text and the record as they were: a job key then stays pending, which the retirement refuses
 // until a recovery resolves it.
 struct ReplayRefusalCase {
@@ -465,8 +912,8 @@ const std::string recover_focused_first =
     "WorkflowStatus: Saved change retirement blocked: acknowledgment unresolved for the saved focused check key: "
     "recover it first (Recovery → Recover saved keys)";
 
-// A job key whose replay is refused for good: the refusal is kept as its answer, Recover names
-// the retirement, and the retirement asks.
+// A key whose replay is refused for good: the refusal is kept as its answer, Recover names the
+// retirement, and the retirement asks.
 ReplayRefusalCase job_refused_for_good(std::string name, std::string through, std::function<void(WorkflowCache&)> unanswered,
                                        std::string operation, std::string key, const std::string& code,
                                        const std::string& message) {
@@ -478,16 +925,10 @@ ReplayRefusalCase job_refused_for_good(std::string name, std::string through, st
 INSTANTIATE_TEST_SUITE_P(
     Replays, ReplayRefused,
     ::testing::Values(
-        ReplayRefusalCase{"invalid_edit", "approve", no_proposal, "candidate.propose", "proposal-saved",
-                          Reply::refuse("invalid_edit", "edit outside the declared file"),
-                          "invalid_edit: edit outside the declared file; original keys retained; Retire saved change "
-                          "keeps them aside before a fresh candidate",
-                          "RetirementAsked: "},
-        ReplayRefusalCase{"reviewer_not_authorized", "focused", no_approval, "candidate.approve", "approval-saved",
-                          Reply::refuse("reviewer_not_authorized", "alice may not approve"),
-                          "reviewer_not_authorized: alice may not approve; original keys retained; Retire saved change "
-                          "keeps them aside before a fresh candidate",
-                          "RetirementAsked: "},
+        job_refused_for_good("invalid_edit", "approve", no_proposal, "candidate.propose", "proposal-saved", "invalid_edit",
+                             "edit outside the declared file"),
+        job_refused_for_good("reviewer_not_authorized", "focused", no_approval, "candidate.approve", "approval-saved",
+                             "reviewer_not_authorized", "alice may not approve"),
         ReplayRefusalCase{"for_now", "approve", no_proposal, "candidate.propose", "proposal-saved",
                           Reply::refuse("busy", "try later", true), "busy: try later; original keys retained",
                           "RetirementAsked: "},
@@ -556,7 +997,8 @@ TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
     world.set_job(paired_job, "running");
     EXPECT_EQ(retire(*saved_through("done")),
               std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: paired_simulation job 0f04 is "
-                                       "still running: wait for it or cancel it first"});
+                                       "still running: wait for it, or Recover saved keys to follow it in this window and "
+                                       "Cancel owned job"});
     EXPECT_EQ(world.workflow(), saved_through("done"));
 
     // A job id of right-to-left text is isolated once: the refusal names it as every line does.
@@ -566,7 +1008,8 @@ TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
     world.set_job("מבחן", "running");
     EXPECT_EQ(retire(hebrew_job),
               std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: paired_simulation job \u2068מבחן\u2069 "
-                                       "is still running: wait for it or cancel it first"});
+                                       "is still running: wait for it, or Recover saved keys to follow it in this window and "
+                                       "Cancel owned job"});
     EXPECT_EQ(world.workflow(), hebrew_job);
     EXPECT_TRUE(retired_records(world).empty());
     EXPECT_TRUE(world.keyed().empty());

@@ -16,6 +16,7 @@ inline std::string describe(const UiMessage& message) {
             if constexpr (std::is_same_v<M, msg::WorkflowStatus>) return "WorkflowStatus: " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::RetirementAsked>) return "RetirementAsked: " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::WorkflowRetired>) return "WorkflowRetired: " + m.text.str();
+            else if constexpr (std::is_same_v<M, msg::ViewedChangeSuperseded>) return "ViewedChangeSuperseded: " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::StatusLine>) return "StatusLine: " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::JobReadRefused>) return "JobReadRefused: " + m.job_id + " " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::JobPhase>) return "JobPhase: " + std::string(job_phase_text(m.phase));

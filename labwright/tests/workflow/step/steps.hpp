@@ -63,7 +63,7 @@ inline bool run_named_step(const std::string& step, const TakeoverLink& link, co
     else if (step == "retire") {
         auto path = workflow_cache_path();
         auto saved = path ? load_workflow_cache(*path) : Result<std::optional<WorkflowCache>>(path.error());
-        retire_worker({link, claim, saved ? *saved : std::nullopt});
+        retire_worker({link, claim, saved ? *saved : std::nullopt, std::nullopt, workspace, std::nullopt});
     }
     else return false;
     return true;

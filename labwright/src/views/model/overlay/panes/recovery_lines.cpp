@@ -12,25 +12,15 @@ bool identity_matches(const std::string& context_id, const std::string& source_h
            environment_hash == workspace->environment_hash;
 }
 
-bool open_stage(const std::optional<std::string>& key, const std::optional<std::string>& outcome) {
-    return key.has_value() && !outcome.has_value();
-}
-
 Shown match_word(bool matches) { return matches ? Shown("matches") : Shown("changed/unavailable"); }
 
 }  // namespace
 
 bool workflow_needs_replay(const WorkflowCache& w) {
-    // A job key the service refused for good holds that refusal as its answer: nothing to replay.
-    const auto open_job = [&w](const std::optional<std::string>& key, const std::optional<std::string>& job_id) {
-        return open_stage(key, job_id) && !job_key_refusal(w, key, job_id);
-    };
-    return !w.candidate_id.has_value() || open_stage(w.propose_key, w.proposal_id) ||
-           open_stage(w.approve_key, w.approval_ref) || open_job(w.submit_key, w.job_id) ||
-           open_stage(w.commit_key, w.candidate_commit) || open_job(w.prepare_key, w.prepare_job_id) ||
-           open_stage(w.canonical.approve_key, w.canonical.approval_ref) ||
-           open_job(w.canonical.submit_key, w.canonical.job_id) ||
-           open_stage(w.paired.approve_key, w.paired.approval_ref) || open_job(w.paired.submit_key, w.paired.job_id);
+    // A key the service refused for good holds that refusal as its answer: nothing to replay.
+    for (const SavedStep& step : saved_steps(w))
+        if (step.key && !*step.answer && !kept_refusal(w, step)) return true;
+    return false;
 }
 
 std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
