@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/cache_files.hpp"
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
 #include "protocol/display_text.hpp"
@@ -137,6 +138,7 @@ struct WorkflowStatus {
 struct RetirementAsked {
     WorkflowCache record;
     Shown text;
+    std::optional<CacheFileIdentity> unreadable = std::nullopt;  // the record file, when it cannot be read
 };
 // The saved change was retired; the view lets go of its records.
 struct WorkflowRetired {
