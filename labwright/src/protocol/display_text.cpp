@@ -229,10 +229,8 @@ Shown shown_from_step(std::string text) { return Shown(std::move(text), 0); }
 
 std::ostream& operator<<(std::ostream& out, const Shown& text) { return out << text.str(); }
 
-Shown shown_int(std::int64_t value) { return shown_from_step(num::int_text(value)); }
 Shown shown_uint(std::uint64_t value) { return shown_from_step(num::uint_text(value)); }
 Shown shown_fixed(double value, int decimals) { return shown_from_step(num::fixed_text(value, decimals)); }
-Shown shown_float(double value) { return shown_from_step(num::float_text(value)); }
 
 Shown code_point_name(char32_t code_point) {
     const std::string marker = code_point_marker(code_point);
@@ -241,15 +239,6 @@ Shown code_point_name(char32_t code_point) {
 Shown byte_name(unsigned char byte) {
     const std::string marker = byte_marker(byte);
     return shown_from_step(marker.substr(3, marker.size() - 6));
-}
-
-Shown join_shown(const std::vector<Shown>& parts, const Shown& separator) {
-    Shown out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 Shown cut_shown(const Shown& shown, std::size_t max_chars) { return shown_from_step(cut_shown(shown.str(), max_chars)); }

@@ -203,17 +203,12 @@ private:
 };
 
 // Numbers as the program writes them (locale-independent, number_text.hpp): shown as they are.
-Shown shown_int(std::int64_t value);
 Shown shown_uint(std::uint64_t value);
 Shown shown_fixed(double value, int decimals);
-Shown shown_float(double value);
 
 // The name a marker gives a code point or a byte, without its brackets: "U+202E", "0xFF".
 Shown code_point_name(char32_t code_point);
 Shown byte_name(unsigned char byte);
-
-// The parts with `separator` between each two.
-Shown join_shown(const std::vector<Shown>& parts, const Shown& separator);
 
 // A plain string (the service's, a cache file's, or one composed of them) where shown text is
 // asked for: a widget's setters name the fault for such a text instead of taking it.

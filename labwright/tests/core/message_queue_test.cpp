@@ -71,7 +71,7 @@ TEST(MessageQueue, TrimDropsEventLinesBeforeResults) {
     const std::uint64_t lost_before = lost_event_lines.load();
     for (int i = 0; i < 300; ++i) {
         post_message(q, gen, 0, msg::LiveEvent{"j", static_cast<std::uint64_t>(i), "k", std::nullopt});
-        post_message(q, gen, 0, msg::ServiceEventLine{"line " + shown_int(i)});
+        post_message(q, gen, 0, msg::ServiceEventLine{"line " + shown_uint(static_cast<std::uint64_t>(i))});
     }
     auto taken = take_all(q);
     ASSERT_TRUE(taken);

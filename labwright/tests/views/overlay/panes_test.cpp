@@ -507,8 +507,8 @@ TEST_F(Panes, EvidenceGapsAndLogRows) {
 // in view.
 TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
     wb->job.current_job_id = "j";
-    for (int i = 0; i < 1000; ++i)
-        wb->job.service_log_lines.push_back(shown_int(i) + " #" + display_value(std::string(10'000, 'x')) + " end of " + shown_int(i));
+    for (std::uint64_t i = 0; i < 1000; ++i)
+        wb->job.service_log_lines.push_back(shown_uint(i) + " #" + display_value(std::string(10'000, 'x')) + " end of " + shown_uint(i));
     show(Pane::ServiceLogs);
     auto* log = find<VirtualList>("service-log-scroll");
     ASSERT_NE(log, nullptr);
@@ -580,7 +580,7 @@ TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
     EXPECT_TRUE(file_line->text().contains(QStringLiteral("sensor_relay.yaml")));
 
     kit::Chip chip(nullptr, QStringLiteral("c"));
-    apply_elided_chip(&chip, {"c", join_shown(std::vector<Shown>(80, "w"), ""), false, false}, 120);
+    apply_elided_chip(&chip, {"c", display_value(std::string(80, 'w')), false, false}, 120);
     EXPECT_TRUE(chip.text().endsWith(QStringLiteral("…")));
     EXPECT_EQ(chip.toolTip(), QString(80, 'w'));
     apply_elided_chip(&chip, {"c", "short", false, false}, 120);
