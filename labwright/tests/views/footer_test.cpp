@@ -54,7 +54,7 @@ protected:
         w->render_now();
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection.label.str().rfind("offline · ", 0) == 0; }, 5000));
-        w->workbench().connection.status_line = "Submission refused by service (workspace_moved): " + display_value(message);
+        w->workbench().connection.status_line.say("Submission refused by service (workspace_moved): " + display_value(message));
         w->render_now();
         return w;
     }

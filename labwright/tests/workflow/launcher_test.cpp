@@ -29,7 +29,10 @@ const std::string initial_workflow = "No candidate created; service editing is e
 const std::string read_only = "Read-only inspection: service mutations are disabled";
 const std::string in_flight = "Another service/cache operation is in flight";
 
-void connected(Workbench& wb) { wb.connection.workspace = fixture_workspace(); }
+void connected(Workbench& wb) {
+    wb.connection.link = ServiceLink::Connected;
+    wb.connection.workspace = fixture_workspace();
+}
 void owned_running(Workbench& wb) {
     wb.job.view_loaded = true;
     wb.job.current_job_id = "0a1b";
@@ -277,7 +280,7 @@ TEST_P(Launchers, ChecksInOrder) {
     const bool busy_before = wb->handles.mutation_busy->load();
     RecordingHost host;
     c.launch(*wb, host);
-    EXPECT_EQ(wb->connection.status_line, c.status_line);
+    EXPECT_EQ(wb->connection.status_line.text(), c.status_line);
     EXPECT_EQ(wb->workflow.status, c.workflow_status.empty() ? initial_workflow : c.workflow_status);
     EXPECT_EQ(host.bodies.size(), c.started ? 1u : 0u);
     if (c.started) {
