@@ -33,7 +33,9 @@ void connected(Workbench& wb) {
     wb.connection.link = ServiceLink::Connected;
     wb.connection.workspace = fixture_workspace();
 }
+// A job of this window's, running, while the window is connected.
 void owned_running(Workbench& wb) {
+    connected(wb);
     wb.job.view_loaded = true;
     wb.job.current_job_id = "0a1b";
     wb.job.can_cancel = true;
