@@ -31,6 +31,7 @@ while [[ $# -gt 0 ]]; do
     case $1 in
         --shots) [[ $# -ge 2 ]] || { echo "labwright-look: --shots needs a folder" >&2; exit 2; }; shots=$2; shift 2 ;;
         --docs) docs=docs; shift ;;
+        -h|--help) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
         -*) echo "usage: scripts/labwright-look.sh [--shots DIR | --docs] [BUILD_DIR]" >&2; exit 2 ;;
         *) break ;;
     esac

@@ -6,6 +6,8 @@
 //  - graph: 10,000 topics and 2,000 nodes with 20,000 edges and 1,000 TF frames, about 20 MB,
 //    and the same with a measured and an expected rate for every topic;
 //  - wide graph: 50,000 topics and 50,000 nodes with 50,000 edges, about 20 MB;
+//  - the bound: topics and nodes, about 152,000 in all, filling 32 MiB, for the palette's keys
+//    beside those on 20,000 topics;
 //  - long name: 100 topics and one whose name is 8 MB long, about 17 MB, beside the same
 //    session with that name one segment long.
 // Sessions are loaded as the program's loader loads them (load_prepared_model).
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/event_loop.hpp"
@@ -36,7 +39,9 @@
 #include "term/buffer.hpp"
 #include "term/output.hpp"
 #include "views/frame.hpp"
+#include "texts/session_facts.hpp"
 #include "views/overlay.hpp"
+#include "views/palette.hpp"
 
 namespace {
 
@@ -75,6 +80,11 @@ const SessionFile& long_name_file(bool plain = false) {
     static const SessionFile f(qv::bench::long_name_session(), "long-name");
     static const SessionFile p(qv::bench::long_name_session(true), "plain-name");
     return plain ? p : f;
+}
+
+const SessionFile& bound_file() {
+    static const SessionFile f(qv::bench::session_at_the_bound(), "bound");
+    return f;
 }
 
 const SessionFile& hidden_names_file(int count) {
@@ -330,6 +340,69 @@ void BM_LongNameFilterKeys(benchmark::State& s) {
     std::remove(channel.c_str());
 }
 
+// The processor time of the calling thread: what a key costs the loop, whatever else runs.
+double thread_cpu_ms() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The command palette's keys on a session at the size bound (range 0: 152,000 topics and
+// nodes, 32 MiB) and on 20,000 topics (range 1): ":" opens it, a query is typed character by
+// character, taken back with Backspace to nothing and Esc closes it. Each key runs as the loop
+// runs it, with the frame after it; "<key>_ms" is its mean processor time, "slowest_ms" the
+// slowest key of all rounds.
+void BM_PaletteKeys(benchmark::State& s) {
+    using qv::term::KeyCode;
+    using qv::term::KeyEvent;
+    const bool bound = s.range(0) == 0;
+    const SessionFile& file = bound ? bound_file() : hidden_names_file(20000);
+    qv::TerminalApp app(load_model(file, s), std::nullopt);
+    qv::apply_startup_selection(app);
+    const std::string query = bound ? "/e_11" : "/robot";
+    struct Key {
+        std::string name;
+        KeyEvent key;
+        double ms = 0;
+    };
+    std::vector<Key> keys{{"open", ch(':')}};
+    for (std::size_t i = 0; i < query.size(); ++i)
+        keys.push_back({"char" + std::to_string(i + 1), ch(static_cast<char32_t>(query[i]))});
+    for (std::size_t i = query.size(); i > 0; --i)
+        keys.push_back({"backspace_to" + std::to_string(i - 1), KeyEvent{KeyCode::Backspace, 0}});
+    keys.push_back({"esc", KeyEvent{KeyCode::Esc, 0}});
+    qv::term::Buffer previous(kArea), current(kArea);
+    std::string out;
+    frame(app, previous, current, out);
+    std::size_t i = 0, rounds = 0;
+    double slowest = 0;
+    for (auto _ : s) {
+        Key& k = keys[i++ % keys.size()];
+        const double t0 = thread_cpu_ms();
+        qv::run_event_work(app, [&] { return qv::handle_key(app, k.key); });
+        frame(app, previous, current, out);
+        const double ms = thread_cpu_ms() - t0;
+        k.ms += ms;
+        slowest = std::max(slowest, ms);
+        if (i % keys.size() == 0) ++rounds;
+    }
+    for (const Key& k : keys) s.counters[k.name + "_ms"] = rounds ? k.ms / static_cast<double>(rounds) : 0.0;
+    s.counters["slowest_ms"] = slowest;
+    s.counters["candidates"] = static_cast<double>(qv::palette_index(app).labels().size());
+    s.counters["MB"] = static_cast<double>(file.bytes.size()) / 1e6;
+}
+
+// The load at the bound as the loader makes it, the palette's index included, and the index's
+// own making (its labels and search) on the loaded model.
+void BM_BoundLoad(benchmark::State& s) { load(s, bound_file()); }
+void BM_PaletteIndexBuild(benchmark::State& s) {
+    qv::TerminalApp app(load_model(s.range(0) == 0 ? bound_file() : hidden_names_file(20000), s), std::nullopt);
+    for (auto _ : s) {
+        qv::session_facts(app.model).palette_index.reset();
+        benchmark::DoNotOptimize(qv::palette_index(app));
+    }
+}
+
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchViewSwitch)->Unit(benchmark::kMillisecond);
@@ -359,6 +432,11 @@ BENCHMARK(BM_LongNameFilterKeys)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideGraphKeyTour)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Ten rounds of the palette's keys on each session.
+BENCHMARK(BM_PaletteKeys)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteKeys)->Arg(1)->Iterations(140)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoundLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteIndexBuild)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

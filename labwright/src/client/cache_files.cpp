@@ -65,22 +65,93 @@ bool earlier_time(const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-// Removes the retired copies of `path` past the bound, oldest first; one that cannot be
-// removed is left for a later retirement.
-void prune_retired_copies(const std::string& path, const std::string& dir) {
+// The retired copies of `path` in its folder, oldest first: (number, name).
+using KeptCopies = std::vector<std::pair<std::string, std::string>>;
+
+KeptCopies kept_copies(const std::string& path, const std::string& dir) {
+    KeptCopies copies;
     DIR* folder = ::opendir(dir_or_dot(dir).c_str());
-    if (!folder) return;
-    std::vector<std::pair<std::string, std::string>> copies;  // time, name
+    if (!folder) return copies;
     while (const dirent* entry = ::readdir(folder))
         if (auto time = retired_copy_time(path, entry->d_name)) copies.emplace_back(std::move(*time), entry->d_name);
     ::closedir(folder);
-    if (copies.size() <= max_retired_cache_files) return;
     std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return earlier_time(a.first, b.first); });
-    for (std::size_t i = 0; i + max_retired_cache_files < copies.size(); ++i) {
-        const std::string copy = join_path(dir, copies[i].second);
+    return copies;
+}
+
+// A digit text plus one.
+std::string next_number(std::string digits) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) return "1" + digits;
+    ++digits[i - 1];
+    return digits;
+}
+
+// The number of the next copy: now, unless a kept copy carries a later one.
+std::string next_copy_number(const KeptCopies& copies) {
+    std::string now = unix_time_nanos_text();
+    if (copies.empty() || earlier_time(copies.back().first, now)) return now;
+    return next_number(copies.back().first);
+}
+
+std::string copy_path(const std::string& path, const std::string& number) {
+    return without_extension(path) + std::string(retired_infix) + number + std::string(retired_extension);
+}
+
+// Removes the oldest of `older` (the copies kept before the one just made) past the bound; one
+// that is not a private file of ours, or cannot be removed, is left for a later retirement.
+void prune_retired_copies(const KeptCopies& older, const std::string& dir) {
+    for (std::size_t i = 0; i + max_retired_cache_files < older.size() + 1; ++i) {
+        const std::string copy = join_path(dir, older[i].second);
         struct stat st {};
         if (::lstat(copy.c_str(), &st) == 0 && check_private_file(st)) ::unlink(copy.c_str());
     }
+}
+
+// Renames the file to its next kept copy, flushes the folder and prunes. `parent` is its folder.
+Result<RetiredCopy> move_to_kept_copy(const std::string& path, const std::string& parent) {
+    const KeptCopies older = kept_copies(path, parent);
+    // A name already taken (a copy made meanwhile) is never renamed over: the next one is tried.
+    std::string number = next_copy_number(older);
+    std::string kept = copy_path(path, number);
+    for (int tries = 0; !cache_file_absent(kept); ++tries) {
+        if (tries == 1000) return ClientError::make(ErrorKind::already_exists, "no free name for the retired record");
+        number = next_number(std::move(number));
+        kept = copy_path(path, number);
+    }
+    if (::rename(path.c_str(), kept.c_str()) != 0) return last_os_error();
+    RetiredCopy copy{std::move(kept), std::nullopt};
+    if (auto flushed = flush_folder(parent); !flushed) copy.unflushed = std::move(flushed).error();
+    prune_retired_copies(older, parent);
+    return copy;
+}
+
+CacheFileIdentity identity_of(const struct stat& meta) {
+    return CacheFileIdentity{meta.st_dev,
+                             meta.st_ino,
+                             meta.st_mode,
+                             meta.st_uid,
+                             meta.st_nlink,
+                             meta.st_size,
+                             static_cast<std::int64_t>(meta.st_mtim.tv_sec) * 1000000000 + meta.st_mtim.tv_nsec,
+                             static_cast<std::int64_t>(meta.st_ctim.tv_sec) * 1000000000 + meta.st_ctim.tv_nsec};
+}
+
+std::string octal_mode(mode_t mode) {
+    std::string out = "0";
+    for (int shift = 6; shift >= 0; shift -= 3) out += static_cast<char>('0' + ((mode >> shift) & 7));
+    return out;
+}
+
+// Why the file is no private regular file of ours with one name; none when it is.
+std::optional<std::string> file_fault(const CacheFileIdentity& file) {
+    if (S_ISLNK(file.mode)) return "it is a symbolic link";
+    if (!S_ISREG(file.mode)) return "it is not a regular file";
+    if (file.owner != ::geteuid()) return "it belongs to another user";
+    if (file.links != 1) return "it has " + num::uint_text(static_cast<std::uint64_t>(file.links)) + " hard links";
+    if ((file.mode & 077) != 0) return "it is open to other users (mode " + octal_mode(file.mode & 0777) + ")";
+    return std::nullopt;
 }
 
 bool is_directory(const std::string& path) {
@@ -157,10 +228,20 @@ Result<void> check_private_dir(const std::string& dir) {
 }
 
 Result<void> check_private_file(const struct stat& meta) {
-    if (!S_ISREG(meta.st_mode) || meta.st_nlink != 1 || meta.st_uid != ::geteuid() || (meta.st_mode & 077) != 0) {
-        return unsafe_file();
-    }
+    if (file_fault(identity_of(meta))) return unsafe_file();
     return {};
+}
+
+std::optional<CacheFileIdentity> cache_file_identity(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return identity_of(st);
+}
+
+std::optional<std::string> unsafe_cache_file_reason(const CacheFileIdentity& file) {
+    if (auto fault = file_fault(file)) return fault;
+    if (static_cast<std::uint64_t>(file.size) > max_cache_file_bytes) return "it is larger than 64 KiB";
+    return std::nullopt;
 }
 
 bool cache_file_absent(const std::string& path) {
@@ -229,10 +310,6 @@ Result<void> save_cache_text(const std::string& path, const std::function<Result
     return flush_folder(*parent);
 }
 
-std::string retired_sibling_path(const std::string& path) {
-    return without_extension(path) + std::string(retired_infix) + unix_time_nanos_text() + std::string(retired_extension);
-}
-
 std::optional<std::string> retired_copy_time(const std::string& path, std::string_view name) {
     const std::string stem = without_extension(path).substr(name_start(path)) + std::string(retired_infix);
     if (!name.starts_with(stem) || !name.ends_with(retired_extension)) return std::nullopt;
@@ -241,24 +318,33 @@ std::optional<std::string> retired_copy_time(const std::string& path, std::strin
     return std::string(time);
 }
 
-Result<std::string> retire_cache_file(const std::string& path) {
+// The folder a cache file is moved aside in: its parent, private.
+Result<std::string> private_parent(const std::string& path) {
     auto parent = parent_path(path);
     if (!parent) return invalid_input("cache path has no parent");
     if (auto ok = check_private_dir(*parent); !ok) return std::move(ok).error();
+    return std::move(*parent);
+}
+
+Result<RetiredCopy> retire_cache_file(const std::string& path) {
+    auto parent = private_parent(path);
+    if (!parent) return std::move(parent).error();
     struct stat meta {};
     if (::lstat(path.c_str(), &meta) != 0) return last_os_error();
     if (auto ok = check_private_file(meta); !ok) return std::move(ok).error();
-    // A name already taken (two retirements in one clock tick, a clock set back) is never
-    // renamed over: the clock is read again.
-    std::string kept = retired_sibling_path(path);
-    for (int tries = 0; !cache_file_absent(kept); ++tries) {
-        if (tries == 1000) return ClientError::make(ErrorKind::already_exists, "no free name for the retired record");
-        kept = retired_sibling_path(path);
-    }
-    if (::rename(path.c_str(), kept.c_str()) != 0) return last_os_error();
-    if (auto flushed = flush_folder(*parent); !flushed) return std::move(flushed).error();
-    prune_retired_copies(path, *parent);
-    return kept;
+    return move_to_kept_copy(path, *parent);
+}
+
+Result<RetiredCopy> set_aside_cache_file(const std::string& path, const CacheFileIdentity& judged) {
+    auto parent = private_parent(path);
+    if (!parent) return std::move(parent).error();
+    if (cache_file_identity(path) != judged)
+        return ClientError::make(ErrorKind::other, "the file changed since it was judged");
+    // Made private by its name without following a link: one put in its place is refused.
+    if (S_ISREG(judged.mode) && (judged.mode & 07777) != 0600 &&
+        ::fchmodat(AT_FDCWD, path.c_str(), 0600, AT_SYMLINK_NOFOLLOW) != 0)
+        return last_os_error();
+    return move_to_kept_copy(path, *parent);
 }
 
 std::string unix_time_nanos_text() {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,19 +72,59 @@ Result<std::optional<Record>> load_cache_record(const std::string& path, Reader 
 // removes the oldest copies, so the folder stays bounded however many changes are made.
 inline constexpr std::size_t max_retired_cache_files = 32;
 
-// "{stem}.retired-{nanos}.json" beside the file ("labwright-workflow.retired-….json"): the
-// name a retired record is kept under. No loader reads it as the current record.
-std::string retired_sibling_path(const std::string& path);
-// Whether `name` (a bare file name) is a retired copy of the cache file `path`; its time, the
-// order copies are pruned in, when it is.
+// A retired record is kept beside the file as "{stem}.retired-{number}.json"
+// ("labwright-workflow.retired-….json"), which no loader reads as the current record. The
+// number is the time of the retirement in Unix nanoseconds, or one past the greatest number a
+// copy beside it carries when that is later (a clock set back): each copy's number is greater
+// than those of every copy kept before it, so the order of the numbers is the order of the
+// retirements, which the pruning follows, and the copy just made is never the oldest. Copies
+// are read by their names as they are on disk.
+// Whether `name` (a bare file name) is a retired copy of the cache file `path`; its number,
+// the order copies are pruned in, when it is.
 std::optional<std::string> retired_copy_time(const std::string& path, std::string_view name);
+
+// A retirement's kept copy, and a failure of the folder's flush after the rename: the record
+// is under the kept name all the same, but until the folder reaches the disk a crash may bring
+// it back under the cache file's name (never lose it: the rename is one step).
+struct RetiredCopy {
+    std::string path;
+    std::optional<ClientError> unflushed;
+};
 
 // Retires the cache file: one rename(2) to a retired sibling that did not exist, then the
 // folder's flush, so a crash leaves either the current file or the kept copy, never both or
 // neither; then the copies past max_retired_cache_files, oldest first, are removed (best
 // effort: a copy left over is removed by a later retirement). The file must pass the private
-// checks of a load. The kept copy's path.
-Result<std::string> retire_cache_file(const std::string& path);
+// checks of a load. A failed flush is reported in the copy, not as the retirement's failure.
+Result<RetiredCopy> retire_cache_file(const std::string& path);
+
+// What a cache file is, as lstat(2) sees it (never through a link): a retirement of a file
+// that cannot be read acts only on the file that was judged.
+struct CacheFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    nlink_t links = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    bool operator==(const CacheFileIdentity&) const = default;
+};
+
+// None when nothing is at the path or it cannot be looked at.
+std::optional<CacheFileIdentity> cache_file_identity(const std::string& path);
+
+// Why a load refuses the file itself, judged by what it is: "it is a symbolic link", "it is
+// not a regular file", "it belongs to another user", "it has {n} hard links", "it is open to
+// other users (mode 0644)", "it is larger than 64 KiB". None for a file a load reads.
+std::optional<std::string> unsafe_cache_file_reason(const CacheFileIdentity& file);
+
+// Sets an unreadable cache file aside whole, as a retired sibling of its own (the same names,
+// order and bound as retire_cache_file): only when it is still `judged`; a regular file is made
+// private (0600) first, through a descriptor opened without following a link; a link is moved
+// itself, never its target. Refused ("changed since it was judged") when the file is another.
+Result<RetiredCopy> set_aside_cache_file(const std::string& path, const CacheFileIdentity& judged);
 
 // Decimal Unix time in nanoseconds (0 before the epoch), for temporary names and keys.
 std::string unix_time_nanos_text();

@@ -37,11 +37,7 @@ CacheLock& CacheLock::operator=(CacheLock&& other) noexcept {
 }
 
 void CacheLock::release() {
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // The owner file first, then flock: a holder is never seen without the one taken first.
     if (!owner_.path.empty()) {
         // Only our own file: one that replaced it (after ours was wrongly judged stale) is
         // another holder's.
@@ -49,6 +45,11 @@ void CacheLock::release() {
         if (::lstat(owner_.path.c_str(), &meta) == 0 && meta.st_dev == owner_.device && meta.st_ino == owner_.inode)
             ::unlink(owner_.path.c_str());
         owner_ = {};
+    }
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+        fd_ = -1;
     }
 }
 
@@ -181,7 +182,8 @@ bool owner_gone(const OwnerText& owner, const OwnerText& me) {
 }
 
 struct Attempt {
-    enum Outcome { taken, busy, foreign, again } outcome = busy;
+    // no_links: the folder's file system makes no hard links.
+    enum Outcome { taken, busy, foreign, again, no_links } outcome = busy;
     CacheLockOwner owner;
     std::string foreign_host;
 };
@@ -208,6 +210,8 @@ Result<Attempt> try_owner_file(const std::string& path) {
     const bool made_it = ::lstat(draft.c_str(), &meta) == 0 && (linked == 0 || meta.st_nlink == 2);
     ::unlink(draft.c_str());
     if (made_it) return Attempt{Attempt::taken, CacheLockOwner{path, meta.st_dev, meta.st_ino}, {}};
+    if (linked != 0 && (link_error == EPERM || link_error == EOPNOTSUPP || link_error == ENOTSUP))
+        return Attempt{Attempt::no_links, {}, {}};
     if (linked == 0 || link_error != EEXIST) return os_error(linked == 0 ? EIO : link_error);
 
     // Held: by whom.
@@ -261,11 +265,15 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool no_flock = false;
+    bool flocked = false;
     std::string foreign_host;
     int stale_taken = 0;  // in a row: a stale file taken away is tried again at once
     for (;;) {
-        if (!no_flock) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return lock;
+        if (!no_flock && !flocked) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                flocked = true;
+                continue;
+            }
             const int err = errno;
             if (err == EINTR) continue;
             if (err == ENOLCK) {
@@ -275,9 +283,19 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
             }
             if (err != EWOULDBLOCK) return os_error(err);
         } else {
+            // Held under flock or not, the owner file as well: a process whose flock answers
+            // ENOLCK sees only this.
             auto attempt = try_owner_file(cache_lock_owner_path(cache_path));
             if (!attempt) return std::move(attempt).error();
-            if (attempt->outcome == Attempt::taken) return CacheLock(std::move(attempt->owner));
+            if (attempt->outcome == Attempt::taken) {
+                if (!flocked) return CacheLock(std::move(attempt->owner));
+                lock.add_owner(std::move(attempt->owner));
+                return lock;
+            }
+            if (attempt->outcome == Attempt::no_links) {
+                if (flocked) return lock;
+                return os_error(EPERM);
+            }
             if (attempt->outcome == Attempt::again && ++stale_taken < 4) continue;
             stale_taken = 0;
             foreign_host = attempt->outcome == Attempt::foreign ? attempt->foreign_host : std::string();

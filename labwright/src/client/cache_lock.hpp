@@ -8,10 +8,15 @@
 // the cache file, so a lock on the old inode would guard nothing. The kernel drops the lock
 // when its holder ends, a killed process included. The cache files' format is untouched.
 //
-// A file system that cannot lock (NFS without its lock daemon answers flock with ENOLCK) gets
+// A file system that cannot lock (NFS without its lock daemon answers flock with ENOLCK) has
 // the one lock every such file system gives instead: the exclusive creation of an owner file
 // beside the lock file ("{cache file}.lock.owner", 0600), made whole in one step by a hard
-// link, so no one ever reads a half-written owner. It names its holder (process id, that
+// link, so no one ever reads a half-written owner. Every holder takes both, flock first where
+// it works and then the owner file, so a process whose flock answered ENOLCK and one whose
+// flock works still exclude each other (two machines on one NFS folder, one mounted without
+// its lock daemon); the one order leaves no two holders waiting for each other. Where links
+// cannot be made at all and flock works, flock alone is the lock, as no process could hold
+// the owner file there. It names its holder (process id, that
 // process's start time, the machine's boot id and host name) and is removed when the lock is
 // released. A killed holder cannot remove it, so an owner file whose process is gone on this
 // machine (no such process, another process of the same id, or another boot) is stale and is
@@ -59,10 +64,12 @@ public:
 
     bool held() const { return fd_ >= 0 || !owner_.path.empty(); }
     void release();
+    // The owner file made while flock is held: released with it.
+    void add_owner(CacheLockOwner owner) { owner_ = std::move(owner); }
 
 private:
     int fd_ = -1;            // the lock file, flock held
-    CacheLockOwner owner_;   // or the owner file, where flock is refused
+    CacheLockOwner owner_;   // and the owner file this holder made
 };
 
 // "{cache_path}.lock".
@@ -72,9 +79,9 @@ std::string cache_lock_owner_path(const std::string& cache_path);
 
 // Creates the cache folder (0700) when it is missing, checks that it is private, opens or
 // creates the lock file (0600, no link followed, checked like a cache file) and takes an
-// exclusive lock, retrying until `wait` has passed. Two locks of one process on one file
-// exclude each other as well, so two windows of one process are covered too. Where flock is
-// refused with ENOLCK, the owner file is the lock, with the same wait.
+// exclusive lock, retrying until `wait` has passed: flock, unless it answers ENOLCK, then the
+// owner file, within the same wait. Two locks of one process on one file exclude each other
+// as well, so two windows of one process are covered too.
 Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::milliseconds wait = cache_lock_wait);
 
 }  // namespace lw

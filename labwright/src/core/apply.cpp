@@ -57,8 +57,8 @@ void restart_review_inputs(ReviewWorkflow& workflow, std::string editor_text) {
 
 void apply(SceneStates& scenes, msg::RunLoaded m, TickTime time, ApplyHooks&) {
     if (m.scene_generation != scenes.scene_a.scene_generation) return;
-    if (auto* error = std::get_if<std::string>(&m.run)) {
-        scenes.scene_a.status = {ScenePhase::Failed, "failed: " + display_value(*error)};
+    if (auto* error = std::get_if<Shown>(&m.run)) {
+        scenes.scene_a.status = {ScenePhase::Failed, "failed: " + *error};
     } else {
         auto& run = std::get<msg::LoadedRun>(m.run);
         std::vector<SceneArm> arms;
@@ -404,7 +404,7 @@ void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks
 
 void apply(ReviewWorkflow& workflow, msg::RetirementAsked m, TickTime, ApplyHooks&) {
     workflow.status = m.text;
-    workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text)};
+    workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text), m.unreadable};
 }
 
 void apply(ReviewWorkflow& workflow, msg::WorkflowRetired m, TickTime, ApplyHooks&) {

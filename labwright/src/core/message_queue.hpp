@@ -19,6 +19,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/cache_files.hpp"
 #include "client/pending.hpp"
 #include "client/workflow_cache.hpp"
 #include "protocol/display_text.hpp"
@@ -54,7 +55,7 @@ struct LoadedRun {
 
 struct RunLoaded {
     std::uint64_t scene_generation = 0;
-    std::variant<LoadedRun, std::string> run;  // the run, or the error text
+    std::variant<LoadedRun, Shown> run;  // the run, or the error as shown (displayed once, by the worker)
 };
 struct LiveEvent {
     std::string job_id;
@@ -150,6 +151,7 @@ struct WorkflowStatus {
 struct RetirementAsked {
     WorkflowCache record;
     Shown text;
+    std::optional<CacheFileIdentity> unreadable = std::nullopt;  // the record file, when it cannot be read
 };
 // The saved change was retired; the view lets go of its records.
 struct WorkflowRetired {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/cache_files.hpp"
 #include "client/pending.hpp"
 #include "client/service_client.hpp"
 #include "client/workflow_cache.hpp"
@@ -240,10 +241,12 @@ struct RunsHistory {
 // review inputs.
 // A retirement the window asked the user to confirm: the saved record it would set aside and
 // the text that asked. A second press retires that record only, and only while the status
-// still asks.
+// still asks. A record file that cannot be read is asked about as the file it was judged
+// (`unreadable`; `record` is then empty), and only that file is set aside.
 struct RetirementQuestion {
     WorkflowCache record;
     Shown text;
+    std::optional<CacheFileIdentity> unreadable = std::nullopt;
 };
 
 struct ReviewWorkflow {

@@ -77,6 +77,8 @@ template <class T>
 inline constexpr bool service_text_is_not_displayed = false;
 template <class T>
 inline constexpr bool text_is_displayed_already = false;
+template <class T>
+inline constexpr bool shown_text_is_not_a_plain_string = false;
 }  // namespace display_fault
 
 // What a widget's setter, or a shown text member, does with a plain string: it does not build,
@@ -133,17 +135,33 @@ public:
         return *this;
     }
 
+    // The bytes, for the few places that hand them on: Qt at the widgets' edge, a file written
+    // for a person, a test's comparison. Nothing converts a Shown back to a plain string by itself.
     const std::string& str() const { return text_; }
+    // A shown text made a plain string, where a string is asked for or written std::string(…),
+    // does not build: it would go through the step again or join service text unchecked.
+    template <class T>
+        requires std::same_as<T, std::string>
+    operator T() const {
+        static_assert(display_fault::shown_text_is_not_a_plain_string<T>,
+                      "shown text stays Shown: hand its bytes on with str() where Qt or a file takes them");
+        return {};
+    }
     bool empty() const { return text_.empty(); }
     std::size_t size() const { return text_.size(); }
     // A piece of a shown text (a wrapped row, a cut) is still shown text; a caller cuts between
     // whole markers and closes the isolates it cuts (cut_shown, close_isolates_per_row).
     Shown piece(std::size_t at, std::size_t length = std::string::npos) const { return Shown(text_.substr(at, length), 0); }
-    // The lines not yet composed of shown text take it as a plain string.
-    operator std::string() const { return text_; }
 
     Shown& operator+=(const Shown& more) {
         text_ += more.text_;
+        return *this;
+    }
+    template <class T>
+        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T> &&
+                 !std::same_as<T, Words>)
+    Shown& operator+=(const T&) {
+        refuse_raw_text<T>();
         return *this;
     }
     friend Shown operator+(Shown a, const Shown& b) { return a += b; }
@@ -151,9 +169,24 @@ public:
     friend Shown operator+(Shown a, const char (&literal)[N]) { return a += Shown(literal); }
     template <std::size_t N>
     friend Shown operator+(const char (&literal)[N], const Shown& b) { return Shown(literal) += b; }
-    // A shown text composed with a plain one is a plain string again: no longer checked.
-    friend std::string operator+(const Shown& a, std::string_view b) { return a.text_ + std::string(b); }
-    friend std::string operator+(std::string_view a, const Shown& b) { return std::string(a) + b.text_; }
+    // A shown text joins only shown text: a plain string on either side does not build, so a
+    // line composed after the step is checked as a whole.
+    template <class T>
+        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T> &&
+                 !std::same_as<T, Words>)
+    friend Shown operator+(const Shown&, const T&) {
+        static_assert(display_fault::service_text_is_not_displayed<T>,
+                      "shown text joins only shown text: a plain string goes through display_value or display_text first");
+        return {};
+    }
+    template <class T>
+        requires(std::convertible_to<const T&, std::string_view> && !std::is_array_v<T> &&
+                 !std::same_as<T, Words>)
+    friend Shown operator+(const T&, const Shown&) {
+        static_assert(display_fault::service_text_is_not_displayed<T>,
+                      "shown text joins only shown text: a plain string goes through display_value or display_text first");
+        return {};
+    }
 
     friend bool operator==(const Shown& a, const Shown& b) = default;
     friend bool operator==(const Shown& a, std::string_view b) { return a.text_ == b; }

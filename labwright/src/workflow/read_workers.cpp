@@ -49,7 +49,7 @@ void scene_worker(const WorkerLink& link, const SideRequest& request) {
 
 void job_worker(const WorkerLink& link, const std::string& job_id, std::uint64_t scene_generation) {
     Result<Job> job = with_client(link, [&](const ServiceClient& c) { return get_job(c, job_id); });
-    msg::RunLoaded loaded{scene_generation, std::string()};
+    msg::RunLoaded loaded{scene_generation, Shown()};
     if (job) loaded.run = msg::LoadedRun{job->id, job->operation, std::move(job->result)};
     else loaded.run = error_text(job.error());
     link.post_ungated(std::move(loaded));

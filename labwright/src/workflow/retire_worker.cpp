@@ -55,18 +55,24 @@ struct Asked {
     WorkflowCache record;
 };
 struct Retired {
-    std::string kept_path;
+    RetiredCopy kept;
 };
 
-using Ending = std::variant<Asked, Retired>;
+using Ending = std::variant<Asked, Retired, UnreadableAsked>;
 
 constexpr Words blocked = "Saved change retirement blocked: ";
 
 // `said` holds the text of a refusal of the step's own that names a value: composed shown, it
 // is shown as it is (the error's text would go through the display step once more).
-Result<Ending> retire_steps(const ServiceClient& client, const std::optional<WorkflowCache>& confirmed, std::optional<Shown>& said) {
+Result<Ending> retire_steps(const ServiceClient& client, const std::optional<WorkflowCache>& confirmed,
+                            const std::optional<CacheFileIdentity>& confirmed_unreadable, std::optional<Shown>& said) {
     auto file = open_stored_workflow_cache("no saved change to retire; Create candidate starts a new one");
-    if (!file) return std::move(file).error();
+    if (!file) {
+        auto unreadable = retire_unreadable_record(std::move(file).error(), confirmed_unreadable);
+        if (!unreadable) return std::move(unreadable).error();
+        if (auto* kept = std::get_if<RetiredCopy>(&*unreadable)) return Ending{Retired{std::move(*kept)}};
+        return Ending{std::get<UnreadableAsked>(std::move(*unreadable))};
+    }
     const WorkflowCache& cache = *file->record;
     if (auto step = unresolved_job_step(cache))
         return step_refusal("acknowledgment unresolved for the saved " + *step +
@@ -112,24 +118,31 @@ bool change_finished(const ServiceClient& client, const WorkflowCache& cache) {
     return ended && *ended && state.has_value();
 }
 
-Shown retired_text(const std::string& kept_path) {
-    const std::size_t slash = kept_path.rfind('/');
-    const std::string name = slash == std::string::npos ? kept_path : kept_path.substr(slash + 1);
-    return "Saved change retired to " + display_value(name) + "; Create candidate starts a new change";
+Shown retired_text(const RetiredCopy& kept) {
+    const std::size_t slash = kept.path.rfind('/');
+    const std::string name = slash == std::string::npos ? kept.path : kept.path.substr(slash + 1);
+    Shown text = "Saved change retired to " + display_value(name);
+    // The rename is done: the record is in the kept copy, which the text names, not blocked.
+    if (kept.unflushed)
+        text += "; the cache folder's flush failed (" + error_text(*kept.unflushed) +
+                "), so a crash before it reaches the disk may bring the record back as the saved change";
+    return text + "; Create candidate starts a new change";
 }
 
 void retire_worker(RetireInputs in) {
     auto client = in.link.client();
     std::optional<Shown> said;
-    auto done = client ? retire_steps(*client, in.confirmed, said) : Result<Ending>(client.error());
+    auto done = client ? retire_steps(*client, in.confirmed, in.confirmed_unreadable, said) : Result<Ending>(client.error());
     if (in.link.current()) {
         if (!done) {
             in.link.post(msg::WorkflowStatus{Shown(blocked) + (said ? *said : error_text(done.error()))});
         } else if (auto* asked = std::get_if<Asked>(&*done)) {
             Shown text = confirmation_text(asked->record);
             in.link.post(msg::RetirementAsked{std::move(asked->record), std::move(text)});
+        } else if (auto* unreadable = std::get_if<UnreadableAsked>(&*done)) {
+            in.link.post(msg::RetirementAsked{WorkflowCache{}, std::move(unreadable->text), unreadable->file});
         } else {
-            in.link.post(msg::WorkflowRetired{retired_text(std::get<Retired>(*done).kept_path)});
+            in.link.post(msg::WorkflowRetired{retired_text(std::get<Retired>(*done).kept)});
         }
     }
     in.mutation_busy.release();

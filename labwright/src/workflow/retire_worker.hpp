@@ -7,12 +7,14 @@
 // resolve), and no job of the change still running. A change whose paired simulation has
 // ended is finished and retires at once; any other sets saved keys aside, so the user confirms
 // it first: the first press posts the record it would retire, and the second retires only
-// that record, unchanged.
+// that record, unchanged. A record file that cannot be read is asked about, and kept aside
+// whole, as that file (unreadable_record.hpp).
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "client/cache_files.hpp"
 #include "client/service_client.hpp"
 #include "client/workflow_cache.hpp"
 #include "workflow/worker_frame.hpp"
@@ -23,6 +25,7 @@ struct RetireInputs {
     WorkerLink link;
     FlagClaim mutation_busy;
     std::optional<WorkflowCache> confirmed;  // the record the user confirmed setting aside
+    std::optional<CacheFileIdentity> confirmed_unreadable = std::nullopt;  // or the record file that cannot be read
 };
 
 // Whether the change's last step has its answer: the paired simulation's job has ended, as the
@@ -34,8 +37,9 @@ bool change_finished(const ServiceClient& client, const WorkflowCache& cache);
 // refusal for good kept as its answer.
 std::optional<std::string> unresolved_job_step(const WorkflowCache& cache);
 
-// "Saved change retired to {kept file name}; Create candidate starts a new change".
-Shown retired_text(const std::string& kept_path);
+// "Saved change retired to {kept file name}; Create candidate starts a new change", with what
+// a failed flush of the folder after the rename leaves.
+Shown retired_text(const RetiredCopy& kept);
 
 void retire_worker(RetireInputs in);
 

@@ -83,11 +83,17 @@ void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, cons
     if (refused(Action::RetireWorkflow, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::RetireWorkflow, connection, workflow, job, panes, handles, host)) return;
     std::optional<WorkflowCache> confirmed;
-    if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) confirmed = workflow.retirement_asked->record;
+    std::optional<CacheFileIdentity> confirmed_unreadable;
+    if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) {
+        if (workflow.retirement_asked->unreadable) confirmed_unreadable = workflow.retirement_asked->unreadable;
+        else confirmed = workflow.retirement_asked->record;
+    }
     workflow.retirement_asked.reset();
     progress(workflow, host,
-             confirmed ? Shown("Retiring the confirmed saved change…") : Shown("Checking that nothing of the saved change is in flight…"));
-    RetireInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), std::move(confirmed)};
+             confirmed || confirmed_unreadable ? Shown("Retiring the confirmed saved change…")
+                                               : Shown("Checking that nothing of the saved change is in flight…"));
+    RetireInputs in{worker_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), std::move(confirmed),
+                    confirmed_unreadable};
     host.start_worker([in]() mutable { retire_worker(std::move(in)); });
 }
 

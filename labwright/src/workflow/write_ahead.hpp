@@ -21,6 +21,7 @@
 #include "client/review_operations.hpp"
 #include "client/workflow_cache.hpp"
 #include "protocol/error.hpp"
+#include "workflow/unreadable_record.hpp"
 #include "workflow/worker_frame.hpp"
 
 namespace lw {
@@ -109,8 +110,8 @@ public:
         return call;
     }
     // Retires the file (retire_cache_file) while the lock is held; the record is then absent,
-    // so a step that starts a record starts a new one. The kept copy's path.
-    Result<std::string> retire() {
+    // so a step that starts a record starts a new one. The kept copy.
+    Result<RetiredCopy> retire() {
         auto kept = retire_cache_file(path_);
         if (kept) record.reset();
         return kept;
@@ -130,9 +131,10 @@ private:
 using WorkflowCacheFile = LockedCache<WorkflowCache>;
 using PendingCacheFile = LockedCache<Pending>;
 
-// workflow_cache_path, the lock, load_workflow_cache.
+// workflow_cache_path, the lock, load_workflow_record (a record file that cannot be read is
+// refused with a text that names Retire saved change).
 inline Result<WorkflowCacheFile> open_workflow_cache(WhenMissing missing = WhenMissing::refuse) {
-    return WorkflowCacheFile::open(workflow_cache_path(), &load_workflow_cache, &save_workflow_cache, missing);
+    return WorkflowCacheFile::open(workflow_cache_path(), &load_workflow_record, &save_workflow_cache, missing);
 }
 
 // The same for the pending cache, with a path the caller already has.

@@ -163,10 +163,11 @@ TEST_F(CacheFiles, RetirementKeepsTheRecordUnderItsOwnNameWithinTheBound) {
     ASSERT_TRUE(save_cache_text(file, text_writer("record 0")).ok());
     auto kept = retire_cache_file(file);
     ASSERT_TRUE(kept.ok()) << kept.error().text;
+    EXPECT_FALSE(kept->unflushed);
     EXPECT_TRUE(cache_file_absent(file));
-    EXPECT_EQ(test::read_file(*kept), "record 0");
-    EXPECT_EQ(test::mode_of(*kept), 0600u);
-    const std::string name = kept->substr(dir.size() + 1);
+    EXPECT_EQ(test::read_file(kept->path), "record 0");
+    EXPECT_EQ(test::mode_of(kept->path), 0600u);
+    const std::string name = kept->path.substr(dir.size() + 1);
     EXPECT_TRUE(name.starts_with("labwright-pending.retired-")) << name;
     EXPECT_TRUE(retired_copy_time(file, name));
     EXPECT_FALSE(load_cache_text(file)->has_value());
@@ -192,6 +193,95 @@ TEST_F(CacheFiles, RetirementKeepsTheRecordUnderItsOwnNameWithinTheBound) {
     EXPECT_EQ(std::count(copies.begin(), copies.end(), "record " + std::to_string(max_retired_cache_files + 2)), 1);
     EXPECT_EQ(test::read_file(dir + "/labwright-workflow.retired-1.json"), "other");
     EXPECT_EQ(test::read_file(dir + "/labwright-pending.retired-01.json"), "other");
+}
+
+// A clock set back: the kept copies carry later numbers than now. The new copy is numbered past
+// them all, so it is the newest, and the pruning takes the oldest copy, never the one just made;
+// the copies already there are read by their names as they are.
+TEST_F(CacheFiles, RetirementAfterTheClockWasSetBackKeepsTheNewCopy) {
+    const std::uint64_t later = 3000000000000000000u;  // 2065, in Unix nanoseconds
+    ASSERT_TRUE(save_cache_text(file, text_writer("the record")).ok());
+    for (std::uint64_t i = 0; i < max_retired_cache_files; ++i) {
+        const std::string copy = dir + "/labwright-pending.retired-" + std::to_string(later + i) + ".json";
+        std::ofstream(copy) << "old " << i;
+        ASSERT_EQ(::chmod(copy.c_str(), 0600), 0);
+    }
+    auto kept = retire_cache_file(file);
+    ASSERT_TRUE(kept.ok()) << kept.error().text;
+    EXPECT_EQ(kept->path, dir + "/labwright-pending.retired-" + std::to_string(later + max_retired_cache_files) + ".json");
+    EXPECT_EQ(test::read_file(kept->path), "the record");
+    std::vector<std::string> copies;
+    for (const std::string& f : test::list_dir(dir))
+        if (retired_copy_time(file, f)) copies.push_back(test::read_file(dir + "/" + f));
+    EXPECT_EQ(copies.size(), max_retired_cache_files);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "old 0"), 0);
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), "old 1"), 1);
+
+    // The next retirement follows on, whatever the clock says; a number past 64 bits as well.
+    const std::string beyond = dir + "/labwright-pending.retired-99999999999999999999.json";
+    std::ofstream(beyond) << "beyond";
+    ASSERT_EQ(::chmod(beyond.c_str(), 0600), 0);
+    ASSERT_TRUE(save_cache_text(file, text_writer("the next record")).ok());
+    auto next = retire_cache_file(file);
+    ASSERT_TRUE(next.ok()) << next.error().text;
+    EXPECT_EQ(next->path, dir + "/labwright-pending.retired-100000000000000000000.json");
+    EXPECT_EQ(test::read_file(next->path), "the next record");
+    EXPECT_EQ(test::read_file(kept->path), "the record");
+    EXPECT_EQ(test::read_file(beyond), "beyond");
+}
+
+// The folder's flush fails after the rename: the record is in its kept copy all the same, and
+// the copy says so beside the failure.
+TEST_F(CacheFiles, AFailedFlushAfterTheRenameStillNamesTheKeptCopy) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("the record")).ok());
+    const test::FsyncSeam folder_fails(test::failing_folder_fsync(EIO));
+    auto kept = retire_cache_file(file);
+    ASSERT_TRUE(kept.ok()) << kept.error().text;
+    ASSERT_TRUE(kept->unflushed);
+    EXPECT_EQ(kept->unflushed->text, "Input/output error (os error 5)");
+    EXPECT_TRUE(cache_file_absent(file));
+    EXPECT_EQ(test::read_file(kept->path), "the record");
+}
+
+// A file a load refuses is set aside whole, as a retired copy: made private, a link moved
+// itself and its target left as it was; a file that is no longer the one judged is not moved.
+TEST_F(CacheFiles, AnUnreadableFileIsSetAsideWholeAndPrivateNeverThroughALink) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("{\"context_id\":")).ok());
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    auto judged = cache_file_identity(file);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(unsafe_cache_file_reason(*judged), "it is open to other users (mode 0644)");
+    auto kept = set_aside_cache_file(file, *judged);
+    ASSERT_TRUE(kept.ok()) << kept.error().text;
+    EXPECT_TRUE(cache_file_absent(file));
+    EXPECT_EQ(test::read_file(kept->path), "{\"context_id\":");
+    EXPECT_EQ(test::mode_of(kept->path), 0600u);
+
+    const std::string target = tmp.path() + "/elsewhere.json";
+    std::ofstream(target) << "not ours to move";
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(target.c_str(), file.c_str()), 0);
+    judged = cache_file_identity(file);
+    ASSERT_TRUE(judged);
+    EXPECT_EQ(unsafe_cache_file_reason(*judged), "it is a symbolic link");
+    auto link = set_aside_cache_file(file, *judged);
+    ASSERT_TRUE(link.ok()) << link.error().text;
+    EXPECT_TRUE(cache_file_absent(file));
+    char pointed[4096] = {};
+    ASSERT_GT(::readlink(link->path.c_str(), pointed, sizeof pointed - 1), 0);
+    EXPECT_EQ(std::string(pointed), target);
+    EXPECT_EQ(test::read_file(target), "not ours to move");
+    EXPECT_EQ(test::mode_of(target), 0644u);
+    EXPECT_EQ(test::list_dir(tmp.path()), (std::vector<std::string>{"elsewhere.json", "quorvelin"}));
+
+    // Judged, then replaced by another file: nothing moves.
+    ASSERT_TRUE(save_cache_text(file, text_writer("[")).ok());
+    judged = cache_file_identity(file);
+    ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());
+    auto changed = set_aside_cache_file(file, *judged);
+    ASSERT_FALSE(changed.ok());
+    EXPECT_EQ(changed.error().text, "the file changed since it was judged");
+    EXPECT_EQ(test::read_file(file), "{}");
 }
 
 TEST_F(CacheFiles, RetirementOfAnUnsafeOrMissingFileOrAFailedRenameMovesNothing) {

@@ -233,7 +233,7 @@ TEST_F(ApplyStep, RunLoadedLabelKeepsShortOrSplitIds) {
 
 TEST_F(ApplyStep, RunLoadedOfAnotherSceneGenerationIsDropped) {
     wb->scenes.view_mode = Mode::Live;
-    test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation + 1, std::string("boom")}}, hooks);
+    test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation + 1, Shown("boom")}}, hooks);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Live);
     EXPECT_NE(wb->scenes.scene_a.status.text, "failed: boom");
 }
@@ -241,7 +241,7 @@ TEST_F(ApplyStep, RunLoadedOfAnotherSceneGenerationIsDropped) {
 TEST_F(ApplyStep, FailedRunLoadedStillSwitchesToReplay) {
     wb->scenes.view_mode = Mode::Compare;
     set_scene_selection(wb->scenes.scene_b, std::string("b"), "B", {SceneArm{"x", 1}}, at().now);
-    test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation, std::string("job.get timed out")}}, hooks);
+    test::apply_all(*wb, {msg::RunLoaded{wb->scenes.scene_a.scene_generation, Shown("job.get timed out")}}, hooks);
     EXPECT_EQ(wb->scenes.scene_a.status.text, "failed: job.get timed out");
     EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::Failed);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);

@@ -109,7 +109,7 @@ TEST(MessageQueue, TrimTakesOtherKindsOnlyWhenTooFewEventLinesWait) {
 TEST(MessageQueue, PurgeKeepsOnlyRunAndSceneAnswersAndMovesTheGeneration) {
     MessageQueue q;
     GenerationCounter gen{3};
-    post_message_ungated(q, msg::RunLoaded{1, std::string("e")});
+    post_message_ungated(q, msg::RunLoaded{1, Shown("e")});
     post_message(q, gen, 3, msg::CachesLoaded{});
     post_message_ungated(q, msg::ScenePrepared{display_value("x"), 2, ArmSide::B});
     post_message_ungated(q, msg::DemoStep{1, 1});

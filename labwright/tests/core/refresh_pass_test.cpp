@@ -190,11 +190,11 @@ TEST_F(RefreshPass, ARefusalForGoodShowsTheJobUnavailableAndSlowsThePolling) {
     run();
     std::vector<std::string> seen;
     for (const auto& e : taken()) {
-        if (const auto* label = std::get_if<msg::ConnectionLabel>(&e.message)) seen.push_back("label " + label->text);
+        if (const auto* label = std::get_if<msg::ConnectionLabel>(&e.message)) seen.push_back("label " + label->text.str());
         if (const auto* view = std::get_if<msg::JobView>(&e.message))
             seen.push_back("view " + std::string(job_phase_text(view->phase)) + " " + std::string(view->ownership.text()));
-        if (const auto* line = std::get_if<msg::StatusLine>(&e.message)) seen.push_back("status " + line->text);
-        if (const auto* line = std::get_if<msg::JobReadRefused>(&e.message)) seen.push_back("refused " + line->job_id + " " + line->text);
+        if (const auto* line = std::get_if<msg::StatusLine>(&e.message)) seen.push_back("status " + line->text.str());
+        if (const auto* line = std::get_if<msg::JobReadRefused>(&e.message)) seen.push_back("refused " + line->job_id + " " + line->text.str());
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"label connected · local service", "view unavailable unreported",
                                               "refused 0a1b The service no longer reports job 0a1b: unknown_job: no such job; "

@@ -390,7 +390,7 @@ TEST(EvidenceHeaderLines, ExcerptIsBoundedByLinesAndCharacters) {
     std::string content = std::string(400, 'a') + "\n\n" + std::string(5000, 'b') + "\n";
     for (int i = 0; i < 80; ++i) content += "l" + std::to_string(i) + "\n";
     const auto rows = evidence_header_lines(inspection(0, content));
-    std::vector<std::string> excerpt(rows.begin() + 3, rows.end());
+    std::vector<Shown> excerpt(rows.begin() + 3, rows.end());
     ASSERT_GE(excerpt.size(), 20u);
     EXPECT_EQ(excerpt[0], std::string(180, 'a'));
     EXPECT_EQ(excerpt[1], std::string(180, 'a'));

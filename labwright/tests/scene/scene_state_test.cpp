@@ -179,7 +179,7 @@ TEST_F(SceneTick, AnswersOfAnOlderGenerationChangeNothing) {
     const std::uint64_t old = scene.scene_generation;
     reset_scene(scene, t0 + 1s);
     scene_tick(scene, t0 + 1s);  // a new prepare is in flight
-    const std::string status = scene.status.text;
+    const std::string status = scene.status.text.str();
 
     on_scene_prepared(scene, old, ready(), t0 + 2s);
     on_scene_prepared(scene, old, display_value("boom"), t0 + 2s);

@@ -62,7 +62,7 @@ RobotPose pose_in(std::string frame, double x = 0, double y = 0, double yaw = 0)
 
 std::vector<std::string> labels(const std::vector<SceneLane>& lanes) {
     std::vector<std::string> out;
-    for (const auto& l : lanes) out.push_back(l.label);
+    for (const auto& l : lanes) out.push_back(l.label.str());
     return out;
 }
 

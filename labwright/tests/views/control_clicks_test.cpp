@@ -37,9 +37,9 @@ struct Seen {
     Mode mode;
     HomeOverlay overlay;
     bool light;
-    std::string workflow_status;
-    std::string status_line;
-    std::string connection_label;
+    Shown workflow_status;
+    Shown status_line;
+    Shown connection_label;
     JobPhase phase;
     std::optional<std::string> job_id;
     DockLane lane;

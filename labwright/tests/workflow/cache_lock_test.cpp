@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -323,6 +326,92 @@ TEST(CacheLockWithoutFlock, TwoProcessesExcludeEachOtherAndAKilledHolderIsTakenO
         ASSERT_TRUE(mine) << mine.error().text;
         EXPECT_EQ(file_text(cache_lock_owner_path(cache)).rfind("pid " + std::to_string(::getpid()) + "\n", 0), 0u);
     }
+}
+
+// ---- mixed lock kinds: one process's flock works, the other's answers ENOLCK -------------------
+
+// A holder of either kind and a second process of the other kind: the second waits and refuses
+// while the first holds the lock, and takes it once it is released.
+TEST(CacheLockOfMixedKinds, AFlockHolderAndAnOwnerFileHolderExcludeEachOther) {
+    for (const bool holder_has_flock : {true, false}) {
+        SCOPED_TRACE(holder_has_flock ? "flock holds, the other has none" : "the owner file holds, the other has flock");
+        TempDir home;
+        const std::string cache = home.path() + "/quorvelin/labwright-workflow.json";
+        std::optional<FlockRefused> no_locks;
+        if (!holder_has_flock) no_locks.emplace(ENOLCK);
+        auto held = lock_cache_file(cache, 0ms);
+        ASSERT_TRUE(held) << held.error().text;
+        // The other kind, in a process of its own: 'y' when it took the lock, 'n' when refused busy.
+        const auto other_process_takes = [&] {
+            int answer[2];
+            if (::pipe(answer) != 0) return '?';
+            const pid_t child = ::fork();
+            if (child == 0) {
+                if (holder_has_flock) {
+                    set_flock_stand_in([](int, int) {
+                        errno = ENOLCK;
+                        return -1;
+                    });
+                } else {
+                    set_flock_stand_in({});
+                }
+                auto lock = lock_cache_file(cache, 100ms);
+                const char taken = lock ? 'y' : lock.error().text == cache_lock_busy_text ? 'n' : '?';
+                if (lock) lock->release();
+                ::_exit(::write(answer[1], &taken, 1) == 1 ? 0 : 1);
+            }
+            ::close(answer[1]);
+            char taken = '?';
+            if (::read(answer[0], &taken, 1) != 1) taken = '?';
+            ::close(answer[0]);
+            ::waitpid(child, nullptr, 0);
+            return taken;
+        };
+        EXPECT_EQ(other_process_takes(), 'n');
+        held->release();
+        EXPECT_FALSE(exists(cache_lock_owner_path(cache)));
+        EXPECT_EQ(other_process_takes(), 'y');
+        EXPECT_FALSE(exists(cache_lock_owner_path(cache)));
+    }
+}
+
+// Two processes press Create candidate at once on one cache, one whose flock works and one
+// whose flock answers ENOLCK: one step at a time, so one creation key, sent by each.
+TEST(CacheLockOfMixedKinds, TwoProcessesPressingCreateCandidateMintOneKey) {
+    ReviewWorld world;
+    std::mutex m;
+    std::condition_variable cv;
+    int opened = 0, creating = 0;
+    // Both open the workspace before either goes on, so both reach the cache together; a
+    // creation is held until another arrives, or for a second.
+    world.also_on_request([&](const ReceivedRequest& r) {
+        std::unique_lock lock(m);
+        if (r.script_key == "workspace.open") {
+            ++opened;
+            cv.notify_all();
+            cv.wait_for(lock, 3s, [&] { return opened >= 2; });
+        } else if (r.script_key == "candidate.create") {
+            ++creating;
+            cv.notify_all();
+            cv.wait_for(lock, 1s, [&] { return creating >= 2; });
+        }
+    });
+    TempDir out;
+    const pid_t with_flock = start_step_process({"candidate"}, out.path() + "/flock");
+    const pid_t without = start_step_process({"candidate", "no-flock"}, out.path() + "/owner");
+    EXPECT_EQ(wait_step_process(with_flock), 0);
+    EXPECT_EQ(wait_step_process(without), 0);
+    world.also_on_request(nullptr);
+    for (const char* name : {"/flock", "/owner"})
+        EXPECT_EQ(read_lines(out.path() + name), (std::vector<std::string>{"CandidateReady: c1", "busy released"})) << name;
+    const auto keys = world.keys_of("candidate.create");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0], keys[1]);
+    ASSERT_TRUE(world.workflow());
+    EXPECT_EQ(world.workflow()->create_key, keys[0]);
+    EXPECT_EQ(world.workflow()->candidate_id, "c1");
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+    EXPECT_FALSE(exists(cache_lock_owner_path(world.workflow_path())));
 }
 
 // An owner file left by a process that is gone on this machine is taken over; one from another

@@ -239,7 +239,7 @@ TEST_F(Connect, FailuresThatMakeTheConnectionOffline) {
         h.run_workers();
         auto batch = test::taken(*w);
         ASSERT_EQ(batch.size(), c.before.size() + 1);
-        const std::string label = std::get<msg::ConnectionLabel>(batch.back().message).text;
+        const std::string label = std::get<msg::ConnectionLabel>(batch.back().message).text.str();
         EXPECT_EQ(label.substr(0, c.label.size()), c.label);
         if (c.label.size() > 12) {
             EXPECT_EQ(label, c.label);
@@ -568,7 +568,7 @@ TEST_F(Connect, EscapeClosesThePaletteAndTheRunsSheetAndThePaletteReplacesTheShe
 // Two windows of one process: connecting one changes nothing that the other shows.
 TEST_F(Connect, ConnectingOneWindowLeavesTheOtherAsItWas) {
     auto other = test::workbench_for(svc);
-    const std::string other_label = other->connection.label;
+    const std::string other_label = other->connection.label.str();
     launch(connect_service, *wb, host);
     host.run_workers();
     test::RecordingHooks hooks;

@@ -41,7 +41,7 @@ void start_every_read(Workbench& wb, Host& host) {
     launch(load_run_scene, wb, host, "0a1b");
 }
 
-bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool starts_with(const Shown& text, const std::string& prefix) { return text.str().rfind(prefix, 0) == 0; }
 
 TEST(ReadLaunchers, ProgressAndInputs) {
     test::ScriptedService svc;
@@ -189,7 +189,7 @@ void expect_failures(const Reply& fault) {
 
     EXPECT_TRUE(starts_with(wb->connection.status_line.text(), "log read unavailable for baseline/7: ")) << wb->connection.status_line.text();
     EXPECT_GT(wb->connection.status_line.text().size(), std::string("log read unavailable for baseline/7: ").size());
-    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.text()});
+    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.text().str()});
     EXPECT_FALSE(wb->panes.arm_evidence_offset);
     EXPECT_TRUE(starts_with(wb->panes.artifact_metadata_text, "Artifact ev1 unavailable: ")) << wb->panes.artifact_metadata_text;
     EXPECT_TRUE(starts_with(wb->runs.history_status, "History page unavailable: ")) << wb->runs.history_status;
@@ -204,6 +204,23 @@ TEST(ReadWorkerFaults, Reset) { expect_failures(Reply::reset()); }
 TEST(ReadWorkerFaults, TimeOut) { expect_failures(Reply::silence(4000ms)); }
 TEST(ReadWorkerFaults, MalformedAnswer) { expect_failures(Reply::body("{\"protocol_version\":1,")); }
 TEST(ReadWorkerFaults, Refusal) { expect_failures(Reply::refuse("unavailable", "down")); }
+
+// A run the service refuses to load shows the refusal once: the worker displays the service's
+// words, and the scene's status puts the program's words around them as they are (its isolate
+// and its tab's marker, not the markers of those).
+TEST(ReadWorkerFaults, ARunThatFailsToLoadShowsTheRefusalOnce) {
+    const std::string hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", fsi = "\xe2\x81\xa8", pdi = "\xe2\x81\xa9";
+    test::ScriptedService svc;
+    svc.answer("job.get", Reply::refuse("not_found", "no run " + hebrew + "\t"));
+    auto wb = showing_job(svc);
+    test::RecordingHost host;
+    launch(load_run_scene, *wb, host, "0a1b");
+    host.run_workers();
+    LauncherApplyHooks hooks(host);
+    tick(*wb, test::taken(*wb), tick_time_now(), hooks);
+    EXPECT_EQ(wb->scenes.scene_a.status.phase, ScenePhase::Failed);
+    EXPECT_EQ(wb->scenes.scene_a.status.text, "failed: " + fsi + "not_found: no run " + hebrew + "⟨U+0009⟩" + pdi);
+}
 
 TEST(ReadWorkerFaults, ClientThatCannotBeBuilt) {
     test::ScriptedService svc;

@@ -226,8 +226,11 @@ TEST_F(Checks, AWorkflowCacheWithADeeplyNestedMemberOfAnotherName) {
         {30, {"WorkflowStatus: Focused check job 0f01 · awaiting backend result"}},
         {1000, {"WorkflowStatus: Focused check job 0f01 · awaiting backend result"}},
         {static_cast<std::size_t>(max_skipped_json_depth) + 1,
-         {"JobPhase: refused", "WorkflowStatus: Focused check refused: JSON depth exceeds 10000 at line 1 column 10005; "
-                               "the workflow cache holds no usable saved key, so nothing was submitted"}},
+         {"JobPhase: refused",
+          "WorkflowStatus: Focused check refused: the saved change's record cannot be read; Retire saved change keeps it "
+          "aside, then Create candidate starts a new change (labwright-workflow.json: its text does not read as a saved "
+          "change: JSON depth exceeds 10000 at line 1 column 10005); the workflow cache holds no usable saved key, so "
+          "nothing was submitted"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);

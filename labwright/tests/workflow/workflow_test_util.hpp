@@ -55,13 +55,13 @@ inline std::vector<std::string> texts(const std::vector<QueuedMessage>& batch) {
     for (const auto& e : batch) {
         const UiMessage& m = e.message;
         std::string line = kind_name(m);
-        if (auto* x = std::get_if<msg::ConnectionLabel>(&m)) line += ": " + x->text;
-        else if (auto* x = std::get_if<msg::StatusLine>(&m)) line += ": " + x->text;
-        else if (auto* x = std::get_if<msg::JobReadRefused>(&m)) line += ": " + x->text;
+        if (auto* x = std::get_if<msg::ConnectionLabel>(&m)) line += ": " + x->text.str();
+        else if (auto* x = std::get_if<msg::StatusLine>(&m)) line += ": " + x->text.str();
+        else if (auto* x = std::get_if<msg::JobReadRefused>(&m)) line += ": " + x->text.str();
         else if (auto* x = std::get_if<msg::JobPhase>(&m)) line += ": " + std::string(job_phase_text(x->phase));
-        else if (auto* x = std::get_if<msg::HistoryError>(&m)) line += ": " + x->text;
+        else if (auto* x = std::get_if<msg::HistoryError>(&m)) line += ": " + x->text.str();
         else if (auto* x = std::get_if<msg::EvidenceLines>(&m)) {
-            for (const auto& l : x->lines) line += ": " + l;
+            for (const auto& l : x->lines) line += ": " + l.str();
         }
         out.push_back(line);
     }

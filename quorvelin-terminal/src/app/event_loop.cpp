@@ -26,6 +26,8 @@ void switch_view_by_mouse(TerminalApp& app, ViewId view) {
     save_view_state(app);
 }
 
+}  // namespace
+
 std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEvent& m) {
     const ScreenLayout layout =
         compute_layout({0, 0, app.screen.frame_width, app.screen.frame_height}, app.view, app.inspector_focus);
@@ -42,6 +44,8 @@ std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEven
     }
     return std::nullopt;
 }
+
+namespace {
 
 // Draws the frame; a frame that cannot be made (out of memory) leaves the screen as it was
 // and says so, and the next frame is drawn whole. False only when writing failed.
@@ -71,7 +75,7 @@ Result<FileTime> read_file_time(const std::string& path) {
     return FileTime(st.st_mtim);
 }
 
-void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
+void handle_mouse(TerminalApp& app, const term::MouseEvent& m, std::optional<ViewId> clicked) {
     if (AssistantOverlay* assistant = app.screen.assistant()) {
         wheel(assistant->assistant_scroll, m);
         return;
@@ -91,8 +95,7 @@ void handle_mouse(TerminalApp& app, const term::MouseEvent& m) {
             tell_backend(app, select_result_sync(app));
             break;
         case term::MouseKind::Down:
-            if (m.button == term::MouseButton::Left)
-                if (auto view = clicked_view(app, m)) switch_view_by_mouse(app, *view);
+            if (m.button == term::MouseButton::Left && clicked) switch_view_by_mouse(app, *clicked);
             break;
         default: break;
     }
@@ -163,6 +166,29 @@ bool run_noted_event_work(TerminalApp& app, Work&& work) {
     return go_on;
 }
 
+// One event: a key, a mouse event (`clicked`, the view a press hit) or a resize; redraw is set
+// when the screen may have changed. False when it ends the program.
+bool handle_event(TerminalApp& app, const term::Event& ev, std::optional<ViewId> clicked, bool& redraw) {
+    if (const auto* key = std::get_if<term::KeyEvent>(&ev)) {
+        redraw = true;
+        return run_noted_event_work(app, [&] { return handle_key(app, *key); });
+    }
+    if (const auto* mouse = std::get_if<term::MouseEvent>(&ev)) {
+        redraw = true;
+        run_noted_event_work(app, [&] {
+            handle_mouse(app, *mouse, clicked);
+            return true;
+        });
+    } else if (const auto* size = std::get_if<term::ResizeEvent>(&ev)) {
+        redraw = true;
+        run_noted_event_work(app, [&] {
+            handle_resize(app, *size);
+            return true;
+        });
+    }
+    return true;
+}
+
 }  // namespace
 
 bool take_loaded_session(TerminalApp& app, SessionLoader& loader) {
@@ -177,11 +203,11 @@ bool take_loaded_session(TerminalApp& app, SessionLoader& loader) {
 
 Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
                             const std::string& session_path, FileTime noted,
-                            const std::vector<term::KeyEvent>& typed_ahead) {
+                            const std::vector<TypedEvent>& typed_ahead) {
     terminal.watch(loader.ready_fd());
-    for (const term::KeyEvent& key : typed_ahead)
-        if (!run_noted_event_work(app, [&] { return handle_key(app, key); })) return true;
     bool redraw = true;
+    for (const TypedEvent& typed : typed_ahead)
+        if (!handle_event(app, typed.event, typed.clicked_view, redraw)) return true;
     for (;;) {
         if (redraw) {
             errno = 0;
@@ -189,23 +215,8 @@ Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionL
             if (!draw_guarded(terminal, app)) return AppError::from_errno(errno != 0 ? errno : EIO);
         }
         if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
-            if (const auto* key = std::get_if<term::KeyEvent>(&*ev)) {
-                const bool go_on = run_noted_event_work(app, [&] { return handle_key(app, *key); });
-                redraw = true;
-                if (!go_on) return true;
-            } else if (const auto* mouse = std::get_if<term::MouseEvent>(&*ev)) {
-                redraw = true;
-                run_noted_event_work(app, [&] {
-                    handle_mouse(app, *mouse);
-                    return true;
-                });
-            } else if (const auto* size = std::get_if<term::ResizeEvent>(&*ev)) {
-                redraw = true;
-                run_noted_event_work(app, [&] {
-                    handle_resize(app, *size);
-                    return true;
-                });
-            }
+            const auto* mouse = std::get_if<term::MouseEvent>(&*ev);
+            if (!handle_event(app, *ev, mouse ? clicked_view(app, *mouse) : std::nullopt, redraw)) return true;
         }
         // A closed input would make every wait return at once: end instead of spinning.
         if (terminal.input_closed()) return AppError::other("terminal input closed");

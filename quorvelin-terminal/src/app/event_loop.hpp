@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include "app/session_loader.hpp"
+#include "app/typeahead.hpp"
 #include "model/app_state.hpp"
 #include "model/error.hpp"
 #include "term/input.hpp"
@@ -24,9 +25,15 @@ using FileTime = std::optional<struct timespec>;
 // stat() by path, links followed: the error when the metadata cannot be read.
 Result<FileTime> read_file_time(const std::string& path);
 
+// The view whose name a press at the mouse's cell hits on the rail or the tab strip, as the
+// screen is laid out now.
+std::optional<ViewId> clicked_view(const TerminalApp& app, const term::MouseEvent& mouse);
 // Mouse: wheel scrolls the open panel or moves the selection; a left press on the view rail
-// or the tab strip switches view.
-void handle_mouse(TerminalApp& app, const term::MouseEvent& mouse);
+// or the tab strip switches view (to `clicked`, the view it hit).
+void handle_mouse(TerminalApp& app, const term::MouseEvent& mouse, std::optional<ViewId> clicked);
+inline void handle_mouse(TerminalApp& app, const term::MouseEvent& mouse) {
+    handle_mouse(app, mouse, clicked_view(app, mouse));
+}
 // Resize: asks for the launch-log page again for the new height while the viewer is open.
 void handle_resize(TerminalApp& app, const term::ResizeEvent& size);
 
@@ -65,10 +72,10 @@ bool check_session_file(const std::string& path, FileTime& noted);
 bool take_loaded_session(TerminalApp& app, SessionLoader& loader);
 
 // Success when a key asks to stop; an error when drawing fails. Loads go through `loader`,
-// which loads `session_path`. The keys typed while the first session loaded are handled first,
-// in order, as the loop's first events.
+// which loads `session_path`. The events kept while the first session loaded are handled
+// first, in order, as the loop's first events.
 Result<bool> run_event_loop(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
                             const std::string& session_path, FileTime noted,
-                            const std::vector<term::KeyEvent>& typed_ahead = {});
+                            const std::vector<TypedEvent>& typed_ahead = {});
 
 }  // namespace qv

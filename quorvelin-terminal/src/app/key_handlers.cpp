@@ -611,6 +611,9 @@ bool full_log(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
 struct KeyHandlerRow {
     KeyAction value;
     KeyHandler run;
+    // From the main key map, it may open an overlay or an input line (in some view, for some
+    // selection) that takes the keys after it, q among them.
+    bool opens = false;
 };
 
 using A = KeyAction;
@@ -620,9 +623,9 @@ constexpr std::array kKeyHandlers = {
     KeyHandlerRow{A::Close, close_open_overlay},
     KeyHandlerRow{A::TypeChar, type_char},
     KeyHandlerRow{A::DeleteChar, delete_char},
-    KeyHandlerRow{A::OpenHelp, open_help},
-    KeyHandlerRow{A::OpenPalette, open_palette},
-    KeyHandlerRow{A::EditFilter, edit_filter},
+    KeyHandlerRow{A::OpenHelp, open_help, true},
+    KeyHandlerRow{A::OpenPalette, open_palette, true},
+    KeyHandlerRow{A::EditFilter, edit_filter, true},
     KeyHandlerRow{A::SelectView, select_view},
     KeyHandlerRow{A::NextView, next_view},
     KeyHandlerRow{A::PreviousView, previous_view},
@@ -636,20 +639,20 @@ constexpr std::array kKeyHandlers = {
     KeyHandlerRow{A::SelectLast, select_last},
     KeyHandlerRow{A::Seek, seek},
     KeyHandlerRow{A::Pan, pan},
-    KeyHandlerRow{A::Activate, activate},
+    KeyHandlerRow{A::Activate, activate, true},
     KeyHandlerRow{A::Back, back},
     KeyHandlerRow{A::PauseResume, pause_resume},
     KeyHandlerRow{A::ToggleSide, toggle_side},
     KeyHandlerRow{A::CycleStatus, cycle_status},
     KeyHandlerRow{A::ToggleRaw, toggle_raw},
-    KeyHandlerRow{A::PlanExperiment, plan_experiment},
-    KeyHandlerRow{A::FinishExperiment, finish_experiment},
+    KeyHandlerRow{A::PlanExperiment, plan_experiment, true},
+    KeyHandlerRow{A::FinishExperiment, finish_experiment, true},
     KeyHandlerRow{A::ExperimentResults, experiment_results},
     KeyHandlerRow{A::AttachExperiment, attach_experiment},
     KeyHandlerRow{A::ExportElsewhere, export_elsewhere},
     KeyHandlerRow{A::CopyCheck, copy_check},
-    KeyHandlerRow{A::OpenLaunchLog, open_log},
-    KeyHandlerRow{A::OpenAssistant, open_assistant},
+    KeyHandlerRow{A::OpenLaunchLog, open_log, true},
+    KeyHandlerRow{A::OpenAssistant, open_assistant, true},
     KeyHandlerRow{A::RunEntry, run_entry},
     KeyHandlerRow{A::PreviousEntry, previous_entry},
     KeyHandlerRow{A::NextEntry, next_entry},
@@ -695,6 +698,13 @@ static_assert(input_keys_have_their_verbs(), "TypeChar, DeleteChar, Submit and E
 
 bool run_key_action(TerminalApp& app, const KeyBinding& binding, const KeyEvent& key) {
     return term::row_of(kKeyHandlers, binding.action).run(app, binding, key);
+}
+
+bool may_open_input(const KeyEvent& key) {
+    for (const ViewId v : kViewIds)
+        if (const KeyBinding* b = find_key_binding(key, KeyContext::Main, v); b && term::row_of(kKeyHandlers, b->action).opens)
+            return true;
+    return false;
 }
 
 void clamp_palette_selection(TerminalApp& app) {

@@ -18,6 +18,11 @@ inline constexpr std::string_view kFilterRefusesBidiNotice =
 // (q, Ctrl+C, a palette entry such as Quit, the assistant's connect key).
 bool run_key_action(TerminalApp& app, const KeyBinding& binding, const term::KeyEvent& key);
 
+// Whether the key, in the main key map of any view, may open an overlay or an input line that
+// takes the keys after it (the help, the palette, the filter line, a form, the assistant, the
+// launch log: Enter on a launch problem opens it).
+bool may_open_input(const term::KeyEvent& key);
+
 // The open palette's selection clamped to the entries there are now; nothing when it is closed.
 void clamp_palette_selection(TerminalApp& app);
 

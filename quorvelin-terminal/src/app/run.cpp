@@ -13,11 +13,11 @@
 #include "app/event_loop.hpp"
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
+#include "app/typeahead.hpp"
 #include "model/app_state.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
 #include "term/terminal.hpp"
-#include "texts/key_bindings.hpp"
 #include "views/frame.hpp"
 #include "views/overlay.hpp"
 #include "views/colours.hpp"
@@ -74,18 +74,13 @@ namespace {
 // A load that ends within this wait is checked whole before the terminal is set up.
 constexpr std::chrono::milliseconds kShortLoad{150};
 
-// Ctrl+C, or a key the main map quits with.
-bool quits(const term::KeyEvent& key, ViewId view) {
-    const KeyBinding* binding = find_key_binding(key, KeyContext::Main, view);
-    return binding && binding->action == KeyAction::Quit;
-}
-
-// The frame with "Loading session…" until the first load is built. A quit key ends the
-// program at once; every other key is kept, in order, in `typed_ahead` for the loaded session,
-// as the terminal would have kept it had the load come before the terminal was set up. The
-// model, nullopt when the user quit first, or the error.
+// The frame with "Loading session…" until the first load is built. Ctrl+C, and q while no key
+// before it may have opened an input, end the program at once; every other event is kept, in
+// order, in `typed_ahead` for the loaded session, as the terminal would have kept it had the
+// load come before the terminal was set up. The model, nullopt when the user quit first, or
+// the error.
 Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, TerminalApp& app, SessionLoader& loader,
-                                               std::vector<term::KeyEvent>& typed_ahead) {
+                                               Typeahead& typed_ahead) {
     terminal.watch(loader.ready_fd());
     bool redraw = true;
     for (;;) {
@@ -93,11 +88,10 @@ Result<std::optional<SessionModel>> first_load(term::Terminal& terminal, Termina
             return AppError::from_errno(errno != 0 ? errno : EIO);
         redraw = false;
         if (std::optional<term::Event> ev = terminal.wait_event(kEventWait)) {
-            if (const auto* key = std::get_if<term::KeyEvent>(&*ev)) {
-                if (quits(*key, app.view)) return std::optional<SessionModel>();
-                typed_ahead.push_back(*key);
-            }
-            redraw = std::holds_alternative<term::ResizeEvent>(*ev);
+            const bool q_typed_before = app.q_types_ahead;
+            if (!typed_ahead.take(app, *ev)) return std::optional<SessionModel>();
+            // A resize redraws the frame, and the footer changes once q no longer quits.
+            redraw = std::holds_alternative<term::ResizeEvent>(*ev) || app.q_types_ahead != q_typed_before;
         }
         if (terminal.input_closed()) return AppError::other("terminal input closed");
         if (std::optional<Result<SessionModel>> loaded = loader.take()) {
@@ -178,7 +172,7 @@ Result<int> run_interactive(const InteractiveOptions& options) {
         }
         return terminal_error;
     }
-    std::vector<term::KeyEvent> typed_ahead;
+    Typeahead typed_ahead;
     if (!early) {
         Result<std::optional<SessionModel>> first = first_load(terminal, app, loader, typed_ahead);
         if (!first || !first.value()) {
@@ -193,7 +187,7 @@ Result<int> run_interactive(const InteractiveOptions& options) {
     }
     Result<bool> loop = AppError::other("");
     try {
-        loop = run_event_loop(terminal, app, loader, options.session_path, noted.value(), typed_ahead);
+        loop = run_event_loop(terminal, app, loader, options.session_path, noted.value(), typed_ahead.events());
     } catch (...) {
         loop = load_exception_error(std::current_exception());
     }

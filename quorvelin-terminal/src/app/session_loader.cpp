@@ -9,6 +9,7 @@
 #include "model/app_state.hpp"
 #include "model/session.hpp"
 #include "texts/session_facts.hpp"
+#include "views/palette.hpp"
 
 namespace qv {
 
@@ -28,6 +29,7 @@ Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide si
     try {
         TerminalApp scratch(std::move(built).value(), std::nullopt);
         prepare_session_facts(scratch);
+        palette_index(scratch);
         return std::move(scratch.model);
     } catch (...) {
         return load_exception_error(std::current_exception());

@@ -258,6 +258,9 @@ struct InspectorState {
     bool osc52_enabled = true;
     // A load of the session file is under way (the first one while no session is shown).
     bool session_loading = false;
+    // While the first load runs: a key typed ahead may have opened an input that q types into,
+    // so q is kept for the loaded session rather than ending the program.
+    bool q_types_ahead = false;
     ScreenState screen;
 };
 

@@ -51,14 +51,14 @@ const std::vector<KeyHint>& common_key_hints() {
     return hints;
 }
 
-const std::vector<KeyHint>& loading_key_hints() {
-    static const std::vector<KeyHint> hints = [] {
-        std::vector<KeyHint> out;
-        for (const KeyBinding& b : key_bindings())
-            if (in_main_footer(b) && b.action == KeyAction::Quit) out.push_back(*b.hint);
-        return out;
-    }();
-    return hints;
+std::vector<KeyHint> loading_key_hints(bool q_quits) {
+    std::vector<KeyHint> out;
+    for (const KeyBinding& b : key_bindings())
+        if (b.action == KeyAction::Quit && b.hint && (b.context == KeyContext::Always || (q_quits && in_main_footer(b))))
+            out.push_back(*b.hint);
+    // q before Ctrl+C, as the keys a user reaches for first.
+    std::stable_partition(out.begin(), out.end(), [](const KeyHint& h) { return h.key == "q"; });
+    return out;
 }
 
 std::string context_key_hints(KeyContext context, std::string_view separator, std::uint8_t line) {

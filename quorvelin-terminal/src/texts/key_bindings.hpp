@@ -233,7 +233,8 @@ constexpr ViewSet all_but(ViewId v) { return one(v).others(); }
 // every view, come in the order listed here. Where one key does different things by view, it
 // has one row per set of views (the sets never overlap).
 inline constexpr std::array kBindings = {
-    KeyBinding{.context = C::Always, .keys = {ctrl(U'c')}, .action = A::Quit},
+    // Its hint shows only on the loading frame, where it is the one key that always quits.
+    KeyBinding{.context = C::Always, .keys = {ctrl(U'c')}, .action = A::Quit, .hint = KeyHint{"Ctrl+C", "quit"}},
 
     // The main key map. Every view; their hints follow each view's own.
     KeyBinding{.keys = {ch(U':')}, .action = A::OpenPalette, .hint = KeyHint{":", "command"}, .hint_views = kAllViews,
@@ -480,8 +481,9 @@ bool is_first_key(const KeyBinding& binding, const term::KeyEvent& key);
 // The footer hints of a view (before the separator), and those of every view (after it).
 const std::vector<KeyHint>& view_key_hints(ViewId view);
 const std::vector<KeyHint>& common_key_hints();
-// The footer while the first session is read: the hints of the keys that act then (they quit).
-const std::vector<KeyHint>& loading_key_hints();
+// The footer while the first session is read: the hints of the keys that quit at once, q's
+// only while `q_quits` (no key typed ahead may have opened an input that takes it).
+std::vector<KeyHint> loading_key_hints(bool q_quits);
 
 // An overlay's or input line's key hints as "{key} {label}" joined by `separator`; for the
 // assistant, one of its hint lines.

@@ -14,6 +14,7 @@
 
 #include "model/app_state.hpp"
 #include "model/session_model.hpp"
+#include "texts/palette_index.hpp"
 #include "texts/problems.hpp"
 
 namespace qv {
@@ -32,13 +33,6 @@ struct ViewRowList {
     std::deque<std::string> lowered;  // a deque: its texts stay where they are as it grows
 };
 
-// A command palette candidate from the session (a problem, an entity or a frame, in the order
-// the palette offers them): its label as shown and that label's match form.
-struct PaletteLabel {
-    std::string label;
-    std::string form;
-};
-
 // Rows share the problem list (and through it the document), never the facts that hold
 // the rows: a row owning its own holder would keep every replaced session alive.
 struct SessionFacts {
@@ -55,8 +49,10 @@ struct SessionFacts {
     // The rail's counts: topics, and nodes other than the capture's own observer node.
     std::optional<std::size_t> topic_count;
     std::optional<std::size_t> node_count;
-    // Made on the palette's first query: its keys then compare, and make no text.
-    std::optional<std::vector<PaletteLabel>> palette_labels;
+    // The palette's candidates from the session (its problems, entities and frames, in the
+    // order it offers them) and its search over them; the loader makes it with the rest.
+    std::optional<PaletteIndex> palette_index;
+    std::vector<std::size_t> palette_entities;  // the model's entities among its candidates
 };
 
 // The facts of this model (created empty on first use).

@@ -34,6 +34,9 @@ namespace {
 constexpr std::string_view kFirstLoadNote = "Loading session…";
 // Shown on the status line while a reload is read, parsed and built.
 constexpr std::string_view kReloadingNote = "Loading the refreshed session…";
+// The loading frame's footer after the keys that quit at once: the other keys are kept.
+constexpr std::string_view kKeptNote = "other keys act once loaded";
+constexpr std::string_view kKeptWithQNote = "keys act once loaded, q too";
 
 void push(Line& l, std::string text, Style s = {}) {
     if (!text.empty()) l.spans.emplace_back(std::move(text), s);
@@ -354,9 +357,14 @@ void draw_footer(Buffer& buf, const TerminalApp& app, Rect area) {
     };
     bool go = true;
     if (!session_shown(app)) {
-        // Only the quit keys act until the session is read.
-        for (const auto& h : loading_key_hints())
+        // The keys that quit at once, and what becomes of the others.
+        for (const auto& h : loading_key_hints(!app.q_types_ahead))
             if (go) go = add(h, false);
+        const std::string_view kept = app.q_types_ahead ? kKeptWithQNote : kKeptNote;
+        if (go && used + 2 + display_width(kept) <= area.width) {
+            push(l, "│ ", fg(BorderColour));
+            push(l, std::string(kept), fg(MutedColour));
+        }
         buf.set_line(area.x, area.y, l, area.width);
         return;
     }

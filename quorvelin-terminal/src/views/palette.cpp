@@ -18,23 +18,16 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
-// Keeps only the candidates that match, numbering every candidate offered.
+// The palette's fixed entries that match, numbered in the order offered.
 class Matcher {
 public:
     explicit Matcher(std::string_view query) : query_(query) {}
-
-    // Offers one candidate by its label's match form; `make` builds the entry only when it
-    // matches.
-    template <class Make>
-    void offer_form(std::string_view form, Make&& make) {
-        const std::size_t position = next_++;
-        if (const auto level = palette_form_match_level(form, query_))
-            matches_.push_back(PaletteMatch{*level, position, make()});
-    }
     void offer(PaletteEntry entry) {
-        const std::string form = match_form(entry.label);
-        offer_form(form, [&] { return std::move(entry); });
+        const std::size_t position = next_++;
+        if (const auto level = palette_form_match_level(match_form(entry.label), query_))
+            matches_.push_back(PaletteMatch{*level, position, std::move(entry)});
     }
+    std::size_t offered() const { return next_; }
     std::vector<PaletteMatch> take() { return std::move(matches_); }
 
 private:
@@ -43,21 +36,29 @@ private:
     std::vector<PaletteMatch> matches_;
 };
 
-// The session's candidates' labels and match forms, made once per model.
-const std::vector<PaletteLabel>& palette_labels(const TerminalApp& app) {
-    std::optional<std::vector<PaletteLabel>>& labels = session_facts(app.model).palette_labels;
-    if (labels) return *labels;
-    std::vector<PaletteLabel> out;
-    auto add = [&](std::string label) {
-        std::string form = match_form(label);
-        out.push_back({std::move(label), std::move(form)});
-    };
-    for (const Problem* problem : problem_refs(app)) add(problem_palette_entry(*problem).label);
-    for (std::size_t i = 0; i < app.model.entities.size(); ++i)
-        if (app.model.entity_kinds[i] != EntityKind::Other) add(value_text(json_member(app.model.entities[i], "name")));
-    for (const NavRow& row : app.model.tf_tree) add(string_value_text(row_id_name(row.id(), RowKind::Frame)));
-    labels = std::move(out);
-    return *labels;
+// The entities the palette offers (nodes and topics), by their place in the model.
+std::vector<std::size_t> palette_entities(const SessionModel& model) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < model.entities.size(); ++i)
+        if (model.entity_kinds[i] != EntityKind::Other) out.push_back(i);
+    return out;
+}
+
+// The entry of the session's candidate at `candidate`: problems first, then the entities,
+// then the frames, as palette_index lists their labels.
+PaletteEntry candidate_entry(const TerminalApp& app, const PaletteLabel& l, std::size_t candidate) {
+    const std::vector<const Problem*>& problems = problem_refs(app);
+    if (candidate < problems.size())
+        return PaletteEntry{l.label, std::string(), id_text(json_member(*problems[candidate], "id")), "problem"};
+    candidate -= problems.size();
+    const std::vector<std::size_t>& entities = session_facts(app.model).palette_entities;
+    if (candidate < entities.size()) {
+        const std::size_t i = entities[candidate];
+        const json* id_value = json_member(app.model.entities[i], "id");
+        return PaletteEntry{l.label, value_text(id_value), id_text(id_value), entity_kind_word(app.model.entity_kinds[i])};
+    }
+    const NavRow& row = app.model.tf_tree[candidate - entities.size()];
+    return PaletteEntry{l.label, string_value_text(row.id()), row.id(), "frame"};
 }
 
 }  // namespace
@@ -107,35 +108,35 @@ void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view q
     });
 }
 
+const PaletteIndex& palette_index(const TerminalApp& app) {
+    SessionFacts& facts = session_facts(app.model);
+    if (facts.palette_index) return *facts.palette_index;
+    facts.palette_entities = palette_entities(app.model);
+    std::vector<PaletteLabel> labels;
+    auto add = [&](std::string label) {
+        std::string form = match_form(label);
+        labels.push_back({std::move(label), std::move(form)});
+    };
+    for (const Problem* problem : problem_refs(app)) add(problem_palette_entry(*problem).label);
+    for (const std::size_t i : facts.palette_entities) add(value_text(json_member(app.model.entities[i], "name")));
+    for (const NavRow& row : app.model.tf_tree) add(string_value_text(row_id_name(row.id(), RowKind::Frame)));
+    facts.palette_index.emplace(std::move(labels));
+    return *facts.palette_index;
+}
+
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view raw_query) {
     const std::string query = palette_query(raw_query);
     Matcher matcher(query);
     for (const ViewId v : kViewIds) matcher.offer(view_palette_entry(v));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
-    if (!query.empty()) {
-        const std::vector<PaletteLabel>& labels = palette_labels(app);
-        std::size_t at = 0;
-        for (const Problem* problem : problem_refs(app)) {
-            const PaletteLabel& l = labels[at++];
-            matcher.offer_form(l.form, [&] {
-                return PaletteEntry{l.label, std::string(), id_text(json_member(*problem, "id")), "problem"};
-            });
-        }
-        for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
-            const EntityKind kind = app.model.entity_kinds[i];
-            if (kind == EntityKind::Other) continue;
-            const PaletteLabel& l = labels[at++];
-            matcher.offer_form(l.form, [&] {
-                const json* id_value = json_member(app.model.entities[i], "id");
-                return PaletteEntry{l.label, value_text(id_value), id_text(id_value), entity_kind_word(kind)};
-            });
-        }
-        for (const NavRow& row : app.model.tf_tree) {
-            const PaletteLabel& l = labels[at++];
-            matcher.offer_form(l.form, [&] { return PaletteEntry{l.label, string_value_text(row.id()), row.id(), "frame"}; });
-        }
-    }
     std::vector<PaletteMatch> matches = matcher.take();
+    if (!query.empty()) {
+        // Only the session's best can be among the entries shown: the index finds those.
+        const PaletteIndex& index = palette_index(app);
+        for (const PaletteHit& hit : index.best(query, kPaletteEntryLimit))
+            matches.push_back(PaletteMatch{hit.level, matcher.offered() + hit.candidate,
+                                           candidate_entry(app, index.labels()[hit.candidate], hit.candidate)});
+    }
     sort_palette_matches(matches, query);
     std::vector<PaletteEntry> entries;
     entries.reserve(std::min(matches.size(), kPaletteEntryLimit));

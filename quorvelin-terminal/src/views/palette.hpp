@@ -12,6 +12,7 @@
 #include "model/app_state.hpp"
 #include "model/json_util.hpp"
 #include "texts/key_bindings.hpp"
+#include "texts/palette_index.hpp"
 
 namespace qv {
 
@@ -92,6 +93,10 @@ struct PaletteMatch {
 
 // Match level, then (with a query) the label's length in bytes, then candidate order.
 void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view query);
+
+// The session's candidates and their search, made once per model (the loader makes it before
+// it hands the model over, so that no key pays for it).
+const PaletteIndex& palette_index(const TerminalApp& app);
 
 // The ordered entries for a query as typed, at most 12.
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view query);

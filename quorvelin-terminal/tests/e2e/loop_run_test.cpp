@@ -273,7 +273,7 @@ bool restarted_on(const LoopProgram& p, const std::string& big) {
 }
 
 // A first load that takes seconds: the screen names the program, the views (none marked) and
-// the load, claims nothing of the session, and its footer names the one key that acts (q);
+// the load, claims nothing of the session, and its footer names the keys that quit at once;
 // the loaded frame then replaces it.
 TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
     const std::size_t entities = 290000;
@@ -314,7 +314,7 @@ TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
         for (std::size_t y = 2; y + 2 < h; ++y)
             EXPECT_EQ(screen[y].find("System at a glance"), std::string::npos) << screen[y];
         EXPECT_EQ(screen[h - 2], " Loading session…");
-        EXPECT_EQ(screen[h - 1], "  q quit");
+        EXPECT_EQ(screen[h - 1], "  q quit  Ctrl+C quit │ other keys act once loaded");
         ASSERT_TRUE(p.wait_for("Topics·1/" + std::to_string(entities / 2), 60));
         EXPECT_EQ(p.screen().find("Loading session…"), std::string::npos);
         p.keys("q");
@@ -322,44 +322,108 @@ TEST(LoopE2E, SlowFirstLoadShowsOnlyWhatIsKnown) {
     }
 }
 
-// Keys typed while the first load runs are kept and applied, in order, to the loaded session:
-// what the screen and the channel show after the load is what the same keys typed then give.
-TEST(LoopE2E, KeysTypedDuringASlowFirstLoadApplyAfterIt) {
-    const std::size_t entities = 290000;
-    const std::string big = session_of_32_mib(entities, R"("capabilities":{"refresh":true},)");
-    const std::string rows = std::to_string(entities / 2);
-    struct Case {
-        const char* name;
-        std::vector<std::string> keys;  // each a tmux send-keys argument list
-        std::vector<std::string> shown;
-        std::string requests;
-    };
-    const std::vector<Case> cases = {
+// An SGR mouse report as a terminal writes it: a press (or a wheel turn) at a cell, 0-based.
+std::string mouse_keys(int button, int column, int row) {
+    return "-l " + shell_quote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column + 1) + ";" +
+                               std::to_string(row + 1) + "M");
+}
+
+// What is typed, clicked and wheeled while a session loads, and what the screen and the channel
+// show once it has loaded: what the same events give typed after the load. Words holding a q
+// go into the input opened before them, whichever: q quits only where it would quit after.
+struct TypedAhead {
+    const char* name;
+    std::vector<std::string> keys;  // each a tmux send-keys argument list
+    std::vector<std::string> shown;
+    std::vector<std::string> not_shown = {};
+    std::string requests = "";
+};
+
+std::vector<TypedAhead> typed_ahead_cases(const std::string& rows) {
+    // At 120 columns the rail's "7 Results" is on row 10, its "4 Nodes" on row 6.
+    return {
         {"a view digit, a motion and a key that writes a request line, then help",
          {"4", "j", "r", "?"},
          {"Nodes·2/" + rows, "Any key closes help."},
+         {},
          R"({"action":"save_view","filter":"","selected_id":"node:/e_0000001","tab":3})" "\n"
          R"({"action":"save_view","filter":"","selected_id":"node:/e_0000003","tab":3})" "\n"
          R"({"action":"refresh","entity_id":"node:/e_0000003","side":"current"})" "\n"},
         {"a command of the palette, then the filter line with text",
          {":", "-l 'Nodes view'", "Enter", "/", "-l e_00000"},
-         {" /e_00000▏  This view only", "Nodes·1/"},
-         ""},
+         {" /e_00000▏  This view only", "Nodes·1/"}},
+        {"a word holding q typed into the filter line", {"3", "/", "-l sequence"}, {" /sequence▏  This view only"}},
+        {"a word holding q typed into the palette's query", {":", "-l quality"}, {": quality▏"}},
+        {"q after the help closes it, and the letters after it act in the view",
+         {"?", "-l qui"},
+         {"Topics·1/" + rows, "inspect unavailable for this session"},
+         {"Any key closes help."}},
+        {"a press on the rail's Results, then a motion", {mouse_keys(0, 5, 10), "j"}, {"Results·"}},
+        {"two wheel turns down, then a press on Nodes and one more turn",
+         {mouse_keys(65, 30, 10), mouse_keys(65, 30, 10), mouse_keys(0, 5, 6), mouse_keys(65, 30, 10)},
+         {"Nodes·2/" + rows}},
     };
-    for (const Case& c : cases) {
+}
+
+// Keys, clicks and wheel turns during a slow first load are kept and applied, in order, to the
+// loaded session: what the screen and the channel show after the load is what the same events
+// typed then give.
+TEST(LoopE2E, EventsDuringASlowFirstLoadApplyAfterItAsTyped) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities, R"("capabilities":{"refresh":true},)");
+    for (const TypedAhead& c : typed_ahead_cases(std::to_string(entities / 2))) {
         SCOPED_TRACE(c.name);
         LoopProgram p(sample_json());
         ASSERT_TRUE(restarted_on(p, big));
         std::filesystem::remove(p.channel());
         for (const std::string& k : c.keys) p.keys(k);
         ASSERT_TRUE(p.wait_for("Loading session…")) << "the load ended before the keys";
-        for (const std::string& text : c.shown) ASSERT_TRUE(p.wait_for(text, 60));
+        for (const std::string& text : c.shown) ASSERT_TRUE(p.wait_for(text, 60)) << p.screen();
+        for (const std::string& text : c.not_shown) EXPECT_EQ(p.screen().find(text), std::string::npos) << p.screen();
+        EXPECT_EQ(p.screen().find("EXIT="), std::string::npos) << "a q typed ahead quit";
         if (!c.requests.empty()) {
             EXPECT_EQ(p.requests(), c.requests);
         }
         p.keys("C-c");
         ASSERT_TRUE(p.wait_for("EXIT=0"));
     }
+}
+
+// The same words typed while a reload loads go where they go on the capture on screen, and stay
+// there once the reloaded session replaces it.
+TEST(LoopE2E, WordsHoldingQTypedDuringAReloadStayInTheirInput) {
+    const std::size_t entities = 290000;
+    const std::string big = session_of_32_mib(entities);
+    const std::string rows = std::to_string(entities / 2);
+    for (const TypedAhead& c : typed_ahead_cases(rows)) {
+        if (c.keys.front() != "/" && c.keys.front() != ":" && c.keys.front() != "?" && c.keys.front() != "3") continue;
+        SCOPED_TRACE(c.name);
+        LoopProgram p(sample_json());
+        ASSERT_TRUE(shows_reloaded(p, big, entities));
+        write_file(p.session(), big);
+        ASSERT_TRUE(p.wait_for("Loading the refreshed session…"));
+        for (const std::string& k : c.keys) p.keys(k);
+        ASSERT_TRUE(p.wait_for("Loading the refreshed session…")) << "the reload ended before the keys";
+        for (int i = 0; i < 60 * 33 && p.screen().find("Loading the refreshed") != std::string::npos; ++i)
+            std::this_thread::sleep_for(30ms);
+        for (const std::string& text : c.shown) ASSERT_TRUE(p.wait_for(text)) << p.screen();
+        for (const std::string& text : c.not_shown) EXPECT_EQ(p.screen().find(text), std::string::npos) << p.screen();
+        EXPECT_EQ(p.screen().find("EXIT="), std::string::npos) << "a q typed during the reload quit";
+        p.keys("C-c");
+        ASSERT_TRUE(p.wait_for("EXIT=0"));
+    }
+}
+
+// While the first load runs, a q with nothing before it that opened an input quits at once,
+// the keys before it being ones that stay in the views.
+TEST(LoopE2E, QAfterKeysThatOpenNothingQuitsDuringTheLoad) {
+    const std::string big = session_of_32_mib(290000);
+    LoopProgram p(sample_json());
+    ASSERT_TRUE(restarted_on(p, big));
+    p.keys("3");
+    p.keys("j");
+    p.keys("q");
+    ASSERT_TRUE(p.wait_for("EXIT=0", 2)) << p.screen();
 }
 
 // Keys typed before a short first load has ended, while the terminal is not set up yet, wait in

@@ -209,7 +209,13 @@ TEST(FrameRender, FirstLoadFrameClaimsNothingOfTheSession) {
     }
     EXPECT_EQ(rtrim(row_text(buf, 18)), " Loading session…");
     EXPECT_EQ(buf.at(1, 18).style.fg, InfoColour);
-    EXPECT_EQ(rtrim(row_text(buf, 19)), "  q quit");
+    // The keys that quit at once, and that the others are kept; q no longer once a key typed
+    // ahead may have opened an input, which q then types into.
+    EXPECT_EQ(rtrim(row_text(buf, 19)), "  q quit  Ctrl+C quit │ other keys act once loaded");
+    loading.q_types_ahead = true;
+    EXPECT_EQ(rtrim(row_text(draw(loading, 100, 20), 19)), "  Ctrl+C quit │ keys act once loaded, q too");
+    EXPECT_EQ(rtrim(row_text(draw(loading, 20, 20), 19)), "  Ctrl+C quit") << "the note gives way whole";
+    loading.q_types_ahead = false;
     for (std::uint16_t y = 3; y < 17; ++y) EXPECT_NE(buf.at(1, y).style.bg, SelectionBg) << "a marked view, row " << y;
     EXPECT_EQ(buf.at(13, 0).style.fg, MutedColour);
     for (const char* claim : {"SAVED", "LIVE", "Standard", "AI-assisted", "unknown", "current", "?", "0/0"}) {

@@ -61,8 +61,10 @@ void paint_circle(QPainter& painter, QPointF centre, qreal radius, std::optional
     }
 }
 
-void paint_canvas_label(QPainter& painter, const QFont& base, const QString& text, const QColor& colour, QPointF at,
+void paint_canvas_label(QPainter& painter, const QFont& base, const Shown& label, const QColor& colour, QPointF at,
                         qreal size) {
+    // What a widget draws of a shown text: the check the kit's labels make too.
+    const QString text = kit::checked_qstr(label);
     QFont font(base);
     font.setPixelSize(std::max(1, qRound(size)));
     painter.setFont(font);
@@ -97,9 +99,7 @@ void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, co
             if (c->stroke) stroke = slot_colour(palette, *c->stroke);
             paint_circle(painter, qpoint(c->centre), c->radius, fill, stroke, c->dashed);
         } else if (const auto* t = std::get_if<PlanLabel>(&item)) {
-            // What a widget draws of a shown text: the check the kit's labels make too.
-            paint_canvas_label(painter, base, kit::checked_qstr(t->text),
-                               slot_colour(palette, t->colour), qpoint(t->at), t->size);
+            paint_canvas_label(painter, base, t->text, slot_colour(palette, t->colour), qpoint(t->at), t->size);
         }
     }
     painter.restore();

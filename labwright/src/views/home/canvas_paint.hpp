@@ -11,10 +11,12 @@
 #include <QRectF>
 #include <QString>
 
+#include <concepts>
 #include <optional>
 #include <vector>
 
 #include "core/theme.hpp"
+#include "protocol/display_text.hpp"
 #include "scene/scene_geometry.hpp"
 #include "scene/scene_texts.hpp"
 
@@ -34,8 +36,14 @@ void paint_circle(QPainter& painter, QPointF centre, qreal radius, std::optional
 
 // One line of text in `base` at `size` pixels, top-left at `at`, in a line 1.4 × size high; the
 // painter's clip (a plan's: the canvas bounds) cuts it where it runs past the panel's edge.
-void paint_canvas_label(QPainter& painter, const QFont& base, const QString& text, const QColor& colour, QPointF at,
+void paint_canvas_label(QPainter& painter, const QFont& base, const Shown& label, const QColor& colour, QPointF at,
                         qreal size);
+// A plain string or a QString painted on the canvas does not build (refuse_raw_text).
+template <class T>
+    requires(!std::convertible_to<const T&, Shown>)
+void paint_canvas_label(QPainter&, const QFont&, const T&, const QColor&, QPointF, qreal) {
+    refuse_raw_text<T>();
+}
 
 // Every item of a plan, in order, inside the plan's clip (intersected with the current one).
 void paint_plan(QPainter& painter, const QFont& base, const Palette& palette, const CanvasPlan& plan);

@@ -73,7 +73,8 @@ RunsColumnWidths give_way(const RunsColumnWidths& least, int room) {
     return widths;
 }
 
-void draw_cell(QPainter& painter, const QRect& rect, const QString& text) {
+void draw_cell(QPainter& painter, const QRect& rect, const Shown& cell) {
+    const QString text = kit::qstr(cell);
     const QString shown = kit::close_cut_isolates(painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
     painter.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
 }
@@ -108,7 +109,7 @@ protected:
         const int right = std::max(list_->viewport()->width(), columns_width(widths_)) - shift;
         for (std::size_t i = 0; i < home::runs_columns.size(); ++i)
             draw_cell(painter, column_rect(widths_, i, -shift, right, 0, height() - 1),
-                      kit::qstr(home::runs_columns[i].header));
+                      home::runs_columns[i].header);
     }
 
 private:
@@ -119,7 +120,8 @@ private:
 // One job per row: its cells, the current run's background, the hover background.
 class RunsRowDelegate : public QStyledItemDelegate {
 public:
-    RunsRowDelegate(QListView* list, const RunsColumnWidths& widths) : QStyledItemDelegate(list), list_(list), widths_(widths) {}
+    RunsRowDelegate(QListView* list, const RunsListModel* model, const RunsColumnWidths& widths)
+        : QStyledItemDelegate(list), list_(list), model_(model), widths_(widths) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
@@ -134,7 +136,7 @@ public:
             const int column = static_cast<int>(i);
             painter->setPen(kit::colour(static_cast<Slot>(index.data(RunsListModel::cell_slot_role + column).toInt())));
             draw_cell(*painter, column_rect(widths_, i, r.left(), r.right(), r.top(), r.height() - 1),
-                      index.data(RunsListModel::cell_text_role + column).toString());
+                      model_->cell_text(index.row(), i));
         }
         painter->restore();
     }
@@ -146,6 +148,7 @@ public:
 
 private:
     QListView* list_;
+    const RunsListModel* model_;
     const RunsColumnWidths& widths_;
 };
 
@@ -166,6 +169,12 @@ QVariant RunsListModel::data(const QModelIndex& index, int role) const {
     if (role >= cell_slot_role && role < cell_slot_role + cells)
         return static_cast<int>(row.cells[static_cast<std::size_t>(role - cell_slot_role)].slot);
     return {};
+}
+
+const Shown& RunsListModel::cell_text(int row, std::size_t column) const {
+    static const Shown none;
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size() || column >= home::runs_column_count) return none;
+    return rows_[static_cast<std::size_t>(row)].cells[column].text;
 }
 
 void RunsListModel::set_rows(const std::vector<home::RunsRow>& rows) {
@@ -219,7 +228,7 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     model_ = new RunsListModel(list_);
     list_->setModel(model_);
     for (std::size_t i = 0; i < widths_.size(); ++i) widths_[i] = least_[i] = home::runs_columns[i].width_px;
-    list_->setItemDelegate(new RunsRowDelegate(list_, widths_));
+    list_->setItemDelegate(new RunsRowDelegate(list_, model_, widths_));
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

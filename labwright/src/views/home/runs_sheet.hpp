@@ -36,6 +36,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     void set_rows(const std::vector<home::RunsRow>& rows);
+    // A cell's shown text, for the painted row (a row of rowCount, a home::RunsColumn).
+    const Shown& cell_text(int row, std::size_t column) const;
     // The row with this element id, invalid when none.
     QModelIndex find(const QString& row_id) const;
 

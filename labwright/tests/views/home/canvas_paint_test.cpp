@@ -162,7 +162,7 @@ std::vector<PlanLabel> labels_past_the_edge(const CanvasPlan& plan) {
         if (const auto* label = std::get_if<PlanLabel>(&item)) {
             QFont font(QApplication::font());
             font.setPixelSize(static_cast<int>(std::lround(label->size)));
-            const double width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(label->text));
+            const double width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(label->text.str()));
             if (label->at.x < right && label->at.x + width > right) out.push_back(*label);
         }
     return out;

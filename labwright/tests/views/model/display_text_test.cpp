@@ -95,8 +95,8 @@ TEST(DisplayText, ServiceTextShowsEachCharacterAsItsOwnMarker) {
     for (const Case& c : cases) {
         EXPECT_EQ(display_text(c.from), c.row) << c.from;
         EXPECT_EQ(display_value(c.from), c.value) << c.from;
-        expect_safe(display_text(c.from), c.from);
-        expect_safe(display_value(c.from), c.from);
+        expect_safe(display_text(c.from).str(), c.from);
+        expect_safe(display_value(c.from).str(), c.from);
         // What a widget makes of the result changes nothing: the isolates are the program's.
         EXPECT_EQ(screen_text(c.row), c.row) << c.from;
         EXPECT_EQ(screen_text(c.value), c.value) << c.from;
@@ -135,7 +135,7 @@ TEST(DisplayText, ParagraphsKeepTheirLinesAndIsolateEachOne) {
 
 // A composed line cut to its length: never inside a marker, its isolates closed before "…".
 TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
-    const std::string value = display_value("x" + fsi + hebrew);  // FSI x⟨U+2068⟩שלום PDI
+    const std::string value = display_value("x" + fsi + hebrew).str();  // FSI x⟨U+2068⟩שלום PDI
     const struct {
         std::string shown;
         std::size_t max;

@@ -25,7 +25,7 @@ constexpr const char* job_id = "d0b00001";
 // What the window shows after one poll: the footer, the overlay's status lines 1 and 2 and the
 // dock's line.
 struct Shown {
-    std::string footer, line_1, line_2, dock;
+    lw::Shown footer, line_1, line_2, dock;
     bool operator==(const Shown&) const = default;
 };
 

@@ -323,7 +323,7 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     // Approving from the review pane reaches the approval launcher (it asks for a rationale).
     EXPECT_TRUE(find<QPushButton>("candidate-approve")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("focused-check")->isEnabled());
-    const std::string before = wb->workflow.status;
+    const Shown before = wb->workflow.status;
     click("candidate-approve");
     EXPECT_NE(wb->workflow.status + wb->connection.status_line.text(), before);
 }

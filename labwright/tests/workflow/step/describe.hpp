@@ -13,11 +13,11 @@ inline std::string describe(const UiMessage& message) {
     return std::visit(
         [](const auto& m) -> std::string {
             using M = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<M, msg::WorkflowStatus>) return "WorkflowStatus: " + m.text;
-            else if constexpr (std::is_same_v<M, msg::RetirementAsked>) return "RetirementAsked: " + m.text;
-            else if constexpr (std::is_same_v<M, msg::WorkflowRetired>) return "WorkflowRetired: " + m.text;
-            else if constexpr (std::is_same_v<M, msg::StatusLine>) return "StatusLine: " + m.text;
-            else if constexpr (std::is_same_v<M, msg::JobReadRefused>) return "JobReadRefused: " + m.job_id + " " + m.text;
+            if constexpr (std::is_same_v<M, msg::WorkflowStatus>) return "WorkflowStatus: " + m.text.str();
+            else if constexpr (std::is_same_v<M, msg::RetirementAsked>) return "RetirementAsked: " + m.text.str();
+            else if constexpr (std::is_same_v<M, msg::WorkflowRetired>) return "WorkflowRetired: " + m.text.str();
+            else if constexpr (std::is_same_v<M, msg::StatusLine>) return "StatusLine: " + m.text.str();
+            else if constexpr (std::is_same_v<M, msg::JobReadRefused>) return "JobReadRefused: " + m.job_id + " " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::JobPhase>) return "JobPhase: " + std::string(job_phase_text(m.phase));
             else if constexpr (std::is_same_v<M, msg::JobView>) return "JobView: " + m.job_id + " " + std::string(job_phase_text(m.phase)) + " " + std::string(m.ownership.text());
             else if constexpr (std::is_same_v<M, msg::CandidateReady>) return "CandidateReady: " + m.candidate.candidate_id;
@@ -28,7 +28,7 @@ inline std::string describe(const UiMessage& message) {
             else if constexpr (std::is_same_v<M, msg::SimulationPlanLoaded>) return "SimulationPlanLoaded: " + m.plan.status.text() + " " + m.plan.plan_ref.value_or("none");
             else if constexpr (std::is_same_v<M, msg::SimulationApproved>) return "SimulationApproved: " + m.approval.action.text() + " " + m.approval.approval_ref;
             else if constexpr (std::is_same_v<M, msg::CanonicalGatePassed>) return std::string("CanonicalGatePassed: ") + (m.passed ? "true" : "false");
-            else if constexpr (std::is_same_v<M, msg::ConnectionLabel>) return "ConnectionLabel: " + m.text;
+            else if constexpr (std::is_same_v<M, msg::ConnectionLabel>) return "ConnectionLabel: " + m.text.str();
             else if constexpr (std::is_same_v<M, msg::JobResult>) return "JobResult: " + m.job_id;
             else if constexpr (std::is_same_v<M, msg::WorkspaceOpened>) return "WorkspaceOpened";
             else if constexpr (std::is_same_v<M, msg::JobIdentityLine>) return "JobIdentityLine";

@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> labels(const std::vector<home::PaletteGroup>& groups) {
     std::vector<std::string> out;
     for (const auto& g : groups)
-        for (const auto& i : g.items) out.push_back(g.name + "/" + i.label);
+        for (const auto& i : g.items) out.push_back((g.name + "/" + i.label).str());
     return out;
 }
 
@@ -36,7 +36,7 @@ TEST(Palette, CommandsAreTheListedRowsInTheirPlaces) {
     for (const auto& g : home::palette_groups(wb->scenes, wb->runs))
         for (const auto& i : g.items)
             if (const auto* c = std::get_if<home::CommandChoice>(&i.choice))
-                commands.push_back(g.name + "/" + i.label + " = " + std::string(action_name(c->action)) + " " + i.key);
+                commands.push_back((g.name + "/" + i.label).str() + " = " + std::string(action_name(c->action)) + " " + i.key);
     const std::vector<std::string> expected = {
         "Modes/Replay = ModeReplay command:ModeReplay",
         "Modes/Live = ModeLive command:ModeLive",

@@ -58,7 +58,7 @@ std::vector<Place> places() {
         };
         Workbench wb;
         open(wb);
-        all.push_back({"the dock's " + home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow, wb.panes).lane_title + " lane",
+        all.push_back({("the dock's " + home::task_dock_model(wb.connection, wb.scenes, wb.job, wb.workflow, wb.panes).lane_title + " lane").str(),
                        open, dock_buttons});
     }
     return all;
@@ -82,7 +82,7 @@ std::vector<std::string> enabled_but_refused() {
                 std::optional<Refusal> refused = refusal(button.action, view);
                 if (!refused) refused = claimed_refusal(button.action, view);
                 if (!refused) continue;
-                const std::string key = std::string(action_name(button.action)) + " on " + place.name + ": " + refused->text;
+                const std::string key = std::string(action_name(button.action)) + " on " + place.name + ": " + refused->text.str();
                 std::string& states = states_of[key];
                 if (states.empty()) order.push_back(key);
                 else states += "; ";

@@ -29,7 +29,7 @@ template <class Line>
 std::string applied(std::shared_ptr<Workbench> wb, UiMessage m, Line line) {
     test::RecordingHooks hooks;
     test::apply_all(*wb, {std::move(m)}, hooks);
-    return line(*wb);
+    return test::bytes(line(*wb));
 }
 
 const Shown& workflow_status(const Workbench& wb) { return wb.workflow.status; }
@@ -44,7 +44,7 @@ std::string status_line_with(const std::vector<std::string>& lines, const std::s
 struct Composed {
     const char* name;
     std::string prefix;                                  // the line's own words, at its start
-    std::function<std::string(const std::string&)> line;  // the line composed around the value
+    test::BytesOf<std::string> line;                      // the line composed around the value
     // The value as placed in the line (the value itself unless told), isolated every time.
     std::function<std::string(const std::string&)> placed = [](const std::string& v) { return v; };
 };

@@ -118,8 +118,8 @@ SceneState refused_scene(const Hostile& h, bool frame) {
 
 struct Placement {
     const char* name;
-    std::function<std::string(const Hostile&)> line;
-    std::function<std::string(const Hostile&)> expected;
+    test::BytesOf<Hostile> line;
+    test::BytesOf<Hostile> expected;
 };
 
 TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIsolate) {
@@ -135,7 +135,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              const std::uint64_t gen = ++wb->panes.attempt_generation;
              const Shown error = error_text(ClientError::refusal(ServiceError{"denied", h.value, false}));
              test::apply_all(*wb, {msg::AttemptEvidenceError{"j1", h.value, ArtifactKind::Log, error, 7, gen}}, hooks);
-             EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.text()});
+             EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.text().str()});
              return wb->connection.status_line.text();
          },
          [](const Hostile& h) { return "log read unavailable for " + shown(h) + "/7: " + shown(h, "denied: "); }},
@@ -157,7 +157,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
          [](const Hostile& h) {
              ReviewWorkflow workflow;
              workflow.status = job_outcome_label(Json{{"reason", h.value}}, "failed");
-             const std::string line = overlay_status_line_2(workflow);
+             const std::string line = overlay_status_line_2(workflow).str();
              if (line != workflow.status) {
                  // Cut whole markers only, its isolate closed: what it shows is the start of the whole.
                  EXPECT_TRUE(line.ends_with("⟨U+0301⟩…")) << line;
@@ -198,8 +198,8 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              const SceneComparison c = topic_compare_rows(test::ready_summary(), test::ready_summary(), frame_of(h.value),
                                                           frame_of("map"));
              for (const CompareRow& r : c.rows)
-                 if (r.label == "Robot frame") return r.a_text + " | " + r.b_text + (r.differs ? " | differs" : "");
-             return std::string("no row");
+                 if (r.label == "Robot frame") return r.a_text + " | " + r.b_text + (r.differs ? Shown(" | differs") : Shown());
+             return Shown("no row");
          },
          [](const Hostile& h) { return alone(h) + " | map | differs"; }},
         {"sidebar NOT RECORDED",
@@ -230,7 +230,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
          [](const Hostile& h) {
              auto wb = test::home_workbench();
              wb->scenes.scene_a.arms = {SceneArm{ArmWord(std::string(h.value)), 7}};
-             const std::string chip = home::sidebar_model(wb->connection, wb->scenes, wb->runs).arms.at(0).label;
+             const Shown chip = home::sidebar_model(wb->connection, wb->scenes, wb->runs).arms.at(0).label;
              const auto groups = home::palette_groups(wb->scenes, wb->runs);
              return chip + " | " + groups.at(static_cast<std::size_t>(PaletteGroupIndex::Arms)).items.at(0).label;
          },
@@ -346,7 +346,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
         {"arm table row",
          [](const Hostile& h) {
              Json result{{"check", "paired_simulation"}, {"attempts", Json::array({Json{{"control", h.value}, {"seed", 7}}})}};
-             const std::string row = paired_summary_lines(result).at(2);
+             const std::string row = paired_summary_lines(result).at(2).str();
              return row.substr(0, row.find(" 7 "));
          },
          [](const Hostile& h) {
@@ -385,7 +385,7 @@ TEST(ServiceTextPlacements, DiagnosticWrapKeepsMarkersWhole) {
     DiagnosticSummary s;
     s.observation = "x" + repeated("\x0c\x0e\x0f", 40) + " tail";
     const std::vector<std::string> lines = test::texts(retained_diagnostic_lines(s));
-    const std::string whole = "Observation: " + display_value(s.observation);
+    const std::string whole = ("Observation: " + display_value(s.observation)).str();
     std::string joined;
     for (const std::string& line : lines) {
         if (!whole.starts_with(joined + line)) continue;
