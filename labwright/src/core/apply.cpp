@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/visible_text.hpp"
 #include "protocol/display_text.hpp"
 #include "core/result_texts.hpp"
 #include "protocol/utf8.hpp"
@@ -701,12 +702,11 @@ std::vector<Shown> evidence_header_lines(const AttemptInspection& in) {
     constexpr std::size_t row_chars = 180;
     const std::vector<std::string> lines = collect_owned_texts(in.content);
     for (std::size_t i = 0; i < lines.size() && i < max_lines; ++i) {
-        std::string_view rest = utf8::first_chars(lines[i], max_chars);
-        while (!rest.empty()) {
-            const std::string_view row = utf8::first_chars(rest, row_chars);
-            rows.push_back(display_text(row));
-            rest.remove_prefix(row.size());
-        }
+        // Shown first, then broken: a row break then falls between whole markers and leaves
+        // a combining mark on its character.
+        const std::string_view line = utf8::first_chars(lines[i], max_chars);
+        if (line.empty()) continue;
+        for (Shown& row : shown_rows(display_text(line), row_chars)) rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -31,9 +31,18 @@ std::vector<TextSegment> visible_segments(std::string_view line);
 // The segments joined, markers included: what the row shows, as one text.
 std::string visible_text(std::string_view line);
 
-// How many characters a displayed text takes in a row of fixed-width cells: its code points
-// without the isolate marks that the display step puts around right-to-left text.
+// How many cells a displayed text takes in a row of fixed-width cells, as a painted row
+// places its pieces: its code points without the isolate marks that the display step puts
+// around right-to-left text and without the combining marks that stack on the character before.
 std::size_t shown_width(std::string_view displayed);
+
+// Whether a code point is wide in a monospace row (East Asian Wide or Fullwidth: CJK, kana,
+// Hangul, full-width forms, most emoji): its glyph, from a fallback font, takes about two cells.
+bool is_wide_character(char32_t code_point);
+
+// A displayed text's width in cells as it paints: shown_width, a wide character counted twice.
+// What a list compares its rows by before it measures the widest few in pixels.
+std::size_t shown_cells(std::string_view displayed);
 
 using utf8::is_right_to_left;
 
@@ -41,9 +50,17 @@ using utf8::is_right_to_left;
 // they stand on, at most `limit` of them, or nothing when there is none.
 std::optional<Shown> hidden_character_notice(std::string_view text, std::size_t limit = 8);
 
-// The index of the line with the most characters (code points); the last one on a tie; 0 for
-// no lines. The list measures its content width on this one line only.
+// A shown line broken into rows of at most `row_chars` characters (the isolate marks not
+// counted): never inside a marker, never before a combining mark (it stays with the character it
+// stacks on), each row closing the isolates it leaves open and opening them again on the next.
+std::vector<Shown> shown_rows(const Shown& line, std::size_t row_chars);
+
+// The index of the line with the most cells (shown_cells); the last one on a tie; 0 for no
+// lines.
 std::size_t widest_line_index(const std::vector<std::string>& lines);
 std::size_t widest_line_index(const std::vector<Shown>& lines);
+// The indices of the (at most) `count` lines with the most cells, widest first: the rows a list
+// measures in pixels for its content width.
+std::vector<std::size_t> widest_line_indices(const std::vector<Shown>& lines, std::size_t count);
 
 }  // namespace lw

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 
 namespace lw {
@@ -138,10 +139,16 @@ CanvasPlan timeline_canvas_plan(const std::vector<SceneLane>& lanes, double span
         plan.items.emplace_back(PlanLabel{lane.label, {x0 + 4.0f, top + 1.0f}, 11.0f, SlotColour{lane_label_slot(lane)}});
     }
 
+    // A tick's label is left out where it would reach the one before: ticks of a span past
+    // the step table's (a recording of 1e300 s) lie closer than their labels are wide.
+    constexpr float label_px = 10.0f, digit_px = 0.6f * label_px, label_gap_px = 1.0f;
+    float free_from = -std::numeric_limits<float>::infinity();
     for (float t : tick_times(span)) {
-        plan.items.emplace_back(
-            PlanLabel{shown_fixed(t, 0) + "s", {timeline_x(b, span, t) - 4.0f, b.bottom() - 14.0f}, 10.0f,
-                      SlotColour{Slot::SecondaryText}});
+        const Shown label = shown_fixed(t, 0) + "s";
+        const float x = timeline_x(b, span, t) - 4.0f;
+        if (!(x >= free_from)) continue;
+        free_from = x + digit_px * static_cast<float>(label.str().size()) + label_gap_px;
+        plan.items.emplace_back(PlanLabel{label, {x, b.bottom() - 14.0f}, label_px, SlotColour{Slot::SecondaryText}});
     }
     add_rect(plan, {timeline_x(b, span, static_cast<float>(cursor_s)) - 1.0f, b.y + 2.0f, 2.0f,
                     std::fmax(b.height - 16.0f, 0.0f)},

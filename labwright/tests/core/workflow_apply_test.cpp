@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core_test_util.hpp"
 
 namespace lw {
@@ -290,6 +292,30 @@ TEST_F(AttemptApply, ChunksReplaceFromTheStartAndAppendLater) {
     apply(msg::AttemptEvidence{inspection(0, "again"), gen});
     EXPECT_EQ(wb->panes.arm_evidence_lines.back(), "again");
     EXPECT_EQ(wb->panes.arm_evidence_lines.size(), 4u);
+}
+
+// An excerpt line longer than a row is shown first and broken after: a row break falls between
+// whole markers and never before a combining mark, whose character it stays with.
+TEST(AttemptExcerpt, RowsBreakAfterTheDisplayStepBetweenWholeMarkers) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // The escape's marker would straddle the 180th character.
+        {std::string(176, 'a') + "\x1b" + "bc", {std::string(176, 'a'), "\u27e8U+001B\u27e9bc"}},
+        // The 180th character carries two accents: they stay on it.
+        {std::string(179, 'a') + "e\u0301\u0301" + "zz", {std::string(179, 'a') + "e\u0301\u0301", "zz"}},
+        {std::string(180, 'a') + "\u0301z", {std::string(180, 'a') + "\u0301", "z"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Shown> lines = evidence_header_lines(inspection(0, c.line));
+        const auto excerpt = std::find(lines.begin(), lines.end(), Shown("── Bounded excerpt ──"));
+        ASSERT_NE(excerpt, lines.end());
+        std::vector<std::string> rows;
+        for (auto it = excerpt + 1; it != lines.end(); ++it) rows.push_back(it->str());
+        EXPECT_EQ(rows, c.rows) << c.line.substr(170);
+    }
 }
 
 TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {

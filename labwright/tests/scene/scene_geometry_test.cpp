@@ -358,6 +358,24 @@ TEST(Timeline, TicksAreMultiplesOfTheStepUpToTheSpanAndBounded) {
     }
 }
 
+// A span far past the step table's (a recording of 1e300 s, an infinite one) puts its ticks
+// closer than their labels are wide: the labels drawn keep apart, the first one at 0 s.
+TEST(Timeline, TickLabelsKeepApartWhateverTheSpan) {
+    const PixelRect b{100, 50, 600, 80};
+    for (double span : {24.0, 7000.0, 1.0e12, 1.0e300, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(span);
+        const CanvasPlan plan = timeline_canvas_plan({}, span, 0.0, b);
+        std::vector<PlanLabel> ticks;
+        for (const PlanLabel& l : items_of<PlanLabel>(plan))
+            if (l.text.str().ends_with("s") && l.colour.slot == Slot::SecondaryText) ticks.push_back(l);
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(ticks.front().text, "0s");
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_GE(ticks[i].at.x - ticks[i - 1].at.x, 0.6f * 10.0f * static_cast<float>(ticks[i - 1].text.str().size()))
+                << ticks[i - 1].text << " and " << ticks[i].text;
+    }
+}
+
 TEST(Timeline, TimeMappingAndItsInverse) {
     // Lanes 216 px wide at left 100, span 20 s.
     const TimelineBounds tb{1, 100, 50, 216, 80};

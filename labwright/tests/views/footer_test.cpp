@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -125,10 +126,17 @@ TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
         auto home = check_footer(w, QStringLiteral("home-footer"), window_width);
         expect_cut_and_whole_in_tip(home[QStringLiteral("home-footer-connection")], "offline · workspace_moved: " + message);
         expect_cut_and_whole_in_tip(home[QStringLiteral("home-footer-status")], message);
-        // The fixed texts keep their whole widths, and the last one its place at the right.
+        // The fixed texts keep their whole widths where the status has a third of the footer
+        // beside them, and the last one its place at the right; at 800 px "Local manual
+        // operations" gives way for the status, whole in its tooltip.
         for (const char* id : {"home-footer-operations", "home-footer-commands"}) {
             kit::TextLabel* fixed = home[QString::fromLatin1(id)];
             ASSERT_NE(fixed, nullptr) << id;
+            if (window_width < 1024 && id == std::string("home-footer-operations")) {
+                EXPECT_LT(fixed->width(), fixed->sizeHint().width());
+                EXPECT_EQ(fixed->toolTip(), "Local manual operations");
+                continue;
+            }
             EXPECT_EQ(fixed->width(), fixed->sizeHint().width()) << id;
             EXPECT_TRUE(fixed->toolTip().isEmpty()) << id;
         }
@@ -144,7 +152,10 @@ TEST_F(Footer, LongServiceTextsStayInsideTheWindow) {
         expect_cut_and_whole_in_tip(overlay[QStringLiteral("overlay-status-line")], message);
         kit::TextLabel* mode = overlay[QStringLiteral("overlay-footer-mode")];
         ASSERT_NE(mode, nullptr);
-        EXPECT_EQ(mode->width(), mode->sizeHint().width());
+        if (window_width >= 1024) {
+            EXPECT_EQ(mode->width(), mode->sizeHint().width());
+        }
+        EXPECT_GE(overlay[QStringLiteral("overlay-status-line")]->width(), window_width / 3 - 1);
         w->close();
         QApplication::processEvents();
     }
@@ -215,6 +226,101 @@ TEST_F(Footer, ALongRefusalIsCutBeforeItIsLaidOut) {
             w->close();
             QApplication::processEvents();
         }
+    }
+}
+
+// The status takes all the width the other texts leave, in the home footer and the pane
+// footer, at 800, 1,024 and 1,280 px: a short status whole, a long one whole where it fits and
+// cut with "…" only where the room is really short, its whole text in its tooltip; at 800 px the
+// home footer's fixed texts give way before the status drops under a third of the footer.
+TEST_F(Footer, TheStatusTakesTheFreeWidth) {
+    const std::string statuses[] = {
+        "Reviewed preflight submitted as job 0f0f",
+        "The proposal's answer opened REVIEW · keys held until a click or a key confirms the review",
+        "The run ended (canceled); its recording opens in Replay when one was kept. " + words_of(200),
+    };
+    for (const int width : {800, 1024, 1280}) {
+        for (const std::string& status : statuses) {
+            SCOPED_TRACE(std::to_string(width) + " px: " + status.substr(0, 30));
+            Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }),
+                                    WindowOptions{WindowSize{static_cast<unsigned>(width), 600}});
+            w->workbench().connection.status_line = display_value(status);
+            w->render_now();
+            QApplication::processEvents();
+            struct Bar {
+                const char* footer;
+                const char* status;
+                const char* next;  // the text right of the status, or none: the footer's edge
+            };
+            for (const Bar bar : {Bar{"home-footer", "home-footer-status", "home-footer-commands"},
+                                  Bar{"overlay-footer", "overlay-status-line", nullptr}}) {
+                SCOPED_TRACE(bar.footer);
+                if (bar.next == nullptr) {
+                    w->workbench().panes.pane = Pane::ServiceResult;
+                    w->render_now();
+                    QApplication::processEvents();
+                }
+                auto labels = check_footer(w, QString::fromLatin1(bar.footer), width);
+                kit::TextLabel* label = labels[QString::fromLatin1(bar.status)];
+                ASSERT_NE(label, nullptr);
+                const int right = label->mapTo(w, QPoint(label->width(), 0)).x();
+                if (bar.next) {
+                    kit::TextLabel* next = labels[QString::fromLatin1(bar.next)];
+                    ASSERT_NE(next, nullptr);
+                    EXPECT_EQ(right + 20, next->mapTo(w, QPoint(0, 0)).x()) << "the status leaves free width";
+                } else {
+                    EXPECT_EQ(right, width - 16) << "the status leaves free width";
+                }
+                const QString whole = label->text();
+                const int needed = label->fontMetrics().horizontalAdvance(whole);
+                if (needed <= label->contentsRect().width()) {
+                    EXPECT_EQ(label->shown_text(), whole);
+                    EXPECT_TRUE(label->toolTip().isEmpty());
+                } else {
+                    // Really short of room: the other texts gave what they could first.
+                    EXPECT_GE(label->width(), std::min(label->sizeHint().width(), width / 3) - 1);
+                    EXPECT_TRUE(label->shown_text().endsWith(QStringLiteral("…"))) << label->shown_text().toStdString();
+                    EXPECT_EQ(tip_text(label->toolTip()), whole);
+                }
+                if (width >= 1280 && status.size() < 100) {
+                    EXPECT_EQ(label->shown_text(), whole) << "room enough at " << width;
+                }
+            }
+            w->close();
+            QApplication::processEvents();
+        }
+    }
+}
+
+// A 60 KB refusal's tooltip shows whatever room the screen leaves where it opens: with the
+// footer near the screen's top or bottom edge, it is no taller than the larger room beside it
+// (a tip taller than both is not shown at all), and shown it lies on the screen.
+TEST_F(Footer, ALongRefusalsTooltipFitsTheRoomWhereItOpens) {
+    Window* w = refused_window(words_of(60000), 800);
+    auto* label = w->findChild<kit::TextLabel*>(QStringLiteral("home-footer-status"));
+    ASSERT_NE(label, nullptr);
+    const QRect screen = label->screen()->availableGeometry();
+    const QFontMetricsF tip_metrics(QToolTip::font());
+    // Half the screen's height: at the top the footer has half the screen above it and half
+    // below, lower down less below than three quarters of the screen.
+    w->resize(800, screen.height() / 2);
+    for (const int top : {screen.top(), screen.top() + screen.height() / 4, screen.top() + screen.height() / 2 - 20}) {
+        SCOPED_TRACE(top);
+        w->move(screen.left(), top);
+        QApplication::processEvents();
+        const QRect placed(label->mapToGlobal(QPoint(0, 0)), label->size());
+        const int room = std::max(placed.top() - screen.top(), screen.bottom() - placed.bottom());
+        QHelpEvent hover(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &hover);
+        const QString tip = label->toolTip();
+        EXPECT_LE(tip.count(QLatin1Char('\n')) * tip_metrics.lineSpacing() + 2 * tip_metrics.lineSpacing(), room);
+        QWidget* shown = nullptr;
+        for (QWidget* top_level : QApplication::topLevelWidgets())
+            if (top_level->inherits("QTipLabel") && top_level->isVisible()) shown = top_level;
+        ASSERT_NE(shown, nullptr) << "no tooltip shows";
+        EXPECT_GE(shown->frameGeometry().top(), screen.top());
+        EXPECT_LE(shown->frameGeometry().bottom(), screen.bottom());
+        QToolTip::hideText();
     }
 }
 

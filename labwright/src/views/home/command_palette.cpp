@@ -43,8 +43,7 @@ public:
         // Colours of the theme shown now, not of the one the items were made in.
         painter->setPen(kit::colour(selected ? Slot::ActiveChipText : heading ? Slot::SecondaryText : Slot::Text));
         const QRect text = option.rect.adjusted(text_indent, 0, -text_indent, 0);
-        const QString shown = kit::close_cut_isolates(
-            painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        const QString shown = kit::cut_right(painter->fontMetrics(), index.data(Qt::DisplayRole).toString(), text.width());
         painter->drawText(text, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
         painter->restore();
     }

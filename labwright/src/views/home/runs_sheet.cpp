@@ -74,8 +74,7 @@ RunsColumnWidths give_way(const RunsColumnWidths& least, int room) {
 }
 
 void draw_cell(QPainter& painter, const QRect& rect, const Shown& cell) {
-    const QString text = kit::qstr(cell);
-    const QString shown = kit::close_cut_isolates(painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()));
+    const QString shown = kit::cut_right(painter.fontMetrics(), kit::qstr(cell), rect.width());
     painter.drawText(rect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shown);
 }
 

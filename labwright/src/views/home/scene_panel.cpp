@@ -161,8 +161,15 @@ int ScenePanel::usable_width() const {
     }
     if (!playback_pill_->isHidden()) add(playback_pill_);
     if (!pose_pill_->isHidden()) add(pose_pill_);
-    // The whole title on its line, the badges dropped or below it (fit_header).
-    const int title = 2 + 2 * header_padding + title_->sizeHint().width();
+    // The whole title on its line, the badges dropped or below it (fit_header): the widest
+    // title of the run's arms, so that stepping the arms moves no column.
+    if (title_variants_width_ < 0) {
+        const QFontMetrics metrics(title_->font());
+        title_variants_width_ = 0;
+        for (const QString& variant : title_variants_)
+            title_variants_width_ = std::max(title_variants_width_, metrics.horizontalAdvance(variant) + 1);
+    }
+    const int title = 2 + 2 * header_padding + std::max(title_->sizeHint().width(), title_variants_width_);
     return std::max(badges, title);
 }
 
@@ -213,6 +220,13 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
     }
     title_->apply(m.title, m.title_slot, kit::normal_px, 600);
     title_->keep_end(m.title_end);
+    title_->keep_start(m.title_start);
+    std::vector<QString> variants;
+    for (const Shown& variant : m.title_variants) variants.push_back(kit::checked_qstr(variant));
+    if (variants != title_variants_) {
+        title_variants_ = std::move(variants);
+        title_variants_width_ = -1;
+    }
     kit::set_visible(playback_pill_, m.playback.has_value());
     if (m.playback) playback_pill_->apply(*m.playback, PillTone::Accent);
     kit::set_visible(pose_pill_, m.map_pose_missing);

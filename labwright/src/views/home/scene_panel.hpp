@@ -85,6 +85,9 @@ private:
     kit::TonePill* view_pill_;
     kit::TonePill* later_pill_;
     kit::TextLabel* title_;
+    // The widest of the titles its run's arms give, in the title's font.
+    std::vector<QString> title_variants_;
+    mutable int title_variants_width_ = -1;
     kit::TonePill* playback_pill_;
     kit::TonePill* pose_pill_;
     QStackedLayout* body_;

@@ -114,7 +114,7 @@ QString Chip::shown_text() const {
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (m.plain_advance < 0) m.plain_advance = fontMetrics().horizontalAdvance(plain);
     m.shown = m.plain_advance <= room ? m.text
-                                      : checked_button_text(close_cut_isolates(fontMetrics().elidedText(plain, Qt::ElideRight, room)).toStdString());
+                                      : checked_button_text(cut_right(fontMetrics(), plain, m.plain_advance, room).toStdString());
     m.room = room;
     return m.shown;
 }

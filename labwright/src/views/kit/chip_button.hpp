@@ -43,6 +43,8 @@ public:
     void set_label_alignment(Qt::Alignment alignment);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The label as painted at the current width (the whole label when it fits).
+    QString shown_text() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,8 +53,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // The label as painted at the current width (the whole label when it fits).
-    QString shown_text() const;
     int cut_advance() const;
     void update_tip();
     void set_colours(Slot background, Slot text);

@@ -66,7 +66,7 @@ QString ChipList::full_label(int row) const {
 
 QString ChipList::shown_label(int row) const {
     if (row < 0 || row >= static_cast<int>(chips_.size())) return {};
-    return kit::close_cut_isolates(QFontMetricsF(font()).elidedText(full_label(row), Qt::ElideRight, width() - 2 * padding_px));
+    return kit::cut_right(fontMetrics(), full_label(row), width() - 2 * padding_px);
 }
 
 int ChipList::row_at(QPoint point) const {

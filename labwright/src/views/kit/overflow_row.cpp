@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace lw::kit {
 
@@ -50,16 +51,23 @@ int whole_row_width(QBoxLayout* row, const std::vector<Giver>& order) {
 void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
     const auto whole_width = [](QWidget* w) { return w->sizeHint().width(); };
     int short_by = whole_row_width(row, order) - width;
-    bool changed = false;
+    std::vector<std::pair<QWidget*, int>> cuts;  // each widget's cut, in the order first listed
     for (const Giver& g : order) {
-        const int whole = whole_width(g.widget);
-        const int cut = g.widget->isHidden() ? 0 : std::clamp(short_by, 0, std::max(0, whole - g.least));
+        auto it = std::find_if(cuts.begin(), cuts.end(), [&](const auto& c) { return c.first == g.widget; });
+        if (it == cuts.end()) it = cuts.insert(cuts.end(), {g.widget, 0});
+        if (g.widget->isHidden()) continue;
+        const int cut = std::clamp(short_by, 0, std::max(0, whole_width(g.widget) - it->second - g.least));
+        it->second += cut;
         short_by -= cut;
+    }
+    bool changed = false;
+    for (const auto& [widget, cut] : cuts) {
+        const int whole = whole_width(widget);
         const int min = cut > 0 ? whole - cut : 0;
         const int max = cut > 0 ? whole - cut : QWIDGETSIZE_MAX;
-        if (g.widget->minimumWidth() == min && g.widget->maximumWidth() == max) continue;
-        g.widget->setMinimumWidth(min);
-        g.widget->setMaximumWidth(max);
+        if (widget->minimumWidth() == min && widget->maximumWidth() == max) continue;
+        widget->setMinimumWidth(min);
+        widget->setMaximumWidth(max);
         changed = true;
     }
     // Called from a resize, after the layout has placed the items for the old widths: place

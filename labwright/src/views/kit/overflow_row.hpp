@@ -35,7 +35,9 @@ struct Giver {
 // Fits the row to `width`: where its shown items at their whole widths need more, the givers
 // give way in the order listed, each down to its least width before the next gives anything,
 // and are held at the width they get; the others, and givers that need not give, keep their
-// sizes. Call it whenever a text or the width changes.
+// sizes. A widget listed twice gives way in two steps: down to its first least width, and on
+// from there to its second once the givers between have given theirs. Call it whenever a text
+// or the width changes.
 void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order);
 // The width the row's shown items need at their whole widths (the givers' whole texts too).
 int whole_row_width(QBoxLayout* row, const std::vector<Giver>& order);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QScreen>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -132,8 +133,18 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
 
 QSize tip_room(const QWidget* widget) {
     const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    const QSize area = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-    return area * 3 / 4;
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QSize room = area.size() * 3 / 4;
+    if (widget && widget->isVisible()) {
+        // The pointer's offset to the tip and the tip's frame, which Qt adds around its rows.
+        constexpr int pointer_and_frame_px = 32;
+        const QRect placed(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        const int above = placed.top() - area.top(), below = area.bottom() - placed.bottom();
+        room.setHeight(std::min(room.height(), std::max(above, below) - pointer_and_frame_px));
+    }
+    // A row or two always: a widget off its screen still gets a tip.
+    room.setHeight(std::max(room.height(), 3 * QFontMetrics(QToolTip::font()).lineSpacing()));
+    return room;
 }
 
 void set_plain_tip(QWidget* widget, const QString& tip) {

@@ -37,7 +37,9 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room);
 // image; such a tip is handed over escaped instead.
 void set_plain_tip(QWidget* widget, const QString& tip);
 
-// The room a tooltip of `widget` has: three quarters of its screen's available area.
+// The room a tooltip of `widget` has: three quarters of its screen's available area, and no
+// taller than the room above or below the widget (the larger), where Qt places a tip beside the
+// pointer: a tip taller than both is not shown at all.
 QSize tip_room(const QWidget* widget);
 
 }  // namespace lw::kit

@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 #include "protocol/display_text.hpp"
 #include "views/kit/text_bounds.hpp"
@@ -45,10 +46,14 @@ void TextLabel::apply(const Shown& text, Slot colour, int pixel_size, int weight
     update_tip();
 }
 
-void TextLabel::keep_end(const Shown& end) {
-    const QString kept = qstr(end);
-    if (kept == kept_end_) return;
-    kept_end_ = kept;
+void TextLabel::keep_end(const Shown& end) { keep(kept_end_, end); }
+
+void TextLabel::keep_start(const Shown& start) { keep(kept_start_, start); }
+
+void TextLabel::keep(QString& place, const Shown& part) {
+    const QString kept = qstr(part);
+    if (kept == place) return;
+    place = kept;
     measures_.shown_width = -1;
     update_tip();
     update();
@@ -106,7 +111,48 @@ std::optional<QSize> TextLabel::one_line_size() const {
 
 QSize TextLabel::minimumSizeHint() const {
     const QSize least = measures().least;
-    return elide_ ? QSize(0, least.height()) : least;
+    if (elide_) return QSize(0, least.height());
+    // A wrapping label asks for its longest word up to six characters: where its column is
+    // narrower than a longer word (a topic's path, a number of 300 digits), the word breaks
+    // between its characters instead of widening the column past the window.
+    if (wordWrap()) {
+        const QMargins edges = contentsMargins();
+        const int longest = 6 * fontMetrics().averageCharWidth() + edges.left() + edges.right() + 2 * margin();
+        return QSize(std::min(least.width(), longest), least.height());
+    }
+    return least;
+}
+
+bool TextLabel::breaks_words(int width) const {
+    if (!wordWrap() || elide_ || textFormat() != Qt::PlainText) return false;
+    Measures& m = measures();
+    if (m.longest_word < 0) {
+        const QFontMetricsF metrics(font());
+        m.longest_word = 0;
+        for (const QStringView word : QStringView(text()).tokenize(u' ', Qt::SkipEmptyParts))
+            for (const QStringView part : word.tokenize(u'\n', Qt::SkipEmptyParts))
+                m.longest_word = std::max(m.longest_word, metrics.horizontalAdvance(part.toString()));
+    }
+    return m.longest_word > width;
+}
+
+qreal TextLabel::lay_out_anywhere(QTextLayout& layout, qreal width) const {
+    QString words = text();
+    words.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(words);
+    layout.setFont(font());
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
 }
 
 QSize TextLabel::sizeHint() const { return measures().size; }
@@ -116,7 +162,15 @@ int TextLabel::heightForWidth(int width) const {
     const auto known = m.heights.begin() + m.height_count;
     const auto hit = std::find_if(m.heights.begin(), known, [width](const auto& e) { return e.first == width; });
     if (hit != known) return hit->second;
-    const int height = QLabel::heightForWidth(width);
+    const QMargins edges = contentsMargins();
+    const int across = edges.left() + edges.right() + 2 * margin();
+    int height = 0;
+    if (breaks_words(width - across)) {
+        QTextLayout layout;
+        height = static_cast<int>(std::ceil(lay_out_anywhere(layout, width - across))) + edges.top() + edges.bottom() + 2 * margin();
+    } else {
+        height = QLabel::heightForWidth(width);
+    }
     if (m.height_count == static_cast<int>(m.heights.size())) {
         std::rotate(m.heights.begin(), m.heights.begin() + 1, m.heights.end());
         m.heights.back() = {width, height};
@@ -150,6 +204,13 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
         return cut_right(metrics, line, whole, width);
     const QString head = line.first(line.size() - kept_end_.size());
     const int room = width - metrics.horizontalAdvance(kept_end_);
+    if (!kept_start_.isEmpty() && head.size() > kept_start_.size() && head.startsWith(kept_start_)) {
+        // Measured apart, the three pieces may lose a pixel to the kerning between them.
+        const QString middle = head.sliced(kept_start_.size());
+        const int middle_room = room - metrics.horizontalAdvance(kept_start_) - 1;
+        const QString shown_middle = cut_right(metrics, middle, middle_room);
+        if (!shown_middle.isEmpty() && shown_middle != QStringLiteral("…")) return kept_start_ + shown_middle + kept_end_;
+    }
     const QString shown_head = cut_right(metrics, head, QFontMetricsF(font()).horizontalAdvance(head), room);
     // No letter of the head left beside the end: the whole text is cut at the right instead.
     if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, line, whole, width);
@@ -162,8 +223,10 @@ void TextLabel::update_tip() {
         if (!toolTip().isEmpty()) setToolTip(QString());
         return;
     }
-    if (!tip_made_) {
-        tip_ = bounded_tip(tip_source_, QToolTip::font(), tip_room(this));
+    const QSize room = tip_room(this);
+    if (!tip_made_ || room != tip_room_) {
+        tip_ = bounded_tip(tip_source_, QToolTip::font(), room);
+        tip_room_ = room;
         tip_made_ = true;
     }
     set_plain_tip(this, tip_);
@@ -174,6 +237,18 @@ void TextLabel::update_tip() {
 // fonts) makes the whole line taller: every word of the label would move up or down with it.
 // Everything else is placed as Qt's drawing places it, in the painter's direction.
 void TextLabel::paintEvent(QPaintEvent* event) {
+    if (!elide_ && breaks_words(contentsRect().width() - 2 * margin())) {
+        QPainter painter(this);
+        QTextLayout layout;
+        const QRectF area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const qreal height = lay_out_anywhere(layout, area.width());
+        qreal top = area.top();
+        if (alignment() & Qt::AlignVCenter) top += std::max<qreal>(0, (area.height() - height) / 2);
+        else if (alignment() & Qt::AlignBottom) top += std::max<qreal>(0, area.height() - height);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, QPointF(area.left(), top));
+        return;
+    }
     if (!elide_) {
         QLabel::paintEvent(event);
         return;
@@ -203,6 +278,13 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     else if (align & Qt::AlignHCenter) left = area.left() + (area.width() - line.naturalTextWidth()) / 2;
     painter.setPen(palette().color(foregroundRole()));
     layout.draw(&painter, QPointF(left, top + metrics.ascent() - line.ascent()));
+}
+
+bool TextLabel::event(QEvent* event) {
+    // The window may have moved since the tooltip was made: it is made again for the room it
+    // has where it opens now.
+    if (event->type() == QEvent::ToolTip) update_tip();
+    return QLabel::event(event);
 }
 
 void TextLabel::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMargins>
 #include <QSize>
+#include <QTextLayout>
 #include <QString>
 
 #include <array>
@@ -23,7 +24,9 @@ namespace lw::kit {
 // "elide" true); text() answers the text as given, or its first line_characters characters and
 // "…" when it is longer (text_bounds.hpp), the most a line can show, so a long service text is
 // never laid out whole. An eliding label cut below its text's width carries the text in its
-// tooltip, as much of it as the screen holds (bounded_tip).
+// tooltip, as much of it as the screen holds (bounded_tip). A wrapping label breaks a word
+// wider than its line (a long topic name, a number of 300 digits) between its characters
+// instead of widening its column.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -33,12 +36,17 @@ public:
     // An eliding label whose text ends with `end` cuts before it, so that the end stays whole
     // ("B · Frozen fail… · seed 13") while there is room for it and a letter; empty: none kept.
     void keep_end(const Shown& end);
+    // With an end kept, a start that stays whole too ("A · " of "A · Frozen fail… · seed 13"):
+    // the cut falls in what lies between while a letter of it is left; empty: none kept.
+    void keep_start(const Shown& start);
     template <RawText T>
     void apply(const T&, Slot, int = normal_px, int = 400) {
         refuse_raw_text<T>();
     }
     template <RawText T>
     void keep_end(const T&) { refuse_raw_text<T>(); }
+    template <RawText T>
+    void keep_start(const T&) { refuse_raw_text<T>(); }
 
     // The text as it is painted at the current width: whole, or cut with "…".
     QString shown_text() const;
@@ -47,12 +55,19 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sets a kept start or end (`place`) and cuts again.
+    void keep(QString& place, const Shown& part);
     // The text on one line.
     QString one_line() const;
+    // Whether the label wraps and a word of its text is wider than `width` (a content width).
+    bool breaks_words(int width) const;
+    // The text laid out at `width`, words wider than it broken anywhere; the height it takes.
+    qreal lay_out_anywhere(QTextLayout& layout, qreal width) const;
     QString cut(const QString& line, qreal whole, int width) const;
     std::optional<QSize> one_line_size() const;
     void update_tip();
@@ -62,8 +77,10 @@ private:
     std::string tip_source_;
     QString tip_;
     bool tip_made_ = false;
+    QSize tip_room_;  // the room the tooltip was made for
     bool head_only_ = false;
     QString kept_end_;
+    QString kept_start_;
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
     // pass. The answers are kept for everything a label's measure depends on.
@@ -90,6 +107,7 @@ private:
         int shown_width = -1;
         QString shown;
         qreal whole = -1;  // the one-line text's width
+        qreal longest_word = -1;
     };
     mutable Measures measures_;
     Measures& measures() const;

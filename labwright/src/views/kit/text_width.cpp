@@ -2,6 +2,9 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <utility>
+
 namespace lw::kit {
 
 bool TextWidth::same(const QFont& font, const QString& text) {
@@ -23,11 +26,51 @@ qreal TextWidth::exact(const QFont& font, const QString& text) {
     return exact_;
 }
 
+namespace {
+
+constexpr char16_t marker_open = 0x27E8, marker_close = 0x27E9;
+// A marker's name, between its brackets, takes at most 13 bytes ("U+10FFFF"), as the display
+// step's marker_length reads it.
+constexpr qsizetype marker_name_bytes = 13;
+
+// Where a cut after `kept` units of `text` has to fall instead so that no marker is split: the
+// start of the marker it lies inside, else `kept`.
+qsizetype whole_marker_cut(const QString& text, qsizetype kept) {
+    const qsizetype from = std::max<qsizetype>(0, kept - marker_name_bytes - 1);
+    for (qsizetype open = kept - 1; open >= from; --open) {
+        const char16_t u = text[open].unicode();
+        if (u == marker_close) return kept;
+        if (u != marker_open) continue;
+        const qsizetype close = text.indexOf(QChar(marker_close), kept);
+        if (close < 0) return kept;
+        const qsizetype name = text.mid(open + 1, close - open - 1).toUtf8().size();
+        return name <= marker_name_bytes ? open : kept;
+    }
+    return kept;
+}
+
+}  // namespace
+
 QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width) {
     // elidedText gives back a text whose whole width fits as it is. U+009C separates the
     // variants of a text, which elidedText chooses among: those it measures itself.
     if (whole <= width && !text.contains(QChar(0x9c))) return text;
-    return close_cut_isolates(metrics.elidedText(text, Qt::ElideRight, width));
+    QString cut = metrics.elidedText(text, Qt::ElideRight, width);
+    const QString ellipsis = QStringLiteral("…");
+    // In a right-to-left isolate elidedText leaves the isolate's pops after its "…".
+    qsizetype end = cut.size();
+    while (end > 0 && cut[end - 1].unicode() == 0x2069) --end;
+    const QStringView head = QStringView(cut).first(end);
+    if (head.endsWith(ellipsis) && text.startsWith(head.chopped(ellipsis.size()))) {
+        const qsizetype kept = head.size() - ellipsis.size();
+        const qsizetype at = whole_marker_cut(text, kept);
+        if (at != kept) cut = text.left(at) + ellipsis + cut.sliced(end);
+    }
+    return close_cut_isolates(std::move(cut));
+}
+
+QString cut_right(const QFontMetrics& metrics, const QString& text, int width) {
+    return cut_right(metrics, text, QFontMetricsF(metrics).horizontalAdvance(text), width);
 }
 
 QString close_cut_isolates(QString cut) {

@@ -28,9 +28,12 @@ private:
 // "…": a cut moves nothing after it and opens no marker for an unpaired isolate.
 QString close_cut_isolates(QString cut);
 
-// `text` cut with "…" at the right to `width`, as QFontMetrics::elidedText cuts it and with
-// the isolates it cuts closed; a text whose whole width (`whole`, its TextWidth::exact) fits
-// comes back as it is, unshaped.
+// The one cut of the widgets: `text` cut with "…" at the right to `width`, where
+// QFontMetrics::elidedText cuts it, moved back before a marker ("⟨U+001B⟩") the cut would split,
+// and with the isolates it cuts closed; a text whose whole width (`whole`, its
+// TextWidth::exact) fits comes back as it is, unshaped.
 QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
+// The same, measuring the whole width itself.
+QString cut_right(const QFontMetrics& metrics, const QString& text, int width);
 
 }  // namespace lw::kit

@@ -18,57 +18,108 @@ namespace {
 constexpr int text_inset_px = 8;
 // Lines longer than this many UTF-16 units are drawn only where they are in view, placed by
 // the font's fixed advance: laying out a line of thousands of characters on every paint would
-// cost more than the frame. Their width is the same advance times their length.
+// cost more than the frame. Their width is the same advance times their cells.
 constexpr qsizetype long_line_units = 512;
 
 double fixed_advance() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
 
-constexpr char16_t left_to_right_isolate = 0x2066;
-constexpr char16_t first_strong_isolate = 0x2068;
-constexpr char16_t pop_isolate = 0x2069;
+constexpr char32_t pop_isolate_mark = 0x2069;
+// The rows a list measures in pixels for its content width, the widest by their cells.
+constexpr std::size_t measured_rows = 8;
 
-bool opens_isolate(char16_t u) { return u == left_to_right_isolate || u == first_strong_isolate; }
-
-// The spaces a row or piece starts with (after the marks of isolates it opens), taken out of
-// it: they are placed by the fixed advance instead. Drawn as text, they take the font of the
-// script after them, so a row led by right-to-left text, which the row font lacks, would have
-// them narrower and start left of its siblings.
-qsizetype take_indent(QString& text) {
-    qsizetype at = 0;
-    while (at < text.size() && opens_isolate(text[at].unicode())) ++at;
-    qsizetype spaces = 0;
-    while (at + spaces < text.size() && text[at + spaces] == QLatin1Char(' ')) ++spaces;
-    text.remove(at, spaces);
-    return spaces;
+// Whether a row can be drawn as one run: nothing but the Latin letters the row font draws one
+// cell each, so Qt's own placing of the run is the grid's.
+bool one_cell_each(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x250; });
 }
 
-// A shown line split at its outermost isolates: each piece and the character cell it starts
-// in (the isolate marks take no cell).
-struct GridPiece {
-    QString text;
-    qsizetype cell;
-};
-std::vector<GridPiece> grid_pieces(const QString& text) {
-    std::vector<GridPiece> pieces;
-    qsizetype start = 0, cell = 0, start_cell = 0;
+}  // namespace
+
+std::vector<RowPiece> row_pieces(const QString& text) {
+    std::vector<RowPiece> pieces;
+    RowPiece word;
+    bool gap = false, leading = false;
+    qsizetype cell = 0;
     int depth = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (opens_isolate(u) && depth++ == 0 && i > start) {
-            pieces.push_back({text.mid(start, i - start), start_cell});
-            start = i;
-            start_cell = cell;
-        } else if (u == pop_isolate && depth > 0 && --depth == 0) {
-            pieces.push_back({text.mid(start, i + 1 - start), start_cell});
-            start = i + 1;
-            start_cell = cell;
-        } else if (!opens_isolate(u) && u != pop_isolate && !text[i].isLowSurrogate()) {
-            ++cell;
+    const auto flush = [&] {
+        if (word.text.isEmpty()) return;
+        word.after_gap = gap && !pieces.empty();
+        pieces.push_back(std::move(word));
+        word = RowPiece{};
+        gap = false;
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t cp = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
         }
+        const QStringView units(text.constData() + i, length);
+        i += length;
+        const bool counts = !is_isolate_mark(cp) && !is_stacking_mark(cp);
+        if (depth == 0) {
+            if (cp == U' ') {
+                flush();
+                gap = true;
+                ++cell;
+                continue;
+            }
+            if (is_isolate_mark(cp) && cp != pop_isolate_mark) {
+                // An isolate is one piece, spaces and all: its text is laid out as a whole.
+                flush();
+                depth = 1;
+                leading = true;
+                word.cell = cell;
+                word.text += units;
+                continue;
+            }
+            if (word.text.isEmpty()) word.cell = cell;
+            word.text += units;
+            cell += counts ? 1 : 0;
+            continue;
+        }
+        if (leading && cp == U' ') {
+            // The spaces an isolate starts with are its indentation: cells, not text, which
+            // Qt would draw in the font of the script after them.
+            ++cell;
+            ++word.cell;
+            continue;
+        }
+        leading = leading && is_isolate_mark(cp) && cp != pop_isolate_mark;
+        word.text += units;
+        if (is_isolate_mark(cp)) depth += cp == pop_isolate_mark ? -1 : 1;
+        else cell += counts ? 1 : 0;
+        if (depth == 0) flush();
     }
-    if (start < text.size()) pieces.push_back({text.mid(start), start_cell});
+    flush();
     return pieces;
 }
+
+std::vector<PlacedPiece> place_row(const QString& text, const QFontMetricsF& metrics, double cell_px) {
+    std::vector<PlacedPiece> placed;
+    if (text.isEmpty()) return placed;
+    if (one_cell_each(text)) {
+        placed.push_back({text, 0, metrics.horizontalAdvance(text)});
+        return placed;
+    }
+    double end = 0;
+    for (RowPiece& piece : row_pieces(text)) {
+        double x = cell_px * static_cast<double>(piece.cell);
+        if (!placed.empty()) x = std::max(x, end + (piece.after_gap ? cell_px : 0));
+        const double width = metrics.horizontalAdvance(piece.text);
+        end = x + width;
+        placed.push_back({std::move(piece.text), x, width});
+    }
+    return placed;
+}
+
+double placed_width(const QString& text, const QFontMetricsF& metrics, double cell_px) {
+    const std::vector<PlacedPiece> placed = place_row(text, metrics, cell_px);
+    return placed.empty() ? 0 : placed.back().x + placed.back().width;
+}
+
+namespace {
 
 }  // namespace
 
@@ -186,17 +237,27 @@ void VirtualList::apply_theme() {
 
 QString VirtualList::shown_text(const Shown& line) const { return kit::qid(screen_text(line.str())); }
 
-QSize VirtualList::row_size_for(const Shown& widest) const {
-    const QString shown = shown_text(widest);
-    const double width = shown.size() > long_line_units ? fixed_advance() * static_cast<double>(shown.size())
-                                                         : QFontMetricsF(row_font()).horizontalAdvance(shown);
+QSize VirtualList::row_size_for(const std::vector<Shown>& rows) const {
+    const QFontMetricsF metrics(row_font());
+    const double cell = fixed_advance();
+    double width = 0;
+    for (const Shown& row : rows) {
+        const std::string checked = screen_text(row.str());
+        const QString shown = kit::qid(checked);
+        width = std::max(width, shown.size() > long_line_units ? cell * static_cast<double>(shown_cells(checked))
+                                                               : placed_width(shown, metrics, cell));
+    }
     return QSize(static_cast<int>(std::ceil(width)) + 2 * text_inset_px, row_height(model_->kind()));
 }
 
 void VirtualList::set_lines(const std::vector<Shown>& lines, std::size_t width_row) {
-    // The content width is measured on the width row alone.
-    const Shown widest = width_row < lines.size() ? lines[width_row] : Shown();
-    model_->set_lines(lines, width_row, row_size_for(widest));
+    // The content width is measured in pixels on the widest few rows by their cells, and the
+    // caller's width row.
+    std::vector<Shown> measured;
+    if (width_row < lines.size()) measured.push_back(lines[width_row]);
+    for (const std::size_t i : widest_line_indices(lines, measured_rows))
+        if (i != width_row) measured.push_back(lines[i]);
+    model_->set_lines(lines, width_row, row_size_for(measured));
     apply_theme();
 }
 
@@ -209,8 +270,9 @@ void VirtualList::set_lines(const std::vector<Shown>& lines) {
 }
 
 void VirtualList::set_generated(std::size_t count, int key, LineListModel::Generator generator) {
-    const Shown widest = count > 0 ? generator(0) : Shown();
-    model_->set_generated(count, key, std::move(generator), row_size_for(widest));
+    std::vector<Shown> first;
+    if (count > 0) first.push_back(generator(0));
+    model_->set_generated(count, key, std::move(generator), row_size_for(first));
     apply_theme();
 }
 
@@ -277,22 +339,18 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     }
     const QString text = shown_text(line);
     painter.setPen(kit::colour(Slot::Text));
-    if (text.size() <= long_line_units &&
-        (text.contains(QChar(first_strong_isolate)) || text.contains(QChar(left_to_right_isolate)))) {
-        // A row composed around isolated values is a grid of fixed-width cells: each piece is
-        // placed at its cell, so a value drawn in another font or another direction moves no
-        // column after it.
-        const double advance = fixed_advance();
-        for (GridPiece& piece : grid_pieces(text)) {
-            const qsizetype indent = take_indent(piece.text);
-            const double x = area.left() + advance * static_cast<double>(piece.cell + indent);
-            if (x > view_width) break;
-            painter.drawText(QRectF(x, area.top(), view_width - x + advance, area.height()), flags, piece.text);
-        }
-        return;
-    }
     if (text.size() <= long_line_units) {
-        painter.drawText(area, flags, text);
+        // Each piece (a word, or an isolated value whole) at its cell of the row's grid, or
+        // past the piece before it where that one's measured width reaches further: a value in
+        // another font or direction paints over nothing, and the columns after it stay in
+        // place while it fits its own.
+        const double cell = fixed_advance();
+        for (const PlacedPiece& piece : place_row(text, QFontMetricsF(painter.font()), cell)) {
+            const double x = area.left() + piece.x;
+            if (x > view_width) break;
+            if (x + piece.width < 0) continue;
+            painter.drawText(QRectF(x, area.top(), piece.width + cell, area.height()), flags, piece.text);
+        }
         return;
     }
     const double advance = fixed_advance();

@@ -2,13 +2,15 @@
 // when a paint asks for it. Every row has the same height, so nothing ever walks all rows:
 // the scroll range is the row count, and a paint reads only the rows in view. The lines are
 // either one copy held for the frame or, for the demo panes, made from the row number alone.
-// The content width comes from one row (the width row), never from measuring every row;
-// lines wider than the view scroll horizontally, and a long line is drawn only where it is
-// in view.
+// The content width is measured in pixels on a few rows only (the widest by their cells, and
+// the width row a caller names), never on every row; lines wider than the view scroll
+// horizontally, and a long line is drawn only where it is in view.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
+#include <QFontMetricsF>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,29 @@ enum class RowKind : std::uint8_t { Evidence, Diff, Plan, Inspection, Demo, Serv
 // Row id prefix ("" for plan rows, which carry no id) and height in pixels.
 const char* row_id_prefix(RowKind kind);
 int row_height(RowKind kind);
+
+// A painted row's pieces: its words, and each isolated value whole; the cell of the row's grid
+// each starts in (a wide character and a combining mark count one cell, as the view models pad
+// columns by characters), and whether spaces come before it. The spaces that lead a row or an
+// isolate are cells, not text.
+struct RowPiece {
+    QString text;
+    qsizetype cell = 0;
+    bool after_gap = false;
+};
+std::vector<RowPiece> row_pieces(const QString& text);
+
+// A piece placed in pixels from the row's text start: at its cell (`cell_px` wide each), or past
+// the piece before it, one cell on where spaces part them, where that one's measured width
+// (Qt's layout in the row's font, its fallback fonts included) reaches further.
+struct PlacedPiece {
+    QString text;
+    double x = 0;
+    double width = 0;
+};
+std::vector<PlacedPiece> place_row(const QString& text, const QFontMetricsF& metrics, double cell_px);
+// Where the last piece ends: the row's width as painted.
+double placed_width(const QString& text, const QFontMetricsF& metrics, double cell_px);
 
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
@@ -107,7 +132,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QSize row_size_for(const Shown& widest) const;
+    // The widest of `rows` as painted, and the row height.
+    QSize row_size_for(const std::vector<Shown>& rows) const;
     QString shown_text(const Shown& line) const;
     void update_scroll_ranges();
     void paint_row(QPainter& painter, const QRect& rect, int row) const;

@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 #include "views/kit/row_keys.hpp"
 #include "workflow/element_ids.hpp"
 
@@ -68,7 +70,7 @@ OverlayFooter::OverlayFooter(QWidget* parent) : SlotFill(parent, QStringLiteral(
     status_ = new kit::TextLabel(this, QStringLiteral("overlay-status-line"), true);
     row->addWidget(connection_);
     row->addWidget(mode_);
-    row->addStretch(1);
+    // All the free width is the status's.
     row->addWidget(status_, 1);
 }
 
@@ -85,8 +87,14 @@ void OverlayFooter::resizeEvent(QResizeEvent* event) {
 }
 
 void OverlayFooter::fit() {
+    const int status_keeps = std::min(status_->sizeHint().width(), width() / 3);
+    const int connection_keeps = std::min(connection_->sizeHint().width(), width() / 5);
     kit::fit_row(row_, width(),
-                 {{status_, 0}, {connection_, kit::ellipsis_width(connection_)}, {mode_, kit::ellipsis_width(mode_)}});
+                 {{status_, status_keeps},
+                  {connection_, connection_keeps},
+                  {mode_, kit::ellipsis_width(mode_)},
+                  {connection_, kit::ellipsis_width(connection_)},
+                  {status_, kit::ellipsis_width(status_)}});
 }
 
 }  // namespace lw

@@ -22,7 +22,7 @@ constexpr int chip_text_px = OverlayHistoryColumn::width_px - 2 * margin_px - sc
 
 Shown cut_to_width(const Shown& text, const QFont& font, int width) {
     const QString full = kit::qstr(text);
-    const QString cut = QFontMetrics(font).elidedText(full, Qt::ElideRight, width);
+    const QString cut = kit::cut_right(QFontMetrics(font), full, width);
     if (cut == full) return text;
     // The characters the font's cut keeps, less its "…" and the isolate marks: the shown text
     // is cut there between whole markers, its isolates closed.

@@ -36,7 +36,7 @@ protected:
         whole.replace(QStringLiteral("&&"), QStringLiteral("&"));
         const bool cut = fontMetrics().horizontalAdvance(whole) > room;
         if (cut) {
-            option.text = kit::close_cut_isolates(fontMetrics().elidedText(whole, Qt::ElideRight, room));
+            option.text = kit::cut_right(fontMetrics(), whole, room);
             option.text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         }
         const QString tip = cut ? whole : QString();

@@ -218,8 +218,9 @@ void SegmentLabel::paintEvent(QPaintEvent*) {
         double piece_width = metrics.horizontalAdvance(piece);
         const bool last = x + piece_width > limit;
         if (last) {
-            // The part of the piece that fits before the ellipsis.
-            piece = metrics.elidedText(piece, Qt::ElideRight, limit - x + metrics.horizontalAdvance(ellipsis));
+            // The part of the piece that fits before the ellipsis; a marker is kept whole or not at all.
+            piece = segment.marker ? QString()
+                                   : kit::cut_right(fontMetrics(), piece, static_cast<int>(limit - x + metrics.horizontalAdvance(ellipsis)));
             if (piece.endsWith(ellipsis)) piece.chop(1);
             piece_width = metrics.horizontalAdvance(piece);
         }

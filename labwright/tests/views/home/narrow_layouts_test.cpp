@@ -128,6 +128,101 @@ TEST_F(NarrowLayouts, CompareTitlesReadWholeFrom1024AndKeepSideAndSeedAt800) {
     }
 }
 
+// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four.
+void long_run(Workbench& wb, bool compare, std::size_t arm) {
+    test::connect(wb);
+    const Instant now = SteadyClock::now();
+    const std::vector<SceneArm> arms{{"healthy_known_good", 7}, {"frozen_failing_baseline", 7},
+                                     {"healthy_known_good", 11}, {"frozen_failing_baseline", 11}};
+    const std::string job = "5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b";
+    for (SceneState* s : {&wb.scenes.scene_a, &wb.scenes.scene_b}) {
+        const bool b = s == &wb.scenes.scene_b;
+        set_scene_selection_at_arm(*s, job, "Paired simulation · " + display_value(job), arms, b ? (arm + 1) % 4 : arm, now);
+        s->prepared_summary = test::ready_summary(24.0, b ? "sc2" : "sc1");
+        s->status = {ScenePhase::Ready, "ready"};
+        s->current_frame = test::frame_with(test::pose_at(0.4, -0.2, "map", 0.6), std::nullopt, b ? "sc2" : "sc1");
+    }
+    wb.scenes.view_mode = compare ? Mode::Compare : Mode::Replay;
+}
+
+// At 1,024 px the titles keep their role, cut inside it, and their side and seed, for every arm
+// of the run; stepping the arms changes no column's width.
+TEST_F(NarrowLayouts, TitlesKeepTheirRoleAt1024AndTheColumnsHoldAsTheArmsStep) {
+    const char* roles[] = {"Healthy known-good", "Frozen failing baseline", "Healthy known-good", "Frozen failing baseline"};
+    const char* seeds[] = {" · seed 7", " · seed 7", " · seed 11", " · seed 11"};
+    for (const bool compare_mode : {false, true}) {
+        SCOPED_TRACE(compare_mode ? "Compare" : "Replay");
+        int sidebar = -1, title_width = -1;
+        for (std::size_t arm = 0; arm < 4; ++arm) {
+            SCOPED_TRACE(arm);
+            long_run(*wb, compare_mode, arm);
+            open({1024, 768});
+            auto* title = shown<kit::TextLabel>("scene-panel-title");
+            ASSERT_NE(title, nullptr);
+            const QString text = title->shown_text();
+            const std::string start = compare_mode ? "A · " : "Paired simulation · 5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b · ";
+            EXPECT_TRUE(text.toStdString().starts_with(start)) << text.toStdString();
+            EXPECT_TRUE(text.toStdString().ends_with(seeds[arm])) << text.toStdString();
+            // The role's first letters at least, and the cut, if any, inside it.
+            const QString role = QString::fromUtf8(roles[arm]);
+            const QString between = text.mid(static_cast<qsizetype>(QString::fromStdString(start).size()));
+            EXPECT_TRUE(between.startsWith(role.left(4))) << text.toStdString();
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
+            auto* scroll = shown("home-sidebar-scroll");
+            ASSERT_NE(scroll, nullptr);
+            if (sidebar < 0) {
+                sidebar = scroll->width();
+                title_width = title->width();
+            }
+            EXPECT_EQ(scroll->width(), sidebar) << "the sidebar moved as the arms stepped";
+            EXPECT_EQ(title->width(), title_width) << "the title's column moved as the arms stepped";
+            if (arm == 1) save(std::string(compare_mode ? "compare" : "replay") + "-long-run-1024");
+        }
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = nullptr;
+        wb = build_workbench(false, [](std::string_view) { return std::optional<std::string>(); });
+    }
+}
+
+// At 800 px with topics of 46 characters that a scene did not record, and a recording whose
+// numbers run far past sane ranges (1e300 s, a pose 1e308 m out): the sidebar and the inspector
+// keep their columns, every text inside them whole or cut with "…".
+TEST_F(NarrowLayouts, LongTopicsAndHugeNumbersStayInsideTheirColumnsAt800) {
+    test::connect(*wb);
+    const Instant now = SteadyClock::now();
+    test::ready_with_frame(*wb, now, test::frame_with(test::pose_at(1e308, -1e308, "map", 0.6), std::nullopt), 1e300);
+    SceneSummary& summary = *wb->scenes.scene_a.prepared_summary;
+    summary.not_recorded = {"/velodyne_points_filtered", "/sensors/lidar/front_left/points_filtered_downsampled"};
+    SceneTopic topic;
+    topic.topic = "/sensors/lidar/front_left/points_filtered_downsampled";
+    topic.count = 30;
+    topic.bins = std::vector<std::uint64_t>{3, 5};
+    summary.topics.push_back(topic);
+    wb->scenes.view_mode = Mode::Replay;
+    for (const Size size : {Size{800, 600}, Size{1024, 768}}) {
+        SCOPED_TRACE(size.width);
+        open(size);
+        for (const char* column : {"home-sidebar-scroll", "scene-inspector"}) {
+            SCOPED_TRACE(column);
+            QWidget* box = shown(column);
+            ASSERT_NE(box, nullptr);
+            const QRect room(box->mapTo(w, QPoint(0, 0)), box->size());
+            for (kit::TextLabel* label : box->findChildren<kit::TextLabel*>()) {
+                if (!label->isVisibleTo(w) || label->text().isEmpty()) continue;
+                SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().left(60).toStdString());
+                const QRect placed(label->mapTo(w, QPoint(0, 0)), label->size());
+                EXPECT_GE(placed.left(), room.left());
+                EXPECT_LE(placed.right(), room.right());
+                if (label->property("elide").toBool() && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()) {
+                    EXPECT_TRUE(label->shown_text().endsWith(QStringLiteral("…"))) << label->shown_text().toStdString();
+                }
+            }
+        }
+        save("long-topics-" + std::to_string(size.width));
+    }
+}
+
 // The runs sheet is 32 px narrower than the window below 892 px; its columns give way before
 // a sideways scroll bar comes, so Age reads whole at 800 px, with 6 rows and with 20 (which
 // scroll down, their scroll bar beside them).

@@ -3,15 +3,19 @@
 // right-to-left text keeps its indentation.
 #include <QFontMetricsF>
 #include <QImage>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/chip.hpp"
 #include "protocol/display_text.hpp"
+#include "views/model/overlay/panes/paired_arm.hpp"
 #include "views/kit/chip_list.hpp"
 #include "views/kit/virtual_list.hpp"
 
@@ -107,6 +111,144 @@ TEST(RowInk, ARowLedByRightToLeftTextKeepsItsIndentation) {
     EXPECT_NEAR(first_ink(image, 1 * h, 2 * h), sibling, 2);
     EXPECT_NEAR(first_ink(image, 3 * h, 4 * h), sibling, 2);
     EXPECT_NEAR(first_ink(image, 0, h), sibling - 2 * cell, 2);  // the parent two cells to the left
+}
+
+// The texts every painted list and table is tried with: Latin, CJK, full-width, kana,
+// right-to-left, marked (combining accents) and mixed.
+const std::string scripts[] = {"baseline",
+                               "\u673a\u5668\u4eba\u624b\u81c2",
+                               "\uff52\uff4f\uff42\uff4f\uff54",
+                               "\u30ed\u30dc\u30c3\u30c8",
+                               "\u05e9\u05dc\u05d5\u05dd",
+                               "e\u0301\u0301x\u0301\u0301arm",
+                               "arm \u30ed\u30dc \u05e9\u05dc\u05d5\u05dd 2"};
+
+// Whether column x of rows [top, bottom) holds ink other than the background.
+bool ink_at(const QImage& image, int x, int top, int bottom, QRgb background) {
+    for (int y = top; y < bottom; ++y)
+        if (image.pixel(x, y) != background) return true;
+    return false;
+}
+
+// With LW_SCREENSHOT_DIR set, a grab is saved there as a PNG.
+void save(const QImage& image, const char* name) {
+    if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+        image.save(QString::fromLocal8Bit(dir) + QStringLiteral("/") + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+double cell_px() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
+constexpr int inset_px = 8;  // the rows' text inset
+
+// Each row's pieces lie one after the other, and between two that spaces part no ink is drawn:
+// no piece paints over the next.
+void expect_pieces_apart(VirtualList& list, const QImage& image) {
+    const int h = row_height(list.model()->kind());
+    const QRgb background = image.pixel(image.width() - 2, 1);
+    const QFontMetricsF metrics(VirtualList::row_font());
+    for (int row = 0; row < list.model()->rowCount() && (row + 1) * h <= image.height(); ++row) {
+        const std::vector<PlacedPiece> pieces = place_row(list.row_text(row), metrics, cell_px());
+        SCOPED_TRACE(list.row_text(row).toStdString());
+        const std::vector<RowPiece> parts = row_pieces(list.row_text(row));
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            const double end = pieces[i - 1].x + pieces[i - 1].width;
+            EXPECT_GE(pieces[i].x + 0.01, end) << "piece " << i << " starts inside the one before";
+            if (i >= parts.size() || !parts[i].after_gap || pieces.size() != parts.size()) continue;
+            for (int x = inset_px + static_cast<int>(std::ceil(end)) + 1; x < inset_px + static_cast<int>(pieces[i].x) - 1; ++x)
+                EXPECT_FALSE(ink_at(image, x, row * h, (row + 1) * h, background))
+                    << "ink at x=" << x << " between \"" << pieces[i - 1].text.toStdString() << "\" and \""
+                    << pieces[i].text.toStdString() << "\"";
+        }
+    }
+}
+
+// The Paired arms table with one arm per script: every row's columns after the arm's start at the
+// same pixels (they paint alike), and no piece of a row paints over the next.
+TEST(RowInk, TableColumnsLineUpWhateverScriptACellHolds) {
+    Json result = Json::parse(R"({"check":"paired_simulation","outcome":"fail","plan_ref":"plan-7","attempts":[]})");
+    for (const std::string& control : scripts)
+        result["attempts"].push_back(Json{{"control", control}, {"seed", 7}, {"attempt", Json{{"source_commit", "abc1234"}}}});
+    const std::vector<Shown> lines = paired_summary_lines(result);
+    VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Inspection);
+    const int h = row_height(RowKind::Inspection);
+    list.resize(1600, h * static_cast<int>(lines.size()) + 40);
+    list.set_lines(lines);
+    const QImage image = list.viewport()->grab().toImage();
+    save(image, "rows-paired-arms");
+    // The seed column starts at cell 32: " 1. " and the 27-character arm column and its space.
+    const int seed_x = inset_px + static_cast<int>(std::floor(cell_px() * 32)) - 1;
+    const QRect columns(seed_x, 0, image.width() - seed_x, h);
+    const QImage first = image.copy(columns.translated(0, 2 * h));
+    for (std::size_t k = 1; k < std::size(scripts); ++k) {
+        SCOPED_TRACE(scripts[k]);
+        EXPECT_EQ(image.copy(columns.translated(0, static_cast<int>(2 + 3 * k) * h)), first) << "the columns moved";
+    }
+    expect_pieces_apart(list, image);
+}
+
+// JSON rows of the Service result and Logs panes, a key or a value in each script: nothing
+// paints over the program's ": " or the next value, and rows of one depth start at one pixel.
+TEST(RowInk, JsonRowsKeepTheirIndentationAndPaintOverNothing) {
+    std::vector<Shown> rows;
+    for (const std::string& text : scripts) {
+        rows.push_back(display_json("  \"" + text + "\u540d\u524d\": \"\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd\","));
+        rows.push_back(display_json("  \"" + text + "\": \"plain value\","));
+        rows.push_back(display_json("{\"name\": \"" + text + "\", \"label\": \"\u05e9\u05dc\u05d5\u05dd\", \"n\": 1}"));
+    }
+    for (const RowKind kind : {RowKind::Inspection, RowKind::ServiceEvent}) {
+        VirtualList list(nullptr, QStringLiteral("rows"), kind);
+        const int h = row_height(kind);
+        list.resize(1600, h * static_cast<int>(rows.size()) + 40);
+        list.set_lines(rows);
+        const QImage image = list.viewport()->grab().toImage();
+        save(image, kind == RowKind::Inspection ? "rows-json-result" : "rows-json-logs");
+        expect_pieces_apart(list, image);
+        // The indented rows' first ink: their quotation marks, two cells in.
+        const int expected = first_ink(image, h, 2 * h);
+        ASSERT_GT(expected, inset_px);
+        for (std::size_t r = 0; r < rows.size(); r += 3) {
+            SCOPED_TRACE(list.row_text(static_cast<int>(r)).toStdString());
+            EXPECT_NEAR(first_ink(image, static_cast<int>(r) * h, static_cast<int>(r + 1) * h), expected, 1);
+            EXPECT_NEAR(first_ink(image, static_cast<int>(r + 1) * h, static_cast<int>(r + 2) * h), expected, 1);
+        }
+    }
+}
+
+// The list's sideways range reaches its widest row in pixels: 300 CJK characters beside 310
+// ASCII letters, 40 letters with 8 marks each beside 330 A's. Scrolled to the end, the widest
+// row's last glyph is in view.
+TEST(RowInk, TheWidestRowInPixelsCanBeScrolledToItsEnd) {
+    std::string cjk;
+    for (int i = 0; i < 300; ++i) cjk += "\u30ed";
+    std::string marked;
+    for (int i = 0; i < 40; ++i) marked += "a\u0301\u0300\u0301\u0300\u0301\u0300\u0301\u0300";
+    struct Case {
+        std::vector<std::string> lines;
+        std::size_t widest;
+    };
+    const Case cases[] = {{{cjk, std::string(310, 'x')}, 0}, {{marked, std::string(330, 'A')}, 1}};
+    for (const Case& c : cases) {
+        std::vector<Shown> rows;
+        for (const std::string& line : c.lines) rows.push_back(display_text(line));
+        VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Inspection);
+        list.resize(600, 120);
+        list.set_lines(rows);
+        list.show();
+        const QFontMetricsF metrics(VirtualList::row_font());
+        const double widest = placed_width(list.row_text(static_cast<int>(c.widest)), metrics, cell_px());
+        for (int r = 0; r < 2; ++r) EXPECT_LE(placed_width(list.row_text(r), metrics, cell_px()), widest + 0.5);
+        QScrollBar* bar = list.horizontalScrollBar();
+        EXPECT_GE(bar->maximum() + list.viewport()->width(), static_cast<int>(widest) + inset_px);
+        bar->setValue(bar->maximum());
+        const QImage image = list.viewport()->grab().toImage();
+        const int h = row_height(RowKind::Inspection);
+        const int row = static_cast<int>(c.widest);
+        const QRgb background = image.pixel(0, row * h + 1);
+        const int end = list.viewport()->width() - inset_px;
+        bool last_glyph = false;
+        for (int x = end - static_cast<int>(cell_px() * 2); x < end; ++x)
+            last_glyph = last_glyph || ink_at(image, x, row * h, (row + 1) * h, background);
+        EXPECT_TRUE(last_glyph) << "the widest row's end is out of reach";
+    }
 }
 
 }  // namespace

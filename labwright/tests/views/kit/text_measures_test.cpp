@@ -86,9 +86,23 @@ TEST(TextLabelMeasures, FollowEveryChangeAPlainLabelFollows) {
         step(label);
         step(plain);
         EXPECT_EQ(label.sizeHint(), plain.sizeHint()) << what;
-        EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint()) << what;
-        for (const int width : {40, 160, 300, 160, 900, 41})
+        // A wrapping label breaks a word wider than its line where QLabel lets it run past:
+        // it asks for no more than its longest word, and is taller where a word is broken.
+        const bool wraps = plain.wordWrap();
+        const QSize least = label.minimumSizeHint();
+        if (wraps) {
+            EXPECT_LE(least.width(), plain.minimumSizeHint().width()) << what;
+            EXPECT_EQ(least.height(), plain.minimumSizeHint().height()) << what;
+        } else {
+            EXPECT_EQ(least, plain.minimumSizeHint()) << what;
+        }
+        for (const int width : {40, 160, 300, 160, 900, 41}) {
+            if (wraps && width < plain.minimumSizeHint().width()) {
+                EXPECT_GT(label.heightForWidth(width), plain.heightForWidth(width)) << what << " at " << width;
+                continue;
+            }
             EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width)) << what << " at " << width;
+        }
     }
 }
 

@@ -52,11 +52,21 @@ std::optional<Shown> arm_seed_text(const SceneState& s) {
     return " · seed " + shown_uint(s.arms[s.arm_index].seed);
 }
 
+namespace {
+
+Shown side_prefix(bool compare, ArmSide side) {
+    return !compare ? Shown() : side == ArmSide::A ? Shown("A · ") : Shown("B · ");
+}
+
+Shown caption_of(const SceneArm& arm, bool compare, ArmSide side) {
+    return side_prefix(compare, side) + arm_role_caption(arm.control) + " · seed " + shown_uint(arm.seed);
+}
+
+}  // namespace
+
 std::optional<Shown> arm_caption(const SceneState& s, bool compare, ArmSide side) {
-    const std::optional<Shown> seed = arm_seed_text(s);
-    if (!seed) return std::nullopt;
-    const Shown prefix = !compare ? Shown() : side == ArmSide::A ? Shown("A · ") : Shown("B · ");
-    return prefix + arm_role_caption(s.arms[s.arm_index].control) + *seed;
+    if (s.arm_index >= s.arms.size()) return std::nullopt;
+    return caption_of(s.arms[s.arm_index], compare, side);
 }
 
 ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool connected, bool compare) {
@@ -71,12 +81,16 @@ ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool 
     const Shown run_label = s.run_job_id ? s.run_label : Shown("no run selected");
     const std::optional<Shown> caption = arm_caption(s, compare, side);
     m.title_end = arm_seed_text(s).value_or(Shown());
+    const Shown start = compare ? side_prefix(compare, side) : run_label + " · ";
+    if (caption) m.title_start = start;
     if (compare) {
         m.title = caption.value_or(run_label);
         m.title_slot = side == ArmSide::A ? Slot::SideA : Slot::SideB;
     } else {
-        m.title = run_label + " · " + caption.value_or(run_label);
+        m.title = start + caption.value_or(run_label);
     }
+    for (const SceneArm& arm : s.arms) m.title_variants.push_back(compare ? caption_of(arm, compare, side) : start + caption_of(arm, compare, side));
+    if (m.title_variants.empty()) m.title_variants.push_back(m.title);
     if (!compare && ready_duration(s)) m.playback = s.playing ? Shown("PLAYING") : Shown("REPLAY PAUSED");
     m.map_pose_missing = s.current_frame && s.current_frame->robot_pose && !s.current_frame->robot_pose->on_map();
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "protocol/display_text.hpp"
 #include "core/message_queue.hpp"
@@ -42,6 +43,12 @@ struct ScenePanelModel {
     // The end of the title that stays whole when the title is cut: the arm's seed (" · seed 7"),
     // which tells arms of one role apart. Empty when the title names no arm.
     Shown title_end;
+    // The start of the title that stays whole with the end while the role between them is cut:
+    // the side ("A · ") in Compare, the run's label and its " · " in Replay.
+    Shown title_start;
+    // The title for each arm of the run, which the panel measures its width by: stepping the
+    // arms changes no column's width.
+    std::vector<Shown> title_variants;
     Slot title_slot = Slot::Text;          // SideA / SideB in Compare
     std::optional<Shown> playback;         // "PLAYING" / "REPLAY PAUSED", tone 2
     bool map_pose_missing = false;         // "! NO MAP POSE", tone 3

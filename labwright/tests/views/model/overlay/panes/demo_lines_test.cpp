@@ -38,7 +38,9 @@ TEST(DemoLines, QosLinesMarkTheirRows) {
     for (const auto& c : cases) EXPECT_EQ(sample_qos_line(c.row), c.line) << "row " << c.row;
 }
 
-TEST(DemoLines, WidestLineCountsCharactersAndTakesTheLastTie) {
+// A list measures its widest rows in pixels, chosen by cells: a wide character takes two, a
+// combining mark none.
+TEST(DemoLines, WidestLineCountsCellsAndTakesTheLastTie) {
     struct Case {
         std::vector<std::string> lines;
         std::size_t widest;
@@ -51,6 +53,9 @@ TEST(DemoLines, WidestLineCountsCharactersAndTakesTheLastTie) {
         {{"ééééé", "abcdef", "→→→→"}, 1},
         {{"→→→→→→", "abcde"}, 0},
         {{"", ""}, 1},
+        {{"ロボットアーム", "abcdefghijklm"}, 0},
+        {{"ｒｏｂｏｔ", "robot_arm"}, 0},
+        {{"e\u0301\u0301\u0301e\u0301\u0301\u0301", "abc"}, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(widest_line_index(c.lines), c.widest);
 }
