@@ -22,18 +22,27 @@ mapfile -t targets < <(cmake --build "$tree" --target help | sed -n 's/^\(lw[-_]
 cmake --build "$tree" -j "$jobs" --target "${targets[@]}"
 
 cat > "$tree/tsan.supp" <<'EOF'
-# Only what happens inside Qt itself, the glib loop it runs on and the X client library under
+# Only what happens inside Qt itself, the glib loop it runs on and the X client libraries under
 # its xcb platform: their code is not instrumented, so their own locking is invisible, and their
 # internals and threads (the offscreen and xcb platforms, the xcb event reader, D-Bus, the glib
-# loop's wake-up descriptor) would report races that are none. Each line names the calls made
-# from inside one of those libraries (called_from_lib), or threads they start, never a function
-# or a stack of ours: a race with a Qt frame in our own code's stack is still reported.
+# loop's wake-up descriptor, Xlib's display lock, which libX11 takes and libXrender releases)
+# would report races that are none. Each line names the calls made from inside one of those
+# libraries (called_from_lib), or threads they start, never a function or a stack of ours: a
+# race with a Qt frame in our own code's stack is still reported. A line matches one library
+# file only (a second match stops the run), so each X library has its own.
 called_from_lib:libQt6Core.so
 called_from_lib:libQt6Gui.so
 called_from_lib:libQt6DBus.so
 called_from_lib:libQt6XcbQpa.so
 called_from_lib:libqxcb.so
 called_from_lib:libxcb.so
+called_from_lib:libX11.so
+called_from_lib:libX11-xcb.so
+called_from_lib:libXrender.so
+called_from_lib:libXcursor.so
+called_from_lib:libXfixes.so
+called_from_lib:libXext.so
+called_from_lib:libXi.so
 called_from_lib:libglib-2.0.so
 thread:libQt6Core.so
 EOF

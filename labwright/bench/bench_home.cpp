@@ -40,6 +40,7 @@ using namespace lw;
 
 std::shared_ptr<Workbench> full_workbench(Mode mode) {
     auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    wb->connection.link = ServiceLink::Connected;
     wb->connection.label = "connected · local service";
     wb->connection.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
     const char* ops[] = {"canonical_gate", "paired_simulation", "slice_preflight", "focused_check"};
@@ -181,7 +182,7 @@ void BM_LongRefusalArrives(benchmark::State& state) {
     const Shown a = display_value("a " + message), b = display_value("b " + message);
     for (auto _ : state) {
         const Shown& text = turn++ % 2 ? a : b;
-        wb->connection.status_line = "Submission refused by service (busy): " + text;
+        wb->connection.status_line.say("Submission refused by service (busy): " + text);
         wb->connection.label = "offline · busy: " + text;
         window->render_now();
         QApplication::processEvents();

@@ -100,6 +100,7 @@ SceneFrame scan_frame(int points) {
 // The Workbench with every pane's largest input.
 std::shared_ptr<Workbench> largest_workbench() {
     auto wb = build_workbench(false, [](std::string_view) { return std::nullopt; });
+    wb->connection.link = ServiceLink::Connected;
     wb->connection.label = "connected · local service";
     wb->connection.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src", "local"};
     add_runs(*wb, 200);

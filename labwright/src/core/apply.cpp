@@ -88,6 +88,7 @@ void apply(SceneStates& scenes, msg::SceneFrameLoaded m, TickTime time, ApplyHoo
 }
 
 void apply(ConnectionState& connection, msg::ConnectionLabel m, TickTime, ApplyHooks&) {
+    connection.link = m.link;
     connection.label = std::move(m.text);
     connection.connecting = false;
 }
@@ -139,9 +140,8 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     if (scenes.view_mode == Mode::Live && job_phase_finished(m.phase)) {
         scenes.view_mode = Mode::Replay;
         // True of this run only: the line goes once the window follows another job.
-        say_for_now(connection.status_line, connection.status_moment,
-                    MomentLine{"The run ended (" + phase + "); its recording opens in Replay when one was kept.", Shown(),
-                               MomentLine::Until::job_left, m.job_id, 0});
+        connection.status_line.say_for_now(MomentLine{"The run ended (" + phase + "); its recording opens in Replay when one was kept.",
+                                                      Shown(), MomentLine::Until::job_left, m.job_id, 0});
         hooks.load_run_scene(scenes, wb, m.job_id);
     }
     job.current_job_id = std::move(m.job_id);
@@ -172,13 +172,12 @@ void apply(JobWatch& job, msg::JobWorkspace m, TickTime, ApplyHooks&) {
 }
 
 void apply(ConnectionState& connection, msg::StatusLine m, TickTime, ApplyHooks&) {
-    connection.status_line = std::move(m.text);
+    connection.status_line.say(std::move(m.text));
 }
 
 void apply(ConnectionState& connection, const Workbench& wb, msg::JobReadRefused m, TickTime, ApplyHooks&) {
-    say_for_now(connection.status_line, connection.status_moment,
-                MomentLine{std::move(m.text), Shown(), MomentLine::Until::job_reported, std::move(m.job_id),
-                           wb.job.reported_views});
+    connection.status_line.say_for_now(
+        MomentLine{std::move(m.text), Shown(), MomentLine::Until::job_reported, std::move(m.job_id), wb.job.reported_views});
 }
 
 void apply(JobWatch& job, msg::ServiceEventLine m, TickTime, ApplyHooks&) {
@@ -460,8 +459,7 @@ void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg
     const std::optional<ArtifactKind> kind = parse_artifact_kind(in.artifact);
     if (!attempt_read_fits(wb, m.request_generation, in.job_id, kind, in.control, in.seed)) return;
     // A read that succeeds resolves an earlier failure of the same artifact: its text goes.
-    if (kind && connection.status_line.str().starts_with(attempt_read_failure_head(*kind, in.control, in.seed).str()))
-        connection.status_line = Shown();
+    if (kind) connection.status_line.read_succeeded({*kind, in.control, in.seed});
     if (in.offset == 0) panes.arm_evidence_lines.clear();
     for (Shown& line : evidence_header_lines(in)) panes.arm_evidence_lines.push_back(std::move(line));
     panes.arm_evidence_offset = in.next_offset;
@@ -470,8 +468,9 @@ void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg
 void apply(Changes<ConnectionState, PaneState> changes, const Workbench& wb, msg::AttemptEvidenceError m, TickTime, ApplyHooks&) {
     auto& [connection, panes] = changes;
     if (!attempt_read_fits(wb, m.request_generation, m.job_id, m.artifact_kind, m.control, m.seed)) return;
-    connection.status_line = attempt_read_failure_head(m.artifact_kind, m.control, m.seed) + m.error;
-    panes.arm_evidence_lines = {connection.status_line};
+    connection.status_line.say_read_failed({m.artifact_kind, m.control, m.seed},
+                                           attempt_read_failure_head(m.artifact_kind, m.control, m.seed) + m.error);
+    panes.arm_evidence_lines = {connection.status_line.text()};
     panes.arm_evidence_offset.reset();
 }
 
@@ -585,7 +584,7 @@ bool settle_moment_lines(ConnectionState& connection, ReviewWorkflow& workflow, 
         mark.reset();
         return true;
     };
-    const bool status_line = settle(connection.status_line, connection.status_moment);
+    const bool status_line = connection.status_line.settle([&](const MomentLine& moment) { return moment_over(moment, job, handles); });
     return settle(workflow.status, workflow.status_moment) || status_line;
 }
 

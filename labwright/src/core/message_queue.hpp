@@ -31,6 +31,17 @@
 
 namespace lw {
 
+// Where the connection to the local service stands. The label says it in words; the views and
+// the action rules decide on it (`connected()` in workbench.hpp).
+enum class ServiceLink : std::uint8_t {
+    Offline,       // not connected yet, or a connect failed
+    Connecting,    // a connect is under way
+    Connected,     // the service answered the connect or the last read
+    Reconnecting,  // a read of the job on view failed
+    Unavailable,   // a saved job could not be inspected: no client
+};
+
+
 enum class ArmSide : std::uint8_t { A, B };
 
 namespace msg {
@@ -64,12 +75,14 @@ struct SceneFrameLoaded {
     double t = 0.0;
     ArmSide side = ArmSide::A;
 };
-// The label the connect and the refresh post when the service answers; the home screen
-// counts itself connected while the label reads it and a workspace is held.
+// The label the connect and the refresh post when the service answers.
 inline constexpr Words connected_label = "connected · local service";
+// Where the connection stands now, and the label that says it.
 struct ConnectionLabel {
+    ServiceLink link = ServiceLink::Offline;
     Shown text;
 };
+inline ConnectionLabel connected() { return {ServiceLink::Connected, connected_label}; }
 struct DemoStep {
     std::uint8_t streaming = 0;
     std::uint8_t stage = 0;

@@ -59,7 +59,7 @@ public:
             // it goes once the service reports the job again.
             const Shown id = display_value(job_id_);
             const Shown why = display_value(job.error().display());
-            post(msg::ConnectionLabel{msg::connected_label});
+            post(msg::connected());
             if (refused == Refused::for_now) {
                 post(msg::JobReadRefused{job_id_, "The service refused a read of job " + id + " for now (" + why +
                                                       "); the window reads it again at the next poll"});
@@ -76,14 +76,14 @@ public:
         if (refused != Refused::no) return false;
         if (!job) {
             if (!moved()) {
-                post(msg::ConnectionLabel{"reconnecting · " + display_value(job.error().display())});
+                post(msg::ConnectionLabel{ServiceLink::Reconnecting, "reconnecting · " + display_value(job.error().display())});
                 post(msg::JobView{job_id_, JobPhase::Reconnecting, Ownership::Uncertain, false});
             }
             return false;
         }
         if (moved()) return std::nullopt;
         Job& j = job.value();
-        post(msg::ConnectionLabel{msg::connected_label});
+        post(msg::connected());
         post(msg::JobView{job_id_, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
         post(msg::JobIdentityLine{job_id_, job_identity_text(j)});
         post(msg::JobWorkspace{job_id_, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});

@@ -31,16 +31,6 @@ std::string visible_text(std::string_view line) {
     return out;
 }
 
-bool has_hidden_characters(std::string_view line) {
-    // Asked of every painted row: walks the line once, building nothing.
-    bool found = false;
-    walk_special_characters(line, [&](std::size_t i, char32_t cp, std::size_t length, bool valid) {
-        found = found || !valid || is_hidden_character(cp);
-        return found ? line.size() : i + length;
-    });
-    return found;
-}
-
 std::optional<Shown> hidden_character_notice(std::string_view text, std::size_t limit) {
     Shown list;
     std::size_t found = 0;

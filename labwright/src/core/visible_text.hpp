@@ -46,9 +46,6 @@ std::size_t shown_cells(std::string_view displayed);
 
 using utf8::is_right_to_left;
 
-// Whether the line holds any hidden character or invalid byte.
-bool has_hidden_characters(std::string_view line);
-
 // For a multi-line text (the editor): one line naming the hidden characters and the lines
 // they stand on, at most `limit` of them, or nothing when there is none.
 std::optional<Shown> hidden_character_notice(std::string_view text, std::size_t limit = 8);

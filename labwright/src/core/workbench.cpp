@@ -68,6 +68,32 @@ void refuse_for_now(Shown& line, std::optional<MomentLine>& mark, Shown text, Mo
     say_for_now(line, mark, MomentLine{std::move(text), Shown(), until, std::string(), 0});
 }
 
+void StatusLine::say(Shown text) {
+    text_ = std::move(text);
+    moment_.reset();
+    failed_read_.reset();
+}
+
+void StatusLine::say_for_now(MomentLine moment) {
+    moment.before = moment_ ? std::move(moment_->before) : std::move(text_);
+    text_ = moment.text;
+    moment_ = std::move(moment);
+}
+
+void StatusLine::refuse_for_now(Shown text, MomentLine::Until until) {
+    say_for_now(MomentLine{std::move(text), Shown(), until, std::string(), 0});
+}
+
+void StatusLine::say_read_failed(ArtifactRead read, Shown text) {
+    say(std::move(text));
+    failed_read_ = std::move(read);
+}
+
+void StatusLine::read_succeeded(const ArtifactRead& read) {
+    if (moment_ || failed_read_ != read) return;
+    say(Shown());
+}
+
 void clear_arm_and_artifact_selection(PaneState& panes) {
     panes.selected_attempt = 0;
     panes.arm_evidence_lines.clear();
@@ -99,6 +125,10 @@ bool compare_b_taken(const SceneStates& scenes) { return scenes.view_mode == Mod
 
 bool compare_active(const SceneStates& scenes) {
     return scenes.view_mode == Mode::Compare && scenes.scene_b.run_job_id.has_value();
+}
+
+bool connected(const ConnectionState& connection) {
+    return connection.link == ServiceLink::Connected && connection.workspace.has_value();
 }
 
 bool is_owned_active_job(const JobWatch& job) {

@@ -120,6 +120,52 @@ void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment
 // The same for a refusal of a passing moment.
 void refuse_for_now(Shown& line, std::optional<MomentLine>& mark, Shown text, MomentLine::Until until);
 
+// The status line, with what it reports and when that ends. Every write goes through one of
+// its calls, each of which says which kind of line it is: one that holds until another is said,
+// a passing moment (MomentLine), or a failed read of one attempt's artifact, which a read of
+// the same artifact that succeeds takes away. A line ends by what it reports, never by
+// comparing texts: another line said over a moment ends the moment.
+class StatusLine {
+public:
+    // A failed read of one attempt's artifact.
+    struct ArtifactRead {
+        ArtifactKind kind = ArtifactKind::Proof;
+        std::string control;
+        std::uint32_t seed = 0;
+        bool operator==(const ArtifactRead&) const = default;
+    };
+
+    const Shown& text() const { return text_; }
+    // The moment the line reports now, if it reports one.
+    const std::optional<MomentLine>& moment() const { return moment_; }
+
+    // A line that holds until another is said.
+    void say(Shown text);
+    // A moment's text until the moment is over; then the line reads what it read before the
+    // first of the moments said over one another.
+    void say_for_now(MomentLine moment);
+    void refuse_for_now(Shown text, MomentLine::Until until);
+    // A failed read of `read`: holds until another line is said or a read of `read` succeeds.
+    void say_read_failed(ArtifactRead read, Shown text);
+    // A read of `read` succeeded: the line of its failure, if the line reads it now, goes.
+    void read_succeeded(const ArtifactRead& read);
+    // Ends the moment once `over` says it is: true when the line went back to its text from
+    // before.
+    template <class Over>
+    bool settle(const Over& over) {
+        if (!moment_ || !over(*moment_)) return false;
+        text_ = std::move(moment_->before);
+        moment_.reset();
+        return true;
+    }
+
+private:
+    Shown text_;
+    std::optional<MomentLine> moment_;
+    // The failed read the line reports, beneath any moment said over it.
+    std::optional<ArtifactRead> failed_read_;
+};
+
 // The connection and the workspace it opened.
 struct ConnectionState {
     ClientSource client_source = from_env;
@@ -130,6 +176,7 @@ struct ConnectionState {
     // In read-only inspection, the pane QUORVELIN_INSPECT_PANE names, read when the Workbench is
     // built; none otherwise and for a name that is no pane's.
     std::optional<Pane> inspect_pane;
+    ServiceLink link = ServiceLink::Offline;
     Shown label = "offline · cached fixture";
     // A connect is under way: set when it starts, cleared by the first connection label it
     // (or anything else) reports.
@@ -137,8 +184,7 @@ struct ConnectionState {
     std::optional<Workspace> workspace;
     std::optional<std::string> inspected_job_id;
     bool startup_inspection_done = false;
-    Shown status_line;
-    std::optional<MomentLine> status_moment;  // while status_line reports a moment
+    StatusLine status_line;
     Shown evidence_page_text = "Evidence list unavailable until service connection";
     std::vector<Shown> evidence_lines;
 };
@@ -319,6 +365,10 @@ void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& pane
                         Shown identity_line);
 
 // The job on view is loaded, owned by this window and not finished.
+// Connected: the service answered and a workspace is open. The views' look and the action
+// rules' refusals both read it.
+bool connected(const ConnectionState& connection);
+
 bool is_owned_active_job(const JobWatch& job);
 
 // Compare with scene B's summary "ready": the second side is taken.

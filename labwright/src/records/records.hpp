@@ -74,7 +74,6 @@ constexpr const JobStateRow& job_state_row(JobState state) { return row_of(job_s
 // "accepted" ... "interrupted".
 constexpr std::string_view job_state_wire_name(JobState state) { return job_state_row(state).name; }
 // "Accepted" ... "Interrupted".
-constexpr std::string_view job_state_name(JobState state) { return job_state_row(state).title; }
 constexpr bool job_state_finished(JobState state) { return job_state_row(state).finished; }
 
 // An event's kind is a job state word.

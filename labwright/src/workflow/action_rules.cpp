@@ -45,7 +45,7 @@ std::optional<Refusal> refused_while_active(const JobWatch& job, Shown waiting, 
 
 // A submission needs the workspace and the approval reference, each refusal in its own words.
 std::optional<Refusal> needs_workspace_and_approval_ref(const RuleView& view, Shown no_workspace, Shown no_ref) {
-    if (!view.connection.workspace) return refused(std::move(no_workspace));
+    if (!connected(view.connection)) return refused(std::move(no_workspace));
     if (!approval_ref_setting(view.connection)) return refused(std::move(no_ref));
     return std::nullopt;
 }
@@ -105,7 +105,7 @@ bool paired_runnable(const RuleView& view) {
 }
 
 std::optional<Refusal> cancel_refusal(const RuleView& view) {
-    if (!is_owned_active_job(view.job) || !view.job.current_job_id) return Refusal{};
+    if (!is_owned_active_job(view.job) || !view.job.current_job_id || !connected(view.connection)) return Refusal{};
     return std::nullopt;
 }
 
@@ -124,7 +124,7 @@ std::optional<Refusal> new_attempt_claimed_refusal(const RuleView& view) {
 }
 
 std::optional<Refusal> candidate_refusal(const RuleView& view) {
-    if (!view.connection.workspace) return refused("Connect and inspect workspace identity first");
+    if (!connected(view.connection)) return refused("Connect and inspect workspace identity first");
     return std::nullopt;
 }
 
@@ -169,6 +169,7 @@ std::optional<Refusal> commit_refusal(const RuleView& view) {
 
 std::optional<Refusal> plan_refusal(const RuleView& view) {
     if (!view.workflow.current_candidate) return refused("Recover a candidate before inspecting its simulation plan");
+    if (!connected(view.connection)) return refused("Connect and inspect workspace identity first");
     return std::nullopt;
 }
 
@@ -195,13 +196,13 @@ std::optional<Refusal> run_paired_refusal(const RuleView& view) {
 }
 
 std::optional<Refusal> recover_refusal(const RuleView& view) {
-    if (!view.connection.workspace) return refused("Connect and review workspace identity before recovery");
+    if (!connected(view.connection)) return refused("Connect and review workspace identity before recovery");
     return std::nullopt;
 }
 
 // The worker checks the saved record itself; the window knows of a job of its own in flight.
 std::optional<Refusal> retire_refusal(const RuleView& view) {
-    if (!view.connection.workspace) return refused("Connect and review workspace identity before retiring a saved change");
+    if (!connected(view.connection)) return refused("Connect and review workspace identity before retiring a saved change");
     return refused_while_active(view.job, "Wait for the active service job before retiring the saved change",
                                 "before retiring the saved change");
 }

@@ -355,10 +355,12 @@ constexpr std::optional<decltype(Row::value)> bound_in(const std::array<Row, N>&
 
 }  // namespace
 
+std::optional<Action> bound_action(Keystroke keystroke) { return bound_in(action_rows, keystroke); }
+
 std::optional<KeyTarget> bound_key(KeyContext context, Keystroke keystroke) {
     switch (context) {
     case KeyContext::Workbench:
-        if (const std::optional<Action> action = bound_in(action_rows, keystroke)) return *action;
+        if (const std::optional<Action> action = bound_action(keystroke)) return *action;
         return std::nullopt;
     case KeyContext::PaletteQuery:
         if (const std::optional<PaletteStep> step = bound_in(palette_step_rows, keystroke)) return *step;
@@ -366,8 +368,6 @@ std::optional<KeyTarget> bound_key(KeyContext context, Keystroke keystroke) {
     }
     return std::nullopt;
 }
-
-std::optional<Action> bound_action(Keystroke keystroke) { return bound_in(action_rows, keystroke); }
 
 ActionPage page_of(const Workbench& wb) { return wb.panes.pane == Pane::Home ? ActionPage::Home : ActionPage::Overlay; }
 

@@ -120,9 +120,11 @@ constexpr FixedClick fixed_clicks[] = {
      }},
 };
 
-// Each fixed id has one row, and no pane tab takes a fixed id, but the diagnostics tab, whose
+// Each fixed id has one row, and no row takes a pane tab's id but the diagnostics tab's, whose
 // row verifies as it shows: the table below keeps the first row of an id, so a second would
 // never run. An id that names its action has no row here, so its click cannot run another.
+// That no tab shares an id with a line of element_ids.hpp is the window's check
+// (views/model/window_ids.cpp).
 consteval bool fixed_ids_taken_once() {
     for (const FixedClick& row : fixed_clicks)
         if (element::action_of(row.id)) click_fault::action_id_has_a_listener_row();
@@ -139,7 +141,7 @@ consteval bool fixed_ids_taken_once() {
             if (row.id == tab.id && tab.id != element::retained_diagnostic) return false;
     return true;
 }
-static_assert(fixed_ids_taken_once(), "a click id has one listener: a fixed row or a pane tab");
+static_assert(fixed_ids_taken_once(), "a click id has one row, and a pane tab none but the diagnostics tab");
 
 // Every fixed id (its row, its action's turn or its action), and the pane tabs, by id.
 const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)>>& fixed_listeners() {

@@ -37,8 +37,8 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     if (connection.connecting) return;
     std::optional<FlagClaim> busy = FlagClaim::claim(handles.mutation_busy);
     if (!busy) {
-        refuse_for_now(connection.status_line, connection.status_moment,
-                       "Wait for the current submission or reviewed attempt before reconnecting", MomentLine::Until::step_ends);
+        connection.status_line.refuse_for_now("Wait for the current submission or reviewed attempt before reconnecting",
+                                              MomentLine::Until::step_ends);
         host.request_render();
         return;
     }
@@ -47,6 +47,7 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     reset_keeping(connection, &ConnectionState::client_source, &ConnectionState::env, &ConnectionState::read_only,
                   &ConnectionState::inspect_pane, &ConnectionState::workspace, &ConnectionState::inspected_job_id,
                   &ConnectionState::startup_inspection_done, &ConnectionState::evidence_page_text);
+    connection.link = ServiceLink::Connecting;
     connection.label = "connecting to local service…";
     connection.connecting = true;
     // The job on view, its phase and texts stay (the connect follows it again while it may run);
@@ -106,7 +107,7 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
 void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes,
                     const std::string& job_id, Host& host) {
     if (!connection.read_only) {
-        connection.status_line = "Open history in read-only inspection mode to avoid mixing reviewed actions with another job";
+        connection.status_line.say("Open history in read-only inspection mode to avoid mixing reviewed actions with another job");
         host.request_render();
         return;
     }
@@ -133,7 +134,7 @@ void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatc
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host) {
     // The host opens the window and runs connect_service on its own new Workbench.
     if (std::optional<std::string> error = host.open_readonly_window(std::move(job_id)))
-        connection.status_line = "Read-only window unavailable: " + display_value(*error);
+        connection.status_line.say("Read-only window unavailable: " + display_value(*error));
     host.request_render();
 }
 

@@ -31,7 +31,7 @@ std::optional<Record> cache_or_none(const Result<std::optional<Record>>& loaded)
 // The end of a connect that could not be made: the flag first, then the label.
 void go_offline(ConnectInputs& in, const ClientError& error) {
     in.mutation_busy.release();
-    if (in.link.current()) in.link.post(msg::ConnectionLabel{"offline · " + error_text(error)});
+    if (in.link.current()) in.link.post(msg::ConnectionLabel{ServiceLink::Offline, "offline · " + error_text(error)});
 }
 
 // The status line of a read-only window while it shows `job_id`.
@@ -70,7 +70,7 @@ void connect_worker(ConnectInputs in) {
     Result<std::string> page_text = write_compact_json(first_page.value());
     if (!page_text) return go_offline(in, page_text.error());
     in.link.post(msg::EvidencePageText{display_value(page_text.value())});
-    in.link.post(msg::ConnectionLabel{msg::connected_label});
+    in.link.post(msg::connected());
     in.mutation_busy.release();
 
     if (Result<JobPage> jobs = list_jobs(client.value(), std::nullopt, 20))
@@ -121,7 +121,7 @@ void connect_worker(ConnectInputs in) {
 void saved_job_worker(SavedJobInputs in) {
     Result<ServiceClient> client = in.link.client();
     if (!client) {
-        in.link.post(msg::ConnectionLabel{"unavailable · reconnect to the local service"});
+        in.link.post(msg::ConnectionLabel{ServiceLink::Unavailable, "unavailable · reconnect to the local service"});
         in.link.post(msg::JobPhase{JobPhase::Unavailable});
         in.link.post(msg::StatusLine{"Unable to inspect saved job: " + error_text(client.error()) +
                                      ". Reconnect and select it again."});

@@ -48,7 +48,7 @@ Shown active_job_refusal(const JobWatch& job, Shown waiting, const Shown& before
 bool guard_service_operation(Action action, ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job, const PaneState& panes,
                              const ThreadHandles& handles, Host& host) {
     if (connection.read_only) {
-        connection.status_line = "Read-only inspection: service mutations are disabled";
+        connection.status_line.say("Read-only inspection: service mutations are disabled");
         host.request_render();
         return false;
     }

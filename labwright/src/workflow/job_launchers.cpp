@@ -15,13 +15,13 @@ constexpr Words preflight_busy_text = "Another submission or reviewed attempt is
 
 // A refusal of a job step: the status line, then a re-render.
 void refuse_on_status_line(ConnectionState& connection, Host& host, Shown text) {
-    connection.status_line = std::move(text);
+    connection.status_line.say(std::move(text));
     host.request_render();
 }
 
 // A refusal of a passing moment on the status line: it goes when the moment has passed.
 void refuse_on_status_line_until(ConnectionState& connection, Host& host, Shown text, MomentLine::Until until) {
-    refuse_for_now(connection.status_line, connection.status_moment, std::move(text), until);
+    connection.status_line.refuse_for_now(std::move(text), until);
     host.request_render();
 }
 
@@ -93,7 +93,7 @@ void resolve_prior(ThreadHandles& handles, ConnectionState& connection, Host& ho
     if (connection.read_only) return refuse_on_status_line(connection, host, read_only_text);
     auto claim = FlagClaim::claim(handles.mutation_busy);
     if (!claim) return refuse_while_busy(connection, host);
-    connection.status_line = "Resolving the stored idempotency key against the local service…";
+    connection.status_line.say("Resolving the stored idempotency key against the local service…");
     host.request_render();
     ResolvePriorInputs in{takeover_link(handles, connection), *claim};
     host.start_worker([in]() mutable { resolve_prior_worker(std::move(in)); });
@@ -104,7 +104,7 @@ void new_reviewed_attempt(ThreadHandles& handles, ConnectionState& connection, c
     auto claim = claim_submission(Action::NewReviewedAttempt, connection, job, workflow, panes, handles, host);
     if (!claim) return;
     auto approval_ref = approval_ref_setting(connection);
-    connection.status_line = "Checking prior job and current workspace before a new reviewed attempt…";
+    connection.status_line.say("Checking prior job and current workspace before a new reviewed attempt…");
     host.request_render();
     PreflightInputs in{takeover_link(handles, connection), *claim, *connection.workspace, *approval_ref};
     host.start_worker([in]() mutable { new_attempt_worker(std::move(in)); });

@@ -37,7 +37,7 @@ void apply_startup_inspection(ConnectionState& connection, PaneState& panes, con
     if (std::holds_alternative<InspectNothing>(plan)) return;
     connection.startup_inspection_done = true;
     if (const Shown* error = std::get_if<Shown>(&plan)) {
-        connection.status_line = *error;
+        connection.status_line.say(*error);
         return;
     }
     const InspectAttempt& attempt = std::get<InspectAttempt>(plan);

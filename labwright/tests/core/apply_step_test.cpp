@@ -37,7 +37,7 @@ TEST_F(ApplyStep, StaleMessagesAreDroppedAtApplyingAndTheBatchStillRenders) {
     wb->handles.generation->fetch_add(1);
     post(msg::StatusLine{"current"});
     const TickOutcome out = run_tick();
-    EXPECT_EQ(wb->connection.status_line, "current");
+    EXPECT_EQ(wb->connection.status_line.text(), "current");
     EXPECT_EQ(wb->workflow.status, "No candidate created; service editing is explicit");
     EXPECT_TRUE(out.render);
 }
@@ -70,19 +70,19 @@ TEST_F(ApplyStep, ConnectionGatedMessagesOutliveAViewMoveButNotTheNextConnect) {
 // before it; a line written since keeps what was written.
 TEST_F(ApplyStep, MomentLinesLeaveWhenTheirMomentHasPassed) {
     using Until = MomentLine::Until;
-    wb->connection.status_line = "before";
+    wb->connection.status_line.say("before");
     wb->handles.mutation_busy->store(true);
-    refuse_for_now(wb->connection.status_line, wb->connection.status_moment, "wait", Until::step_ends);
-    refuse_for_now(wb->connection.status_line, wb->connection.status_moment, "wait again", Until::step_ends);
+    wb->connection.status_line.refuse_for_now("wait", Until::step_ends);
+    wb->connection.status_line.refuse_for_now("wait again", Until::step_ends);
     wb->job.phase = JobPhase::Running;
     refuse_for_now(wb->workflow.status, wb->workflow.status_moment, "wait for the job", Until::job_settles);
     EXPECT_FALSE(run_tick().render);
-    EXPECT_EQ(wb->connection.status_line, "wait again");
+    EXPECT_EQ(wb->connection.status_line.text(), "wait again");
     EXPECT_EQ(wb->workflow.status, "wait for the job");
 
     wb->handles.mutation_busy->store(false);
     EXPECT_TRUE(run_tick().render);
-    EXPECT_EQ(wb->connection.status_line, "before");
+    EXPECT_EQ(wb->connection.status_line.text(), "before");
     EXPECT_EQ(wb->workflow.status, "wait for the job");
 
     post(msg::WorkflowStatus{"the next step's own line"});
@@ -90,6 +90,20 @@ TEST_F(ApplyStep, MomentLinesLeaveWhenTheirMomentHasPassed) {
     run_tick();
     EXPECT_EQ(wb->workflow.status, "the next step's own line");
     EXPECT_FALSE(wb->workflow.status_moment);
+}
+
+// A line said over a moment ends the moment, even a line of the same words: the line ends by
+// what it reports, not by what it reads.
+TEST_F(ApplyStep, ALineSaidOverAMomentEndsItWhateverItsWords) {
+    wb->connection.status_line.say("before");
+    wb->handles.mutation_busy->store(true);
+    wb->connection.status_line.refuse_for_now("wait", MomentLine::Until::step_ends);
+    post(msg::StatusLine{"wait"});
+    run_tick();
+    EXPECT_FALSE(wb->connection.status_line.moment());
+    wb->handles.mutation_busy->store(false);
+    EXPECT_FALSE(run_tick().render);
+    EXPECT_EQ(wb->connection.status_line.text(), "wait");
 }
 
 TEST_F(ApplyStep, UngatedMessagesApplyWhateverTheGeneration) {
@@ -245,14 +259,14 @@ TEST_F(ApplyStep, LiveEventsReachTheWatchWithTheWallClock) {
 // --- plain texts, workspace, job view, event lines --------------------------------------------
 
 TEST_F(ApplyStep, PlainTextKindsReplaceTheirMember) {
-    test::apply_all(*wb, {msg::ConnectionLabel{"connected · local service"}, msg::EvidencePageText{"{}"},
+    test::apply_all(*wb, {msg::connected(), msg::EvidencePageText{"{}"},
                           msg::JobPhase{JobPhase::Submitting}, msg::StatusLine{"s"}, msg::HistoryError{"History page unavailable: x"},
                           msg::EvidenceLines{{"a", "b"}}},
                     hooks);
     EXPECT_EQ(wb->connection.label, "connected · local service");
     EXPECT_EQ(wb->connection.evidence_page_text, "{}");
     EXPECT_EQ(job_phase_text(wb->job.phase), "submitting");
-    EXPECT_EQ(wb->connection.status_line, "s");
+    EXPECT_EQ(wb->connection.status_line.text(), "s");
     EXPECT_EQ(wb->runs.history_status, "History page unavailable: x");
     EXPECT_FALSE(wb->runs.history_loading);
     EXPECT_EQ(wb->connection.evidence_lines, (std::vector<Shown>{"a", "b"}));
@@ -392,7 +406,7 @@ TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
     wb->scenes.view_mode = Mode::Live;
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
-    EXPECT_EQ(wb->connection.status_line, "The run ended (succeeded); its recording opens in Replay when one was kept.");
+    EXPECT_EQ(wb->connection.status_line.text(), "The run ended (succeeded); its recording opens in Replay when one was kept.");
     EXPECT_EQ(hooks.calls, std::vector<std::string>{"load_run_scene j1"});
     EXPECT_EQ(wb->workflow.status, "Service job · Succeeded · terminal result unavailable");
 
@@ -400,7 +414,7 @@ TEST_F(ApplyStep, JobViewWithATerminalPhaseEndsLiveMode) {
     wb = test::fresh_workbench();
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false}}, hooks);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
-    EXPECT_TRUE(wb->connection.status_line.empty());
+    EXPECT_TRUE(wb->connection.status_line.text().empty());
     EXPECT_TRUE(hooks.calls.empty());
 }
 
@@ -458,7 +472,7 @@ TEST(PumpCycle, EndsWhenTheWorkbenchIsGoneOrTheQueuePoisoned) {
     auto out = pump_cycle(*queue, weak, hooks, test::at());
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->render);
-    EXPECT_EQ(wb->connection.status_line, "hello");
+    EXPECT_EQ(wb->connection.status_line.text(), "hello");
     EXPECT_TRUE(pump_cycle(*queue, weak, hooks, test::at()));
 
     poison_for_test(*queue);

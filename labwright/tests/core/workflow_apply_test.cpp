@@ -372,13 +372,13 @@ TEST_F(AttemptApply, ReadsThatNoLongerFitAreDropped) {
     wb->panes.selected_attempt = 2;
     apply(msg::AttemptEvidence{inspection(0), gen});
     EXPECT_TRUE(wb->panes.arm_evidence_lines.empty());
-    EXPECT_TRUE(wb->connection.status_line.empty());
+    EXPECT_TRUE(wb->connection.status_line.text().empty());
 }
 
 TEST_F(AttemptApply, ErrorShowsInTheStatusLineAndAsTheOnlyRow) {
     apply(msg::AttemptEvidence{inspection(0), gen});
     apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "timed out", 7, gen});
-    EXPECT_EQ(wb->connection.status_line, "proof read unavailable for healthy/7: timed out");
+    EXPECT_EQ(wb->connection.status_line.text(), "proof read unavailable for healthy/7: timed out");
     EXPECT_EQ(wb->panes.arm_evidence_lines, std::vector<Shown>{"proof read unavailable for healthy/7: timed out"});
     EXPECT_FALSE(wb->panes.arm_evidence_offset);
 }
@@ -391,14 +391,19 @@ TEST_F(AttemptApply, ASucceedingReadTakesItsFailureOffTheStatusLine) {
     log.artifact = "log";
     wb->panes.arm_artifact_kind = ArtifactKind::Log;
     apply(msg::AttemptEvidence{log, gen});
-    EXPECT_EQ(wb->connection.status_line, "proof read unavailable for healthy/7: timed out");
+    EXPECT_EQ(wb->connection.status_line.text(), "proof read unavailable for healthy/7: timed out");
     wb->panes.arm_artifact_kind = ArtifactKind::Proof;
     apply(msg::AttemptEvidence{inspection(0), gen});
-    EXPECT_TRUE(wb->connection.status_line.empty());
+    EXPECT_TRUE(wb->connection.status_line.text().empty());
     EXPECT_EQ(wb->panes.arm_evidence_lines.front(), "healthy / 7 · proof · integrity verified · bytes 0..100 of 1000");
-    wb->connection.status_line = "Cancel response: {}";
+    wb->connection.status_line.say("Cancel response: {}");
     apply(msg::AttemptEvidence{inspection(0), gen});
-    EXPECT_EQ(wb->connection.status_line, "Cancel response: {}");
+    EXPECT_EQ(wb->connection.status_line.text(), "Cancel response: {}");
+    // A line of other news that begins as the failure did is not the failure.
+    apply(msg::AttemptEvidenceError{"j1", "healthy", ArtifactKind::Proof, "timed out", 7, gen});
+    wb->connection.status_line.say("proof read unavailable for healthy/7: timed out, then read by hand");
+    apply(msg::AttemptEvidence{inspection(0), gen});
+    EXPECT_EQ(wb->connection.status_line.text(), "proof read unavailable for healthy/7: timed out, then read by hand");
 }
 
 // A right-to-left control is isolated in the lines composed around it, so they keep their
@@ -416,7 +421,7 @@ TEST_F(AttemptApply, RightToLeftControlIsIsolatedInComposedLines) {
     wb->job.selected_result->at("attempts")[0]["control"] = control;
     wb->panes.selected_attempt = 0;
     apply(msg::AttemptEvidenceError{"j1", control, ArtifactKind::Proof, "timed out", 7, gen});
-    EXPECT_EQ(wb->connection.status_line, "proof read unavailable for " + fsi + control + pdi + "/7: timed out");
+    EXPECT_EQ(wb->connection.status_line.text(), "proof read unavailable for " + fsi + control + pdi + "/7: timed out");
 }
 
 TEST(AttemptMatches, ControlAndSeedExactly) {

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core/panes.hpp"
 #include "core/theme.hpp"
+#include "views/model/home/home_frame.hpp"
 #include "views/model/overlay/reviewed_change.hpp"
 #include "views/window.hpp"
 #include "workflow/actions.hpp"
@@ -49,7 +51,7 @@ struct Seen {
 };
 
 Seen seen(const Workbench& wb) {
-    return {wb.panes.pane, wb.scenes.view_mode, wb.panes.overlay, light_theme(), wb.workflow.status, wb.connection.status_line,
+    return {wb.panes.pane, wb.scenes.view_mode, wb.panes.overlay, light_theme(), wb.workflow.status, wb.connection.status_line.text(),
             wb.connection.label, wb.job.phase, wb.job.current_job_id, wb.job.result_lane, wb.scenes.scene_a.playing,
             wb.panes.list_index, wb.panes.selected_attempt, wb.workflow.show_review_bindings};
 }
@@ -196,6 +198,78 @@ TEST_F(ControlClicks, EveryActionControlDoesWhatItsActionDoes) {
     for (const element::ActionElement& row : element::action_elements)
         if (compared[row.id] == 0) never.push_back(row.id);
     EXPECT_EQ(never, std::vector<std::string_view>{}) << "controls whose click never showed its action's effect";
+}
+
+// What a click on each control of the header's right end opens, as the user sees it; a new
+// control without its case here does not build.
+bool opened(HeaderControl control, const Workbench& wb, bool light_before) {
+    switch (control) {
+    case HeaderControl::Search: return wb.panes.overlay == HomeOverlay::Palette;
+    case HeaderControl::Runs: return wb.panes.overlay == HomeOverlay::RunsSheet;
+    case HeaderControl::Details: return wb.panes.pane == Pane::ServiceResult;
+    case HeaderControl::Connect: return wb.connection.connecting;
+    case HeaderControl::Theme: return light_theme() != light_before;
+    }
+    return false;
+}
+
+TEST_F(ControlClicks, EveryHeaderControlOpensWhatItNames) {
+    const Place live = places()[enum_count<DockLane>() + 6];
+    ASSERT_EQ(live.name, "home in Live");
+    const auto owned_running_job = [&](Workbench& wb) {
+        live.open(wb);
+        wb.connection.link = ServiceLink::Connected;
+        wb.connection.workspace = test::workspace();
+        wb.job.view_loaded = true;
+        wb.job.current_job_id = "0a1b";
+        wb.job.phase = JobPhase::Running;
+        wb.job.can_cancel = true;
+        wb.job.ownership = Ownership::Owned;
+    };
+    const WorkflowState plain{"no workflow state", [](Workbench&) {}};
+    for (const HeaderControlRow& row : header_control_rows) {
+        Window* w = open_in(plain, Place{"home", [](Workbench&) {}});
+        QAbstractButton* button = control(w, row.id);
+        ASSERT_NE(button, nullptr) << row.id;
+        const bool light_before = light_theme();
+        click(w, button);
+        EXPECT_TRUE(opened(row.value, w->workbench(), light_before)) << row.id;
+        close(w);
+    }
+    // The mode buttons choose their modes, from the others; Stop asks the service to cancel.
+    for (const ModeRow& row : mode_rows) {
+        const Mode from = row.value == Mode::Live ? Mode::Compare : Mode::Live;
+        Window* w = open_in(plain, Place{"home", [&](Workbench& wb) {
+                                              owned_running_job(wb);
+                                              wb.scenes.view_mode = from;
+                                          }});
+        QAbstractButton* button = control(w, row.id);
+        ASSERT_NE(button, nullptr) << row.id;
+        click(w, button);
+        EXPECT_EQ(w->workbench().scenes.view_mode, row.value) << row.id;
+        close(w);
+    }
+    Window* w = open_in(plain, Place{"home in Live, an owned running job", owned_running_job});
+    QAbstractButton* stop = control(w, element::live_stop);
+    ASSERT_NE(stop, nullptr);
+    click(w, stop);
+    EXPECT_EQ(w->workbench().job.phase, JobPhase::CancelRequested);
+    close(w);
+}
+
+// Every tab of the overlay, clicked from another pane, shows its own pane: a tab whose id
+// another listener takes would run that listener instead.
+TEST_F(ControlClicks, EveryPaneTabOpensItsPane) {
+    const WorkflowState plain{"no workflow state", [](Workbench&) {}};
+    for (const PaneTabRow& tab : pane_tabs) {
+        const Pane from = tab.pane == Pane::Editor ? Pane::Review : Pane::Editor;
+        Window* w = open_in(plain, Place{"overlay", [from](Workbench& wb) { show_pane(wb.panes, from); }});
+        QAbstractButton* button = control(w, tab.id);
+        ASSERT_NE(button, nullptr) << tab.id;
+        click(w, button);
+        EXPECT_EQ(w->workbench().panes.pane, tab.pane) << tab.id;
+        close(w);
+    }
 }
 
 }  // namespace

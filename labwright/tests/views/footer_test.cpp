@@ -55,7 +55,7 @@ protected:
         w->render_now();
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("home-connect")), Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->workbench().connection.label.str().rfind("offline · ", 0) == 0; }, 5000));
-        w->workbench().connection.status_line = "Submission refused by service (workspace_moved): " + display_value(message);
+        w->workbench().connection.status_line.say("Submission refused by service (workspace_moved): " + display_value(message));
         w->render_now();
         return w;
     }
@@ -244,7 +244,7 @@ TEST_F(Footer, TheStatusTakesTheFreeWidth) {
             SCOPED_TRACE(std::to_string(width) + " px: " + status.substr(0, 30));
             Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }),
                                     WindowOptions{WindowSize{static_cast<unsigned>(width), 600}});
-            w->workbench().connection.status_line = display_value(status);
+            w->workbench().connection.status_line.say(display_value(status));
             w->render_now();
             QApplication::processEvents();
             struct Bar {

@@ -287,7 +287,7 @@ TEST_F(HostileText, EveryPlaceShowsMarkersAndKeepsTheBytes) {
         Workbench& read_only = Window::open_windows().back()->workbench();
         EXPECT_EQ(read_only.connection.inspected_job_id, other_job);
         ASSERT_TRUE(QTest::qWaitFor([&] { return read_only.job.selected_result.has_value(); }, 5000))
-            << read_only.connection.label << " / " << job_phase_text(read_only.job.phase) << " / " << read_only.connection.status_line;
+            << read_only.connection.label << " / " << job_phase_text(read_only.job.phase) << " / " << read_only.connection.status_line.text();
         for (const auto& f : faults()) found.push_back("read-only: " + f);
         EXPECT_TRUE(shows(Window::open_windows().back(), QStringLiteral("⟨U+009B⟩31m")));
         screenshots(Window::open_windows().back(), "read-only");

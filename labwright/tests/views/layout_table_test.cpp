@@ -417,8 +417,8 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     ASSERT_EQ(w->size(), asked) << "after a scene arrived";
 
     // A long label and a live job.
-    wb->connection.status_line = "The canonical gate of the reviewed change finished and its evidence was verified; the paired "
-                      "simulation can now be prepared for the candidate with the rather long control name";
+    wb->connection.status_line.say("The canonical gate of the reviewed change finished and its evidence was verified; the paired "
+                                   "simulation can now be prepared for the candidate with the rather long control name");
     const Instant now = SteadyClock::now();
     watch_live_job(wb->job.live_watch, live_id, JobPhase::Running, Ownership::Owned, now);
     for (std::uint64_t i = 1; i <= 6; ++i)

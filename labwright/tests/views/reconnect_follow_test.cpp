@@ -181,7 +181,7 @@ public:
         show(s.pane);
         if (s.fill) s.fill(wb());
         click(s.button);
-        ASSERT_TRUE(wait([&] { return s.done(wb()); })) << wb().workflow.status << " / " << wb().connection.status_line;
+        ASSERT_TRUE(wait([&] { return s.done(wb()); })) << wb().workflow.status << " / " << wb().connection.status_line.text();
     }
     // Connects and walks every step before `name`.
     void walk_to(const std::string& name) {
@@ -425,7 +425,7 @@ TEST_F(Followed, APressRightAfterConnectedLosesNothingTheConnectReads) {
         ASSERT_TRUE(wait([&] { return wb().connection.label == "connected · local service"; }));
         c.press(*this);
         ASSERT_TRUE(wait([&] { return wb().job.current_job_id == c.job_id && wb().job.phase == JobPhase::Running; }))
-            << wb().workflow.status << " / " << wb().connection.status_line;
+            << wb().workflow.status << " / " << wb().connection.status_line.text();
         // The job it made or resolved is on view and still running; the connect's reads arrive.
         // The connect's reads each come in their own answer, the history page first; a read
         // the press dropped never arrives and fails its wait.

@@ -46,6 +46,7 @@ inline SceneSummary ready_summary(double duration_s = 12.5, std::string scene_id
 }
 
 inline void connect(Workbench& wb) {
+    wb.connection.link = ServiceLink::Connected;
     wb.connection.label = "connected · local service";
     Workspace ws;
     ws.context_id = "slice";

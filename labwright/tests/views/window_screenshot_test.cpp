@@ -20,7 +20,7 @@ TEST(Screenshots, HomeInBothThemes) {
     const test::ThemeRestore restore;
     install_window_services();
     auto wb = build_workbench(false, {});
-    wb->connection.status_line = "Connect to inspect a saved job & its evidence";
+    wb->connection.status_line.say("Connect to inspect a saved job & its evidence");
     Window* w = open_window(wb, WindowOptions{WindowSize{1280, 800}});
     for (bool light : {false, true}) {
         if (light_theme() != light) toggle_theme();

@@ -306,7 +306,7 @@ TEST_F(WindowTest, CloseMovesTheGenerationThatWorkersCheck) {
     // Before the close, the pump applies what a worker posts.
     Workbench& wb = w->workbench();
     post_message(*wb.handles.message_queue, *generation, generation->load(), msg::StatusLine{"before close"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wb.connection.status_line == "before close"; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wb.connection.status_line.text() == "before close"; }, 1000));
     // The wait below runs the window's deferred delete, which frees the workbench: the check
     // goes through the queue, which the test holds too.
     std::shared_ptr<MessageQueue> queue = wb.handles.message_queue;

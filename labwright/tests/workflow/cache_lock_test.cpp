@@ -159,6 +159,7 @@ TEST(CacheLock, RecoveryFollowingARunningJobHoldsNoLock) {
 
     std::shared_ptr<Workbench> wb = build_workbench(false, env_of({}));
     wb->connection.client_source = world.client_source();
+    wb->connection.link = ServiceLink::Connected;
     wb->connection.workspace = fixture_workspace();
     RecordingHost host;
     RecordingHooks hooks;

@@ -80,7 +80,7 @@ TEST(Clicks, CandidateAndPlanButtonsActOnBothPages) {
         wb->panes.pane = c.pane;
         dispatch_click(*wb, host, c.id);
         const bool plan = std::string_view(c.id).ends_with("plan");
-        EXPECT_EQ(wb->connection.status_line == "Read-only inspection: service mutations are disabled", !plan) << c.id;
+        EXPECT_EQ(wb->connection.status_line.text() == "Read-only inspection: service mutations are disabled", !plan) << c.id;
         EXPECT_EQ(host.calls, plan ? std::vector<std::string>{"worker"} : std::vector<std::string>{}) << c.id;
     }
 }

@@ -65,7 +65,7 @@ protected:
 
 TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     wb->scenes.scene_a.run_job_id = "0r01";
-    wb->connection.status_line = "old";
+    wb->connection.status_line.say("old");
     wb->job.service_log_lines = {"a"};
     wb->job.evicted_line_count = 3;
     wb->runs.list.push_back(JobSummary{});
@@ -96,7 +96,7 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     EXPECT_EQ(wb->runs.pending_run_id, "0r01");
     EXPECT_FALSE(wb->scenes.scene_a.run_job_id);
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
-    EXPECT_EQ(wb->connection.status_line, "");
+    EXPECT_EQ(wb->connection.status_line.text(), "");
     EXPECT_TRUE(wb->job.service_log_lines.empty());
     EXPECT_EQ(wb->job.evicted_line_count, 0u);
     EXPECT_TRUE(wb->runs.list.empty());
@@ -149,7 +149,7 @@ TEST_F(Connect, RefusalsInOrder) {
         test::RecordingHost h;
         launch(connect_service, *w, h);
         EXPECT_TRUE(h.bodies.empty());
-        EXPECT_EQ(w->connection.status_line, c.status);
+        EXPECT_EQ(w->connection.status_line.text(), c.status);
         EXPECT_EQ(h.renders, c.status.empty() ? 0 : 1);
         EXPECT_EQ(w->connection.label, c.label);
         EXPECT_EQ(w->handles.mutation_busy->load(), c.busy);  // another operation's flag is left alone
@@ -489,7 +489,7 @@ TEST_F(Connect, LargeEvidenceSizesAreShownInPlainDecimal) {
 TEST_F(Connect, SavedJobInAWritableWindowIsRefused) {
     const Workbench before = *wb;
     launch(open_saved_job, *wb, host, "0a1b");
-    EXPECT_EQ(wb->connection.status_line,
+    EXPECT_EQ(wb->connection.status_line.text(),
               "Open history in read-only inspection mode to avoid mixing reviewed actions with another job");
     EXPECT_EQ(host.renders, 1);
     EXPECT_TRUE(host.bodies.empty());
@@ -545,10 +545,10 @@ TEST_F(Connect, SavedJobWithoutAClientSaysSo) {
 
 TEST_F(Connect, ReadOnlyWindowThatCannotOpenSaysWhy) {
     open_readonly_window(wb->connection, std::string("0a1b"), host);
-    EXPECT_EQ(wb->connection.status_line, "");
+    EXPECT_EQ(wb->connection.status_line.text(), "");
     host.window_error = "no display";
     open_readonly_window(wb->connection, std::nullopt, host);
-    EXPECT_EQ(wb->connection.status_line, "Read-only window unavailable: no display");
+    EXPECT_EQ(wb->connection.status_line.text(), "Read-only window unavailable: no display");
     // The window that asked keeps its own connection and state.
     EXPECT_EQ(wb->handles.generation->load(), 0u);
     EXPECT_FALSE(wb->handles.mutation_busy->load());

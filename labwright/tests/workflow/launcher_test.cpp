@@ -29,8 +29,13 @@ const std::string initial_workflow = "No candidate created; service editing is e
 const std::string read_only = "Read-only inspection: service mutations are disabled";
 const std::string in_flight = "Another service/cache operation is in flight";
 
-void connected(Workbench& wb) { wb.connection.workspace = fixture_workspace(); }
+void connected(Workbench& wb) {
+    wb.connection.link = ServiceLink::Connected;
+    wb.connection.workspace = fixture_workspace();
+}
+// A job of this window's, running, while the window is connected.
 void owned_running(Workbench& wb) {
+    connected(wb);
     wb.job.view_loaded = true;
     wb.job.current_job_id = "0a1b";
     wb.job.can_cancel = true;
@@ -277,7 +282,7 @@ TEST_P(Launchers, ChecksInOrder) {
     const bool busy_before = wb->handles.mutation_busy->load();
     RecordingHost host;
     c.launch(*wb, host);
-    EXPECT_EQ(wb->connection.status_line, c.status_line);
+    EXPECT_EQ(wb->connection.status_line.text(), c.status_line);
     EXPECT_EQ(wb->workflow.status, c.workflow_status.empty() ? initial_workflow : c.workflow_status);
     EXPECT_EQ(host.bodies.size(), c.started ? 1u : 0u);
     if (c.started) {

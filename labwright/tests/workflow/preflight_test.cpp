@@ -231,11 +231,11 @@ TEST_F(Preflight, ARetryThatMakesTheJobReplacesTheRetryAdvice) {
     };
     world.svc.answer_once(submit, Reply::lost());
     submit_once();
-    EXPECT_EQ(wb->connection.status_line,
+    EXPECT_EQ(wb->connection.status_line.text(),
               "Submission or local precondition unresolved: failed to fill whole buffer. If the request may have reached "
               "the service, retry with the stored key and unchanged approval.");
     submit_once();
-    EXPECT_EQ(wb->connection.status_line, "Reviewed preflight submitted as job 0f05");
+    EXPECT_EQ(wb->connection.status_line.text(), "Reviewed preflight submitted as job 0f05");
     EXPECT_EQ(wb->job.current_job_id, preflight_job);
     const auto keys = world.keys_of(submit);
     ASSERT_EQ(keys.size(), 2u);
@@ -397,6 +397,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
     // the read was refused and how on, sends nothing keyed and leaves the record as it was.
     {
         auto wb = window();
+        wb->connection.link = ServiceLink::Connected;
         wb->connection.label = msg::connected_label;
         wb->connection.workspace = fixture_workspace();
         RecordingHost host;
@@ -404,7 +405,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
         press(*wb, host, "p");
         pump(*wb);
         EXPECT_EQ(requests_since(0), (std::vector<std::string>{"workspace.open", "job.get 0a0a"}));
-        EXPECT_EQ(wb->connection.status_line,
+        EXPECT_EQ(wb->connection.status_line.text(),
                   "Read of saved job 0a0a refused by service (not_found): job not found. Nothing was submitted; Resolve "
                   "prior (U) sends the saved request again with its saved key.");
         EXPECT_EQ(wb->job.phase, JobPhase::Blocked);
@@ -413,7 +414,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
         press(*wb, host, "n");
         pump(*wb);
         EXPECT_EQ(requests_since(2), (std::vector<std::string>{"workspace.open", "job.get 0a0a"}));
-        EXPECT_EQ(wb->connection.status_line,
+        EXPECT_EQ(wb->connection.status_line.text(),
                   "New attempt blocked: read of saved job 0a0a refused by service (not_found): job not found. Its key may "
                   "still be known to the service, so no new key is made: Resolve prior (U) sends the saved request again "
                   "with its saved key");
@@ -441,7 +442,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
     ASSERT_EQ(reads.size(), 3u);
     EXPECT_GE(reads[2] - reads[1], 900ms);  // the second wait is twice the first
     pump(*wb);
-    EXPECT_EQ(wb->connection.status_line,
+    EXPECT_EQ(wb->connection.status_line.text(),
               "The service no longer reports job 0a0a: not_found: job not found; the window asks again less often, at "
               "most every 30 s, until it does");
     EXPECT_EQ(wb->job.current_job_id, "0a0a");
@@ -462,7 +463,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
     const std::vector<std::string> resolve_requests = requests_since(resolve_from);
     EXPECT_EQ(resolve_requests, (std::vector<std::string>{"job.get 0a0a", "job.submit key ui-1-2", "job.get 0f05",
                                                            "job.subscribe 0f05", "workspace.open", "job.list"}));
-    EXPECT_EQ(wb->connection.status_line,
+    EXPECT_EQ(wb->connection.status_line.text(),
               "Saved job 0a0a is unknown to the service; its saved request, sent again with its saved key, resolved to "
               "job 0f05");
     Pending resolved = saved;
@@ -476,7 +477,7 @@ TEST_F(ForgottenJob, PNewAttemptRestartAndResolvePrior) {
     host.run_workers();
     pump(*wb);
     EXPECT_EQ(requests_since(attempt_from), (std::vector<std::string>{"workspace.open", "job.get 0f05"}));
-    EXPECT_EQ(wb->connection.status_line, "New reviewed attempt prepared with a fresh key. Press P to submit.");
+    EXPECT_EQ(wb->connection.status_line.text(), "New reviewed attempt prepared with a fresh key. Press P to submit.");
     const Pending fresh = *world.pending();
     EXPECT_NE(fresh.idempotency_key, "ui-1-2");
     EXPECT_FALSE(fresh.job_id);

@@ -188,9 +188,9 @@ void expect_failures(const Reply& fault) {
     }
     tick(*wb, std::move(batch), tick_time_now(), hooks);
 
-    EXPECT_TRUE(starts_with(wb->connection.status_line, "log read unavailable for baseline/7: ")) << wb->connection.status_line;
-    EXPECT_GT(wb->connection.status_line.size(), std::string("log read unavailable for baseline/7: ").size());
-    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.str()});
+    EXPECT_TRUE(starts_with(wb->connection.status_line.text(), "log read unavailable for baseline/7: ")) << wb->connection.status_line.text();
+    EXPECT_GT(wb->connection.status_line.text().size(), std::string("log read unavailable for baseline/7: ").size());
+    EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.text().str()});
     EXPECT_FALSE(wb->panes.arm_evidence_offset);
     EXPECT_TRUE(starts_with(wb->panes.artifact_metadata_text, "Artifact ev1 unavailable: ")) << wb->panes.artifact_metadata_text;
     EXPECT_TRUE(starts_with(wb->runs.history_status, "History page unavailable: ")) << wb->runs.history_status;

@@ -259,7 +259,7 @@ TEST_F(Selection, GuardServiceOperation) {
     auto ro = test::workbench_for(svc, true);
     ro->handles.mutation_busy->store(true);
     EXPECT_FALSE(launch(guard_service_operation, *ro, host, Action::StartCandidate));
-    EXPECT_EQ(ro->connection.status_line, "Read-only inspection: service mutations are disabled");
+    EXPECT_EQ(ro->connection.status_line.text(), "Read-only inspection: service mutations are disabled");
     EXPECT_TRUE(launch(guard_service_operation, *wb, host, Action::StartCandidate));
     EXPECT_TRUE(wb->handles.mutation_busy->load());
     EXPECT_EQ(host.renders, 1);
@@ -446,14 +446,14 @@ TEST(StartupInspection, RefusalEndsItAndWritableWindowsIgnoreIt) {
     auto wb = test::workbench_for(svc, true, env);
     test::RecordingHost host;
     launch(apply_startup_inspection, *wb, host, "0a1b", attempts_result(2));
-    EXPECT_EQ(wb->connection.status_line, "Startup arm index is outside selected job attempts");
+    EXPECT_EQ(wb->connection.status_line.text(), "Startup arm index is outside selected job attempts");
     EXPECT_TRUE(wb->connection.startup_inspection_done);
     EXPECT_EQ(wb->panes.pane, Pane::EvidenceGaps);
 
     auto writable = test::workbench_for(svc, false, env);
     launch(apply_startup_inspection, *writable, host, "0a1b", attempts_result(2));
     EXPECT_EQ(writable->panes.pane, Pane::Home);
-    EXPECT_EQ(writable->connection.status_line, "");
+    EXPECT_EQ(writable->connection.status_line.text(), "");
     EXPECT_TRUE(host.bodies.empty());
 
     auto waiting = test::workbench_for(svc, true, {{"QUORVELIN_INSPECT_JOB_ID", "0a1b"}});

@@ -20,6 +20,7 @@ namespace lw::test {
 namespace {
 
 void fill(Workbench& wb) {
+    wb.connection.link = ServiceLink::Connected;
     wb.connection.label = "connected · local service";
     wb.connection.workspace = Workspace{"slice-lab", "s1", "e1", "robot/src/nav", "local"};
     const char* ops[] = {"canonical_gate", "paired_simulation", "slice_preflight", "focused_check"};

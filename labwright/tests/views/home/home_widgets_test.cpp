@@ -43,6 +43,7 @@ protected:
     }
     Workbench& wb() { return window_->workbench(); }
     void connected_with_runs() {
+        wb().connection.link = ServiceLink::Connected;
         wb().connection.label = "connected · local service";
         wb().connection.workspace = Workspace{"slice", "s1", "e1", "repo", "local"};
         JobSummary gate;

@@ -100,7 +100,7 @@ TEST(ScenePanelModel, EightStatesInOrder) {
     for (const Case& c : cases) {
         Workbench wb;
         c.setup(wb);
-        const ScenePanelModel m = scene_panel_model(wb.scenes, c.side, home_connected(wb.connection), c.side == ArmSide::B);
+        const ScenePanelModel m = scene_panel_model(wb.scenes, c.side, lw::connected(wb.connection), c.side == ArmSide::B);
         if (!c.badge) {
             EXPECT_FALSE(m.card) << c.name;
             EXPECT_TRUE(m.canvas) << c.name;

@@ -23,6 +23,7 @@ inline Instant after(double seconds) {
 inline std::shared_ptr<Workbench> home_workbench() { return build_workbench(false, [](std::string_view) { return std::nullopt; }); }
 
 inline void connect(Workbench& wb) {
+    wb.connection.link = ServiceLink::Connected;
     wb.connection.label = "connected · local service";
     wb.connection.workspace = Workspace{"slice", "s1", "e1", "repo/src", "local"};
 }

@@ -51,6 +51,7 @@ protected:
         svc.answer("job.subscribe", Reply::ok(Json{{"events", Json::array()}, {"next_sequence", 0}, {"replay_available", true}}));
         svc.answer("workspace.open", Reply::ok(fx::workspace()));
         svc.answer("job.list", Reply::ok(fx::job_page()));
+        wb->connection.link = ServiceLink::Connected;
         wb->connection.label = msg::connected_label;
         wb->connection.workspace = workspace();
     }
@@ -58,7 +59,7 @@ protected:
     void apply_queued() { tick(*wb, std::move(*take_all(*wb->handles.message_queue)), at(), hooks); }
 
     Shown shown() const {
-        return {wb->connection.status_line, overlay_status_line_1(wb->job, wb->panes), overlay_status_line_2(wb->workflow),
+        return {wb->connection.status_line.text(), overlay_status_line_1(wb->job, wb->panes), overlay_status_line_2(wb->workflow),
                 home::lane_line(wb->connection, wb->job, wb->workflow)};
     }
 
@@ -151,7 +152,7 @@ TEST_F(Followed, ALineWrittenOverTheRefusalStays) {
                      wb->handles.generation->load());
     svc.on_request(nullptr);
     apply_queued();
-    EXPECT_EQ(wb->connection.status_line, "Cancellation requested");
+    EXPECT_EQ(wb->connection.status_line.text(), "Cancellation requested");
 }
 
 // Two workflow jobs in a row watched in Live: the first one's end is said until the window
@@ -159,7 +160,7 @@ TEST_F(Followed, ALineWrittenOverTheRefusalStays) {
 TEST_F(Followed, ARunsEndGoesWhenTheWindowFollowsTheNextJob) {
     const std::string ended = "The run ended (succeeded); its recording opens in Replay when one was kept.";
     const lw::Shown before = "Candidate committed c1 · source landing remains separate";
-    wb->connection.status_line = before;
+    wb->connection.status_line.say(before);
     for (const char* id : {"0f02", "0f03"}) {
         SCOPED_TRACE(id);
         wb->scenes.view_mode = Mode::Live;

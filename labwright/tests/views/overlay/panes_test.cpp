@@ -325,7 +325,7 @@ TEST_F(Panes, ReviewShowsHiddenCharactersAndKeepsTheBytes) {
     EXPECT_FALSE(find<QPushButton>("focused-check")->isEnabled());
     const Shown before = wb->workflow.status;
     click("candidate-approve");
-    EXPECT_NE(wb->workflow.status + wb->connection.status_line, before);
+    EXPECT_NE(wb->workflow.status + wb->connection.status_line.text(), before);
 }
 
 TEST_F(Panes, ReadOnlyWindowShowsOnlyRefreshPlan) {
@@ -373,7 +373,7 @@ TEST_F(Panes, RecoveryRowReachesItsLaunchers) {
     click("new-attempt");
     click("resolve-prior");
     click("recover-workflow");
-    EXPECT_FALSE(wb->workflow.status.empty() && wb->connection.status_line.empty());
+    EXPECT_FALSE(wb->workflow.status.empty() && wb->connection.status_line.text().empty());
 }
 
 TEST_F(Panes, PairedArmControlsReadChunksFromTheService) {

@@ -279,7 +279,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         const std::string was = text_of(c.input);
         if (*c.held_operation) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000))
-                << "nothing was sent: " << wb().workflow.status << " / " << wb().connection.status_line;
+                << "nothing was sent: " << wb().workflow.status << " / " << wb().connection.status_line.text();
         }
 
         type(typed_before);

@@ -16,7 +16,7 @@ namespace lw::frame {
 HomeValues home_values(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, Instant now) {
     HomeValues v;
     v.now = now;
-    v.connected = home::home_connected(connection);
+    v.connected = lw::connected(connection);
     v.compare_active = compare_active(scenes);
     v.live_fresh = is_live_fresh(job.live_watch, now);
     v.stale_age = live_stale_age(job.live_watch, now);
@@ -73,7 +73,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     ft.connection = {Shown(wb.connection.label), v.connected ? Slot::Success : Slot::Warning};
     ft.operations = {wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations"), Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {footer_status_line(wb.panes, wb.connection.status_line), Slot::Warning};
+    ft.status = {footer_status_line(wb.panes, wb.connection.status_line.text()), Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;

@@ -52,23 +52,6 @@ inline constexpr std::array header_control_rows{
 };
 static_assert(rows_in_enum_order<HeaderControl>(header_control_rows), "one row per header control, in header order");
 
-namespace detail {
-// The header's controls (the mode buttons, Stop and the right-end controls) each have an id of
-// their own: a control that copied another's would run its click and share its widget's name.
-consteval bool header_ids_distinct() {
-    std::array<std::string_view, mode_count + 1 + header_control_count> ids{};
-    std::size_t n = 0;
-    for (const ModeRow& row : mode_rows) ids[n++] = row.id;
-    ids[n++] = element::live_stop;
-    for (const HeaderControlRow& row : header_control_rows) ids[n++] = row.id;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (ids[i] == ids[j]) return false;
-    return true;
-}
-}  // namespace detail
-static_assert(detail::header_ids_distinct(), "each control of the header has an element id of its own");
-
 }  // namespace lw
 
 namespace lw::frame {
@@ -76,7 +59,7 @@ namespace lw::frame {
 // Computed once per home render and read by several sections.
 struct HomeValues {
     Instant now{};
-    bool connected = false;       // the connected label exactly, and a workspace
+    bool connected = false;       // connected(): the service answered and a workspace is open
     bool compare_active = false;  // Compare, and scene B shows a run
     bool live_fresh = false;
     std::optional<double> stale_age;   // seconds, only when the last report is more than 3 s old

@@ -16,10 +16,6 @@ Shown arm_role_caption(const ArmWord& control) {
     return display_text(control.text());
 }
 
-bool home_connected(const ConnectionState& connection) {
-    return connection.label == msg::connected_label && connection.workspace.has_value();
-}
-
 Shown job_state_lower(JobState state) { return row_word<job_state_rows, &JobStateRow::name>(state); }
 
 }  // namespace lw::home

@@ -49,9 +49,6 @@ Shown arm_short_caption(const ArmWord& control);
 // The full role caption of the scene panels and the palette ("Healthy known-good", ...).
 Shown arm_role_caption(const ArmWord& control);
 
-// The connection label reads exactly `msg::connected_label` and a workspace is held.
-bool home_connected(const ConnectionState& connection);
-
 // A JobState's display name with ASCII capitals turned small ("running", "canceled").
 Shown job_state_lower(JobState state);
 

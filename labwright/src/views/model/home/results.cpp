@@ -6,7 +6,7 @@
 namespace lw::home {
 
 const Json* selected_job_result(const ConnectionState& connection, const JobWatch& job) {
-    if (!home_connected(connection) || !job.view_loaded || !job.current_job_id || !job.selected_result) return nullptr;
+    if (!lw::connected(connection) || !job.view_loaded || !job.current_job_id || !job.selected_result) return nullptr;
     return &*job.selected_result;
 }
 

@@ -18,7 +18,7 @@ std::vector<SceneLane> home_layers(const SceneStates& scenes) {
 SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs) { return sidebar_model(connection, scenes, runs, home_layers(scenes)); }
 
 SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates& scenes, const RunsHistory& runs, const std::vector<SceneLane>& layers) {
-    const bool connected = home_connected(connection);
+    const bool connected = lw::connected(connection);
     const SceneState& a = scenes.scene_a;
     const SceneState& b = scenes.scene_b;
     SidebarModel m;

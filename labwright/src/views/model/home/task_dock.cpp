@@ -10,10 +10,6 @@
 
 namespace lw::home {
 
-namespace dock_fault {
-void pane_opener_without_label();  // not constexpr: reaching it stops the build
-}
-
 namespace {
 
 struct LaneRow {
@@ -30,36 +26,6 @@ constexpr std::array lane_rows{
 };
 static_assert(rows_in_enum_order<DockLane>(lane_rows), "lane_rows holds one row per lane, in lane order");
 
-// A lane's task button, in the order the lane shows them. Its click runs the action its id
-// names (element_ids.hpp); a button that looks by that action's row takes its label (unless it
-// gives its own) and its look from the row, and one that only opens a pane gives its label and
-// is never muted.
-enum class ButtonLook : std::uint8_t { ActionRow, PaneOpener };
-
-struct LaneButton {
-    consteval LaneButton(DockLane in, const char* element_id, ButtonLook button_look, const char* text = nullptr, bool also_read_only = false)
-        : lane(in), id(element_id), read_only_too(also_read_only) {
-        if (text) label = Words(std::string_view(text));
-        if (button_look == ButtonLook::ActionRow) action = element::action_named_by(element_id);
-        if (!label && !action) dock_fault::pane_opener_without_label();
-    }
-    DockLane lane;
-    const char* id;
-    std::optional<Action> action;  // the action whose row gives its look
-    std::optional<Words> label;
-    bool read_only_too = false;  // shown in a read-only window as well
-};
-
-constexpr std::array lane_buttons{
-    LaneButton{DockLane::SlicePreflight, element::home_run_preflight, ButtonLook::ActionRow},
-    LaneButton{DockLane::SlicePreflight, element::home_cancel_job, ButtonLook::ActionRow},
-    LaneButton{DockLane::ReviewedChange, element::home_start_candidate, ButtonLook::ActionRow},
-    LaneButton{DockLane::ReviewedChange, element::home_open_editor, ButtonLook::PaneOpener, "Open editor"},
-    LaneButton{DockLane::ReviewedChange, element::home_open_review, ButtonLook::PaneOpener, "Review change ↗"},
-    LaneButton{DockLane::SimulationEvidence, element::home_open_plan, ButtonLook::ActionRow, "Inspect plan", true},
-    LaneButton{DockLane::SimulationEvidence, element::home_plan_view, ButtonLook::PaneOpener, "Plan detail", true},
-};
-
 bool shows(const LaneButton& button, const ConnectionState& connection, DockLane lane) {
     return button.lane == lane && (button.read_only_too || !connection.read_only);
 }
@@ -67,7 +33,7 @@ bool shows(const LaneButton& button, const ConnectionState& connection, DockLane
 }  // namespace
 
 Shown lane_line(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
-    const bool connected = home_connected(connection);
+    const bool connected = lw::connected(connection);
     const Json* result = selected_job_result(connection, job);
     const std::optional<DockLane> check = result ? check_of(*result) : std::nullopt;
     switch (job.result_lane) {
@@ -87,7 +53,7 @@ Shown lane_line(const ConnectionState& connection, const JobWatch& job, const Re
 
 TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow,
                               const PaneState& panes) {
-    const bool connected = home_connected(connection);
+    const bool connected = lw::connected(connection);
     const DockLane lane = job.result_lane;
     TaskDockModel m;
     m.height_px = scenes.view_mode == Mode::Replay ? 212 : 42;

@@ -6,47 +6,14 @@
 namespace lw {
 namespace {
 
-// A pane's button: its element id, and the action that id names (element_ids.hpp), which its
-// click runs and whose row gives its label and look.
-struct PaneButton {
-    consteval PaneButton(const char* element_id) : id(element_id), action(element::action_named_by(element_id)) {}
-    const char* id;
-    Action action;
-};
-
-// The pane's buttons; `button` makes one from its id and action.
+// The pane's buttons, row after row; `button` makes one from its id and action.
 template <class Button>
 auto rows_of(const ConnectionState& connection, const PaneState& panes, const Button& button) {
-    std::vector<std::vector<decltype(button(PaneButton{element::cancel}))>> rows;
-    const Pane pane = panes.pane;
-    if (pane == Pane::Editor && !connection.read_only) {
-        rows.push_back({button(PaneButton{element::candidate_create}),
-                        button(PaneButton{element::candidate_propose}),
-                        button(PaneButton{element::retire_workflow})});
-    } else if ((pane == Pane::CandidateDiff || pane == Pane::Review) && !connection.read_only) {
-        rows.push_back({button(PaneButton{element::candidate_approve}),
-                        button(PaneButton{element::focused_check}),
-                        button(PaneButton{element::candidate_commit})});
-        rows.push_back({button(PaneButton{element::retire_workflow})});
-    } else if (pane == Pane::SimulationPlan) {
-        const auto refresh = button(PaneButton{element::simulation_plan});
-        if (connection.read_only) {
-            rows.push_back({refresh});
-        } else {
-            rows.push_back({refresh, button(PaneButton{element::simulation_prepare}),
-                            button(PaneButton{element::canonical_approve}),
-                            button(PaneButton{element::canonical_gate})});
-            rows.push_back({button(PaneButton{element::paired_approve}),
-                            button(PaneButton{element::paired_run})});
-            // The pane shows the simulation steps' refusals, so the way past one for good is here too.
-            rows.push_back({button(PaneButton{element::retire_workflow})});
-        }
-    } else if (pane == Pane::Recovery && !connection.read_only) {
-        rows.push_back({button(PaneButton{element::new_attempt}),
-                        button(PaneButton{element::resolve_prior}),
-                        button(PaneButton{element::recover_workflow}),
-                        button(PaneButton{element::cancel})});
-        rows.push_back({button(PaneButton{element::retire_workflow})});
+    std::vector<std::vector<decltype(button(PaneButton{}))>> rows;
+    for (const PaneButtonRow& row : pane_button_rows) {
+        if (row.pane != panes.pane || row.read_only != connection.read_only) continue;
+        auto& shown = rows.emplace_back();
+        for (std::size_t i = 0; i < row.count; ++i) shown.push_back(button(row.buttons[i]));
     }
     return rows;
 }

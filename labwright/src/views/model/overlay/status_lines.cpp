@@ -50,7 +50,7 @@ std::vector<Shown> ui_status_lines(const ConnectionState& connection, const JobW
     lines.push_back("Service result summary: " + Shown(job.result_text));
     lines.push_back("Service job identity: " + Shown(job.identity_line));
     lines.push_back("Prior result: " + Shown(runs.selected_job_line));
-    lines.push_back("Notice: " + Shown(connection.status_line));
+    lines.push_back("Notice: " + connection.status_line.text());
     if (connection.workspace) {
         const Workspace& w = *connection.workspace;
         lines.push_back("Workspace context: " + display_value(w.context_id) + " · scope: " + display_value(w.source_scope) +

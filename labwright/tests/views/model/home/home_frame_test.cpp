@@ -49,15 +49,21 @@ TEST(HomeFrame, FreshWorkbench) {
     EXPECT_EQ(f.layout.overlay, HomeOverlay::None);
 }
 
-TEST(HomeFrame, ConnectedNeedsTheExactLabelAndAWorkspace) {
+TEST(HomeFrame, ConnectedNeedsTheServiceAnswerAndAWorkspace) {
     struct Case {
+        ServiceLink link;
         Shown label;
         bool workspace;
         bool connected;
     };
-    for (const Case& c : {Case{"connected · local service", true, true}, Case{"connected · local service", false, false},
-                         Case{"connected · local service ", true, false}, Case{"offline · x", true, false}}) {
+    // The label is what the window says; the link alone decides.
+    for (const Case& c : {Case{ServiceLink::Connected, "connected · local service", true, true},
+                          Case{ServiceLink::Connected, "connected · local service", false, false},
+                          Case{ServiceLink::Reconnecting, "connected · local service", true, false},
+                          Case{ServiceLink::Connecting, "connecting to local service…", true, false},
+                          Case{ServiceLink::Offline, "offline · x", true, false}}) {
         auto wb = build_workbench(false, {});
+        wb->connection.link = c.link;
         wb->connection.label = c.label;
         if (c.workspace) wb->connection.workspace = workspace_of("slice");
         wb->scenes.scene_a.run_job_id = "0a1b2c3d4e";
@@ -75,14 +81,14 @@ TEST(HomeFrame, ReplayWithASceneDurationAndArms) {
     auto wb = build_workbench(true, {});
     make_ready(wb->scenes.scene_a, 12.5);
     wb->scenes.scene_a.arms = {{"candidate", 1}, {"healthy_known_good", 1}};
-    wb->connection.status_line = "Read-only inspection: service mutations are disabled";
+    wb->connection.status_line.say("Read-only inspection: service mutations are disabled");
     const HomeFrame f = home_frame(*wb, Instant{});
     EXPECT_TRUE(f.header.modes[0].enabled);
     EXPECT_TRUE(f.header.modes[2].enabled);
     ASSERT_TRUE(f.footer.source);
     EXPECT_EQ(*f.footer.source, (SlotText{"Source: recorded MCAP", Slot::Recorded}));
     EXPECT_EQ(f.footer.operations.text, "Read-only inspection");
-    EXPECT_EQ(f.footer.status.text, wb->connection.status_line);
+    EXPECT_EQ(f.footer.status.text, wb->connection.status_line.text());
 }
 
 TEST(HomeFrame, CompareShowsSceneBAndDifferencesOnlyWhenBothReady) {

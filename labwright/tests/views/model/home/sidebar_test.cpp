@@ -11,6 +11,7 @@ using home::sidebar_model;
 
 TEST(Sidebar, NotConnectedShowsNoRunsEvenWhenCached) {
     auto wb = home_workbench();
+    wb->connection.link = ServiceLink::Connected;
     wb->connection.label = "connected · local service";  // no workspace: not connected
     wb->runs.list = {run("0123456789abcdef", "canonical_gate")};
     const auto m = sidebar_model(wb->connection, wb->scenes, wb->runs);

@@ -128,5 +128,31 @@ TEST(ActionRules, EnabledButRefusedStatesAreTheKnownOnes) {
     EXPECT_EQ(found, expected) << "enabled but refused:\n" << listed;
 }
 
+// Whatever else the window holds (a connect that failed or is under way, or a read that failed,
+// keeps the workspace, the records and the job on view), while it is not connected each dock
+// button of an action row looks muted and that action's key is refused too.
+TEST(ActionRules, NotConnectedTheDocksButtonsAreMutedAndTheirKeysRefused) {
+    for (const ServiceLink link : enum_values<ServiceLink>()) {
+        if (link == ServiceLink::Connected) continue;
+        for (const DockLane lane : enum_values<DockLane>()) {
+            for (const WorkflowState& state : reviewed_change()) {
+                Workbench wb;
+                wb.connection.env = env_of({});
+                state.setup(wb);
+                wb.panes.pane = Pane::Home;
+                wb.job.result_lane = lane;
+                wb.connection.link = link;
+                const RuleView view{wb.connection, wb.job, wb.workflow, wb.panes};
+                for (const RowButton& button : dock_buttons(wb)) {
+                    const std::string where = std::string(action_name(button.action)) + ", link " +
+                                              std::to_string(static_cast<int>(link)) + ", " + state.name;
+                    EXPECT_TRUE(button.muted) << where;
+                    EXPECT_TRUE(refusal(button.action, view) || claimed_refusal(button.action, view)) << where;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lw::test

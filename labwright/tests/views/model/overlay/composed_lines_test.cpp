@@ -57,7 +57,7 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
              test::RecordingHost host;
              host.window_error = v;
              open_readonly_window(wb->connection, std::nullopt, host);
-             return wb->connection.status_line;
+             return wb->connection.status_line.text();
          }},
         {"service refusal", "Focused check ",
          [](const std::string& v) {
@@ -131,7 +131,7 @@ TEST(ComposedLines, RightToLeftValuesAreIsolatedInALeftToRightLine) {
         {"notice status", "Notice: Read-only window unavailable: ",
          [](const std::string& v) {
              auto wb = build_workbench(false, {});
-             wb->connection.status_line = "Read-only window unavailable: " + display_value(v);
+             wb->connection.status_line.say("Read-only window unavailable: " + display_value(v));
              return status_line_with(test::texts(ui_status_lines(wb->connection, wb->job, wb->runs, wb->workflow, false, 0)), "Notice: ");
          }},
         {"result reason", "Reason: ",

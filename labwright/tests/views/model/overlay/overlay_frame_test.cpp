@@ -155,7 +155,7 @@ TEST(OverlayFrame, HeaderFooterAndPairedNotice) {
     EXPECT_TRUE(m.paired_summary.empty());
     wb.connection.workspace = Workspace{"ctx-1", "s", "e", "scope", "a"};
     wb.job.paired_notice = std::make_pair(Shown("first"), Shown("second"));
-    wb.connection.status_line = "Read-only window unavailable: x";
+    wb.connection.status_line.say("Read-only window unavailable: x");
     m = overlay_frame_model(wb);
     EXPECT_EQ(m.workspace_line, "ctx-1");
     EXPECT_EQ(test::texts(m.paired_summary), (std::vector<std::string>{"first", "second"}));

@@ -61,6 +61,7 @@ struct WorkflowState {
 inline std::vector<WorkflowState> reviewed_change() {
     const auto connected = [](Workbench& wb) {
         wb.connection.env = env_of({{"QUORVELIN_APPROVAL_REF", "ref"}});
+        wb.connection.link = ServiceLink::Connected;
         wb.connection.label = msg::connected_label;
         wb.connection.workspace = workspace();
     };

@@ -135,8 +135,8 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              const std::uint64_t gen = ++wb->panes.attempt_generation;
              const Shown error = error_text(ClientError::refusal(ServiceError{"denied", h.value, false}));
              test::apply_all(*wb, {msg::AttemptEvidenceError{"j1", h.value, ArtifactKind::Log, error, 7, gen}}, hooks);
-             EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.str()});
-             return wb->connection.status_line;
+             EXPECT_EQ(test::texts(wb->panes.arm_evidence_lines), std::vector<std::string>{wb->connection.status_line.text().str()});
+             return wb->connection.status_line.text();
          },
          [](const Hostile& h) { return "log read unavailable for " + shown(h) + "/7: " + shown(h, "denied: "); }},
         {"evidence catalogue",

@@ -13,10 +13,6 @@ void append_padded(Shown& out, std::uint64_t value, std::size_t digits) {
 
 }  // namespace
 
-const DemoFixture& demo_fixture_at(std::size_t list_index) {
-    return demo_fixtures[demo_row_at(list_index)];
-}
-
 Shown sample_log_line(std::uint64_t n) {
     Shown out;
     append_padded(out, n + 1, 6);

@@ -14,9 +14,6 @@
 
 namespace lw {
 
-// The fixture at `list_index`, clamped to the last row.
-const DemoFixture& demo_fixture_at(std::size_t list_index);
-
 inline constexpr std::size_t demo_log_rows = 100000;
 inline constexpr std::size_t demo_diff_rows = 2000;
 

@@ -61,8 +61,8 @@ TEST(DemoLines, WidestLineCountsCellsAndTakesTheLastTie) {
 }
 
 TEST(DemoLines, FixtureIndexIsClamped) {
-    EXPECT_EQ(demo_fixture_at(2).id, "run-002");
-    EXPECT_EQ(demo_fixture_at(9).id, "run-001");
+    EXPECT_EQ(demo_fixtures[demo_row_at(2)].id, "run-002");
+    EXPECT_EQ(demo_fixtures[demo_row_at(9)].id, "run-001");
 }
 
 }  // namespace

@@ -190,7 +190,6 @@ TEST(VisibleText, HiddenCharactersBecomeMarkers) {
         std::size_t markers = 0;
         for (const auto& s : visible_segments(c.line)) markers += s.marker ? 1 : 0;
         EXPECT_EQ(markers, c.markers) << c.line;
-        EXPECT_EQ(has_hidden_characters(c.line), c.markers != 0);
         // A diff row shows the same text, and its muted pieces are the same markers.
         const Shown row = display_file_line(c.line);
         EXPECT_EQ(row, c.shown) << c.line;
