@@ -4,7 +4,9 @@
 // overlays' key lines, the Playback inspector's key rows and the help screen all read it, so a
 // binding cannot be added to one and missed by the others. A new key is one row here; one with
 // new behaviour is also a `KeyAction` value, and its handler function and row in
-// app/key_handlers.cpp, which fails to compile while the value has no row.
+// app/key_handlers.cpp (saying what the handler opens), which fails to compile while the value
+// has no row or the row does not say. A key that a row of its context and views already binds
+// fails to compile too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
