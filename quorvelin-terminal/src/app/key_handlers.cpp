@@ -611,75 +611,77 @@ bool full_log(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
 struct KeyHandlerRow {
     KeyAction value;
     KeyHandler run;
-    // From the main key map, it may open an overlay or an input line (in some view, for some
-    // selection) that takes the keys after it, q among them.
-    bool opens = false;
+    // What the handler may leave open from the main key map (in some view, for some selection):
+    // an overlay or an input line that takes the keys after it, q among them, or nothing. Every
+    // row says which, so that a new handler's row cannot leave it out.
+    Opens opens = Opens::Unsaid;
 };
 
 using A = KeyAction;
 constexpr std::array kKeyHandlers = {
-    KeyHandlerRow{A::Send, send_row_request},
-    KeyHandlerRow{A::Quit, quit},
-    KeyHandlerRow{A::Close, close_open_overlay},
-    KeyHandlerRow{A::TypeChar, type_char},
-    KeyHandlerRow{A::DeleteChar, delete_char},
-    KeyHandlerRow{A::OpenHelp, open_help, true},
-    KeyHandlerRow{A::OpenPalette, open_palette, true},
-    KeyHandlerRow{A::EditFilter, edit_filter, true},
-    KeyHandlerRow{A::SelectView, select_view},
-    KeyHandlerRow{A::NextView, next_view},
-    KeyHandlerRow{A::PreviousView, previous_view},
-    KeyHandlerRow{A::ToggleFocus, toggle_focus},
-    KeyHandlerRow{A::Escape, escape},
-    KeyHandlerRow{A::MoveUp, move_up},
-    KeyHandlerRow{A::MoveDown, move_down},
-    KeyHandlerRow{A::ScrollPage, scroll_page},
-    KeyHandlerRow{A::SeekStart, seek_start},
-    KeyHandlerRow{A::SelectFirst, select_first},
-    KeyHandlerRow{A::SelectLast, select_last},
-    KeyHandlerRow{A::Seek, seek},
-    KeyHandlerRow{A::Pan, pan},
-    KeyHandlerRow{A::Activate, activate, true},
-    KeyHandlerRow{A::Back, back},
-    KeyHandlerRow{A::PauseResume, pause_resume},
-    KeyHandlerRow{A::ToggleSide, toggle_side},
-    KeyHandlerRow{A::CycleStatus, cycle_status},
-    KeyHandlerRow{A::ToggleRaw, toggle_raw},
-    KeyHandlerRow{A::PlanExperiment, plan_experiment, true},
-    KeyHandlerRow{A::FinishExperiment, finish_experiment, true},
-    KeyHandlerRow{A::ExperimentResults, experiment_results},
-    KeyHandlerRow{A::AttachExperiment, attach_experiment},
-    KeyHandlerRow{A::ExportElsewhere, export_elsewhere},
-    KeyHandlerRow{A::CopyCheck, copy_check},
-    KeyHandlerRow{A::OpenLaunchLog, open_log, true},
-    KeyHandlerRow{A::OpenAssistant, open_assistant, true},
-    KeyHandlerRow{A::RunEntry, run_entry},
-    KeyHandlerRow{A::PreviousEntry, previous_entry},
-    KeyHandlerRow{A::NextEntry, next_entry},
-    KeyHandlerRow{A::Submit, submit},
-    KeyHandlerRow{A::EndEditing, end_editing},
-    KeyHandlerRow{A::ScrollUp, scroll_up},
-    KeyHandlerRow{A::ScrollDown, scroll_down},
-    KeyHandlerRow{A::ScrollTop, scroll_top},
-    KeyHandlerRow{A::EditPrompt, edit_prompt},
-    KeyHandlerRow{A::AnswerApproval, answer_approval},
-    KeyHandlerRow{A::NextConnection, next_connection},
-    KeyHandlerRow{A::ToggleAiMode, toggle_ai_mode},
-    KeyHandlerRow{A::AttachSelection, attach_selection},
-    KeyHandlerRow{A::ShowEvidence, show_evidence},
-    KeyHandlerRow{A::ToggleAssistantRaw, toggle_assistant_raw},
-    KeyHandlerRow{A::Connect, connect_ai},
-    KeyHandlerRow{A::PreviousPage, previous_page},
-    KeyHandlerRow{A::NextPage, next_page},
-    KeyHandlerRow{A::ReloadPage, reload_page},
-    KeyHandlerRow{A::ScrollLines, scroll_lines},
-    KeyHandlerRow{A::PanLog, pan_log},
-    KeyHandlerRow{A::EditSearch, edit_search},
-    KeyHandlerRow{A::SetSeverity, set_severity},
-    KeyHandlerRow{A::ToggleContext, toggle_context},
-    KeyHandlerRow{A::FullLog, full_log},
+    KeyHandlerRow{A::Send, send_row_request, Opens::Nothing},
+    KeyHandlerRow{A::Quit, quit, Opens::Nothing},
+    KeyHandlerRow{A::Close, close_open_overlay, Opens::Nothing},
+    KeyHandlerRow{A::TypeChar, type_char, Opens::Nothing},
+    KeyHandlerRow{A::DeleteChar, delete_char, Opens::Nothing},
+    KeyHandlerRow{A::OpenHelp, open_help, Opens::Input},
+    KeyHandlerRow{A::OpenPalette, open_palette, Opens::Input},
+    KeyHandlerRow{A::EditFilter, edit_filter, Opens::Input},
+    KeyHandlerRow{A::SelectView, select_view, Opens::Nothing},
+    KeyHandlerRow{A::NextView, next_view, Opens::Nothing},
+    KeyHandlerRow{A::PreviousView, previous_view, Opens::Nothing},
+    KeyHandlerRow{A::ToggleFocus, toggle_focus, Opens::Nothing},
+    KeyHandlerRow{A::Escape, escape, Opens::Nothing},
+    KeyHandlerRow{A::MoveUp, move_up, Opens::Nothing},
+    KeyHandlerRow{A::MoveDown, move_down, Opens::Nothing},
+    KeyHandlerRow{A::ScrollPage, scroll_page, Opens::Nothing},
+    KeyHandlerRow{A::SeekStart, seek_start, Opens::Nothing},
+    KeyHandlerRow{A::SelectFirst, select_first, Opens::Nothing},
+    KeyHandlerRow{A::SelectLast, select_last, Opens::Nothing},
+    KeyHandlerRow{A::Seek, seek, Opens::Nothing},
+    KeyHandlerRow{A::Pan, pan, Opens::Nothing},
+    KeyHandlerRow{A::Activate, activate, Opens::Input},
+    KeyHandlerRow{A::Back, back, Opens::Nothing},
+    KeyHandlerRow{A::PauseResume, pause_resume, Opens::Nothing},
+    KeyHandlerRow{A::ToggleSide, toggle_side, Opens::Nothing},
+    KeyHandlerRow{A::CycleStatus, cycle_status, Opens::Nothing},
+    KeyHandlerRow{A::ToggleRaw, toggle_raw, Opens::Nothing},
+    KeyHandlerRow{A::PlanExperiment, plan_experiment, Opens::Input},
+    KeyHandlerRow{A::FinishExperiment, finish_experiment, Opens::Input},
+    KeyHandlerRow{A::ExperimentResults, experiment_results, Opens::Nothing},
+    KeyHandlerRow{A::AttachExperiment, attach_experiment, Opens::Nothing},
+    KeyHandlerRow{A::ExportElsewhere, export_elsewhere, Opens::Nothing},
+    KeyHandlerRow{A::CopyCheck, copy_check, Opens::Nothing},
+    KeyHandlerRow{A::OpenLaunchLog, open_log, Opens::Input},
+    KeyHandlerRow{A::OpenAssistant, open_assistant, Opens::Input},
+    KeyHandlerRow{A::RunEntry, run_entry, Opens::Nothing},
+    KeyHandlerRow{A::PreviousEntry, previous_entry, Opens::Nothing},
+    KeyHandlerRow{A::NextEntry, next_entry, Opens::Nothing},
+    KeyHandlerRow{A::Submit, submit, Opens::Nothing},
+    KeyHandlerRow{A::EndEditing, end_editing, Opens::Nothing},
+    KeyHandlerRow{A::ScrollUp, scroll_up, Opens::Nothing},
+    KeyHandlerRow{A::ScrollDown, scroll_down, Opens::Nothing},
+    KeyHandlerRow{A::ScrollTop, scroll_top, Opens::Nothing},
+    KeyHandlerRow{A::EditPrompt, edit_prompt, Opens::Nothing},
+    KeyHandlerRow{A::AnswerApproval, answer_approval, Opens::Nothing},
+    KeyHandlerRow{A::NextConnection, next_connection, Opens::Nothing},
+    KeyHandlerRow{A::ToggleAiMode, toggle_ai_mode, Opens::Nothing},
+    KeyHandlerRow{A::AttachSelection, attach_selection, Opens::Nothing},
+    KeyHandlerRow{A::ShowEvidence, show_evidence, Opens::Nothing},
+    KeyHandlerRow{A::ToggleAssistantRaw, toggle_assistant_raw, Opens::Nothing},
+    KeyHandlerRow{A::Connect, connect_ai, Opens::Nothing},
+    KeyHandlerRow{A::PreviousPage, previous_page, Opens::Nothing},
+    KeyHandlerRow{A::NextPage, next_page, Opens::Nothing},
+    KeyHandlerRow{A::ReloadPage, reload_page, Opens::Nothing},
+    KeyHandlerRow{A::ScrollLines, scroll_lines, Opens::Nothing},
+    KeyHandlerRow{A::PanLog, pan_log, Opens::Nothing},
+    KeyHandlerRow{A::EditSearch, edit_search, Opens::Nothing},
+    KeyHandlerRow{A::SetSeverity, set_severity, Opens::Nothing},
+    KeyHandlerRow{A::ToggleContext, toggle_context, Opens::Nothing},
+    KeyHandlerRow{A::FullLog, full_log, Opens::Nothing},
 };
 static_assert(term::rows_in_enum_order<KeyAction>(kKeyHandlers), "every KeyAction has its handler row");
+static_assert(each_handler_says_what_it_opens(kKeyHandlers));
 
 // A key that edits a text is bound only in a context whose input line has that verb.
 constexpr bool input_keys_have_their_verbs() {
@@ -701,9 +703,10 @@ bool run_key_action(TerminalApp& app, const KeyBinding& binding, const KeyEvent&
 }
 
 bool may_open_input(const KeyEvent& key) {
-    for (const ViewId v : kViewIds)
-        if (const KeyBinding* b = find_key_binding(key, KeyContext::Main, v); b && term::row_of(kKeyHandlers, b->action).opens)
-            return true;
+    for (const ViewId v : kViewIds) {
+        const KeyBinding* b = find_key_binding(key, KeyContext::Main, v);
+        if (b && term::row_of(kKeyHandlers, b->action).opens == Opens::Input) return true;
+    }
     return false;
 }
 

@@ -1,7 +1,11 @@
 #include "model/session_model.hpp"
 
+#include <array>
+#include <optional>
+
 #include "model/tf_tree.hpp"
 #include "model/value_text.hpp"
+#include "term/enum_rows.hpp"
 
 namespace qv {
 
@@ -70,6 +74,39 @@ void retire(SessionModel& m) {
     if (m.anchor) m.anchor->retired = std::move(m.session);
 }
 
+// The backend's words, read once where they enter so that the model compares values: a row's
+// `name` is the text (byte for byte) that stands for its value.
+template <typename E>
+struct WordRow {
+    E value;
+    std::string_view name;
+};
+
+// "runtime"."export_feedback"."status".
+enum class ExportFeedback : std::uint8_t { Success, Failed };
+constexpr std::array kExportFeedbackWords = {WordRow<ExportFeedback>{ExportFeedback::Success, "success"},
+                                             WordRow<ExportFeedback>{ExportFeedback::Failed, "failed"}};
+// "runtime"."status" as far as it names an export: exactly "Export failed", or "Exported " and
+// the path written after it.
+enum class ExportStatus : std::uint8_t { Failed, Exported };
+constexpr std::array kExportStatusTexts = {WordRow<ExportStatus>{ExportStatus::Failed, "Export failed"},
+                                           WordRow<ExportStatus>{ExportStatus::Exported, "Exported "}};
+static_assert(term::rows_in_enum_order<ExportFeedback>(kExportFeedbackWords));
+static_assert(term::rows_in_enum_order<ExportStatus>(kExportStatusTexts));
+
+// The value an object's "status" text names; none for any other text, or none.
+template <typename E, std::size_t N>
+std::optional<E> status_of(const json& object, const std::array<WordRow<E>, N>& words) {
+    const std::string* text = json_string_member(object, "status");
+    return text ? term::value_named<E>(words, *text) : std::nullopt;
+}
+
+std::optional<ExportStatus> export_status_of(const json& runtime) {
+    const std::string* text = json_string_member(runtime, "status");
+    if (text && text->starts_with(term::row_of(kExportStatusTexts, ExportStatus::Exported).name)) return ExportStatus::Exported;
+    return status_of(runtime, kExportStatusTexts);
+}
+
 }  // namespace
 
 EntityKind entity_kind_of(const json& entity) {
@@ -94,13 +131,12 @@ PlaybackState playback_state_of(const json& session) {
 
 ExportOutcome export_outcome_of(const json& session) {
     const json& runtime = json_at(session, "runtime");
-    const std::string* feedback = json_string_member(json_at(runtime, "export_feedback"), "status");
-    const std::string* st = json_string_member(runtime, "status");
-    const std::string_view status = st ? std::string_view(*st) : std::string_view();
-    const bool exported = status.starts_with("Exported ");
-    if (feedback && *feedback == "failed" && (status == "Export failed" || exported)) return ExportOutcome::Failed;
-    if (feedback && *feedback == "success" && exported) return ExportOutcome::Succeeded;
-    return ExportOutcome::None;
+    const std::optional<ExportFeedback> feedback = status_of(json_at(runtime, "export_feedback"), kExportFeedbackWords);
+    const std::optional<ExportStatus> status = export_status_of(runtime);
+    if (!feedback || !status) return ExportOutcome::None;
+    // A failure is told either way; a success only beside the path it wrote.
+    if (*feedback == ExportFeedback::Failed) return ExportOutcome::Failed;
+    return *status == ExportStatus::Exported ? ExportOutcome::Succeeded : ExportOutcome::None;
 }
 
 SessionModel::SessionModel(const SessionModel& other)

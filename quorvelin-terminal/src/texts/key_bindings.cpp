@@ -53,11 +53,12 @@ const std::vector<KeyHint>& common_key_hints() {
 
 std::vector<KeyHint> loading_key_hints(bool q_quits) {
     std::vector<KeyHint> out;
-    for (const KeyBinding& b : key_bindings())
-        if (b.action == KeyAction::Quit && b.hint && (b.context == KeyContext::Always || (q_quits && in_main_footer(b))))
-            out.push_back(*b.hint);
-    // q before Ctrl+C, as the keys a user reaches for first.
-    std::stable_partition(out.begin(), out.end(), [](const KeyHint& h) { return h.key == "q"; });
+    // The main map's quit key (q) before Ctrl+C, as the key a user reaches for first.
+    for (const KeyContext context : {KeyContext::Main, KeyContext::Always}) {
+        if (context == KeyContext::Main && !q_quits) continue;
+        for (const KeyBinding& b : key_bindings())
+            if (b.context == context && b.action == KeyAction::Quit && b.hint) out.push_back(*b.hint);
+    }
     return out;
 }
 

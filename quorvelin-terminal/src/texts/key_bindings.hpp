@@ -4,7 +4,9 @@
 // overlays' key lines, the Playback inspector's key rows and the help screen all read it, so a
 // binding cannot be added to one and missed by the others. A new key is one row here; one with
 // new behaviour is also a `KeyAction` value, and its handler function and row in
-// app/key_handlers.cpp, which fails to compile while the value has no row.
+// app/key_handlers.cpp (saying what the handler opens), which fails to compile while the value
+// has no row or the row does not say. A key that a row of its context and views already binds
+// fails to compile too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -120,6 +122,12 @@ struct KeyMatch {
         if (key.code != code || (ctrl && !key.ctrl())) return false;
         return code != term::KeyCode::Char || (key.ch >= first && key.ch <= last);
     }
+    // Whether every key press the other matches, this matches too.
+    constexpr bool covers(const KeyMatch& other) const {
+        if (any) return true;
+        if (other.any || other.code != code || (ctrl && !other.ctrl)) return false;
+        return code != term::KeyCode::Char || (first <= other.first && other.last <= last);
+    }
 };
 
 // The keys of one binding, at most four.
@@ -231,7 +239,7 @@ constexpr ViewSet all_but(ViewId v) { return one(v).others(); }
 
 // Ordered for the hints: a context's hints, and in the main map each view's hints and those of
 // every view, come in the order listed here. Where one key does different things by view, it
-// has one row per set of views (the sets never overlap).
+// has one row per set of views (the sets never overlap: each_key_bound_once below refuses it).
 inline constexpr std::array kBindings = {
     // Its hint shows only on the loading frame, where it is the one key that always quits.
     KeyBinding{.context = C::Always, .keys = {ctrl(U'c')}, .action = A::Quit, .hint = KeyHint{"Ctrl+C", "quit"}},
@@ -451,6 +459,35 @@ inline constexpr std::array kBindings = {
 
 // Every binding, in table order.
 constexpr std::span<const KeyBinding> key_bindings() { return key_table_detail::kBindings; }
+
+// Not constexpr, so reaching one while the key table is checked stops the compile; the
+// compiler's message names the fault.
+namespace key_table_fault {
+void key_bound_twice_in_one_context_and_view();  // a row's key that an earlier row already takes
+}  // namespace key_table_fault
+
+// Within a context, a key that an earlier row of a view it shares takes (or an Always row, which
+// comes first everywhere) would never run while its hint still showed. Every key of every row
+// must be reachable in each of its views: one row per key and set of views.
+constexpr bool each_key_bound_once(std::span<const KeyBinding> bindings) {
+    const auto shadows = [](const KeyBinding& earlier, const KeyBinding& later) {
+        if (earlier.context != later.context && earlier.context != KeyContext::Always) return false;
+        bool shared_view = false;
+        for (const ViewId v : kViewIds) shared_view = shared_view || (earlier.views.contains(v) && later.views.contains(v));
+        return shared_view;
+    };
+    for (std::size_t i = 0; i < bindings.size(); ++i)
+        for (std::size_t j = 0; j < bindings.size(); ++j) {
+            // An Always row comes first wherever it stands in the table.
+            const bool before = j < i || (bindings[j].context == KeyContext::Always && bindings[i].context != KeyContext::Always);
+            if (!before || !shadows(bindings[j], bindings[i])) continue;
+            for (const KeyMatch& key : bindings[i].keys.keys())
+                for (const KeyMatch& held : bindings[j].keys.keys())
+                    if (held.covers(key)) key_table_fault::key_bound_twice_in_one_context_and_view();
+        }
+    return true;
+}
+static_assert(each_key_bound_once(key_bindings()), "no key of a context and view is bound twice");
 
 // A row that sends a request names it: its handler sends it in any context.
 constexpr bool send_rows_name_their_request() {

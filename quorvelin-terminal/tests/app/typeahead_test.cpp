@@ -1,13 +1,18 @@
 // What the loading frame does with each event: Ctrl+C quits at once, q only while nothing typed
 // before it may have opened an input, and everything else is kept in order, a press with the
 // view it hit on the loading frame.
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/actions.hpp"
+#include "app/key_handlers.hpp"
+#include "app/key_map.hpp"
 #include "app/typeahead.hpp"
 #include "app_fixture.hpp"
+#include "texts/key_bindings.hpp"
 #include "views/frame.hpp"
 #include "views/overlay.hpp"
 
@@ -49,6 +54,38 @@ TEST(Typeahead, QQuitsAtOnceOnlyWhileNothingBeforeItMayHaveOpenedAnInput) {
         EXPECT_EQ(typed.events().size(), c.before.size() + (c.q_quits ? 0 : 1)) << "every other key is kept";
         EXPECT_FALSE(typed.take(loading, ctrl_c)) << "Ctrl+C always quits";
     }
+}
+
+// The keys that make q wait are read from what their handlers do: on a session where every
+// opener can open (a launch problem selected, a task attached, a launch log kept), each main-map
+// key that leaves an overlay or an input line open in some view makes q wait, and each key that
+// makes q wait opens one in some view.
+TEST(Typeahead, TheKeysThatMakeQWaitAreThoseWhoseHandlersOpenAnInput) {
+    std::set<std::string> opening;
+    std::set<std::string> waiting;
+    for (const KeyBinding& b : key_bindings()) {
+        if (b.context != KeyContext::Main) continue;
+        for (const KeyMatch& m : b.keys.keys()) {
+            const term::KeyEvent key = m.code == term::KeyCode::Char ? key_char(m.first, m.ctrl ? term::ModCtrl : term::ModNone)
+                                                                     : key_code(m.code);
+            const std::string name = m.code == term::KeyCode::Char ? "char " + std::to_string(static_cast<unsigned>(m.first))
+                                                                   : "code " + std::to_string(static_cast<unsigned>(m.code));
+            if (may_open_input(key)) waiting.insert(name);
+            for (const ViewId v : kViewIds) {
+                if (!b.views.contains(v)) continue;
+                testing::ChannelApp c(testing::sample(), v);
+                rebuild_rows(c.app);
+                if (v == ViewId::Health) {
+                    c.app.rows = {NavRow{"problem:launch:x", "x", json{{"detector", "launch"}, {"target", "topic:/scan"}}}};
+                    c.app.selected = 0;
+                }
+                handle_key(c.app, key);
+                if (c.app.screen.any_overlay_open() || c.app.filter_editing) opening.insert(name);
+            }
+        }
+    }
+    EXPECT_FALSE(opening.empty());
+    EXPECT_EQ(waiting, opening);
 }
 
 TEST(Typeahead, APressKeepsTheViewItHitOnTheLoadingFrame) {
