@@ -414,8 +414,9 @@ TEST(CacheLockOfMixedKinds, TwoProcessesPressingCreateCandidateMintOneKey) {
     EXPECT_FALSE(exists(cache_lock_owner_path(world.workflow_path())));
 }
 
-// An owner file left by a process that is gone on this machine is taken over; one from another
-// host cannot be judged here, and the refusal names the file to remove.
+// An owner file left by a process that is gone on this machine is taken over, and so is one that
+// names no holder at all (owner files are linked into place whole); one from another host cannot
+// be judged here, and the refusal names the file to remove.
 TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
     const FlockRefused no_locks(ENOLCK);
     const std::string me = std::to_string(::getpid());
@@ -428,7 +429,7 @@ TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
         {"this process id, another process's start", "pid " + me + "\nstart 0\nhost " + this_host() + "\n", true},
         {"a live process of another boot", "pid 1\nstart 1\nboot another-boot\nhost " + this_host() + "\n", true},
         {"another host", "pid " + me + "\nstart 0\nhost build-7.lab\n", false},
-        {"not one we wrote", "garbage", false},
+        {"not one we wrote", "garbage", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,10 +445,8 @@ TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
         auto lock = lock_cache_file(cache, 30ms);
         EXPECT_EQ(lock.ok(), c.taken) << (lock ? "" : lock.error().text);
         if (c.taken) continue;
-        const std::string host = c.text == "garbage" ? "(unknown)" : "build-7.lab";
-        EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host " + host +
-                                         ", which this machine cannot check; remove " + owner +
-                                         " once no labwright step runs there");
+        EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host build-7.lab, which this "
+                                     "machine cannot check; remove " + owner + " once no labwright step runs there");
         EXPECT_EQ(file_text(owner), c.text);
     }
 }
