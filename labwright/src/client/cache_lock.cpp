@@ -278,7 +278,7 @@ bool out_of_space(int error) { return error == ENOSPC || error == EDQUOT; }
 // draft it was linked from has one until its holder removes it, and a kill in between leaves it.
 Result<void> check_owner_file(const struct stat& meta, const std::string& path) {
     if (!S_ISREG(meta.st_mode) || meta.st_uid != ::geteuid() || (meta.st_mode & 077) != 0)
-        return ClientError::make(ErrorKind::permission_denied, "unsafe cache lock owner file " + path);
+        return ClientError::make(ErrorKind::permission_denied, "unsafe cache lock file " + path);
     return {};
 }
 
