@@ -276,10 +276,9 @@ bool out_of_space(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // The owner file's own checks: a regular private file of ours. A second name is allowed: the
 // draft it was linked from has one until its holder removes it, and a kill in between leaves it.
-Result<void> check_owner_file(const struct stat& meta, const std::string& path) {
-    if (!S_ISREG(meta.st_mode) || meta.st_uid != ::geteuid() || (meta.st_mode & 077) != 0)
-        return ClientError::make(ErrorKind::permission_denied, "unsafe cache lock file " + path);
-    return {};
+Result<void> check_owner_file(struct stat meta, const std::string& path) {
+    meta.st_nlink = 1;
+    return check_private_file(meta, path);
 }
 
 // The draft, written whole and flushed before it is linked, so that an owner file that can be

@@ -72,6 +72,19 @@ TEST(CacheLock, RefusesASharedFolderOrALinkedLockFile) {
     EXPECT_FALSE(lock_cache_file(cache, 0ms));
     struct stat st {};
     EXPECT_NE(::lstat((home.path() + "/elsewhere").c_str(), &st), 0);  // nothing created through the link
+
+    // A lock file, or an owner file, open to others is refused by its path.
+    ASSERT_EQ(::unlink(cache_lock_path(cache).c_str()), 0);
+    ASSERT_TRUE(lock_cache_file(cache, 0ms));
+    for (const std::string& file : {cache_lock_path(cache), cache_lock_owner_path(cache)}) {
+        SCOPED_TRACE(file);
+        std::ofstream(file, std::ios::app).close();
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        auto open_to_others = lock_cache_file(cache, 0ms);
+        ASSERT_FALSE(open_to_others);
+        EXPECT_EQ(open_to_others.error().text, "unsafe cache lock file " + file);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    }
 }
 
 TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
