@@ -27,7 +27,18 @@ constexpr std::string_view workflow_file_name = "labwright-workflow.json";
 
 ClientError last_os_error() { return os_error(errno); }
 
-ClientError unsafe_file() { return ClientError::make(ErrorKind::permission_denied, "unsafe pending cache file"); }
+std::string file_name(const std::string& path);
+
+// The refusal names the file it is about: the workflow record, a lock file by its path, and
+// the pending submission (the name every other cache file has had).
+ClientError unsafe_file(const std::string& path) {
+    const std::string name = file_name(path);
+    if (name == workflow_file_name)
+        return ClientError::make(ErrorKind::permission_denied, "unsafe workflow record file");
+    if (name.ends_with(".lock") || name.ends_with(".lock.owner"))
+        return ClientError::make(ErrorKind::permission_denied, "unsafe cache lock file " + path);
+    return ClientError::make(ErrorKind::permission_denied, "unsafe pending cache file");
+}
 
 // A bare file name lives in the working directory.
 std::string dir_or_dot(const std::string& dir) { return dir.empty() ? std::string(".") : dir; }
@@ -44,6 +55,13 @@ Result<void> flush_folder(const std::string& dir) {
 std::size_t name_start(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? 0 : slash + 1;
+}
+
+std::string file_name(const std::string& path) { return path.substr(name_start(path)); }
+
+// A failure of the operating system about one file, named first.
+ClientError file_error(const std::string& path, const std::string& what, int error) {
+    return ClientError::make(error_kind_from_errno(error), file_name(path) + " " + what + ": " + os_error_text(error));
 }
 
 // The path without its file name's extension; a leading dot belongs to the name.
@@ -105,26 +123,53 @@ void prune_retired_copies(const KeptCopies& older, const std::string& dir) {
     for (std::size_t i = 0; i + max_retired_cache_files < older.size() + 1; ++i) {
         const std::string copy = join_path(dir, older[i].second);
         struct stat st {};
-        if (::lstat(copy.c_str(), &st) == 0 && check_private_file(st)) ::unlink(copy.c_str());
+        if (::lstat(copy.c_str(), &st) == 0 && check_private_file(st, copy)) ::unlink(copy.c_str());
     }
+}
+
+// The longest file name the folder takes.
+std::size_t longest_name(const std::string& dir) {
+    const long longest = ::pathconf(dir_or_dot(dir).c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+// The name of the next kept copy of `path` among `older`: a name already taken (a copy made
+// meanwhile) is never renamed over, the next number is tried. A copy whose number is so long
+// that one past it makes no name the folder takes is stepped over: the number follows the
+// copies before it, so one copy in the way never stops a retirement.
+Result<std::string> free_kept_name(const std::string& path, const std::string& parent, KeptCopies older) {
+    const std::size_t longest = longest_name(parent);
+    std::string number = next_copy_number(older);
+    for (int tries = 0; tries < 1000; ++tries, number = next_number(std::move(number))) {
+        std::string kept = copy_path(path, number);
+        if (file_name(kept).size() > longest) {
+            if (older.empty()) break;
+            older.pop_back();
+            number = next_copy_number(older);
+            kept = copy_path(path, number);
+            if (file_name(kept).size() > longest) continue;
+        }
+        if (cache_file_absent(kept)) return kept;
+    }
+    return ClientError::make(ErrorKind::already_exists, "no free name for the kept copy of " + file_name(path));
+}
+
+// The kept copy's folder flush, and the pruning of the copies kept before it.
+RetiredCopy kept_copy(std::string kept, const KeptCopies& older, const std::string& parent) {
+    RetiredCopy copy{std::move(kept), std::nullopt};
+    if (auto flushed = flush_folder(parent); !flushed) copy.unflushed = std::move(flushed).error();
+    prune_retired_copies(older, parent);
+    return copy;
 }
 
 // Renames the file to its next kept copy, flushes the folder and prunes. `parent` is its folder.
 Result<RetiredCopy> move_to_kept_copy(const std::string& path, const std::string& parent) {
     const KeptCopies older = kept_copies(path, parent);
-    // A name already taken (a copy made meanwhile) is never renamed over: the next one is tried.
-    std::string number = next_copy_number(older);
-    std::string kept = copy_path(path, number);
-    for (int tries = 0; !cache_file_absent(kept); ++tries) {
-        if (tries == 1000) return ClientError::make(ErrorKind::already_exists, "no free name for the retired record");
-        number = next_number(std::move(number));
-        kept = copy_path(path, number);
-    }
-    if (::rename(path.c_str(), kept.c_str()) != 0) return last_os_error();
-    RetiredCopy copy{std::move(kept), std::nullopt};
-    if (auto flushed = flush_folder(parent); !flushed) copy.unflushed = std::move(flushed).error();
-    prune_retired_copies(older, parent);
-    return copy;
+    auto kept = free_kept_name(path, parent, older);
+    if (!kept) return std::move(kept).error();
+    if (::rename(path.c_str(), kept->c_str()) != 0)
+        return file_error(path, "cannot be renamed to " + file_name(*kept), errno);
+    return kept_copy(std::move(kept).value(), older, parent);
 }
 
 CacheFileIdentity identity_of(const struct stat& meta) {
@@ -227,8 +272,8 @@ Result<void> check_private_dir(const std::string& dir) {
     return {};
 }
 
-Result<void> check_private_file(const struct stat& meta) {
-    if (file_fault(identity_of(meta))) return unsafe_file();
+Result<void> check_private_file(const struct stat& meta, const std::string& path) {
+    if (file_fault(identity_of(meta))) return unsafe_file(path);
     return {};
 }
 
@@ -258,14 +303,14 @@ Result<std::optional<std::string>> load_cache_text(const std::string& path) {
     auto parent = parent_path(path);
     if (!parent) return invalid_input("pending cache path");
     if (auto ok = check_private_dir(*parent); !ok) return std::move(ok).error();
-    if (auto ok = check_private_file(before); !ok) return std::move(ok).error();
+    if (auto ok = check_private_file(before, path); !ok) return std::move(ok).error();
     if (static_cast<std::uint64_t>(before.st_size) > max_cache_file_bytes) return invalid_data("pending cache too large");
 
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.fd() < 0) return last_os_error();
     struct stat opened {};
     if (::fstat(fd.fd(), &opened) != 0) return last_os_error();
-    if (auto ok = check_private_file(opened); !ok) return std::move(ok).error();
+    if (auto ok = check_private_file(opened, path); !ok) return std::move(ok).error();
     if (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino) {
         return ClientError::make(ErrorKind::permission_denied, "pending cache changed during open");
     }
@@ -294,7 +339,7 @@ Result<void> save_cache_text(const std::string& path, const std::function<Result
     if (auto ok = check_private_dir(*parent); !ok) return ok;
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) == 0) {
-        if (auto ok = check_private_file(existing); !ok) return ok;
+        if (auto ok = check_private_file(existing, path); !ok) return ok;
     }
 
     auto text = write();
@@ -302,10 +347,22 @@ Result<void> save_cache_text(const std::string& path, const std::function<Result
     if (text->size() > max_cache_file_bytes) return invalid_input("pending cache exceeds 64 KiB");
 
     const std::string temporary = temporary_sibling_path(path);
-    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd.fd() < 0) return last_os_error();
-    if (auto ok = write_all(fd.fd(), *text); !ok) return ok;
-    if (::fsync(fd.fd()) != 0) return last_os_error();
+    {
+        Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.fd() < 0) return write_error(errno, path);
+        int error = 0;
+        if (auto ok = write_all(fd.fd(), *text); !ok) {
+            if (ok.error().kind == ErrorKind::write_zero) error = EIO;
+            else error = errno;
+        } else if (::fsync(fd.fd()) != 0) {
+            error = errno;
+        }
+        // A save that cannot be written leaves nothing behind: the full disk gets its space back.
+        if (error != 0) {
+            ::unlink(temporary.c_str());
+            return write_error(error, path);
+        }
+    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return last_os_error();
     return flush_folder(*parent);
 }
@@ -330,21 +387,71 @@ Result<RetiredCopy> retire_cache_file(const std::string& path) {
     auto parent = private_parent(path);
     if (!parent) return std::move(parent).error();
     struct stat meta {};
-    if (::lstat(path.c_str(), &meta) != 0) return last_os_error();
-    if (auto ok = check_private_file(meta); !ok) return std::move(ok).error();
+    if (::lstat(path.c_str(), &meta) != 0) return file_error(path, "cannot be retired", errno);
+    if (auto ok = check_private_file(meta, path); !ok) return std::move(ok).error();
     return move_to_kept_copy(path, *parent);
 }
+
+namespace {
+
+// Copies the file `judged` at `path` whole to its next kept copy (private from the start),
+// flushes it, then removes this one name: another name of the file keeps its bytes and its
+// mode. The copy is removed again when it cannot be written whole.
+Result<RetiredCopy> copy_to_kept_copy(const std::string& path, const std::string& parent,
+                                      const CacheFileIdentity& judged) {
+    Fd from(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (from.fd() < 0) return file_error(path, "cannot be read", errno);
+    struct stat opened {};
+    if (::fstat(from.fd(), &opened) != 0) return file_error(path, "cannot be read", errno);
+    if (opened.st_dev != judged.device || opened.st_ino != judged.inode)
+        return ClientError::make(ErrorKind::other, "the file changed since it was judged");
+    const KeptCopies older = kept_copies(path, parent);
+    auto kept = free_kept_name(path, parent, older);
+    if (!kept) return std::move(kept).error();
+    Fd to(::open(kept->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (to.fd() < 0) return write_error(errno, *kept);
+    const auto failed = [&](ClientError error) -> Result<RetiredCopy> {
+        ::unlink(kept->c_str());
+        return error;
+    };
+    std::string buffer(65536, '\0');
+    for (;;) {
+        const ssize_t n = ::read(from.fd(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(file_error(path, "cannot be read", errno));
+        if (n == 0) break;
+        if (auto ok = write_all(to.fd(), std::string_view(buffer.data(), static_cast<std::size_t>(n))); !ok)
+            return failed(write_error(ok.error().kind == ErrorKind::write_zero ? EIO : errno, *kept));
+    }
+    if (::fsync(to.fd()) != 0) return failed(write_error(errno, *kept));
+    // Only the name that was judged goes, and only while it is still that file.
+    if (cache_file_identity(path) != judged) return failed(ClientError::make(ErrorKind::other, "the file changed since it was judged"));
+    if (::unlink(path.c_str()) != 0) return failed(file_error(path, "cannot be removed", errno));
+    return kept_copy(std::move(kept).value(), older, parent);
+}
+
+}  // namespace
 
 Result<RetiredCopy> set_aside_cache_file(const std::string& path, const CacheFileIdentity& judged) {
     auto parent = private_parent(path);
     if (!parent) return std::move(parent).error();
     if (cache_file_identity(path) != judged)
         return ClientError::make(ErrorKind::other, "the file changed since it was judged");
+    // A file of more than one name is copied: its mode is every name's, so making it private
+    // would change a file that is not the cache's (a hard link to a file of the user's).
+    if (S_ISREG(judged.mode) && judged.links != 1) return copy_to_kept_copy(path, *parent, judged);
     // Made private by its name without following a link: one put in its place is refused.
     if (S_ISREG(judged.mode) && (judged.mode & 07777) != 0600 &&
         ::fchmodat(AT_FDCWD, path.c_str(), 0600, AT_SYMLINK_NOFOLLOW) != 0)
-        return last_os_error();
+        return file_error(path, "cannot be made private", errno);
     return move_to_kept_copy(path, *parent);
+}
+
+ClientError write_error(int error, const std::string& path) {
+    if (error == ENOSPC || error == EDQUOT)
+        return ClientError::make(error_kind_from_errno(error),
+                                 "the disk is full: " + file_name(path) + " cannot be written (" + os_error_text(error) + ")");
+    return os_error(error);
 }
 
 std::string unix_time_nanos_text() {

@@ -43,9 +43,15 @@ Result<void> create_private_dirs(const std::string& dir);
 // The path itself (never a link target) must be a directory of ours granting nothing to
 // group or others: permission_denied "pending cache directory must be private".
 Result<void> check_private_dir(const std::string& dir);
-// A regular file of ours with one link and no group or other bits:
-// permission_denied "unsafe pending cache file".
-Result<void> check_private_file(const struct stat& meta);
+// A regular file of ours with one link and no group or other bits, else permission_denied
+// naming the file at `path`: "unsafe workflow record file" (labwright-workflow.json), "unsafe
+// cache lock file {path}" (a lock file), "unsafe pending cache file" (any other).
+Result<void> check_private_file(const struct stat& meta, const std::string& path);
+
+// The error of a write to the file at `path` that failed with `error`: for want of space
+// (ENOSPC, EDQUOT) "the disk is full: {file name} cannot be written ({os text})", else the
+// system's own.
+ClientError write_error(int error, const std::string& path);
 
 // Whether nothing (not even a link) is at the path, or its folder is missing. Any other
 // failure to look counts as present, so that the guarded load reports it.
@@ -96,6 +102,9 @@ struct RetiredCopy {
 // neither; then the copies past max_retired_cache_files, oldest first, are removed (best
 // effort: a copy left over is removed by a later retirement). The file must pass the private
 // checks of a load. A failed flush is reported in the copy, not as the retirement's failure.
+// A rename needs no space, so a full disk does not stop it. A kept copy whose number leaves
+// no room for a longer name is stepped over (the next copy follows the ones before it).
+// Every refusal names the file.
 Result<RetiredCopy> retire_cache_file(const std::string& path);
 
 // What a cache file is, as lstat(2) sees it (never through a link): a retirement of a file
@@ -121,9 +130,11 @@ std::optional<CacheFileIdentity> cache_file_identity(const std::string& path);
 std::optional<std::string> unsafe_cache_file_reason(const CacheFileIdentity& file);
 
 // Sets an unreadable cache file aside whole, as a retired sibling of its own (the same names,
-// order and bound as retire_cache_file): only when it is still `judged`; a regular file is made
-// private (0600) first, through a descriptor opened without following a link; a link is moved
-// itself, never its target. Refused ("changed since it was judged") when the file is another.
+// order and bound as retire_cache_file): only when it is still `judged`; a regular file of one
+// name is made private (0600) first, by its name without following a link, then renamed; one
+// of more names (a hard link) is copied to a private kept copy and only its cache name removed,
+// so no other name's file changes; a link is moved itself, never its target. Refused
+// ("changed since it was judged") when the file is another.
 Result<RetiredCopy> set_aside_cache_file(const std::string& path, const CacheFileIdentity& judged);
 
 // Decimal Unix time in nanoseconds (0 before the epoch), for temporary names and keys.

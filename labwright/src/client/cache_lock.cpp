@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "client/cache_files.hpp"
 #include "protocol/fd.hpp"
@@ -90,13 +93,15 @@ std::string first_line(std::string text) {
 }
 
 // Field 22 of /proc/{pid}/stat, the process's start in clock ticks since boot: with the pid,
-// one process of this boot. None when there is no such process.
+// one process of this boot. None when there is no such process, or only its exit status is
+// left (a zombie not yet reaped, which holds no lock and runs no step).
 std::optional<std::string> process_start(long pid) {
     const auto stat = read_small("/proc/" + num::int_text(pid) + "/stat");
     if (!stat) return std::nullopt;
     // The command name (field 2) may hold spaces and parentheses; the fields after it do not.
     std::size_t at = stat->rfind(')');
-    if (at == std::string::npos) return std::nullopt;
+    if (at == std::string::npos || at + 2 >= stat->size()) return std::nullopt;
+    if (const char state = (*stat)[at + 2]; state == 'Z' || state == 'X' || state == 'x') return std::nullopt;
     for (int field = 2; field < 22; ++field) {
         at = stat->find(' ', at + 1);
         if (at == std::string::npos) return std::nullopt;
@@ -181,27 +186,125 @@ bool owner_gone(const OwnerText& owner, const OwnerText& me) {
     return ::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH;
 }
 
+// Whether a process of this machine with this id is gone, by its id alone (a draft's name
+// holds no start): a process of that id that runs, even another, counts as there.
+bool pid_gone(long pid) {
+    if (::access("/proc/self/stat", F_OK) == 0) return !process_start(pid);
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The host as a draft's name carries it: letters, digits, '.', '-' and '_', at most 64 bytes.
+std::string host_in_name(const std::string& host) {
+    std::string name;
+    for (const char c : host.substr(0, 64))
+        name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-'
+                    ? c
+                    : '_';
+    return name;
+}
+
+// The files an owner file passes through before and after its own name, beside it:
+// "{owner}.draft-{pid}-{n}@{host}" while it is written and "{owner}.stale-{pid}-{n}@{host}"
+// while a stale one is taken away. A kill leaves them behind; the next holder clears them.
+std::string passing_name(const std::string& path, const char* kind, const OwnerText& me, unsigned n) {
+    return path + "." + kind + "-" + num::int_text(me.pid) + "-" + num::uint_text(n) + "@" + host_in_name(me.host);
+}
+
+struct PassingWriter {
+    long pid = 0;
+    std::string host;
+};
+
+// The writer a passing file's name gives (`name` after "{owner}."); none for another name.
+std::optional<PassingWriter> passing_writer(std::string_view name) {
+    for (const std::string_view kind : {"draft-", "stale-"}) {
+        if (!name.starts_with(kind)) continue;
+        name.remove_prefix(kind.size());
+        const std::size_t dash = name.find('-'), at = name.find('@');
+        if (dash == std::string_view::npos || at == std::string_view::npos || dash > at) return std::nullopt;
+        const auto pid = num::parse_uint(std::string(name.substr(0, dash)));
+        if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
+        return PassingWriter{static_cast<long>(*pid), std::string(name.substr(at + 1))};
+    }
+    return std::nullopt;
+}
+
+// Removes what killed holders left beside the owner file `path`, which this process now holds:
+// a draft, a stale file taken aside, a second name of a stale owner file. Each goes only when
+// the process it names (by its text, or by its name while it is not whole yet) is gone from
+// this machine; a live process's draft and one of another host stay, and block nothing.
+void clear_leftovers(const std::string& path, const CacheLockOwner& mine, const OwnerText& me) {
+    const auto dir = parent_path(path);
+    if (!dir) return;
+    const std::string prefix = path.substr(dir->empty() ? 0 : dir->size() + 1) + ".";
+    DIR* folder = ::opendir(dir->empty() ? "." : dir->c_str());
+    if (!folder) return;
+    std::vector<std::string> gone;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) continue;
+        const std::string full = join_path(*dir, name);
+        const Fd fd(::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat meta {};
+        if (fd.fd() < 0 || ::fstat(fd.fd(), &meta) != 0 || !S_ISREG(meta.st_mode) || meta.st_uid != ::geteuid() ||
+            (meta.st_dev == mine.device && meta.st_ino == mine.inode))
+            continue;
+        const auto text = read_small(fd.fd());
+        const auto owner = text ? parse_owner(*text) : std::nullopt;
+        bool left = false;
+        if (owner) {
+            left = owner->host == me.host && owner_gone(*owner, me);
+        } else if (const auto writer = passing_writer(name.substr(prefix.size()))) {
+            left = writer->host == host_in_name(me.host) && pid_gone(writer->pid);
+        }
+        if (left) gone.push_back(full);
+    }
+    ::closedir(folder);
+    for (const std::string& file : gone) ::unlink(file.c_str());
+}
+
 struct Attempt {
-    // no_links: the folder's file system makes no hard links.
-    enum Outcome { taken, busy, foreign, again, no_links } outcome = busy;
+    // no_links: the folder's file system makes no hard links; no_space: the owner file cannot
+    // be written for want of space (`error`).
+    enum Outcome { taken, busy, foreign, again, no_links, no_space } outcome = busy;
     CacheLockOwner owner;
     std::string foreign_host;
+    int error = 0;
 };
+
+bool out_of_space(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// The owner file's own checks: a regular private file of ours. A second name is allowed: the
+// draft it was linked from has one until its holder removes it, and a kill in between leaves it.
+Result<void> check_owner_file(struct stat meta, const std::string& path) {
+    meta.st_nlink = 1;
+    return check_private_file(meta, path);
+}
+
+// The draft, written whole and flushed before it is linked, so that an owner file that can be
+// seen is whole even after a power cut. 0, or the error number.
+int write_draft(const std::string& draft, const OwnerText& me) {
+    Fd fd(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.fd() < 0) return errno;
+    int error = 0;
+    if (auto written = write_all(fd.fd(), owner_text(me)); !written)
+        error = written.error().kind == ErrorKind::write_zero ? EIO : errno;
+    else if (::fsync(fd.fd()) != 0)
+        error = errno;
+    if (error != 0) ::unlink(draft.c_str());
+    return error;
+}
 
 // One try at the owner file: made, held by a live process (or one elsewhere), or a stale
 // one taken away, so try again at once.
 Result<Attempt> try_owner_file(const std::string& path) {
     static std::atomic<unsigned> made{0};
     const OwnerText me = this_process();
-    const std::string draft = path + "." + num::int_text(me.pid) + "." + num::uint_text(made++);
-    {
-        Fd fd(::open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.fd() < 0) return os_error(errno);
-        const auto written = write_all(fd.fd(), owner_text(me));
-        if (!written) {
-            ::unlink(draft.c_str());
-            return std::move(written).error();
-        }
+    const unsigned n = made++;
+    const std::string draft = passing_name(path, "draft", me, n);
+    if (const int error = write_draft(draft, me); error != 0) {
+        if (out_of_space(error)) return Attempt{Attempt::no_space, {}, {}, error};
+        return os_error(error);
     }
     struct stat meta {};
     const int linked = ::link(draft.c_str(), path.c_str());
@@ -209,9 +312,14 @@ Result<Attempt> try_owner_file(const std::string& path) {
     // Over NFS a link whose answer was lost may fail while it was made: two links tell.
     const bool made_it = ::lstat(draft.c_str(), &meta) == 0 && (linked == 0 || meta.st_nlink == 2);
     ::unlink(draft.c_str());
-    if (made_it) return Attempt{Attempt::taken, CacheLockOwner{path, meta.st_dev, meta.st_ino}, {}};
+    if (made_it) {
+        CacheLockOwner owner{path, meta.st_dev, meta.st_ino};
+        clear_leftovers(path, owner, me);
+        return Attempt{Attempt::taken, std::move(owner), {}};
+    }
     if (linked != 0 && (link_error == EPERM || link_error == EOPNOTSUPP || link_error == ENOTSUP))
         return Attempt{Attempt::no_links, {}, {}};
+    if (linked != 0 && out_of_space(link_error)) return Attempt{Attempt::no_space, {}, {}, link_error};
     if (linked == 0 || link_error != EEXIST) return os_error(linked == 0 ? EIO : link_error);
 
     // Held: by whom.
@@ -222,16 +330,18 @@ Result<Attempt> try_owner_file(const std::string& path) {
     }
     struct stat seen {};
     if (::fstat(held.fd(), &seen) != 0) return os_error(errno);
-    if (auto ok = check_private_file(seen); !ok) return std::move(ok).error();
+    if (auto ok = check_owner_file(seen, path); !ok) return std::move(ok).error();
     const auto text = read_small(held.fd());
+    // Owner files are linked into place whole and flushed, so one that does not read (empty or
+    // cut short by a crash of an earlier build) names no holder at all: stale.
     const auto owner = text ? parse_owner(*text) : std::nullopt;
-    if (!owner || owner->host != me.host) return Attempt{Attempt::foreign, {}, shown_host(owner ? owner->host : "")};
-    if (!owner_gone(*owner, me)) return Attempt{Attempt::busy, {}, {}};
+    if (owner && owner->host != me.host) return Attempt{Attempt::foreign, {}, shown_host(owner->host)};
+    if (owner && !owner_gone(*owner, me)) return Attempt{Attempt::busy, {}, {}};
 
     // Stale. Moved aside under a name of our own, so of two processes that judged it stale
     // at once only one takes it away; the one that finds it has moved a newer holder's file
     // aside puts it back.
-    const std::string aside = draft + ".stale";
+    const std::string aside = passing_name(path, "stale", me, n);
     if (::rename(path.c_str(), aside.c_str()) != 0) {
         if (errno == ENOENT) return Attempt{Attempt::again, {}, {}};
         return os_error(errno);
@@ -261,7 +371,7 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
     // Judged through the descriptor: the file that is locked is the file that was checked.
     struct stat meta {};
     if (::fstat(fd, &meta) != 0) return os_error(errno);
-    if (auto ok = check_private_file(meta); !ok) return std::move(ok).error();
+    if (auto ok = check_private_file(meta, path); !ok) return std::move(ok).error();
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool no_flock = false;
@@ -295,6 +405,13 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
             if (attempt->outcome == Attempt::no_links) {
                 if (flocked) return lock;
                 return os_error(EPERM);
+            }
+            // A full disk: under flock the step goes on, as a step that needs no space (a
+            // retirement is a rename) must; a process without flock has only the owner file
+            // and cannot make it on the same full disk either. Without flock nothing is held.
+            if (attempt->outcome == Attempt::no_space) {
+                if (flocked) return lock;
+                return write_error(attempt->error, cache_lock_owner_path(cache_path));
             }
             if (attempt->outcome == Attempt::again && ++stale_taken < 4) continue;
             stale_taken = 0;

@@ -10,8 +10,9 @@
 //
 // A file system that cannot lock (NFS without its lock daemon answers flock with ENOLCK) has
 // the one lock every such file system gives instead: the exclusive creation of an owner file
-// beside the lock file ("{cache file}.lock.owner", 0600), made whole in one step by a hard
-// link, so no one ever reads a half-written owner. Every holder takes both, flock first where
+// beside the lock file ("{cache file}.lock.owner", 0600), written and flushed as a draft and
+// then made in one step by a hard link, so no one ever reads a half-written owner, even after
+// a power cut. Every holder takes both, flock first where
 // it works and then the owner file, so a process whose flock answered ENOLCK and one whose
 // flock works still exclude each other (two machines on one NFS folder, one mounted without
 // its lock daemon); the one order leaves no two holders waiting for each other. Where links
@@ -19,9 +20,13 @@
 // the owner file there. It names its holder (process id, that
 // process's start time, the machine's boot id and host name) and is removed when the lock is
 // released. A killed holder cannot remove it, so an owner file whose process is gone on this
-// machine (no such process, another process of the same id, or another boot) is stale and is
-// taken over; one written on another host cannot be judged from here, and the refusal says
-// which file to remove once no labwright runs there.
+// machine (no such process, another process of the same id, a zombie, or another boot), or one
+// that names no holder at all (it cannot be read), is stale and is taken over; the drafts, stale
+// files and second names a kill leaves beside it are cleared by the next holder. One written on
+// another host cannot be judged from here, and the refusal says which file to remove once no
+// labwright runs there. An owner file that cannot be written for want of space leaves a flock
+// holder with flock alone (on the same full disk no other process can make one either); without
+// flock the lock is refused, saying that the disk is full.
 #pragma once
 
 #include <chrono>

@@ -284,6 +284,83 @@ TEST_F(CacheFiles, AnUnreadableFileIsSetAsideWholeAndPrivateNeverThroughALink) {
     EXPECT_EQ(test::read_file(file), "{}");
 }
 
+// A record that is one name of a file with more (a hard link to a file of the user's) is copied
+// aside whole and private, and only its own name goes: the other name's file keeps its bytes
+// and its mode. On a full disk the copy cannot be made: the record stays, the other file too,
+// no half copy is left, and the text says the disk is full.
+TEST_F(CacheFiles, AHardLinkedRecordIsCopiedAsideAndTheOtherNamesFileIsUntouched) {
+    const std::string notes = tmp.path() + "/my-notes.json";
+    for (const bool disk_full : {false, true}) {
+        SCOPED_TRACE(disk_full ? "a full disk" : "room on the disk");
+        std::ofstream(notes) << "{\"my\": \"notes\"}";
+        ASSERT_EQ(::chmod(notes.c_str(), 0644), 0);
+        ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());  // the folder
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+        ASSERT_EQ(::link(notes.c_str(), file.c_str()), 0);
+        auto judged = cache_file_identity(file);
+        ASSERT_TRUE(judged);
+        EXPECT_EQ(unsafe_cache_file_reason(*judged), "it has 2 hard links");
+        std::optional<test::DiskFull> full;
+        if (disk_full) full.emplace();
+        auto kept = set_aside_cache_file(file, *judged);
+        full.reset();
+        EXPECT_EQ(test::read_file(notes), "{\"my\": \"notes\"}");
+        EXPECT_EQ(test::mode_of(notes), 0644u);
+        if (disk_full) {
+            ASSERT_FALSE(kept.ok());
+            EXPECT_TRUE(kept.error().text.starts_with("the disk is full: labwright-pending.retired-")) << kept.error().text;
+            EXPECT_TRUE(kept.error().text.ends_with(".json cannot be written (No space left on device (os error 28))"))
+                << kept.error().text;
+            EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+            continue;
+        }
+        ASSERT_TRUE(kept.ok()) << kept.error().text;
+        EXPECT_TRUE(cache_file_absent(file));
+        EXPECT_EQ(test::read_file(kept->path), "{\"my\": \"notes\"}");
+        EXPECT_EQ(test::mode_of(kept->path), 0600u);
+        struct stat meta {};
+        ASSERT_EQ(::lstat(notes.c_str(), &meta), 0);
+        EXPECT_EQ(meta.st_nlink, 1u);
+        ASSERT_EQ(::unlink(kept->path.c_str()), 0);
+    }
+}
+
+// A kept copy whose name is as long as a name may be (255 bytes) leaves no room for one past
+// its number: it is stepped over, the copy is numbered after the others, and both stay.
+TEST_F(CacheFiles, AKeptCopyNameInTheWayIsSteppedOver) {
+    const std::string around = "labwright-pending.retired-.json";
+    const std::string longest = dir + "/labwright-pending.retired-" + std::string(255 - around.size(), '9') + ".json";
+    ASSERT_TRUE(save_cache_text(file, text_writer("the record")).ok());
+    ASSERT_EQ(longest.size() - dir.size() - 1, 255u);
+    std::ofstream(longest) << "in the way";
+    ASSERT_EQ(::chmod(longest.c_str(), 0600), 0);
+    const std::string earlier = dir + "/labwright-pending.retired-99999999999999999999.json";
+    std::ofstream(earlier) << "earlier";
+    ASSERT_EQ(::chmod(earlier.c_str(), 0600), 0);
+    auto kept = retire_cache_file(file);
+    ASSERT_TRUE(kept.ok()) << kept.error().text;
+    EXPECT_EQ(kept->path, dir + "/labwright-pending.retired-100000000000000000000.json");
+    EXPECT_EQ(test::read_file(kept->path), "the record");
+    EXPECT_EQ(test::read_file(longest), "in the way");
+    EXPECT_EQ(test::read_file(earlier), "earlier");
+}
+
+// A full disk: a retirement is a rename and goes on; a save says that the disk is full, names
+// its file, keeps the previous record and leaves no temporary behind.
+TEST_F(CacheFiles, OnAFullDiskARetirementGoesOnAndASaveSaysTheDiskIsFull) {
+    ASSERT_TRUE(save_cache_text(file, text_writer("previous")).ok());
+    const test::DiskFull full;
+    auto saved = save_cache_text(file, text_writer("next"));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().text, "the disk is full: labwright-pending.json cannot be written (No space left on device "
+                                  "(os error 28))");
+    EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+    EXPECT_EQ(test::read_file(file), "previous");
+    auto kept = retire_cache_file(file);
+    ASSERT_TRUE(kept.ok()) << kept.error().text;
+    EXPECT_EQ(test::read_file(kept->path), "previous");
+}
+
 TEST_F(CacheFiles, RetirementOfAnUnsafeOrMissingFileOrAFailedRenameMovesNothing) {
     ASSERT_TRUE(save_cache_text(file, text_writer("record")).ok());
     {
@@ -293,7 +370,9 @@ TEST_F(CacheFiles, RetirementOfAnUnsafeOrMissingFileOrAFailedRenameMovesNothing)
         });
         auto failed = retire_cache_file(file);
         ASSERT_FALSE(failed.ok());
-        EXPECT_EQ(failed.error().text, "Input/output error (os error 5)");
+        EXPECT_TRUE(failed.error().text.starts_with("labwright-pending.json cannot be renamed to labwright-pending.retired-"))
+            << failed.error().text;
+        EXPECT_TRUE(failed.error().text.ends_with(".json: Input/output error (os error 5)")) << failed.error().text;
     }
     EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);

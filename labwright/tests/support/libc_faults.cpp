@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -20,6 +21,8 @@ struct Faults {
     std::function<void()> before_open;
     std::function<int(int)> fsync_stand_in;
     std::function<int(int, int)> flock_stand_in;
+    std::function<ssize_t(int, const void*, std::size_t)> write_stand_in;
+    std::function<void(std::string_view, bool)> lock_call_watch;
 };
 
 Faults& faults() {
@@ -53,6 +56,16 @@ void set_flock_stand_in(std::function<int(int, int)> stand_in) {
     faults().flock_stand_in = std::move(stand_in);
 }
 
+void set_write_stand_in(std::function<ssize_t(int, const void*, std::size_t)> stand_in) {
+    std::lock_guard<std::mutex> lock(faults().mutex);
+    faults().write_stand_in = std::move(stand_in);
+}
+
+void set_lock_call_watch(std::function<void(std::string_view, bool)> watch) {
+    std::lock_guard<std::mutex> lock(faults().mutex);
+    faults().lock_call_watch = std::move(watch);
+}
+
 FlockRefused::FlockRefused(int error) {
     set_flock_stand_in([error](int, int) {
         errno = error;
@@ -60,10 +73,65 @@ FlockRefused::FlockRefused(int error) {
     });
 }
 
+namespace {
+
+std::function<void(std::string_view, bool)> lock_call_watch() {
+    auto& f = faults();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.lock_call_watch;
+}
+
+bool is_lock_path(const char* path) { return path && std::string_view(path).find(".lock") != std::string_view::npos; }
+
+std::string fd_path(int fd) {
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Runs `call` between the watch's two calls when a watch is set and the call is on a lock file.
+template <class Call>
+auto watched(std::string_view name, bool on_lock_file, Call call) {
+    const auto watch = on_lock_file ? lock_call_watch() : nullptr;
+    if (watch) watch(name, false);
+    const auto result = call();
+    const int saved = errno;
+    if (watch) watch(name, true);
+    errno = saved;
+    return result;
+}
+
+bool fd_is_lock_file(int fd) { return lock_call_watch() && is_lock_path(fd_path(fd).c_str()); }
+
+}  // namespace
+
 }  // namespace cache_support
 }  // namespace lw::test
 
 extern "C" {
+
+int __real_link(const char* from, const char* to);
+int __wrap_link(const char* from, const char* to) {
+    return lw::test::watched("link", lw::test::is_lock_path(to), [&] { return __real_link(from, to); });
+}
+
+int __real_unlink(const char* path);
+int __wrap_unlink(const char* path) {
+    return lw::test::watched("unlink", lw::test::is_lock_path(path), [&] { return __real_unlink(path); });
+}
+
+ssize_t __real_write(int fd, const void* bytes, size_t size);
+ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
+    std::function<ssize_t(int, const void*, std::size_t)> stand_in;
+    {
+        auto& f = lw::test::faults();
+        std::lock_guard<std::mutex> lock(f.mutex);
+        stand_in = f.write_stand_in;
+    }
+    return lw::test::watched("write", lw::test::fd_is_lock_file(fd),
+                             [&] { return stand_in ? stand_in(fd, bytes, size) : __real_write(fd, bytes, size); });
+}
 
 int __real_flock(int fd, int operation);
 
@@ -74,7 +142,8 @@ int __wrap_flock(int fd, int operation) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.flock_stand_in;
     }
-    return stand_in ? stand_in(fd, operation) : __real_flock(fd, operation);
+    return lw::test::watched("flock", lw::test::fd_is_lock_file(fd),
+                             [&] { return stand_in ? stand_in(fd, operation) : __real_flock(fd, operation); });
 }
 
 int __real_fsync(int fd);
@@ -86,7 +155,8 @@ int __wrap_fsync(int fd) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.fsync_stand_in;
     }
-    return stand_in ? stand_in(fd) : __real_fsync(fd);
+    return lw::test::watched("fsync", lw::test::fd_is_lock_file(fd),
+                             [&] { return stand_in ? stand_in(fd) : __real_fsync(fd); });
 }
 
 int __real_rename(const char* from, const char* to);
@@ -99,7 +169,8 @@ int __wrap_rename(const char* from, const char* to) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.rename_stand_in;
     }
-    return stand_in ? stand_in(from, to) : __real_rename(from, to);
+    return lw::test::watched("rename", lw::test::is_lock_path(from),
+                             [&] { return stand_in ? stand_in(from, to) : __real_rename(from, to); });
 }
 
 int __wrap_open(const char* path, int flags, ...) {
@@ -124,13 +195,24 @@ int __wrap_open(const char* path, int flags, ...) {
             lw::test::in_before_open = false;
         }
     }
-    return __real_open(path, flags, mode);
+    return lw::test::watched("open", lw::test::is_lock_path(path), [&] { return __real_open(path, flags, mode); });
 }
 
 }  // extern "C"
 
 namespace lw::test {
 inline namespace cache_support {
+
+DiskFull::DiskFull() {
+    set_write_stand_in([](int fd, const void* bytes, std::size_t size) -> ssize_t {
+        struct stat meta {};
+        if (::fstat(fd, &meta) == 0 && S_ISREG(meta.st_mode)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return __real_write(fd, bytes, size);
+    });
+}
 
 std::function<int(int)> failing_folder_fsync(int error) {
     return [error](int fd) {

@@ -1,12 +1,15 @@
-// Faults in four libc calls for the cache file tests. A test program that links the
-// lw_libc_faults objects is linked with --wrap=rename, --wrap=open, --wrap=fsync and
-// --wrap=flock, so that
+// Faults in libc calls for the cache file tests. A test program that links the lw_libc_faults
+// objects is linked with --wrap for rename, open, fsync, flock, write, link and unlink, so that
 // every call to them from the code under test comes here first; with nothing set, the real
 // call runs. The product has no switch for it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace lw::test {
@@ -40,6 +43,24 @@ public:
     FsyncSeam(const FsyncSeam&) = delete;
     FsyncSeam& operator=(const FsyncSeam&) = delete;
 };
+
+// Stands in for write(2) while set; an empty function restores the real call.
+void set_write_stand_in(std::function<ssize_t(int fd, const void* bytes, std::size_t size)> stand_in);
+
+// A full disk for a scope: every write(2) to a regular file fails with ENOSPC (creating a
+// file and renaming one still work, as on a full tmpfs).
+class DiskFull {
+public:
+    DiskFull();
+    ~DiskFull() { set_write_stand_in({}); }
+    DiskFull(const DiskFull&) = delete;
+    DiskFull& operator=(const DiskFull&) = delete;
+};
+
+// Called before (`after` false) and after each open, write, fsync, flock, link, unlink and
+// rename whose file's path holds ".lock" (a lock file, an owner file and the files it passes
+// through), with the call's name; an empty function clears it.
+void set_lock_call_watch(std::function<void(std::string_view call, bool after)> watch);
 
 // A stand-in for fsync(2) that fails a folder's with `error` and flushes every other file.
 std::function<int(int fd)> failing_folder_fsync(int error);

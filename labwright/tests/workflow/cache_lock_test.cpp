@@ -72,6 +72,19 @@ TEST(CacheLock, RefusesASharedFolderOrALinkedLockFile) {
     EXPECT_FALSE(lock_cache_file(cache, 0ms));
     struct stat st {};
     EXPECT_NE(::lstat((home.path() + "/elsewhere").c_str(), &st), 0);  // nothing created through the link
+
+    // A lock file, or an owner file, open to others is refused by its path.
+    ASSERT_EQ(::unlink(cache_lock_path(cache).c_str()), 0);
+    ASSERT_TRUE(lock_cache_file(cache, 0ms));
+    for (const std::string& file : {cache_lock_path(cache), cache_lock_owner_path(cache)}) {
+        SCOPED_TRACE(file);
+        std::ofstream(file, std::ios::app).close();
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        auto open_to_others = lock_cache_file(cache, 0ms);
+        ASSERT_FALSE(open_to_others);
+        EXPECT_EQ(open_to_others.error().text, "unsafe cache lock file " + file);
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    }
 }
 
 TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
@@ -414,8 +427,9 @@ TEST(CacheLockOfMixedKinds, TwoProcessesPressingCreateCandidateMintOneKey) {
     EXPECT_FALSE(exists(cache_lock_owner_path(world.workflow_path())));
 }
 
-// An owner file left by a process that is gone on this machine is taken over; one from another
-// host cannot be judged here, and the refusal names the file to remove.
+// An owner file left by a process that is gone on this machine is taken over, and so is one that
+// names no holder at all (owner files are linked into place whole); one from another host cannot
+// be judged here, and the refusal names the file to remove.
 TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
     const FlockRefused no_locks(ENOLCK);
     const std::string me = std::to_string(::getpid());
@@ -428,7 +442,7 @@ TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
         {"this process id, another process's start", "pid " + me + "\nstart 0\nhost " + this_host() + "\n", true},
         {"a live process of another boot", "pid 1\nstart 1\nboot another-boot\nhost " + this_host() + "\n", true},
         {"another host", "pid " + me + "\nstart 0\nhost build-7.lab\n", false},
-        {"not one we wrote", "garbage", false},
+        {"not one we wrote", "garbage", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,10 +458,8 @@ TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
         auto lock = lock_cache_file(cache, 30ms);
         EXPECT_EQ(lock.ok(), c.taken) << (lock ? "" : lock.error().text);
         if (c.taken) continue;
-        const std::string host = c.text == "garbage" ? "(unknown)" : "build-7.lab";
-        EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host " + host +
-                                         ", which this machine cannot check; remove " + owner +
-                                         " once no labwright step runs there");
+        EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host build-7.lab, which this "
+                                     "machine cannot check; remove " + owner + " once no labwright step runs there");
         EXPECT_EQ(file_text(owner), c.text);
     }
 }

@@ -184,6 +184,7 @@ struct UnreadableCase {
     std::function<void(RecordStorage&, const std::string& record_text)> leave;
     std::string reason;
     bool link = false;
+    bool hard_link = false;  // the record is one name of a file of the user's, outside()
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
@@ -233,6 +234,11 @@ TEST_P(UnreadableRecordFile, RetireKeepsItAsideAndCreateCandidateStartsClean) {
         EXPECT_EQ(bytes_of(kept), left);
         EXPECT_EQ(mode_of(kept), 0600u);
     }
+    if (c.hard_link) {
+        // Copied aside: the user's file keeps its bytes and its mode.
+        EXPECT_EQ(mode_of(outside()), 0644u);
+        EXPECT_EQ(bytes_of(outside()), left);
+    }
 
     expect_new_change({record.create_key});
     EXPECT_EQ(cache_files(), (std::vector<std::string>{"labwright-workflow.json", files[0]}));
@@ -277,7 +283,16 @@ INSTANTIATE_TEST_SUITE_P(
                            ASSERT_EQ(::unlink(u.world.workflow_path().c_str()), 0);
                            ASSERT_EQ(::symlink(u.outside().c_str(), u.world.workflow_path().c_str()), 0);
                        },
-                       "it is a symbolic link", true}),
+                       "it is a symbolic link", true},
+        UnreadableCase{"hard_link_to_a_file_of_the_user",
+                       [](RecordStorage& t, const std::string& text) {
+                           RecordStorage& u = t;
+                           std::ofstream(u.outside(), std::ios::binary) << text;
+                           ASSERT_EQ(::chmod(u.outside().c_str(), 0644), 0);
+                           ASSERT_EQ(::unlink(u.world.workflow_path().c_str()), 0);
+                           ASSERT_EQ(::link(u.outside().c_str(), u.world.workflow_path().c_str()), 0);
+                       },
+                       "it has 2 hard links", false, true}),
     [](const auto& info) { return info.param.name; });
 
 // Asked about one unreadable file, pressed over another: asked again, nothing moved; a file

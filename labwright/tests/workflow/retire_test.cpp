@@ -1050,7 +1050,12 @@ TEST_F(Retire, AFailedRenameLeavesTheRecordCurrent) {
     });
     const auto lines = retire(*saved_through("approve"));
     set_rename_stand_in({});
-    EXPECT_EQ(lines, std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: Input/output error (os error 5)"});
+    ASSERT_EQ(lines.size(), 1u);
+    // The refusal names the file it is about and the kept copy it could not become.
+    EXPECT_TRUE(lines[0].starts_with("WorkflowStatus: Saved change retirement blocked: labwright-workflow.json cannot be "
+                                     "renamed to labwright-workflow.retired-"))
+        << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(".json: Input/output error (os error 5)")) << lines[0];
     EXPECT_EQ(world.workflow(), saved_through("approve"));
     EXPECT_TRUE(retired_records(world).empty());
 }

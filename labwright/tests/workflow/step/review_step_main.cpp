@@ -2,16 +2,19 @@
 // QUORVELIN_SOCKET, with the caches under XDG_CACHE_HOME, and prints what it posted, one line
 // per message. The records it acts on are those of the scripted service's fixtures.
 //
-//   lw-review-step STEP [kill-before-rename|kill-after-rename] [no-flock]
+//   lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock]
 //
 // STEP: candidate, propose, approve, focused, commit, prepare, approve-canonical,
 // approve-paired, run-canonical, run-paired, recover, preflight, resolve, retire. A kill word
-// kills the program (SIGKILL) at the rename that retires a record, before or after it;
-// no-flock answers every flock(2) with ENOLCK, as a file system that cannot lock does.
+// kills the program (SIGKILL) at the rename that retires a record, before or after it, or
+// right after the Nth system call on a lock file (the lock file, the owner file and the files it
+// passes through: open, write, fsync, flock, link, unlink, rename); no-flock answers every
+// flock(2) with ENOLCK, as a file system that cannot lock does.
 #include <signal.h>
 
 #include <cerrno>
 
+#include <atomic>
 #include <iostream>
 #include <string>
 
@@ -24,18 +27,28 @@ extern "C" int __real_rename(const char* from, const char* to);
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) {
-        std::cerr << "usage: lw-review-step STEP [kill-before-rename|kill-after-rename] [no-flock]\n";
+        std::cerr << "usage: lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock]\n";
         return 2;
     }
     const std::string step = argv[1];
     std::string kill;
+    const std::string lock_call = "kill-after-lock-call-";
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "no-flock") lw::test::set_flock_stand_in([](int, int) {
-            errno = ENOLCK;
-            return -1;
-        });
-        else kill = word;
+        if (word == "no-flock") {
+            lw::test::set_flock_stand_in([](int, int) {
+                errno = ENOLCK;
+                return -1;
+            });
+        } else if (word.starts_with(lock_call)) {
+            const int at = std::stoi(word.substr(lock_call.size()));
+            lw::test::set_lock_call_watch([at](std::string_view, bool after) {
+                static std::atomic<int> calls{0};
+                if (after && ++calls == at) ::raise(SIGKILL);
+            });
+        } else {
+            kill = word;
+        }
     }
     if (!kill.empty()) {
         const bool after = kill == "kill-after-rename";
