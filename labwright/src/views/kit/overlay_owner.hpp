@@ -4,6 +4,9 @@
 // that follows at once are taken too, so the control under the pointer sees nothing of it. An
 // overlay that keeps the keyboard (a query line inside it) is dismissed when the focus leaves it,
 // so no letter is typed at the window while its text is on screen; a menu goes when a key acts.
+// A press inside that chooses nothing never moves the keyboard: such an overlay's panel has its
+// query as focus proxy, so Qt's search for a widget to focus stops at the panel (the focus
+// changes a press makes are left to the press itself, below).
 // (The second press of a double click never reaches a widget but a focused input: the window
 // takes it, views/window.hpp.) When the page is hidden (another page is shown), the open overlay is dismissed and nothing
 // stays armed, so the first press on the page shown acts.

@@ -539,5 +539,40 @@ TEST_F(TypingOnX, APageChangeTheUserAsksForGivesTheRootsKeysBack) {
     }
 }
 
+// The hold counts what was typed: the characters and named keys, each once, and no Shift or
+// Control pressed alone; "Ab Cd" typed with Shift for the capitals, then Enter, is 6 keys.
+TEST_F(TypingOnX, TheHeldKeysAreCountedAsTyped) {
+    show(test::workbench_for(svc), 1280, 800);
+    connect();
+    answer_moved_page(wb().panes.mover, true, SteadyClock::now());
+    settle();
+    ASSERT_TRUE(wb().panes.mover.holding());
+    struct Press {
+        std::uint32_t keysym;
+        std::uint32_t modifier;
+    };
+    const Press presses[] = {{'a', test::keysym_shift}, {'b', 0}, {' ', 0}, {'c', test::keysym_shift}, {'d', 0},
+                             {test::keysym_return, 0}};
+    for (const Press& p : presses) {
+        const int before = releases.count;
+        x.key_with(p.keysym, p.modifier);
+        delivered(before, p.modifier ? 2 : 1);
+    }
+    // A modifier alone, twice, types nothing.
+    for (const std::uint32_t modifier : {test::keysym_shift, test::keysym_control}) {
+        const int before = releases.count;
+        x.key(modifier);
+        delivered(before, 1);
+    }
+    EXPECT_EQ(wb().panes.mover.held, 6u);
+    key(test::keysym_escape);
+    EXPECT_NE(footer().find("6 keys typed as the page moved were held and not used"), std::string::npos) << footer();
+    // Shift alone is no use of the keyboard: the note stays until a key is typed.
+    const int before = releases.count;
+    x.key(test::keysym_shift);
+    delivered(before, 1);
+    EXPECT_NE(footer().find("6 keys typed"), std::string::npos) << footer();
+}
+
 }  // namespace
 }  // namespace lw
