@@ -510,6 +510,7 @@ TEST_F(WorkflowApply, ALateNoteGoesWhenWhatItPointsAtGoes) {
          }},
         {"plan", PageAnswer::Plan, [] { return msg::SimulationPlanLoaded{plan("plan1")}; }},
         {"artifact", PageAnswer::Artifact, [&] { return msg::ArtifactMetadata{"j1", "ref1", "metadata", wb->panes.artifact_generation}; }},
+        {"workspace", PageAnswer::Workspace, [] { return msg::WorkspaceOpened{test::workspace()}; }},
     };
     struct Event {
         const char* name;
@@ -555,6 +556,13 @@ TEST_F(WorkflowApply, ALateNoteGoesWhenWhatItPointsAtGoes) {
         {"artifact", "a reconnect to another workspace", true},
         {"artifact", "a reconnect to the same workspace", true},
         {"artifact", "another job on view", false},
+        // The retained diagnostic is the workspace's: verified again on each reconnect.
+        {"workspace", "the change retired", true},
+        {"workspace", "the change replaced", true},
+        {"workspace", "a new candidate", false},
+        {"workspace", "a reconnect to another workspace", false},
+        {"workspace", "a reconnect to the same workspace", true},
+        {"workspace", "another job on view", true},
     };
     ASSERT_EQ(std::size(cells), std::size(answers) * std::size(events)) << "a cell of the table is missing";
     for (const Cell& cell : cells) {
@@ -569,6 +577,7 @@ TEST_F(WorkflowApply, ALateNoteGoesWhenWhatItPointsAtGoes) {
         apply(msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false});
         wb->panes.selected_artifact_ref = "ref1";
         if (a->asked != PageAnswer::Candidate) wb->workflow.current_candidate = candidate("c1");
+        if (a->asked == PageAnswer::Workspace) wb->connection.inspect_pane = Pane::RetainedDiagnostic;
         show_pane(wb->panes, Pane::ServiceLogs);
         ask(wb->panes.mover, a->asked);
         show_pane(wb->panes, Pane::Home);
