@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleHints>
 
 #include <condition_variable>
 #include <functional>
@@ -572,6 +573,69 @@ TEST_F(TypingOnX, TheHeldKeysAreCountedAsTyped) {
     x.key(test::keysym_shift);
     delivered(before, 1);
     EXPECT_NE(footer().find("6 keys typed"), std::string::npos) << footer();
+}
+
+// A late answer's note × what ends what it points at, by the user's clicks: the proposal that
+// arrived while the user was on the home screen, then the change retired. The note goes with the
+// proposal; the footer never points at a diff Review cannot show. (Every note × every ending is
+// walked on the Workbench: WorkflowApply.ALateNoteGoesWhenWhatItPointsAtGoes.)
+TEST_F(TypingOnX, ALateNoteGoesWithWhatItPointsAt) {
+    open_with_candidate();
+    if (HasFatalFailure()) return;
+    const char* note = "The proposal's answer arrived · Review diff (v) shows it";
+    struct Ending {
+        const char* name;
+        std::function<void()> act;  // from the home screen
+    };
+    const auto apart = [] { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); };
+    const Ending endings[] = {
+        {"Retire saved change",
+         [&] {
+             key('l');
+             click("recovery-inspector");
+             // The first press may ask; the second sets the change aside.
+             for (int i = 0; i < 2 && wb().workflow.current_candidate; ++i) {
+                 apart();
+                 click("retire-workflow");
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().workflow.current_candidate || wb().workflow.retirement_asked; }, 5000));
+             }
+         }},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        to_root();
+        if (wb().panes.pane != Pane::Home) click("back-home");
+        if (!wb().workflow.current_candidate) {
+            key('e');
+            click("candidate-create");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+            click("back-home");
+        }
+        gate.hold("candidate.propose");
+        wb().workflow.status = Shown();
+        // An edit of the candidate, proposed; the keyboard at the root.
+        key('e');
+        click_into("editor-input");
+        type("y");
+        click("overlay-footer");
+        click("candidate-propose");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000)) << "nothing was sent: " << wb().workflow.status;
+        click("back-home");
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_proposal.has_value(); }, 8000)) << "the answer did not land";
+        settle();
+        ASSERT_EQ(wb().panes.pane, Pane::Home);
+        ASSERT_TRUE(footer().starts_with(note)) << footer();
+        const std::string proposal = wb().workflow.current_proposal->proposal_id;
+        e.act();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !wb().workflow.current_proposal || wb().workflow.current_proposal->proposal_id != proposal;
+        }, 8000)) << "the proposal stayed: " << wb().workflow.status;
+        settle();
+        EXPECT_EQ(footer().find("The proposal's answer arrived"), std::string::npos) << footer();
+        EXPECT_FALSE(wb().panes.mover.late.has_value());
+    }
 }
 
 }  // namespace
