@@ -535,6 +535,8 @@ TickTime tick_time_now() {
 
 void apply_message(Workbench& wb, UiMessage message, TickTime time, ApplyHooks& hooks) {
     std::visit([&](auto&& m) { apply_to_groups(wb, std::move(m), time, hooks); }, std::move(message));
+    // A late note is true only while its pane shows what the answer brought.
+    settle_late_note(wb);
 }
 
 void settle_dropped_reads(RunsHistory& runs, PaneState& panes, const ThreadHandles& handles) {

@@ -47,12 +47,13 @@ void answer_moved_page(PageMover& mover, bool input_gone, Instant now) {
     mover.hold_since = now;
 }
 
-bool key_arrives(PageMover& mover, bool escape, Instant now) {
+bool key_arrives(PageMover& mover, KeyPress key, Instant now) {
+    if (key == KeyPress::Modifier) return false;
     if (!mover.holding()) {
         mover.unused = 0;
         return false;
     }
-    if (escape) {
+    if (key == KeyPress::Escape) {
         release(mover);
     } else {
         ++mover.held;

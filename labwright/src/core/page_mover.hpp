@@ -15,6 +15,7 @@
 //   late answer        Free, late noted                   Holding(n), late noted
 //   key                Free, passes (the "not used"       Holding(n+1), taken, the pause again
 //                      note goes: the keyboard is used)
+//   modifier alone     Free, passes (the note stays)      Holding(n), passes (nothing typed)
 //   Escape             Free, passes                       Free, taken; n > 0: "n not used"
 //   click              Free                               Free, the click acts; n > 0: "n not used"
 //   pause over         Free                               Free; n > 0: "n not used"
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/panes.hpp"
 #include "protocol/display_text.hpp"
@@ -51,9 +53,12 @@ inline constexpr std::array page_answer_rows{
 static_assert(rows_in_enum_order<PageAnswer>(page_answer_rows), "page_answer_rows holds one row per answer, in order");
 
 // An answer that came after the user moved on: what it was and the pane that shows it.
+// `subject` names what the pane shows of it (`late_subject`, core/workbench.hpp), taken once the
+// answer is applied: when the pane would show something else, the note is no longer true.
 struct LateAnswer {
     PageAnswer answer;
     Pane pane;
+    std::optional<std::string> subject;
     bool operator==(const LateAnswer&) const = default;
 };
 
@@ -69,7 +74,9 @@ struct PageMover {
     std::optional<Instant> hold_since;  // holding the keys; the pause counts from here
     std::uint32_t held = 0;             // keys taken by the hold
     std::uint32_t unused = 0;           // held by the last hold and not used, said until a key is used
-    std::optional<LateAnswer> late;     // said until its pane is shown, it is asked again or another arrives late
+    // Said until its pane is shown, it is asked again, another arrives late or what it brought
+    // goes (the change retired or replaced, the workspace changed, another job on view).
+    std::optional<LateAnswer> late;
 
     bool holding() const { return hold_since.has_value(); }
     bool operator==(const PageMover&) const = default;
@@ -89,8 +96,11 @@ void pane_seen(PageMover& mover, Pane pane);
 // An answer moved the page: while holding, the pause starts again. `input_gone`: it took away
 // the input the user was typing into, and the keys are held from now on.
 void answer_moved_page(PageMover& mover, bool input_gone, Instant now);
+// What a key press is to the hold: a character or a named key (Enter, an arrow) is typed and
+// counted; Escape ends the hold; a modifier pressed alone (Shift, Control) types nothing.
+enum class KeyPress : std::uint8_t { Typed, Escape, Modifier };
 // A key press reaches the window: true when the hold takes it (nothing acts).
-bool key_arrives(PageMover& mover, bool escape, Instant now);
+bool key_arrives(PageMover& mover, KeyPress key, Instant now);
 // A mouse press: the user acts on purpose, the hold ends.
 void end_hold(PageMover& mover);
 // Ends the hold once the pause has passed with no key; true when it did.

@@ -58,6 +58,53 @@ bool answer_shows_pane(PaneState& panes, Pane pane, PageAnswer answer) {
     return true;
 }
 
+std::optional<std::string> late_subject(const Workbench& wb, PageAnswer answer) {
+    const ReviewWorkflow& workflow = wb.workflow;
+    const auto job_and = [&](const std::string& what) -> std::optional<std::string> {
+        if (!wb.job.current_job_id) return std::nullopt;
+        return *wb.job.current_job_id + "\n" + what;
+    };
+    switch (answer) {
+    case PageAnswer::Candidate:
+        if (!workflow.current_candidate) return std::nullopt;
+        return workflow.current_candidate->candidate_id;
+    case PageAnswer::Proposal:
+        if (!workflow.current_proposal) return std::nullopt;
+        return workflow.current_proposal->candidate_id + "\n" + workflow.current_proposal->proposal_id;
+    case PageAnswer::Plan:
+        if (!workflow.simulation_plan) return std::nullopt;
+        return workflow.simulation_plan->plan_ref.value_or(std::string());
+    case PageAnswer::Artifact:
+        if (!wb.panes.selected_artifact_ref) return std::nullopt;
+        return job_and(*wb.panes.selected_artifact_ref);
+    case PageAnswer::Workspace: {
+        if (!wb.connection.workspace) return std::nullopt;
+        const Workspace& w = *wb.connection.workspace;
+        return w.context_id + "\n" + w.source_hash + "\n" + w.environment_hash;
+    }
+    case PageAnswer::JobResult:
+        if (!wb.job.selected_result) return std::nullopt;
+        return job_and(std::string());
+    }
+    return std::nullopt;
+}
+
+bool late_note_stands(const Workbench& wb) {
+    const std::optional<LateAnswer>& late = wb.panes.mover.late;
+    return late && (!late->subject || late_subject(wb, late->answer) == late->subject);
+}
+
+void settle_late_note(Workbench& wb) {
+    std::optional<LateAnswer>& late = wb.panes.mover.late;
+    if (!late) return;
+    if (!late->subject) {
+        late->subject = late_subject(wb, late->answer);
+        if (!late->subject) late.reset();
+    } else if (!late_note_stands(wb)) {
+        late.reset();
+    }
+}
+
 void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment) {
     moment.before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
     line = moment.text;

@@ -353,6 +353,14 @@ void show_overlay(PaneState& panes, HomeOverlay overlay);
 // the page changes, `mover.moved_by` names the answer and the pane it opened. Otherwise the
 // page stays and the answer is noted as late. True when the pane is shown.
 bool answer_shows_pane(PaneState& panes, Pane pane, PageAnswer answer);
+// What the pane of `answer` shows of it now (the candidate, the proposal, the plan, the artifact,
+// the workspace, the job on view by their ids); none when it shows nothing of it.
+std::optional<std::string> late_subject(const Workbench& wb, PageAnswer answer);
+// Whether the late answer's note is true now: what it brought is still what its pane shows.
+bool late_note_stands(const Workbench& wb);
+// After a message is applied: a late note just made takes its subject, and one whose subject is
+// gone goes.
+void settle_late_note(Workbench& wb);
 
 // The job on view as the prior-result line keeps it once another job takes its place:
 // "job {id} · {identity line} · {result text}". The job must have an id.

@@ -23,6 +23,7 @@
 #include "core/theme.hpp"
 #include "views/home/home_page.hpp"
 #include "views/kit/kit.hpp"
+#include "views/kit/press_count.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 #include "views/overlay/overlay_page.hpp"
@@ -171,6 +172,27 @@ std::optional<KeyName> key_name_of(int code) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab: return KeyName::Tab;  // Qt's name for Shift+Tab, Shift held
     default: return std::nullopt;  // a key no binding can name
+    }
+}
+
+// What a key press is to the hold of keys: a modifier pressed alone types nothing.
+KeyPress key_press_of(int code) {
+    switch (code) {
+    case Qt::Key_Escape: return KeyPress::Escape;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch: return KeyPress::Modifier;
+    default: return KeyPress::Typed;
     }
 }
 
@@ -332,15 +354,17 @@ bool Window::platform_mouse(const QMouseEvent& event) {
         if (!(event.flags() & Qt::MouseEventCreatedDoubleClick)) key_since_press_ = false;
         return false;
     case QEvent::MouseButtonDblClick: {
-        // Qt sends a double click's second press to the widgets as this event alone. A double
-        // click is one gesture: its second press presses nothing, and so gives the focus to
-        // nothing, whatever the first one put under the pointer. Only an input that the first
-        // press gave the keyboard takes it, to select a word; and two clicks with a key between
-        // them are two gestures (Qt counts them as a double click all the same).
+        // Qt sends a double click's second press to the widgets as this event alone. Where the
+        // first press changed what lies under the pointer (it opened or closed an overlay or a
+        // page, or moved the controls), a double click is one gesture: its second press presses
+        // nothing, and so gives the focus to nothing. A control clicked in a row (a stepper, a
+        // scroll bar) takes it as one more press; an input that the first press gave the
+        // keyboard takes it, to select a word; and two clicks with a key between them are two
+        // gestures (Qt counts them as a double click all the same).
         const QWidget* under = childAt(event.position().toPoint());
         const QWidget* focus = focusWidget();
         const bool in_input = under && focus && is_text_input(under) && (focus == under || focus->isAncestorOf(under));
-        taking_release_ = !in_input && !key_since_press_;
+        taking_release_ = !in_input && !kit::counts_every_press(under) && !key_since_press_;
         return taking_release_;
     }
     case QEvent::MouseButtonRelease:
@@ -370,7 +394,7 @@ bool Window::hold_key(const QKeyEvent& event) {
     PageMover& mover = workbench_->panes.mover;
     const bool holding = mover.holding();
     const std::uint32_t unused = mover.unused;
-    const bool taken = key_arrives(mover, event.key() == Qt::Key_Escape, SteadyClock::now());
+    const bool taken = key_arrives(mover, key_press_of(event.key()), SteadyClock::now());
     if (mover.holding() != holding || mover.unused != unused) request_render();
     return taken;
 }

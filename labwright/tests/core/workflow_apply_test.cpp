@@ -255,7 +255,11 @@ TEST_F(WorkflowApply, AnAnswerMovesThePageOnlyWhereTheUserStayedSinceAsking) {
             EXPECT_EQ(wb->panes.pane, stayed ? a.pane : after.pane);
             EXPECT_EQ(wb->panes.overlay, after.overlay);
             EXPECT_EQ(wb->panes.mover.moved_by, stayed ? a.note : "");
-            EXPECT_EQ(wb->panes.mover.late, stayed ? std::nullopt : std::optional(LateAnswer{a.asked, a.pane}));
+            const std::optional<LateAnswer>& late = wb->panes.mover.late;
+            EXPECT_EQ(late.has_value(), !stayed);
+            if (late) {
+                EXPECT_EQ((std::pair{late->answer, late->pane}), (std::pair{a.asked, a.pane}));
+            }
             if (stayed) {
                 // While the keys are held the footer says what moved the page.
                 answer_moved_page(wb->panes.mover, true, Instant{});
@@ -485,6 +489,107 @@ TEST_F(WorkflowApply, DiagnosticOnlyForTheNewestReadOfTheStoredIdentity) {
     EXPECT_EQ(wb->panes.diagnostic_lines, std::vector<Shown>{"Connect to inspect a pinned retained diagnostic"});
     apply(msg::DiagnosticLoaded{"slice", "s1", "e1", {"d1", "d2"}, gen});
     EXPECT_EQ(wb->panes.diagnostic_lines, (std::vector<Shown>{"d1", "d2"}));
+}
+
+// Each late answer's note × the events that end what it points at: the note goes with what its
+// pane would show, and stays through an event that leaves it (a reconnect to the same workspace).
+TEST_F(WorkflowApply, ALateNoteGoesWhenWhatItPointsAtGoes) {
+    struct Answer {
+        const char* name;
+        PageAnswer asked;
+        std::function<UiMessage()> message;
+    };
+    const Answer answers[] = {
+        {"candidate", PageAnswer::Candidate, [] { return msg::CandidateReady{candidate("c1")}; }},
+        {"proposal", PageAnswer::Proposal,
+         [] {
+             Proposal p;
+             p.proposal_id = "p1";
+             p.candidate_id = "c1";
+             return msg::ProposalReady{p};
+         }},
+        {"plan", PageAnswer::Plan, [] { return msg::SimulationPlanLoaded{plan("plan1")}; }},
+        {"artifact", PageAnswer::Artifact, [&] { return msg::ArtifactMetadata{"j1", "ref1", "metadata", wb->panes.artifact_generation}; }},
+        {"workspace", PageAnswer::Workspace, [] { return msg::WorkspaceOpened{test::workspace()}; }},
+    };
+    struct Event {
+        const char* name;
+        std::function<UiMessage()> message;
+    };
+    const Event events[] = {
+        {"the change retired", [] { return msg::WorkflowRetired{"retired"}; }},
+        {"the change replaced", [] { return msg::ViewedChangeSuperseded{"superseded"}; }},
+        {"a new candidate", [] { return msg::CandidateReady{candidate("c2")}; }},
+        {"a reconnect to another workspace", [] { return msg::WorkspaceOpened{test::workspace("s2")}; }},
+        {"a reconnect to the same workspace", [] { return msg::WorkspaceOpened{test::workspace()}; }},
+        {"another job on view", [] { return msg::JobView{"j2", JobPhase::Succeeded, Ownership::Owned, false}; }},
+    };
+    struct Cell {
+        const char* answer;
+        const char* event;
+        bool stays;
+    };
+    const Cell cells[] = {
+        {"candidate", "the change retired", false},
+        {"candidate", "the change replaced", false},
+        {"candidate", "a new candidate", false},
+        {"candidate", "a reconnect to another workspace", false},
+        {"candidate", "a reconnect to the same workspace", true},
+        {"candidate", "another job on view", true},
+        {"proposal", "the change retired", false},
+        {"proposal", "the change replaced", false},
+        {"proposal", "a new candidate", false},
+        {"proposal", "a reconnect to another workspace", false},
+        {"proposal", "a reconnect to the same workspace", true},
+        {"proposal", "another job on view", true},
+        {"plan", "the change retired", false},
+        {"plan", "the change replaced", false},
+        {"plan", "a new candidate", false},
+        {"plan", "a reconnect to another workspace", false},
+        {"plan", "a reconnect to the same workspace", true},
+        {"plan", "another job on view", true},
+        // The artifact is the job's, not the change's; a new candidate that arrives late says so
+        // in the one note's place.
+        {"artifact", "the change retired", true},
+        {"artifact", "the change replaced", true},
+        {"artifact", "a new candidate", false},
+        {"artifact", "a reconnect to another workspace", true},
+        {"artifact", "a reconnect to the same workspace", true},
+        {"artifact", "another job on view", false},
+        // The retained diagnostic is the workspace's: verified again on each reconnect.
+        {"workspace", "the change retired", true},
+        {"workspace", "the change replaced", true},
+        {"workspace", "a new candidate", false},
+        {"workspace", "a reconnect to another workspace", false},
+        {"workspace", "a reconnect to the same workspace", true},
+        {"workspace", "another job on view", true},
+    };
+    ASSERT_EQ(std::size(cells), std::size(answers) * std::size(events)) << "a cell of the table is missing";
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(std::string(cell.answer) + " × " + cell.event);
+        const Answer* a = nullptr;
+        for (const Answer& x : answers) a = std::string(x.name) == cell.answer ? &x : a;
+        const Event* e = nullptr;
+        for (const Event& x : events) e = std::string(x.name) == cell.event ? &x : e;
+        ASSERT_TRUE(a && e);
+        wb = test::fresh_workbench();
+        wb->connection.workspace = test::workspace();
+        apply(msg::JobView{"j1", JobPhase::Succeeded, Ownership::Owned, false});
+        wb->panes.selected_artifact_ref = "ref1";
+        if (a->asked != PageAnswer::Candidate) wb->workflow.current_candidate = candidate("c1");
+        if (a->asked == PageAnswer::Workspace) wb->connection.inspect_pane = Pane::RetainedDiagnostic;
+        show_pane(wb->panes, Pane::ServiceLogs);
+        ask(wb->panes.mover, a->asked);
+        show_pane(wb->panes, Pane::Home);
+        apply(a->message());
+        ASSERT_TRUE(wb->panes.mover.late.has_value()) << "the answer was not late";
+        ASSERT_TRUE(late_note_stands(*wb));
+        const LateAnswer noted = *wb->panes.mover.late;
+        apply(e->message());
+        // Gone, or replaced by the note of what came after (the new candidate arrived late too).
+        EXPECT_EQ(wb->panes.mover.late == noted, cell.stays);
+        EXPECT_TRUE(!wb->panes.mover.late || late_note_stands(*wb));
+    }
 }
 
 }  // namespace

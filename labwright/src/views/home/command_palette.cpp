@@ -84,6 +84,10 @@ CommandPaletteSection::CommandPaletteSection(QWidget* parent, PageContext& conte
     list_->setTextElideMode(Qt::ElideRight);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     column->addWidget(list_, 1);
+    // A press inside the panel that chooses nothing (the list's scroll bar, a heading, the edge)
+    // leaves the keyboard in the query: Qt stops looking for a widget to focus at the panel,
+    // whose proxy holds the focus already.
+    panel_->setFocusProxy(query_);
     QObject::connect(query_, &QLineEdit::textChanged, this, [this] { refilter(Selection::First); });
     QObject::connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const QVariant key = item->data(key_role);

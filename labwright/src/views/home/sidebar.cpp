@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "protocol/number_text.hpp"
+#include "views/kit/press_count.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -71,6 +72,7 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     no_scene_->setContentsMargins(8, 0, 8, 0);
     add_wide(no_scene_);
     rays_ = make_chip(this, element::scene_toggle_rays);
+    kit::count_every_press(rays_);
     add(rays_);
 
     arms_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-arms-header"));
@@ -92,6 +94,7 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
         box_layout(history_box_), [this](const std::string& key) { return make_chip(history_box_, key); });
     add_wide(history_box_);
     more_ = make_chip(this, element::home_more_history);
+    kit::count_every_press(more_);
     add(more_);
 
     not_recorded_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-not-recorded-header"));

@@ -4,9 +4,30 @@
 // that follows at once are taken too, so the control under the pointer sees nothing of it. An
 // overlay that keeps the keyboard (a query line inside it) is dismissed when the focus leaves it,
 // so no letter is typed at the window while its text is on screen; a menu goes when a key acts.
-// (The second press of a double click never reaches a widget but a focused input: the window
-// takes it, views/window.hpp.) When the page is hidden (another page is shown), the open overlay is dismissed and nothing
-// stays armed, so the first press on the page shown acts.
+// A press inside that chooses nothing never moves the keyboard: such an overlay's panel has its
+// query as focus proxy, so Qt's search for a widget to focus stops at the panel (the focus
+// changes a press makes are left to the press itself, below).
+// (The second press of a double click reaches only a focused input and a control clicked in a
+// row, views/kit/press_count.hpp; elsewhere the window takes it, views/window.hpp.) When the page
+// is hidden (another page is shown), the open overlay is dismissed and nothing stays armed, so the
+// first press on the page shown acts.
+//
+// The keyboard and the overlays, as a table of states × events (the focus after each; the X
+// tests in tests/views/xvfb walk it: overlay_presses, overlays, gestures):
+//
+//                        None open          Palette open          Sheet open          Menu open
+//                        (focus: root)      (focus: its query)    (focus: root)       (focus: root)
+//   press inside, choosing nothing          Palette, query        Sheet, root         Menu, root
+//   (scroll bar, heading, edge, padding)
+//   press inside on a row/item              None, the row acts    None, the row acts  None, the item acts
+//   press outside        None, acts         None, press taken     None, press taken   None, press taken
+//   letter               None, its key      Palette, typed        Sheet, its key (a   None, its key acts
+//                                            in the query          pane or mode key    (the menu goes first)
+//                                                                  closes it)
+//   Escape               None               None                  None                None
+//   focus leaves         None               None (dismissed)      Sheet               Menu
+//   (another window)
+//   page hidden          None               None                  None                None
 #pragma once
 
 #include <QObject>

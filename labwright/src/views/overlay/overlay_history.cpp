@@ -6,6 +6,7 @@
 
 #include "views/kit/text_bounds.hpp"
 #include "views/overlay/overlay_bars.hpp"
+#include "views/kit/press_count.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/text_width.hpp"
 #include "workflow/element_ids.hpp"
@@ -75,6 +76,7 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
     column->addWidget(jobs_);
     more_history_ = chip(element::more_history);
+    kit::count_every_press(more_history_);
     column->addWidget(more_history_);
     detail_readonly_ = chip(element::detail_readonly);
     column->addWidget(detail_readonly_);

@@ -28,13 +28,6 @@ protected:
         QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
         return menu && menu->isVisibleTo(w);
     }
-    // The requests sent, but the scene reads and job polls that come on their own.
-    std::vector<std::string> operations() {
-        std::vector<std::string> ops;
-        for (const test::ReceivedRequest& r : svc.requests())
-            if (!r.operation.starts_with("job.")) ops.push_back(r.operation);
-        return ops;
-    }
     // The home screen at the root with nothing open, in the theme it started in.
     void reset(bool light) {
         while (wb().panes.overlay != HomeOverlay::None) key(test::keysym_escape);

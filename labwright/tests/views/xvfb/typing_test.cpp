@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyleHints>
 
 #include <condition_variable>
 #include <functional>
@@ -536,6 +537,104 @@ TEST_F(TypingOnX, APageChangeTheUserAsksForGivesTheRootsKeysBack) {
         if (std::string(c.input) != "palette-query") {
             EXPECT_EQ(kept_text(c.input), kept);
         }
+    }
+}
+
+// The hold counts what was typed: the characters and named keys, each once, and no Shift or
+// Control pressed alone; "Ab Cd" typed with Shift for the capitals, then Enter, is 6 keys.
+TEST_F(TypingOnX, TheHeldKeysAreCountedAsTyped) {
+    show(test::workbench_for(svc), 1280, 800);
+    connect();
+    answer_moved_page(wb().panes.mover, true, SteadyClock::now());
+    settle();
+    ASSERT_TRUE(wb().panes.mover.holding());
+    struct Press {
+        std::uint32_t keysym;
+        std::uint32_t modifier;
+    };
+    const Press presses[] = {{'a', test::keysym_shift}, {'b', 0}, {' ', 0}, {'c', test::keysym_shift}, {'d', 0},
+                             {test::keysym_return, 0}};
+    for (const Press& p : presses) {
+        const int before = releases.count;
+        x.key_with(p.keysym, p.modifier);
+        delivered(before, p.modifier ? 2 : 1);
+    }
+    // A modifier alone, twice, types nothing.
+    for (const std::uint32_t modifier : {test::keysym_shift, test::keysym_control}) {
+        const int before = releases.count;
+        x.key(modifier);
+        delivered(before, 1);
+    }
+    EXPECT_EQ(wb().panes.mover.held, 6u);
+    key(test::keysym_escape);
+    EXPECT_NE(footer().find("6 keys typed as the page moved were held and not used"), std::string::npos) << footer();
+    // Shift alone is no use of the keyboard: the note stays until a key is typed.
+    const int before = releases.count;
+    x.key(test::keysym_shift);
+    delivered(before, 1);
+    EXPECT_NE(footer().find("6 keys typed"), std::string::npos) << footer();
+}
+
+// A late answer's note × what ends what it points at, by the user's clicks: the proposal that
+// arrived while the user was on the home screen, then the change retired. The note goes with the
+// proposal; the footer never points at a diff Review cannot show. (Every note × every ending is
+// walked on the Workbench: WorkflowApply.ALateNoteGoesWhenWhatItPointsAtGoes.)
+TEST_F(TypingOnX, ALateNoteGoesWithWhatItPointsAt) {
+    open_with_candidate();
+    if (HasFatalFailure()) return;
+    const char* note = "The proposal's answer arrived · Review diff (v) shows it";
+    struct Ending {
+        const char* name;
+        std::function<void()> act;  // from the home screen
+    };
+    const auto apart = [] { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50); };
+    const Ending endings[] = {
+        {"Retire saved change",
+         [&] {
+             key('l');
+             click("recovery-inspector");
+             // The first press may ask; the second sets the change aside.
+             for (int i = 0; i < 2 && wb().workflow.current_candidate; ++i) {
+                 apart();
+                 click("retire-workflow");
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().workflow.current_candidate || wb().workflow.retirement_asked; }, 5000));
+             }
+         }},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        to_root();
+        if (wb().panes.pane != Pane::Home) click("back-home");
+        if (!wb().workflow.current_candidate) {
+            key('e');
+            click("candidate-create");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_candidate.has_value(); }, 5000));
+            click("back-home");
+        }
+        gate.hold("candidate.propose");
+        wb().workflow.status = Shown();
+        // An edit of the candidate, proposed; the keyboard at the root.
+        key('e');
+        click_into("editor-input");
+        type("y");
+        click("overlay-footer");
+        click("candidate-propose");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000)) << "nothing was sent: " << wb().workflow.status;
+        click("back-home");
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wb().workflow.current_proposal.has_value(); }, 8000)) << "the answer did not land";
+        settle();
+        ASSERT_EQ(wb().panes.pane, Pane::Home);
+        ASSERT_TRUE(footer().starts_with(note)) << footer();
+        const std::string proposal = wb().workflow.current_proposal->proposal_id;
+        e.act();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !wb().workflow.current_proposal || wb().workflow.current_proposal->proposal_id != proposal;
+        }, 8000)) << "the proposal stayed: " << wb().workflow.status;
+        settle();
+        EXPECT_EQ(footer().find("The proposal's answer arrived"), std::string::npos) << footer();
+        EXPECT_FALSE(wb().panes.mover.late.has_value());
     }
 }
 

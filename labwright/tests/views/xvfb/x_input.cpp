@@ -95,6 +95,30 @@ void XInput::click(QPoint screen_point) {
     sync();
 }
 
+void XInput::press(QPoint screen_point) {
+    fake(motion, 0, screen_point);
+    fake(button_press, 1);
+    sync();
+}
+
+void XInput::move(QPoint screen_point) {
+    fake(motion, 0, screen_point);
+    sync();
+}
+
+void XInput::release() {
+    fake(button_release, 1);
+    sync();
+}
+
+void XInput::wheel(QPoint screen_point, bool down) {
+    const std::uint8_t button = down ? 5 : 4;
+    fake(motion, 0, screen_point);
+    fake(button_press, button);
+    fake(button_release, button);
+    sync();
+}
+
 void XInput::key(std::uint32_t keysym, bool control) { key_with(keysym, control ? keysym_control : 0); }
 
 void XInput::key_with(std::uint32_t keysym, std::uint32_t modifier) {

@@ -21,6 +21,12 @@ public:
 
     // A left click at a point of the screen (root coordinates).
     void click(QPoint screen_point);
+    // The left button pressed at a point, the pointer moved with it held, and let go.
+    void press(QPoint screen_point);
+    void move(QPoint screen_point);
+    void release();
+    // One notch of the wheel at a point (button 5 down, button 4 up).
+    void wheel(QPoint screen_point, bool down);
     // One key press and release; `keysym` is an X keysym (a letter's is its ASCII code), with
     // Control held when `control` is set.
     void key(std::uint32_t keysym, bool control = false);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "theme_restore.hpp"
 #include "views/window.hpp"
@@ -57,6 +58,13 @@ protected:
     }
 
     Workbench& wb() { return w->workbench(); }
+    // The requests sent, but the scene reads and job polls that come on their own.
+    std::vector<std::string> operations() {
+        std::vector<std::string> ops;
+        for (const ReceivedRequest& r : svc.requests())
+            if (!r.operation.starts_with("job.")) ops.push_back(r.operation);
+        return ops;
+    }
 
     // Opens the window at that size and waits until it is on screen with the keyboard.
     void show(std::shared_ptr<Workbench> workbench, int width, int height) {

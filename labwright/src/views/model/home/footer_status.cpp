@@ -22,9 +22,10 @@ Shown late_answer_line(const LateAnswer& late) {
     return Shown(row_of(page_answer_rows, late.answer).what) + " arrived · " + way_to(late.pane) + " shows it";
 }
 
-Shown footer_status_line(const PaneState& panes, const Shown& status_line) {
-    const Shown late = panes.mover.late ? late_answer_line(*panes.mover.late) : Shown();
-    return footer_status(panes.mover, late, status_line);
+Shown footer_status_line(const Workbench& wb) {
+    const PageMover& mover = wb.panes.mover;
+    const Shown late = late_note_stands(wb) ? late_answer_line(*mover.late) : Shown();
+    return footer_status(mover, late, wb.connection.status_line.text());
 }
 
 }  // namespace lw

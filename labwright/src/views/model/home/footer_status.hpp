@@ -10,6 +10,8 @@ namespace lw {
 
 // "The proposal's answer arrived · Review diff (v) shows it": how the user sees a late answer.
 Shown late_answer_line(const LateAnswer& late);
-Shown footer_status_line(const PaneState& panes, const Shown& status_line);
+// The footer's status: the hold, the keys not used, a late answer while its note is true, the
+// connection's status line.
+Shown footer_status_line(const Workbench& wb);
 
 }  // namespace lw

@@ -73,7 +73,7 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
     ft.connection = {Shown(wb.connection.label), v.connected ? Slot::Success : Slot::Warning};
     ft.operations = {wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations"), Slot::SecondaryText};
     if (v.scene_a_duration) ft.source = SlotText{"Source: recorded MCAP", Slot::Recorded};
-    ft.status = {footer_status_line(wb.panes, wb.connection.status_line.text()), Slot::Warning};
+    ft.status = {footer_status_line(wb), Slot::Warning};
     ft.no_commands = {"No live robot commands", Slot::SecondaryText};
 
     HomeLayout& l = f.layout;

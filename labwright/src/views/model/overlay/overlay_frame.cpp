@@ -59,7 +59,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
 
     m.connection_label = Shown(wb.connection.label);
     m.footer_mode = wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations");
-    m.status_line = footer_status_line(wb.panes, wb.connection.status_line.text());
+    m.status_line = footer_status_line(wb);
     return m;
 }
 

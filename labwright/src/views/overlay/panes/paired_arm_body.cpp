@@ -3,8 +3,10 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <string_view>
 #include <vector>
 
+#include "views/kit/press_count.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/paired_arm.hpp"
@@ -41,6 +43,9 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     previous_ = button(QString::fromLatin1(element::arm_prev), Fit::Whole);
     position_ = pane::label(this, "arm-position", false);
     next_ = button(QString::fromLatin1(element::arm_next), Fit::Whole);
+    // Stepped through in a row: each click is one arm.
+    kit::count_every_press(previous_);
+    kit::count_every_press(next_);
     first->addWidget(previous_);
     first->addWidget(position_);
     first->addWidget(next_);
@@ -50,6 +55,7 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     for (const char* id : {element::arm_proof, element::arm_verdict, element::arm_log, element::arm_next_chunk}) {
         QPushButton* b = button(QString::fromLatin1(id), Fit::Whole);
         artifacts_.push_back(b);
+        if (std::string_view(id) == element::arm_next_chunk) kit::count_every_press(b);
         second->addWidget(b);
     }
     second->addStretch(1);
