@@ -32,7 +32,7 @@ void ask(PageMover& mover, PageAnswer answer) {
 
 bool user_stayed(const PageMover& mover, PageAnswer answer) { return mover.asked[slot(answer)] == mover.user_moves; }
 
-void note_late(PageMover& mover, PageAnswer answer, Pane pane) { mover.late = LateAnswer{answer, pane}; }
+void note_late(PageMover& mover, PageAnswer answer, Pane pane) { mover.late = LateAnswer{answer, pane, std::nullopt}; }
 
 void pane_seen(PageMover& mover, Pane pane) {
     if (mover.late && mover.late->pane == pane) mover.late.reset();
