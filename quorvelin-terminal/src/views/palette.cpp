@@ -127,6 +127,11 @@ void PaletteSearches::set(CaptureSide side, PaletteSide search) {
     sides_[side == CaptureSide::Baseline ? 1 : 0] = std::move(search);
 }
 
+std::string_view palette_search_note(const TerminalApp& app) {
+    if (!app.model.palette || !app.model.palette->side(app.model.side).index_left_out) return {};
+    return kPaletteWithoutIndexNote;
+}
+
 PaletteSource palette_source(const SessionModel& model) {
     const json& doc = model.session;
     PaletteSource source;

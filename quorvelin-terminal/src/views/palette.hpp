@@ -135,6 +135,9 @@ struct PaletteSource {
     std::array<const json*, 2> captures{};  // "current", "baseline"
 };
 PaletteSource palette_source(const SessionModel& model);
+// The note the palette shows on a side whose index was left out, else empty.
+std::string_view palette_search_note(const TerminalApp& app);
+inline constexpr std::string_view kPaletteWithoutIndexNote = "Searched name by name: no memory for the index";
 PaletteSideCandidates make_palette_candidates(const PaletteSource& source, CaptureSide side);
 
 // The ordered entries for a query as typed, at most 12.
