@@ -76,13 +76,14 @@ void PaletteCandidates::add(std::string_view label) {
     const std::string form = match_form(label);
     // Offsets and ranks are 32-bit: far beyond what a session of 32 MiB can hold.
     if (text_.size() + form.size() + 1 + kSortDepth >= kNone || start_.size() >= kNone / 3 ||
-        label.size() >= kNone)
+        labels_.size() + label.size() >= kNone)
         throw std::length_error("palette candidates too large");
     if (!text_.empty()) text_.resize(text_.size() - kSortDepth);
     const std::size_t slash = form.rfind('/');
     start_.push_back(static_cast<std::uint32_t>(text_.size()));
     tail_.push_back(slash == std::string::npos ? 0 : static_cast<std::uint32_t>(slash + 1));
-    label_bytes_.push_back(static_cast<std::uint32_t>(label.size()));
+    label_start_.push_back(static_cast<std::uint32_t>(labels_.size()));
+    labels_ += label;
     text_ += form;
     text_ += '\0';
     text_.append(kSortDepth, '\0');
@@ -94,7 +95,8 @@ std::string_view PaletteCandidates::form(std::size_t candidate) const {
 }
 
 std::size_t PaletteCandidates::memory_bytes() const {
-    return text_.capacity() + sizeof(std::uint32_t) * (start_.capacity() + tail_.capacity() + label_bytes_.capacity());
+    return text_.capacity() + labels_.capacity() +
+           sizeof(std::uint32_t) * (start_.capacity() + tail_.capacity() + label_start_.capacity());
 }
 
 std::vector<PaletteHit> PaletteCandidates::scan(std::string_view query, std::size_t limit) const {
@@ -150,7 +152,7 @@ PaletteIndex::PaletteIndex(const PaletteCandidates& candidates) {
     by_length_.resize(n);
     std::iota(by_length_.begin(), by_length_.end(), 0u);
     std::stable_sort(by_length_.begin(), by_length_.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return candidates.label_bytes_[a] < candidates.label_bytes_[b];
+        return candidates.label_bytes(a) < candidates.label_bytes(b);
     });
     std::vector<std::uint32_t> place(n);
     for (std::uint32_t i = 0; i < n; ++i) place[by_length_[i]] = i;

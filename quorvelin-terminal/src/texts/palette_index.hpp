@@ -29,7 +29,13 @@ public:
     void add(std::string_view label);
     std::size_t size() const { return start_.size(); }
     std::string_view form(std::size_t candidate) const;
-    std::size_t label_bytes(std::size_t candidate) const { return label_bytes_[candidate]; }
+    // The label as it was added: an entry shows it without making it again.
+    std::string_view label(std::size_t candidate) const {
+        return std::string_view(labels_).substr(label_start_[candidate], label_bytes(candidate));
+    }
+    std::size_t label_bytes(std::size_t candidate) const {
+        return (candidate + 1 < label_start_.size() ? label_start_[candidate + 1] : labels_.size()) - label_start_[candidate];
+    }
     // The bytes this holds.
     std::size_t memory_bytes() const;
 
@@ -42,13 +48,14 @@ private:
     std::string text_;
     std::vector<std::uint32_t> start_;        // each form's offset in `text_`
     std::vector<std::uint32_t> tail_;         // the offset in its form after the last "/", else 0
-    std::vector<std::uint32_t> label_bytes_;  // the label's length as shown
+    std::string labels_;                      // the labels one after another
+    std::vector<std::uint32_t> label_start_;  // each label's offset in `labels_`
 };
 
 class PaletteIndex {
 public:
-    // Steps one answer may take before it gives up: a few dozen microseconds.
-    static constexpr std::size_t kStepBudget = 20000;
+    // Steps one answer may take before it gives up: a fraction of a millisecond.
+    static constexpr std::size_t kStepBudget = 4096;
 
     explicit PaletteIndex(const PaletteCandidates& candidates);
     // The most memory making the index for these candidates takes at once, and what it keeps.

@@ -41,17 +41,19 @@ private:
 
 // The entry of a session candidate of the side viewed, as the side's candidates list them.
 PaletteEntry candidate_entry(const TerminalApp& app, const PaletteSideCandidates& side, std::size_t candidate) {
-    if (candidate < side.problems) return problem_palette_entry(*problem_refs(app)[candidate]);
+    std::string label(side.candidates.label(candidate));
+    if (candidate < side.problems)
+        return PaletteEntry{std::move(label), std::string(), id_text(json_member(*problem_refs(app)[candidate], "id")),
+                            "problem"};
     candidate -= side.problems;
     if (candidate < side.entities.size()) {
         const std::size_t i = side.entities[candidate];
         const json* id_value = json_member(app.model.entities[i], "id");
-        return PaletteEntry{value_text(json_member(app.model.entities[i], "name")), value_text(id_value),
-                            id_text(id_value), entity_kind_word(app.model.entity_kinds[i])};
+        return PaletteEntry{std::move(label), value_text(id_value), id_text(id_value),
+                            entity_kind_word(app.model.entity_kinds[i])};
     }
     const NavRow& row = app.model.tf_tree[candidate - side.entities.size()];
-    return PaletteEntry{string_value_text(row_id_name(row.id(), RowKind::Frame)), string_value_text(row.id()), row.id(),
-                        "frame"};
+    return PaletteEntry{std::move(label), string_value_text(row.id()), row.id(), "frame"};
 }
 
 // Every session candidate of the model offered in turn: what the palette searches when its
