@@ -33,14 +33,19 @@ std::size_t address_space_in_use() {
     return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// The viewed side's candidates, so that the first palette key scans them: left for later when
-// there is no memory for them (the model is whole without them).
-void make_viewed_candidates(SessionModel& model) {
-    try {
-        PaletteSide side;
-        side.candidates = std::make_shared<const PaletteSideCandidates>(make_palette_candidates(palette_source(model), model.side));
-        model.palette->set(model.side, std::move(side));
-    } catch (const std::bad_alloc&) {
+// Both sides' candidates, so that a palette key scans them from the first frame on, after `b`
+// too (a few percent of the load): left for later when there is no memory for them (the model
+// is whole without them).
+void make_candidates(SessionModel& model) {
+    const PaletteSource source = palette_source(model);
+    for (const CaptureSide side : {CaptureSide::Current, CaptureSide::Baseline}) {
+        if (side == CaptureSide::Baseline && !source.captures[1]->is_object()) break;
+        try {
+            PaletteSide search;
+            search.candidates = std::make_shared<const PaletteSideCandidates>(make_palette_candidates(source, side));
+            model.palette->set(side, std::move(search));
+        } catch (const std::bad_alloc&) {
+        }
     }
 }
 
@@ -95,7 +100,7 @@ Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide si
         TerminalApp scratch(std::move(built).value(), std::nullopt);
         prepare_session_facts(scratch);
         scratch.model.palette = std::make_shared<PaletteSearches>();
-        make_viewed_candidates(scratch.model);
+        make_candidates(scratch.model);
         return std::move(scratch.model);
     } catch (...) {
         return load_exception_error(std::current_exception());

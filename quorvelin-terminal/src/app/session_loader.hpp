@@ -19,14 +19,14 @@
 namespace qv {
 
 // What the loader does with one request: load_session_model, then what the first keys on the
-// model need made beforehand (prepare_session_facts, and the viewed side's palette candidates);
+// model need made beforehand (prepare_session_facts, and both sides' palette candidates);
 // running out of memory meanwhile refuses the load like a bad file. `stop` gives it up between
 // its steps and within the parse.
 Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop = nullptr);
 
 // One step of what the loader makes for the palette after it hands a model over, in this
-// order: the viewed side's index, the other side's candidates (with a baseline capture), then
-// their index. An index whose peak would not fit in the address space left (with room for
+// order: the viewed side's index, then the other side's (with a baseline capture); a side
+// whose candidates are missing has them made first. An index whose peak would not fit in the address space left (with room for
 // the keys) is left out, and so is one that runs out of memory: that side is scanned. False
 // once nothing is left to make.
 bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, CaptureSide viewed);

@@ -133,8 +133,7 @@ std::optional<Result<SessionModel>> wait_take(SessionLoader& loader) {
     return std::nullopt;
 }
 
-// The loader hands the model over with the viewed side's candidates, then makes both sides'
-// indexes; switching sides keeps them, and a palette key then searches them.
+// The loader hands the model over with both sides' candidates, then makes their indexes; switching sides keeps them, and a palette key then searches them.
 TEST(PaletteSearchTest, TheLoaderMakesBothSidesAndSideSwitchesKeepThem) {
     TempDir dir;
     const std::string path = dir.file("session.json");
@@ -146,6 +145,7 @@ TEST(PaletteSearchTest, TheLoaderMakesBothSidesAndSideSwitchesKeepThem) {
     TerminalApp app(std::move(*loaded).value(), std::nullopt);
     ASSERT_TRUE(app.model.palette);
     EXPECT_TRUE(app.model.palette->side(CaptureSide::Current).candidates) << "made before the model was handed over";
+    EXPECT_TRUE(app.model.palette->side(CaptureSide::Baseline).candidates) << "made before the model was handed over";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!app.model.palette->side(CaptureSide::Baseline).index && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
