@@ -134,6 +134,18 @@ std::string_view palette_search_note(const TerminalApp& app) {
     return kPaletteWithoutIndexNote;
 }
 
+std::optional<std::vector<PaletteEntry>> PaletteSearches::entries(CaptureSide side, std::string_view query) const {
+    std::lock_guard lock(mutex_);
+    if (!kept_ || kept_->side != side || kept_->query != query) return std::nullopt;
+    return kept_->entries;
+}
+
+void PaletteSearches::keep_entries(CaptureSide side, std::string query, const std::vector<PaletteEntry>& entries) {
+    Kept kept{side, std::move(query), entries};
+    std::lock_guard lock(mutex_);
+    kept_ = std::move(kept);
+}
+
 PaletteSource palette_source(const SessionModel& model) {
     const json& doc = model.session;
     PaletteSource source;
@@ -169,6 +181,9 @@ PaletteSideCandidates make_palette_candidates(const PaletteSource& source, Captu
 
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view raw_query) {
     const std::string query = palette_query(raw_query);
+    if (app.model.palette)
+        if (std::optional<std::vector<PaletteEntry>> kept = app.model.palette->entries(app.model.side, query))
+            return std::move(*kept);
     Matcher matcher(query);
     for (const ViewId v : kViewIds) matcher.offer(view_palette_entry(v));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
@@ -189,6 +204,7 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
     entries.reserve(std::min(matches.size(), kPaletteEntryLimit));
     for (std::size_t i = 0; i < matches.size() && i < kPaletteEntryLimit; ++i)
         entries.push_back(std::move(matches[i].entry));
+    if (app.model.palette) app.model.palette->keep_entries(app.model.side, query, entries);
     return entries;
 }
 

@@ -118,10 +118,20 @@ class PaletteSearches {
 public:
     PaletteSide side(CaptureSide side) const;
     void set(CaptureSide side, PaletteSide search);
+    // The entries of the last query asked on a side: a key asks for them and its frame again.
+    // Whichever way a side is searched the entries are the same, so they stay right.
+    std::optional<std::vector<PaletteEntry>> entries(CaptureSide side, std::string_view query) const;
+    void keep_entries(CaptureSide side, std::string query, const std::vector<PaletteEntry>& entries);
 
 private:
+    struct Kept {
+        CaptureSide side;
+        std::string query;
+        std::vector<PaletteEntry> entries;
+    };
     mutable std::mutex mutex_;
     std::array<PaletteSide, 2> sides_;
+    std::optional<Kept> kept_;
 };
 
 // The parts of a document that its candidates come from. They stay where they are while the
