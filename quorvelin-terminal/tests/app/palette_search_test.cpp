@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include <poll.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
 #include "app_fixture.hpp"
+#include "loader_fixture.hpp"
 #include "views/palette.hpp"
 
 namespace qv {
@@ -121,16 +121,6 @@ TEST(PaletteSearchTest, TheModelTheScanAndTheIndexGiveTheSameEntries) {
             }
         }
     }
-}
-
-std::optional<Result<SessionModel>> wait_take(SessionLoader& loader) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < end) {
-        struct pollfd fd {loader.ready_fd(), POLLIN, 0};
-        ::poll(&fd, 1, 100);
-        if (auto out = loader.take()) return out;
-    }
-    return std::nullopt;
 }
 
 // The loader hands the model over with both sides' candidates, then makes their indexes; switching sides keeps them, and a palette key then searches them.
