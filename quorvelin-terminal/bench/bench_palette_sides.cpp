@@ -3,8 +3,9 @@
 //  - two sides at the size bound: a current and a baseline capture, each of half the 32 MiB in
 //    topics and nodes; the palette's first character after `b` and after `b` `b`;
 //  - 12 topics "/bigNN_" and 200,000 "x", 4.8 MB: `:` `x` `x` Backspace Backspace Esc;
-//  - 100,000 topics under one namespace of 70 bytes: a 73-character query typed into the
-//    palette key by key (as a paste arrives), and a key after it;
+//  - 100,000 topics "/N" under one namespace of 70 bytes: a 73-character query (which the
+//    names from 99 on begin with) typed into the palette key by key, and as one paste, and a
+//    key after it;
 //  - the loaded frame of the session at the bound (sessions.hpp): from the load's request to its
 //    first frame, and the process's memory then and at its peak once the loader is done, each
 //    in a process of its own.
@@ -94,7 +95,7 @@ const SessionFile& deep_file() {
         doc["schema"] = "quorvelin.terminal-session/1";
         nlohmann::json entities = nlohmann::json::array();
         for (int i = 0; i < 100000; ++i) {
-            const std::string name = kNamespace + "/t_" + std::to_string(i);
+            const std::string name = kNamespace + "/" + std::to_string(i);
             entities.push_back({{"id", "topic:" + name}, {"kind", "topic"}, {"name", name}});
         }
         doc["entities"] = std::move(entities);
@@ -214,7 +215,7 @@ void BM_PaletteLongQuery(benchmark::State& s) {
     qv::TerminalApp app(load_with(loader, s), std::nullopt);
     qv::apply_startup_selection(app);
     settle();
-    const std::string query = kNamespace + "/t_";  // 73 bytes
+    const std::string query = kNamespace + "/99";  // 73 bytes, which 1,111 names begin with
     std::vector<NamedKey> keys{{"", ch(':')}};
     for (std::size_t i = 0; i < query.size(); ++i)
         keys.push_back({i == 63 ? "char64" : i == 64 ? "char65" : i + 1 == query.size() ? "char73" : "",
@@ -231,7 +232,7 @@ void BM_PaletteLongQueryPaste(benchmark::State& s) {
     qv::TerminalApp app(load_with(loader, s), std::nullopt);
     qv::apply_startup_selection(app);
     settle();
-    const std::string query = kNamespace + "/t_";
+    const std::string query = kNamespace + "/99";
     Screen screen;
     screen.frame(app);
     double total = 0;

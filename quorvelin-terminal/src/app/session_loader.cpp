@@ -194,6 +194,7 @@ void SessionLoader::run() {
             continue;
         }
         if (requested_ == done) {
+            if (!palette_job_) continue;
             // Nothing else waits: the palette's next step, one at a time so that a request or a
             // model to free waits no longer than one.
             PaletteJob job = *palette_job_;
