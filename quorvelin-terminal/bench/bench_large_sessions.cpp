@@ -358,6 +358,7 @@ void BM_PaletteKeys(benchmark::State& s) {
     const bool bound = s.range(0) == 0;
     const SessionFile& file = bound ? bound_file() : hidden_names_file(20000);
     qv::TerminalApp app(load_model(file, s), std::nullopt);
+    qv::complete_palette_searches(app.model);
     qv::apply_startup_selection(app);
     const std::string query = bound ? "/e_11" : "/robot";
     struct Key {
@@ -388,19 +389,26 @@ void BM_PaletteKeys(benchmark::State& s) {
     }
     for (const Key& k : keys) s.counters[k.name + "_ms"] = rounds ? k.ms / static_cast<double>(rounds) : 0.0;
     s.counters["slowest_ms"] = slowest;
-    s.counters["candidates"] = static_cast<double>(qv::palette_index(app).labels().size());
+    s.counters["candidates"] = static_cast<double>(app.model.palette->side(app.model.side).candidates->candidates.size());
     s.counters["MB"] = static_cast<double>(file.bytes.size()) / 1e6;
 }
 
-// The load at the bound as the loader makes it, the palette's index included, and the index's
-// own making (its labels and search) on the loaded model.
+// The load at the bound as the loader makes it before it hands the model over (the palette's
+// candidates included), and what it makes for the palette after: the candidates of a side
+// and their index, on the loaded model.
 void BM_BoundLoad(benchmark::State& s) { load(s, bound_file()); }
 void BM_PaletteIndexBuild(benchmark::State& s) {
     qv::TerminalApp app(load_model(s.range(0) == 0 ? bound_file() : hidden_names_file(20000), s), std::nullopt);
+    const qv::PaletteSource source = qv::palette_source(app.model);
     for (auto _ : s) {
-        qv::session_facts(app.model).palette_index.reset();
-        benchmark::DoNotOptimize(qv::palette_index(app));
+        const qv::PaletteSideCandidates candidates = qv::make_palette_candidates(source, app.model.side);
+        benchmark::DoNotOptimize(qv::PaletteIndex(candidates.candidates));
     }
+}
+void BM_PaletteCandidatesBuild(benchmark::State& s) {
+    qv::TerminalApp app(load_model(s.range(0) == 0 ? bound_file() : hidden_names_file(20000), s), std::nullopt);
+    const qv::PaletteSource source = qv::palette_source(app.model);
+    for (auto _ : s) benchmark::DoNotOptimize(qv::make_palette_candidates(source, app.model.side));
 }
 
 BENCHMARK(BM_LaunchLoad)->Unit(benchmark::kMillisecond);
@@ -437,6 +445,7 @@ BENCHMARK(BM_PaletteKeys)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_PaletteKeys)->Arg(1)->Iterations(140)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoundLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteIndexBuild)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteCandidatesBuild)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 // Once each, and last: what earlier runs left on the heap is part of both figures alike.
 BENCHMARK(BM_LaunchReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindingsReloadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

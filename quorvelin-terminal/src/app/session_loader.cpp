@@ -1,9 +1,12 @@
 #include "app/session_loader.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "model/app_state.hpp"
@@ -20,7 +23,74 @@ namespace {
 // start on the same file would be.
 void give_back_free_memory() { ::malloc_trim(0); }
 
+// The address space the process holds, from /proc/self/statm (0 when unknown).
+std::size_t address_space_in_use() {
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
+    if (!f) return 0;
+    unsigned long pages = 0;
+    const int read = std::fscanf(f, "%lu", &pages);
+    std::fclose(f);
+    return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Both sides' candidates, so that a palette key scans them from the first frame on, after `b`
+// too (a few percent of the load): left for later when there is no memory for them (the model
+// is whole without them).
+void make_candidates(SessionModel& model) {
+    const PaletteSource source = palette_source(model);
+    for (const CaptureSide side : {CaptureSide::Current, CaptureSide::Baseline}) {
+        if (side == CaptureSide::Baseline && !source.captures[1]->is_object()) break;
+        try {
+            PaletteSide search;
+            search.candidates = std::make_shared<const PaletteSideCandidates>(make_palette_candidates(source, side));
+            model.palette->set(side, std::move(search));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
 }  // namespace
+
+bool palette_index_fits(std::size_t peak) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    const std::size_t used = address_space_in_use();
+    // What the keys and the next load may want beside it: a quarter of what is held, 64 MiB at least.
+    const std::size_t room_for_keys = std::max<std::size_t>(std::size_t{64} << 20, used / 4);
+    return used + peak + room_for_keys <= limit.rlim_cur;
+}
+
+bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, CaptureSide viewed) {
+    const CaptureSide other = viewed == CaptureSide::Current ? CaptureSide::Baseline : CaptureSide::Current;
+    const bool both = source.captures[1]->is_object();
+    for (const CaptureSide side : {viewed, other}) {
+        if (side == CaptureSide::Baseline && !both) continue;
+        PaletteSide search = searches.side(side);
+        if (search.index || search.index_left_out) continue;
+        try {
+            if (!search.candidates)
+                search.candidates = std::make_shared<const PaletteSideCandidates>(make_palette_candidates(source, side));
+            else if (palette_index_fits(PaletteIndex::peak_bytes(search.candidates->candidates)))
+                search.index = std::make_shared<const PaletteIndex>(search.candidates->candidates);
+            else
+                search.index_left_out = true;
+        } catch (const std::bad_alloc&) {
+            search.index_left_out = true;
+        }
+        // Without candidates (no memory for them either) the side's model is searched.
+        searches.set(side, std::move(search));
+        give_back_free_memory();
+        return true;
+    }
+    return false;
+}
+
+void complete_palette_searches(const SessionModel& model) {
+    if (!model.palette) return;
+    const PaletteSource source = palette_source(model);
+    while (make_palette_step(source, *model.palette, model.side)) {
+    }
+}
 
 Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
     Result<SessionModel> built = load_session_model(path, side, stop);
@@ -29,7 +99,8 @@ Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide si
     try {
         TerminalApp scratch(std::move(built).value(), std::nullopt);
         prepare_session_facts(scratch);
-        palette_index(scratch);
+        scratch.model.palette = std::make_shared<PaletteSearches>();
+        make_candidates(scratch.model);
         return std::move(scratch.model);
     } catch (...) {
         return load_exception_error(std::current_exception());
@@ -66,6 +137,12 @@ std::optional<Result<SessionModel>> SessionLoader::take() {
     std::optional<Result<SessionModel>> out = std::move(outcome_);
     outcome_.reset();
     taken_ = outcome_generation_;
+    // The capture on screen keeps its job until another one is taken.
+    if (next_palette_job_) {
+        palette_job_ = std::move(next_palette_job_);
+        next_palette_job_.reset();
+        wake_.notify_one();
+    }
     return out;
 }
 
@@ -96,7 +173,7 @@ void SessionLoader::run() {
     std::unique_lock lock(mutex_);
     auto stale = [&] { return outcome_ && outcome_generation_ != requested_; };
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !retired_.empty() || stale() || requested_ != done; });
+        wake_.wait(lock, [&] { return stop_ || !retired_.empty() || stale() || requested_ != done || palette_job_; });
         if (stop_) return;
         // Models that left the screen, and an outcome a newer request made stale, are freed
         // here, outside the lock and before the next load: no more than two captures are held.
@@ -106,6 +183,7 @@ void SessionLoader::run() {
         if (stale()) {
             dropped = std::move(outcome_);
             outcome_.reset();
+            next_palette_job_.reset();
         }
         if (!garbage.empty() || dropped) {
             lock.unlock();
@@ -115,7 +193,17 @@ void SessionLoader::run() {
             lock.lock();
             continue;
         }
-        if (requested_ == done) continue;
+        if (requested_ == done) {
+            if (!palette_job_) continue;
+            // Nothing else waits: the palette's next step, one at a time so that a request or a
+            // model to free waits no longer than one.
+            PaletteJob job = *palette_job_;
+            lock.unlock();
+            const bool more = make_palette_step(job.source, *job.searches, job.viewed);
+            lock.lock();
+            if (!more && palette_job_ && palette_job_->searches == job.searches) palette_job_.reset();
+            continue;
+        }
         const std::uint64_t generation = requested_;
         const CaptureSide side = side_;
         lock.unlock();
@@ -131,6 +219,8 @@ void SessionLoader::run() {
             lock.lock();
             continue;
         }
+        if (*built && built->value().palette)
+            next_palette_job_ = PaletteJob{palette_source(built->value()), built->value().palette, built->value().side};
         outcome_ = std::move(built);
         outcome_generation_ = generation;
         if (pipe_[1] >= 0) {

@@ -14,13 +14,26 @@
 
 #include "model/error.hpp"
 #include "model/session_model.hpp"
+#include "views/palette.hpp"
 
 namespace qv {
 
 // What the loader does with one request: load_session_model, then what the first keys on the
-// model need made beforehand (prepare_session_facts); running out of memory meanwhile refuses
-// the load like a bad file. `stop` gives it up between its steps and within the parse.
+// model need made beforehand (prepare_session_facts, and both sides' palette candidates);
+// running out of memory meanwhile refuses the load like a bad file. `stop` gives it up between
+// its steps and within the parse.
 Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop = nullptr);
+
+// One step of what the loader makes for the palette after it hands a model over, in this
+// order: the viewed side's index, then the other side's (with a baseline capture); a side
+// whose candidates are missing has them made first. An index whose peak would not fit in the address space left (with room for
+// the keys) is left out, and so is one that runs out of memory: that side is scanned. False
+// once nothing is left to make.
+bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, CaptureSide viewed);
+// Every step at once, for a model made by load_prepared_model.
+void complete_palette_searches(const SessionModel& model);
+// Whether an index whose making takes `peak` bytes at most fits in the address space left.
+bool palette_index_fits(std::size_t peak);
 
 class SessionLoader {
 public:
@@ -59,6 +72,14 @@ private:
     std::optional<Result<SessionModel>> outcome_;
     std::uint64_t outcome_generation_ = 0;
     std::vector<SessionModel> retired_;
+    // The palette's searches of the model handed over last, made while nothing else waits.
+    struct PaletteJob {
+        PaletteSource source;
+        std::shared_ptr<PaletteSearches> searches;
+        CaptureSide viewed = CaptureSide::Current;
+    };
+    std::optional<PaletteJob> palette_job_;
+    std::optional<PaletteJob> next_palette_job_;  // of the outcome not taken yet
     bool stop_ = false;
     LoadStop load_stop_{false};  // read by the load itself, which holds no lock
     std::thread worker_;

@@ -163,6 +163,7 @@ SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     edges_by_endpoint = std::move(other.edges_by_endpoint);
     side = other.side;
     facts = std::move(other.facts);
+    palette = std::move(other.palette);
     anchor = std::move(other.anchor);
     other.entities = {};
     return *this;

@@ -99,6 +99,8 @@ using EdgesByEndpoint = std::unordered_map<std::string, EdgeList, TextHash, std:
 // Values of the session computed once per document and side (problem list, row lists and
 // their lower-case texts, markers): see texts/session_facts.hpp.
 struct SessionFacts;
+// The command palette's searches of both capture sides: see views/palette.hpp.
+class PaletteSearches;
 
 // Keeps a replaced document alive while rows still point into it, and frees it without
 // allocating (release_json) on whichever thread lets go of it last.
@@ -126,6 +128,9 @@ struct SessionModel {
 
     // Filled on first use by session_facts(); dropped whenever the indexes are rebuilt.
     mutable std::shared_ptr<SessionFacts> facts;
+    // Made by the loader for this document, kept across side switches (unlike `facts`), and
+    // filled on the loader's thread while keys read it.
+    std::shared_ptr<PaletteSearches> palette;
     // Owns the document's values once the model lets go of it (see `share`).
     std::shared_ptr<DocumentAnchor> anchor;
 

@@ -8,11 +8,14 @@
 #include <queue>
 #include <stdexcept>
 
+#include "model/value_text.hpp"
+
 namespace qv {
 
 namespace {
 
 // How far the suffixes are sorted; a longer query is looked up by its head and checked whole.
+// The text ends with as many NULs, so that a comparison that far never leaves it.
 constexpr std::size_t kSortDepth = 64;
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
@@ -25,43 +28,154 @@ std::uint64_t head_at(const char* p) {
     return __builtin_bswap64(v);
 }
 
+// The best `limit` of the matches offered, kept as a heap with the worst on top.
+class BestMatches {
+public:
+    BestMatches(const PaletteCandidates& candidates, std::size_t limit) : candidates_(candidates), limit_(limit) {}
+    void offer(unsigned level, std::size_t candidate) {
+        const Key key{level, candidates_.label_bytes(candidate), candidate};
+        if (heap_.size() < limit_) {
+            heap_.push_back(key);
+            std::push_heap(heap_.begin(), heap_.end());
+        } else if (key < heap_.front()) {
+            std::pop_heap(heap_.begin(), heap_.end());
+            heap_.back() = key;
+            std::push_heap(heap_.begin(), heap_.end());
+        }
+    }
+    bool holds(std::size_t candidate) const {
+        return std::any_of(heap_.begin(), heap_.end(), [&](const Key& k) { return k.candidate == candidate; });
+    }
+    std::vector<PaletteHit> take() {
+        std::sort_heap(heap_.begin(), heap_.end());
+        std::vector<PaletteHit> hits;
+        hits.reserve(heap_.size());
+        for (const Key& k : heap_) hits.push_back({k.level, k.candidate});
+        return hits;
+    }
+
+private:
+    struct Key {
+        unsigned level;
+        std::size_t bytes;
+        std::size_t candidate;
+        bool operator<(const Key& o) const {
+            if (level != o.level) return level < o.level;
+            if (bytes != o.bytes) return bytes < o.bytes;
+            return candidate < o.candidate;
+        }
+    };
+    const PaletteCandidates& candidates_;
+    std::size_t limit_;
+    std::vector<Key> heap_;
+};
+
 }  // namespace
 
-PaletteIndex::PaletteIndex(std::vector<PaletteLabel> labels) : labels_(std::move(labels)) {
-    const std::size_t n = labels_.size();
-    std::size_t bytes = kSortDepth;
-    for (const PaletteLabel& l : labels_) bytes += l.form.size() + 1;
-    // Ranks and offsets are 32-bit: far beyond what a session of 32 MiB can hold.
-    if (bytes >= kNone || n >= kNone / 3) throw std::length_error("palette index too large");
+void PaletteCandidates::add(std::string_view label) {
+    const std::string form = match_form(label);
+    // Offsets and ranks are 32-bit: far beyond what a session of 32 MiB can hold.
+    if (text_.size() + form.size() + 1 + kSortDepth >= kNone || start_.size() >= kNone / 3 ||
+        labels_.size() + label.size() >= kNone)
+        throw std::length_error("palette candidates too large");
+    if (!text_.empty()) text_.resize(text_.size() - kSortDepth);
+    const std::size_t slash = form.rfind('/');
+    start_.push_back(static_cast<std::uint32_t>(text_.size()));
+    tail_.push_back(slash == std::string::npos ? 0 : static_cast<std::uint32_t>(slash + 1));
+    label_start_.push_back(static_cast<std::uint32_t>(labels_.size()));
+    labels_ += label;
+    text_ += form;
+    text_ += '\0';
+    text_.append(kSortDepth, '\0');
+}
 
+std::string_view PaletteCandidates::form(std::size_t candidate) const {
+    const std::size_t end = candidate + 1 < start_.size() ? start_[candidate + 1] - 1 : text_.size() - kSortDepth - 1;
+    return std::string_view(text_).substr(start_[candidate], end - start_[candidate]);
+}
+
+std::size_t PaletteCandidates::memory_bytes() const {
+    return text_.capacity() + labels_.capacity() +
+           sizeof(std::uint32_t) * (start_.capacity() + tail_.capacity() + label_start_.capacity());
+}
+
+std::vector<PaletteHit> PaletteCandidates::scan(std::string_view query, std::size_t limit) const {
+    if (query.empty() || limit == 0 || start_.empty()) return {};
+    BestMatches best(*this, limit);
+    std::size_t at_start = 0;  // the matches at levels 0 and 1
+    for (std::size_t c = 0; c < start_.size(); ++c) {
+        const std::string_view f = form(c);
+        if (f.starts_with(query)) {
+            best.offer(0, c);
+            ++at_start;
+        } else if (tail_[c] != 0 && f.substr(tail_[c]).starts_with(query)) {
+            best.offer(1, c);
+            ++at_start;
+        }
+    }
+    // Every match elsewhere comes after those: with enough of them, none is looked for.
+    if (at_start < limit) {
+        const char* t = text_.data();
+        const std::size_t end = text_.size() - kSortDepth;
+        std::size_t p = 0;
+        while (p < end) {
+            const void* found = ::memmem(t + p, end - p, query.data(), query.size());
+            if (!found) break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - t);
+            const std::size_t c =
+                static_cast<std::size_t>(std::upper_bound(start_.begin(), start_.end(), at) - start_.begin()) - 1;
+            const std::size_t form_end = start_[c] + form(c).size();
+            if (at + query.size() > form_end) {
+                p = at + 1;  // across a form's end: no candidate holds it there
+                continue;
+            }
+            // The first place is enough: a candidate comes once.
+            if (!best.holds(c)) best.offer(2, c);
+            p = form_end + 1;
+        }
+    }
+    return best.take();
+}
+
+std::size_t PaletteIndex::peak_bytes(const PaletteCandidates& candidates) {
+    const std::size_t text = candidates.text_.size(), n = candidates.size();
+    // The rank of each byte while the suffixes sort, the suffixes, their tree, the two orders.
+    return sizeof(std::uint32_t) * (text + 3 * text + 2 * n);
+}
+
+std::size_t PaletteIndex::memory_bytes() const {
+    return sizeof(std::uint32_t) * (suffixes_.capacity() + tree_.capacity() + by_length_.capacity());
+}
+
+PaletteIndex::PaletteIndex(const PaletteCandidates& candidates) {
+    const std::size_t n = candidates.size();
     by_length_.resize(n);
     std::iota(by_length_.begin(), by_length_.end(), 0u);
-    std::stable_sort(by_length_.begin(), by_length_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return labels_[a].label.size() < labels_[b].label.size(); });
+    std::stable_sort(by_length_.begin(), by_length_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return candidates.label_bytes(a) < candidates.label_bytes(b);
+    });
     std::vector<std::uint32_t> place(n);
     for (std::uint32_t i = 0; i < n; ++i) place[by_length_[i]] = i;
 
-    text_.reserve(bytes);
-    std::vector<std::uint32_t> rank_at;  // by offset in the text, kNone at the NULs
-    rank_at.reserve(bytes);
+    const std::string& text = candidates.text_;
+    std::vector<std::uint32_t> rank_at(text.size(), kNone);  // by offset in the text, kNone at the NULs
+    std::size_t count = 0;
     for (std::uint32_t c = 0; c < n; ++c) {
-        const std::string& form = labels_[c].form;
-        const std::size_t slash = form.rfind('/');
-        const std::size_t tail = slash == std::string::npos ? 0 : slash + 1;
+        const std::string_view form = candidates.form(c);
+        const std::size_t start = candidates.start_[c], tail = candidates.tail_[c];
         for (std::size_t i = 0; i < form.size(); ++i) {
+            if (is_continuation(form[i])) continue;
             const std::uint32_t level = i == 0 ? 0 : i == tail ? 1 : 2;
-            rank_at.push_back(is_continuation(form[i]) ? kNone : level * static_cast<std::uint32_t>(n) + place[c]);
+            rank_at[start + i] = level * static_cast<std::uint32_t>(n) + place[c];
+            ++count;
         }
-        text_ += form;
-        text_ += '\0';
-        rank_at.push_back(kNone);
     }
-    text_.append(kSortDepth, '\0');
+    place = {};
 
     // Compared by their first eight bytes as one number, then by the rest: most suffixes
     // differ early, and a number compares at once.
-    const char* t = text_.data();
-    suffixes_.reserve(static_cast<std::size_t>(std::count_if(rank_at.begin(), rank_at.end(), [](std::uint32_t r) { return r != kNone; })));
+    const char* t = text.data();
+    suffixes_.reserve(count);
     for (std::uint32_t at = 0; at < rank_at.size(); ++at)
         if (rank_at[at] != kNone) suffixes_.push_back(at);
     std::sort(suffixes_.begin(), suffixes_.end(), [t](std::uint32_t a, std::uint32_t b) {
@@ -78,11 +192,13 @@ PaletteIndex::PaletteIndex(std::vector<PaletteLabel> labels) : labels_(std::move
     for (std::size_t i = leaves_; i-- > 1;) tree_[i] = std::min(tree_[2 * i], tree_[2 * i + 1]);
 }
 
-std::vector<PaletteHit> PaletteIndex::best(std::string_view query, std::size_t limit) const {
+std::optional<std::vector<PaletteHit>> PaletteIndex::best(const PaletteCandidates& candidates, std::string_view query,
+                                                          std::size_t limit, std::size_t budget) const {
     std::vector<PaletteHit> hits;
-    if (query.empty() || labels_.empty() || limit == 0) return hits;
+    if (query.empty() || by_length_.empty() || limit == 0) return hits;
     const std::string_view head = query.substr(0, std::min(query.size(), kSortDepth));
-    const char* t = text_.data();
+    const std::string& text = candidates.text_;
+    const char* t = text.data();
     // The run of suffixes that begin with the head.
     const auto first = std::lower_bound(suffixes_.begin(), suffixes_.end(), head, [&](std::uint32_t s, std::string_view h) {
         return std::memcmp(t + s, h.data(), h.size()) < 0;
@@ -101,9 +217,15 @@ std::vector<PaletteHit> PaletteIndex::best(std::string_view query, std::size_t l
         if (lo & 1) open.emplace(tree_[lo], lo), ++lo;
         if (hi & 1) --hi, open.emplace(tree_[hi], hi);
     }
-    const auto n = static_cast<std::uint32_t>(labels_.size());
+    const auto n = static_cast<std::uint32_t>(by_length_.size());
+    // A check of a query longer than the sorted depth costs a step per depth it compares.
+    const std::size_t check_steps = query.size() > head.size() ? 1 + (query.size() - head.size()) / kSortDepth : 0;
+    std::size_t steps = 0;
     std::vector<std::uint32_t> taken;
     while (!open.empty() && hits.size() < limit) {
+        // A candidate that holds the query many times, or many places that the head only
+        // matches, would take as many steps: the scan answers in time bounded by the text.
+        if (++steps > budget) return std::nullopt;
         const auto [rank, node] = open.top();
         open.pop();
         if (rank == kNone) continue;
@@ -112,8 +234,10 @@ std::vector<PaletteHit> PaletteIndex::best(std::string_view query, std::size_t l
             open.emplace(tree_[2 * node + 1], 2 * node + 1);
             continue;
         }
-        // A query longer than the sorted depth is checked whole where it begins.
-        if (query.size() > head.size() && text_.compare(suffixes_[node - leaves_], query.size(), query) != 0) continue;
+        if (check_steps != 0) {
+            steps += check_steps;
+            if (text.compare(suffixes_[node - leaves_], query.size(), query) != 0) continue;
+        }
         const std::uint32_t candidate = by_length_[rank % n];
         // A candidate comes once, at its least rank: a query it holds twice comes again after.
         if (std::find(taken.begin(), taken.end(), candidate) != taken.end()) continue;
@@ -121,6 +245,13 @@ std::vector<PaletteHit> PaletteIndex::best(std::string_view query, std::size_t l
         hits.push_back({rank / n, candidate});
     }
     return hits;
+}
+
+std::vector<PaletteHit> palette_best(const PaletteCandidates& candidates, const PaletteIndex* index,
+                                     std::string_view query, std::size_t limit) {
+    if (index)
+        if (std::optional<std::vector<PaletteHit>> hits = index->best(candidates, query, limit)) return std::move(*hits);
+    return candidates.scan(query, limit);
 }
 
 }  // namespace qv

@@ -1,44 +1,75 @@
 #pragma once
-// The command palette's search over the session's candidates (problems, entities, frames),
-// made once per model: a query finds its best candidates without a pass over all of them,
-// however many the session holds. A candidate matches at level 0 when its label's match form
-// begins with the query, 1 when the part after its last "/" does, 2 when it holds the query
-// anywhere; the best come by level, then label length in bytes, then candidate order.
+// The command palette's search over the session's candidates (problems, entities, frames).
+// A candidate matches at level 0 when its label's match form begins with the query, 1 when the
+// part after its last "/" does, 2 when it holds the query anywhere; the best come by level,
+// then label length in bytes, then candidate order.
+//
+// Two searches give the same answers: PaletteCandidates::scan, one pass over the match forms
+// (its cost grows with their bytes, not with the query's repeats), made with the session; and
+// PaletteIndex, sorted suffixes made afterwards, whose cost grows with the query and the limit
+// only, and which gives up (to the scan) where an answer would take it longer than that.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qv {
 
-// A candidate's label as shown and that label's match form (match_form).
-struct PaletteLabel {
-    std::string label;
-    std::string form;
-};
-
 struct PaletteHit {
     unsigned level = 0;
-    std::size_t candidate = 0;  // its position among the labels
+    std::size_t candidate = 0;  // its position among the candidates
+};
+
+// The candidates' match forms in one text, each ended by a NUL, with what the order needs.
+class PaletteCandidates {
+public:
+    // Adds a candidate by its label as shown (its match form is made here).
+    void add(std::string_view label);
+    std::size_t size() const { return start_.size(); }
+    std::string_view form(std::size_t candidate) const;
+    // The label as it was added: an entry shows it without making it again.
+    std::string_view label(std::size_t candidate) const {
+        return std::string_view(labels_).substr(label_start_[candidate], label_bytes(candidate));
+    }
+    std::size_t label_bytes(std::size_t candidate) const {
+        return (candidate + 1 < label_start_.size() ? label_start_[candidate + 1] : labels_.size()) - label_start_[candidate];
+    }
+    // The bytes this holds.
+    std::size_t memory_bytes() const;
+
+    // At most `limit` of the best candidates for a query in its match form (not empty), best
+    // first, by one pass over the text.
+    std::vector<PaletteHit> scan(std::string_view query, std::size_t limit) const;
+
+private:
+    friend class PaletteIndex;
+    std::string text_;
+    std::vector<std::uint32_t> start_;        // each form's offset in `text_`
+    std::vector<std::uint32_t> tail_;         // the offset in its form after the last "/", else 0
+    std::string labels_;                      // the labels one after another
+    std::vector<std::uint32_t> label_start_;  // each label's offset in `labels_`
 };
 
 class PaletteIndex {
 public:
-    PaletteIndex() = default;
-    explicit PaletteIndex(std::vector<PaletteLabel> labels);
+    // Steps one answer may take before it gives up: a fraction of a millisecond.
+    static constexpr std::size_t kStepBudget = 4096;
 
-    const std::vector<PaletteLabel>& labels() const { return labels_; }
-    // At most `limit` of the best candidates for a query in its match form (not empty), best
-    // first. The cost grows with the query, the limit and the query's repeats inside the
-    // candidates returned, not with the number of candidates.
-    std::vector<PaletteHit> best(std::string_view query, std::size_t limit) const;
+    explicit PaletteIndex(const PaletteCandidates& candidates);
+    // The most memory making the index for these candidates takes at once, and what it keeps.
+    static std::size_t peak_bytes(const PaletteCandidates& candidates);
+    std::size_t memory_bytes() const;
+
+    // As PaletteCandidates::scan, for the candidates it was made from, or nothing when the
+    // answer would take more than `budget` steps (places looked at, bytes compared over the
+    // sorted depth).
+    std::optional<std::vector<PaletteHit>> best(const PaletteCandidates& candidates, std::string_view query,
+                                                std::size_t limit, std::size_t budget = kStepBudget) const;
 
 private:
-    std::vector<PaletteLabel> labels_;
-    // The match forms one after another, each ended by a NUL, then kSortDepth NULs more.
-    std::string text_;
-    // Each character's offset in `text_`, in the order of the text from there on (its first
+    // Each character's offset in the text, in the order of the text from there on (its first
     // kSortDepth bytes), so that the places where a query begins are one run of it.
     std::vector<std::uint32_t> suffixes_;
     // A tree of minima over the suffixes' ranks (the leaves from `leaves_` on): a suffix's rank is
@@ -48,5 +79,9 @@ private:
     std::size_t leaves_ = 0;
     std::vector<std::uint32_t> by_length_;  // the candidates by label length, then position
 };
+
+// The index's answer where it gives one, else the scan's.
+std::vector<PaletteHit> palette_best(const PaletteCandidates& candidates, const PaletteIndex* index,
+                                     std::string_view query, std::size_t limit);
 
 }  // namespace qv

@@ -337,11 +337,18 @@ void add_declared_check_problems(std::vector<DerivedProblem>& list, const json& 
 }  // namespace
 
 ProblemList compute_problem_list(const SessionModel& model) {
-    ProblemList out;
-    out.anchor = model.anchor;
-    if (model.baseline()) return out;
+    if (model.baseline()) {
+        ProblemList out;
+        out.anchor = model.anchor;
+        return out;
+    }
     const TerminalSession& s = model.session;
-    const json& launch = json_at(s, {"runtime", "launch"});
+    return compute_problem_list(json_at(s, {"runtime", "launch"}), json_at(s, {"problems", "findings"}), model.anchor);
+}
+
+ProblemList compute_problem_list(const json& launch, const json& findings, std::shared_ptr<DocumentAnchor> anchor) {
+    ProblemList out;
+    out.anchor = std::move(anchor);
     if (launch.is_object()) {
         // One problem at most per process and per child failure, and three more at most.
         auto count = [&](std::initializer_list<std::string_view> path) {
@@ -355,7 +362,6 @@ ProblemList compute_problem_list(const SessionModel& model) {
         add_declared_check_problems(out.derived, launch);
     }
     // The findings stay where they are in the document; the list refers to them.
-    const json& findings = json_at(s, {"problems", "findings"});
     out.order.reserve(out.derived.size() + (findings.is_array() ? findings.size() : 0));
     for (const DerivedProblem& p : out.derived) {
         ProblemRef r;

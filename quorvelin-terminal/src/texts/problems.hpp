@@ -136,5 +136,8 @@ private:
     mutable std::optional<std::vector<const Problem*>> objects_;
 };
 ProblemList compute_problem_list(const SessionModel& model);
+// The same from the document's "runtime"."launch" and "problems"."findings" (the current
+// capture's problems), which the anchor keeps alive.
+ProblemList compute_problem_list(const json& launch, const json& findings, std::shared_ptr<DocumentAnchor> anchor);
 
 }  // namespace qv

@@ -14,7 +14,6 @@
 
 #include "model/app_state.hpp"
 #include "model/session_model.hpp"
-#include "texts/palette_index.hpp"
 #include "texts/problems.hpp"
 
 namespace qv {
@@ -49,10 +48,6 @@ struct SessionFacts {
     // The rail's counts: topics, and nodes other than the capture's own observer node.
     std::optional<std::size_t> topic_count;
     std::optional<std::size_t> node_count;
-    // The palette's candidates from the session (its problems, entities and frames, in the
-    // order it offers them) and its search over them; the loader makes it with the rest.
-    std::optional<PaletteIndex> palette_index;
-    std::vector<std::size_t> palette_entities;  // the model's entities among its candidates
 };
 
 // The facts of this model (created empty on first use).

@@ -158,7 +158,8 @@ void draw_palette(Buffer& buf, const TerminalApp& app, const CommandPalette& pal
     lines.emplace_back(std::move(rule), fg(BorderColour));
     for (std::size_t i = 0; i < n; ++i) lines.push_back(palette_entry_line(entries[i], i == palette.selected, inner));
     if (n == 0) lines.emplace_back(std::string("No matches. Esc closes."), fg(MutedColour));
-    lines.emplace_back();
+    // A side searched without its index says so on the line above the hints.
+    lines.emplace_back(std::string(palette_search_note(app)), fg(MutedColour));
     lines.emplace_back(context_key_hints(KeyContext::Palette) + " · views, problems, topics, nodes, frames, actions",
                        fg(FaintColour));
     draw_panel_text(buf, rect, "Command", true, std::move(lines), false);

@@ -1,8 +1,11 @@
 #include "views/palette.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/sanitize.hpp"
+#include "model/session_model.hpp"
+#include "model/tf_tree.hpp"
 #include "model/value_text.hpp"
 #include "term/width.hpp"
 #include "texts/problems.hpp"
@@ -36,29 +39,37 @@ private:
     std::vector<PaletteMatch> matches_;
 };
 
-// The entities the palette offers (nodes and topics), by their place in the model.
-std::vector<std::size_t> palette_entities(const SessionModel& model) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < model.entities.size(); ++i)
-        if (model.entity_kinds[i] != EntityKind::Other) out.push_back(i);
-    return out;
+// The entry of a session candidate of the side viewed, as the side's candidates list them.
+PaletteEntry candidate_entry(const TerminalApp& app, const PaletteSideCandidates& side, std::size_t candidate) {
+    std::string label(side.candidates.label(candidate));
+    if (candidate < side.problems)
+        return PaletteEntry{std::move(label), std::string(), id_text(json_member(*problem_refs(app)[candidate], "id")),
+                            "problem"};
+    candidate -= side.problems;
+    if (candidate < side.entities.size()) {
+        const std::size_t i = side.entities[candidate];
+        const json* id_value = json_member(app.model.entities[i], "id");
+        return PaletteEntry{std::move(label), value_text(id_value), id_text(id_value),
+                            entity_kind_word(app.model.entity_kinds[i])};
+    }
+    const NavRow& row = app.model.tf_tree[candidate - side.entities.size()];
+    return PaletteEntry{std::move(label), string_value_text(row.id()), row.id(), "frame"};
 }
 
-// The entry of the session's candidate at `candidate`: problems first, then the entities,
-// then the frames, as palette_index lists their labels.
-PaletteEntry candidate_entry(const TerminalApp& app, const PaletteLabel& l, std::size_t candidate) {
-    const std::vector<const Problem*>& problems = problem_refs(app);
-    if (candidate < problems.size())
-        return PaletteEntry{l.label, std::string(), id_text(json_member(*problems[candidate], "id")), "problem"};
-    candidate -= problems.size();
-    const std::vector<std::size_t>& entities = session_facts(app.model).palette_entities;
-    if (candidate < entities.size()) {
-        const std::size_t i = entities[candidate];
+// Every session candidate of the model offered in turn: what the palette searches when its
+// candidates were not made (a model the loader did not make, or no memory for them).
+void offer_model_candidates(const TerminalApp& app, Matcher& matcher) {
+    for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
+    for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
+        const EntityKind kind = app.model.entity_kinds[i];
+        if (kind == EntityKind::Other) continue;
         const json* id_value = json_member(app.model.entities[i], "id");
-        return PaletteEntry{l.label, value_text(id_value), id_text(id_value), entity_kind_word(app.model.entity_kinds[i])};
+        matcher.offer(PaletteEntry{value_text(json_member(app.model.entities[i], "name")), value_text(id_value),
+                                   id_text(id_value), entity_kind_word(kind)});
     }
-    const NavRow& row = app.model.tf_tree[candidate - entities.size()];
-    return PaletteEntry{l.label, string_value_text(row.id()), row.id(), "frame"};
+    for (const NavRow& row : app.model.tf_tree)
+        matcher.offer(PaletteEntry{string_value_text(row_id_name(row.id(), RowKind::Frame)),
+                                   string_value_text(row.id()), row.id(), "frame"});
 }
 
 }  // namespace
@@ -108,40 +119,92 @@ void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view q
     });
 }
 
-const PaletteIndex& palette_index(const TerminalApp& app) {
-    SessionFacts& facts = session_facts(app.model);
-    if (facts.palette_index) return *facts.palette_index;
-    facts.palette_entities = palette_entities(app.model);
-    std::vector<PaletteLabel> labels;
-    auto add = [&](std::string label) {
-        std::string form = match_form(label);
-        labels.push_back({std::move(label), std::move(form)});
-    };
-    for (const Problem* problem : problem_refs(app)) add(problem_palette_entry(*problem).label);
-    for (const std::size_t i : facts.palette_entities) add(value_text(json_member(app.model.entities[i], "name")));
-    for (const NavRow& row : app.model.tf_tree) add(string_value_text(row_id_name(row.id(), RowKind::Frame)));
-    facts.palette_index.emplace(std::move(labels));
-    return *facts.palette_index;
+PaletteSide PaletteSearches::side(CaptureSide side) const {
+    std::lock_guard lock(mutex_);
+    return sides_[side == CaptureSide::Baseline ? 1 : 0];
+}
+
+void PaletteSearches::set(CaptureSide side, PaletteSide search) {
+    std::lock_guard lock(mutex_);
+    sides_[side == CaptureSide::Baseline ? 1 : 0] = std::move(search);
+}
+
+std::string_view palette_search_note(const TerminalApp& app) {
+    if (!app.model.palette || !app.model.palette->side(app.model.side).index_left_out) return {};
+    return kPaletteWithoutIndexNote;
+}
+
+std::optional<std::vector<PaletteEntry>> PaletteSearches::entries(CaptureSide side, std::string_view query) const {
+    std::lock_guard lock(mutex_);
+    if (!kept_ || kept_->side != side || kept_->query != query) return std::nullopt;
+    return kept_->entries;
+}
+
+void PaletteSearches::keep_entries(CaptureSide side, std::string query, const std::vector<PaletteEntry>& entries) {
+    Kept kept{side, std::move(query), entries};
+    std::lock_guard lock(mutex_);
+    kept_ = std::move(kept);
+}
+
+PaletteSource palette_source(const SessionModel& model) {
+    const json& doc = model.session;
+    PaletteSource source;
+    source.anchor = model.anchor;
+    source.launch = &json_at(doc, {"runtime", "launch"});
+    source.findings = &json_at(doc, {"problems", "findings"});
+    source.entities = {&json_at(doc, "entities"), &json_at(doc, "baseline_entities")};
+    source.captures = {&json_at(doc, "current"), &json_at(doc, "baseline")};
+    return source;
+}
+
+PaletteSideCandidates make_palette_candidates(const PaletteSource& source, CaptureSide side) {
+    const std::size_t s = side == CaptureSide::Baseline ? 1 : 0;
+    PaletteSideCandidates out;
+    // The baseline capture has no problems.
+    if (side == CaptureSide::Current) {
+        const ProblemList problems = compute_problem_list(*source.launch, *source.findings, source.anchor);
+        for (const Problem* problem : problems.objects()) out.candidates.add(problem_palette_entry(*problem).label);
+        out.problems = out.candidates.size();
+    }
+    if (source.entities[s]->is_array()) {
+        const auto& entities = source.entities[s]->get_ref<const json::array_t&>();
+        for (std::size_t i = 0; i < entities.size(); ++i) {
+            if (entity_kind_of(entities[i]) == EntityKind::Other) continue;
+            out.entities.push_back(static_cast<std::uint32_t>(i));
+            out.candidates.add(value_text(json_member(entities[i], "name")));
+        }
+    }
+    for (const NavRow& row : build_tf_tree(json_at(*source.captures[s], "tf")))
+        out.candidates.add(string_value_text(row_id_name(row.id(), RowKind::Frame)));
+    return out;
 }
 
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view raw_query) {
     const std::string query = palette_query(raw_query);
+    if (app.model.palette)
+        if (std::optional<std::vector<PaletteEntry>> kept = app.model.palette->entries(app.model.side, query))
+            return std::move(*kept);
     Matcher matcher(query);
     for (const ViewId v : kViewIds) matcher.offer(view_palette_entry(v));
     for (const PaletteAction& action : kPaletteActions) matcher.offer(action_palette_entry(action));
-    std::vector<PaletteMatch> matches = matcher.take();
-    if (!query.empty()) {
-        // Only the session's best can be among the entries shown: the index finds those.
-        const PaletteIndex& index = palette_index(app);
-        for (const PaletteHit& hit : index.best(query, kPaletteEntryLimit))
-            matches.push_back(PaletteMatch{hit.level, matcher.offered() + hit.candidate,
-                                           candidate_entry(app, index.labels()[hit.candidate], hit.candidate)});
+    const PaletteSide side = app.model.palette ? app.model.palette->side(app.model.side) : PaletteSide{};
+    std::vector<PaletteMatch> found;
+    if (!query.empty() && side.candidates) {
+        // Only the session's best can be among the entries shown: the search finds those.
+        for (const PaletteHit& hit : palette_best(side.candidates->candidates, side.index.get(), query, kPaletteEntryLimit))
+            found.push_back(PaletteMatch{hit.level, matcher.offered() + hit.candidate,
+                                         candidate_entry(app, *side.candidates, hit.candidate)});
+    } else if (!query.empty()) {
+        offer_model_candidates(app, matcher);
     }
+    std::vector<PaletteMatch> matches = matcher.take();
+    matches.insert(matches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     sort_palette_matches(matches, query);
     std::vector<PaletteEntry> entries;
     entries.reserve(std::min(matches.size(), kPaletteEntryLimit));
     for (std::size_t i = 0; i < matches.size() && i < kPaletteEntryLimit; ++i)
         entries.push_back(std::move(matches[i].entry));
+    if (app.model.palette) app.model.palette->keep_entries(app.model.side, query, entries);
     return entries;
 }
 

@@ -3,6 +3,9 @@
 // nodes, topics and TF frames, matched and ordered the one way the palette shows and runs them.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,9 +97,58 @@ struct PaletteMatch {
 // Match level, then (with a query) the label's length in bytes, then candidate order.
 void sort_palette_matches(std::vector<PaletteMatch>& matches, std::string_view query);
 
-// The session's candidates and their search, made once per model (the loader makes it before
-// it hands the model over, so that no key pays for it).
-const PaletteIndex& palette_index(const TerminalApp& app);
+// One capture side's palette candidates: its problems, entities (nodes and topics) and TF
+// frames, in the order the palette offers them.
+struct PaletteSideCandidates {
+    PaletteCandidates candidates;
+    std::size_t problems = 0;             // the first candidates
+    std::vector<std::uint32_t> entities;  // the side's entities among the next, by their place
+};
+
+// What the palette searches on one side: nothing yet (the model's candidates one by one), the
+// candidates (scanned), and then their index too.
+struct PaletteSide {
+    std::shared_ptr<const PaletteSideCandidates> candidates;
+    std::shared_ptr<const PaletteIndex> index;
+    bool index_left_out = false;  // its index would not fit in the memory there is
+};
+
+// Both sides' searches of one document: the loader's thread fills them while keys read them.
+class PaletteSearches {
+public:
+    PaletteSide side(CaptureSide side) const;
+    void set(CaptureSide side, PaletteSide search);
+    // The entries of the last query asked on a side: a key asks for them and its frame again.
+    // Whichever way a side is searched the entries are the same, so they stay right.
+    std::optional<std::vector<PaletteEntry>> entries(CaptureSide side, std::string_view query) const;
+    void keep_entries(CaptureSide side, std::string query, const std::vector<PaletteEntry>& entries);
+
+private:
+    struct Kept {
+        CaptureSide side;
+        std::string query;
+        std::vector<PaletteEntry> entries;
+    };
+    mutable std::mutex mutex_;
+    std::array<PaletteSide, 2> sides_;
+    std::optional<Kept> kept_;
+};
+
+// The parts of a document that its candidates come from. They stay where they are while the
+// anchor lives, wherever the model that holds the document goes, and nothing edits them: another
+// thread may read them while keys run.
+struct PaletteSource {
+    std::shared_ptr<DocumentAnchor> anchor;
+    const json* launch = nullptr;    // "runtime"."launch"
+    const json* findings = nullptr;  // "problems"."findings"
+    std::array<const json*, 2> entities{};  // "entities", "baseline_entities"
+    std::array<const json*, 2> captures{};  // "current", "baseline"
+};
+PaletteSource palette_source(const SessionModel& model);
+// The note the palette shows on a side whose index was left out, else empty.
+std::string_view palette_search_note(const TerminalApp& app);
+inline constexpr std::string_view kPaletteWithoutIndexNote = "Searched name by name: no memory for the index";
+PaletteSideCandidates make_palette_candidates(const PaletteSource& source, CaptureSide side);
 
 // The ordered entries for a query as typed, at most 12.
 std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_view query);

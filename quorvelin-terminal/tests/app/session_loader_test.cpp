@@ -15,24 +15,12 @@
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
 #include "app_fixture.hpp"
+#include "loader_fixture.hpp"
 
 namespace qv {
 namespace {
 
 using namespace qv::testing;
-
-// The next outcome the loader hands over, waiting on its descriptor as the loop does.
-// The bound only ends a hung load: a loaded machine can take many seconds to fault in the
-// out-of-memory case's pages, so it is generous.
-std::optional<Result<SessionModel>> wait_take(SessionLoader& loader) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < end) {
-        struct pollfd fd {loader.ready_fd(), POLLIN, 0};
-        ::poll(&fd, 1, 100);
-        if (auto out = loader.take()) return out;
-    }
-    return std::nullopt;
-}
 
 std::string notice_of(const SessionModel& m) { return json_at(m.session, "notice").get<std::string>(); }
 
