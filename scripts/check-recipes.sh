@@ -12,7 +12,7 @@ steps=0
 # continuation lines.
 while IFS= read -r step; do
     path="$(sed -n 's/^[0-9][0-9]*\. `\([^`]*\)`.*/\1/p' <<<"$step")"
-    [[ -n $path && $path == */* ]] || continue
+    [[ -n $path ]] || continue
     steps=$((steps + 1))
     if [[ $path == *"<"* ]]; then
         folder="$(dirname "$path")"

@@ -2,15 +2,14 @@
 # Writes the README's generated blocks (the key tables and the environment tables of both
 # programs) from the programs' own tables, and checks them. Each program has a printer, built
 # with its tests, that prints its blocks between the README's markers
-# ("<!-- name: begin -->" … "<!-- name: end -->"); this script is the one reader and writer of
-# those markers.
+# ("<!-- name: begin -->" … "<!-- name: end -->"); this script alone reads the README's blocks
+# and writes them.
 #
 #   scripts/readme-blocks.sh                   build the printers in build/ and rewrite README.md
 #   scripts/readme-blocks.sh --check [NAME…]   print a diff and fail where README.md differs
 #   scripts/readme-blocks.sh --block NAME      print one block as README.md holds it
 # Options: --build DIR (default build), --readme FILE (default README.md), --printer PROGRAM
-# (repeatable; given, the printers are not built). CCACHE_DIR and the -j6 limit of the
-# workplace apply to the build.
+# (repeatable; given, the printers are not built, as in the README tests).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -25,7 +24,7 @@ while (($#)); do
     --build) build="${2:?--build needs a folder}"; shift ;;
     --readme) readme="${2:?--readme needs a file}"; shift ;;
     --printer) printers+=("${2:?--printer needs a program}"); shift ;;
-    -h | --help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
     -*) echo "readme-blocks: unknown option $1" >&2; exit 2 ;;
     *) names+=("$1") ;;
     esac
