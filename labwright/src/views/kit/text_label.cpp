@@ -48,7 +48,16 @@ void TextLabel::apply(const Shown& text, Slot colour, int pixel_size, int weight
 
 void TextLabel::keep_end(const Shown& end) { keep(kept_end_, end); }
 
-void TextLabel::keep_start(const Shown& start) { keep(kept_start_, start); }
+void TextLabel::keep_start(const Shown& start) { keep_start(start, start); }
+
+void TextLabel::keep_start(const Shown& start, const Shown& least) {
+    const QString kept = qstr(least);
+    if (kept != kept_start_least_) {
+        kept_start_least_ = kept;
+        measures_.shown_width = -1;
+    }
+    keep(kept_start_, start);
+}
 
 void TextLabel::keep(QString& place, const Shown& part) {
     const QString kept = qstr(part);
@@ -204,6 +213,10 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
         return cut_right(metrics, line, whole, width);
     const QString head = line.first(line.size() - kept_end_.size());
     const int room = width - metrics.horizontalAdvance(kept_end_);
+    if (kept_start_least_ != kept_start_ && head.size() > kept_start_.size() && head.startsWith(kept_start_)) {
+        const QString shown_head = cut_giving_start(head, room);
+        if (!shown_head.isEmpty()) return shown_head + kept_end_;
+    }
     if (!kept_start_.isEmpty() && head.size() > kept_start_.size() && head.startsWith(kept_start_)) {
         // Measured apart, the three pieces may lose a pixel to the kerning between them.
         const QString middle = head.sliced(kept_start_.size());
@@ -215,6 +228,37 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
     // No letter of the head left beside the end: the whole text is cut at the right instead.
     if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, line, whole, width);
     return shown_head + kept_end_;
+}
+
+QString TextLabel::cut_giving_start(const QString& head, int room) const {
+    const QFontMetrics metrics = fontMetrics();
+    const auto width_of = [&metrics](const QString& piece) { return metrics.horizontalAdvance(piece); };
+    // The start's last " · " parts it from the middle and stays with the middle.
+    const QString gap = QStringLiteral(" · ");
+    const QString start = kept_start_.endsWith(gap) ? kept_start_.chopped(gap.size()) : kept_start_;
+    const QString tail = kept_start_.sliced(start.size());
+    const QString middle = head.sliced(kept_start_.size());
+    const QString ellipsis = QStringLiteral("…");
+    // Measured apart, the pieces may lose a pixel to the kerning between them.
+    const int beside = width_of(tail) + 1;
+    // 1. The start's own tail gives way while its least head stays whole, the middle whole.
+    const int start_room = room - beside - width_of(middle);
+    if (start_room >= width_of(kept_start_least_ + ellipsis))
+        return cut_right(metrics, start, start_room) + tail + middle;
+    // 2. The start cut to its least head; the middle cut inside, keeping its first word.
+    const QString least_start = kept_start_least_.isEmpty() ? ellipsis : kept_start_least_ + ellipsis;
+    const qsizetype space = middle.indexOf(QLatin1Char(' '));
+    const QString first_word = space < 0 ? middle : middle.first(space);
+    const int middle_room = room - beside - width_of(least_start);
+    const QString shown_middle = cut_right(metrics, middle, middle_room);
+    if (shown_middle.startsWith(first_word) && (shown_middle.size() > first_word.size() || shown_middle == middle))
+        return least_start + tail + shown_middle;
+    // 3. The middle's first word and the rest of the start, cut at its right while a letter of it
+    // is left.
+    const QString kept_middle = first_word == middle ? middle : first_word + ellipsis;
+    const QString shown_start = cut_right(metrics, start, room - beside - width_of(kept_middle));
+    if (shown_start.isEmpty() || shown_start == ellipsis) return QString();
+    return shown_start + tail + kept_middle;
 }
 
 void TextLabel::update_tip() {

@@ -39,6 +39,10 @@ public:
     // With an end kept, a start that stays whole too ("A · " of "A · Frozen fail… · seed 13"):
     // the cut falls in what lies between while a letter of it is left; empty: none kept.
     void keep_start(const Shown& start);
+    // A kept start of which only `least` (its head) stays whole: the rest of the start gives way
+    // first ("Paired simulation · 5e1f… · Healthy known-good · seed 7"), then what lies between is
+    // cut down to its first word, then the start further ("Paired s… · Healthy… · seed 7").
+    void keep_start(const Shown& start, const Shown& least);
     template <RawText T>
     void apply(const T&, Slot, int = normal_px, int = 400) {
         refuse_raw_text<T>();
@@ -69,6 +73,9 @@ private:
     // The text laid out at `width`, words wider than it broken anywhere; the height it takes.
     qreal lay_out_anywhere(QTextLayout& layout, qreal width) const;
     QString cut(const QString& line, qreal whole, int width) const;
+    // The cut of a text whose kept start gives way in part (keep_start with a least head); empty
+    // where even the first word of the middle and a letter of the start do not fit.
+    QString cut_giving_start(const QString& head, int room) const;
     std::optional<QSize> one_line_size() const;
     void update_tip();
     bool elide_;
@@ -81,6 +88,7 @@ private:
     bool head_only_ = false;
     QString kept_end_;
     QString kept_start_;
+    QString kept_start_least_;  // the start's head that stays whole; the start itself when none gives way
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
     // pass. The answers are kept for everything a label's measure depends on.

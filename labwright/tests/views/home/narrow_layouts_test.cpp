@@ -128,7 +128,9 @@ TEST_F(NarrowLayouts, CompareTitlesReadWholeFrom1024AndKeepSideAndSeedAt800) {
     }
 }
 
-// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four.
+// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four; the
+// frozen arms' robot is off the map, so their headers carry "! NO MAP POSE" and the healthy
+// ones do not.
 void long_run(Workbench& wb, bool compare, std::size_t arm) {
     test::connect(wb);
     const Instant now = SteadyClock::now();
@@ -137,46 +139,73 @@ void long_run(Workbench& wb, bool compare, std::size_t arm) {
     const std::string job = "5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b";
     for (SceneState* s : {&wb.scenes.scene_a, &wb.scenes.scene_b}) {
         const bool b = s == &wb.scenes.scene_b;
-        set_scene_selection_at_arm(*s, job, "Paired simulation · " + display_value(job), arms, b ? (arm + 1) % 4 : arm, now);
+        const std::size_t shown_arm = b ? (arm + 1) % 4 : arm;
+        set_scene_selection_at_arm(*s, job, "Paired simulation · " + display_value(job), arms, shown_arm, now);
         s->prepared_summary = test::ready_summary(24.0, b ? "sc2" : "sc1");
         s->status = {ScenePhase::Ready, "ready"};
-        s->current_frame = test::frame_with(test::pose_at(0.4, -0.2, "map", 0.6), std::nullopt, b ? "sc2" : "sc1");
+        const char* frame_id = shown_arm % 2 == 1 ? "odom" : "map";
+        s->current_frame = test::frame_with(test::pose_at(0.4, -0.2, frame_id, 0.6), std::nullopt, b ? "sc2" : "sc1");
     }
     wb.scenes.view_mode = compare ? Mode::Compare : Mode::Replay;
 }
 
-// At 1,024 px the titles keep their role, cut inside it, and their side and seed, for every arm
-// of the run; stepping the arms changes no column's width.
-TEST_F(NarrowLayouts, TitlesKeepTheirRoleAt1024AndTheColumnsHoldAsTheArmsStep) {
+// At every width the titles keep their role's first word whole, and their side (Compare) or run
+// (Replay) start and their seed; what gives way goes in order: the view badges, then the run's
+// id, then the role inside. Stepping the arms changes no column's width.
+TEST_F(NarrowLayouts, TitlesKeepTheirRoleAtEveryWidthAndTheColumnsHoldAsTheArmsStep) {
     const char* roles[] = {"Healthy known-good", "Frozen failing baseline", "Healthy known-good", "Frozen failing baseline"};
+    const char* first_words[] = {"Healthy", "Frozen", "Healthy", "Frozen"};
     const char* seeds[] = {" · seed 7", " · seed 7", " · seed 11", " · seed 11"};
+    const QString run = QStringLiteral("Paired simulation · 5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b");
     for (const bool compare_mode : {false, true}) {
         SCOPED_TRACE(compare_mode ? "Compare" : "Replay");
-        int sidebar = -1, title_width = -1;
-        for (std::size_t arm = 0; arm < 4; ++arm) {
-            SCOPED_TRACE(arm);
-            long_run(*wb, compare_mode, arm);
-            open({1024, 768});
-            auto* title = shown<kit::TextLabel>("scene-panel-title");
-            ASSERT_NE(title, nullptr);
-            const QString text = title->shown_text();
-            const std::string start = compare_mode ? "A · " : "Paired simulation · 5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b · ";
-            EXPECT_TRUE(text.toStdString().starts_with(start)) << text.toStdString();
-            EXPECT_TRUE(text.toStdString().ends_with(seeds[arm])) << text.toStdString();
-            // The role's first letters at least, and the cut, if any, inside it.
-            const QString role = QString::fromUtf8(roles[arm]);
-            const QString between = text.mid(static_cast<qsizetype>(QString::fromStdString(start).size()));
-            EXPECT_TRUE(between.startsWith(role.left(4))) << text.toStdString();
-            EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
-            auto* scroll = shown("home-sidebar-scroll");
-            ASSERT_NE(scroll, nullptr);
-            if (sidebar < 0) {
-                sidebar = scroll->width();
-                title_width = title->width();
+        for (const int width : {800, 960, 1024, 1100, 1280, 4096}) {
+            SCOPED_TRACE(width);
+            int sidebar = -1, panel_width = -1, side_column = -1;
+            for (std::size_t arm = 0; arm < 4; ++arm) {
+                SCOPED_TRACE(arm);
+                long_run(*wb, compare_mode, arm);
+                open({width, 768});
+                auto* title = shown<kit::TextLabel>("scene-panel-title");
+                ASSERT_NE(title, nullptr);
+                const QString text = title->shown_text();
+                const std::string shown_text = text.toStdString();
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
+                EXPECT_TRUE(shown_text.ends_with(seeds[arm])) << shown_text;
+                const QString role = QString::fromUtf8(roles[arm]);
+                const QString word = QString::fromUtf8(first_words[arm]);
+                const qsizetype at = text.indexOf(word);
+                EXPECT_GE(at, 0) << "the role's first word is lost: " << shown_text;
+                if (compare_mode) {
+                    EXPECT_TRUE(shown_text.starts_with("A · ")) << shown_text;
+                } else {
+                    EXPECT_TRUE(text.startsWith(QStringLiteral("Paired simulation"))) << shown_text;
+                    // The run's id gives way before the role is cut, the view badges before both.
+                    if (!text.contains(role)) {
+                        EXPECT_FALSE(text.contains(run)) << shown_text;
+                    }
+                    if (text != title->text()) {
+                        EXPECT_FALSE(shown<QWidget>("scene-panel-view-pill")) << "a badge kept its room: " << shown_text;
+                        EXPECT_FALSE(shown<QWidget>("scene-panel-later-pill")) << shown_text;
+                    }
+                }
+                if (width >= 1280) {
+                    EXPECT_EQ(text, title->text());
+                }
+                auto* scroll = shown("home-sidebar-scroll");
+                ASSERT_NE(scroll, nullptr);
+                QWidget* side = compare_mode ? shown("scene-differences") : shown("scene-inspector");
+                const int side_width = side ? side->width() : 0;
+                if (sidebar < 0) {
+                    sidebar = scroll->width();
+                    panel_width = shown("scene-panel")->width();
+                    side_column = side_width;
+                }
+                EXPECT_EQ(scroll->width(), sidebar) << "the sidebar moved as the arms stepped";
+                EXPECT_EQ(side_width, side_column) << "the right column moved as the arms stepped";
+                EXPECT_EQ(shown("scene-panel")->width(), panel_width) << "the stage moved as the arms stepped";
+                if (arm == 1) save(std::string(compare_mode ? "compare" : "replay") + "-long-run-" + std::to_string(width));
             }
-            EXPECT_EQ(scroll->width(), sidebar) << "the sidebar moved as the arms stepped";
-            EXPECT_EQ(title->width(), title_width) << "the title's column moved as the arms stepped";
-            if (arm == 1) save(std::string(compare_mode ? "compare" : "replay") + "-long-run-1024");
         }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
