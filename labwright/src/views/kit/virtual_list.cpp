@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,8 @@ namespace lw {
 namespace {
 
 constexpr int text_inset_px = 8;
-// Lines longer than this many UTF-16 units are drawn only where they are in view, placed by
-// the font's fixed advance: laying out a line of thousands of characters on every paint would
-// cost more than the frame. Their width is the same advance times their cells.
-constexpr qsizetype long_line_units = 512;
+// The rows whose placed pieces a list keeps: more than a tall view shows.
+constexpr qsizetype placed_rows_kept = 256;
 
 double fixed_advance() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
 
@@ -96,20 +95,56 @@ std::vector<RowPiece> row_pieces(const QString& text) {
     return pieces;
 }
 
+namespace {
+
+// A piece longer than this many UTF-16 units is placed as runs of about `run_units` each, cut
+// between graphemes, so that a paint draws only the runs in view: drawn whole, a word of
+// thousands of characters is laid out again on every paint. A piece with right-to-left text or
+// an isolate stays whole, since its runs read in an order of their own.
+constexpr qsizetype long_piece_units = 256, run_units = 64;
+
+bool reads_in_its_own_order(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL || is_isolate_mark(c.unicode())) return true;
+    }
+    return false;
+}
+
+void add_placed(std::vector<PlacedPiece>& placed, QString text, double x, const QFontMetricsF& metrics) {
+    if (text.size() <= long_piece_units || reads_in_its_own_order(text)) {
+        const double width = metrics.horizontalAdvance(text);
+        placed.push_back({std::move(text), x, width});
+        return;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        graphemes.setPosition(std::min(text.size(), start + run_units));
+        const qsizetype end = graphemes.isAtBoundary() ? graphemes.position() : std::max(graphemes.toNextBoundary(), start + 1);
+        QString run = text.sliced(start, (end < 0 ? text.size() : end) - start);
+        const double width = metrics.horizontalAdvance(run);
+        placed.push_back({std::move(run), x, width});
+        x += width;
+        start = end < 0 ? text.size() : end;
+    }
+}
+
+}  // namespace
+
 std::vector<PlacedPiece> place_row(const QString& text, const QFontMetricsF& metrics, double cell_px) {
     std::vector<PlacedPiece> placed;
     if (text.isEmpty()) return placed;
     if (one_cell_each(text)) {
-        placed.push_back({text, 0, metrics.horizontalAdvance(text)});
+        add_placed(placed, text, 0, metrics);
         return placed;
     }
     double end = 0;
     for (RowPiece& piece : row_pieces(text)) {
         double x = cell_px * static_cast<double>(piece.cell);
         if (!placed.empty()) x = std::max(x, end + (piece.after_gap ? cell_px : 0));
-        const double width = metrics.horizontalAdvance(piece.text);
-        end = x + width;
-        placed.push_back({std::move(piece.text), x, width});
+        add_placed(placed, std::move(piece.text), x, metrics);
+        end = placed.back().x + placed.back().width;
     }
     return placed;
 }
@@ -205,7 +240,8 @@ QFont VirtualList::row_font() {
 }
 
 VirtualList::VirtualList(QWidget* parent, const QString& id, RowKind kind, bool show_hidden)
-    : QAbstractScrollArea(parent), model_(new LineListModel(this, kind)), show_hidden_(show_hidden) {
+    : QAbstractScrollArea(parent), model_(new LineListModel(this, kind)), show_hidden_(show_hidden),
+      placed_(placed_rows_kept) {
     setObjectName(id);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
@@ -242,10 +278,8 @@ QSize VirtualList::row_size_for(const std::vector<Shown>& rows) const {
     const double cell = fixed_advance();
     double width = 0;
     for (const Shown& row : rows) {
-        const std::string checked = screen_text(row.str());
-        const QString shown = kit::qid(checked);
-        width = std::max(width, shown.size() > long_line_units ? cell * static_cast<double>(shown_cells(checked))
-                                                               : placed_width(shown, metrics, cell));
+        const QString shown = kit::qid(screen_text(row.str()));
+        width = std::max(width, placed_width(shown, metrics, cell));
     }
     return QSize(static_cast<int>(std::ceil(width)) + 2 * text_inset_px, row_height(model_->kind()));
 }
@@ -339,30 +373,25 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     }
     const QString text = shown_text(line);
     painter.setPen(kit::colour(Slot::Text));
-    if (text.size() <= long_line_units) {
-        // Each piece (a word, or an isolated value whole) at its cell of the row's grid, or
-        // past the piece before it where that one's measured width reaches further: a value in
-        // another font or direction paints over nothing, and the columns after it stay in
-        // place while it fits its own.
-        const double cell = fixed_advance();
-        for (const PlacedPiece& piece : place_row(text, QFontMetricsF(painter.font()), cell)) {
-            const double x = area.left() + piece.x;
-            if (x > view_width) break;
-            if (x + piece.width < 0) continue;
-            painter.drawText(QRectF(x, area.top(), piece.width + cell, area.height()), flags, piece.text);
-        }
-        return;
+    // Each piece (a word, or an isolated value whole) at its cell of the row's grid, or past the
+    // piece before it where that one's measured width reaches further: a value in another font or
+    // direction paints over nothing, and the columns after it stay in place while it fits its
+    // own. Whatever the row's length and script, it is painted where it was measured, so its end
+    // is where the sideways range ends; only the pieces in view are drawn.
+    const double cell = fixed_advance();
+    for (const PlacedPiece& piece : placed(text)) {
+        const double x = area.left() + piece.x;
+        if (x > view_width) break;
+        if (x + piece.width < 0) continue;
+        painter.drawText(QRectF(x, area.top(), piece.width + cell, area.height()), flags, piece.text);
     }
-    const double advance = fixed_advance();
-    qsizetype first = std::max<qsizetype>(0, static_cast<qsizetype>(std::floor(-area.left() / advance)) - 2);
-    qsizetype last = std::min<qsizetype>(text.size(),
-                                         static_cast<qsizetype>(std::ceil((view_width - area.left()) / advance)) + 2);
-    if (first >= last) return;
-    if (first > 0 && text[first].isLowSurrogate()) --first;
-    if (last < text.size() && text[last].isLowSurrogate()) ++last;
-    const double x = area.left() + advance * static_cast<double>(first);
-    painter.drawText(QRectF(x, area.top(), advance * static_cast<double>(last - first + 1), area.height()), flags,
-                     text.mid(first, last - first));
+}
+
+const std::vector<PlacedPiece>& VirtualList::placed(const QString& text) const {
+    if (const std::vector<PlacedPiece>* known = placed_.object(text)) return *known;
+    auto* made = new std::vector<PlacedPiece>(place_row(text, QFontMetricsF(row_font()), fixed_advance()));
+    placed_.insert(text, made);
+    return *made;
 }
 
 void VirtualList::paintEvent(QPaintEvent* event) {

@@ -4,11 +4,12 @@
 // either one copy held for the frame or, for the demo panes, made from the row number alone.
 // The content width is measured in pixels on a few rows only (the widest by their cells, and
 // the width row a caller names), never on every row; lines wider than the view scroll
-// horizontally, and a long line is drawn only where it is in view.
+// horizontally, and of a long line only the pieces in view are drawn.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QFontMetricsF>
 #include <QString>
 
@@ -43,7 +44,8 @@ std::vector<RowPiece> row_pieces(const QString& text);
 
 // A piece placed in pixels from the row's text start: at its cell (`cell_px` wide each), or past
 // the piece before it, one cell on where spaces part them, where that one's measured width
-// (Qt's layout in the row's font, its fallback fonts included) reaches further.
+// (Qt's layout in the row's font, its fallback fonts included) reaches further. A piece of
+// hundreds of characters comes as runs placed one after the other, each measured.
 struct PlacedPiece {
     QString text;
     double x = 0;
@@ -137,10 +139,14 @@ private:
     QString shown_text(const Shown& line) const;
     void update_scroll_ranges();
     void paint_row(QPainter& painter, const QRect& rect, int row) const;
+    // A row's pieces as placed (place_row), kept for the rows painted lately: a row of thousands
+    // of characters is measured once, not on every paint.
+    const std::vector<PlacedPiece>& placed(const QString& text) const;
 
     LineListModel* model_;
     bool show_hidden_;
     QString theme_key_;
+    mutable QCache<QString, std::vector<PlacedPiece>> placed_;
 };
 
 }  // namespace lw
