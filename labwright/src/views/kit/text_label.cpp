@@ -126,8 +126,12 @@ QSize TextLabel::minimumSizeHint() const {
     // between its characters instead of widening the column past the window.
     if (wordWrap()) {
         const QMargins edges = contentsMargins();
-        const int longest = 6 * fontMetrics().averageCharWidth() + edges.left() + edges.right() + 2 * margin();
-        return QSize(std::min(least.width(), longest), least.height());
+        const int across = edges.left() + edges.right() + 2 * margin();
+        Measures& m = measures();
+        breaks_words(0);  // measures the longest word
+        const int cap = least_word_ * fontMetrics().averageCharWidth();
+        const int longest = static_cast<int>(std::ceil(std::min<qreal>(m.longest_word, cap))) + across;
+        return QSize(std::max(1, longest), least.height());
     }
     return least;
 }
@@ -138,15 +142,38 @@ bool TextLabel::breaks_words(int width) const {
     if (m.longest_word < 0) {
         const QFontMetricsF metrics(font());
         m.longest_word = 0;
-        for (const QStringView word : QStringView(text()).tokenize(u' ', Qt::SkipEmptyParts))
+        const QString words = wrap_text();
+        for (const QStringView word : QStringView(words).tokenize(u' ', Qt::SkipEmptyParts))
             for (const QStringView part : word.tokenize(u'\n', Qt::SkipEmptyParts))
                 m.longest_word = std::max(m.longest_word, metrics.horizontalAdvance(part.toString()));
+        m.glued = words != text();
     }
-    return m.longest_word > width;
+    return m.longest_word > width || m.glued;
+}
+
+void TextLabel::set_least_word(int characters) {
+    if (characters == least_word_) return;
+    least_word_ = characters;
+    updateGeometry();
+}
+
+QString TextLabel::wrap_text() const {
+    QString words = text();
+    // A space after a digit and before a unit (a word of at most three letters: "0.40 s",
+    // "12 ms", "3 Hz") does not break.
+    constexpr qsizetype unit_letters = 3;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i) {
+        if (words[i] != QLatin1Char(' ') || !words[i - 1].isDigit()) continue;
+        qsizetype end = i + 1;
+        while (end < words.size() && words[end].isLetter()) ++end;
+        const bool unit = end > i + 1 && end - i - 1 <= unit_letters && (end == words.size() || !words[end].isLetterOrNumber());
+        if (unit) words[i] = QChar::Nbsp;
+    }
+    return words;
 }
 
 qreal TextLabel::lay_out_anywhere(QTextLayout& layout, qreal width) const {
-    QString words = text();
+    QString words = wrap_text();
     words.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(words);
     layout.setFont(font());

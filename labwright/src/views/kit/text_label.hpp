@@ -52,6 +52,11 @@ public:
     template <RawText T>
     void keep_start(const T&) { refuse_raw_text<T>(); }
 
+    // A wrapping label asks for its longest word whole up to this many average characters
+    // (6 unless told), and breaks a longer word between its characters where its column is
+    // narrower.
+    void set_least_word(int characters);
+
     // The text as it is painted at the current width: whole, or cut with "…".
     QString shown_text() const;
     QSize minimumSizeHint() const override;
@@ -70,6 +75,9 @@ private:
     QString one_line() const;
     // Whether the label wraps and a word of its text is wider than `width` (a content width).
     bool breaks_words(int width) const;
+    // The text as a wrapping label lays it out: a number and the unit after it ("0.40 s", "240
+    // messages" keeps apart) joined by a space that does not break.
+    QString wrap_text() const;
     // The text laid out at `width`, words wider than it broken anywhere; the height it takes.
     qreal lay_out_anywhere(QTextLayout& layout, qreal width) const;
     QString cut(const QString& line, qreal whole, int width) const;
@@ -88,7 +96,8 @@ private:
     bool head_only_ = false;
     QString kept_end_;
     QString kept_start_;
-    QString kept_start_least_;  // the start's head that stays whole; the start itself when none gives way
+    QString kept_start_least_;
+    int least_word_ = 6;  // the start's head that stays whole; the start itself when none gives way
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
     // pass. The answers are kept for everything a label's measure depends on.
@@ -116,6 +125,7 @@ private:
         QString shown;
         qreal whole = -1;  // the one-line text's width
         qreal longest_word = -1;
+        bool glued = false;  // wrap_text joined a number to its unit
     };
     mutable Measures measures_;
     Measures& measures() const;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <cstdlib>
@@ -214,6 +216,31 @@ TEST_F(NarrowLayouts, TitlesKeepTheirRoleAtEveryWidthAndTheColumnsHoldAsTheArmsS
     }
 }
 
+// At 800 px the inspector's ordinary texts break only between words: each word (a number with
+// its unit counted as one) fits its column whole, the labels giving way with "…" instead.
+TEST_F(NarrowLayouts, InspectorTextsAt800BreakNoWordThatFits) {
+    test::connect(*wb);
+    const Instant now = SteadyClock::now();
+    test::ready_with_frame(*wb, now, test::frame_with(test::pose_at(0.4, -0.2, "odom", 0.6), std::nullopt), 24.0);
+    wb->scenes.view_mode = Mode::Replay;
+    open({800, 600});
+    QWidget* inspector = shown("scene-inspector");
+    ASSERT_NE(inspector, nullptr);
+    int wrapping = 0;
+    for (kit::TextLabel* label : inspector->findChildren<kit::TextLabel*>()) {
+        if (!label->isVisibleTo(w) || !label->wordWrap() || label->text().isEmpty()) continue;
+        ++wrapping;
+        SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().toStdString());
+        QString words = label->text();
+        // A number and its unit are one word ("T+0.50 s").
+        words.replace(QRegularExpression(QStringLiteral("(\\d) (\\p{L}{1,3})\\b")), QStringLiteral("\\1\u00a0\\2"));
+        for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width()) << word.toStdString();
+    }
+    EXPECT_GE(wrapping, 3);
+    save("inspector-800");
+}
+
 // At 800 px with topics of 46 characters that a scene did not record, and a recording whose
 // numbers run far past sane ranges (1e300 s, a pose 1e308 m out): the sidebar and the inspector
 // keep their columns, every text inside them whole or cut with "…".
@@ -228,22 +255,28 @@ TEST_F(NarrowLayouts, LongTopicsAndHugeNumbersStayInsideTheirColumnsAt800) {
     topic.count = 30;
     topic.bins = std::vector<std::uint64_t>{3, 5};
     summary.topics.push_back(topic);
+    wb->scenes.scene_a.playback_cursor = 1e300;
     wb->scenes.view_mode = Mode::Replay;
     for (const Size size : {Size{800, 600}, Size{1024, 768}}) {
         SCOPED_TRACE(size.width);
         open(size);
-        for (const char* column : {"home-sidebar-scroll", "scene-inspector"}) {
+        for (const char* column : {"home-sidebar-scroll", "scene-inspector", "scene-timeline-left"}) {
             SCOPED_TRACE(column);
             QWidget* box = shown(column);
             ASSERT_NE(box, nullptr);
             const QRect room(box->mapTo(w, QPoint(0, 0)), box->size());
+            if (auto* area = box->findChild<QScrollArea*>()) {
+                EXPECT_LE(area->widget()->width(), area->viewport()->width()) << "the column's content is wider than the column";
+            }
             for (kit::TextLabel* label : box->findChildren<kit::TextLabel*>()) {
                 if (!label->isVisibleTo(w) || label->text().isEmpty()) continue;
                 SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().left(60).toStdString());
                 const QRect placed(label->mapTo(w, QPoint(0, 0)), label->size());
                 EXPECT_GE(placed.left(), room.left());
                 EXPECT_LE(placed.right(), room.right());
-                if (label->property("elide").toBool() && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()) {
+                const bool wider = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+                EXPECT_TRUE(!wider || label->wordWrap() || label->property("elide").toBool()) << "cut by the column's edge";
+                if (label->property("elide").toBool() && wider) {
                     EXPECT_TRUE(label->shown_text().endsWith(QStringLiteral("…"))) << label->shown_text().toStdString();
                 }
             }
