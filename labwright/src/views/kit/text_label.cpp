@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -172,10 +173,57 @@ QString TextLabel::wrap_text() const {
     return words;
 }
 
+namespace {
+
+// `words` with a break allowed between the graphemes of each word wider than `width`, and
+// nowhere inside a marker ("⟨U+2066⟩"): the words that fit stay whole, and a marker is never
+// split over two lines.
+QString breakable(const QString& words, const QFontMetricsF& metrics, qreal width) {
+    QString out;
+    out.reserve(words.size());
+    qsizetype start = 0;
+    while (start < words.size()) {
+        qsizetype end = start;
+        while (end < words.size() && words[end] != QLatin1Char(' ') && words[end] != QChar::LineSeparator) ++end;
+        const QString word = words.sliced(start, end - start);
+        if (word.isEmpty() || metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype from = 0;
+            bool in_marker = false;
+            for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+                const QString grapheme = word.sliced(from, at - from);
+                if (from > 0 && !in_marker) out += QChar(0x200B);
+                if (grapheme == QStringLiteral("⟨")) in_marker = true;
+                out += grapheme;
+                if (grapheme == QStringLiteral("⟩")) in_marker = false;
+                from = at;
+            }
+        }
+        if (end < words.size()) out += words[end];
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+QStringList TextLabel::wrapped_lines(int width) const {
+    QTextLayout layout;
+    lay_out_anywhere(layout, width);
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.push_back(layout.text().sliced(line.textStart(), line.textLength()).remove(QChar(0x200B)));
+    }
+    return lines;
+}
+
 qreal TextLabel::lay_out_anywhere(QTextLayout& layout, qreal width) const {
     QString words = wrap_text();
     words.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout.setText(words);
+    layout.setText(breakable(words, QFontMetricsF(font()), width));
     layout.setFont(font());
     QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -57,6 +57,10 @@ public:
     // narrower.
     void set_least_word(int characters);
 
+    // A wrapping label's lines at content width `width`, as laid out where a word of it is wider
+    // than its line.
+    QStringList wrapped_lines(int width) const;
+
     // The text as it is painted at the current width: whole, or cut with "…".
     QString shown_text() const;
     QSize minimumSizeHint() const override;

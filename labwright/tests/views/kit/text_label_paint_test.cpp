@@ -138,5 +138,26 @@ TEST(TextLabelPaint, AWrapKeepsANumberWithItsUnitAndWordsWhole) {
     }
 }
 
+// A word wider than its line breaks between its characters, never inside a marker: each marker
+// of the text is whole on one line, at every width that holds the widest marker.
+TEST(TextLabelPaint, AWrapNeverSplitsAMarker) {
+    const char* texts[] = {"mapI[\u27e8U+2066\u27e9LRI\u27e8U+2069\u27e9]",
+                           "\u27e8U+202E\u27e9\u27e8U+202E\u27e9\u27e8U+202E\u27e9\u27e8U+202E\u27e9"};
+    for (const char* text : texts) {
+        kit::TextLabel label(nullptr, QStringLiteral("wrap"));
+        label.setWordWrap(true);
+        label.apply(display_text(text), Slot::Text, 14);
+        const int marker = label.fontMetrics().horizontalAdvance(QString::fromUtf8("\u27e8U+2066\u27e9")) + 1;
+        for (int width = marker; width < marker + 60; width += 7) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(width));
+            const QStringList lines = label.wrapped_lines(width);
+            EXPECT_GE(lines.size(), 2);
+            EXPECT_EQ(lines.join(QString()), label.text());
+            for (const QString& line : lines)
+                EXPECT_EQ(line.count(QChar(0x27e8)), line.count(QChar(0x27e9))) << line.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lw
