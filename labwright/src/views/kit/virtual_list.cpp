@@ -187,6 +187,7 @@ void LineListModel::set_lines(const std::vector<Shown>& lines, std::size_t width
         return;
     }
     beginResetModel();
+    painted_width_ = 0;
     generator_ = nullptr;
     generator_key_ = -1;
     lines_ = lines;
@@ -199,6 +200,7 @@ void LineListModel::set_lines(const std::vector<Shown>& lines, std::size_t width
 void LineListModel::set_generated(std::size_t count, int key, Generator generator, QSize row_size) {
     if (generator_ && key == generator_key_ && count == count_ && row_size == row_size_) return;
     beginResetModel();
+    painted_width_ = 0;
     lines_.clear();
     generator_ = std::move(generator);
     generator_key_ = key;
@@ -222,7 +224,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole: return kit::qid(screen_text(line(row).str()));
-    case Qt::SizeHintRole: return row_size_;
+    case Qt::SizeHintRole: return row_size();
     case element_id_role: {
         const char* prefix = row_id_prefix(kind_);
         if (*prefix == '\0') return {};
@@ -345,7 +347,7 @@ void VirtualList::resizeEvent(QResizeEvent* event) {
 
 void VirtualList::scrollContentsBy(int, int) { viewport()->update(); }
 
-void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const {
+int VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const {
     model_->count_asked();
     const Shown line = model_->line(static_cast<std::size_t>(row));
     const std::string& raw = line.str();
@@ -369,7 +371,7 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
             }
             x += width;
         });
-        return;
+        return 0;
     }
     const QString text = shown_text(line);
     painter.setPen(kit::colour(Slot::Text));
@@ -379,12 +381,14 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
     // own. Whatever the row's length and script, it is painted where it was measured, so its end
     // is where the sideways range ends; only the pieces in view are drawn.
     const double cell = fixed_advance();
-    for (const PlacedPiece& piece : placed(text)) {
+    const std::vector<PlacedPiece>& pieces = placed(text);
+    for (const PlacedPiece& piece : pieces) {
         const double x = area.left() + piece.x;
         if (x > view_width) break;
         if (x + piece.width < 0) continue;
         painter.drawText(QRectF(x, area.top(), piece.width + cell, area.height()), flags, piece.text);
     }
+    return pieces.empty() ? 0 : static_cast<int>(std::ceil(pieces.back().x + pieces.back().width)) + 2 * text_inset_px;
 }
 
 const std::vector<PlacedPiece>& VirtualList::placed(const QString& text) const {
@@ -406,13 +410,17 @@ void VirtualList::paintEvent(QPaintEvent* event) {
     // Only the rows the paint's rectangle meets.
     const int top = std::max(0, event->rect().top() / height);
     const int bottom = event->rect().bottom() / height;
+    int painted = 0;
     for (int i = top; i <= bottom && first + i < count; ++i) {
         // A row's ink stays in its row: stacked marks or a tall glyph draw nothing on the rows around.
         painter.save();
         painter.setClipRect(QRect(0, i * height, viewport()->width(), height));
-        paint_row(painter, QRect(x, i * height, width, height), first + i);
+        painted = std::max(painted, paint_row(painter, QRect(x, i * height, width, height), first + i));
         painter.restore();
     }
+    // The width is measured on a few rows only: a row that paints wider than they measured (a
+    // character of one cell drawn three wide) widens the range, so that its end can be reached.
+    if (model_->widen_rows(painted)) QMetaObject::invokeMethod(this, [this] { update_scroll_ranges(); }, Qt::QueuedConnection);
 }
 
 }  // namespace lw

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -76,7 +77,15 @@ public:
     // The text of row i as held or generated.
     Shown line(std::size_t row) const;
     std::size_t width_row() const { return width_row_; }
-    QSize row_size() const { return row_size_; }
+    // The rows' size: as measured, or wider where a painted row reached further.
+    QSize row_size() const { return QSize(std::max(row_size_.width(), painted_width_), row_size_.height()); }
+    // Widens the rows to `width` where a painted row reaches further than the rows measured, until
+    // the lines change; whether they widened.
+    bool widen_rows(int width) {
+        if (width <= row_size().width()) return false;
+        painted_width_ = width;
+        return true;
+    }
     RowKind kind() const { return kind_; }
 
     // How many rows the view asked the text of, since the last reset (a paint's cost).
@@ -92,6 +101,7 @@ private:
     Generator generator_;
     std::size_t width_row_ = 0;
     QSize row_size_;
+    int painted_width_ = 0;
     mutable std::uint64_t rows_asked_ = 0;
 };
 
@@ -138,7 +148,8 @@ private:
     QSize row_size_for(const std::vector<Shown>& rows) const;
     QString shown_text(const Shown& line) const;
     void update_scroll_ranges();
-    void paint_row(QPainter& painter, const QRect& rect, int row) const;
+    // Paints one row; where its text ends, in content pixels with the insets (0 where unknown).
+    int paint_row(QPainter& painter, const QRect& rect, int row) const;
     // A row's pieces as placed (place_row), kept for the rows painted lately: a row of thousands
     // of characters is measured once, not on every paint.
     const std::vector<PlacedPiece>& placed(const QString& text) const;

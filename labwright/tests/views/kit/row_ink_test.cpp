@@ -1,6 +1,7 @@
 // Painted rows keep their ink in their row and their own left-to-right layout: a stack of
 // combining marks changes no pixel of the rows around it, and a row that begins with
 // right-to-left text keeps its indentation.
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScrollBar>
@@ -311,6 +312,26 @@ TEST(RowInk, EveryRowsEndIsPaintedWhereTheRangeEnds) {
             EXPECT_EQ(past, 0) << "ink past the row's end";
         }
     }
+}
+
+// The width is measured on the widest rows by cells; a row of fewer cells that paints wider (60
+// U+2E3B, one cell each and three wide, among 20 rows of 100 letters) widens the range once it is
+// painted, so its end can be scrolled to.
+TEST(RowInk, ARowWiderThanItsCellsWidensTheRangeWhenPainted) {
+    std::vector<Shown> rows(20, display_text(std::string(100, 'x')));
+    std::string dashes;
+    for (int i = 0; i < 60; ++i) dashes += "\xe2\xb8\xbb";
+    rows.push_back(display_text(dashes));
+    VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Evidence);
+    list.resize(600, 22 * row_height(RowKind::Evidence) + 30);
+    list.set_lines(rows);
+    list.show();
+    list.viewport()->grab();
+    QCoreApplication::processEvents();
+    const QFontMetricsF metrics(VirtualList::row_font());
+    const double widest = std::max(placed_width(list.row_text(0), metrics, cell_px()), placed_width(list.row_text(20), metrics, cell_px()));
+    QScrollBar* bar = list.horizontalScrollBar();
+    EXPECT_GE(bar->maximum() + list.viewport()->width(), static_cast<int>(widest) + inset_px);
 }
 
 }  // namespace
