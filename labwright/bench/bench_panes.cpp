@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
@@ -255,6 +256,38 @@ void BM_ThemeToggleWithPaneOpen(benchmark::State& state) {
     if (light_theme()) toggle_theme();
 }
 BENCHMARK(BM_ThemeToggleWithPaneOpen)->DenseRange(0, 13)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- long rows
+
+// One paint of a 1280 × 800 list whose 36 rows in view are each 5,000 UTF-16 units of Chinese,
+// decomposed Vietnamese or Hebrew (a third each), scrolled sideways by a page: arg 0 with the
+// rows placed before (a scroll), arg 1 with new rows each time (their first paint measures them).
+void BM_PaintLongRows(benchmark::State& state) {
+    const bool fresh = state.range(0) == 1;
+    const char* units[] = {"\u673a\u5668\u4eba\u624b\u81c2", "Vie\u0323\u0302t Nam ", "\u05e9\u05dc\u05d5\u05dd "};
+    std::uint64_t round = 0;
+    const auto rows = [&units](std::uint64_t n) {
+        std::vector<Shown> lines;
+        for (int r = 0; r < 36; ++r) {
+            std::string line = std::to_string(n) + " ";
+            while (line.size() < 12000) line += units[r % 3];
+            lines.push_back(display_text(line));
+        }
+        return lines;
+    };
+    VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Evidence);
+    list.resize(1280, 800);
+    list.set_lines(rows(round));
+    list.show();
+    list.viewport()->grab();
+    QScrollBar* bar = list.horizontalScrollBar();
+    for (auto _ : state) {
+        if (fresh) list.set_lines(rows(++round));
+        bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        benchmark::DoNotOptimize(list.viewport()->grab());
+    }
+}
+BENCHMARK(BM_PaintLongRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- event-loop blocks
 

@@ -10,7 +10,7 @@
 namespace lw::views {
 namespace {
 
-constexpr int fact_label_width = 96;
+constexpr int fact_label_width = 96, fact_label_least = 48;
 constexpr int value_column_width = 84;
 constexpr int box_inset = 2 + 2 * 12;  // the border and the body's padding, both sides
 
@@ -54,7 +54,12 @@ InspectorFactRowWidget::InspectorFactRowWidget(QWidget* parent, int index) : QWi
     // In a narrowed column the label gives way first, cut with "…".
     label_ = new kit::TextLabel(this, objectName() + QStringLiteral("-label"), true);
     value_ = new kit::TextLabel(this, objectName() + QStringLiteral("-value"));
-    label_->setFixedWidth(fact_label_width);
+    // The label gives way (down to fact_label_least, cut with "…") before the value breaks a
+    // word it could hold: the value asks for its longest word whole, up to 10 characters.
+    label_->setMinimumWidth(fact_label_least);
+    label_->setMaximumWidth(fact_label_width);
+    label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    value_->set_least_word(10);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value_->setWordWrap(true);
     value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -105,7 +110,9 @@ SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::Pan
     auto* header = new QWidget(content);
     QHBoxLayout* header_row = kit::hbox(header);
     heading_ = new kit::TextLabel(header, QStringLiteral("scene-inspector-heading"));
-    cursor_ = new kit::TextLabel(header, QStringLiteral("scene-inspector-cursor"));
+    // A cursor time of hundreds of digits cuts with "…", whole in its tooltip.
+    cursor_ = new kit::TextLabel(header, QStringLiteral("scene-inspector-cursor"), true);
+    cursor_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     header_row->addWidget(heading_);
     header_row->addStretch(1);
     header_row->addWidget(cursor_);

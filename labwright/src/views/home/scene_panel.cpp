@@ -152,25 +152,27 @@ ScenePanel::ScenePanel(QWidget* parent, ArmSide side) : QFrame(parent), side_(si
 
 void ScenePanel::paintEvent(QPaintEvent*) { look_.paint(this); }
 
-int ScenePanel::usable_width() const {
-    int badges = 2 + 2 * header_padding + title_least;
-    const auto add = [&badges](const kit::TonePill* pill) { badges += pill->sizeHint().width() + kit::rem_px / 2; };
-    if (view_pills_) {
-        add(view_pill_);
-        add(later_pill_);
-    }
-    if (!playback_pill_->isHidden()) add(playback_pill_);
-    if (!pose_pill_->isHidden()) add(pose_pill_);
-    // The whole title on its line, the badges dropped or below it (fit_header): the widest
-    // title of the run's arms, so that stepping the arms moves no column.
+int ScenePanel::title_need() const {
+    // The widest title of the run's arms, so that stepping the arms moves no column and shows or
+    // drops no badge.
     if (title_variants_width_ < 0) {
         const QFontMetrics metrics(title_->font());
         title_variants_width_ = 0;
         for (const QString& variant : title_variants_)
             title_variants_width_ = std::max(title_variants_width_, metrics.horizontalAdvance(variant) + 1);
     }
-    const int title = 2 + 2 * header_padding + std::max(title_->sizeHint().width(), title_variants_width_);
-    return std::max(badges, title);
+    return 2 + 2 * header_padding + std::max(title_->sizeHint().width(), title_variants_width_);
+}
+
+int ScenePanel::usable_width() const {
+    // The view badges beside a title of its least width, or the whole title on its line with the
+    // badges dropped (fit_header). The playback and pose badges go below a title they would cut,
+    // and the pose badge comes and goes with the arm's frame: neither widens the panel, so that
+    // stepping the arms moves no column.
+    int badges = 2 + 2 * header_padding + title_least;
+    if (view_pills_)
+        for (const kit::TonePill* pill : {view_pill_, later_pill_}) badges += pill->sizeHint().width() + kit::rem_px / 2;
+    return std::max(badges, title_need());
 }
 
 void ScenePanel::resizeEvent(QResizeEvent* event) {
@@ -179,10 +181,11 @@ void ScenePanel::resizeEvent(QResizeEvent* event) {
 }
 
 void ScenePanel::fit_header() {
-    int room = width() - usable_width();
-    const bool later = view_pills_ && room >= 0;
-    if (view_pills_ && !later) room += later_pill_->sizeHint().width() + kit::rem_px / 2;
-    const bool view = view_pills_ && room >= 0;
+    // The view badges give way before the title is cut: "3D · later" first, then "TOP · 2D".
+    const auto pill_width = [](const kit::TonePill* pill) { return pill->sizeHint().width() + kit::rem_px / 2; };
+    const int room = width() - title_need();
+    const bool view = view_pills_ && room >= pill_width(view_pill_);
+    const bool later = view && room >= pill_width(view_pill_) + pill_width(later_pill_);
     kit::set_visible(later_pill_, later);
     kit::set_visible(view_pill_, view);
     // The title's room beside what stays in its line, against its whole width.
@@ -220,7 +223,7 @@ void ScenePanel::apply(const home::ScenePanelModel& m) {
     }
     title_->apply(m.title, m.title_slot, kit::normal_px, 600);
     title_->keep_end(m.title_end);
-    title_->keep_start(m.title_start);
+    title_->keep_start(m.title_start, m.title_start_least);
     std::vector<QString> variants;
     for (const Shown& variant : m.title_variants) variants.push_back(kit::checked_qstr(variant));
     if (variants != title_variants_) {

@@ -61,9 +61,11 @@ public:
 
     // The wheel over this panel's scene view (its vertical delta in pixels).
     std::function<void(float delta_pixels)> on_wheel;
-    // The width at which its header holds every badge it shows whole beside a readable title,
-    // and its whole title on its line (the badges dropped or below it).
+    // The width at which its header holds its view badges whole beside a readable title, and
+    // its whole title on its line (the badges dropped or below it).
     int usable_width() const;
+    // The width its widest title takes on its line, padding included.
+    int title_need() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

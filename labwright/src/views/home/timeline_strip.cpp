@@ -27,7 +27,8 @@ TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
     controls_row->addWidget(speed_, 0, Qt::AlignVCenter);
     controls_row->addStretch(1);
     column->addWidget(controls);
-    cursor_ = new kit::TextLabel(left_, QStringLiteral("scene-timeline-cursor"));
+    // A cursor time of hundreds of digits cuts with "…", whole in its tooltip.
+    cursor_ = new kit::TextLabel(left_, QStringLiteral("scene-timeline-cursor"), true);
     column->addWidget(cursor_);
     axis_ = new kit::TextLabel(left_, QStringLiteral("scene-timeline-axis"));
     column->addWidget(axis_);

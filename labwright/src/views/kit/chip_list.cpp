@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/text_bounds.hpp"
 #include "core/visible_text.hpp"
 
 namespace lw {
@@ -134,7 +135,7 @@ bool ChipList::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = row_at(help->pos());
         const QString full = full_label(row);
-        if (row >= 0 && shown_label(row) != full) QToolTip::showText(help->globalPos(), full, this);
+        if (row >= 0 && shown_label(row) != full) QToolTip::showText(help->globalPos(), kit::plain_bounded_tip(this, full), this);
         else QToolTip::hideText();
         return true;
     }

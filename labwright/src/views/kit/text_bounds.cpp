@@ -1,6 +1,8 @@
 #include "views/kit/text_bounds.hpp"
 
 #include <QFontMetricsF>
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
@@ -90,7 +92,7 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
             row_start = ++i;
             row_width = 0;
             space_after = std::string_view::npos;
-            if (rows.size() == max_rows) {
+            if (rows.size() > max_rows) {
                 full = true;
                 break;
             }
@@ -106,7 +108,7 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
             row_start = end;
             row_width = at_space ? row_width - width_after_space : 0;
             space_after = std::string_view::npos;
-            if (rows.size() == max_rows) {
+            if (rows.size() > max_rows) {
                 full = true;
                 break;
             }
@@ -118,9 +120,15 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
             width_after_space = row_width;
         }
     }
+    // The rows stop one past the room's: where the text ends on that row it is shown whole,
+    // else the note takes that row's place.
     std::size_t left_out = 0;
-    if (full) left_out = shown_chars(shown.substr(row_start));
-    else rows.emplace_back(shown.substr(row_start));
+    if (full) {
+        left_out = shown_chars(rows.back()) + shown_chars(shown.substr(row_start));
+        rows.pop_back();
+    } else {
+        rows.emplace_back(shown.substr(row_start));
+    }
     close_isolates_per_row(rows);
     std::string tip;
     for (const std::string& row : rows) {
@@ -147,8 +155,43 @@ QSize tip_room(const QWidget* widget) {
     return room;
 }
 
+namespace {
+
+constexpr const char* tip_source_property = "lw-tip-source";
+
+// Makes a widget's tip again for the room it has where it opens.
+class TipRoom : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QString given = plain_bounded_tip(widget, widget->property(tip_source_property).toString());
+            if (widget->toolTip() != given) widget->setToolTip(given);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+QString plain_bounded_tip(const QWidget* widget, const QString& tip) {
+    if (tip.isEmpty()) return tip;
+    const QByteArray utf8 = tip.toUtf8();
+    const QString bounded =
+        bounded_tip(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), QToolTip::font(), tip_room(widget));
+    return Qt::mightBeRichText(bounded) ? Qt::convertFromPlainText(bounded, Qt::WhiteSpacePre) : bounded;
+}
+
 void set_plain_tip(QWidget* widget, const QString& tip) {
-    const QString given = Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
+    if (widget->property(tip_source_property).toString() == tip && (tip.isEmpty() || !widget->toolTip().isEmpty())) return;
+    widget->setProperty(tip_source_property, tip);
+    if (!tip.isEmpty() && !widget->property("lw-tip-room").toBool()) {
+        static TipRoom* const filter = new TipRoom(qApp);
+        widget->installEventFilter(filter);
+        widget->setProperty("lw-tip-room", true);
+    }
+    const QString given = plain_bounded_tip(widget, tip);
     if (widget->toolTip() != given) widget->setToolTip(given);
 }
 

@@ -29,13 +29,20 @@ Shown left_out_note(std::size_t characters);
 // rows no wider than the room (after a space where one is near, else between two characters,
 // never inside a marker; each row closes the isolates it leaves open), as many rows as the
 // room's height holds, and when anything was left out a last row saying how much
-// (left_out_note). Only the head is measured.
+// (left_out_note), which takes the place of the last row only when the text goes on past it, so
+// that a tip already bounded for the room comes back as it is. Only the head is measured.
 QString bounded_tip(std::string_view shown, const QFont& font, QSize room);
 
-// Sets `widget`'s tooltip to `tip` shown as the plain text it is. Qt draws a tooltip as rich
-// text when it looks like markup, so a service text such as "<img src=…>" would be drawn as an
-// image; such a tip is handed over escaped instead.
+// Sets `widget`'s tooltip to `tip` (a whole text; empty: none) through the one bounded step every
+// widget's tooltip takes: bounded_tip in the tooltip font for the room the widget leaves it
+// (tip_room), made again for that room each time the tip opens, and shown as the plain text it
+// is. Qt draws a tooltip as rich text when it looks like markup, so a service text such as
+// "<img src=…>" would be drawn as an image; such a tip is handed over escaped instead. A tip
+// already bounded for that room comes back as it is.
 void set_plain_tip(QWidget* widget, const QString& tip);
+// What set_plain_tip hands to Qt for `tip` at `widget`'s room now, for a widget that shows its
+// own tooltip (QToolTip::showText).
+QString plain_bounded_tip(const QWidget* widget, const QString& tip);
 
 // The room a tooltip of `widget` has: three quarters of its screen's available area, and no
 // taller than the room above or below the widget (the larger), where Qt places a tip beside the

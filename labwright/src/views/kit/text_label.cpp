@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -48,7 +49,16 @@ void TextLabel::apply(const Shown& text, Slot colour, int pixel_size, int weight
 
 void TextLabel::keep_end(const Shown& end) { keep(kept_end_, end); }
 
-void TextLabel::keep_start(const Shown& start) { keep(kept_start_, start); }
+void TextLabel::keep_start(const Shown& start) { keep_start(start, start); }
+
+void TextLabel::keep_start(const Shown& start, const Shown& least) {
+    const QString kept = qstr(least);
+    if (kept != kept_start_least_) {
+        kept_start_least_ = kept;
+        measures_.shown_width = -1;
+    }
+    keep(kept_start_, start);
+}
 
 void TextLabel::keep(QString& place, const Shown& part) {
     const QString kept = qstr(part);
@@ -117,8 +127,12 @@ QSize TextLabel::minimumSizeHint() const {
     // between its characters instead of widening the column past the window.
     if (wordWrap()) {
         const QMargins edges = contentsMargins();
-        const int longest = 6 * fontMetrics().averageCharWidth() + edges.left() + edges.right() + 2 * margin();
-        return QSize(std::min(least.width(), longest), least.height());
+        const int across = edges.left() + edges.right() + 2 * margin();
+        Measures& m = measures();
+        breaks_words(0);  // measures the longest word
+        const int cap = least_word_ * fontMetrics().averageCharWidth();
+        const int longest = static_cast<int>(std::ceil(std::min<qreal>(m.longest_word, cap))) + across;
+        return QSize(std::max(1, longest), least.height());
     }
     return least;
 }
@@ -129,17 +143,87 @@ bool TextLabel::breaks_words(int width) const {
     if (m.longest_word < 0) {
         const QFontMetricsF metrics(font());
         m.longest_word = 0;
-        for (const QStringView word : QStringView(text()).tokenize(u' ', Qt::SkipEmptyParts))
+        const QString words = wrap_text();
+        for (const QStringView word : QStringView(words).tokenize(u' ', Qt::SkipEmptyParts))
             for (const QStringView part : word.tokenize(u'\n', Qt::SkipEmptyParts))
                 m.longest_word = std::max(m.longest_word, metrics.horizontalAdvance(part.toString()));
+        m.glued = words != text();
     }
-    return m.longest_word > width;
+    return m.longest_word > width || m.glued;
+}
+
+void TextLabel::set_least_word(int characters) {
+    if (characters == least_word_) return;
+    least_word_ = characters;
+    updateGeometry();
+}
+
+QString TextLabel::wrap_text() const {
+    QString words = text();
+    // A space after a digit and before a unit (a word of at most three letters: "0.40 s",
+    // "12 ms", "3 Hz") does not break.
+    constexpr qsizetype unit_letters = 3;
+    for (qsizetype i = 1; i + 1 < words.size(); ++i) {
+        if (words[i] != QLatin1Char(' ') || !words[i - 1].isDigit()) continue;
+        qsizetype end = i + 1;
+        while (end < words.size() && words[end].isLetter()) ++end;
+        const bool unit = end > i + 1 && end - i - 1 <= unit_letters && (end == words.size() || !words[end].isLetterOrNumber());
+        if (unit) words[i] = QChar::Nbsp;
+    }
+    return words;
+}
+
+namespace {
+
+// `words` with a break allowed between the graphemes of each word wider than `width`, and
+// nowhere inside a marker ("⟨U+2066⟩"): the words that fit stay whole, and a marker is never
+// split over two lines.
+QString breakable(const QString& words, const QFontMetricsF& metrics, qreal width) {
+    QString out;
+    out.reserve(words.size());
+    qsizetype start = 0;
+    while (start < words.size()) {
+        qsizetype end = start;
+        while (end < words.size() && words[end] != QLatin1Char(' ') && words[end] != QChar::LineSeparator) ++end;
+        const QString word = words.sliced(start, end - start);
+        if (word.isEmpty() || metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype from = 0;
+            bool in_marker = false;
+            for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+                const QString grapheme = word.sliced(from, at - from);
+                if (from > 0 && !in_marker) out += QChar(0x200B);
+                if (grapheme == QStringLiteral("⟨")) in_marker = true;
+                out += grapheme;
+                if (grapheme == QStringLiteral("⟩")) in_marker = false;
+                from = at;
+            }
+        }
+        if (end < words.size()) out += words[end];
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+QStringList TextLabel::wrapped_lines(int width) const {
+    QTextLayout layout;
+    lay_out_anywhere(layout, width);
+    QStringList lines;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        lines.push_back(layout.text().sliced(line.textStart(), line.textLength()).remove(QChar(0x200B)));
+    }
+    return lines;
 }
 
 qreal TextLabel::lay_out_anywhere(QTextLayout& layout, qreal width) const {
-    QString words = text();
+    QString words = wrap_text();
     words.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout.setText(words);
+    layout.setText(breakable(words, QFontMetricsF(font()), width));
     layout.setFont(font());
     QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -204,6 +288,10 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
         return cut_right(metrics, line, whole, width);
     const QString head = line.first(line.size() - kept_end_.size());
     const int room = width - metrics.horizontalAdvance(kept_end_);
+    if (kept_start_least_ != kept_start_ && head.size() > kept_start_.size() && head.startsWith(kept_start_)) {
+        const QString shown_head = cut_giving_start(head, room);
+        if (!shown_head.isEmpty()) return shown_head + kept_end_;
+    }
     if (!kept_start_.isEmpty() && head.size() > kept_start_.size() && head.startsWith(kept_start_)) {
         // Measured apart, the three pieces may lose a pixel to the kerning between them.
         const QString middle = head.sliced(kept_start_.size());
@@ -215,6 +303,37 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
     // No letter of the head left beside the end: the whole text is cut at the right instead.
     if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, line, whole, width);
     return shown_head + kept_end_;
+}
+
+QString TextLabel::cut_giving_start(const QString& head, int room) const {
+    const QFontMetrics metrics = fontMetrics();
+    const auto width_of = [&metrics](const QString& piece) { return metrics.horizontalAdvance(piece); };
+    // The start's last " · " parts it from the middle and stays with the middle.
+    const QString gap = QStringLiteral(" · ");
+    const QString start = kept_start_.endsWith(gap) ? kept_start_.chopped(gap.size()) : kept_start_;
+    const QString tail = kept_start_.sliced(start.size());
+    const QString middle = head.sliced(kept_start_.size());
+    const QString ellipsis = QStringLiteral("…");
+    // Measured apart, the pieces may lose a pixel to the kerning between them.
+    const int beside = width_of(tail) + 1;
+    // 1. The start's own tail gives way while its least head stays whole, the middle whole.
+    const int start_room = room - beside - width_of(middle);
+    if (start_room >= width_of(kept_start_least_ + ellipsis))
+        return cut_right(metrics, start, start_room) + tail + middle;
+    // 2. The start cut to its least head; the middle cut inside, keeping its first word.
+    const QString least_start = kept_start_least_.isEmpty() ? ellipsis : kept_start_least_ + ellipsis;
+    const qsizetype space = middle.indexOf(QLatin1Char(' '));
+    const QString first_word = space < 0 ? middle : middle.first(space);
+    const int middle_room = room - beside - width_of(least_start);
+    const QString shown_middle = cut_right(metrics, middle, middle_room);
+    if (shown_middle.startsWith(first_word) && (shown_middle.size() > first_word.size() || shown_middle == middle))
+        return least_start + tail + shown_middle;
+    // 3. The middle's first word and the rest of the start, cut at its right while a letter of it
+    // is left.
+    const QString kept_middle = first_word == middle ? middle : first_word + ellipsis;
+    const QString shown_start = cut_right(metrics, start, room - beside - width_of(kept_middle));
+    if (shown_start.isEmpty() || shown_start == ellipsis) return QString();
+    return shown_start + tail + kept_middle;
 }
 
 void TextLabel::update_tip() {

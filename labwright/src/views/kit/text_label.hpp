@@ -39,6 +39,10 @@ public:
     // With an end kept, a start that stays whole too ("A · " of "A · Frozen fail… · seed 13"):
     // the cut falls in what lies between while a letter of it is left; empty: none kept.
     void keep_start(const Shown& start);
+    // A kept start of which only `least` (its head) stays whole: the rest of the start gives way
+    // first ("Paired simulation · 5e1f… · Healthy known-good · seed 7"), then what lies between is
+    // cut down to its first word, then the start further ("Paired s… · Healthy… · seed 7").
+    void keep_start(const Shown& start, const Shown& least);
     template <RawText T>
     void apply(const T&, Slot, int = normal_px, int = 400) {
         refuse_raw_text<T>();
@@ -47,6 +51,15 @@ public:
     void keep_end(const T&) { refuse_raw_text<T>(); }
     template <RawText T>
     void keep_start(const T&) { refuse_raw_text<T>(); }
+
+    // A wrapping label asks for its longest word whole up to this many average characters
+    // (6 unless told), and breaks a longer word between its characters where its column is
+    // narrower.
+    void set_least_word(int characters);
+
+    // A wrapping label's lines at content width `width`, as laid out where a word of it is wider
+    // than its line.
+    QStringList wrapped_lines(int width) const;
 
     // The text as it is painted at the current width: whole, or cut with "…".
     QString shown_text() const;
@@ -66,9 +79,15 @@ private:
     QString one_line() const;
     // Whether the label wraps and a word of its text is wider than `width` (a content width).
     bool breaks_words(int width) const;
+    // The text as a wrapping label lays it out: a number and the unit after it ("0.40 s", "240
+    // messages" keeps apart) joined by a space that does not break.
+    QString wrap_text() const;
     // The text laid out at `width`, words wider than it broken anywhere; the height it takes.
     qreal lay_out_anywhere(QTextLayout& layout, qreal width) const;
     QString cut(const QString& line, qreal whole, int width) const;
+    // The cut of a text whose kept start gives way in part (keep_start with a least head); empty
+    // where even the first word of the middle and a letter of the start do not fit.
+    QString cut_giving_start(const QString& head, int room) const;
     std::optional<QSize> one_line_size() const;
     void update_tip();
     bool elide_;
@@ -81,6 +100,8 @@ private:
     bool head_only_ = false;
     QString kept_end_;
     QString kept_start_;
+    QString kept_start_least_;
+    int least_word_ = 6;  // the start's head that stays whole; the start itself when none gives way
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
     // pass. The answers are kept for everything a label's measure depends on.
@@ -108,6 +129,7 @@ private:
         QString shown;
         qreal whole = -1;  // the one-line text's width
         qreal longest_word = -1;
+        bool glued = false;  // wrap_text joined a number to its unit
     };
     mutable Measures measures_;
     Measures& measures() const;

@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,8 @@ namespace lw {
 namespace {
 
 constexpr int text_inset_px = 8;
-// Lines longer than this many UTF-16 units are drawn only where they are in view, placed by
-// the font's fixed advance: laying out a line of thousands of characters on every paint would
-// cost more than the frame. Their width is the same advance times their cells.
-constexpr qsizetype long_line_units = 512;
+// The rows whose placed pieces a list keeps: more than a tall view shows.
+constexpr qsizetype placed_rows_kept = 256;
 
 double fixed_advance() { return QFontMetricsF(VirtualList::row_font()).horizontalAdvance(QLatin1Char('M')); }
 
@@ -96,20 +95,56 @@ std::vector<RowPiece> row_pieces(const QString& text) {
     return pieces;
 }
 
+namespace {
+
+// A piece longer than this many UTF-16 units is placed as runs of about `run_units` each, cut
+// between graphemes, so that a paint draws only the runs in view: drawn whole, a word of
+// thousands of characters is laid out again on every paint. A piece with right-to-left text or
+// an isolate stays whole, since its runs read in an order of their own.
+constexpr qsizetype long_piece_units = 256, run_units = 64;
+
+bool reads_in_its_own_order(const QString& text) {
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL || is_isolate_mark(c.unicode())) return true;
+    }
+    return false;
+}
+
+void add_placed(std::vector<PlacedPiece>& placed, QString text, double x, const QFontMetricsF& metrics) {
+    if (text.size() <= long_piece_units || reads_in_its_own_order(text)) {
+        const double width = metrics.horizontalAdvance(text);
+        placed.push_back({std::move(text), x, width});
+        return;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        graphemes.setPosition(std::min(text.size(), start + run_units));
+        const qsizetype end = graphemes.isAtBoundary() ? graphemes.position() : std::max(graphemes.toNextBoundary(), start + 1);
+        QString run = text.sliced(start, (end < 0 ? text.size() : end) - start);
+        const double width = metrics.horizontalAdvance(run);
+        placed.push_back({std::move(run), x, width});
+        x += width;
+        start = end < 0 ? text.size() : end;
+    }
+}
+
+}  // namespace
+
 std::vector<PlacedPiece> place_row(const QString& text, const QFontMetricsF& metrics, double cell_px) {
     std::vector<PlacedPiece> placed;
     if (text.isEmpty()) return placed;
     if (one_cell_each(text)) {
-        placed.push_back({text, 0, metrics.horizontalAdvance(text)});
+        add_placed(placed, text, 0, metrics);
         return placed;
     }
     double end = 0;
     for (RowPiece& piece : row_pieces(text)) {
         double x = cell_px * static_cast<double>(piece.cell);
         if (!placed.empty()) x = std::max(x, end + (piece.after_gap ? cell_px : 0));
-        const double width = metrics.horizontalAdvance(piece.text);
-        end = x + width;
-        placed.push_back({std::move(piece.text), x, width});
+        add_placed(placed, std::move(piece.text), x, metrics);
+        end = placed.back().x + placed.back().width;
     }
     return placed;
 }
@@ -152,6 +187,7 @@ void LineListModel::set_lines(const std::vector<Shown>& lines, std::size_t width
         return;
     }
     beginResetModel();
+    painted_width_ = 0;
     generator_ = nullptr;
     generator_key_ = -1;
     lines_ = lines;
@@ -164,6 +200,7 @@ void LineListModel::set_lines(const std::vector<Shown>& lines, std::size_t width
 void LineListModel::set_generated(std::size_t count, int key, Generator generator, QSize row_size) {
     if (generator_ && key == generator_key_ && count == count_ && row_size == row_size_) return;
     beginResetModel();
+    painted_width_ = 0;
     lines_.clear();
     generator_ = std::move(generator);
     generator_key_ = key;
@@ -187,7 +224,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const {
     const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole: return kit::qid(screen_text(line(row).str()));
-    case Qt::SizeHintRole: return row_size_;
+    case Qt::SizeHintRole: return row_size();
     case element_id_role: {
         const char* prefix = row_id_prefix(kind_);
         if (*prefix == '\0') return {};
@@ -205,7 +242,8 @@ QFont VirtualList::row_font() {
 }
 
 VirtualList::VirtualList(QWidget* parent, const QString& id, RowKind kind, bool show_hidden)
-    : QAbstractScrollArea(parent), model_(new LineListModel(this, kind)), show_hidden_(show_hidden) {
+    : QAbstractScrollArea(parent), model_(new LineListModel(this, kind)), show_hidden_(show_hidden),
+      placed_(placed_rows_kept) {
     setObjectName(id);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
@@ -242,10 +280,8 @@ QSize VirtualList::row_size_for(const std::vector<Shown>& rows) const {
     const double cell = fixed_advance();
     double width = 0;
     for (const Shown& row : rows) {
-        const std::string checked = screen_text(row.str());
-        const QString shown = kit::qid(checked);
-        width = std::max(width, shown.size() > long_line_units ? cell * static_cast<double>(shown_cells(checked))
-                                                               : placed_width(shown, metrics, cell));
+        const QString shown = kit::qid(screen_text(row.str()));
+        width = std::max(width, placed_width(shown, metrics, cell));
     }
     return QSize(static_cast<int>(std::ceil(width)) + 2 * text_inset_px, row_height(model_->kind()));
 }
@@ -311,7 +347,7 @@ void VirtualList::resizeEvent(QResizeEvent* event) {
 
 void VirtualList::scrollContentsBy(int, int) { viewport()->update(); }
 
-void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const {
+int VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const {
     model_->count_asked();
     const Shown line = model_->line(static_cast<std::size_t>(row));
     const std::string& raw = line.str();
@@ -335,34 +371,31 @@ void VirtualList::paint_row(QPainter& painter, const QRect& rect, int row) const
             }
             x += width;
         });
-        return;
+        return 0;
     }
     const QString text = shown_text(line);
     painter.setPen(kit::colour(Slot::Text));
-    if (text.size() <= long_line_units) {
-        // Each piece (a word, or an isolated value whole) at its cell of the row's grid, or
-        // past the piece before it where that one's measured width reaches further: a value in
-        // another font or direction paints over nothing, and the columns after it stay in
-        // place while it fits its own.
-        const double cell = fixed_advance();
-        for (const PlacedPiece& piece : place_row(text, QFontMetricsF(painter.font()), cell)) {
-            const double x = area.left() + piece.x;
-            if (x > view_width) break;
-            if (x + piece.width < 0) continue;
-            painter.drawText(QRectF(x, area.top(), piece.width + cell, area.height()), flags, piece.text);
-        }
-        return;
+    // Each piece (a word, or an isolated value whole) at its cell of the row's grid, or past the
+    // piece before it where that one's measured width reaches further: a value in another font or
+    // direction paints over nothing, and the columns after it stay in place while it fits its
+    // own. Whatever the row's length and script, it is painted where it was measured, so its end
+    // is where the sideways range ends; only the pieces in view are drawn.
+    const double cell = fixed_advance();
+    const std::vector<PlacedPiece>& pieces = placed(text);
+    for (const PlacedPiece& piece : pieces) {
+        const double x = area.left() + piece.x;
+        if (x > view_width) break;
+        if (x + piece.width < 0) continue;
+        painter.drawText(QRectF(x, area.top(), piece.width + cell, area.height()), flags, piece.text);
     }
-    const double advance = fixed_advance();
-    qsizetype first = std::max<qsizetype>(0, static_cast<qsizetype>(std::floor(-area.left() / advance)) - 2);
-    qsizetype last = std::min<qsizetype>(text.size(),
-                                         static_cast<qsizetype>(std::ceil((view_width - area.left()) / advance)) + 2);
-    if (first >= last) return;
-    if (first > 0 && text[first].isLowSurrogate()) --first;
-    if (last < text.size() && text[last].isLowSurrogate()) ++last;
-    const double x = area.left() + advance * static_cast<double>(first);
-    painter.drawText(QRectF(x, area.top(), advance * static_cast<double>(last - first + 1), area.height()), flags,
-                     text.mid(first, last - first));
+    return pieces.empty() ? 0 : static_cast<int>(std::ceil(pieces.back().x + pieces.back().width)) + 2 * text_inset_px;
+}
+
+const std::vector<PlacedPiece>& VirtualList::placed(const QString& text) const {
+    if (const std::vector<PlacedPiece>* known = placed_.object(text)) return *known;
+    auto* made = new std::vector<PlacedPiece>(place_row(text, QFontMetricsF(row_font()), fixed_advance()));
+    placed_.insert(text, made);
+    return *made;
 }
 
 void VirtualList::paintEvent(QPaintEvent* event) {
@@ -377,13 +410,17 @@ void VirtualList::paintEvent(QPaintEvent* event) {
     // Only the rows the paint's rectangle meets.
     const int top = std::max(0, event->rect().top() / height);
     const int bottom = event->rect().bottom() / height;
+    int painted = 0;
     for (int i = top; i <= bottom && first + i < count; ++i) {
         // A row's ink stays in its row: stacked marks or a tall glyph draw nothing on the rows around.
         painter.save();
         painter.setClipRect(QRect(0, i * height, viewport()->width(), height));
-        paint_row(painter, QRect(x, i * height, width, height), first + i);
+        painted = std::max(painted, paint_row(painter, QRect(x, i * height, width, height), first + i));
         painter.restore();
     }
+    // The width is measured on a few rows only: a row that paints wider than they measured (a
+    // character of one cell drawn three wide) widens the range, so that its end can be reached.
+    if (model_->widen_rows(painted)) QMetaObject::invokeMethod(this, [this] { update_scroll_ranges(); }, Qt::QueuedConnection);
 }
 
 }  // namespace lw

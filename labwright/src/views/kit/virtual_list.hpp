@@ -4,14 +4,16 @@
 // either one copy held for the frame or, for the demo panes, made from the row number alone.
 // The content width is measured in pixels on a few rows only (the widest by their cells, and
 // the width row a caller names), never on every row; lines wider than the view scroll
-// horizontally, and a long line is drawn only where it is in view.
+// horizontally, and of a long line only the pieces in view are drawn.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QAbstractScrollArea>
+#include <QCache>
 #include <QFontMetricsF>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,7 +45,8 @@ std::vector<RowPiece> row_pieces(const QString& text);
 
 // A piece placed in pixels from the row's text start: at its cell (`cell_px` wide each), or past
 // the piece before it, one cell on where spaces part them, where that one's measured width
-// (Qt's layout in the row's font, its fallback fonts included) reaches further.
+// (Qt's layout in the row's font, its fallback fonts included) reaches further. A piece of
+// hundreds of characters comes as runs placed one after the other, each measured.
 struct PlacedPiece {
     QString text;
     double x = 0;
@@ -74,7 +77,15 @@ public:
     // The text of row i as held or generated.
     Shown line(std::size_t row) const;
     std::size_t width_row() const { return width_row_; }
-    QSize row_size() const { return row_size_; }
+    // The rows' size: as measured, or wider where a painted row reached further.
+    QSize row_size() const { return QSize(std::max(row_size_.width(), painted_width_), row_size_.height()); }
+    // Widens the rows to `width` where a painted row reaches further than the rows measured, until
+    // the lines change; whether they widened.
+    bool widen_rows(int width) {
+        if (width <= row_size().width()) return false;
+        painted_width_ = width;
+        return true;
+    }
     RowKind kind() const { return kind_; }
 
     // How many rows the view asked the text of, since the last reset (a paint's cost).
@@ -90,6 +101,7 @@ private:
     Generator generator_;
     std::size_t width_row_ = 0;
     QSize row_size_;
+    int painted_width_ = 0;
     mutable std::uint64_t rows_asked_ = 0;
 };
 
@@ -136,11 +148,16 @@ private:
     QSize row_size_for(const std::vector<Shown>& rows) const;
     QString shown_text(const Shown& line) const;
     void update_scroll_ranges();
-    void paint_row(QPainter& painter, const QRect& rect, int row) const;
+    // Paints one row; where its text ends, in content pixels with the insets (0 where unknown).
+    int paint_row(QPainter& painter, const QRect& rect, int row) const;
+    // A row's pieces as placed (place_row), kept for the rows painted lately: a row of thousands
+    // of characters is measured once, not on every paint.
+    const std::vector<PlacedPiece>& placed(const QString& text) const;
 
     LineListModel* model_;
     bool show_hidden_;
     QString theme_key_;
+    mutable QCache<QString, std::vector<PlacedPiece>> placed_;
 };
 
 }  // namespace lw

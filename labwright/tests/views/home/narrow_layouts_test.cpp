@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollArea>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 #include <cstdlib>
@@ -128,7 +130,9 @@ TEST_F(NarrowLayouts, CompareTitlesReadWholeFrom1024AndKeepSideAndSeedAt800) {
     }
 }
 
-// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four.
+// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four; the
+// frozen arms' robot is off the map, so their headers carry "! NO MAP POSE" and the healthy
+// ones do not.
 void long_run(Workbench& wb, bool compare, std::size_t arm) {
     test::connect(wb);
     const Instant now = SteadyClock::now();
@@ -137,52 +141,104 @@ void long_run(Workbench& wb, bool compare, std::size_t arm) {
     const std::string job = "5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b";
     for (SceneState* s : {&wb.scenes.scene_a, &wb.scenes.scene_b}) {
         const bool b = s == &wb.scenes.scene_b;
-        set_scene_selection_at_arm(*s, job, "Paired simulation · " + display_value(job), arms, b ? (arm + 1) % 4 : arm, now);
+        const std::size_t shown_arm = b ? (arm + 1) % 4 : arm;
+        set_scene_selection_at_arm(*s, job, "Paired simulation · " + display_value(job), arms, shown_arm, now);
         s->prepared_summary = test::ready_summary(24.0, b ? "sc2" : "sc1");
         s->status = {ScenePhase::Ready, "ready"};
-        s->current_frame = test::frame_with(test::pose_at(0.4, -0.2, "map", 0.6), std::nullopt, b ? "sc2" : "sc1");
+        const char* frame_id = shown_arm % 2 == 1 ? "odom" : "map";
+        s->current_frame = test::frame_with(test::pose_at(0.4, -0.2, frame_id, 0.6), std::nullopt, b ? "sc2" : "sc1");
     }
     wb.scenes.view_mode = compare ? Mode::Compare : Mode::Replay;
 }
 
-// At 1,024 px the titles keep their role, cut inside it, and their side and seed, for every arm
-// of the run; stepping the arms changes no column's width.
-TEST_F(NarrowLayouts, TitlesKeepTheirRoleAt1024AndTheColumnsHoldAsTheArmsStep) {
+// At every width the titles keep their role's first word whole, and their side (Compare) or run
+// (Replay) start and their seed; what gives way goes in order: the view badges, then the run's
+// id, then the role inside. Stepping the arms changes no column's width.
+TEST_F(NarrowLayouts, TitlesKeepTheirRoleAtEveryWidthAndTheColumnsHoldAsTheArmsStep) {
     const char* roles[] = {"Healthy known-good", "Frozen failing baseline", "Healthy known-good", "Frozen failing baseline"};
+    const char* first_words[] = {"Healthy", "Frozen", "Healthy", "Frozen"};
     const char* seeds[] = {" · seed 7", " · seed 7", " · seed 11", " · seed 11"};
+    const QString run = QStringLiteral("Paired simulation · 5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b");
     for (const bool compare_mode : {false, true}) {
         SCOPED_TRACE(compare_mode ? "Compare" : "Replay");
-        int sidebar = -1, title_width = -1;
-        for (std::size_t arm = 0; arm < 4; ++arm) {
-            SCOPED_TRACE(arm);
-            long_run(*wb, compare_mode, arm);
-            open({1024, 768});
-            auto* title = shown<kit::TextLabel>("scene-panel-title");
-            ASSERT_NE(title, nullptr);
-            const QString text = title->shown_text();
-            const std::string start = compare_mode ? "A · " : "Paired simulation · 5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b · ";
-            EXPECT_TRUE(text.toStdString().starts_with(start)) << text.toStdString();
-            EXPECT_TRUE(text.toStdString().ends_with(seeds[arm])) << text.toStdString();
-            // The role's first letters at least, and the cut, if any, inside it.
-            const QString role = QString::fromUtf8(roles[arm]);
-            const QString between = text.mid(static_cast<qsizetype>(QString::fromStdString(start).size()));
-            EXPECT_TRUE(between.startsWith(role.left(4))) << text.toStdString();
-            EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
-            auto* scroll = shown("home-sidebar-scroll");
-            ASSERT_NE(scroll, nullptr);
-            if (sidebar < 0) {
-                sidebar = scroll->width();
-                title_width = title->width();
+        for (const int width : {800, 960, 1024, 1100, 1280, 4096}) {
+            SCOPED_TRACE(width);
+            int sidebar = -1, panel_width = -1, side_column = -1;
+            for (std::size_t arm = 0; arm < 4; ++arm) {
+                SCOPED_TRACE(arm);
+                long_run(*wb, compare_mode, arm);
+                open({width, 768});
+                auto* title = shown<kit::TextLabel>("scene-panel-title");
+                ASSERT_NE(title, nullptr);
+                const QString text = title->shown_text();
+                const std::string shown_text = text.toStdString();
+                EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
+                EXPECT_TRUE(shown_text.ends_with(seeds[arm])) << shown_text;
+                const QString role = QString::fromUtf8(roles[arm]);
+                const QString word = QString::fromUtf8(first_words[arm]);
+                const qsizetype at = text.indexOf(word);
+                EXPECT_GE(at, 0) << "the role's first word is lost: " << shown_text;
+                if (compare_mode) {
+                    EXPECT_TRUE(shown_text.starts_with("A · ")) << shown_text;
+                } else {
+                    EXPECT_TRUE(text.startsWith(QStringLiteral("Paired simulation"))) << shown_text;
+                    // The run's id gives way before the role is cut, the view badges before both.
+                    if (!text.contains(role)) {
+                        EXPECT_FALSE(text.contains(run)) << shown_text;
+                    }
+                    if (text != title->text()) {
+                        EXPECT_FALSE(shown<QWidget>("scene-panel-view-pill")) << "a badge kept its room: " << shown_text;
+                        EXPECT_FALSE(shown<QWidget>("scene-panel-later-pill")) << shown_text;
+                    }
+                }
+                if (width >= 1280) {
+                    EXPECT_EQ(text, title->text());
+                }
+                auto* scroll = shown("home-sidebar-scroll");
+                ASSERT_NE(scroll, nullptr);
+                QWidget* side = compare_mode ? shown("scene-differences") : shown("scene-inspector");
+                const int side_width = side ? side->width() : 0;
+                if (sidebar < 0) {
+                    sidebar = scroll->width();
+                    panel_width = shown("scene-panel")->width();
+                    side_column = side_width;
+                }
+                EXPECT_EQ(scroll->width(), sidebar) << "the sidebar moved as the arms stepped";
+                EXPECT_EQ(side_width, side_column) << "the right column moved as the arms stepped";
+                EXPECT_EQ(shown("scene-panel")->width(), panel_width) << "the stage moved as the arms stepped";
+                if (arm == 1) save(std::string(compare_mode ? "compare" : "replay") + "-long-run-" + std::to_string(width));
             }
-            EXPECT_EQ(scroll->width(), sidebar) << "the sidebar moved as the arms stepped";
-            EXPECT_EQ(title->width(), title_width) << "the title's column moved as the arms stepped";
-            if (arm == 1) save(std::string(compare_mode ? "compare" : "replay") + "-long-run-1024");
         }
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = nullptr;
         wb = build_workbench(false, [](std::string_view) { return std::optional<std::string>(); });
     }
+}
+
+// At 800 px the inspector's ordinary texts break only between words: each word (a number with
+// its unit counted as one) fits its column whole, the labels giving way with "…" instead.
+TEST_F(NarrowLayouts, InspectorTextsAt800BreakNoWordThatFits) {
+    test::connect(*wb);
+    const Instant now = SteadyClock::now();
+    test::ready_with_frame(*wb, now, test::frame_with(test::pose_at(0.4, -0.2, "odom", 0.6), std::nullopt), 24.0);
+    wb->scenes.view_mode = Mode::Replay;
+    open({800, 600});
+    QWidget* inspector = shown("scene-inspector");
+    ASSERT_NE(inspector, nullptr);
+    int wrapping = 0;
+    for (kit::TextLabel* label : inspector->findChildren<kit::TextLabel*>()) {
+        if (!label->isVisibleTo(w) || !label->wordWrap() || label->text().isEmpty()) continue;
+        ++wrapping;
+        SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().toStdString());
+        QString words = label->text();
+        // A number and its unit are one word ("T+0.50 s").
+        words.replace(QRegularExpression(QStringLiteral("(\\d) (\\p{L}{1,3})\\b")), QStringLiteral("\\1\u00a0\\2"));
+        for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(word), label->contentsRect().width()) << word.toStdString();
+    }
+    EXPECT_GE(wrapping, 3);
+    save("inspector-800");
 }
 
 // At 800 px with topics of 46 characters that a scene did not record, and a recording whose
@@ -199,22 +255,28 @@ TEST_F(NarrowLayouts, LongTopicsAndHugeNumbersStayInsideTheirColumnsAt800) {
     topic.count = 30;
     topic.bins = std::vector<std::uint64_t>{3, 5};
     summary.topics.push_back(topic);
+    wb->scenes.scene_a.playback_cursor = 1e300;
     wb->scenes.view_mode = Mode::Replay;
     for (const Size size : {Size{800, 600}, Size{1024, 768}}) {
         SCOPED_TRACE(size.width);
         open(size);
-        for (const char* column : {"home-sidebar-scroll", "scene-inspector"}) {
+        for (const char* column : {"home-sidebar-scroll", "scene-inspector", "scene-timeline-left"}) {
             SCOPED_TRACE(column);
             QWidget* box = shown(column);
             ASSERT_NE(box, nullptr);
             const QRect room(box->mapTo(w, QPoint(0, 0)), box->size());
+            if (auto* area = box->findChild<QScrollArea*>()) {
+                EXPECT_LE(area->widget()->width(), area->viewport()->width()) << "the column's content is wider than the column";
+            }
             for (kit::TextLabel* label : box->findChildren<kit::TextLabel*>()) {
                 if (!label->isVisibleTo(w) || label->text().isEmpty()) continue;
                 SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().left(60).toStdString());
                 const QRect placed(label->mapTo(w, QPoint(0, 0)), label->size());
                 EXPECT_GE(placed.left(), room.left());
                 EXPECT_LE(placed.right(), room.right());
-                if (label->property("elide").toBool() && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width()) {
+                const bool wider = label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+                EXPECT_TRUE(!wider || label->wordWrap() || label->property("elide").toBool()) << "cut by the column's edge";
+                if (label->property("elide").toBool() && wider) {
                     EXPECT_TRUE(label->shown_text().endsWith(QStringLiteral("…"))) << label->shown_text().toStdString();
                 }
             }

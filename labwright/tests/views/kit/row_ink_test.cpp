@@ -1,6 +1,7 @@
 // Painted rows keep their ink in their row and their own left-to-right layout: a stack of
 // combining marks changes no pixel of the rows around it, and a row that begins with
 // right-to-left text keeps its indentation.
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScrollBar>
@@ -249,6 +250,88 @@ TEST(RowInk, TheWidestRowInPixelsCanBeScrolledToItsEnd) {
             last_glyph = last_glyph || ink_at(image, x, row * h, (row + 1) * h, background);
         EXPECT_TRUE(last_glyph) << "the widest row's end is out of reach";
     }
+}
+
+// `units` UTF-16 units of `unit` repeated, filled up with 'x'.
+QString repeated_to(const QString& unit, qsizetype units) {
+    QString out;
+    while (out.size() + unit.size() <= units) out += unit;
+    while (out.size() < units) out += QLatin1Char('x');
+    return out;
+}
+
+// Rows of every length in every script are painted where they are measured: the sideways range
+// ends at the widest row's end (neither short of it nor past it), and scrolled to the end, that
+// row's last glyph is in view and nothing is painted beyond it. A character that counts one cell
+// and paints three (U+2E3B) is measured as it paints.
+TEST(RowInk, EveryRowsEndIsPaintedWhereTheRangeEnds) {
+    struct Script {
+        const char* name;
+        QString unit;
+    };
+    const Script scripts_of_rows[] = {
+        {"Latin", QStringLiteral("robot arm ")},
+        {"decomposed Vietnamese", QString::fromUtf8("Vie\xcc\xa3\xcc\x82t Nam ")},
+        {"Chinese", QString::fromUtf8("\xe6\x9c\xba\xe5\x99\xa8\xe4\xba\xba\xe6\x89\x8b\xe8\x87\x82")},
+        {"Hebrew", QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d ")},
+        {"three-cell dash", QString::fromUtf8("\xe2\xb8\xbb")},
+    };
+    const QFontMetricsF metrics(VirtualList::row_font());
+    for (const Script& script : scripts_of_rows) {
+        for (const qsizetype units : {qsizetype{100}, qsizetype{511}, qsizetype{513}, qsizetype{5000}}) {
+            SCOPED_TRACE(std::string(script.name) + " " + std::to_string(units));
+            const QString text = repeated_to(script.unit, units);
+            // Beside a plain row of half as many cells.
+            const std::vector<Shown> rows{display_text(text.toStdString()),
+                                          display_text(std::string(static_cast<std::size_t>(units) / 2, 'a'))};
+            VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Evidence);
+            list.resize(600, 120);
+            list.set_lines(rows);
+            list.show();
+            double widest = 0;
+            for (int r = 0; r < 2; ++r) widest = std::max(widest, placed_width(list.row_text(r), metrics, cell_px()));
+            QScrollBar* bar = list.horizontalScrollBar();
+            const int view = list.viewport()->width();
+            const int range_end = bar->maximum() + view;
+            if (widest + 2 * inset_px > view) {
+                EXPECT_GE(range_end, static_cast<int>(widest) + inset_px) << "the range ends short of the widest row";
+                EXPECT_LE(range_end, static_cast<int>(std::ceil(widest)) + 2 * inset_px + 1) << "the range runs past every row";
+            }
+            bar->setValue(bar->maximum());
+            const QImage image = list.viewport()->grab().toImage();
+            save(image, "row-end");
+            const int h = row_height(RowKind::Evidence);
+            const QRgb background = image.pixel(image.width() - 1, h + h / 2);
+            const int end = std::min(view, static_cast<int>(std::ceil(widest)) + inset_px - bar->value());
+            bool last_glyph = false;
+            for (int x = end - static_cast<int>(cell_px() * 3); x < end; ++x)
+                last_glyph = last_glyph || ink_at(image, std::max(0, x), 0, h, background);
+            EXPECT_TRUE(last_glyph) << "the row's end is not painted";
+            int past = 0;
+            for (int x = end + 2; x < image.width(); ++x) past += ink_at(image, x, 0, h, background) ? 1 : 0;
+            EXPECT_EQ(past, 0) << "ink past the row's end";
+        }
+    }
+}
+
+// The width is measured on the widest rows by cells; a row of fewer cells that paints wider (60
+// U+2E3B, one cell each and three wide, among 20 rows of 100 letters) widens the range once it is
+// painted, so its end can be scrolled to.
+TEST(RowInk, ARowWiderThanItsCellsWidensTheRangeWhenPainted) {
+    std::vector<Shown> rows(20, display_text(std::string(100, 'x')));
+    std::string dashes;
+    for (int i = 0; i < 60; ++i) dashes += "\xe2\xb8\xbb";
+    rows.push_back(display_text(dashes));
+    VirtualList list(nullptr, QStringLiteral("rows"), RowKind::Evidence);
+    list.resize(600, 22 * row_height(RowKind::Evidence) + 30);
+    list.set_lines(rows);
+    list.show();
+    list.viewport()->grab();
+    QCoreApplication::processEvents();
+    const QFontMetricsF metrics(VirtualList::row_font());
+    const double widest = std::max(placed_width(list.row_text(0), metrics, cell_px()), placed_width(list.row_text(20), metrics, cell_px()));
+    QScrollBar* bar = list.horizontalScrollBar();
+    EXPECT_GE(bar->maximum() + list.viewport()->width(), static_cast<int>(widest) + inset_px);
 }
 
 }  // namespace

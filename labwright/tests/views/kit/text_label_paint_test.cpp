@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "views/kit/kit.hpp"
+#include "views/kit/text_label.hpp"
 
 namespace lw {
 namespace {
@@ -96,6 +97,65 @@ TEST(TextLabelPaint, WordsKeepTheirBaselineBesideATallerFallbackGlyph) {
         const int width = QFontMetrics(font_of(setup)).horizontalAdvance(words.chopped(2));
         EXPECT_TRUE(beside_latin.copy(0, 0, width, setup.height) == beside_cjk.copy(0, 0, width, setup.height))
             << setup.what;
+    }
+}
+
+// A wrapping label breaks between words and keeps a number with its unit: at a width that holds
+// "from T+0.40" but not " s", the first line holds "from" alone and the second "T+0.40 s" (its
+// ink ends before "T+0.40" would start on the first line). Words that fit are never broken.
+TEST(TextLabelPaint, AWrapKeepsANumberWithItsUnitAndWordsWhole) {
+    struct Case {
+        const char* text;
+        const char* fits;       // the text's head that the width holds, with a pixel to spare
+        const char* first_line; // what the first line then shows
+    };
+    const Case cases[] = {
+        {"from T+0.40 s", "from T+0.40", "from"},
+        {"/scan 240 messages", "/scan 240 messa", "/scan 240"},
+        {"after 12 ms", "after 12 m", "after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        kit::TextLabel label(nullptr, QStringLiteral("wrap"));
+        label.setWordWrap(true);
+        label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label.apply(display_text(c.text), Slot::Text, 14);
+        const QFontMetrics metrics(label.font());
+        const int width = metrics.horizontalAdvance(QString::fromUtf8(c.fits)) + 1;
+        label.resize(width, label.heightForWidth(width));
+        EXPECT_GE(label.heightForWidth(width), 2 * metrics.lineSpacing()) << "two lines";
+        EXPECT_LT(label.heightForWidth(width), 3 * metrics.lineSpacing()) << "two lines";
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        label.render(&image);
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        int right = -1;
+        for (int y = 0; y < metrics.lineSpacing(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background) right = std::max(right, x);
+        EXPECT_LE(right, metrics.horizontalAdvance(QString::fromUtf8(c.first_line)) + 1) << "the first line holds more";
+        EXPECT_GT(right, 0);
+    }
+}
+
+// A word wider than its line breaks between its characters, never inside a marker: each marker
+// of the text is whole on one line, at every width that holds the widest marker.
+TEST(TextLabelPaint, AWrapNeverSplitsAMarker) {
+    const char* texts[] = {"mapI[\u27e8U+2066\u27e9LRI\u27e8U+2069\u27e9]",
+                           "\u27e8U+202E\u27e9\u27e8U+202E\u27e9\u27e8U+202E\u27e9\u27e8U+202E\u27e9"};
+    for (const char* text : texts) {
+        kit::TextLabel label(nullptr, QStringLiteral("wrap"));
+        label.setWordWrap(true);
+        label.apply(display_text(text), Slot::Text, 14);
+        const int marker = label.fontMetrics().horizontalAdvance(QString::fromUtf8("\u27e8U+2066\u27e9")) + 1;
+        for (int width = marker; width < marker + 60; width += 7) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(width));
+            const QStringList lines = label.wrapped_lines(width);
+            EXPECT_GE(lines.size(), 2);
+            EXPECT_EQ(lines.join(QString()), label.text());
+            for (const QString& line : lines)
+                EXPECT_EQ(line.count(QChar(0x27e8)), line.count(QChar(0x27e9))) << line.toStdString();
+        }
     }
 }
 

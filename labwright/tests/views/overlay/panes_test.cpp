@@ -576,13 +576,14 @@ TEST_F(Panes, LongChipsAndTheFileLineEndInAnEllipsis) {
     auto* file_line = find<SegmentLabel>("editor-file-line");
     ASSERT_NE(file_line, nullptr);
     EXPECT_LT(file_line->width(), file_line->sizeHint().width());
-    EXPECT_EQ(file_line->toolTip(), file_line->text());
+    // The tips are whole, broken into rows that fit the screen.
+    EXPECT_EQ(file_line->toolTip().remove(QLatin1Char('\n')), file_line->text());
     EXPECT_TRUE(file_line->text().contains(QStringLiteral("sensor_relay.yaml")));
 
     kit::Chip chip(nullptr, QStringLiteral("c"));
     apply_elided_chip(&chip, {"c", display_value(std::string(80, 'w')), false, false}, 120);
     EXPECT_TRUE(chip.text().endsWith(QStringLiteral("…")));
-    EXPECT_EQ(chip.toolTip(), QString(80, 'w'));
+    EXPECT_EQ(chip.toolTip().remove(QLatin1Char('\n')), QString(80, 'w'));
     apply_elided_chip(&chip, {"c", "short", false, false}, 120);
     EXPECT_EQ(chip.text(), "short");
     EXPECT_TRUE(chip.toolTip().isEmpty());

@@ -82,7 +82,14 @@ ScenePanelModel scene_panel_model(const SceneStates& scenes, ArmSide side, bool 
     const std::optional<Shown> caption = arm_caption(s, compare, side);
     m.title_end = arm_seed_text(s).value_or(Shown());
     const Shown start = compare ? side_prefix(compare, side) : run_label + " · ";
-    if (caption) m.title_start = start;
+    if (caption) {
+        m.title_start = start;
+        m.title_start_least = start;
+        if (!compare) {
+            const std::size_t last_gap = run_label.str().rfind(" · ");
+            m.title_start_least = last_gap == std::string::npos ? Shown() : run_label.piece(0, last_gap + std::string_view(" · ").size());
+        }
+    }
     if (compare) {
         m.title = caption.value_or(run_label);
         m.title_slot = side == ArmSide::A ? Slot::SideA : Slot::SideB;

@@ -46,6 +46,10 @@ struct ScenePanelModel {
     // The start of the title that stays whole with the end while the role between them is cut:
     // the side ("A · ") in Compare, the run's label and its " · " in Replay.
     Shown title_start;
+    // The head of title_start that stays whole while the rest of it gives way before the role is
+    // cut: in Replay the run label's words before its id ("Paired simulation · "), so that the id
+    // goes first; in Compare the whole start.
+    Shown title_start_least;
     // The title for each arm of the run, which the panel measures its width by: stepping the
     // arms changes no column's width.
     std::vector<Shown> title_variants;
