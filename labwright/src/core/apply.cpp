@@ -90,7 +90,6 @@ void apply(SceneStates& scenes, msg::SceneFrameLoaded m, TickTime time, ApplyHoo
 void apply(ConnectionState& connection, msg::ConnectionLabel m, TickTime, ApplyHooks&) {
     connection.link = m.link;
     connection.label = std::move(m.text);
-    connection.connecting = false;
 }
 
 void apply(PaneState& panes, msg::DemoStep m, TickTime, ApplyHooks&) {
@@ -283,7 +282,7 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
     const bool succeeded = job.phase == JobPhase::Succeeded;
     const bool cleaned = json_member_true(r, "cleanup_verified");
 
-    if (const auto lane = check_of(r)) job.result_lane = *lane;
+    if (const auto lane = check_of(r)) show_result_lane(job, *lane);
     const std::optional<Check> known = result_check(r);
     workflow.focused_check_passed = known == Check::FocusedCheck && outcome == Outcome::Pass &&
                                     result_value<Mutation>(r, "mutation") == Mutation::Applied && cleaned && succeeded;

@@ -178,6 +178,8 @@ bool connected(const ConnectionState& connection) {
     return connection.link == ServiceLink::Connected && connection.workspace.has_value();
 }
 
+void show_result_lane(JobWatch& job, DockLane lane) { job.result_lane = lane; }
+
 bool is_owned_active_job(const JobWatch& job) {
     if (!job.view_loaded || !job.current_job_id || !job.can_cancel || !job.ownership.is(Ownership::Owned)) return false;
     return job_phase_active(job.phase);

@@ -176,11 +176,10 @@ struct ConnectionState {
     // In read-only inspection, the pane QUORVELIN_INSPECT_PANE names, read when the Workbench is
     // built; none otherwise and for a name that is no pane's.
     std::optional<Pane> inspect_pane;
+    // Connecting while a connect is under way: from its start to the first connection label it
+    // (or anything else) reports.
     ServiceLink link = ServiceLink::Offline;
     Shown label = "offline · cached fixture";
-    // A connect is under way: set when it starts, cleared by the first connection label it
-    // (or anything else) reports.
-    bool connecting = false;
     std::optional<Workspace> workspace;
     std::optional<std::string> inspected_job_id;
     bool startup_inspection_done = false;
@@ -219,7 +218,7 @@ struct JobWatch {
     std::vector<Shown> result_json_lines;
     std::optional<Json> selected_result;
     std::optional<std::pair<Shown, Shown>> paired_notice;
-    DockLane result_lane = DockLane::SlicePreflight;
+    DockLane result_lane = DockLane::SlicePreflight;  // written by show_result_lane alone
     std::vector<Shown> service_log_lines;
     std::uint64_t evicted_line_count = 0;
     // The job views applied that carried the service's answer: a refused read's line waits for
@@ -376,6 +375,11 @@ void forget_job_on_view(JobWatch& job, ReviewWorkflow& workflow, PaneState& pane
 // Connected: the service answered and a workspace is open. The views' look and the action
 // rules' refusals both read it.
 bool connected(const ConnectionState& connection);
+// The dock's lane whose results show: the one writer of `JobWatch::result_lane`, for a result's
+// check and a click on a lane's entry.
+void show_result_lane(JobWatch& job, DockLane lane);
+// A connect is under way.
+inline bool connecting(const ConnectionState& connection) { return connection.link == ServiceLink::Connecting; }
 
 bool is_owned_active_job(const JobWatch& job);
 

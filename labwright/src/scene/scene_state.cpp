@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "protocol/display_text.hpp"
+#include "scene/scene_geometry.hpp"
 
 namespace lw {
 
@@ -51,6 +52,8 @@ bool place_cursor(SceneState& scene, double t) {
     scene.seek_target = scene.playback_cursor;
     return true;
 }
+
+void set_zoom(SceneState& scene, float zoom) { scene.zoom = effective_zoom(zoom); }
 
 void reset_scene(SceneState& scene, Instant now) {
     scene.scene_generation += 1;

@@ -100,7 +100,7 @@ struct SceneState {
     std::size_t arm_index = 0;
     double playback_cursor = 0.0;
     std::uint64_t scene_generation = 0;
-    float zoom = 1.0f;                         // kept within 1.0 to 8.0 by its owners
+    float zoom = 1.0f;                         // written by set_zoom alone, within 1.0 to 8.0
     bool playing = false;
     bool show_rays = true;
     bool request_in_flight = false;            // a prepare request is outstanding
@@ -138,5 +138,8 @@ std::optional<double> ready_duration(const SceneState& scene);
 // Puts the cursor of a ready scene, and its seek target, at `t` held to 0..duration. False,
 // with nothing moved, when the scene is not ready or its duration is negative or not a number.
 bool place_cursor(SceneState& scene, double t);
+
+// The one writer of the scene's zoom: `zoom` held to 1.0..8.0 (1.0 for one that is not a number).
+void set_zoom(SceneState& scene, float zoom);
 
 }  // namespace lw

@@ -181,7 +181,7 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -5.0); }},
     ActionRow{Action::FitScene, "FitScene", {"f"}, on_home,
               [](Workbench& wb, Host& host, Instant) {
-                  wb.scenes.scene_a.zoom = 1.0f;
+                  set_zoom(wb.scenes.scene_a, 1.0f);
                   host.request_render();
               },
               {PaletteGroupIndex::Scene, 4, "Fit the scene"}},

@@ -200,7 +200,7 @@ constexpr ValueClick value_clicks[] = {
     {element::home_task_prefix, [](Workbench& wb, Host& host, std::string_view value) {
          const auto i = index_of(value);
          if (!i) return false;
-         wb.job.result_lane = dock_lane_at(*i);
+         show_result_lane(wb.job, dock_lane_at(*i));
          host.request_render();
          return true;
      }},

@@ -34,7 +34,7 @@ bool pending_job_may_take_view(const JobWatch& job) { return job.current_job_id 
 
 void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneStates& scenes, JobWatch& job, RunsHistory& runs,
                      ReviewWorkflow& workflow, PaneState& panes, Host& host) {
-    if (connection.connecting) return;
+    if (connecting(connection)) return;
     std::optional<FlagClaim> busy = FlagClaim::claim(handles.mutation_busy);
     if (!busy) {
         connection.status_line.refuse_for_now("Wait for the current submission or reviewed attempt before reconnecting",
@@ -49,7 +49,6 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                   &ConnectionState::startup_inspection_done, &ConnectionState::evidence_page_text);
     connection.link = ServiceLink::Connecting;
     connection.label = "connecting to local service…";
-    connection.connecting = true;
     // The job on view, its phase and texts stay (the connect follows it again while it may run);
     // the live watch and the service log start again.
     reset_keeping(job, &JobWatch::current_job_id, &JobWatch::phase, &JobWatch::ownership, &JobWatch::can_cancel,

@@ -14,7 +14,7 @@ float wheel_zoom(float zoom, float delta_pixels) {
 
 void zoom_scene(SceneStates& scenes, ArmSide side, float delta_pixels) {
     SceneState& s = side == ArmSide::A ? scenes.scene_a : scenes.scene_b;
-    s.zoom = wheel_zoom(s.zoom, delta_pixels);
+    set_zoom(s, wheel_zoom(s.zoom, delta_pixels));
 }
 
 bool scrub_timeline(SceneStates& scenes, std::optional<double> span, float pointer_x) {

@@ -18,6 +18,7 @@
 
 #include "core/panes.hpp"
 #include "core/theme.hpp"
+#include "views/kit/look.hpp"
 #include "views/model/home/home_frame.hpp"
 #include "views/model/overlay/reviewed_change.hpp"
 #include "views/window.hpp"
@@ -207,7 +208,7 @@ bool opened(HeaderControl control, const Workbench& wb, bool light_before) {
     case HeaderControl::Search: return wb.panes.overlay == HomeOverlay::Palette;
     case HeaderControl::Runs: return wb.panes.overlay == HomeOverlay::RunsSheet;
     case HeaderControl::Details: return wb.panes.pane == Pane::ServiceResult;
-    case HeaderControl::Connect: return wb.connection.connecting;
+    case HeaderControl::Connect: return connecting(wb.connection);
     case HeaderControl::Theme: return light_theme() != light_before;
     }
     return false;
@@ -254,6 +255,22 @@ TEST_F(ControlClicks, EveryHeaderControlOpensWhatItNames) {
     ASSERT_NE(stop, nullptr);
     click(w, stop);
     EXPECT_EQ(w->workbench().job.phase, JobPhase::CancelRequested);
+    close(w);
+}
+
+// Every control of the header's right end whose id runs an action with a key shows that key
+// after its label, in its text or its tooltip: a row can place the key but never drop it.
+TEST_F(ControlClicks, EveryHeaderControlShowsItsActionsKey) {
+    Window* w = open_in(WorkflowState{"no workflow state", [](Workbench&) {}}, Place{"home", [](Workbench&) {}});
+    for (const HeaderControlRow& row : header_control_rows) {
+        const std::optional<Action> action = element::action_of(row.id);
+        if (!action || key_hint(*action).str().empty()) continue;
+        QAbstractButton* button = control(w, row.id);
+        ASSERT_NE(button, nullptr) << row.id;
+        const QString tail = QStringLiteral("  ") + kit::qstr(key_hint(*action));
+        EXPECT_TRUE(button->text().endsWith(tail) || button->toolTip().endsWith(tail))
+            << row.id << ": text \"" << button->text().toStdString() << "\", tooltip \"" << button->toolTip().toStdString() << '"';
+    }
     close(w);
 }
 

@@ -144,7 +144,7 @@ TEST_F(Connect, RefusalsInOrder) {
         SCOPED_TRACE(c.label);
         auto w = test::workbench_for(svc);
         w->connection.label = c.label;
-        w->connection.connecting = c.connecting;
+        if (c.connecting) w->connection.link = ServiceLink::Connecting;
         w->handles.mutation_busy->store(c.busy);
         test::RecordingHost h;
         launch(connect_service, *w, h);
@@ -285,7 +285,7 @@ TEST_F(Connect, TricklingWorkspaceAnswerEndsWithinTheBoundAndARetryConnects) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     test::pump_once(*wb, hooks);
     EXPECT_EQ(wb->connection.label, "offline · Resource temporarily unavailable (os error 11)");
-    EXPECT_FALSE(wb->connection.connecting);
+    EXPECT_FALSE(connecting(wb->connection));
     EXPECT_FALSE(wb->handles.mutation_busy->load());
 
     launch(connect_service, *wb, host);

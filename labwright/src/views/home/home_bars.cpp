@@ -185,7 +185,8 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
         kit::Chip* chip = controls_[static_cast<std::size_t>(r.value)];
         row_of(header_control_widgets, r.value).apply(chip, h.control(r.value));
         // The key as the search field shows its own: "Runs  g".
-        if (r.tooltip_key) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(Shown(key_hint(*r.tooltip_key))));
+        const Shown key = r.tooltip_key ? key_hint(*r.tooltip_key) : Shown();
+        if (!key.str().empty()) chip->set_tip(chip->text() + QStringLiteral("  ") + kit::qstr(key));
     }
     more_->apply("⋯", menu_open(), false);
     fit();

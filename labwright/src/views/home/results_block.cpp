@@ -1,5 +1,5 @@
 #include "views/home/results_block.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 #include <QPushButton>
 
@@ -13,9 +13,9 @@ ResultsBlock::ResultsBlock(QWidget* parent, PageContext& context) : QWidget(pare
     headline_ = new kit::TextLabel(this, QStringLiteral("home-result-headline"), true);
     detail_ = new kit::TextLabel(this, QStringLiteral("home-result-line"), true);
     assurance_ = new kit::TextLabel(this, QStringLiteral("home-result-assurance"), true);
-    detail_chip_ = new kit::Chip(this, QString::fromLatin1(element::home_result_detail));
+    detail_chip_ = new kit::Chip(this, QString::fromLatin1(control_id(FixedControl::ResultDetail)));
     detail_chip_->set_elide(true);
-    QObject::connect(detail_chip_, &QPushButton::clicked, this, [&context] { context.click(element::home_result_detail); });
+    QObject::connect(detail_chip_, &QPushButton::clicked, this, [&context] { context.click(control_id(FixedControl::ResultDetail)); });
     column->addWidget(heading_);
     column->addWidget(headline_);
     column->addWidget(detail_);

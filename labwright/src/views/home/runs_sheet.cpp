@@ -11,7 +11,7 @@
 
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/text_width.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw {
 
@@ -215,8 +215,8 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     QHBoxLayout* head = kit::hbox(header_, 12, QMargins(16, 12, 16, 13));
     title_ = new kit::TextLabel(header_, QStringLiteral("runs-title"));
     subtitle_ = new kit::TextLabel(header_, QStringLiteral("runs-subtitle"), true);
-    close_ = new kit::Chip(header_, QString::fromLatin1(element::runs_close));
-    QObject::connect(close_, &QPushButton::clicked, close_, [this] { context_.click(element::runs_close); });
+    close_ = new kit::Chip(header_, QString::fromLatin1(control_id(FixedControl::RunsClose)));
+    QObject::connect(close_, &QPushButton::clicked, close_, [this] { context_.click(control_id(FixedControl::RunsClose)); });
     head->addWidget(title_);
     head->addWidget(subtitle_, 1);
     head->addWidget(close_);

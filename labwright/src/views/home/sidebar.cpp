@@ -4,7 +4,7 @@
 
 #include "protocol/number_text.hpp"
 #include "views/kit/press_count.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw {
 
@@ -71,7 +71,7 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     no_scene_ = new kit::TextLabel(this, QStringLiteral("sidebar-no-scene"));
     no_scene_->setContentsMargins(8, 0, 8, 0);
     add_wide(no_scene_);
-    rays_ = make_chip(this, element::scene_toggle_rays);
+    rays_ = make_chip(this, control_id(FixedControl::RaysToggle));
     kit::count_every_press(rays_);
     add(rays_);
 
@@ -87,13 +87,13 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
 
     runs_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-runs-header"));
     add_wide(runs_header_);
-    readonly_ = make_chip(this, element::home_readonly);
+    readonly_ = make_chip(this, control_id(FixedControl::HomeReadonly));
     add(readonly_);
     history_box_ = list_box(this, "sidebar-runs");
     history_ = std::make_unique<kit::RowPool<kit::Chip>>(
         box_layout(history_box_), [this](const std::string& key) { return make_chip(history_box_, key); });
     add_wide(history_box_);
-    more_ = make_chip(this, element::home_more_history);
+    more_ = make_chip(this, control_id(FixedControl::MoreRuns));
     kit::count_every_press(more_);
     add(more_);
 

@@ -5,7 +5,7 @@
 
 #include "views/kit/press_count.hpp"
 #include "views/model/home/scene_panels.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw::views {
 
@@ -20,7 +20,7 @@ TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
     QVBoxLayout* column = kit::vbox(left_, kit::rem_px / 4, QMargins(8, 8, 8, 8));
     auto* controls = new QWidget(left_);
     QHBoxLayout* controls_row = kit::hbox(controls, kit::rem_px / 2);
-    play_ = new kit::Chip(controls, QString::fromLatin1(element::scene_play));
+    play_ = new kit::Chip(controls, QString::fromLatin1(control_id(FixedControl::ScenePlay)));
     kit::count_every_press(play_);
     speed_ = new kit::TextLabel(controls, QStringLiteral("scene-speed"));
     controls_row->addWidget(play_, 0, Qt::AlignVCenter);
@@ -82,7 +82,7 @@ TimelineSection::TimelineSection(QWidget* parent, PageContext& context) : Sectio
     setObjectName(QStringLiteral("scene-timeline-section"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     kit::vbox(this)->addWidget(strip_ = new views::TimelineStrip(this));
-    strip_->on_play = [this] { context_.click(element::scene_play); };
+    strip_->on_play = [this] { context_.click(control_id(FixedControl::ScenePlay)); };
     strip_->lanes()->on_press = [this](float x) {
         context_.scrub_timeline(span_, x);
     };

@@ -1,15 +1,19 @@
 // The one check of every element id a click can reach in the window, made when this file
 // compiles: the ids of workflow/element_ids.hpp (those clicked whole, with or without an action
 // on their line, and the prefixes of ids that carry a value) and the pane tabs' ids
-// (core/panes.hpp) each reach one listener; and the controls that carry them (the header's mode
-// buttons, Stop and right-end controls, the dock's tabs and lane buttons, the panes' buttons and
-// the pane tabs) each carry an id no other control of the window carries. The first listener
-// of an id wins (click_listeners.cpp), so a second would run the first's click.
+// (core/panes.hpp) each reach one listener; the controls that carry them (the header's mode
+// buttons, Stop and right-end controls, the dock's tabs and lane buttons, the panes' buttons, the
+// pane tabs and the fixed controls of views/model/fixed_controls.hpp) each carry an id no other
+// control of the window carries; and each of those ids sits on a control of these tables, so no
+// control's id is left outside the check. The first listener of an id wins
+// (click_listeners.cpp), so a second would run the first's click. The overlay's theme toggle is
+// the header's Theme control (kit::ThemeToggle), shown on both pages.
 #include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "core/panes.hpp"
+#include "views/model/fixed_controls.hpp"
 #include "views/model/home/home_frame.hpp"
 #include "views/model/home/task_dock.hpp"
 #include "views/model/overlay/pane_actions.hpp"
@@ -24,6 +28,7 @@ namespace id_fault {
 void id_declared_twice();         // two lines of element_ids.hpp, two tabs, or a line and a tab share an id
 void id_inside_a_value_prefix();  // an id, or another prefix, begins with a prefix of the value ids
 void id_on_two_controls();        // two controls of the window carry one id
+void id_on_no_control();          // an id that no table of controls gives to a control
 }  // namespace id_fault
 
 namespace {
@@ -40,7 +45,7 @@ consteval std::array<std::string_view, listened_count> listened_ids() {
 
 // Where a control stands. The same pane button on several panes, or in both kinds of window,
 // is one control; on one pane of one window it shows once.
-enum class Place : std::uint8_t { Header, Dock, PaneButtons, PaneTabs };
+enum class Place : std::uint8_t { Header, Dock, PaneButtons, PaneTabs, Fixed };
 struct Carried {
     std::string_view id;
     Place place;
@@ -54,7 +59,8 @@ constexpr std::size_t pane_button_count = [] {
     return n;
 }();
 constexpr std::size_t carried_count = mode_rows.size() + 1 + header_control_rows.size() + home::dock_tab_rows.size() +
-                                      home::lane_buttons.size() + pane_button_count + pane_tabs.size();
+                                      home::lane_buttons.size() + pane_button_count + pane_tabs.size() +
+                                      fixed_control_rows.size();
 consteval std::array<Carried, carried_count> carried_ids() {
     std::array<Carried, carried_count> ids{};
     std::size_t n = 0;
@@ -66,6 +72,7 @@ consteval std::array<Carried, carried_count> carried_ids() {
     for (const PaneButtonRow& row : pane_button_rows)
         for (std::size_t i = 0; i < row.count; ++i) ids[n++] = {row.buttons[i].id, Place::PaneButtons, row.pane, row.read_only};
     for (const PaneTabRow& tab : pane_tabs) ids[n++] = {tab.id, Place::PaneTabs};
+    for (const FixedControlRow& row : fixed_control_rows) ids[n++] = {row.id, Place::Fixed};
     return ids;
 }
 
@@ -91,6 +98,11 @@ consteval bool window_ids_taken_once() {
     for (std::size_t i = 0; i < carried.size(); ++i)
         for (std::size_t j = i + 1; j < carried.size(); ++j)
             if (carried[i].id == carried[j].id && !one_control(carried[i], carried[j])) id_fault::id_on_two_controls();
+    for (std::string_view id : listened) {
+        bool on_a_control = false;
+        for (const Carried& control : carried) on_a_control = on_a_control || control.id == id;
+        if (!on_a_control) id_fault::id_on_no_control();
+    }
     return true;
 }
 static_assert(window_ids_taken_once(), "every id a click can reach has one listener and one control");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "views/kit/row_keys.hpp"
+#include "views/model/fixed_controls.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -29,8 +30,8 @@ OverlayHeader::OverlayHeader(QWidget* parent, PageContext& context)
     QHBoxLayout* row = kit::hbox(this, 10, QMargins(16, 0, 16, 0));
     brand_ = new kit::TextLabel(this, QStringLiteral("overlay-brand"));
     workspace_ = new kit::TextLabel(this, QStringLiteral("overlay-workspace"), true);
-    home_ = click_chip(this, element::back_home, context);
-    reconnect_ = click_chip(this, element::service, context);
+    home_ = click_chip(this, control_id(FixedControl::BackHome), context);
+    reconnect_ = click_chip(this, control_id(FixedControl::Reconnect), context);
     theme_ = new kit::ThemeToggle(this);
     connect(theme_, &QPushButton::clicked, this, [&context] { context.click(element::theme_toggle); });
     row->addWidget(brand_);

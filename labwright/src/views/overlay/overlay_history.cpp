@@ -9,6 +9,7 @@
 #include "views/kit/press_count.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/text_width.hpp"
+#include "views/model/fixed_controls.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -75,13 +76,13 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(history_status_);
     jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
     column->addWidget(jobs_);
-    more_history_ = chip(element::more_history);
+    more_history_ = chip(control_id(FixedControl::MoreJobs));
     kit::count_every_press(more_history_);
     column->addWidget(more_history_);
-    detail_readonly_ = chip(element::detail_readonly);
+    detail_readonly_ = chip(control_id(FixedControl::DetailReadonly));
     column->addWidget(detail_readonly_);
     column->addWidget(divider());
-    demo_view_ = chip(element::demo_view);
+    demo_view_ = chip(control_id(FixedControl::DemoView));
     column->addWidget(demo_view_);
     demo_note_ = label("demo-note");
     column->addWidget(demo_note_);
@@ -89,9 +90,9 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
         demo_runs_[i] = chip(element::run_prefix + std::to_string(i));
         column->addWidget(demo_runs_[i]);
     }
-    demo_diff_ = chip(element::diff);
+    demo_diff_ = chip(control_id(FixedControl::DemoDiff));
     column->addWidget(demo_diff_);
-    stream_ = chip(element::stream);
+    stream_ = chip(control_id(FixedControl::StreamDemo));
     column->addWidget(stream_);
     column->addStretch(1);
     QVBoxLayout* outer = kit::vbox(this);

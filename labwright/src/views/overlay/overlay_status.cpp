@@ -1,5 +1,5 @@
 #include "views/overlay/overlay_status.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -28,7 +28,7 @@ OverlayStatusBlock::OverlayStatusBlock(QWidget* parent, PageContext& context) : 
     QVBoxLayout* column = kit::vbox(this, 2, QMargins(16, 6, 16, 6));
     line_1_ = new kit::TextLabel(this, QStringLiteral("status-line-1"), true);
     line_2_ = new kit::TextLabel(this, QStringLiteral("status-line-2"), true);
-    line_3_ = new ClickLine(this, QString::fromLatin1(element::status_line_3), context);
+    line_3_ = new ClickLine(this, QString::fromLatin1(control_id(FixedControl::StatusLine3)), context);
     column->addWidget(line_1_);
     column->addWidget(line_2_);
     column->addWidget(line_3_);

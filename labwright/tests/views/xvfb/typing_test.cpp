@@ -264,7 +264,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
              click("service");
              click_into("editor-input");
          },
-         "workspace.open", [&] { return !wb().connection.connecting && wb().connection.workspace.has_value(); }, Pane::Editor,
+         "workspace.open", [&] { return !connecting(wb().connection) && wb().connection.workspace.has_value(); }, Pane::Editor,
          true, "", WayOut::Escape},
     };
     for (const AnswerCase& c : cases) {

@@ -30,16 +30,23 @@ HomeValues home_values(const ConnectionState& connection, const SceneStates& sce
 namespace {
 
 // A control's label and state; a control left out here does not build. Its id is its row's.
-ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeValues& v) {
-    const char* id = row_of(header_control_rows, control).id;
+ChipModel header_control_state(HeaderControl control, const char* id, const Workbench& wb, const HomeValues& v) {
     switch (control) {
-    case HeaderControl::Search: return {id, "Search  " + Shown(key_hint(element::action_named_by(element::palette_open))), false, false};
+    case HeaderControl::Search: return {id, "Search", false, false};
     case HeaderControl::Runs: return {id, "Runs", wb.panes.sheet_open(), false};
     case HeaderControl::Details: return {id, "Details", false, false};
     case HeaderControl::Connect: return {id, v.connected ? Shown("Reconnect") : Shown("Connect"), false, false};
     case HeaderControl::Theme: return {id, {}, false, false};
     }
     return {};
+}
+
+// The control's model, its label ending with its key where its row shows the key there.
+ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeValues& v) {
+    const HeaderControlRow& row = row_of(header_control_rows, control);
+    ChipModel m = header_control_state(control, row.id, wb, v);
+    if (row.label_key) m.label = m.label + "  " + key_hint(*row.label_key);
+    return m;
 }
 
 }  // namespace

@@ -23,32 +23,39 @@
 namespace lw {
 
 // The controls at the header's right end, in header order; the ones that leave the row for the
-// menu go from the end. Each has its row below (its element id, and whether its tooltip names
-// the key of the action that id runs), its model in `HomeHeader::controls` (one case of a switch
-// in home_frame.cpp, which takes the id from the row) and its widget row in
+// menu go from the end. Each has its row below (its element id, and where it shows the key of
+// the action that id runs), its model in `HomeHeader::controls` (one case of a switch in
+// home_frame.cpp, which takes the id from the row) and its widget row in
 // views/home/home_bars.cpp (make, apply), which the bar's constructor, fitting, placing, menu and
 // apply all walk.
 enum class HeaderControl : std::uint8_t { Search, Runs, Details, Connect, Theme };
 inline constexpr std::size_t header_control_count = enum_count<HeaderControl>();
 
+// Where a header control shows the key of its id's action: after its label in its tooltip
+// ("Runs  g"), or after its label in its text (the search field's "Search  Ctrl K").
+enum class KeyShown : std::uint8_t { InTooltip, InLabel };
+
 struct HeaderControlRow {
-    // A control whose tooltip names a key runs an action: its id's (element_ids.hpp).
-    consteval HeaderControlRow(HeaderControl control, const char* element_id, bool key_in_tooltip)
+    // The key is its id's action's (element_ids.hpp), read here, so a control whose id runs an
+    // action always shows its key; one shown in the label needs an action.
+    consteval HeaderControlRow(HeaderControl control, const char* element_id, KeyShown shown = KeyShown::InTooltip)
         : value(control), id(element_id) {
-        if (key_in_tooltip) tooltip_key = element::action_named_by(element_id);
+        if (shown == KeyShown::InLabel) label_key = element::action_named_by(element_id);
+        else tooltip_key = element::action_of(element_id);
     }
     HeaderControl value;
     const char* id;
     std::optional<Action> tooltip_key;  // the action whose key the tooltip names beside the label
+    std::optional<Action> label_key;    // the action whose key the label ends with
 };
 
-// The search field shows its key in its text; Details has no key.
+// Details runs no action, so it shows no key.
 inline constexpr std::array header_control_rows{
-    HeaderControlRow{HeaderControl::Search, element::palette_open, false},
-    HeaderControlRow{HeaderControl::Runs, element::home_runs, true},
-    HeaderControlRow{HeaderControl::Details, element::home_open_inspector, false},
-    HeaderControlRow{HeaderControl::Connect, element::home_connect, true},
-    HeaderControlRow{HeaderControl::Theme, element::theme_toggle, true},
+    HeaderControlRow{HeaderControl::Search, element::palette_open, KeyShown::InLabel},
+    HeaderControlRow{HeaderControl::Runs, element::home_runs},
+    HeaderControlRow{HeaderControl::Details, element::home_open_inspector},
+    HeaderControlRow{HeaderControl::Connect, element::home_connect},
+    HeaderControlRow{HeaderControl::Theme, element::theme_toggle},
 };
 static_assert(rows_in_enum_order<HeaderControl>(header_control_rows), "one row per header control, in header order");
 

@@ -8,7 +8,7 @@
 
 #include "core/workbench.hpp"
 #include "views/model/home/home_rows.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw::home {
 
@@ -21,7 +21,7 @@ struct ResultsModel {
     Shown headline;
     Shown detail;
     Shown assurance;  // "Assurance · {}"
-    Chip detail_chip{element::home_result_detail, "Inspect result  →", false, false};
+    Chip detail_chip{control_id(FixedControl::ResultDetail), "Inspect result  →", false, false};
     bool operator==(const ResultsModel&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "core/result_texts.hpp"
 #include "protocol/number_text.hpp"
 #include "scene/scene_state.hpp"
+#include "views/model/fixed_controls.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw::home {
@@ -28,7 +29,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
         m.layers.push_back({lane.label, lane.warn ? Slot::Warning : Slot::Recorded, lane.warn ? Slot::Warning : Slot::Text});
 
     const bool a_duration = ready_duration(a).has_value();
-    m.rays = {element::scene_toggle_rays, a.show_rays ? Shown("Hide lidar rays") : Shown("Show lidar rays"), false, !a_duration};
+    m.rays = {control_id(FixedControl::RaysToggle), a.show_rays ? Shown("Hide lidar rays") : Shown("Show lidar rays"), false, !a_duration};
 
     const bool compare = scenes.view_mode == Mode::Compare;
     m.arms.reserve(a.arms.size());
@@ -57,7 +58,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
             m.history.push_back(std::move(row));
         }
     }
-    if (runs.next_cursor) m.more = Chip{element::home_more_history, "Load more runs", false, runs.history_loading};
+    if (runs.next_cursor) m.more = Chip{control_id(FixedControl::MoreRuns), "Load more runs", false, runs.history_loading};
 
     if (scene_ready(a) && !a.prepared_summary->not_recorded.empty()) {
         Shown text;

@@ -1,5 +1,5 @@
 #include "views/model/home/timeline.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ TimelineModel timeline_model(const SceneStates& scenes, const SceneValues& v) {
     TimelineModel m;
     m.height = timeline_height(v.layers.size());
     const bool playing = scenes.scene_a.playing;
-    m.play = {element::scene_play, playing ? Shown("❚❚ Pause") : Shown("▶ Play"), playing, !v.a_duration};
+    m.play = {control_id(FixedControl::ScenePlay), playing ? Shown("❚❚ Pause") : Shown("▶ Play"), playing, !v.a_duration};
     m.cursor_text = scene_cursor_text(v);
     if (scenes.view_mode == Mode::Live) {
         m.right = TimelineModel::Right::LiveNote;

@@ -6,6 +6,7 @@
 #include "records/row_words.hpp"
 #include "views/model/home/footer_status.hpp"
 #include "views/model/overlay/panes/demo_lines.hpp"
+#include "views/model/fixed_controls.hpp"
 #include "workflow/element_ids.hpp"
 
 namespace lw {
@@ -40,22 +41,23 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
         m.paired_summary = {Shown(wb.job.paired_notice->first), Shown(wb.job.paired_notice->second)};
 
     if (!wb.connection.read_only) {
-        m.tools.push_back({element::candidate_editor, "Editor", pane == Pane::Editor, false});
-        m.tools.push_back({element::candidate_review, "Review diff", pane == Pane::Review, false});
+        m.tools.push_back({control_id(FixedControl::EditorTool), "Editor", pane == Pane::Editor, false});
+        m.tools.push_back({control_id(FixedControl::ReviewTool), "Review diff", pane == Pane::Review, false});
     }
-    m.tools.push_back({element::plan_view, "Simulation plan", pane == Pane::SimulationPlan, false});
+    m.tools.push_back({control_id(FixedControl::PlanTool), "Simulation plan", pane == Pane::SimulationPlan, false});
 
     m.history_status = Shown(wb.runs.history_status);
     m.saved_jobs.reserve(wb.runs.list.size());
     for (const JobSummary& job : wb.runs.list) m.saved_jobs.push_back(saved_job_row(job, wb.job.current_job_id));
-    m.more_history = {element::more_history, "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
-    if (!wb.connection.read_only) m.detail_readonly = home::Chip{element::detail_readonly, "Open read-only inspector", false, false};
+    m.more_history = {control_id(FixedControl::MoreJobs), "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
+    if (!wb.connection.read_only)
+        m.detail_readonly = home::Chip{control_id(FixedControl::DetailReadonly), "Open read-only inspector", false, false};
 
     const bool demo = is_demo_pane(pane);
-    m.demo_view = {element::demo_view, "Demo fixtures", demo, false};
+    m.demo_view = {control_id(FixedControl::DemoView), "Demo fixtures", demo, false};
     for (std::size_t i = 0; i < demo_fixtures.size(); ++i) m.demo_runs.push_back(demo_run_row(i, wb.panes.list_index));
-    m.demo_diff = {element::diff, "Demo diff", pane == Pane::DemoDiff, false};
-    m.stream = {element::stream, "Stream demo", false, false};
+    m.demo_diff = {control_id(FixedControl::DemoDiff), "Demo diff", pane == Pane::DemoDiff, false};
+    m.stream = {control_id(FixedControl::StreamDemo), "Stream demo", false, false};
 
     m.connection_label = Shown(wb.connection.label);
     m.footer_mode = wb.connection.read_only ? Shown("Read-only inspection") : Shown("Local manual operations");

@@ -3,7 +3,6 @@
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <string_view>
 #include <vector>
 
 #include "views/kit/press_count.hpp"
@@ -11,7 +10,7 @@
 #include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/paired_arm.hpp"
 #include "views/overlay/pane_body.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 class QScrollArea;
 
@@ -40,9 +39,9 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     QVBoxLayout* rows = kit::vbox(controls, pane::gap_05);
     auto* first = new QHBoxLayout;
     first->setSpacing(pane::gap_05);
-    previous_ = button(QString::fromLatin1(element::arm_prev), Fit::Whole);
+    previous_ = button(QString::fromLatin1(control_id(FixedControl::ArmPrevious)), Fit::Whole);
     position_ = pane::label(this, "arm-position", false);
-    next_ = button(QString::fromLatin1(element::arm_next), Fit::Whole);
+    next_ = button(QString::fromLatin1(control_id(FixedControl::ArmNext)), Fit::Whole);
     // Stepped through in a row: each click is one arm.
     kit::count_every_press(previous_);
     kit::count_every_press(next_);
@@ -52,10 +51,10 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     first->addStretch(1);
     auto* second = new QHBoxLayout;
     second->setSpacing(pane::gap_05);
-    for (const char* id : {element::arm_proof, element::arm_verdict, element::arm_log, element::arm_next_chunk}) {
-        QPushButton* b = button(QString::fromLatin1(id), Fit::Whole);
+    for (const FixedControl control : {FixedControl::ArmProof, FixedControl::ArmVerdict, FixedControl::ArmLog, FixedControl::ArmNextChunk}) {
+        QPushButton* b = button(QString::fromLatin1(control_id(control)), Fit::Whole);
         artifacts_.push_back(b);
-        if (std::string_view(id) == element::arm_next_chunk) kit::count_every_press(b);
+        if (control == FixedControl::ArmNextChunk) kit::count_every_press(b);
         second->addWidget(b);
     }
     second->addStretch(1);

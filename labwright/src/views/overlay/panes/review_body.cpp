@@ -11,7 +11,7 @@
 #include "views/model/overlay/panes/review_panes.hpp"
 #include "views/overlay/pane_body.hpp"
 #include "views/overlay/pane_inputs.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw {
 
@@ -45,8 +45,8 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     layout->addWidget(explanation_);
     patch_ = new SegmentLabel(this, QStringLiteral("review-patch-sha"));
     layout->addWidget(patch_);
-    bindings_chip_ = new kit::Chip(this, QString::fromLatin1(element::review_bindings));
-    connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click(element::review_bindings); });
+    bindings_chip_ = new kit::Chip(this, QString::fromLatin1(control_id(FixedControl::ReviewBindings)));
+    connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click(control_id(FixedControl::ReviewBindings)); });
     auto* chip_row = new QHBoxLayout;
     chip_row->addWidget(bindings_chip_);
     chip_row->addStretch(1);

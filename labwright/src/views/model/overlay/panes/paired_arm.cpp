@@ -5,7 +5,7 @@
 #include "views/model/overlay/panes/json_text.hpp"
 #include "core/visible_text.hpp"
 #include "records/check_names.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw {
 namespace {
@@ -114,13 +114,13 @@ std::vector<Shown> paired_arm_lines(const JobWatch& job, const PaneState& panes)
 PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes) {
     PairedArmModel m;
     const std::size_t count = attempt_count(job.selected_result);
-    m.previous = {element::arm_prev, "Previous arm", panes.selected_attempt != 0};
+    m.previous = {control_id(FixedControl::ArmPrevious), "Previous arm", panes.selected_attempt != 0};
     m.position = "Arm " + shown_uint(count == 0 ? 0 : panes.selected_attempt + 1) + " / " + shown_uint(count);
-    m.next = {element::arm_next, "Next arm", panes.selected_attempt + 1 < count};
-    m.artifacts = {{element::arm_proof, "Proof (verify hash)", count != 0},
-                   {element::arm_verdict, "Scenario verdict · unverified", count != 0},
-                   {element::arm_log, "Log excerpt · unverified", count != 0},
-                   {element::arm_next_chunk, "More bytes", panes.arm_evidence_offset.has_value()}};
+    m.next = {control_id(FixedControl::ArmNext), "Next arm", panes.selected_attempt + 1 < count};
+    m.artifacts = {{control_id(FixedControl::ArmProof), "Proof (verify hash)", count != 0},
+                   {control_id(FixedControl::ArmVerdict), "Scenario verdict · unverified", count != 0},
+                   {control_id(FixedControl::ArmLog), "Log excerpt · unverified", count != 0},
+                   {control_id(FixedControl::ArmNextChunk), "More bytes", panes.arm_evidence_offset.has_value()}};
     m.lines = paired_arm_lines(job, panes);
     return m;
 }

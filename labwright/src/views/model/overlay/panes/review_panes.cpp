@@ -1,7 +1,7 @@
 #include "views/model/overlay/panes/review_panes.hpp"
 
 #include "core/visible_text.hpp"
-#include "workflow/element_ids.hpp"
+#include "views/model/fixed_controls.hpp"
 
 namespace lw {
 
@@ -46,7 +46,7 @@ ReviewPaneModel review_pane_model(const ConnectionState& connection, const JobWa
     m.patch_line = "Patch SHA-256: " +
                    (workflow.current_proposal ? display_value(workflow.current_proposal->patch_sha256) : Shown("unavailable"));
     m.bindings_open = workflow.show_review_bindings;
-    m.bindings_chip = {element::review_bindings,
+    m.bindings_chip = {control_id(FixedControl::ReviewBindings),
                        m.bindings_open ? Shown("Hide full approval bindings") : Shown("Inspect full approval bindings"),
                        m.bindings_open, false};
     if (m.bindings_open && workflow.current_proposal) {
