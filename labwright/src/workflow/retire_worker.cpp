@@ -53,34 +53,53 @@ using Ending = std::variant<Asked, Retired, NotOnView, UnreadableAsked>;
 
 constexpr Words blocked = "Saved change retirement blocked: ";
 
+// Each text below puts its way on first, within the workflow status line's first 150
+// characters whatever the values (ids and keys of any length, the longest step name), and its
+// why after it; the Recovery pane shows the whole text.
+
 // The refusal of a record that another window changed since this one showed its change: the
 // window lets go of what it showed, so the next press asks about the saved change itself.
 std::optional<Shown> not_on_view(const WorkflowCache& cache, const std::optional<std::string>& on_view) {
     if (!on_view || cache.candidate_id == on_view) return std::nullopt;
     const Shown saved = cache.candidate_id ? "candidate " + display_value(*cache.candidate_id) : Shown("a change without a candidate yet");
     const Shown shown = display_value(*on_view);
-    return Shown(blocked) + "the saved change is " + saved + ", not candidate " + shown +
-           " on view (another window changed it); this window no longer shows candidate " + shown +
-           ": press Retire saved change again to set the saved change aside, or Recover saved keys to show it first";
+    return Shown(blocked) +
+           "press Retire saved change again to set the saved change aside, or Recover saved keys to show it first; "
+           "the saved change is " + saved + ", not candidate " + shown +
+           " on view (another window changed it), and this window no longer shows candidate " + shown;
+}
+
+// A key as a text that must stay short names it by its last characters, which the user
+// matches against the whole key the Recovery pane lists.
+Shown short_key(const std::string& key) {
+    constexpr std::size_t kept = 8;
+    if (key.size() <= kept + 1) return display_value(key);
+    std::size_t from = key.size() - kept;
+    // Never inside a character: back to the start of the one the cut falls in.
+    while (from > 0 && (static_cast<unsigned char>(key[from]) & 0xC0) == 0x80) --from;
+    return "…" + display_value(key.substr(from));
 }
 
 // The question of the first press. A key without an answer that no recovery can replay is
 // named, with why, since the service may have acted on it.
 Shown question_text(const WorkflowCache& cache, const std::optional<OpenJobKey>& open, const Shown& why) {
-    Shown text = "Retire saved change sets aside " + saved_keys_text(saved_key_count(cache)) + " of an unfinished change";
+    Shown text = "Press Retire saved change again to confirm: it sets aside " + saved_keys_text(saved_key_count(cache)) +
+                 " of an unfinished change, kept beside the cache for investigation";
     if (open)
-        text += ", among them the " + Shown(open->step) + " key " + display_value(open->key) +
+        text += "; among them the " + Shown(open->step) + " key " + short_key(open->key) +
                 ", whose answer is unknown and that no recovery can replay (" + why +
                 "): the service may have acted on it, and the kept record keeps it";
-    return text + "; press it again to confirm (the record is kept beside the cache for investigation)";
+    return text;
 }
 
 // The refusal of a job of the change that still runs, with what works from here: following it
 // through a recovery, which brings Cancel owned job, where a recovery gets that far.
 Shown still_running_text(const SavedStep& step, const std::string& job_id, JobState state, bool recovery_follows) {
-    return Shown(step.name) + " job " + display_value(job_id) + " is still " + Shown(job_phase_word(job_phase_of(state))) +
-           (recovery_follows ? Shown(": wait for it, or Recover saved keys to follow it in this window and Cancel owned job")
-                             : Shown(": wait for it to end (the workspace moved on, so no recovery follows it here to cancel it)"));
+    const Shown way_on = recovery_follows
+                             ? "wait for the " + Shown(step.name) + " job, or Recover saved keys to follow it here and Cancel owned job"
+                             : "wait for the " + Shown(step.name) +
+                                   " job to end (the workspace moved on, so no recovery follows it here to cancel it)";
+    return way_on + "; job " + display_value(job_id) + " is still " + Shown(job_phase_word(job_phase_of(state)));
 }
 
 // `said` holds the text of a refusal of the step's own that names a value: composed shown, it

@@ -54,6 +54,10 @@ std::optional<OpenJobKey> open_job_key(const WorkflowCache& cache);
 // view holds (`view`) and the service opens (`service`).
 bool recovery_reaches_keys(const WorkflowCache& cache, const Workspace& view, const Workspace& service);
 
+// The way on from a change that no input of the user's can mend any more, as the texts that
+// meet one name it, before their why.
+inline constexpr Words retire_then_create = "Retire saved change, then Create candidate for a fresh change";
+
 // "Saved change retired to {kept file name}; Create candidate starts a new change", with what
 // a failed flush of the folder after the rename leaves.
 Shown retired_text(const RetiredCopy& kept);

@@ -114,8 +114,8 @@ public:  // the cases below write through it
 };
 
 const std::string asks_one_key =
-    "Retire saved change sets aside 1 saved key of an unfinished change; press it again to confirm (the record is kept "
-    "beside the cache for investigation)";
+    "Press Retire saved change again to confirm: it sets aside 1 saved key of an unfinished change, kept beside the cache "
+    "for investigation";
 
 // 32 kept copies whose names carry a later time than now: the retirement keeps the record in a
 // copy numbered past them, which the text names and which exists, and the oldest copy goes.
@@ -201,8 +201,8 @@ TEST_P(UnreadableRecordFile, RetireKeepsItAsideAndCreateCandidateStartsClean) {
     c.leave(*this, text);
     const std::string left = c.link ? bytes_of(outside()) : bytes_of(world.workflow_path());
     const mode_t left_mode = mode_of(c.link ? outside() : world.workflow_path());
-    const std::string cannot_be_read = "the saved change's record cannot be read; Retire saved change keeps it aside, then "
-                                       "Create candidate starts a new change (labwright-workflow.json: " + c.reason + ")";
+    const std::string cannot_be_read = "the saved record is unreadable: Retire saved change keeps it aside, then Create "
+                                       "candidate starts anew (labwright-workflow.json: " + c.reason + ")";
 
     for (int press = 0; press < 2; ++press) EXPECT_EQ(press_create(), "Candidate blocked or unresolved: " + cannot_be_read);
     launch(recover_workflow, *wb, host);

@@ -283,7 +283,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         }
 
         type(typed_before);
-        wb().workflow.status = Shown();
+        wb().workflow.status.say(Shown());
         gate.release();
         // Keys sent as the answer lands: each goes to the input or is held, none acts.
         const int sent = releases.count;
@@ -453,7 +453,7 @@ TEST_F(TypingOnX, AnAnswerTakesThePageOnlyFromAUserWhoStayed) {
             if (wb().panes.pane != Pane::Home) click("back-home");
             const bool light = light_theme();
             gate.hold(a.held_operation);
-            wb().workflow.status = Shown();
+            wb().workflow.status.say(Shown());
             a.start();
             if (HasFatalFailure()) return;
             ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000)) << "nothing was sent: " << wb().workflow.status;
