@@ -358,8 +358,9 @@ struct Replay {
 
 // "Saved workflow recovery blocked or uncertain: {}; original keys retained", or what is true
 // of the keys when no readable cache holds any.
-// `way_on`, when there is one, comes before the error, whose text may be of any length.
-Shown blocked_text(const ClientError& error, bool cache_read, const Shown& way_on = Shown()) {
+}  // namespace
+
+Shown recovery_blocked_text(const ClientError& error, bool cache_read, const Shown& way_on) {
     const SavedKey keys =
         cache_read ? SavedKey::saved
                    : key_on_disk<WorkflowCache>(workflow_cache_path(), &load_workflow_cache, [](const WorkflowCache&) { return true; });
@@ -367,12 +368,10 @@ Shown blocked_text(const ClientError& error, bool cache_read, const Shown& way_o
            "; " + saved_key_clause(keys, "original keys retained", "workflow cache", "sent");
 }
 
-}  // namespace
-
 void recovery_worker(RecoveryInputs in) {
     auto client = in.link.client();
     if (!client) {
-        if (in.link.current()) in.link.post(msg::WorkflowStatus{blocked_text(client.error(), false)});
+        if (in.link.current()) in.link.post(msg::WorkflowStatus{recovery_blocked_text(client.error(), false)});
         return in.mutation_busy.release();
     }
     Replay replay(*client, in.identity, in.link);
@@ -396,7 +395,7 @@ void recovery_worker(RecoveryInputs in) {
     if (!stages) {
         // A replayed step refused for good is left by retiring the change: the keys before it
         // have their answers, and those after it, which no recovery replays, its question names.
-        Shown text = blocked_text(stages.error(), replay.file.has_value(),
+        Shown text = recovery_blocked_text(stages.error(), replay.file.has_value(),
                                   replay.refused_for_good ? Shown(retire_then_create) : Shown());
         // The lost acknowledgment the window waited on has its answer now: refused; or no
         // recovery reaches its key any more, so its answer stays unknown and Retire asks about it.

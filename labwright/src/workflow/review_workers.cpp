@@ -38,6 +38,13 @@ auto failed_with(Shown prefix) {
 
 }  // namespace
 
+Shown candidate_failure_text(const ClientError& error) {
+    // No input of the user's mends a candidate the service refused for good: each press would
+    // send its key again to the same answer.
+    const bool for_good = error.service && !error.service->retryable;
+    return "Candidate blocked or unresolved: " + (for_good ? Shown(retire_then_create) + "; " : Shown()) + error_text(error);
+}
+
 bool identity_matches(const WorkflowCache& cache, const std::string& context_id, const std::string& source_hash,
                       const std::string& environment_hash) {
     return cache.context_id == context_id && cache.source_hash == source_hash &&
@@ -94,12 +101,7 @@ void candidate_worker(CandidateInputs in) {
                                   [&](const Candidate& c) { return set_candidate_id(cache, c.candidate_id); });
         },
         +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; },
-        [](const ClientError& error, const StepKey&) {
-            // No input of the user's mends a candidate the service refused for good: each press
-            // would send its key again to the same answer.
-            const bool for_good = error.service && !error.service->retryable;
-            return "Candidate blocked or unresolved: " + (for_good ? Shown(retire_then_create) + "; " : Shown()) + error_text(error);
-        });
+        [](const ClientError& error, const StepKey&) { return candidate_failure_text(error); });
 }
 
 void propose_worker(ProposeInputs in) {
