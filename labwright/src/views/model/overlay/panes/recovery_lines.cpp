@@ -7,7 +7,7 @@ namespace lw {
 namespace {
 
 // The characters of a row of the workflow status: what the pane's narrowest width shows.
-constexpr std::size_t status_row_characters = 72;
+constexpr std::size_t status_row_characters = 56;
 
 bool identity_matches(const std::string& context_id, const std::string& source_hash, const std::string& environment_hash,
                       const std::optional<Workspace>& workspace) {
