@@ -179,7 +179,7 @@ class WorkflowStatus {
 public:
     enum class Kind : std::uint8_t { Holds, Moment, AsksRetirement };
 
-    WorkflowStatus(Shown text) { line_.say(std::move(text)); }
+    explicit WorkflowStatus(Shown text) { line_.say(std::move(text)); }
 
     const Shown& text() const { return line_.text(); }
     const std::string& str() const { return line_.text().str(); }
