@@ -86,8 +86,8 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id) {
     if (cache.candidate_id && *cache.candidate_id != candidate_id) {
-        return ClientError::make(ErrorKind::other, "candidate replay changed ID; saved review and job keys retained; Retire saved change keeps them aside "
-                                 "before a fresh candidate");
+        return ClientError::make(ErrorKind::other, "candidate replay changed ID: Retire saved change keeps the saved keys aside before a fresh "
+                                 "candidate; saved review and job keys retained");
     }
     cache.candidate_id = candidate_id;
     return {};

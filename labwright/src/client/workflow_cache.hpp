@@ -77,8 +77,8 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
                                  const std::string& environment_hash, std::string create_key);
 
 // Records the created candidate. A different id already stored is refused with
-// other "candidate replay changed ID; saved review and job keys retained; Retire saved change
-// keeps them aside before a fresh candidate" and the record is
+// other "candidate replay changed ID: Retire saved change keeps the saved keys aside before a
+// fresh candidate; saved review and job keys retained" and the record is
 // left as it was, so a replay that yields another candidate never loses the later keys.
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id);
 

@@ -113,8 +113,7 @@ void apply(Changes<ConnectionState, ReviewWorkflow, PaneState> changes, const Wo
         workflow.current_candidate.reset();
         forget_review_authority(workflow);
         restart_review_inputs(workflow, std::string());
-        workflow.status =
-            "Workspace identity changed; prior review authority hidden, saved keys retained for investigation";
+        workflow.status.say("Workspace identity changed; prior review authority hidden, saved keys retained for investigation");
     }
     connection.workspace = std::move(m.workspace);
     if (connection.inspect_pane == Pane::RetainedDiagnostic) {
@@ -152,11 +151,10 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
                                            : "Service job · " + display_value(humanize(phase.str())) + " · terminal result unavailable";
         // A job the service no longer reports may be reported again: that line holds until then.
         if (job.phase == JobPhase::Unavailable)
-            say_for_now(workflow.status, workflow.status_moment,
-                        MomentLine{std::move(status), Shown(), MomentLine::Until::job_reported, *job.current_job_id,
+            workflow.status.say_for_now(MomentLine{std::move(status), Shown(), MomentLine::Until::job_reported, *job.current_job_id,
                                    job.reported_views});
         else
-            workflow.status = std::move(status);
+            workflow.status.say(std::move(status));
     }
 }
 
@@ -292,7 +290,7 @@ void apply(Changes<ConnectionState, JobWatch, ReviewWorkflow, PaneState> changes
         workflow.canonical_gate_ok = outcome == Outcome::Pass && cleaned && succeeded && result_ref == plan_ref;
     }
     job.result_text = result_line(r);
-    if (!is_active_status(job.phase)) workflow.status = job_outcome_label(r, job_phase_text(job.phase));
+    if (!is_active_status(job.phase)) workflow.status.say(job_outcome_label(r, job_phase_text(job.phase)));
 
     Json selected = r;
     if (selected.is_object()) selected["job_id"] = m.job_id;
@@ -315,7 +313,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
     Candidate& c = m.candidate;
     if (!wb.connection.workspace || c.source_hash != wb.connection.workspace->source_hash ||
         c.environment_hash != wb.connection.workspace->environment_hash) {
-        workflow.status = "Candidate belongs to another workspace identity; review authority remains hidden";
+        workflow.status.say("Candidate belongs to another workspace identity; review authority remains hidden");
         return;
     }
     if (workflow.current_candidate && workflow.current_candidate->candidate_id == c.candidate_id) {
@@ -329,7 +327,7 @@ void apply(Changes<RunsHistory, ReviewWorkflow, PaneState> changes, const Workbe
         forget_review_authority(workflow);
         workflow.current_candidate = std::move(c);
     }
-    workflow.status = "candidate ready · edit the single declared file";
+    workflow.status.say("candidate ready · edit the single declared file");
     answer_shows_pane(panes, Pane::Editor, PageAnswer::Candidate);
 }
 
@@ -340,18 +338,18 @@ void apply(ReviewWorkflow& workflow, msg::EditorTextRecovered m, TickTime, Apply
 void apply(Changes<ReviewWorkflow, PaneState> changes, msg::ProposalReady m, TickTime, ApplyHooks&) {
     auto& [workflow, panes] = changes;
     workflow.current_proposal = std::move(m.proposal);
-    workflow.status = "proposal ready · review complete diff before approval";
+    workflow.status.say("proposal ready · review complete diff before approval");
     answer_shows_pane(panes, Pane::Review, PageAnswer::Proposal);
 }
 
 void apply(ReviewWorkflow& workflow, msg::ApprovalGranted m, TickTime, ApplyHooks&) {
-    workflow.status = "approval " + display_value(m.approval.approval_ref) +
-                         " · grant available: " + (m.approval.grant_available ? Shown("true") : Shown("false"));
+    workflow.status.say("approval " + display_value(m.approval.approval_ref) +
+                         " · grant available: " + (m.approval.grant_available ? Shown("true") : Shown("false")));
     workflow.current_approval = std::move(m.approval);
 }
 
 void apply(ReviewWorkflow& workflow, msg::CandidateCommitted m, TickTime, ApplyHooks&) {
-    workflow.status = "Candidate committed " + display_value(m.commit.candidate_commit) + " · source landing remains separate";
+    workflow.status.say("Candidate committed " + display_value(m.commit.candidate_commit) + " · source landing remains separate");
     workflow.current_commit = std::move(m.commit);
 }
 
@@ -369,9 +367,8 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
         if (!blockers.empty()) blockers += ", ";
         blockers += display_value(b);
     }
-    workflow.status =
-        "Simulation plan: " + display_value(plan.status.text()) + " · blockers: " + blockers + " · assurance: " +
-        display_value(plan.assurance);
+    workflow.status.say("Simulation plan: " + display_value(plan.status.text()) + " · blockers: " + blockers + " · assurance: " +
+        display_value(plan.assurance));
     if (auto text = write_plan_json(plan)) workflow.plan_json_lines = displayed_rows(*text);
     else workflow.plan_json_lines = {"Plan JSON unavailable"};
     workflow.simulation_plan = std::move(plan);
@@ -380,8 +377,7 @@ void apply(Changes<ReviewWorkflow, PaneState> changes, msg::SimulationPlanLoaded
 
 void apply(ReviewWorkflow& workflow, msg::SimulationApproved m, TickTime, ApplyHooks&) {
     SimulationApproval& a = m.approval;
-    workflow.status =
-        display_value(a.action.text()) + " approval " + display_value(a.approval_ref) + " · available: " + (a.grant_available ? Shown("true") : Shown("false"));
+    workflow.status.say(display_value(a.action.text()) + " approval " + display_value(a.approval_ref) + " · available: " + (a.grant_available ? Shown("true") : Shown("false")));
     // Kept only as one of our two actions: an approval is only ever run as the action it names.
     const std::optional<SimulationAction> action = a.action.value();
     if (!action) return;
@@ -396,12 +392,11 @@ void apply(ReviewWorkflow& workflow, msg::CanonicalGatePassed m, TickTime, Apply
 }
 
 void apply(ReviewWorkflow& workflow, msg::WorkflowStatus m, TickTime, ApplyHooks&) {
-    workflow.status = std::move(m.text);
+    workflow.status.say(std::move(m.text));
 }
 
 void apply(ReviewWorkflow& workflow, msg::RetirementAsked m, TickTime, ApplyHooks&) {
-    workflow.status = m.text;
-    workflow.retirement_asked = RetirementQuestion{std::move(m.record), std::move(m.text), m.unreadable};
+    workflow.status.ask(std::move(m.text), RetirementQuestion{std::move(m.record), m.unreadable});
 }
 
 namespace {
@@ -410,8 +405,7 @@ namespace {
 void let_go_of_change(ReviewWorkflow& workflow, Shown status) {
     forget_review_authority(workflow);
     workflow.current_candidate.reset();
-    workflow.retirement_asked.reset();
-    workflow.status = std::move(status);
+    workflow.status.say(std::move(status));
 }
 
 }  // namespace
@@ -573,20 +567,9 @@ bool moment_over(const MomentLine& moment, const JobWatch& job, const ThreadHand
 
 bool settle_moment_lines(ConnectionState& connection, ReviewWorkflow& workflow, const JobWatch& job,
                          const ThreadHandles& handles) {
-    // True when the line went back to its text from before the moment.
-    const auto settle = [&](Shown& line, std::optional<MomentLine>& mark) {
-        if (!mark) return false;
-        if (line != mark->text) {
-            mark.reset();
-            return false;
-        }
-        if (!moment_over(*mark, job, handles)) return false;
-        line = std::move(mark->before);
-        mark.reset();
-        return true;
-    };
-    const bool status_line = connection.status_line.settle([&](const MomentLine& moment) { return moment_over(moment, job, handles); });
-    return settle(workflow.status, workflow.status_moment) || status_line;
+    const auto over = [&](const MomentLine& moment) { return moment_over(moment, job, handles); };
+    const bool status_line = connection.status_line.settle(over);
+    return workflow.status.settle(over) || status_line;
 }
 
 TickOutcome tick(Workbench& wb, std::vector<QueuedMessage> batch, TickTime time, ApplyHooks& hooks) {

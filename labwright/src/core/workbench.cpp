@@ -105,16 +105,6 @@ void settle_late_note(Workbench& wb) {
     }
 }
 
-void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment) {
-    moment.before = mark && line == mark->text ? std::move(mark->before) : std::move(line);
-    line = moment.text;
-    mark = std::move(moment);
-}
-
-void refuse_for_now(Shown& line, std::optional<MomentLine>& mark, Shown text, MomentLine::Until until) {
-    say_for_now(line, mark, MomentLine{std::move(text), Shown(), until, std::string(), 0});
-}
-
 void StatusLine::say(Shown text) {
     text_ = std::move(text);
     moment_.reset();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -114,12 +115,6 @@ struct MomentLine {
     std::uint64_t reported_views = 0;  // job_reported: JobWatch::reported_views when written
 };
 
-// Writes the moment's text on `line` and notes the moment in `mark` (its `before` is filled
-// here); a moment over another keeps the line's text from before the first.
-void say_for_now(Shown& line, std::optional<MomentLine>& mark, MomentLine moment);
-// The same for a refusal of a passing moment.
-void refuse_for_now(Shown& line, std::optional<MomentLine>& mark, Shown text, MomentLine::Until until);
-
 // The status line, with what it reports and when that ends. Every write goes through one of
 // its calls, each of which says which kind of line it is: one that holds until another is said,
 // a passing moment (MomentLine), or a failed read of one attempt's artifact, which a read of
@@ -164,6 +159,76 @@ private:
     std::optional<MomentLine> moment_;
     // The failed read the line reports, beneath any moment said over it.
     std::optional<ArtifactRead> failed_read_;
+};
+
+// A retirement the window asked the user to confirm: the saved record it would set aside. A
+// second press retires that record only, and only while the workflow status still asks. A
+// record file that cannot be read is asked about as the file it was judged (`unreadable`;
+// `record` is then empty), and only that file is set aside.
+struct RetirementQuestion {
+    WorkflowCache record;
+    std::optional<CacheFileIdentity> unreadable = std::nullopt;
+};
+
+// The workflow status: the one line of the reviewed change and the simulation evidence. Every
+// write goes through one of its calls, each saying which kind of line it is; what it reports is
+// read by that kind, never by comparing its text: a line that holds until another is said, a
+// passing moment (as on the status line), or Retire saved change's question, which a second
+// press confirms while the status still asks it.
+class WorkflowStatus {
+public:
+    enum class Kind : std::uint8_t { Holds, Moment, AsksRetirement };
+
+    explicit WorkflowStatus(Shown text) { line_.say(std::move(text)); }
+
+    const Shown& text() const { return line_.text(); }
+    const std::string& str() const { return line_.text().str(); }
+    bool empty() const { return line_.text().empty(); }
+    operator const Shown&() const { return line_.text(); }
+    friend bool operator==(const WorkflowStatus& status, const Shown& text) { return status.text() == text; }
+    friend bool operator==(const WorkflowStatus& status, std::string_view text) { return status.text() == text; }
+    template <std::size_t N>
+    friend bool operator==(const WorkflowStatus& status, const char (&text)[N]) {
+        return status.text() == text;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const WorkflowStatus& status) { return out << status.text(); }
+
+    Kind kind() const {
+        if (asked_) return Kind::AsksRetirement;
+        return line_.moment() ? Kind::Moment : Kind::Holds;
+    }
+    const std::optional<MomentLine>& moment() const { return line_.moment(); }
+    // The question the status asks now, none while it reads anything else.
+    const RetirementQuestion* asked() const { return asked_ ? &*asked_ : nullptr; }
+
+    // A line that holds until another is said.
+    void say(Shown text) {
+        asked_.reset();
+        line_.say(std::move(text));
+    }
+    // A moment's text until the moment is over (StatusLine::say_for_now).
+    void say_for_now(MomentLine moment) {
+        asked_.reset();
+        line_.say_for_now(std::move(moment));
+    }
+    void refuse_for_now(Shown text, MomentLine::Until until) {
+        say_for_now(MomentLine{std::move(text), Shown(), until, std::string(), 0});
+    }
+    // Retire saved change's question about `question`, in `text`.
+    void ask(Shown text, RetirementQuestion question) {
+        line_.say(std::move(text));
+        asked_ = std::move(question);
+    }
+    // The text stays, but it no longer asks: a second press asks again (a new connection).
+    void stop_asking() { asked_.reset(); }
+    template <class Over>
+    bool settle(const Over& over) {
+        return line_.settle(over);
+    }
+
+private:
+    StatusLine line_;
+    std::optional<RetirementQuestion> asked_;
 };
 
 // The connection and the workspace it opened.
@@ -239,19 +304,8 @@ struct RunsHistory {
 
 // The reviewed change and the simulation evidence, the cache states read at connect, and the
 // review inputs.
-// A retirement the window asked the user to confirm: the saved record it would set aside and
-// the text that asked. A second press retires that record only, and only while the status
-// still asks. A record file that cannot be read is asked about as the file it was judged
-// (`unreadable`; `record` is then empty), and only that file is set aside.
-struct RetirementQuestion {
-    WorkflowCache record;
-    Shown text;
-    std::optional<CacheFileIdentity> unreadable = std::nullopt;
-};
-
 struct ReviewWorkflow {
-    Shown status = "No candidate created; service editing is explicit";
-    std::optional<MomentLine> status_moment;  // while status reports a moment
+    WorkflowStatus status{"No candidate created; service editing is explicit"};
     std::optional<Candidate> current_candidate;
     std::optional<Proposal> current_proposal;
     std::optional<Approval> current_approval;
@@ -264,7 +318,6 @@ struct ReviewWorkflow {
     bool focused_check_passed = false;
     std::optional<Pending> pending_state;
     std::optional<WorkflowCache> state;
-    std::optional<RetirementQuestion> retirement_asked;
     TextInput editor_input{"", "Create a candidate to load the bounded existing file", 16, true};
     TextInput reviewer_input{"", "Reviewer identity", 1, false};
     TextInput rationale_input{"", "Reason for approving this exact diff", 1, false};

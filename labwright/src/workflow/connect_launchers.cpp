@@ -66,13 +66,15 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
     reset_keeping(runs, &RunsHistory::history_status, &RunsHistory::history_read, &RunsHistory::pending_run_id,
                   &RunsHistory::selected_job_line);
     // Every workflow record, text and input stays; the cache states are read again.
-    reset_keeping(workflow, &ReviewWorkflow::status, &ReviewWorkflow::status_moment, &ReviewWorkflow::current_candidate,
+    reset_keeping(workflow, &ReviewWorkflow::status, &ReviewWorkflow::current_candidate,
                   &ReviewWorkflow::current_proposal, &ReviewWorkflow::current_approval, &ReviewWorkflow::current_commit,
                   &ReviewWorkflow::simulation_plan, &ReviewWorkflow::plan_json_lines, &ReviewWorkflow::canonical_approval,
                   &ReviewWorkflow::paired_approval, &ReviewWorkflow::canonical_gate_ok, &ReviewWorkflow::focused_check_passed,
                   &ReviewWorkflow::editor_input, &ReviewWorkflow::reviewer_input, &ReviewWorkflow::rationale_input,
                   &ReviewWorkflow::simulation_reviewer_input, &ReviewWorkflow::simulation_rationale_input,
                   &ReviewWorkflow::show_review_bindings);
+    // A question asked of the change as it stood before this connection: a press asks again.
+    workflow.status.stop_asking();
     // The pane, the page's mover (what moved it there, the held keys, the late answers), the
     // open palette or sheet, the demo and the arm evidence stay; the artifact selection and the
     // retained diagnostic start again, their request counters moved on so that answers on their

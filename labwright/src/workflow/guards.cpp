@@ -7,14 +7,14 @@
 namespace lw {
 
 void refuse(ReviewWorkflow& workflow, Host& host, Shown text) {
-    workflow.status = std::move(text);
+    workflow.status.say(std::move(text));
     host.request_render();
 }
 
 void progress(ReviewWorkflow& workflow, Host& host, Shown text) { refuse(workflow, host, std::move(text)); }
 
 void refuse_until(ReviewWorkflow& workflow, Host& host, Shown text, MomentLine::Until until) {
-    refuse_for_now(workflow.status, workflow.status_moment, std::move(text), until);
+    workflow.status.refuse_for_now(std::move(text), until);
     host.request_render();
 }
 

@@ -123,8 +123,8 @@ struct Replay {
         identity_moved = !recovery_reaches_keys(*cache, identity, *opened);
         if (identity_moved)
             return step_refusal(
-                "saved workflow identity differs from the current workspace; old keys retained for investigation; Retire "
-                "saved change keeps them aside before a fresh candidate");
+                std::string(retire_then_create.view()) +
+                "; the saved workflow identity differs from the current workspace; old keys retained for investigation");
         return {};
     }
 
@@ -358,20 +358,20 @@ struct Replay {
 
 // "Saved workflow recovery blocked or uncertain: {}; original keys retained", or what is true
 // of the keys when no readable cache holds any.
-Shown blocked_text(const ClientError& error, bool cache_read) {
+}  // namespace
+
+Shown recovery_blocked_text(const ClientError& error, bool cache_read, const Shown& way_on) {
     const SavedKey keys =
         cache_read ? SavedKey::saved
                    : key_on_disk<WorkflowCache>(workflow_cache_path(), &load_workflow_cache, [](const WorkflowCache&) { return true; });
-    return "Saved workflow recovery blocked or uncertain: " + error_text(error) + "; " +
-           saved_key_clause(keys, "original keys retained", "workflow cache", "sent");
+    return "Saved workflow recovery blocked or uncertain: " + (way_on.empty() ? Shown() : way_on + "; ") + error_text(error) +
+           "; " + saved_key_clause(keys, "original keys retained", "workflow cache", "sent");
 }
-
-}  // namespace
 
 void recovery_worker(RecoveryInputs in) {
     auto client = in.link.client();
     if (!client) {
-        if (in.link.current()) in.link.post(msg::WorkflowStatus{blocked_text(client.error(), false)});
+        if (in.link.current()) in.link.post(msg::WorkflowStatus{recovery_blocked_text(client.error(), false)});
         return in.mutation_busy.release();
     }
     Replay replay(*client, in.identity, in.link);
@@ -393,10 +393,10 @@ void recovery_worker(RecoveryInputs in) {
     }
     if (!in.link.current()) return in.mutation_busy.release();
     if (!stages) {
-        Shown text = blocked_text(stages.error(), replay.file.has_value());
         // A replayed step refused for good is left by retiring the change: the keys before it
         // have their answers, and those after it, which no recovery replays, its question names.
-        if (replay.refused_for_good) text += "; Retire saved change keeps them aside before a fresh candidate";
+        Shown text = recovery_blocked_text(stages.error(), replay.file.has_value(),
+                                  replay.refused_for_good ? Shown(retire_then_create) : Shown());
         // The lost acknowledgment the window waited on has its answer now: refused; or no
         // recovery reaches its key any more, so its answer stays unknown and Retire asks about it.
         if (in.acknowledgment_unresolved) {

@@ -29,4 +29,9 @@ struct RecoveryInputs {
 // grants that came back last.
 void recovery_worker(RecoveryInputs in);
 
+// "Saved workflow recovery blocked or uncertain: {way on}; {error}; {what the cache holds}", the
+// way on (none: empty) before the error, whose text may be of any length; `cache_read`: the
+// recovery read the cache, so its keys are there.
+Shown recovery_blocked_text(const ClientError& error, bool cache_read, const Shown& way_on = Shown());
+
 }  // namespace lw

@@ -53,35 +53,56 @@ using Ending = std::variant<Asked, Retired, NotOnView, UnreadableAsked>;
 
 constexpr Words blocked = "Saved change retirement blocked: ";
 
+}  // namespace
+
+// Each text below puts its way on first, within the workflow status line's first 150
+// characters whatever the values (ids and keys of any length, the longest step name), and its
+// why after it; the Recovery pane shows the whole text.
+
 // The refusal of a record that another window changed since this one showed its change: the
 // window lets go of what it showed, so the next press asks about the saved change itself.
 std::optional<Shown> not_on_view(const WorkflowCache& cache, const std::optional<std::string>& on_view) {
     if (!on_view || cache.candidate_id == on_view) return std::nullopt;
     const Shown saved = cache.candidate_id ? "candidate " + display_value(*cache.candidate_id) : Shown("a change without a candidate yet");
     const Shown shown = display_value(*on_view);
-    return Shown(blocked) + "the saved change is " + saved + ", not candidate " + shown +
-           " on view (another window changed it); this window no longer shows candidate " + shown +
-           ": press Retire saved change again to set the saved change aside, or Recover saved keys to show it first";
+    return Shown(blocked) +
+           "press Retire saved change again to set the saved change aside, or Recover saved keys to show it first; "
+           "the saved change is " + saved + ", not candidate " + shown +
+           " on view (another window changed it), and this window no longer shows candidate " + shown;
+}
+
+Shown short_key(const std::string& key) {
+    constexpr std::size_t kept = 8;
+    if (key.size() <= kept + 1) return display_value(key);
+    std::size_t from = key.size() - kept;
+    // Never inside a character: back to the start of the one the cut falls in.
+    while (from > 0 && (static_cast<unsigned char>(key[from]) & 0xC0) == 0x80) --from;
+    return "…" + display_value(key.substr(from));
 }
 
 // The question of the first press. A key without an answer that no recovery can replay is
 // named, with why, since the service may have acted on it.
-Shown question_text(const WorkflowCache& cache, const std::optional<OpenJobKey>& open, const Shown& why) {
-    Shown text = "Retire saved change sets aside " + saved_keys_text(saved_key_count(cache)) + " of an unfinished change";
+Shown retirement_question(const WorkflowCache& cache, const std::optional<OpenJobKey>& open, const Shown& why) {
+    Shown text = "Press Retire saved change again to confirm: it sets aside " + saved_keys_text(saved_key_count(cache)) +
+                 " of an unfinished change, kept beside the cache for investigation";
     if (open)
-        text += ", among them the " + Shown(open->step) + " key " + display_value(open->key) +
+        text += "; among them the " + Shown(open->step) + " key " + short_key(open->key) +
                 ", whose answer is unknown and that no recovery can replay (" + why +
                 "): the service may have acted on it, and the kept record keeps it";
-    return text + "; press it again to confirm (the record is kept beside the cache for investigation)";
+    return text;
 }
 
 // The refusal of a job of the change that still runs, with what works from here: following it
 // through a recovery, which brings Cancel owned job, where a recovery gets that far.
-Shown still_running_text(const SavedStep& step, const std::string& job_id, JobState state, bool recovery_follows) {
-    return Shown(step.name) + " job " + display_value(job_id) + " is still " + Shown(job_phase_word(job_phase_of(state))) +
-           (recovery_follows ? Shown(": wait for it, or Recover saved keys to follow it in this window and Cancel owned job")
-                             : Shown(": wait for it to end (the workspace moved on, so no recovery follows it here to cancel it)"));
+Shown still_running_refusal(const SavedStep& step, const std::string& job_id, JobState state, bool recovery_follows) {
+    const Shown way_on = recovery_follows
+                             ? "wait for the " + Shown(step.name) + " job, or Recover saved keys to follow it here and Cancel owned job"
+                             : "wait for the " + Shown(step.name) +
+                                   " job to end (the workspace moved on, so no recovery follows it here to cancel it)";
+    return Shown(blocked) + way_on + "; job " + display_value(job_id) + " is still " + Shown(job_phase_word(job_phase_of(state)));
 }
+
+namespace {
 
 // `said` holds the text of a refusal of the step's own that names a value: composed shown, it
 // is shown as it is (the error's text would go through the display step once more).
@@ -129,13 +150,13 @@ Result<Ending> retire_steps(const ServiceClient& client, const RetireInputs& in,
         if (!*ended) {
             auto follows = recovery_reaches();
             if (!follows) return std::move(follows).error();
-            said = still_running_text(step, **step.answer, *state, *follows);
+            said = still_running_refusal(step, **step.answer, *state, *follows);
             return step_refusal(said->str());
         }
         // Ended in a state the service reported, not only forgotten.
         if (step.answer == &cache.paired.job_id) finished = state.has_value();
     }
-    if (!finished && in.confirmed != cache) return Ending{Asked{cache, question_text(cache, open, why)}};
+    if (!finished && in.confirmed != cache) return Ending{Asked{cache, retirement_question(cache, open, why)}};
     auto kept = file->retire();
     if (!kept) return std::move(kept).error();
     return Ending{Retired{std::move(kept).value()}};
@@ -185,7 +206,7 @@ void retire_worker(RetireInputs in) {
     auto done = client ? retire_steps(*client, in, said) : Result<Ending>(client.error());
     if (in.link.current()) {
         if (!done) {
-            in.link.post(msg::WorkflowStatus{Shown(blocked) + (said ? *said : error_text(done.error()))});
+            in.link.post(msg::WorkflowStatus{said ? *said : Shown(blocked) + error_text(done.error())});
         } else if (auto* asked = std::get_if<Asked>(&*done)) {
             in.link.post(msg::RetirementAsked{std::move(asked->record), std::move(asked->question)});
         } else if (auto* elsewhere = std::get_if<NotOnView>(&*done)) {

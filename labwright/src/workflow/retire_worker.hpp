@@ -54,6 +54,23 @@ std::optional<OpenJobKey> open_job_key(const WorkflowCache& cache);
 // view holds (`view`) and the service opens (`service`).
 bool recovery_reaches_keys(const WorkflowCache& cache, const Workspace& view, const Workspace& service);
 
+// The texts of Retire saved change, each with its way on first (within the first 150
+// characters of the status line whatever the values) and its why after it:
+// The refusal of a press over a record that another window changed: none when the record's
+// candidate is the one on view.
+std::optional<Shown> not_on_view(const WorkflowCache& cache, const std::optional<std::string>& on_view);
+// The first press's question; `open` is named, with `why`, by its step and short key.
+Shown retirement_question(const WorkflowCache& cache, const std::optional<OpenJobKey>& open, const Shown& why);
+// The refusal while `job_id` of `step` still runs; `recovery_follows`: a recovery reaches it.
+Shown still_running_refusal(const SavedStep& step, const std::string& job_id, JobState state, bool recovery_follows);
+// A key named in a text that must stay short: "…" and its last 8 characters (whole when it is
+// not longer), which the user matches against the whole key the Recovery pane lists.
+Shown short_key(const std::string& key);
+
+// The way on from a change that no input of the user's can mend any more, as the texts that
+// meet one name it, before their why.
+inline constexpr Words retire_then_create = "Retire saved change, then Create candidate for a fresh change";
+
 // "Saved change retired to {kept file name}; Create candidate starts a new change", with what
 // a failed flush of the folder after the rename leaves.
 Shown retired_text(const RetiredCopy& kept);

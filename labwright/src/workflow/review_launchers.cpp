@@ -52,9 +52,8 @@ void approve_edit(ConnectionState& connection, ReviewWorkflow& workflow, const T
 void run_focused_check(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes, Host& host) {
     if (refused(Action::RunFocused, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::RunFocused, connection, workflow, job, panes, handles, host)) return;
-    workflow.status = "Submitting the one-use approved focused check…";
+    progress(workflow, host, "Submitting the one-use approved focused check…");
     show_pending_submission(job, runs, workflow, panes);
-    host.request_render();
     FocusedCheckInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_proposal,
                           *workflow.current_approval};
     host.start_worker([in]() mutable { focused_check_worker(std::move(in)); });
@@ -88,11 +87,10 @@ void retire_workflow(ConnectionState& connection, ReviewWorkflow& workflow, cons
     if (!guard_service_operation(Action::RetireWorkflow, connection, workflow, job, panes, handles, host)) return;
     std::optional<WorkflowCache> confirmed;
     std::optional<CacheFileIdentity> confirmed_unreadable;
-    if (workflow.retirement_asked && workflow.status == workflow.retirement_asked->text) {
-        if (workflow.retirement_asked->unreadable) confirmed_unreadable = workflow.retirement_asked->unreadable;
-        else confirmed = workflow.retirement_asked->record;
+    if (const RetirementQuestion* asked = workflow.status.asked()) {
+        if (asked->unreadable) confirmed_unreadable = asked->unreadable;
+        else confirmed = asked->record;
     }
-    workflow.retirement_asked.reset();
     progress(workflow, host,
              confirmed || confirmed_unreadable ? Shown("Retiring the confirmed saved change…")
                                                : Shown("Checking that nothing of the saved change is in flight…"));

@@ -38,6 +38,13 @@ auto failed_with(Shown prefix) {
 
 }  // namespace
 
+Shown candidate_failure_text(const ClientError& error) {
+    // No input of the user's mends a candidate the service refused for good: each press would
+    // send its key again to the same answer.
+    const bool for_good = error.service && !error.service->retryable;
+    return "Candidate blocked or unresolved: " + (for_good ? Shown(retire_then_create) + "; " : Shown()) + error_text(error);
+}
+
 bool identity_matches(const WorkflowCache& cache, const std::string& context_id, const std::string& source_hash,
                       const std::string& environment_hash) {
     return cache.context_id == context_id && cache.source_hash == source_hash &&
@@ -46,9 +53,9 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
 
 Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedKey key) {
     if (refused_with(error, RefusalCode::WorkerImageUnavailable))
-        return "Focused check refused: " + error_text(error) +
-               ". No job was created, candidate edit applied, or approval consumed. Restore the exact reviewed image "
-               "locally, then submit again while the grant remains available; an expired grant needs a new review.";
+        return "Focused check refused: restore the exact reviewed image locally, then Run focused check again while the "
+               "grant remains available; " + error_text(error) +
+               ". No job was created, candidate edit applied, or approval consumed; an expired grant needs a new review.";
     return "Focused check " + word + ": " + error_text(error) + "; " +
            saved_key_clause(key, "inspect or recover the saved key before another submission", "workflow cache", "submitted");
 }
@@ -83,8 +90,8 @@ void candidate_worker(CandidateInputs in) {
                 file->record = new_workflow_cache(ws.context_id, ws.source_hash, ws.environment_hash, *key);
             } else if (!identity_matches(*file->record, ws.context_id, ws.source_hash, ws.environment_hash)) {
                 return step_refusal(
-                    "prior candidate is bound to another source/environment; recover it, or Retire saved change to keep it aside "
-                    "before a new context");
+                    "Recover saved keys, or Retire saved change to keep it aside before a new context; the prior candidate is "
+                    "bound to another source/environment");
             }
             WorkflowCache& cache = *file->record;
             auto call = file->save_sendable(cache.create_key, [&](const std::string& operation_key) {
@@ -93,7 +100,8 @@ void candidate_worker(CandidateInputs in) {
             return send_and_store(*file, client, call,
                                   [&](const Candidate& c) { return set_candidate_id(cache, c.candidate_id); });
         },
-        +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; }, failed_with("Candidate blocked or unresolved: "));
+        +[](Candidate c) -> UiMessage { return msg::CandidateReady{std::move(c)}; },
+        [](const ClientError& error, const StepKey&) { return candidate_failure_text(error); });
 }
 
 void propose_worker(ProposeInputs in) {
@@ -105,16 +113,24 @@ void propose_worker(ProposeInputs in) {
             WorkflowCache& cache = *file->record;
             if (differs(cache.candidate_id, in.candidate.candidate_id))
                 return step_refusal("candidate identity differs from persisted lease");
-            if (cache.proposed_text && *cache.proposed_text != in.new_text)
-                return step_refusal(
-                    "a different proposal is already pending; recover its exact request, or Retire saved change before a fresh "
-                    "candidate");
+            // Another text goes on under a new key where the saved one was refused for good;
+            // a saved request without an answer is only ever sent as it was saved.
+            const WorkflowCache loaded = cache;
+            if (cache.proposed_text && *cache.proposed_text != in.new_text) {
+                if (cache.proposal_id)
+                    return step_refusal(std::string(retire_then_create.view()) + " to propose another edit; this candidate holds proposal " +
+                                        *cache.proposal_id);
+                if (!supersede_refused_key(cache, cache.propose_key))
+                    return step_refusal("Recover saved keys to finish the saved proposal, or " +
+                                        std::string(retire_then_create.view()) + "; a different proposal is already pending");
+            }
             auto call = file->save_with_key(
                 cache.propose_key, "proposal",
                 [&](const std::string& operation_key) {
                     return propose_edit_call(client, operation_key, in.candidate, in.new_text);
                 },
                 [&] { cache.proposed_text = in.new_text; });
+            if (!call) cache = loaded;
             return send_and_store(
                 *file, client, call,
                 [&](const Proposal& p) -> Result<void> {
@@ -138,9 +154,19 @@ void approve_worker(ApproveInputs in) {
                 return step_refusal("visible proposal differs from persisted patch");
             // A saved approval request is replayed only with the reviewer and rationale it was
             // saved with; before the first request there is nothing to compare.
-            if (cache.approve_key && (differs(cache.reviewer, in.reviewer) || differs(cache.rationale, in.rationale)))
-                return step_refusal("prior approval request has different reviewer or rationale; recover exact request, or Retire saved "
-                                    "change before a fresh candidate");
+            // Another reviewer or rationale goes on under a new key where the saved request was
+            // refused for good.
+            const WorkflowCache loaded = cache;
+            if (cache.approve_key && (differs(cache.reviewer, in.reviewer) || differs(cache.rationale, in.rationale))) {
+                if (cache.approval_ref)
+                    return step_refusal(std::string(retire_then_create.view()) +
+                                        " to approve with another reviewer or rationale; this proposal holds approval " +
+                                        *cache.approval_ref);
+                if (!supersede_refused_key(cache, cache.approve_key))
+                    return step_refusal("Recover saved keys to finish the saved approval request, or " +
+                                        std::string(retire_then_create.view()) +
+                                        "; the saved request has another reviewer or rationale");
+            }
             auto bind = [&] {
                 cache.reviewer = in.reviewer;
                 cache.rationale = in.rationale;
@@ -149,6 +175,7 @@ void approve_worker(ApproveInputs in) {
                 return approve_proposal_call(client, operation_key, in.proposal, in.reviewer, in.rationale);
             };
             auto call = file->save_with_key(cache.approve_key, "approval", build, bind);
+            if (!call) cache = loaded;
             return send_and_store(
                 *file, client, call,
                 [&](const Approval& a) -> Result<void> {

@@ -59,6 +59,10 @@ Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedK
 // "pass", "mutation" "applied" (strings) and "cleanup_verified" the boolean true.
 bool focused_commit_gates_pass(const Job& job);
 
+// Create candidate's failure: a refusal for good names Retire saved change, then Create
+// candidate, before the refusal.
+Shown candidate_failure_text(const ClientError& error);
+
 void candidate_worker(CandidateInputs in);
 void propose_worker(ProposeInputs in);
 void approve_worker(ApproveInputs in);

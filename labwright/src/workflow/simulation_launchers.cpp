@@ -29,9 +29,8 @@ void on_prepare_simulation(ThreadHandles& handles, ConnectionState& connection, 
                            PaneState& panes, Host& host) {
     if (refused(Action::PrepareSimulation, {connection, job, workflow, panes}, workflow, host)) return;
     if (!guard_service_operation(Action::PrepareSimulation, connection, workflow, job, panes, handles, host)) return;
-    workflow.status = "Submitting the explicit, cancellable simulation preparation job…";
+    progress(workflow, host, "Submitting the explicit, cancellable simulation preparation job…");
     show_pending_submission(job, runs, workflow, panes);
-    host.request_render();
     PrepareInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate,
                      workflow.current_commit->candidate_commit};
     host.start_worker([in]() mutable { prepare_worker(std::move(in)); });
@@ -59,7 +58,7 @@ void run_simulation(ThreadHandles& handles, ConnectionState& connection, JobWatc
     const std::optional<SimulationApproval>& approval = approval_of(workflow, action);
     if (!guard_service_operation(run, connection, workflow, job, panes, handles, host)) return;
     const std::string plan_ref = *workflow.simulation_plan->plan_ref;
-    workflow.status = "Submitting approved " + name + " against frozen plan " + display_value(plan_ref) + "…";
+    progress(workflow, host, "Submitting approved " + name + " against frozen plan " + display_value(plan_ref) + "…");
     SimulationRunInputs in{takeover_link(handles, connection), FlagClaim::adopt(handles.mutation_busy), *workflow.current_candidate, plan_ref,
                            *approval, action};
     show_pending_submission(job, runs, workflow, panes);

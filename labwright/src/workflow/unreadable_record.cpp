@@ -29,8 +29,8 @@ Result<std::optional<WorkflowCache>> load_workflow_record(const std::string& pat
     const std::optional<UnreadableRecord> unreadable = unreadable_record(path);
     if (!unreadable) return loaded;
     // The way on first, the file and why after it: a narrow status line keeps the head.
-    return invalid_data("the saved change's record cannot be read; Retire saved change keeps it aside, then Create "
-                        "candidate starts a new change (labwright-workflow.json: " + unreadable->reason + ")");
+    return invalid_data("the saved record is unreadable: Retire saved change keeps it aside, then Create candidate starts "
+                        "anew (labwright-workflow.json: " + unreadable->reason + ")");
 }
 
 Result<UnreadableRetirement> retire_unreadable_record(ClientError failure, const std::optional<CacheFileIdentity>& confirmed) {

@@ -193,6 +193,34 @@ template <class Record>
 Result<void> keep_refusal_for_good(LockedCache<Record>&, const std::string&, const ClientError&) {
     return {};
 }
+// Whether the user's new input (another text, another reviewer) goes on under a new key: the
+// step's saved key was refused for good, so the service acted on nothing of it. The key is set
+// aside, its refusal staying in the record as that key's answer (so a recovery never sends it),
+// and the caller's save_with_key mints the new one and binds the new input. Of the keys so set
+// aside the record keeps the latest `kept_superseded`, so that mending again and again stays
+// within the record's bound. False, changing nothing, for a key without a refusal kept.
+inline bool supersede_refused_key(WorkflowCache& cache, std::optional<std::string>& key) {
+    constexpr std::size_t kept_superseded = 8;
+    if (!key || !key_refused(cache, *key)) return false;
+    key.reset();
+    std::size_t superseded = 0;
+    const auto held = [&](const KeyRefusal& r) {
+        for (const SavedStep& step : saved_steps(cache))
+            if (step.key == r.key) return true;
+        return false;
+    };
+    for (const KeyRefusal& r : cache.refused_keys) superseded += held(r) ? 0 : 1;
+    for (auto it = cache.refused_keys.begin(); superseded > kept_superseded && it != cache.refused_keys.end();) {
+        if (held(*it)) {
+            ++it;
+            continue;
+        }
+        it = cache.refused_keys.erase(it);
+        --superseded;
+    }
+    return true;
+}
+
 // An answer that came after all (the step sent the key again) is the key's answer from now on.
 inline void answered(LockedCache<WorkflowCache>& file, const std::string& key) { forget_key_refusal(*file.record, key); }
 template <class Record>

@@ -356,8 +356,8 @@ TEST(WorkflowRules, SetCandidateIdNeverReplacesAnotherId) {
     auto changed = set_candidate_id(w, "cand-2");
     ASSERT_FALSE(changed.ok());
     EXPECT_EQ(changed.error().kind, ErrorKind::other);
-    EXPECT_EQ(changed.error().text, "candidate replay changed ID; saved review and job keys retained; Retire saved change keeps "
-                                    "them aside before a fresh candidate");
+    EXPECT_EQ(changed.error().text, "candidate replay changed ID: Retire saved change keeps the saved keys aside before a "
+                                    "fresh candidate; saved review and job keys retained");
     EXPECT_EQ(w, before);
     EXPECT_FALSE(set_candidate_id(w, "cand-1 ").ok());
 }

@@ -75,7 +75,7 @@ TEST_F(ApplyStep, MomentLinesLeaveWhenTheirMomentHasPassed) {
     wb->connection.status_line.refuse_for_now("wait", Until::step_ends);
     wb->connection.status_line.refuse_for_now("wait again", Until::step_ends);
     wb->job.phase = JobPhase::Running;
-    refuse_for_now(wb->workflow.status, wb->workflow.status_moment, "wait for the job", Until::job_settles);
+    wb->workflow.status.refuse_for_now("wait for the job", Until::job_settles);
     EXPECT_FALSE(run_tick().render);
     EXPECT_EQ(wb->connection.status_line.text(), "wait again");
     EXPECT_EQ(wb->workflow.status, "wait for the job");
@@ -89,7 +89,7 @@ TEST_F(ApplyStep, MomentLinesLeaveWhenTheirMomentHasPassed) {
     wb->job.phase = JobPhase::Succeeded;
     run_tick();
     EXPECT_EQ(wb->workflow.status, "the next step's own line");
-    EXPECT_FALSE(wb->workflow.status_moment);
+    EXPECT_EQ(wb->workflow.status.kind(), WorkflowStatus::Kind::Holds);
 }
 
 // A line said over a moment ends the moment, even a line of the same words: the line ends by
@@ -422,7 +422,7 @@ TEST_F(ApplyStep, JobViewWorkflowStatusFollowsTheStoredResult) {
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true},
                           msg::JobResult{"j1", Json{{"check", "focused_check"}, {"outcome", "fail"}}}},
                     hooks);
-    wb->workflow.status = "kept while active";
+    wb->workflow.status.say("kept while active");
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Evaluating, Ownership::Owned, true}}, hooks);
     EXPECT_EQ(wb->workflow.status, "kept while active");
     test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Failed, Ownership::Owned, false}}, hooks);

@@ -55,7 +55,7 @@ TEST_F(JobResultApply, ResultOfAnotherJobIsDropped) {
 
 TEST_F(JobResultApply, WorkflowStatusOnlyOnceTheJobIsNoLongerActive) {
     current(JobPhase::Running);
-    wb->workflow.status = "unchanged";
+    wb->workflow.status.say("unchanged");
     result(Json{{"check", "focused_check"}, {"outcome", "pass"}});
     EXPECT_EQ(wb->workflow.status, "unchanged");
     EXPECT_EQ(wb->job.result_lane, DockLane::ReviewedChange);

@@ -421,5 +421,30 @@ TEST_F(Footer, ALiveJobWhoseServiceGoesAwayTurnsStale) {
     std::remove(path.c_str());
 }
 
+// Status line 2 shows the workflow status's first 150 characters; cut there, it carries the
+// whole status in its tooltip (the why of a refusal after the cut included), and one that fits
+// has none.
+TEST(StatusLineTip, ACutWorkflowStatusCarriesItsWholeTextInItsTooltip) {
+    Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }),
+                            WindowOptions{WindowSize{1920, 1080}});
+    w->workbench().panes.pane = Pane::Recovery;
+    kit::TextLabel* line = nullptr;
+    for (const std::size_t length : {std::size_t{60}, std::size_t{600}}) {
+        SCOPED_TRACE(length);
+        const std::string why = words_of(length) + " the end of why";
+        w->workbench().workflow.status.say("Saved workflow recovery blocked or uncertain: " + display_value(why));
+        w->render_now();
+        QApplication::processEvents();
+        line = w->findChild<kit::TextLabel*>(QStringLiteral("status-line-2"));
+        ASSERT_NE(line, nullptr);
+        const bool cut = line->shown_text().endsWith(QStringLiteral("…"));
+        EXPECT_EQ(cut, w->workbench().workflow.status.str().size() > 150);
+        if (cut) EXPECT_EQ(tip_text(line->toolTip()).toStdString(), w->workbench().workflow.status.str());
+        else EXPECT_TRUE(line->toolTip().isEmpty());
+    }
+    w->close();
+    QApplication::processEvents();
+}
+
 }  // namespace
 }  // namespace lw::test

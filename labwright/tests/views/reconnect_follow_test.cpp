@@ -165,6 +165,14 @@ public:
             if (l->isVisible()) return l->text().toStdString();
         return "<no " + std::string(id) + ">";
     }
+    // What a label paints now, cut with "…" where it does not fit.
+    std::string painted(const char* id) {
+        w->render_now();
+        QApplication::processEvents();
+        for (kit::TextLabel* l : w->findChildren<kit::TextLabel*>(QString::fromLatin1(id)))
+            if (l->isVisible()) return l->shown_text().toStdString();
+        return "<no " + std::string(id) + ">";
+    }
     std::string footer() { return text(wb().panes.pane == Pane::Home ? "home-footer-status" : "overlay-status-line"); }
     std::vector<std::string> list_rows(const char* id) {
         w->render_now();
@@ -460,6 +468,102 @@ TEST_F(Followed, APressRightAfterConnectedLosesNothingTheConnectReads) {
         ASSERT_TRUE(wait([&] { return job_ended(wb(), c.job_id); }));
         finish();
     }
+}
+
+// A step refused for good for a cause the user mends (the edit, the reviewer) goes on with the
+// mended input under a new key of the same candidate; the window reads the refusal, then the
+// step's answer, and never calls the refused key pending.
+TEST_F(Followed, ARefusalTheUserMendsGoesOnUnderANewKeyOfTheSameCandidate) {
+    struct Mend {
+        const char* step;
+        const char* script_key;
+        Reply refusal;
+        std::function<void(Workbench&)> mend;
+        std::string refused_text;
+        std::string answered_text;
+    };
+    const std::vector<Mend> cases{
+        {"propose", "candidate.propose", Reply::refuse("invalid_edit", "edit outside the declared file"),
+         [](Workbench& wb) { wb.workflow.editor_input.text = "speed: 3\n"; },
+         "Proposal blocked or unresolved: invalid_edit: edit outside the declared file",
+         "proposal ready · review complete diff before approval"},
+        {"approve", "candidate.approve", Reply::refuse("reviewer_not_authorized", "alice may not approve"),
+         [](Workbench& wb) { wb.workflow.reviewer_input.text = "bob"; },
+         "Approval blocked or unresolved: reviewer_not_authorized: alice may not approve", "approval "},
+    };
+    for (const Mend& c : cases) {
+        SCOPED_TRACE(c.step);
+        start();
+        walk_to(c.step);
+        ASSERT_FALSE(HasFatalFailure());
+        world().svc.answer_once(c.script_key, c.refusal);
+        const Step& step = step_named(c.step);
+        show(step.pane);
+        step.fill(wb());
+        click(step.button);
+        ASSERT_TRUE(wait([&] { return painted("status-line-2") == c.refused_text; })) << painted("status-line-2");
+
+        c.mend(wb());
+        click(step.button);
+        ASSERT_TRUE(wait([&] { return step.done(wb()) && !wb().handles.mutation_busy->load(); })) << painted("status-line-2");
+        EXPECT_TRUE(painted("status-line-2").starts_with(c.answered_text)) << painted("status-line-2");
+        const std::vector<std::string> keys = world().keys_of(c.script_key);
+        ASSERT_EQ(keys.size(), 2u);
+        EXPECT_NE(keys[0], keys[1]);
+        EXPECT_EQ(count_of("candidate.create"), 1u);
+        // The refused key is listed with its answer, the new one as answered.
+        show(Pane::Recovery);
+        click("recover-workflow");
+        ASSERT_TRUE(wait([&] { return !wb().handles.mutation_busy->load(); }));
+        EXPECT_EQ(world().keys_of(c.script_key).size(), 3u) << "only the new key is sent again";
+        EXPECT_EQ(world().keys_of(c.script_key).back(), keys[1]);
+        EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
+        finish();
+    }
+}
+
+// Create candidate after a replay refused for good: no input mends it, so its own text names
+// Retire saved change, then Create candidate, and that road leads to a new change.
+TEST_F(Followed, ACandidateRefusedForGoodNamesRetireThenCreateAndThatRoadLeadsOn) {
+    start();
+    walk_to("approve");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string message = "candidate lease is stale for this source; " + std::string(400, 'x');
+    // The service says the same of the saved key whenever it is sent.
+    world().svc.answer("candidate.create", Reply::refuse("stale_source", message));
+    show(Pane::Recovery);
+    click("recover-workflow");
+    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved workflow recovery blocked"); }))
+        << painted("status-line-2");
+    const std::string recovered = painted("status-line-2");
+    EXPECT_TRUE(recovered.starts_with("Saved workflow recovery blocked or uncertain: Retire saved change, then Create candidate"))
+        << recovered;
+
+    show(Pane::Editor);
+    click("candidate-create");
+    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Candidate blocked"); })) << painted("status-line-2");
+    EXPECT_TRUE(painted("status-line-2").starts_with("Candidate blocked or unresolved: Retire saved change, then Create candidate"))
+        << painted("status-line-2");
+    // The whole text, the service's message whole, is in the Recovery pane.
+    show(Pane::Recovery);
+    std::string pane;
+    for (const std::string& row : list_rows("inspection-detail")) pane += row;
+    EXPECT_NE(pane.find(std::string(400, 'x')), std::string::npos);
+
+    click("retire-workflow");
+    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Press Retire saved change again to confirm"); }))
+        << painted("status-line-2");
+    click("retire-workflow");
+    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
+    world().svc.answer("candidate.create", Reply::ok(fixtures::candidate()));
+    show(Pane::Editor);
+    click("candidate-create");
+    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
+        << painted("status-line-2");
+    const std::vector<std::string> creates = world().keys_of("candidate.create");
+    ASSERT_GE(creates.size(), 2u);
+    EXPECT_NE(creates.front(), creates.back());
+    EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }
 
 }  // namespace

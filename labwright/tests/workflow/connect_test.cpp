@@ -80,7 +80,7 @@ TEST_F(Connect, LauncherResetsTheViewPurgesAndHandsTheNewGenerationOver) {
     wb->job.result_text = "focused_check · outcome: pass";
     wb->runs.history_status = "More history below";
     wb->runs.selected_job_line = "job 0f00 · prior";
-    wb->workflow.status = "approval a1 · grant available: true";
+    wb->workflow.status.say("approval a1 · grant available: true");
     wb->workflow.current_candidate = Candidate{};
     wb->panes.pane = Pane::Review;
     post_message_ungated(*wb->handles.message_queue, msg::CachesLoaded{});

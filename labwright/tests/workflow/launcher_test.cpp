@@ -200,15 +200,14 @@ std::vector<LauncherCase> cases() {
         {"retire_confirms_while_the_status_asks",
          [](Workbench& wb) {
              connected(wb);
-             wb.workflow.retirement_asked = RetirementQuestion{*saved_through("approve"), "asks"};
-             wb.workflow.status = "asks";
+             wb.workflow.status.ask("asks", RetirementQuestion{*saved_through("approve")});
          },
          call(retire_workflow), "", "Retiring the confirmed saved change…", true, true},
         {"retire_asks_again_once_the_status_moved_on",
          [](Workbench& wb) {
              connected(wb);
-             wb.workflow.retirement_asked = RetirementQuestion{*saved_through("approve"), "asks"};
-             wb.workflow.status = "candidate ready · edit the single declared file";
+             wb.workflow.status.ask("asks", RetirementQuestion{*saved_through("approve")});
+             wb.workflow.status.say("candidate ready · edit the single declared file");
          },
          call(retire_workflow), "", "Checking that nothing of the saved change is in flight…", true, true},
         refused_workflow("plan_without_candidate", connected, call(refresh_simulation_plan),

@@ -20,6 +20,7 @@
 #include "review_world.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
+#include "workflow/write_ahead.hpp"
 
 namespace lw::test {
 namespace {
@@ -114,11 +115,41 @@ public:  // the cases below write through it
 };
 
 const std::string asks_one_key =
-    "Retire saved change sets aside 1 saved key of an unfinished change; press it again to confirm (the record is kept "
-    "beside the cache for investigation)";
+    "Press Retire saved change again to confirm: it sets aside 1 saved key of an unfinished change, kept beside the cache "
+    "for investigation";
 
 // 32 kept copies whose names carry a later time than now: the retirement keeps the record in a
 // copy numbered past them, which the text names and which exists, and the oldest copy goes.
+// A step mended again and again: each refused key is set aside with its refusal, the latest 8
+// of them are kept, a refusal of another step's key stays, and the record stays within its
+// bound; a key without a refusal kept is never set aside.
+TEST(MendedKeys, TheLatestSetAsideKeysStayWithTheirRefusalsWithinTheBound) {
+    const ServiceError refusal{"invalid_edit", std::string(max_kept_refusal_bytes, 'm'), false};
+    WorkflowCache cache;
+    cache.create_key = "candidate-1";
+    cache.candidate_id = "c1";
+    cache.approve_key = "approval-refused";
+    keep_job_key_refusal(cache, "approval-refused", refusal);
+    cache.propose_key = "proposal-0";
+    EXPECT_FALSE(supersede_refused_key(cache, cache.propose_key)) << "a pending key is never set aside";
+    EXPECT_EQ(cache.propose_key, "proposal-0");
+    for (int n = 1; n <= 20; ++n) {
+        keep_job_key_refusal(cache, *cache.propose_key, refusal);
+        ASSERT_TRUE(supersede_refused_key(cache, cache.propose_key));
+        EXPECT_FALSE(cache.propose_key);
+        cache.propose_key = "proposal-" + std::to_string(n);
+    }
+    std::vector<std::string> kept;
+    for (const KeyRefusal& r : cache.refused_keys) kept.push_back(r.key);
+    EXPECT_EQ(kept, (std::vector<std::string>{"approval-refused", "proposal-12", "proposal-13", "proposal-14", "proposal-15",
+                                              "proposal-16", "proposal-17", "proposal-18", "proposal-19"}));
+    auto text = write_workflow_cache_json(cache);
+    ASSERT_TRUE(text.ok());
+    auto read = read_workflow_cache_json(*text);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, cache);
+}
+
 TEST_F(RecordStorage, AfterTheClockWasSetBackTheKeptCopyIsTheOneTheTextNames) {
     EXPECT_EQ(press_create(), candidate_ready);
     const WorkflowCache record = *world.workflow();
@@ -202,8 +233,8 @@ TEST_P(UnreadableRecordFile, RetireKeepsItAsideAndCreateCandidateStartsClean) {
     c.leave(*this, text);
     const std::string left = c.link ? bytes_of(outside()) : bytes_of(world.workflow_path());
     const mode_t left_mode = mode_of(c.link ? outside() : world.workflow_path());
-    const std::string cannot_be_read = "the saved change's record cannot be read; Retire saved change keeps it aside, then "
-                                       "Create candidate starts a new change (labwright-workflow.json: " + c.reason + ")";
+    const std::string cannot_be_read = "the saved record is unreadable: Retire saved change keeps it aside, then Create "
+                                       "candidate starts anew (labwright-workflow.json: " + c.reason + ")";
 
     for (int press = 0; press < 2; ++press) EXPECT_EQ(press_create(), "Candidate blocked or unresolved: " + cannot_be_read);
     launch(recover_workflow, *wb, host);

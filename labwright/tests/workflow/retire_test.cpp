@@ -227,8 +227,8 @@ TEST_P(RefusedJob, KeepsTheRefusalAsTheKeysAnswerAndRetireLeadsToTheNextChange) 
     launch(recover_workflow, first, host);
     pump(first);
     const std::string refused =
-        "Saved workflow recovery blocked or uncertain: conflict: grant already consumed; original keys retained; Retire "
-        "saved change keeps them aside before a fresh candidate";
+        "Saved workflow recovery blocked or uncertain: Retire saved change, then Create candidate for a fresh change; "
+        "conflict: grant already consumed; original keys retained";
     EXPECT_EQ(first.workflow.status, refused);
     EXPECT_EQ(first.job.phase, JobPhase::Refused);
     WorkflowCache answered = sent;
@@ -245,7 +245,7 @@ TEST_P(RefusedJob, KeepsTheRefusalAsTheKeysAnswerAndRetireLeadsToTheNextChange) 
 
     launch(retire_workflow, wb, host);
     pump(wb);
-    EXPECT_TRUE(wb.workflow.status.str().starts_with("Retire saved change sets aside ")) << wb.workflow.status;
+    EXPECT_TRUE(wb.workflow.status.str().starts_with("Press Retire saved change again to confirm: it sets aside ")) << wb.workflow.status;
     EXPECT_EQ(world.workflow(), answered);
     launch(retire_workflow, wb, host);
     pump(wb);
@@ -302,7 +302,8 @@ enum class After {
 
 struct Cell {
     Action press;
-    std::string status;  // "{key}" stands for the key the state leaves without an answer; a head ends in "*"
+    std::string status;  // "{short key}" stands for the key the state leaves without an answer, by its last 8
+                         // characters; a head ends in "*"
     std::vector<std::string> requests;
     After cache = After::Same;
     std::function<void(ReviewWorld&)> script = nullptr;  // what the service answers to this press
@@ -354,7 +355,8 @@ public:
 };
 
 std::string with_key(std::string text, const std::optional<std::string>& key) {
-    if (const auto at = text.find("{key}"); at != std::string::npos && key) text.replace(at, 5, *key);
+    const std::string mark = "{short key}";
+    if (const auto at = text.find(mark); at != std::string::npos && key) text.replace(at, mark.size(), "…" + key->substr(key->size() - 8));
     return text;
 }
 
@@ -419,32 +421,34 @@ TEST_P(WaysOn, EveryPressNamesAWayOnThatWorksAndNoKeyIsLost) {
 }
 
 const std::string recovery_blocked = "Saved workflow recovery blocked or uncertain: ";
-const std::string retire_named_tail = "; original keys retained; Retire saved change keeps them aside before a fresh candidate";
+// The text of a replay refused for good with `refusal`: the way on first.
+std::string retire_named(const std::string& refusal) {
+    return recovery_blocked + "Retire saved change, then Create candidate for a fresh change; " + refusal + "; original keys retained";
+}
 const std::string identity_blocked =
     recovery_blocked +
-    "saved workflow identity differs from the current workspace; old keys retained for investigation; Retire saved change "
-    "keeps them aside before a fresh candidate; original keys retained";
+    "Retire saved change, then Create candidate for a fresh change; the saved workflow identity differs from the current "
+    "workspace; old keys retained for investigation; original keys retained";
 const std::string bound_elsewhere =
-    "Candidate blocked or unresolved: prior candidate is bound to another source/environment; recover it, or Retire saved "
-    "change to keep it aside before a new context";
-const std::string confirm_tail = "; press it again to confirm (the record is kept beside the cache for investigation)";
-const std::string unfinished = " of an unfinished change";
-const std::string unknown_key_head = ", among them the focused check key {key}, whose answer is unknown and that no recovery can replay (";
+    "Candidate blocked or unresolved: Recover saved keys, or Retire saved change to keep it aside before a new context; the "
+    "prior candidate is bound to another source/environment";
+const std::string unfinished = " of an unfinished change, kept beside the cache for investigation";
+const std::string unknown_key_head = "; among them the focused check key {short key}, whose answer is unknown and that no recovery can replay (";
 const std::string unknown_key_tail = "): the service may have acted on it, and the kept record keeps it";
 const std::string recover_first_rule =
     "Acknowledgment unresolved: recover the saved key (Recovery → Recover saved keys) before retiring the saved change";
 const std::string retired_status = "Saved change retired to labwright-workflow.retired-*";
 const std::string new_change = "candidate ready · edit the single declared file";
 const std::string image_refused =
-    "Focused check refused: worker_image_unavailable: image gone. No job was created, candidate edit applied, or "
-    "approval consumed. Restore the exact reviewed image locally, then submit again while the grant remains available; "
-    "an expired grant needs a new review.";
+    "Focused check refused: restore the exact reviewed image locally, then Run focused check again while the grant remains "
+    "available; worker_image_unavailable: image gone. No job was created, candidate edit applied, or approval consumed; an "
+    "expired grant needs a new review.";
 const std::vector<std::string> replay_to_approval{"workspace.open", "candidate.create", "candidate.propose", "candidate.approve"};
 const std::vector<std::string> no_request{};
 
 std::string asked(int keys, const std::string& unknown = "") {
-    return "Retire saved change sets aside " + std::to_string(keys) + (keys == 1 ? " saved key" : " saved keys") + unfinished +
-           unknown + confirm_tail;
+    return "Press Retire saved change again to confirm: it sets aside " + std::to_string(keys) +
+           (keys == 1 ? " saved key" : " saved keys") + unfinished + unknown;
 }
 
 // The end of every case: the confirmation retires, and Create candidate starts the next change.
@@ -495,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                  image_refused_step,
                  nullptr,
                  then_retired({
-                     Cell{Action::RecoverWorkflow, recovery_blocked + "worker_image_unavailable: image gone" + retire_named_tail,
+                     Cell{Action::RecoverWorkflow, retire_named("worker_image_unavailable: image gone"),
                           replay_to_approval},
                      Cell{Action::RetireWorkflow, asked(4), no_request},
                  })},
@@ -568,14 +572,14 @@ INSTANTIATE_TEST_SUITE_P(
                  then_retired({
                      Cell{Action::RetireWorkflow, recover_first_rule, no_request},
                      Cell{Action::RecoverWorkflow,
-                          recovery_blocked + "invalid_edit: edit outside the declared file" + retire_named_tail,
+                          retire_named("invalid_edit: edit outside the declared file"),
                           {"workspace.open", "candidate.create", "candidate.propose"},
                           After::KeyAnswered,
                           [](ReviewWorld& w) {
                               w.svc.answer_once("candidate.propose", Reply::refuse("invalid_edit", "edit outside the declared file"));
                           }},
                      Cell{Action::RecoverWorkflow,
-                          recovery_blocked + "invalid_edit: edit outside the declared file" + retire_named_tail,
+                          retire_named("invalid_edit: edit outside the declared file"),
                           {"workspace.open", "candidate.create"}},
                      Cell{Action::RetireWorkflow,
                           asked(4, unknown_key_head + "Recover stops at the proposal the service refused for good" + unknown_key_tail),
@@ -589,7 +593,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  nullptr,
                  then_retired({
-                     Cell{Action::RecoverWorkflow, recovery_blocked + kept_long_code + ": image gone" + retire_named_tail,
+                     Cell{Action::RecoverWorkflow, retire_named(kept_long_code + ": image gone"),
                           replay_to_approval},
                      Cell{Action::RetireWorkflow, asked(4), no_request},
                  })}),
@@ -647,9 +651,9 @@ TEST_F(Windows, RetireActsOnTheChangeTheWindowShows) {
     launch(retire_workflow, a, host);
     pump(a);
     EXPECT_EQ(a.workflow.status.str(),
-              "Saved change retirement blocked: the saved change is candidate c3, not candidate c1 on view (another window "
-              "changed it); this window no longer shows candidate c1: press Retire saved change again to set the saved "
-              "change aside, or Recover saved keys to show it first");
+              "Saved change retirement blocked: press Retire saved change again to set the saved change aside, or Recover "
+              "saved keys to show it first; the saved change is candidate c3, not candidate c1 on view (another window "
+              "changed it), and this window no longer shows candidate c1");
     EXPECT_FALSE(a.workflow.current_candidate);
     EXPECT_FALSE(a.workflow.current_approval);
     EXPECT_EQ(world.workflow(), third);
@@ -695,8 +699,8 @@ TEST_F(Windows, AJobRunningAfterARestartIsReachedThroughRecoverAndCancel) {
     ASSERT_TRUE(dispatch_action(Action::RetireWorkflow, page_of(wb), wb, host));
     pump(wb);
     EXPECT_EQ(wb.workflow.status.str(),
-              "Saved change retirement blocked: paired_simulation job 0f04 is still running: wait for it, or Recover saved "
-              "keys to follow it in this window and Cancel owned job");
+              "Saved change retirement blocked: wait for the paired_simulation job, or Recover saved keys to follow it here "
+              "and Cancel owned job; job 0f04 is still running");
     auto since = [&] {
         std::vector<std::string> keys;
         const auto all = world.svc.requests();
@@ -751,7 +755,7 @@ public:  // the cases' presses below call in
     void retire_confirmed(const WorkflowCache& record) {
         const auto asked = retire(std::nullopt);
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_TRUE(asked[0].starts_with("RetirementAsked: Retire saved change sets aside ")) << asked[0];
+        EXPECT_TRUE(asked[0].starts_with("RetirementAsked: Press Retire saved change again to confirm: it sets aside ")) << asked[0];
         EXPECT_EQ(world.workflow(), record);
         const auto retired = retire(record);
         ASSERT_EQ(retired.size(), 1u);
@@ -829,8 +833,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Retire& t, const Workspace& identity) {
                         candidate_worker({t.handles.link(t.world.client_source()), t.handles.claim(), identity});
                     },
-                    "Candidate blocked or unresolved: prior candidate is bound to another source/environment; recover "
-                    "it, or Retire saved change to keep it aside before a new context",
+                    bound_elsewhere,
                     "s2"},
         BlockedCase{"replay_changed_id",
                     "focused",
@@ -840,8 +843,8 @@ INSTANTIATE_TEST_SUITE_P(
                         w.svc.answer("candidate.create", Reply::ok(other));
                     },
                     [](Retire& t, const Workspace&) { t.run("candidate"); },
-                    "Candidate blocked or unresolved: candidate replay changed ID; saved review and job keys retained; "
-                    "Retire saved change keeps them aside before a fresh candidate"}),
+                    "Candidate blocked or unresolved: candidate replay changed ID: Retire saved change keeps the saved keys "
+                    "aside before a fresh candidate; saved review and job keys retained"}),
     [](const auto& info) { return info.param.name; });
 
 // Recover on a replayed step the service refuses: for good, its text names the retirement,
@@ -907,7 +910,6 @@ const auto no_focused_job = [](WorkflowCache& c) { c.job_id.reset(); };
 const auto no_prepare_job = [](WorkflowCache& c) { c.prepare_job_id.reset(); };
 const auto no_canonical_job = [](WorkflowCache& c) { c.canonical.job_id.reset(); };
 const auto no_paired_job = [](WorkflowCache& c) { c.paired.job_id.reset(); };
-const std::string retire_named = "; original keys retained; Retire saved change keeps them aside before a fresh candidate";
 const std::string recover_focused_first =
     "WorkflowStatus: Saved change retirement blocked: acknowledgment unresolved for the saved focused check key: "
     "recover it first (Recovery → Recover saved keys)";
@@ -919,7 +921,8 @@ ReplayRefusalCase job_refused_for_good(std::string name, std::string through, st
                                        const std::string& message) {
     KeyRefusal kept{key, code, message};
     return {std::move(name), std::move(through), std::move(unanswered), std::move(operation), std::move(key),
-            Reply::refuse(code, message), code + ": " + message + retire_named, "RetirementAsked: ", std::move(kept)};
+            Reply::refuse(code, message), "Retire saved change, then Create candidate for a fresh change; " + code + ": " + message +
+                "; original keys retained", "RetirementAsked: ", std::move(kept)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -974,8 +977,7 @@ TEST_F(Retire, AJobKeysRefusalThatCannotBeSavedLeavesTheKeyPending) {
 
     run("recover");
     EXPECT_EQ(handles.lines().back(),
-              "WorkflowStatus: Saved workflow recovery blocked or uncertain: invalid_request: approval no longer valid" +
-                  retire_named);
+              "WorkflowStatus: " + retire_named("invalid_request: approval no longer valid"));
     EXPECT_EQ(world.keys_of("job.submit/focused_check"), (std::vector<std::string>{"focused-saved", "focused-saved"}));
     WorkflowCache answered = saved;
     answered.refused_keys = {KeyRefusal{"focused-saved", "invalid_request", "approval no longer valid"}};
@@ -996,9 +998,9 @@ TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
     world.save_workflow(*saved_through("done"));
     world.set_job(paired_job, "running");
     EXPECT_EQ(retire(*saved_through("done")),
-              std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: paired_simulation job 0f04 is "
-                                       "still running: wait for it, or Recover saved keys to follow it in this window and "
-                                       "Cancel owned job"});
+              std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: wait for the paired_simulation job, "
+                                       "or Recover saved keys to follow it here and Cancel owned job; job 0f04 is still "
+                                       "running"});
     EXPECT_EQ(world.workflow(), saved_through("done"));
 
     // A job id of right-to-left text is isolated once: the refusal names it as every line does.
@@ -1007,9 +1009,9 @@ TEST_F(Retire, RefusedWhileAnAcknowledgmentIsUnresolvedOrAJobOfTheChangeRuns) {
     world.save_workflow(hebrew_job);
     world.set_job("מבחן", "running");
     EXPECT_EQ(retire(hebrew_job),
-              std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: paired_simulation job \u2068מבחן\u2069 "
-                                       "is still running: wait for it, or Recover saved keys to follow it in this window and "
-                                       "Cancel owned job"});
+              std::vector<std::string>{"WorkflowStatus: Saved change retirement blocked: wait for the paired_simulation job, or "
+                                       "Recover saved keys to follow it here and Cancel owned job; job \u2068מבחן\u2069 is "
+                                       "still running"});
     EXPECT_EQ(world.workflow(), hebrew_job);
     EXPECT_TRUE(retired_records(world).empty());
     EXPECT_TRUE(world.keyed().empty());
@@ -1028,8 +1030,8 @@ TEST_F(Retire, AFinishedChangeRetiresWithoutConfirmationAndAChangedRecordIsAsked
     const auto asked = retire(*saved_through("propose"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0],
-              "RetirementAsked: Retire saved change sets aside 2 saved keys of an unfinished change; press it again to "
-              "confirm (the record is kept beside the cache for investigation)");
+              "RetirementAsked: Press Retire saved change again to confirm: it sets aside 2 saved keys of an unfinished "
+              "change, kept beside the cache for investigation");
     EXPECT_EQ(world.workflow(), saved_through("approve"));
     EXPECT_EQ(retired_records(world).size(), 1u);
 

@@ -52,9 +52,9 @@ TEST_F(Checks, ChangedWorkspaceIdentityIsRefusedBeforeAnySave) {
     const WorkflowCache before = *world.workflow();
     run("recover");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
-                                   "WorkflowStatus: Saved workflow recovery blocked or uncertain: saved workflow identity "
-                                   "differs from the current workspace; old keys retained for investigation; Retire saved "
-                                   "change keeps them aside before a fresh candidate; original keys retained"}));
+                                   "WorkflowStatus: Saved workflow recovery blocked or uncertain: Retire saved change, then "
+                                   "Create candidate for a fresh change; the saved workflow identity differs from the "
+                                   "current workspace; old keys retained for investigation; original keys retained"}));
     EXPECT_EQ(*world.workflow(), before);
     EXPECT_EQ(keyed_count(), 0u);
 }
@@ -64,9 +64,9 @@ TEST_F(Checks, CandidateOfAnotherIdentityInTheCacheIsKept) {
     world.save_workflow(other);
     run("candidate");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
-                                   "WorkflowStatus: Candidate blocked or unresolved: prior candidate is bound to another "
-                                   "source/environment; recover it, or Retire saved change to keep it aside before a new "
-                                   "context"}));
+                                   "WorkflowStatus: Candidate blocked or unresolved: Recover saved keys, or Retire saved "
+                                   "change to keep it aside before a new context; the prior candidate is bound to another "
+                                   "source/environment"}));
     EXPECT_EQ(*world.workflow(), other);
     EXPECT_EQ(keyed_count(), 0u);
 }
@@ -78,9 +78,9 @@ TEST_F(Checks, CandidateReplayWithAnotherIdKeepsTheLaterKeys) {
     world.svc.answer("candidate.create", Reply::ok(other));
     run("candidate");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"WorkflowStatus: Candidate blocked or unresolved: candidate "
-                                                         "replay changed ID; saved review and job keys retained; "
-                                                         "Retire saved change keeps them aside before a fresh "
-                                                         "candidate"}));
+                                                         "replay changed ID: Retire saved change keeps the saved keys "
+                                                         "aside before a fresh candidate; saved review and job keys "
+                                                         "retained"}));
     EXPECT_EQ(*world.workflow(), *saved_through("focused"));
     EXPECT_EQ(world.keys_of("candidate.create"), (std::vector<std::string>{"candidate-saved"}));
 }
@@ -98,9 +98,9 @@ TEST_F(Checks, FirstApprovalSavesReviewerAndRationaleAndALaterOneMustMatchThem) 
     ApproveInputs other{handles.link(world.client_source()), handles.claim(), fixture_proposal(), "bob", "bounded change"};
     approve_worker(other);
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
-                                   "WorkflowStatus: Approval blocked or unresolved: prior approval request has different "
-                                   "reviewer or rationale; recover exact request, or Retire saved change before a fresh "
-                                   "candidate"}));
+                                   "WorkflowStatus: Approval blocked or unresolved: Retire saved change, then Create "
+                                   "candidate for a fresh change to approve with another reviewer or rationale; this "
+                                   "proposal holds approval a1"}));
     EXPECT_EQ(world.keys_of("candidate.approve").size(), 1u);
     EXPECT_EQ(*world.workflow(), saved);
 }
@@ -112,8 +112,9 @@ TEST_F(Checks, ProposalWithAnotherTextAfterASavedRequestIsRefused) {
     world.save_workflow(c);
     run("propose");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
-                                   "WorkflowStatus: Proposal blocked or unresolved: a different proposal is already "
-                                   "pending; recover its exact request, or Retire saved change before a fresh candidate"}));
+                                   "WorkflowStatus: Proposal blocked or unresolved: Recover saved keys to finish the saved "
+                                   "proposal, or Retire saved change, then Create candidate for a fresh change; a different "
+                                   "proposal is already pending"}));
     EXPECT_EQ(keyed_count(), 0u);
 }
 
@@ -137,9 +138,9 @@ TEST_F(Checks, WorkerImageUnavailableSaysNothingWasConsumed) {
     EXPECT_EQ(handles.lines(),
               (std::vector<std::string>{
                   "JobPhase: refused",
-                  "WorkflowStatus: Focused check refused: worker_image_unavailable: image gone. No job was created, "
-                  "candidate edit applied, or approval consumed. Restore the exact reviewed image locally, then submit "
-                  "again while the grant remains available; an expired grant needs a new review."}));
+                  "WorkflowStatus: Focused check refused: restore the exact reviewed image locally, then Run focused "
+                  "check again while the grant remains available; worker_image_unavailable: image gone. No job was "
+                  "created, candidate edit applied, or approval consumed; an expired grant needs a new review."}));
 }
 
 TEST_F(Checks, FocusedCheckHandsTheViewToItsJobUnderANewGeneration) {
@@ -227,8 +228,8 @@ TEST_F(Checks, AWorkflowCacheWithADeeplyNestedMemberOfAnotherName) {
         {1000, {"WorkflowStatus: Focused check job 0f01 · awaiting backend result"}},
         {static_cast<std::size_t>(max_skipped_json_depth) + 1,
          {"JobPhase: refused",
-          "WorkflowStatus: Focused check refused: the saved change's record cannot be read; Retire saved change keeps it "
-          "aside, then Create candidate starts a new change (labwright-workflow.json: its text does not read as a saved "
+          "WorkflowStatus: Focused check refused: the saved record is unreadable: Retire saved change keeps it aside, "
+          "then Create candidate starts anew (labwright-workflow.json: its text does not read as a saved "
           "change: JSON depth exceeds 10000 at line 1 column 10005); the workflow cache holds no usable saved key, so "
           "nothing was submitted"}},
     };

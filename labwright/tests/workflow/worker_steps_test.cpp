@@ -24,7 +24,9 @@ const std::string reset_text = "Connection reset by peer (os error 104)";
 
 std::vector<StepCase> cases() {
     return {
-        {"candidate", "candidate.create", {"WorkflowStatus: Candidate blocked or unresolved: denied: no"},
+        {"candidate", "candidate.create",
+         {"WorkflowStatus: Candidate blocked or unresolved: Retire saved change, then Create candidate for a fresh change; "
+          "denied: no"},
          {"WorkflowStatus: Candidate blocked or unresolved: " + reset_text}},
         {"propose", "candidate.propose", {"WorkflowStatus: Proposal blocked or unresolved: denied: no"},
          {"WorkflowStatus: Proposal blocked or unresolved: " + reset_text}},

@@ -28,14 +28,18 @@ TextLabel::TextLabel(QWidget* parent, const QString& id, bool elide) : QLabel(pa
     }
 }
 
-void TextLabel::apply(const Shown& text, Slot colour, int pixel_size, int weight) {
+void TextLabel::apply(const Shown& text, Slot colour, int pixel_size, int weight) { apply_head(text, text, colour, pixel_size, weight); }
+
+void TextLabel::apply_head(const Shown& text, const Shown& whole, Slot colour, int pixel_size, int weight) {
     if (elide_) {
         // Cut after the check: the check bounds a stack of marks, which makes a text longer.
         std::string shown = screen_text(text.str(), TextShape::Paragraph);
         const std::string head = cut_shown(shown, line_characters);
-        head_only_ = head.size() != shown.size();
+        const bool part = &whole != &text && whole != text;
+        head_only_ = part || head.size() != shown.size();
         const QString value = qid(screen_text(head, TextShape::Paragraph));
         if (this->text() != value) setText(value);
+        if (part) shown = screen_text(whole.str(), TextShape::Paragraph);
         if (shown != tip_source_) {
             tip_source_ = std::move(shown);
             tip_made_ = false;

@@ -33,6 +33,10 @@ public:
     TextLabel(QWidget* parent, const QString& id, bool elide = false);
     // Text, colour slot, pixel size, weight (400 normal, 600 semibold, 700 bold).
     void apply(const Shown& text, Slot colour, int pixel_size = normal_px, int weight = 400);
+    // An eliding label given the head of `whole` (a line that shows a bounded part of its
+    // text): the head as apply shows it, and whole's tooltip (bounded_tip) whenever the head is
+    // not all of it.
+    void apply_head(const Shown& head, const Shown& whole, Slot colour, int pixel_size = normal_px, int weight = 400);
     // An eliding label whose text ends with `end` cuts before it, so that the end stays whole
     // ("B · Frozen fail… · seed 13") while there is room for it and a letter; empty: none kept.
     void keep_end(const Shown& end);

@@ -40,7 +40,7 @@ OverlayStatusBlock::OverlayStatusBlock(QWidget* parent, PageContext& context) : 
 
 void OverlayStatusBlock::apply(const OverlayFrameModel& m) {
     line_1_->apply(m.status_line_1, Slot::Text, kit::normal_px);
-    line_2_->apply(m.status_line_2, Slot::Text, kit::normal_px);
+    line_2_->apply_head(m.status_line_2, m.status_line_2_whole, Slot::Text, kit::normal_px);
     line_3_->apply(m.status_line_3.text, m.status_line_3.colour, kit::normal_px);
     line_3_->set_clickable(m.status_line_3.run_job_id.has_value());
     for (std::size_t i = 0; i < paired_.size(); ++i) {

@@ -284,7 +284,7 @@ TEST_F(TypingOnX, WhatIsTypedIntoAnInputNeverActsWhateverAnAnswerDoesToThePage) 
         }
 
         type(typed_before);
-        wb().workflow.status = Shown();
+        wb().workflow.status.say(Shown());
         gate.release();
         // Keys sent as the answer lands: each goes to the input or is held, none acts.
         const int sent = releases.count;
@@ -454,7 +454,7 @@ TEST_F(TypingOnX, AnAnswerTakesThePageOnlyFromAUserWhoStayed) {
             if (wb().panes.pane != Pane::Home) click("back-home");
             const bool light = light_theme();
             gate.hold(a.held_operation);
-            wb().workflow.status = Shown();
+            wb().workflow.status.say(Shown());
             a.start();
             if (HasFatalFailure()) return;
             ASSERT_TRUE(QTest::qWaitFor([&] { return gate.waiting() > 0; }, 3000)) << "nothing was sent: " << wb().workflow.status;
@@ -597,7 +597,7 @@ TEST_F(TypingOnX, ALateNoteGoesWithWhatItPointsAt) {
              for (int i = 0; i < 2 && wb().workflow.current_candidate; ++i) {
                  apart();
                  click("retire-workflow");
-                 EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().workflow.current_candidate || wb().workflow.retirement_asked; }, 5000));
+                 EXPECT_TRUE(QTest::qWaitFor([&] { return !wb().workflow.current_candidate || wb().workflow.status.asked() != nullptr; }, 5000));
              }
          }},
     };
@@ -612,7 +612,7 @@ TEST_F(TypingOnX, ALateNoteGoesWithWhatItPointsAt) {
             click("back-home");
         }
         gate.hold("candidate.propose");
-        wb().workflow.status = Shown();
+        wb().workflow.status.say(Shown());
         // An edit of the candidate, proposed; the keyboard at the root.
         key('e');
         click_into("editor-input");

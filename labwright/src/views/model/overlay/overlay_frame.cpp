@@ -36,6 +36,7 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
 
     m.status_line_1 = overlay_status_line_1(wb.job, wb.panes);
     m.status_line_2 = overlay_status_line_2(wb.workflow);
+    m.status_line_2_whole = wb.workflow.status.text();
     m.status_line_3 = overlay_status_line_3(wb.scenes, wb.job);
     if (wb.job.paired_notice)
         m.paired_summary = {Shown(wb.job.paired_notice->first), Shown(wb.job.paired_notice->second)};

@@ -27,6 +27,7 @@ struct OverlayFrameModel {
     // Status block.
     Shown status_line_1;
     Shown status_line_2;
+    Shown status_line_2_whole;  // the workflow status whole: the line's tooltip when it is cut
     StatusLine3 status_line_3;
     std::vector<Shown> paired_summary;  // "paired-summary-{i}": none or two
     // History column.

@@ -69,7 +69,7 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
 TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
     Workbench wb;
     // The status is composed: a service line feed in it is its marker, counted as it shows.
-    wb.workflow.status = display_value(std::string(100, 'a')) + display_value("\n" + std::string(99, 'b'));
+    wb.workflow.status.say(display_value(std::string(100, 'a')) + display_value("\n" + std::string(99, 'b')));
     const std::string line = overlay_status_line_2(wb.workflow).str();
     EXPECT_EQ(line, std::string(100, 'a') + "⟨U+000A⟩" + std::string(42, 'b') + "…");
 }

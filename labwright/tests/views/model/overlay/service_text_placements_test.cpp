@@ -156,7 +156,7 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
         {"job outcome in the status line under the job line (cut there at 150 characters)",
          [](const Hostile& h) {
              ReviewWorkflow workflow;
-             workflow.status = job_outcome_label(Json{{"reason", h.value}}, "failed");
+             workflow.status.say(job_outcome_label(Json{{"reason", h.value}}, "failed"));
              const std::string line = overlay_status_line_2(workflow).str();
              if (line != workflow.status) {
                  // Cut whole markers only, its isolate closed: what it shows is the start of the whole.

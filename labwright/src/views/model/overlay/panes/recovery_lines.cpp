@@ -6,6 +6,9 @@
 namespace lw {
 namespace {
 
+// The characters of a row of the workflow status: what the pane's narrowest width shows.
+constexpr std::size_t status_row_characters = 56;
+
 bool identity_matches(const std::string& context_id, const std::string& source_hash, const std::string& environment_hash,
                       const std::optional<Workspace>& workspace) {
     return workspace && context_id == workspace->context_id && source_hash == workspace->source_hash &&
@@ -66,12 +69,26 @@ std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                     " · cleanup inspect each saved job's service ownership · reconcile " +
                     (workflow_needs_replay(w) ? Shown("saved-key replay required") : Shown("no unresolved saved mutation")));
     lines.emplace_back("Saved approval references are historical only; use service grant checks for any action.");
+    // Every saved key whole: the texts that must stay short name a key by its last characters.
+    for (const SavedStep& step : saved_steps(w)) {
+        if (!step.key) continue;
+        const std::optional<ServiceError> refused = kept_refusal(w, step);
+        lines.push_back("Saved " + Shown(step.name) + " key " + display_value(*step.key) + " · " +
+                        (*step.answer    ? Shown("answered")
+                         : refused       ? "refused for good: " + display_value(refused->code)
+                                         : Shown("no answer yet")));
+    }
     return lines;
 }
 
 std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow) {
-    return recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id, job_phase_word(job.phase),
-                          job.ownership.text(), is_owned_active_job(job));
+    std::vector<Shown> lines = recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id,
+                                              job_phase_word(job.phase), job.ownership.text(), is_owned_active_job(job));
+    // The workflow status whole, under the heading: the status line shows its first 150
+    // characters, and a refusal's why may come after them.
+    const std::vector<Shown> status = shown_rows("Workflow status: " + workflow.status.text(), status_row_characters);
+    lines.insert(lines.begin() + 1, status.begin(), status.end());
+    return lines;
 }
 
 }  // namespace lw

@@ -136,7 +136,7 @@ TEST(Review, FocusedSubmissionExplanationOnlyForExactPhases) {
     for (const auto& [phase, shown] : cases) {
         Workbench wb;
         wb.job.phase = phase;
-        wb.workflow.status = display_value(std::string(300, 'w'));
+        wb.workflow.status.say(display_value(std::string(300, 'w')));
         const auto m = review_pane_model(wb.connection, wb.job, wb.workflow);
         EXPECT_EQ(m.focused_explanation.has_value(), shown) << job_phase_text(phase);
         if (shown) {

@@ -158,7 +158,8 @@ TEST(Recovery, WorkflowReconcile) {
     w.candidate_id = "cand";
     w.job_id = "job";
     auto lines = test::texts(recovery_lines(std::nullopt, w, workspace(), std::nullopt, "none", "unknown", false));
-    ASSERT_EQ(lines.size(), 5u);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5], "Saved candidate creation key candidate-1 · answered");
     EXPECT_EQ(lines[2], "Workflow create key candidate-1 · candidate cand · proposal unreported · job job");
     EXPECT_EQ(lines[3],
               "Workflow context ctx · identity matches · cleanup inspect each saved job's service ownership · reconcile "
