@@ -32,6 +32,7 @@
 #include "app/key_map.hpp"
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
+#include "frame_diff.hpp"
 #include "model/app_state.hpp"
 #include "model/session.hpp"
 #include "model/session_model.hpp"
@@ -105,14 +106,7 @@ qv::SessionModel load_model(const SessionFile& file, benchmark::State& state) {
 
 constexpr qv::term::Rect kArea{0, 0, 200, 60};
 
-void frame(qv::TerminalApp& app, qv::term::Buffer& previous, qv::term::Buffer& current, std::string& out) {
-    current.reset();
-    qv::render_frame(current, app, qv::draw_overlays);
-    out.clear();
-    qv::term::write_diff(previous, current, out);
-    std::swap(previous, current);
-    benchmark::DoNotOptimize(out.data());
-}
+using qv::bench::frame;
 
 qv::term::KeyEvent ch(char32_t c) { return qv::term::KeyEvent{qv::term::KeyCode::Char, c}; }
 

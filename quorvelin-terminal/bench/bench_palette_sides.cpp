@@ -28,6 +28,7 @@
 #include "app/key_map.hpp"
 #include "app/session_loader.hpp"
 #include "app/session_sync.hpp"
+#include "frame_diff.hpp"
 #include "model/app_state.hpp"
 #include "sessions.hpp"
 #include "term/buffer.hpp"
@@ -144,14 +145,7 @@ KeyEvent ch(char32_t c) { return KeyEvent{KeyCode::Char, c}; }
 struct Screen {
     qv::term::Buffer previous{kArea}, current{kArea};
     std::string out;
-    void frame(qv::TerminalApp& app) {
-        current.reset();
-        qv::render_frame(current, app, qv::draw_overlays);
-        out.clear();
-        qv::term::write_diff(previous, current, out);
-        std::swap(previous, current);
-        benchmark::DoNotOptimize(out.data());
-    }
+    void frame(qv::TerminalApp& app) { qv::bench::frame(app, previous, current, out); }
 };
 
 // One key as the loop runs it, with its frame: the loop thread's processor time.
