@@ -18,6 +18,7 @@
 #include "workflow/launchers.hpp"
 #include "workflow/recovery_worker.hpp"
 #include "workflow/retire_worker.hpp"
+#include "workflow/simulation_workers.hpp"
 #include "workflow/review_workers.hpp"
 #include "workflow/unreadable_record.hpp"
 
@@ -110,6 +111,20 @@ std::vector<WayOnCase> cases() {
          {"Retire saved change", "Create candidate"}},
         {"unreadable_record_met_by_recover", recovery_blocked_text(unreadable_record_error(), true),
          {"Retire saved change", "Create candidate"}},
+        {"focused_check_refused_with_its_key_saved",
+         focused_check_ack_text("refused", refused_for_good(long_code, long_message), SavedKey::saved),
+         {"inspect or recover the saved key before another submission"}},
+        {"focused_check_answer_lost_with_its_key_saved",
+         focused_check_ack_text("acknowledgment unresolved", ClientError::make(ErrorKind::connection_reset, long_message), SavedKey::saved),
+         {"inspect or recover the saved key before another submission"}},
+        {"simulation_submission_refused_with_its_key_saved",
+         simulation_submission_failure_text("paired_simulation ", "acknowledgment unresolved",
+                                            refused_for_good(long_code, long_message), SavedKey::saved),
+         {"inspect or recover the saved key"}},
+        {"retired_with_a_failed_flush",
+         retired_text(RetiredCopy{"/cache/labwright-workflow.retired-" + std::string(20, '9') + ".json",
+                                  ClientError::make(ErrorKind::other, long_message)}),
+         {"Create candidate"}},
         {"acknowledgment_unresolved",
          active_job_refusal(unresolved, "wait", "before " + display_value(long_id)), {"Recover saved keys"}},
     };
