@@ -196,6 +196,26 @@ public:
         return rows;
     }
 
+    // Clicks `id` and waits until status line 2 paints a text that begins with `shown`.
+    void press_until(const char* id, const std::string& shown) {
+        click(id);
+        ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with(shown); })) << painted("status-line-2");
+    }
+    // Retire saved change pressed twice, as its question asks: the change is set aside.
+    void retire_twice() {
+        show(Pane::Recovery);
+        press_until("retire-workflow", "Press Retire saved change again");
+        if (HasFatalFailure()) return;
+        press_until("retire-workflow", "Saved change retired to ");
+    }
+    // Create candidate starts a new change.
+    void create_candidate() {
+        show(Pane::Editor);
+        click("candidate-create");
+        ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
+            << painted("status-line-2");
+    }
+
     void run_step(const Step& s) {
         SCOPED_TRACE(s.name);
         show(s.pane);
@@ -544,9 +564,8 @@ TEST_F(Followed, ACandidateRefusedForGoodNamesRetireThenCreateAndThatRoadLeadsOn
     // The service says the same of the saved key whenever it is sent.
     world().svc.answer("candidate.create", Reply::refuse("stale_source", message));
     show(Pane::Recovery);
-    click("recover-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved workflow recovery blocked"); }))
-        << painted("status-line-2");
+    press_until("recover-workflow", "Saved workflow recovery blocked");
+    ASSERT_FALSE(HasFatalFailure());
     const std::string recovered = painted("status-line-2");
     EXPECT_TRUE(recovered.starts_with("Saved workflow recovery blocked or uncertain: Retire saved change, then Create candidate"))
         << recovered;
@@ -562,16 +581,10 @@ TEST_F(Followed, ACandidateRefusedForGoodNamesRetireThenCreateAndThatRoadLeadsOn
     for (const std::string& row : list_rows("inspection-detail")) pane += row;
     EXPECT_NE(pane.find(std::string(400, 'x')), std::string::npos);
 
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Press Retire saved change again to confirm"); }))
-        << painted("status-line-2");
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
     world().svc.answer("candidate.create", Reply::ok(fixtures::candidate()));
-    show(Pane::Editor);
-    click("candidate-create");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
-        << painted("status-line-2");
+    create_candidate();
     const std::vector<std::string> creates = world().keys_of("candidate.create");
     ASSERT_GE(creates.size(), 2u);
     EXPECT_NE(creates.front(), creates.back());
@@ -587,39 +600,25 @@ TEST_F(Followed, AnotherWindowsChangeIsSetAsideByRetireAsNamed) {
     Window* a = w;
     w = open_another();
     reconnect();
-    show(Pane::Recovery);
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Press Retire saved change again to confirm"); }))
-        << painted("status-line-2");
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
     Json other = fixtures::candidate();
     other["candidate_id"] = "cand-" + std::string(200, 'b');
     world().svc.answer("candidate.create", Reply::ok(other));
-    show(Pane::Editor);
-    click("candidate-create");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
-        << painted("status-line-2");
+    create_candidate();
 
     w = a;
     show(Pane::Recovery);
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retirement blocked"); }))
-        << painted("status-line-2");
+    press_until("retire-workflow", "Saved change retirement blocked");
+    ASSERT_FALSE(HasFatalFailure());
     const std::string blocked = painted("status-line-2");
     EXPECT_TRUE(blocked.ends_with("…")) << blocked;
     for (const char* control : {"press Retire saved change again", "Recover saved keys"})
         EXPECT_NE(blocked.find(control), std::string::npos) << control << " is not within: " << blocked;
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Press Retire saved change again to confirm"); }))
-        << painted("status-line-2");
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
     world().svc.answer("candidate.create", Reply::ok(fixtures::candidate()));
-    show(Pane::Editor);
-    click("candidate-create");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
-        << painted("status-line-2");
+    create_candidate();
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }
 
@@ -636,9 +635,8 @@ TEST_F(Followed, AJobRunningAfterARestartIsEndedThroughRecoverThenCancel) {
     restart();
     reconnect();
     show(Pane::Recovery);
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retirement blocked"); }))
-        << painted("status-line-2");
+    press_until("retire-workflow", "Saved change retirement blocked");
+    ASSERT_FALSE(HasFatalFailure());
     const std::string blocked = painted("status-line-2");
     const std::size_t recover = blocked.find("Recover saved keys"), cancel = blocked.find("Cancel owned job");
     ASSERT_NE(recover, std::string::npos) << blocked;
@@ -656,12 +654,9 @@ TEST_F(Followed, AJobRunningAfterARestartIsEndedThroughRecoverThenCancel) {
     ASSERT_TRUE(wait([&] { return text("status-line-1") == "SELECTED JOB " + std::string(paired_job) + " · canceled · owned"; }))
         << text("status-line-1");
     ASSERT_TRUE(wait([&] { return !wb().handles.mutation_busy->load(); }));
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
-    show(Pane::Editor);
-    click("candidate-create");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
-        << painted("status-line-2");
+    press_until("retire-workflow", "Saved change retired to ");
+    ASSERT_FALSE(HasFatalFailure());
+    create_candidate();
     // Recover asked about the saved key once; nothing else was submitted.
     EXPECT_EQ(world().keys_of("job.submit/paired_simulation"), std::vector<std::string>{*saved_through("done")->paired.submit_key});
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
@@ -678,24 +673,17 @@ TEST_F(Followed, AnUnreadableRecordIsSetAsideByRetireTwiceThenCreateCandidate) {
         record << "{\"candidate_id\": " << std::string(3000, '[');
     }
     show(Pane::Recovery);
-    click("recover-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved workflow recovery blocked"); }))
-        << painted("status-line-2");
+    press_until("recover-workflow", "Saved workflow recovery blocked");
+    ASSERT_FALSE(HasFatalFailure());
     const std::string met = painted("status-line-2");
     const std::size_t retire = met.find("Retire saved change"), create = met.find("Create candidate");
     ASSERT_NE(retire, std::string::npos) << met;
     ASSERT_NE(create, std::string::npos) << met;
     EXPECT_LT(retire, create);
 
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Press Retire saved change again"); }))
-        << painted("status-line-2");
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
-    show(Pane::Editor);
-    click("candidate-create");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
-        << painted("status-line-2");
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
+    create_candidate();
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }
 
