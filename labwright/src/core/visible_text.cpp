@@ -105,10 +105,12 @@ bool is_wide_character(char32_t cp) {
     return false;
 }
 
-std::vector<Shown> shown_rows(const Shown& line, std::size_t row_chars) {
+std::vector<Shown> shown_rows(const Shown& line, std::size_t row_chars, RowBreak breaks) {
     const std::string& text = line.str();
     std::vector<Shown> rows;
     std::size_t start = 0, count = 0;
+    // Just past the row's last space, and the row's characters up to there (between words).
+    std::size_t after_space = 0, count_at_space = 0;
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp = 0;
         std::size_t length = 1;
@@ -121,13 +123,21 @@ std::vector<Shown> shown_rows(const Shown& line, std::size_t row_chars) {
             chars = 0;
         }
         const bool stacks = valid && is_stacking_mark(cp);
-        if (count + chars > row_chars && count > 0 && !stacks) {
-            rows.push_back(line.piece(start, i - start));
-            start = i;
-            count = 0;
+        // After the last space first; what is left may still not take a long marker, and a word
+        // longer than a row is broken where the row is full.
+        while (count + chars > row_chars && count > 0 && !stacks) {
+            const bool at_space = after_space > start;
+            const std::size_t end = at_space ? after_space : i;
+            rows.push_back(line.piece(start, end - start));
+            start = end;
+            count = at_space ? count - count_at_space : 0;
         }
         count += stacks ? 0 : chars;
         i += piece;
+        if (breaks == RowBreak::BetweenWords && piece == 1 && cp == U' ') {
+            after_space = i;
+            count_at_space = count;
+        }
     }
     if (start < text.size() || rows.empty()) rows.push_back(line.piece(start));
     close_isolates_per_row(rows);

@@ -192,12 +192,13 @@ bool change_finished(const ServiceClient& client, const WorkflowCache& cache) {
 Shown retired_text(const RetiredCopy& kept) {
     const std::size_t slash = kept.path.rfind('/');
     const std::string name = slash == std::string::npos ? kept.path : kept.path.substr(slash + 1);
-    Shown text = "Saved change retired to " + display_value(name);
+    Shown text = "Saved change retired to " + display_value(name) + "; Create candidate starts a new change";
     // The rename is done: the record is in the kept copy, which the text names, not blocked.
+    // The way on comes before the flush's error, whose text may be long.
     if (kept.unflushed)
         text += "; the cache folder's flush failed (" + error_text(*kept.unflushed) +
                 "), so a crash before it reaches the disk may bring the record back as the saved change";
-    return text + "; Create candidate starts a new change";
+    return text;
 }
 
 void retire_worker(RetireInputs in) {

@@ -56,8 +56,8 @@ Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedK
         return "Focused check refused: restore the exact reviewed image locally, then Run focused check again while the "
                "grant remains available; " + error_text(error) +
                ". No job was created, candidate edit applied, or approval consumed; an expired grant needs a new review.";
-    return "Focused check " + word + ": " + error_text(error) + "; " +
-           saved_key_clause(key, "inspect or recover the saved key before another submission", "workflow cache", "submitted");
+    return "Focused check " + word + ": " +
+           submission_failure_tail(key, "inspect or recover the saved key before another submission", error);
 }
 
 bool focused_commit_gates_pass(const Job& job) {

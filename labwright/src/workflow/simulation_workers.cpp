@@ -34,11 +34,9 @@ Result<void> plan_still_frozen(const ServiceClient& client, const std::string& c
 
 // The end of a failed preparation or run: the acknowledgment word as the job phase and the
 // status, while the generation is current; then the release.
-// "{head}{word}: {error}; inspect or recover the saved key", or what is true of the key.
 auto submission_failure(Shown head) {
     return [head = std::move(head)](const Shown& word, const ClientError& error, SavedKey key) {
-        return head + word + ": " + error_text(error) + "; " +
-               saved_key_clause(key, "inspect or recover the saved key", "workflow cache", "submitted");
+        return simulation_submission_failure_text(head, word, error, key);
     };
 }
 
@@ -48,6 +46,10 @@ SavedKey action_key_on_disk(SimulationAction action, std::optional<std::string> 
 }
 
 }  // namespace
+
+Shown simulation_submission_failure_text(const Shown& head, const Shown& word, const ClientError& error, SavedKey key) {
+    return head + word + ": " + submission_failure_tail(key, "inspect or recover the saved key", error);
+}
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
     return passed_with_verified_cleanup(result, Check::CanonicalGate) && json_member_is(result, "plan_ref", plan_ref);

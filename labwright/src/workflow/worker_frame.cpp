@@ -87,6 +87,11 @@ Shown saved_key_clause(SavedKey key, const Shown& kept, const Shown& cache, cons
     return "no key was saved, so nothing was " + sent;
 }
 
+Shown submission_failure_tail(SavedKey key, const Shown& way_on, const ClientError& error) {
+    if (key == SavedKey::saved) return way_on + "; " + error_text(error);
+    return error_text(error) + "; " + saved_key_clause(key, way_on, "workflow cache", "submitted");
+}
+
 void run_job_submission(TakeoverLink& link, const FlagClaim& busy,
                         const std::function<Result<std::string>(ServiceClient& client, StepKey& key)>& steps,
                         const std::function<SavedKey()>& key_on_disk,

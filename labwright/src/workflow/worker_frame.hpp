@@ -134,6 +134,11 @@ struct StepKey {
 // {sent}", or "the {cache} holds no usable saved key, so nothing was {sent}".
 Shown saved_key_clause(SavedKey key, const Shown& kept, const Shown& cache, const Shown& sent);
 
+// The tail of a submission's failure text: "{way_on}; {error}" when a readable record holds the
+// key, so the way on shows before a service message of any length; otherwise "{error}; " and
+// what `saved_key_clause` says of the key (the error's text may name its own way on).
+Shown submission_failure_tail(SavedKey key, const Shown& way_on, const ClientError& error);
+
 // A step that submits a job under a write-ahead key. `steps` gets the worker's client and
 // notes in `key` what it learns of the key; it returns the job id. The flag is let go either way.
 // On failure (while the view still follows this worker) the phase becomes the acknowledgment

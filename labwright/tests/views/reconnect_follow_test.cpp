@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -104,12 +105,23 @@ public:
         unprepared["status"] = "unprepared";
         unprepared["plan_ref"] = nullptr;
         world().svc.answer_once("simulation.plan", Reply::ok(unprepared));
-        w = open_window(build_workbench(false, [](std::string_view name) -> std::optional<std::string> {
-                            if (name == "QUORVELIN_APPROVAL_REF") return std::string("ref-1");
-                            return std::nullopt;
-                        }),
-                        WindowOptions{WindowSize{1280, 800}});
-        w->render_now();
+        w = open_another();
+    }
+    // A window on the same service and cache folder (the one helpers act on is `w`).
+    Window* open_another() {
+        Window* opened = open_window(build_workbench(false, [](std::string_view name) -> std::optional<std::string> {
+                                         if (name == "QUORVELIN_APPROVAL_REF") return std::string("ref-1");
+                                         return std::nullopt;
+                                     }),
+                                     WindowOptions{WindowSize{1280, 800}});
+        opened->render_now();
+        return opened;
+    }
+    // The program ends and starts again on the same cache folder and service.
+    void restart() {
+        for (Window* open : Window::open_windows()) open->close();
+        QApplication::processEvents();
+        w = open_another();
     }
     void finish() {
         for (Window* open : Window::open_windows()) open->close();
@@ -182,6 +194,26 @@ public:
             for (int i = 0; i < list->model()->rowCount(); ++i) rows.push_back(list->row_text(i).toStdString());
         }
         return rows;
+    }
+
+    // Clicks `id` and waits until status line 2 paints a text that begins with `shown`.
+    void press_until(const char* id, const std::string& shown) {
+        click(id);
+        ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with(shown); })) << painted("status-line-2");
+    }
+    // Retire saved change pressed twice, as its question asks: the change is set aside.
+    void retire_twice() {
+        show(Pane::Recovery);
+        press_until("retire-workflow", "Press Retire saved change again");
+        if (HasFatalFailure()) return;
+        press_until("retire-workflow", "Saved change retired to ");
+    }
+    // Create candidate starts a new change.
+    void create_candidate() {
+        show(Pane::Editor);
+        click("candidate-create");
+        ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
+            << painted("status-line-2");
     }
 
     void run_step(const Step& s) {
@@ -532,9 +564,8 @@ TEST_F(Followed, ACandidateRefusedForGoodNamesRetireThenCreateAndThatRoadLeadsOn
     // The service says the same of the saved key whenever it is sent.
     world().svc.answer("candidate.create", Reply::refuse("stale_source", message));
     show(Pane::Recovery);
-    click("recover-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved workflow recovery blocked"); }))
-        << painted("status-line-2");
+    press_until("recover-workflow", "Saved workflow recovery blocked");
+    ASSERT_FALSE(HasFatalFailure());
     const std::string recovered = painted("status-line-2");
     EXPECT_TRUE(recovered.starts_with("Saved workflow recovery blocked or uncertain: Retire saved change, then Create candidate"))
         << recovered;
@@ -550,19 +581,109 @@ TEST_F(Followed, ACandidateRefusedForGoodNamesRetireThenCreateAndThatRoadLeadsOn
     for (const std::string& row : list_rows("inspection-detail")) pane += row;
     EXPECT_NE(pane.find(std::string(400, 'x')), std::string::npos);
 
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Press Retire saved change again to confirm"); }))
-        << painted("status-line-2");
-    click("retire-workflow");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2").starts_with("Saved change retired to "); })) << painted("status-line-2");
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
     world().svc.answer("candidate.create", Reply::ok(fixtures::candidate()));
-    show(Pane::Editor);
-    click("candidate-create");
-    ASSERT_TRUE(wait([&] { return painted("status-line-2") == "candidate ready · edit the single declared file"; }))
-        << painted("status-line-2");
+    create_candidate();
     const std::vector<std::string> creates = world().keys_of("candidate.create");
     ASSERT_GE(creates.size(), 2u);
     EXPECT_NE(creates.front(), creates.back());
+    EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
+}
+
+// Another window's change: B retires A's change and creates another; A's Retire names pressing
+// it again or Recover, and pressing it again leads to a new change.
+TEST_F(Followed, AnotherWindowsChangeIsSetAsideByRetireAsNamed) {
+    start();
+    walk_to("approve");
+    ASSERT_FALSE(HasFatalFailure());
+    Window* a = w;
+    w = open_another();
+    reconnect();
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
+    Json other = fixtures::candidate();
+    other["candidate_id"] = "cand-" + std::string(200, 'b');
+    world().svc.answer("candidate.create", Reply::ok(other));
+    create_candidate();
+
+    w = a;
+    show(Pane::Recovery);
+    press_until("retire-workflow", "Saved change retirement blocked");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string blocked = painted("status-line-2");
+    EXPECT_TRUE(blocked.ends_with("…")) << blocked;
+    for (const char* control : {"press Retire saved change again", "Recover saved keys"})
+        EXPECT_NE(blocked.find(control), std::string::npos) << control << " is not within: " << blocked;
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
+    world().svc.answer("candidate.create", Reply::ok(fixtures::candidate()));
+    create_candidate();
+    EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
+}
+
+// A job still running after a restart: Retire names Recover, then Cancel owned job; followed,
+// they end the job, and Retire then sets the change aside for a new one.
+TEST_F(Followed, AJobRunningAfterARestartIsEndedThroughRecoverThenCancel) {
+    start();
+    world().save_workflow(*saved_through("done"));
+    world().set_job(paired_job, "running");
+    world().svc.answer("job.cancel", Reply::respond_with([this](const ReceivedRequest&) {
+        world().set_job(paired_job, "canceled");
+        return Json{{"state", "canceled"}};
+    }));
+    restart();
+    reconnect();
+    show(Pane::Recovery);
+    press_until("retire-workflow", "Saved change retirement blocked");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string blocked = painted("status-line-2");
+    const std::size_t recover = blocked.find("Recover saved keys"), cancel = blocked.find("Cancel owned job");
+    ASSERT_NE(recover, std::string::npos) << blocked;
+    ASSERT_NE(cancel, std::string::npos) << blocked;
+    EXPECT_LT(recover, cancel);
+    EXPECT_FALSE(enabled("cancel"));
+
+    click("recover-workflow");
+    // Recover shows the job's own pane; Cancel owned job is on the Recovery pane's row.
+    ASSERT_TRUE(wait([&] { return text("status-line-1") == "SELECTED JOB " + std::string(paired_job) + " · running · owned"; }))
+        << text("status-line-1");
+    show(Pane::Recovery);
+    ASSERT_TRUE(wait([&] { return enabled("cancel"); })) << painted("status-line-2");
+    click("cancel");
+    ASSERT_TRUE(wait([&] { return text("status-line-1") == "SELECTED JOB " + std::string(paired_job) + " · canceled · owned"; }))
+        << text("status-line-1");
+    ASSERT_TRUE(wait([&] { return !wb().handles.mutation_busy->load(); }));
+    press_until("retire-workflow", "Saved change retired to ");
+    ASSERT_FALSE(HasFatalFailure());
+    create_candidate();
+    // Recover asked about the saved key once; nothing else was submitted.
+    EXPECT_EQ(world().keys_of("job.submit/paired_simulation"), std::vector<std::string>{*saved_through("done")->paired.submit_key});
+    EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
+}
+
+// An unreadable record: the step that meets it names Retire saved change and Create candidate
+// within the line; Retire twice keeps it aside, and Create candidate starts anew.
+TEST_F(Followed, AnUnreadableRecordIsSetAsideByRetireTwiceThenCreateCandidate) {
+    start();
+    walk_to("approve");
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        std::ofstream record(world().workflow_path(), std::ios::trunc);
+        record << "{\"candidate_id\": " << std::string(3000, '[');
+    }
+    show(Pane::Recovery);
+    press_until("recover-workflow", "Saved workflow recovery blocked");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string met = painted("status-line-2");
+    const std::size_t retire = met.find("Retire saved change"), create = met.find("Create candidate");
+    ASSERT_NE(retire, std::string::npos) << met;
+    ASSERT_NE(create, std::string::npos) << met;
+    EXPECT_LT(retire, create);
+
+    retire_twice();
+    ASSERT_FALSE(HasFatalFailure());
+    create_candidate();
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }
 

@@ -102,11 +102,13 @@ TEST(CacheLock, AStepRefusesWithAClearTextWhileAnotherWriterHoldsTheFile) {
 // A step that gives up waiting for the lock speaks of a saved key only when the file holds one
 // for it, read as it stands.
 TEST(CacheLock, AStepThatCannotTakeTheLockSaysWhetherItsKeyIsSaved) {
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"focused", "no key was saved, so nothing was submitted"},
-        {"done", "inspect or recover the saved key before another submission"},
+    // A saved key's way on comes before the error; a key not saved is said after it.
+    const std::string busy = cache_lock_busy_text;
+    const std::vector<std::pair<const char*, std::string>> cases{
+        {"focused", busy + "; no key was saved, so nothing was submitted"},
+        {"done", "inspect or recover the saved key before another submission; " + busy},
     };
-    for (const auto& [saved_through_step, clause] : cases) {
+    for (const auto& [saved_through_step, text] : cases) {
         SCOPED_TRACE(saved_through_step);
         ReviewWorld world;
         world.save_workflow(*saved_through(saved_through_step));
@@ -114,9 +116,7 @@ TEST(CacheLock, AStepThatCannotTakeTheLockSaysWhetherItsKeyIsSaved) {
         ASSERT_TRUE(held);
         Handles handles;
         ASSERT_TRUE(run_named_step("focused", handles.takeover(world.client_source()), handles.claim()));
-        EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused", "WorkflowStatus: Focused check refused: " +
-                                                                                      std::string(cache_lock_busy_text) +
-                                                                                      "; " + clause}));
+        EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: refused", "WorkflowStatus: Focused check refused: " + std::string(text)}));
         EXPECT_TRUE(world.keyed().empty());
     }
 }
@@ -144,9 +144,8 @@ TEST(CacheLock, ATricklingSubmissionAnswerLetsTheLockGoWithinTheBound) {
     EXPECT_FALSE(handles.busy->load());
     EXPECT_EQ(handles.lines(),
               (std::vector<std::string>{"JobPhase: acknowledgment unresolved",
-                                        "WorkflowStatus: Focused check acknowledgment unresolved: Resource temporarily "
-                                        "unavailable (os error 11); inspect or recover the saved key before another "
-                                        "submission"}));
+                                        "WorkflowStatus: Focused check acknowledgment unresolved: inspect or recover the saved "
+                                        "key before another submission; Resource temporarily unavailable (os error 11)"}));
 
     TempDir out;
     const auto start = Clock::now();

@@ -199,9 +199,9 @@ TEST_F(RecordStorage, AFailedFlushAfterTheRenameSaysWhereTheRecordIs) {
     ASSERT_EQ(files.size(), 1u);
     ASSERT_TRUE(retired_copy_time(world.workflow_path(), files[0])) << files[0];
     EXPECT_EQ(retired, "Saved change retired to " + files[0] +
-                           "; the cache folder's flush failed (Input/output error (os error 5)), so a crash before it "
-                           "reaches the disk may bring the record back as the saved change; Create candidate starts a "
-                           "new change");
+                           "; Create candidate starts a new change; the cache folder's flush failed (Input/output error "
+                           "(os error 5)), so a crash before it reaches the disk may bring the record back as the saved "
+                           "change");
     EXPECT_EQ(record_in(world.cache_dir() + "/" + files[0]), record);
     EXPECT_FALSE(wb->workflow.current_candidate);
 

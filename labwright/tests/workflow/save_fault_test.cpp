@@ -32,15 +32,15 @@ struct SaveFaultCase {
 void PrintTo(const SaveFaultCase& c, std::ostream* out) { *out << c.step; }
 
 std::vector<SaveFaultCase> cases() {
-    const std::string focused_head = "WorkflowStatus: Focused check refused: " + io_error + "; ";
+    // A saved key's way on comes before the error; a key not saved is said after it.
+    const std::string recover = "inspect or recover the saved key; " + io_error;
+    const std::string not_submitted = io_error + "; no key was saved, so nothing was submitted";
     const auto approval = [](const std::string& action, const std::string& clause) {
         return std::vector<std::string>{"WorkflowStatus: " + action + " approval blocked or unresolved: " + io_error + "; " + clause};
     };
-    const auto run = [](const std::string& head, const std::string& clause) {
-        return std::vector<std::string>{"JobPhase: refused", "WorkflowStatus: " + head + " refused: " + io_error + "; " + clause};
+    const auto run = [](const std::string& head, const std::string& tail) {
+        return std::vector<std::string>{"JobPhase: refused", "WorkflowStatus: " + head + " refused: " + tail};
     };
-    const std::string recover = "inspect or recover the saved key";
-    const std::string not_submitted = "no key was saved, so nothing was submitted";
     // The first three steps' texts do not speak of a key; the next press shows which was kept.
     const auto plain = [](const std::string& head) {
         return std::vector<std::string>{"WorkflowStatus: " + head + " blocked or unresolved: " + io_error};
@@ -50,8 +50,8 @@ std::vector<SaveFaultCase> cases() {
         {"propose", "candidate.propose", plain("Proposal"), plain("Proposal")},
         {"approve", "candidate.approve", plain("Approval"), plain("Approval")},
         {"focused", "job.submit/focused_check",
-         {"JobPhase: refused", focused_head + "inspect or recover the saved key before another submission"},
-         {"JobPhase: refused", focused_head + not_submitted}},
+         run("Focused check", "inspect or recover the saved key before another submission; " + io_error),
+         run("Focused check", not_submitted)},
         {"commit", "candidate.commit",
          {"WorkflowStatus: Candidate commit blocked or unresolved: " + io_error + "; saved key retained"},
          {"WorkflowStatus: Candidate commit blocked or unresolved: " + io_error + "; no key was saved, so nothing was sent"}},

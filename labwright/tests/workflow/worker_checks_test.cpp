@@ -211,8 +211,8 @@ TEST_F(Checks, ReplayedPreparationWithAnotherJobKeepsTheStoredId) {
     run("prepare");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{"JobPhase: acknowledgment unresolved",
                                                          "WorkflowStatus: Simulation preparation acknowledgment "
-                                                         "unresolved: preparation replay job mismatch; inspect or recover "
-                                                         "the saved key"}));
+                                                         "unresolved: inspect or recover the saved key; preparation "
+                                                         "replay job mismatch"}));
     EXPECT_EQ(world.workflow()->prepare_job_id, prepare_job);
 }
 

@@ -34,32 +34,30 @@ std::vector<StepCase> cases() {
          {"WorkflowStatus: Approval blocked or unresolved: " + reset_text}},
         {"focused", "job.submit/focused_check",
          {"JobPhase: refused",
-          "WorkflowStatus: Focused check refused: denied: no; inspect or recover the saved key before another submission"},
+          "WorkflowStatus: Focused check refused: inspect or recover the saved key before another submission; denied: no"},
          {"JobPhase: acknowledgment unresolved",
-          "WorkflowStatus: Focused check acknowledgment unresolved: " + reset_text +
-              "; inspect or recover the saved key before another submission"}},
+          "WorkflowStatus: Focused check acknowledgment unresolved: inspect or recover the saved key before another "
+          "submission; " + reset_text}},
         {"commit", "candidate.commit", {"WorkflowStatus: Candidate commit blocked or unresolved: denied: no; saved key retained"},
          {"WorkflowStatus: Candidate commit blocked or unresolved: " + reset_text + "; saved key retained"}},
         {"prepare", "job.submit/simulation_prepare",
-         {"JobPhase: refused", "WorkflowStatus: Simulation preparation refused: denied: no; inspect or recover the saved key"},
+         {"JobPhase: refused", "WorkflowStatus: Simulation preparation refused: inspect or recover the saved key; denied: no"},
          {"JobPhase: acknowledgment unresolved",
-          "WorkflowStatus: Simulation preparation acknowledgment unresolved: " + reset_text +
-              "; inspect or recover the saved key"}},
+          "WorkflowStatus: Simulation preparation acknowledgment unresolved: inspect or recover the saved key; " + reset_text}},
         {"approve-canonical", "simulation.approve",
          {"WorkflowStatus: canonical_gate approval blocked or unresolved: denied: no; saved key retained"},
          {"WorkflowStatus: canonical_gate approval blocked or unresolved: " + reset_text + "; saved key retained"}},
         {"run-canonical", "job.submit/canonical_gate",
-         {"JobPhase: refused", "WorkflowStatus: canonical_gate refused: denied: no; inspect or recover the saved key"},
+         {"JobPhase: refused", "WorkflowStatus: canonical_gate refused: inspect or recover the saved key; denied: no"},
          {"JobPhase: acknowledgment unresolved",
-          "WorkflowStatus: canonical_gate acknowledgment unresolved: " + reset_text + "; inspect or recover the saved key"}},
+          "WorkflowStatus: canonical_gate acknowledgment unresolved: inspect or recover the saved key; " + reset_text}},
         {"approve-paired", "simulation.approve",
          {"WorkflowStatus: paired_simulation approval blocked or unresolved: denied: no; saved key retained"},
          {"WorkflowStatus: paired_simulation approval blocked or unresolved: " + reset_text + "; saved key retained"}},
         {"run-paired", "job.submit/paired_simulation",
-         {"JobPhase: refused", "WorkflowStatus: paired_simulation refused: denied: no; inspect or recover the saved key"},
+         {"JobPhase: refused", "WorkflowStatus: paired_simulation refused: inspect or recover the saved key; denied: no"},
          {"JobPhase: acknowledgment unresolved",
-          "WorkflowStatus: paired_simulation acknowledgment unresolved: " + reset_text +
-              "; inspect or recover the saved key"}},
+          "WorkflowStatus: paired_simulation acknowledgment unresolved: inspect or recover the saved key; " + reset_text}},
     };
 }
 

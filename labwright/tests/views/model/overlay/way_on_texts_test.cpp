@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "core/visible_text.hpp"
 #include "core/workbench.hpp"
 #include "views/model/overlay/panes/recovery_lines.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/recovery_worker.hpp"
 #include "workflow/retire_worker.hpp"
+#include "workflow/simulation_workers.hpp"
 #include "workflow/review_workers.hpp"
 #include "workflow/unreadable_record.hpp"
 
@@ -110,6 +112,20 @@ std::vector<WayOnCase> cases() {
          {"Retire saved change", "Create candidate"}},
         {"unreadable_record_met_by_recover", recovery_blocked_text(unreadable_record_error(), true),
          {"Retire saved change", "Create candidate"}},
+        {"focused_check_refused_with_its_key_saved",
+         focused_check_ack_text("refused", refused_for_good(long_code, long_message), SavedKey::saved),
+         {"inspect or recover the saved key before another submission"}},
+        {"focused_check_answer_lost_with_its_key_saved",
+         focused_check_ack_text("acknowledgment unresolved", ClientError::make(ErrorKind::connection_reset, long_message), SavedKey::saved),
+         {"inspect or recover the saved key before another submission"}},
+        {"simulation_submission_refused_with_its_key_saved",
+         simulation_submission_failure_text("paired_simulation ", "acknowledgment unresolved",
+                                            refused_for_good(long_code, long_message), SavedKey::saved),
+         {"inspect or recover the saved key"}},
+        {"retired_with_a_failed_flush",
+         retired_text(RetiredCopy{"/cache/labwright-workflow.retired-" + std::string(20, '9') + ".json",
+                                  ClientError::make(ErrorKind::other, long_message)}),
+         {"Create candidate"}},
         {"acknowledgment_unresolved",
          active_job_refusal(unresolved, "wait", "before " + display_value(long_id)), {"Recover saved keys"}},
     };
@@ -152,6 +168,32 @@ TEST(WayOnText, AKeyShortInTheQuestionIsWholeInTheRecoveryPane) {
     std::string rows;
     for (std::size_t i = 1; i < lines.size() && !lines[i].str().starts_with("Pending "); ++i) rows += lines[i].str();
     EXPECT_EQ(rows, "Workflow status: " + question.str());
+    // Its words are shorter than a row: each row breaks after a space.
+    for (std::size_t i = 1; i + 1 < lines.size() && !lines[i + 1].str().starts_with("Pending "); ++i)
+        EXPECT_TRUE(lines[i].str().ends_with(" ")) << lines[i];
+}
+
+// The pane's rows break between words; inside a word only when it alone is longer than a row,
+// and never inside a marker.
+TEST(WayOnText, TheRecoveryPaneBreaksItsRowsBetweenWords) {
+    const std::string lri = "\xe2\x81\xa6";  // U+2066, shown as its marker
+    struct Case {
+        std::string text;
+        std::size_t row;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {"one two three four", 8, {"one two ", "three ", "four"}},
+        {"abcdefghijkl mn", 8, {"abcdefgh", "ijkl mn"}},
+        {"ab cd" + lri, 12, {"ab ", "cd⟨U+2066⟩"}},
+        {"ab cd" + lri + "ef", 8, {"ab ", "cd", "⟨U+2066⟩", "ef"}},
+        {"a  b", 2, {"a ", " b"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> rows;
+        for (const Shown& row : shown_rows(display_text(c.text), c.row, RowBreak::BetweenWords)) rows.push_back(row.str());
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
 }
 
 }  // namespace

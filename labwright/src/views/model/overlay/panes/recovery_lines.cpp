@@ -86,7 +86,7 @@ std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWa
                                               job_phase_word(job.phase), job.ownership.text(), is_owned_active_job(job));
     // The workflow status whole, under the heading: the status line shows its first 150
     // characters, and a refusal's why may come after them.
-    const std::vector<Shown> status = shown_rows("Workflow status: " + workflow.status.text(), status_row_characters);
+    const std::vector<Shown> status = shown_rows("Workflow status: " + workflow.status.text(), status_row_characters, RowBreak::BetweenWords);
     lines.insert(lines.begin() + 1, status.begin(), status.end());
     return lines;
 }
