@@ -164,25 +164,60 @@ void TextLabel::set_least_word(int characters) {
 
 QString TextLabel::wrap_text() const {
     QString words = text();
-    // A space after a digit and before a unit (a word of at most three letters: "0.40 s",
-    // "12 ms", "3 Hz") does not break.
+    // A space after a digit and before a unit does not break: a word of at most three letters
+    // ("0.40 s", "12 ms", "3 Hz") or a count word the program writes after a number ("30 msgs",
+    // "240 messages", "180 points"). Where the pair is wider than its line it still breaks at
+    // that space (breakable).
+    static const QStringList count_words{QStringLiteral("msgs"),  QStringLiteral("messages"), QStringLiteral("points"),
+                                         QStringLiteral("bytes"), QStringLiteral("files"),    QStringLiteral("keys"),
+                                         QStringLiteral("characters")};
     constexpr qsizetype unit_letters = 3;
     for (qsizetype i = 1; i + 1 < words.size(); ++i) {
         if (words[i] != QLatin1Char(' ') || !words[i - 1].isDigit()) continue;
         qsizetype end = i + 1;
         while (end < words.size() && words[end].isLetter()) ++end;
-        const bool unit = end > i + 1 && end - i - 1 <= unit_letters && (end == words.size() || !words[end].isLetterOrNumber());
-        if (unit) words[i] = QChar::Nbsp;
+        const qsizetype letters = end - i - 1;
+        if (letters == 0 || (end < words.size() && words[end].isLetterOrNumber())) continue;
+        if (letters <= unit_letters || count_words.contains(QStringView(words).sliced(i + 1, letters)))
+            words[i] = QChar::Nbsp;
     }
     return words;
 }
 
 namespace {
 
-// `words` with a break allowed between the graphemes of each word wider than `width`, and
-// nowhere inside a marker ("⟨U+2066⟩"): the words that fit stay whole, and a marker is never
-// split over two lines.
-QString breakable(const QString& words, const QFontMetricsF& metrics, qreal width) {
+// `word` (no space in it) with a break allowed between its graphemes, and nowhere inside a
+// marker ("⟨U+2066⟩"): a marker is never split over two lines, and one wider than the line is
+// cut with "…" whole, as a cut takes it.
+QString break_anywhere(const QString& word, const QFont& font, qreal width) {
+    const QFontMetrics metrics(font);
+    const QFontMetricsF exact(font);
+    QString out;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+    qsizetype from = 0;
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        if (at <= from) continue;  // inside a marker taken whole
+        if (from > 0) out += QChar(0x200B);
+        // The display step shows every "⟨" of a text as a marker of its own: each opens one.
+        const qsizetype close = word[from] == QChar(0x27e8) ? word.indexOf(QChar(0x27e9), from) : -1;
+        if (close < 0) {
+            out += word.sliced(from, at - from);
+            from = at;
+            continue;
+        }
+        const QString marker = word.sliced(from, close + 1 - from);
+        const qreal whole = exact.horizontalAdvance(marker);
+        out += whole <= width ? marker : cut_right(metrics, marker, whole, static_cast<int>(width));
+        from = close + 1;
+    }
+    return out;
+}
+
+// `words` with a break allowed inside each word wider than `width`: first at a space that
+// joins a number to its unit ("240 messages"), then between the graphemes of a piece that is
+// still wider. The words that fit stay whole.
+QString breakable(const QString& words, const QFont& font, qreal width) {
+    const QFontMetricsF metrics(font);
     QString out;
     out.reserve(words.size());
     qsizetype start = 0;
@@ -193,16 +228,12 @@ QString breakable(const QString& words, const QFontMetricsF& metrics, qreal widt
         if (word.isEmpty() || metrics.horizontalAdvance(word) <= width) {
             out += word;
         } else {
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
-            qsizetype from = 0;
-            bool in_marker = false;
-            for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
-                const QString grapheme = word.sliced(from, at - from);
-                if (from > 0 && !in_marker) out += QChar(0x200B);
-                if (grapheme == QStringLiteral("⟨")) in_marker = true;
-                out += grapheme;
-                if (grapheme == QStringLiteral("⟩")) in_marker = false;
-                from = at;
+            bool first = true;
+            for (const QStringView piece : QStringView(word).tokenize(QChar(QChar::Nbsp))) {
+                if (!first) out += QLatin1Char(' ');
+                first = false;
+                const QString part = piece.toString();
+                out += metrics.horizontalAdvance(part) <= width ? part : break_anywhere(part, font, width);
             }
         }
         if (end < words.size()) out += words[end];
@@ -227,7 +258,7 @@ QStringList TextLabel::wrapped_lines(int width) const {
 qreal TextLabel::lay_out_anywhere(QTextLayout& layout, qreal width) const {
     QString words = wrap_text();
     words.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout.setText(breakable(words, QFontMetricsF(font()), width));
+    layout.setText(breakable(words, font(), width));
     layout.setFont(font());
     QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -84,7 +84,7 @@ private:
     // Whether the label wraps and a word of its text is wider than `width` (a content width).
     bool breaks_words(int width) const;
     // The text as a wrapping label lays it out: a number and the unit after it ("0.40 s", "240
-    // messages" keeps apart) joined by a space that does not break.
+    // messages") joined by a space that does not break.
     QString wrap_text() const;
     // The text laid out at `width`, words wider than it broken anywhere; the height it takes.
     qreal lay_out_anywhere(QTextLayout& layout, qreal width) const;

@@ -2,9 +2,13 @@
 // when a paint asks for it. Every row has the same height, so nothing ever walks all rows:
 // the scroll range is the row count, and a paint reads only the rows in view. The lines are
 // either one copy held for the frame or, for the demo panes, made from the row number alone.
-// The content width is measured in pixels on a few rows only (the widest by their cells, and
-// the width row a caller names), never on every row; lines wider than the view scroll
-// horizontally, and of a long line only the pieces in view are drawn.
+// The content width is the widest placed row (place_row: each piece's width as Qt lays it out
+// in the row font) of a few rows only, never of every row: the 8 with the most display cells
+// (shown_cells: a wide character two, a combining mark none), the width row a caller names, or
+// a generated list's first row; plus 8 px of inset each side. A row that paints wider than they
+// measured (a character of one cell drawn three wide) widens the content to its painted end
+// until the lines change, so every painted row's end can be scrolled to. Lines wider than the
+// view scroll horizontally, and of a long line only the pieces in view are drawn.
 #pragma once
 
 #include <QAbstractListModel>

@@ -285,6 +285,46 @@ TEST_F(NarrowLayouts, LongTopicsAndHugeNumbersStayInsideTheirColumnsAt800) {
     }
 }
 
+// At 800×600 in Compare, with topic names full of hidden characters (each shown as its marker),
+// every wrapped text of the differences keeps each marker on one line, whole or cut with "…",
+// no line wider than its cell, and "30 msgs" parted only at its space.
+TEST_F(NarrowLayouts, CompareDifferencesKeepMarkersWholeAt800) {
+    compare(*wb);
+    // The robot's frames are the recording's own names.
+    wb->scenes.scene_a.current_frame =
+        test::frame_with(test::pose_at(0.4, -0.2, "mapI[\u2066LRI\u2069]", 0.6), std::nullopt);
+    wb->scenes.scene_b.current_frame =
+        test::frame_with(test::pose_at(0.1, 0.3, "\u202e\u202e\u200b\u2066odom\x1b[31m", -0.3), std::nullopt, "sc2");
+    open({800, 600});
+    QWidget* box = shown("scene-differences");
+    ASSERT_NE(box, nullptr);
+    int markers = 0;
+    bool counted = false;
+    for (kit::TextLabel* label : box->findChildren<kit::TextLabel*>()) {
+        if (!label->isVisibleTo(w) || !label->wordWrap() || label->text().isEmpty()) continue;
+        SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().toStdString());
+        const int width = label->contentsRect().width();
+        const QStringList lines = label->wrapped_lines(width);
+        for (const QString& line : lines) {
+            EXPECT_EQ(line.count(QChar(0x27e8)), line.count(QChar(0x27e9))) << "a marker split: " << line.toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line.trimmed()), width) << line.toStdString();
+        }
+        if (label->text().contains(QChar(0x27e8))) ++markers;
+        if (label->text() == QStringLiteral("30 msgs")) {
+            // Together where the cell holds them; in a narrower cell parted at their space.
+            counted = true;
+            const bool fits = label->fontMetrics().horizontalAdvance(label->text()) <= width;
+            EXPECT_EQ(lines.size(), fits ? 1 : 2) << lines.join(QStringLiteral(" / ")).toStdString() << " in " << width << " px";
+            if (!fits && lines.size() == 2) {
+                EXPECT_EQ(lines.back(), QStringLiteral("msgs"));
+            }
+        }
+    }
+    EXPECT_GE(markers, 2) << "both robot frames hold markers";
+    EXPECT_TRUE(counted);
+    save("compare-markers-800");
+}
+
 // The runs sheet is 32 px narrower than the window below 892 px; its columns give way before
 // a sideways scroll bar comes, so Age reads whole at 800 px, with 6 rows and with 20 (which
 // scroll down, their scroll bar beside them).

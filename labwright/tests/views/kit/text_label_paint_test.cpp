@@ -113,6 +113,8 @@ TEST(TextLabelPaint, AWrapKeepsANumberWithItsUnitAndWordsWhole) {
         {"from T+0.40 s", "from T+0.40", "from"},
         {"/scan 240 messages", "/scan 240 messa", "/scan 240"},
         {"after 12 ms", "after 12 m", "after"},
+        {"A 30 msgs", "A 30 msg", "A"},
+        {"had 180 points", "had 180 point", "had"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -138,8 +140,27 @@ TEST(TextLabelPaint, AWrapKeepsANumberWithItsUnitAndWordsWhole) {
     }
 }
 
+// A number and its unit wider together than the line still part at their space, and each word
+// that fits stays whole.
+TEST(TextLabelPaint, ANumberAndUnitWiderThanTheLinePartAtTheirSpace) {
+    const char* texts[] = {"240 messages", "30 msgs", "180 points"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        kit::TextLabel label(nullptr, QStringLiteral("wrap"));
+        label.setWordWrap(true);
+        label.apply(display_text(text), Slot::Text, 14);
+        const QString whole = QString::fromUtf8(text);
+        const QString unit = whole.sliced(whole.indexOf(QLatin1Char(' ')) + 1);
+        const int width = label.fontMetrics().horizontalAdvance(unit) + 2;
+        QStringList lines = label.wrapped_lines(width);
+        for (QString& line : lines) line = line.trimmed();
+        EXPECT_EQ(lines, QStringList({whole.first(whole.indexOf(QLatin1Char(' '))), unit}));
+    }
+}
+
 // A word wider than its line breaks between its characters, never inside a marker: each marker
-// of the text is whole on one line, at every width that holds the widest marker.
+// of the text is whole on one line, at every width that holds the widest marker; a marker wider
+// than its line shows cut with "…" whole, and no line is wider than the line.
 TEST(TextLabelPaint, AWrapNeverSplitsAMarker) {
     const char* texts[] = {"mapI[\u27e8U+2066\u27e9LRI\u27e8U+2069\u27e9]",
                            "\u27e8U+202E\u27e9\u27e8U+202E\u27e9\u27e8U+202E\u27e9\u27e8U+202E\u27e9"};
@@ -155,6 +176,15 @@ TEST(TextLabelPaint, AWrapNeverSplitsAMarker) {
             EXPECT_EQ(lines.join(QString()), label.text());
             for (const QString& line : lines)
                 EXPECT_EQ(line.count(QChar(0x27e8)), line.count(QChar(0x27e9))) << line.toStdString();
+        }
+        for (const int width : {marker / 3, marker / 2, marker - 2}) {
+            SCOPED_TRACE(std::string(text) + " at " + std::to_string(width));
+            const QStringList lines = label.wrapped_lines(width);
+            EXPECT_TRUE(lines.join(QString()).contains(QStringLiteral("…")));
+            for (const QString& line : lines) {
+                EXPECT_EQ(line.count(QChar(0x27e8)), line.count(QChar(0x27e9))) << line.toStdString();
+                EXPECT_LE(label.fontMetrics().horizontalAdvance(line), width) << line.toStdString();
+            }
         }
     }
 }
