@@ -23,6 +23,7 @@
 #include "scripted_service.hpp"
 #include "views/kit/kit.hpp"
 #include "views/window.hpp"
+#include "model/overlay/way_on_cases.hpp"
 
 namespace lw::test {
 namespace {
@@ -444,6 +445,48 @@ TEST(StatusLineTip, ACutWorkflowStatusCarriesItsWholeTextInItsTooltip) {
     }
     w->close();
     QApplication::processEvents();
+}
+
+// In the window, where one row of status line 2 does not hold its 150 characters (800 and 1024
+// px wide) a second row does: the rows it paints hold the whole cut text, each control it names
+// among them, and the line keeps the room for its rows, inside the window above the footer.
+TEST(StatusLineTip, AWayOnShowsWholeInTheRowsOfStatusLine2) {
+    const std::vector<WayOnCase> texts = cases();
+    for (const WindowSize size : {WindowSize{800, 600}, WindowSize{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Window* w = open_window(build_workbench(false, [](std::string_view) { return std::nullopt; }), WindowOptions{size});
+        w->workbench().panes.pane = Pane::Recovery;
+        for (const WayOnCase& c : texts) {
+            SCOPED_TRACE(c.name);
+            w->workbench().workflow.status.say(c.text);
+            for (int i = 0; i < 3; ++i) {
+                w->render_now();
+                QApplication::processEvents();
+            }
+            auto* line = w->findChild<kit::TextLabel*>(QStringLiteral("status-line-2"));
+            ASSERT_TRUE(line && line->isVisibleTo(w));
+            const QStringList rows = line->shown_rows();
+            ASSERT_LE(rows.size(), 2) << line->shown_text().toStdString();
+            // Nothing cut by the width: the rows are the line's text, the model's "…" at its end.
+            EXPECT_EQ(rows.join(QLatin1Char(' ')), line->text().simplified());
+            EXPECT_TRUE(rows.back().endsWith(QStringLiteral("…")));
+            const std::string shown = rows.join(QLatin1Char(' ')).toStdString();
+            for (const std::string& control : c.controls)
+                EXPECT_NE(shown.find(control), std::string::npos) << control << " is not within: " << shown;
+            for (const QString& row : rows)
+                EXPECT_LE(line->fontMetrics().horizontalAdvance(row), line->contentsRect().width()) << row.toStdString();
+            EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+            const QRect at(line->mapTo(w, QPoint(0, 0)), line->size());
+            EXPECT_TRUE(w->rect().contains(at));
+            auto* footer = w->findChild<QWidget*>(QStringLiteral("overlay-status-line"));
+            ASSERT_TRUE(footer && footer->isVisibleTo(w));
+            const QRect footer_at(footer->mapTo(w, QPoint(0, 0)), footer->size());
+            EXPECT_LE(at.bottom(), footer_at.top());
+            EXPECT_TRUE(w->rect().contains(footer_at));
+        }
+        w->close();
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace

@@ -162,6 +162,23 @@ void TextLabel::set_least_word(int characters) {
     updateGeometry();
 }
 
+void TextLabel::set_rows(int rows) {
+    rows = std::max(1, rows);
+    if (rows == rows_) return;
+    rows_ = rows;
+    measures_.valid = false;
+    updateGeometry();
+    update_tip();
+    update();
+}
+
+QStringList TextLabel::shown_rows() const {
+    shown_text();
+    return measures_.rows;
+}
+
+bool TextLabel::hasHeightForWidth() const { return (elide_ && rows_ > 1) || QLabel::hasHeightForWidth(); }
+
 QString TextLabel::wrap_text() const {
     QString words = text();
     // A space after a digit and before a unit does not break: a word of at most three letters
@@ -284,7 +301,11 @@ int TextLabel::heightForWidth(int width) const {
     const QMargins edges = contentsMargins();
     const int across = edges.left() + edges.right() + 2 * margin();
     int height = 0;
-    if (breaks_words(width - across)) {
+    if (elide_ && rows_ > 1) {
+        const int content = width - edges.left() - edges.right();
+        const auto rows = whole_width() <= content ? 1 : std::clamp<qsizetype>(wrapped_lines(content).size(), 1, rows_);
+        height = m.size.height() + static_cast<int>((rows - 1) * std::ceil(QFontMetricsF(font()).lineSpacing()));
+    } else if (breaks_words(width - across)) {
         QTextLayout layout;
         height = static_cast<int>(std::ceil(lay_out_anywhere(layout, width - across))) + edges.top() + edges.bottom() + 2 * margin();
     } else {
@@ -305,13 +326,35 @@ QString TextLabel::one_line() const {
     return line;
 }
 
+qreal TextLabel::whole_width() const {
+    Measures& m = measures();
+    if (m.whole < 0) m.whole = QFontMetricsF(font()).horizontalAdvance(one_line());
+    return m.whole;
+}
+
 QString TextLabel::shown_text() const {
     Measures& m = measures();
     const int width = contentsRect().width();
     if (m.shown_width != width) {
         const QString line = one_line();
-        if (m.whole < 0) m.whole = QFontMetricsF(font()).horizontalAdvance(line);
-        m.shown = cut(line, m.whole, width);
+        m.rows.clear();
+        if (elide_ && rows_ > 1 && whole_width() > width) {
+            // The rows as a wrapping label lays them out (its text keeps one character for each
+            // of the line's), all but the last whole; the last holds the rest, cut with "…".
+            const QStringList laid = wrapped_lines(width);
+            qsizetype start = 0;
+            for (int i = 0; i + 1 < rows_ && i + 1 < laid.size(); ++i) {
+                const qsizetype length = std::min(laid[i].size(), line.size() - start);
+                m.rows.push_back(line.sliced(start, length).trimmed());
+                start += length;
+            }
+            const QString last = cut_right(fontMetrics(), line.sliced(start), width);
+            m.rows.push_back(last);
+            m.shown = line.first(start) + last;
+        } else {
+            m.shown = cut(line, whole_width(), width);
+            m.rows.push_back(m.shown);
+        }
         m.shown_width = width;
     }
     return m.shown;
@@ -407,31 +450,34 @@ void TextLabel::paintEvent(QPaintEvent* event) {
         QLabel::paintEvent(event);
         return;
     }
-    const QString shown = shown_text();
-    if (shown.isEmpty()) return;
+    if (shown_text().isEmpty()) return;
     QPainter painter(this);
-    QTextLayout layout(shown, font(), this);
-    QTextOption option;
-    option.setTextDirection(painter.layoutDirection());
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid()) return;
+    const QStringList& rows = measures_.rows;
     const QRectF area = contentsRect();
     const QFontMetricsF metrics(font());
     // The height of a line of the label's font alone, as Qt's drawing measures it.
-    const qreal height = metrics.ascent() + metrics.descent();
+    const qreal height = metrics.ascent() + metrics.descent() + (rows.size() - 1) * metrics.lineSpacing();
     const Qt::Alignment align = QStyle::visualAlignment(painter.layoutDirection(), alignment());
     qreal top = area.top() + (area.height() - height) / 2;
     if (align & Qt::AlignTop) top = area.top();
     else if (align & Qt::AlignBottom) top = area.bottom() - height;
-    qreal left = area.left();
-    if (align & Qt::AlignRight) left = area.right() - line.naturalTextWidth();
-    else if (align & Qt::AlignHCenter) left = area.left() + (area.width() - line.naturalTextWidth()) / 2;
     painter.setPen(palette().color(foregroundRole()));
-    layout.draw(&painter, QPointF(left, top + metrics.ascent() - line.ascent()));
+    for (const QString& row : rows) {
+        QTextLayout layout(row, font(), this);
+        QTextOption option;
+        option.setTextDirection(painter.layoutDirection());
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid()) return;
+        qreal left = area.left();
+        if (align & Qt::AlignRight) left = area.right() - line.naturalTextWidth();
+        else if (align & Qt::AlignHCenter) left = area.left() + (area.width() - line.naturalTextWidth()) / 2;
+        layout.draw(&painter, QPointF(left, top + metrics.ascent() - line.ascent()));
+        top += metrics.lineSpacing();
+    }
 }
 
 bool TextLabel::event(QEvent* event) {

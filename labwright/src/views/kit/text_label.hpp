@@ -61,6 +61,12 @@ public:
     // narrower.
     void set_least_word(int characters);
 
+    // An eliding label that may take up to `rows` rows (1 unless told): where one row does not
+    // hold its text it wraps as a wrapping label does, and only its last row is cut with "…".
+    void set_rows(int rows);
+    // The rows it paints at the current width, as shown_text() cuts them.
+    QStringList shown_rows() const;
+
     // A wrapping label's lines at content width `width`, as laid out where a word of it is wider
     // than its line.
     QStringList wrapped_lines(int width) const;
@@ -70,6 +76,7 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
     int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override;
 
 protected:
     bool event(QEvent* event) override;
@@ -79,8 +86,9 @@ protected:
 private:
     // Sets a kept start or end (`place`) and cuts again.
     void keep(QString& place, const Shown& part);
-    // The text on one line.
+    // The text on one line, and its width.
     QString one_line() const;
+    qreal whole_width() const;
     // Whether the label wraps and a word of its text is wider than `width` (a content width).
     bool breaks_words(int width) const;
     // The text as a wrapping label lays it out: a number and the unit after it ("0.40 s", "240
@@ -105,6 +113,7 @@ private:
     QString kept_end_;
     QString kept_start_;
     QString kept_start_least_;
+    int rows_ = 1;
     int least_word_ = 6;  // the start's head that stays whole; the start itself when none gives way
     // QLabel measures its text again after every change it is told of, even one that leaves the
     // text and font as they were, and a layout asks a wrapping label for several widths in one
@@ -131,6 +140,7 @@ private:
         int height_count = 0;
         int shown_width = -1;
         QString shown;
+        QStringList rows;  // the shown text's rows
         qreal whole = -1;  // the one-line text's width
         qreal longest_word = -1;
         bool glued = false;  // wrap_text joined a number to its unit

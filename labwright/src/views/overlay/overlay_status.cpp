@@ -28,6 +28,8 @@ OverlayStatusBlock::OverlayStatusBlock(QWidget* parent, PageContext& context) : 
     QVBoxLayout* column = kit::vbox(this, 2, QMargins(16, 6, 16, 6));
     line_1_ = new kit::TextLabel(this, QStringLiteral("status-line-1"), true);
     line_2_ = new kit::TextLabel(this, QStringLiteral("status-line-2"), true);
+    // Its at most 150 characters name a way on: where one row does not hold them, a second does.
+    line_2_->set_rows(2);
     line_3_ = new ClickLine(this, QString::fromLatin1(control_id(FixedControl::StatusLine3)), context);
     column->addWidget(line_1_);
     column->addWidget(line_2_);
