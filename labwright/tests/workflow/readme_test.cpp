@@ -73,9 +73,10 @@ TEST(Readme, LabwrightEnvironmentTableNamesEveryVariableTheProgramReads) {
     EXPECT_TRUE(readme_block_is_current("labwright-environment"));
     // The engineers' variables are left out of the README's table and told in docs/testing.md.
     const std::string testing_doc = read_text(source_root() + "/docs/testing.md");
-    for (const readme::EnvironmentRow& row : readme::environment_rows())
-        if (row.for_engineers)
-            EXPECT_NE(testing_doc.find("`" + std::string(row.name) + "`"), std::string::npos) << row.name << " is told nowhere in docs/testing.md";
+    for (const readme::EnvironmentRow& row : readme::environment_rows()) {
+        if (!row.for_engineers) continue;
+        EXPECT_NE(testing_doc.find("`" + std::string(row.name) + "`"), std::string::npos) << row.name << " is told nowhere in docs/testing.md";
+    }
 }
 
 }  // namespace
