@@ -94,6 +94,7 @@ exists() {
         is_word "${name%()}" && return 0
         # A compile check's case, named by its slip (`refuses_<slip>`, the CMake file's list).
         [[ $name == refuses_* ]] && is_word "${name#refuses_}"
+        return
     fi
     return 2
 }
