@@ -347,17 +347,7 @@ TEST_F(CacheFiles, AKeptCopyIsNeverLargerThanTheBound) {
             ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());  // the folder
             ASSERT_EQ(::unlink(file.c_str()), 0);
             const std::string made = way == Way::hard_link_set_aside ? other : file;
-            {
-                const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                ASSERT_GE(fd, 0);
-                if (size.sparse) {
-                    ASSERT_EQ(::ftruncate(fd, size.bytes), 0);
-                } else {
-                    const std::string bytes(static_cast<std::size_t>(size.bytes), 'x');
-                    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), size.bytes);
-                }
-                ::close(fd);
-            }
+            ASSERT_TRUE(test::make_file_of_length(made, size.bytes, size.sparse));
             if (way == Way::hard_link_set_aside) {
                 ASSERT_EQ(::link(other.c_str(), file.c_str()), 0);
             }

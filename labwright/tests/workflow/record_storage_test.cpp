@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -346,17 +345,7 @@ TEST_F(RecordStorage, ARecordTooLargeToKeepIsNamedWithItsSizeAndNothingIsWritten
         const std::string path = world.workflow_path();
         const std::string made = c.hard_link ? outside() : path;
         ASSERT_EQ(::unlink(path.c_str()), 0);
-        {
-            const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ASSERT_GE(fd, 0);
-            if (c.sparse) {
-                ASSERT_EQ(::ftruncate(fd, c.bytes), 0);
-            } else {
-                const std::string bytes(static_cast<std::size_t>(c.bytes), ' ');
-                ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), c.bytes);
-            }
-            ::close(fd);
-        }
+        ASSERT_TRUE(make_file_of_length(made, c.bytes, c.sparse));
         if (c.hard_link) {
             ASSERT_EQ(::link(outside().c_str(), path.c_str()), 0);
         }
