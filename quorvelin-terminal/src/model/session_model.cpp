@@ -18,11 +18,18 @@ std::vector<EntityKind> kinds_of(std::span<const json> entities) {
     return kinds;
 }
 
-std::span<const json> entity_view(const json& session, CaptureSide side) {
-    const json* array = json_member(session, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
-    if (!array || !array->is_array()) return {};
-    const auto& elements = array->get_ref<const json::array_t&>();
+std::span<const json> entity_view(const json& array) {
+    if (!array.is_array()) return {};
+    const auto& elements = array.get_ref<const json::array_t&>();
     return std::span<const json>(elements.data(), elements.size());
+}
+
+const json& side_entities(const json& doc, CaptureSide side) {
+    return json_at(doc, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
+}
+
+const json& side_capture(const json& doc, CaptureSide side) {
+    return json_at(doc, side == CaptureSide::Baseline ? "baseline" : "current");
 }
 
 EntityIndex index_entities(std::span<const json> entities) {
@@ -47,26 +54,29 @@ EdgesByEndpoint index_edges(const json* edges) {
     return by_endpoint;
 }
 
+}  // namespace
+
+void swap_side_indexes(SessionModel& m, SideIndexes& side) noexcept {
+    std::swap(m.entities, side.entities);
+    m.entity_kinds.swap(side.entity_kinds);
+    m.entity_index.swap(side.entity_index);
+    m.edges_by_endpoint.swap(side.edges_by_endpoint);
+    m.tf_tree.swap(side.tf_tree);
+    m.facts.swap(side.facts);
+    std::swap(m.side, side.side);
+}
+
+namespace {
+
 // Everything is built before the model changes: running out of memory midway (the key b
 // on a large capture) leaves the model whole, on the side it was.
 void index_side(SessionModel& m, CaptureSide side) {
     const json& doc = m.session;
-    const std::string_view capture_key = side == CaptureSide::Baseline ? "baseline" : "current";
-    const std::span<const json> entities = entity_view(doc, side);
-    EntityIndex entity_index = index_entities(entities);
-    std::vector<EntityKind> kinds = kinds_of(entities);
-    EdgesByEndpoint edges = index_edges(json_path(doc, {capture_key, "graph", "edges"}));
-    std::vector<NavRow> tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
-    m.entities = entities;
-    m.entity_kinds = std::move(kinds);
+    SideIndexes made = make_side_indexes(side_entities(doc, side), side_capture(doc, side), side);
     m.product_mode = product_mode_of(doc);
     m.playback_state = playback_state_of(doc);
     m.export_outcome = export_outcome_of(doc);
-    m.entity_index = std::move(entity_index);
-    m.edges_by_endpoint = std::move(edges);
-    m.tf_tree = std::move(tf_tree);
-    m.side = side;
-    m.facts.reset();
+    swap_side_indexes(m, made);
 }
 
 // Hands the document to the anchor, so that rows sharing its values keep them.
@@ -109,6 +119,52 @@ std::optional<ExportStatus> export_status_of(const json& runtime) {
 
 }  // namespace
 
+SideIndexes make_side_indexes(const json& entities, const json& capture, CaptureSide side) {
+    SideIndexes out;
+    out.side = side;
+    out.entities = entity_view(entities);
+    out.entity_index = index_entities(out.entities);
+    out.entity_kinds = kinds_of(out.entities);
+    out.edges_by_endpoint = index_edges(json_path(capture, {"graph", "edges"}));
+    out.tf_tree = build_tf_tree(json_at(capture, "tf"));
+    return out;
+}
+
+std::optional<SideIndexes> KeptSide::take(CaptureSide side) {
+    std::lock_guard lock(mutex_);
+    settled_ = true;
+    if (!kept_ || kept_->side != side) return std::nullopt;
+    std::optional<SideIndexes> out = std::move(kept_);
+    kept_.reset();
+    return out;
+}
+
+void KeptSide::keep(SideIndexes side) {
+    std::optional<SideIndexes> replaced;  // freed outside the lock
+    std::lock_guard lock(mutex_);
+    settled_ = true;
+    replaced = std::move(kept_);
+    kept_ = std::move(side);
+}
+
+bool KeptSide::offer(SideIndexes& side) {
+    std::lock_guard lock(mutex_);
+    if (settled_) return false;
+    settled_ = true;
+    kept_ = std::move(side);
+    return true;
+}
+
+bool KeptSide::wanted() const {
+    std::lock_guard lock(mutex_);
+    return !settled_;
+}
+
+void KeptSide::give_up() {
+    std::lock_guard lock(mutex_);
+    settled_ = true;
+}
+
 EntityKind entity_kind_of(const json& entity) {
     const std::string* kind = json_string_member(entity, "kind");
     if (!kind) return EntityKind::Other;
@@ -140,7 +196,7 @@ ExportOutcome export_outcome_of(const json& session) {
 }
 
 SessionModel::SessionModel(const SessionModel& other)
-    : session(other.session), anchor(std::make_shared<DocumentAnchor>()) {
+    : session(other.session), anchor(std::make_shared<DocumentAnchor>()), kept_side(std::make_shared<KeptSide>()) {
     index_side(*this, other.side);
 }
 
@@ -163,8 +219,10 @@ SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     edges_by_endpoint = std::move(other.edges_by_endpoint);
     side = other.side;
     facts = std::move(other.facts);
+    document_texts = std::move(other.document_texts);
     palette = std::move(other.palette);
     anchor = std::move(other.anchor);
+    kept_side = std::move(other.kept_side);
     other.entities = {};
     return *this;
 }
@@ -186,6 +244,7 @@ SessionModel build_entity_model(TerminalSession session, CaptureSide side) {
     SessionModel m;
     m.session = std::move(session);
     m.anchor = std::make_shared<DocumentAnchor>();
+    m.kept_side = std::make_shared<KeptSide>();
     index_side(m, side);
     return m;
 }
@@ -196,8 +255,14 @@ bool has_baseline_capture(const SessionModel& model) {
 }
 
 void build_baseline_model(SessionModel& model, bool baseline) {
-    // The document stays; every index is rebuilt from it for the side asked.
-    index_side(model, baseline ? CaptureSide::Baseline : CaptureSide::Current);
+    const CaptureSide side = baseline ? CaptureSide::Baseline : CaptureSide::Current;
+    if (model.side == side) return;
+    if (!model.kept_side) model.kept_side = std::make_shared<KeptSide>();
+    // The document stays: its other side's indexes are the kept ones, or made from it now.
+    std::optional<SideIndexes> next = model.kept_side->take(side);
+    if (!next) next = make_side_indexes(side_entities(model.session, side), side_capture(model.session, side), side);
+    swap_side_indexes(model, *next);
+    model.kept_side->keep(std::move(*next));
 }
 
 Result<SessionModel> load_session_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
