@@ -1,12 +1,9 @@
 #include "app/session_loader.hpp"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "model/app_state.hpp"
@@ -25,16 +22,6 @@ namespace {
 // start on the same file would be.
 void give_back_free_memory() { ::malloc_trim(0); }
 
-// The address space the process holds, from /proc/self/statm (0 when unknown).
-std::size_t address_space_in_use() {
-    std::FILE* f = std::fopen("/proc/self/statm", "re");
-    if (!f) return 0;
-    unsigned long pages = 0;
-    const int read = std::fscanf(f, "%lu", &pages);
-    std::fclose(f);
-    return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
-}
-
 // Both sides' candidates, so that a palette key scans them from the first frame on, after `b`
 // too (a few percent of the load): left for later when there is no memory for them (the model
 // is whole without them).
@@ -52,15 +39,6 @@ void make_candidates(SessionModel& model) {
 }
 
 }  // namespace
-
-bool fits_in_address_space(std::size_t peak) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    const std::size_t used = address_space_in_use();
-    // What the keys and the next load may want beside it: a quarter of what is held, 64 MiB at least.
-    const std::size_t room_for_keys = std::max<std::size_t>(std::size_t{64} << 20, used / 4);
-    return used + peak + room_for_keys <= limit.rlim_cur;
-}
 
 namespace {
 
@@ -268,8 +246,12 @@ void SessionLoader::run() {
             // model to free waits no longer than one.
             PaletteJob job = *palette_job_;
             lock.unlock();
-            const bool more = make_palette_step(job.source, *job.searches, job.viewed) ||
-                              (job.kept_side && make_side_step(job.source, *job.kept_side, job.viewed));
+            // The viewed side's index first, then the other side for b, then that side's index.
+            const PaletteSide viewed = job.searches->side(job.viewed);
+            const bool more =
+                ((viewed.index || viewed.index_left_out) && job.kept_side &&
+                 make_side_step(job.source, *job.kept_side, job.viewed)) ||
+                make_palette_step(job.source, *job.searches, job.viewed);
             lock.lock();
             if (!more && palette_job_ && palette_job_->searches == job.searches) palette_job_.reset();
             continue;

@@ -30,14 +30,12 @@ Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide si
 // the keys) is left out, and so is one that runs out of memory: that side is scanned. False
 // once nothing is left to make.
 bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, CaptureSide viewed);
-// What the loader makes for the key b after the palette's steps: the indexes of the side not
+// What the loader makes for the key b once the viewed side's palette index is made (or left out),
+// before the other side's index: the indexes of the side not
 // viewed (with a baseline capture) and the rows the first keys there read, kept in `kept` unless a
 // key switched sides first. Given up where it would not fit in the address space left, or runs
 // out of memory: b then builds that side on the key. False once there is nothing to make.
 bool make_side_step(const PaletteSource& source, KeptSide& kept, CaptureSide viewed);
-// Whether work whose making takes `peak` bytes at most fits in the address space left, with room
-// for the keys beside it.
-bool fits_in_address_space(std::size_t peak);
 
 class SessionLoader {
 public:
@@ -81,7 +79,7 @@ private:
         PaletteSource source;
         std::shared_ptr<PaletteSearches> searches;
         CaptureSide viewed = CaptureSide::Current;
-        std::shared_ptr<KeptSide> kept_side;  // the side not viewed, made after the palette's steps
+        std::shared_ptr<KeptSide> kept_side;  // the side not viewed, made after the viewed side's index
     };
     std::optional<PaletteJob> palette_job_;
     std::optional<PaletteJob> next_palette_job_;  // of the outcome not taken yet

@@ -1,7 +1,12 @@
 #include "model/session_model.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "model/tf_tree.hpp"
 #include "model/value_text.hpp"
@@ -10,6 +15,16 @@
 namespace qv {
 
 namespace {
+
+// The address space the process holds, from /proc/self/statm (0 when unknown).
+std::size_t address_space_in_use() {
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
+    if (!f) return 0;
+    unsigned long pages = 0;
+    const int read = std::fscanf(f, "%lu", &pages);
+    std::fclose(f);
+    return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
 
 std::vector<EntityKind> kinds_of(std::span<const json> entities) {
     std::vector<EntityKind> kinds;
@@ -118,6 +133,15 @@ std::optional<ExportStatus> export_status_of(const json& runtime) {
 }
 
 }  // namespace
+
+bool fits_in_address_space(std::size_t peak) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    const std::size_t used = address_space_in_use();
+    // What the keys and the next load may want beside it: a quarter of what is held, 64 MiB at least.
+    const std::size_t room_for_keys = std::max<std::size_t>(std::size_t{64} << 20, used / 4);
+    return used + peak + room_for_keys <= limit.rlim_cur;
+}
 
 SideIndexes make_side_indexes(const json& entities, const json& capture, CaptureSide side) {
     SideIndexes out;
@@ -260,9 +284,12 @@ void build_baseline_model(SessionModel& model, bool baseline) {
     if (!model.kept_side) model.kept_side = std::make_shared<KeptSide>();
     // The document stays: its other side's indexes are the kept ones, or made from it now.
     std::optional<SideIndexes> next = model.kept_side->take(side);
+    const bool made_before = next.has_value();
     if (!next) next = make_side_indexes(side_entities(model.session, side), side_capture(model.session, side), side);
     swap_side_indexes(model, *next);
-    model.kept_side->keep(std::move(*next));
+    // A side built on the key is kept only with room for it: where memory is short, what it frees
+    // is what the rows of the new side need.
+    if (made_before || fits_in_address_space(0)) model.kept_side->keep(std::move(*next));
 }
 
 Result<SessionModel> load_session_model(const std::string& path, CaptureSide side, const LoadStop* stop) {

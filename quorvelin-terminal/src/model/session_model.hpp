@@ -195,6 +195,10 @@ struct SessionModel {
     SessionModel& operator=(const SessionModel& other);
 };
 
+// Whether work whose making takes `peak` bytes at most fits in the address space left, with room
+// for the keys beside it (always, without a limit).
+bool fits_in_address_space(std::size_t peak);
+
 // The model of the side given; takes ownership of the document. The loader's build.
 SessionModel build_entity_model(TerminalSession session, CaptureSide side = CaptureSide::Current);
 // Swaps the side's members with the model's: the model then views `side`'s side, and `side`

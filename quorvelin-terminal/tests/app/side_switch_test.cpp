@@ -92,8 +92,8 @@ void press(TerminalApp& app, const std::string& keys) {
 
 // The app the program's loader makes of the file, once the loader has made everything it makes
 // after handing it over.
-TerminalApp loaded_and_settled(SessionLoader& loader) {
-    loader.request(CaptureSide::Current);
+TerminalApp loaded_and_settled(SessionLoader& loader, CaptureSide side = CaptureSide::Current) {
+    loader.request(side);
     auto loaded = wait_take(loader);
     if (!loaded || !*loaded) return {};
     TerminalApp app(std::move(*loaded).value(), std::nullopt);
@@ -127,12 +127,14 @@ TEST(SideSwitchTest, TheScreensAfterBAndBBAreThoseOfTheSideBuiltOnTheKey) {
         {"Nodes, then the palette", "4", ":scan"},
         {"Topics, then the palette in CJK", "3", ":\xE6\x89\xAB_1"},
     };
+    // Loaded on the current side, or (as a reload while the baseline is viewed) on the baseline.
+    for (const bool baseline : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (baseline ? ", loaded on the baseline" : ""));
         SessionLoader loader(path);
-        TerminalApp made = loaded_and_settled(loader);
+        TerminalApp made = loaded_and_settled(loader, baseline ? CaptureSide::Baseline : CaptureSide::Current);
         ASSERT_FALSE(made.model.kept_side->wanted()) << "the loader made the other side";
-        TerminalApp slow = make_app(doc);
+        TerminalApp slow = make_app(doc, ViewId::Health, baseline);
         for (TerminalApp* app : {&made, &slow}) {
             apply_startup_selection(*app);
             press(*app, c.before);
@@ -143,7 +145,7 @@ TEST(SideSwitchTest, TheScreensAfterBAndBBAreThoseOfTheSideBuiltOnTheKey) {
             // The slow path: the side built on the key, nothing kept from before.
             slow.model.kept_side = std::make_shared<KeptSide>();
             for (TerminalApp* app : {&made, &slow}) press(*app, std::string("b") + c.after);
-            EXPECT_EQ(made.model.baseline(), !back);
+            EXPECT_EQ(made.model.baseline(), back == baseline);
             const term::Buffer shown = draw(made), expected = draw(slow);
             EXPECT_EQ(differing_rows(shown, expected), "");
             EXPECT_TRUE(shown.cells() == expected.cells()) << "the same texts in the same styles";
