@@ -369,14 +369,14 @@ void BM_LoadedFrame(benchmark::State& s) {
 // baseline loaded, then (once the loader is done) the palette opened and "se", Backspaces and
 // "topic_00012" typed, then Esc, `b` and `b`. Writes whether the load was refused, then the palette
 // keys refused, the slowest palette key's thread CPU ms, the resident MB after the load, the
-// entries of the last query, the two `b` keys' ms and how the palette searched.
+// entries of the last query, the two `b` keys' ms, how the palette searched and the limit.
 void palette_under_limit_child(int fd, const std::string& path, std::size_t room) {
     // The limit beyond what this process holds already (the benchmark's own heap, which differs
     // from run to run), so that a limit means the same in every run and in either build.
     const std::size_t limit = static_cast<std::size_t>(status_kb("VmSize:")) * 1024 + room;
     struct rlimit as {limit, limit};
     if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(3);
-    double values[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    double values[9] = {1, 0, 0, 0, 0, 0, 0, 0, static_cast<double>(limit >> 20)};
     qv::SessionLoader& loader = *new qv::SessionLoader(path);
     loader.request(qv::CaptureSide::Current);
     std::optional<qv::Result<qv::SessionModel>> loaded;
@@ -414,18 +414,18 @@ void palette_under_limit_child(int fd, const std::string& path, std::size_t room
 void BM_PaletteUnderLimit(benchmark::State& s) {
     const std::string path = one_side_large_file().path;
     const std::size_t room = static_cast<std::size_t>(s.range(0)) << 20;
-    double values[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    double values[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (auto _ : s)
         if (!child_values(s, [&](int fd) { palette_under_limit_child(fd, path, room); }, values)) return;
-    const char* names[8] = {"load_refused", "keys_refused", "slowest_key_ms", "rss_loaded_MB",
-                            "entries",      "b_ms",         "bb_ms",          "searched_by"};
-    for (int i = 0; i < 8; ++i) s.counters[names[i]] = values[i];
+    const char* names[9] = {"load_refused", "keys_refused", "slowest_key_ms", "rss_loaded_MB", "entries",
+                            "b_ms",         "bb_ms",        "searched_by",    "limit_MB"};
+    for (int i = 0; i < 9; ++i) s.counters[names[i]] = values[i];
 }
 
 }  // namespace
 
 BENCHMARK(BM_SideSwitch)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PaletteUnderLimit)->DenseRange(300, 500, 20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteUnderLimit)->DenseRange(480, 640, 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteAfterSideSwitch)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteAfterSideSwitch)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteRepeatedNames)->Iterations(5)->Unit(benchmark::kMillisecond);
