@@ -87,16 +87,20 @@ inline qreal painted_middle(const QTextLayout& layout, qsizetype at, qsizetype l
     return ink.center().x();
 }
 
-inline std::vector<PaintedWord> painted_words(const QString& row, const QFont& font, const Script& script) {
-    QTextLayout layout(row, font);
+// A text laid out on one line, left to right, as the widgets lay their rows out.
+inline void lay_out_row(QTextLayout& layout) {
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    (void)line;
+    layout.createLine();
     layout.endLayout();
+}
+
+inline std::vector<PaintedWord> painted_words(const QString& row, const QFont& font, const Script& script) {
+    QTextLayout layout(row, font);
+    lay_out_row(layout);
     std::vector<PaintedWord> found;
     const auto apart = [](QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069); };
     for (qsizetype at = 0; at < row.size();) {

@@ -103,13 +103,7 @@ TEST(ValueRows, EveryRowOfAValueReadsInTheValuesOwnDirection) {
         return ::testing::AssertionFailure() << "\"…\" after the value's isolate in \"" << shown.toStdString() << "\"";
     if (!inside) return ::testing::AssertionSuccess();  // a cut past the value, or of a value with no isolate
     QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    (void)line;
+    lay_out_row(layout);
     const qreal ellipsis = painted_middle(layout, at, 1);
     for (const PaintedWord& word : painted_words(shown, font, script)) {
         if (word.side == (script.right_to_left ? Side::L : Side::R)) continue;

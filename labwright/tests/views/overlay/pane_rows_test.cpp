@@ -70,44 +70,39 @@ std::string long_value(const Script& script) {
     return text;
 }
 
-TEST_F(PaneRows, TheRecoveryPanesStatusRowsFitTheirListAndReadInOrder) {
-    for (const Script& script : scripts()) {
-        SCOPED_TRACE(script.name);
-        wb->workflow.status.say("Candidate refused: " + display_value(long_value(script)));
-        for (const QSize size : window_sizes) {
-            SCOPED_TRACE(size.width());
-            VirtualList* list = shown_list(Pane::Recovery, size);
-            ASSERT_NE(list, nullptr);
-            expect_rows_fit_and_read(list, script);
-        }
-    }
-}
+// Each pane that breaks a value into rows, and where the value goes in the Workbench; whether
+// its lines read in their value's direction (an excerpt line is text shown on its own, which reads
+// left to right whatever it holds: it starts at the left with its time stamp).
+struct WrappingPane {
+    const char* name;
+    Pane pane;
+    void (*give)(Workbench& wb, const std::string& value);
+    bool own_direction;
+};
 
-TEST_F(PaneRows, TheRetainedDiagnosticsRowsFitTheirListAndReadInOrder) {
-    for (const Script& script : scripts()) {
-        SCOPED_TRACE(script.name);
-        wb->panes.diagnostic_lines = {"Observation: " + display_value(long_value(script))};
-        for (const QSize size : window_sizes) {
-            SCOPED_TRACE(size.width());
-            VirtualList* list = shown_list(Pane::RetainedDiagnostic, size);
-            ASSERT_NE(list, nullptr);
-            expect_rows_fit_and_read(list, script);
-        }
-    }
-}
+const WrappingPane wrapping_panes[] = {
+    {"Recovery status", Pane::Recovery,
+     [](Workbench& wb, const std::string& value) { wb.workflow.status.say("Candidate refused: " + display_value(value)); }, true},
+    {"Retained diagnostic", Pane::RetainedDiagnostic,
+     [](Workbench& wb, const std::string& value) { wb.panes.diagnostic_lines = {"Observation: " + display_value(value)}; }, true},
+    {"arm excerpt", Pane::PairedArmInspector,
+     [](Workbench& wb, const std::string& value) { wb.panes.arm_evidence_lines = {"── Bounded excerpt ──", display_text(value)}; },
+     false},
+};
 
-// An excerpt line is text shown on its own, which reads left to right whatever it holds (it starts
-// at the left with its time stamp): each of its rows does too.
-TEST_F(PaneRows, TheArmExcerptsRowsFitTheirListAndReadInOrder) {
-    for (Script script : scripts()) {
-        SCOPED_TRACE(script.name);
-        wb->panes.arm_evidence_lines = {"── Bounded excerpt ──", display_text(long_value(script))};
-        script.right_to_left = false;
-        for (const QSize size : window_sizes) {
-            SCOPED_TRACE(size.width());
-            VirtualList* list = shown_list(Pane::PairedArmInspector, size);
-            ASSERT_NE(list, nullptr);
-            expect_rows_fit_and_read(list, script);
+TEST_F(PaneRows, EachPanesRowsOfAValueFitTheirListAndReadInOrder) {
+    for (const WrappingPane& place : wrapping_panes) {
+        SCOPED_TRACE(place.name);
+        for (Script script : scripts()) {
+            SCOPED_TRACE(script.name);
+            place.give(*wb, long_value(script));
+            script.right_to_left = script.right_to_left && place.own_direction;
+            for (const QSize size : window_sizes) {
+                SCOPED_TRACE(size.width());
+                VirtualList* list = shown_list(place.pane, size);
+                ASSERT_NE(list, nullptr);
+                expect_rows_fit_and_read(list, script);
+            }
         }
     }
 }
