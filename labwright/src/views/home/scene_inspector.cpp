@@ -108,10 +108,11 @@ private:
         const int beside = width - spacing();
         int label = fact_label_width;
         if (narrowed_) {
-            // Only as far as the value then reads on one line (a pixel more than its width: the
-            // wrap measures in whole pixels); a value that wraps anyway leaves the label whole.
+            // Only as far as the value then reads on one line (with 2 px for the label's wrap,
+            // which measures in whole pixels); a value that wraps anyway leaves the label whole.
+            value_->ensurePolished();
             const qreal whole = QFontMetricsF(value_->font()).horizontalAdvance(value_->text());
-            const int room = beside - static_cast<int>(std::ceil(whole)) - 1;
+            const int room = beside - static_cast<int>(std::ceil(whole)) - 2;
             if (room >= fact_label_least) label = std::min(label, room);
         }
         label = std::min(label, beside - value_->minimumSizeHint().width());

@@ -280,10 +280,12 @@ TEST_F(NarrowLayouts, InspectorFactLabelsKeep96PxWhereTheColumnHasRoom) {
             if (whole <= row->width() - 48 - kit::rem_px / 2 - 2) {
                 EXPECT_LE(row->value()->height(), metrics.lineSpacing() + 2) << "the value takes two rows";
                 if (row->label()->width() < 96) {
-                    EXPECT_NEAR(row->label()->width(), row->width() - kit::rem_px / 2 - whole, 2);
+                    EXPECT_NEAR(row->label()->width(), row->width() - kit::rem_px / 2 - whole, 4);
                 }
-            } else if (whole > row->width() - 48 - kit::rem_px / 2 + 2) {
-                EXPECT_EQ(row->label()->width(), 96);
+            } else if (whole > row->width() - 48 - kit::rem_px / 2) {
+                // Unless the value's longest word asks for the room.
+                const int beside_word = row->width() - kit::rem_px / 2 - row->value()->minimumSizeHint().width();
+                EXPECT_EQ(row->label()->width(), std::clamp(beside_word, 48, 96));
             }
         }
         EXPECT_GE(rows, 4);
