@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,12 @@ TEST_F(PaneRows, EachPanesRowsOfAValueFitTheirListAndReadInOrder) {
                 VirtualList* list = shown_list(place.pane, size);
                 ASSERT_NE(list, nullptr);
                 expect_rows_fit_and_read(list, script);
+                // With LW_SCREENSHOT_DIR set, each pane and script is saved there as a PNG.
+                if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+                    view->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/pane-rows-%1-%2-%3.png")
+                                                                        .arg(static_cast<int>(place.pane))
+                                                                        .arg(QString::fromLatin1(script.name).replace(QLatin1Char(' '), QLatin1Char('_')))
+                                                                        .arg(size.width()));
             }
         }
     }
