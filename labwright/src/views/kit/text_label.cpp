@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "protocol/display_text.hpp"
 #include "views/kit/text_bounds.hpp"
@@ -342,15 +344,20 @@ QString TextLabel::shown_text() const {
             // The rows as a wrapping label lays them out (its text keeps one character for each
             // of the line's), all but the last whole; the last holds the rest, cut with "…".
             const QStringList laid = wrapped_lines(width);
+            std::vector<std::string> rows;
             qsizetype start = 0;
             for (int i = 0; i + 1 < rows_ && i + 1 < laid.size(); ++i) {
                 const qsizetype length = std::min(laid[i].size(), line.size() - start);
-                m.rows.push_back(line.sliced(start, length).trimmed());
+                rows.push_back(line.sliced(start, length).toStdString());
                 start += length;
             }
-            const QString last = cut_right(fontMetrics(), line.sliced(start), width);
-            m.rows.push_back(last);
-            m.shown = line.first(start) + last;
+            rows.push_back(line.sliced(start).toStdString());
+            // A value a row break cuts reads in its own direction on each of its rows.
+            close_isolates_per_row(rows);
+            for (const std::string& row : rows) m.rows.push_back(QString::fromStdString(row).trimmed());
+            const QString last = m.rows.back();
+            m.rows.back() = cut_right(fontMetrics(), last, width);
+            m.shown = m.rows.back() == last ? line : line.first(start) + m.rows.back();
         } else {
             m.shown = cut(line, whole_width(), width);
             m.rows.push_back(m.shown);
@@ -462,7 +469,13 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     if (align & Qt::AlignTop) top = area.top();
     else if (align & Qt::AlignBottom) top = area.bottom() - height;
     painter.setPen(palette().color(foregroundRole()));
-    for (const QString& row : rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QString& row = rows[r];
+        // Each row paints inside its own band (the first reaching up to the label's top, the last
+        // down to its bottom): a stack of marks or a tall fallback glyph paints over no other row.
+        const qreal band_top = r == 0 ? rect().top() : top;
+        const qreal band_bottom = r + 1 == rows.size() ? rect().bottom() + 1.0 : top + metrics.lineSpacing();
+        painter.setClipRect(QRectF(rect().left(), band_top, rect().width(), band_bottom - band_top));
         QTextLayout layout(row, font(), this);
         QTextOption option;
         option.setTextDirection(painter.layoutDirection());
