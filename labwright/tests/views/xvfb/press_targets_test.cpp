@@ -38,16 +38,6 @@ constexpr Size sizes[] = {{800, 600}, {1024, 768}};
 
 std::string size_name(Size s) { return std::to_string(s.width) + "×" + std::to_string(s.height); }
 
-// Counts the presses that reach one control past the window's own filters.
-class PressCount : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
-
 class PressesOnX : public test::XWindowTest {
 protected:
     void open(Size s, std::map<std::string, std::string> env = {}) {
@@ -353,7 +343,7 @@ TEST_F(PressesOnX, ADoubleClickOnAnOverlaysItemPressesNothingUnderIt) {
                 }
                 ++pairs;
                 const bool light = light_theme();
-                PressCount presses;
+                test::PressCount presses;
                 control->installEventFilter(&presses);
                 // A double click: the second click follows the first one's release (a row may
                 // have opened a read-only window, which takes the second).
