@@ -72,11 +72,9 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(divider());
     jobs_header_ = label("saved-jobs-header");
     column->addWidget(jobs_header_);
-    // Two rows, cut with "…" past them (its tooltip holds the whole text), their room kept: a
-    // failed refresh moves none of the rows and chips below it.
+    // One row, cut with "…" (its tooltip holds the whole text), as high empty as full: a failed
+    // refresh moves none of the rows and chips below it.
     history_status_ = new kit::TextLabel(content_, QStringLiteral("history-status"), true);
-    history_status_->set_rows(2);
-    history_status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(history_status_);
     jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
     column->addWidget(jobs_);

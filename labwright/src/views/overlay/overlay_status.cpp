@@ -48,10 +48,11 @@ void OverlayStatusBlock::apply(const OverlayFrameModel& m) {
     line_2_->apply_head(m.status_line_2, m.status_line_2_whole, Slot::Text, kit::normal_px);
     line_3_->apply(m.status_line_3.text, m.status_line_3.colour, kit::normal_px);
     line_3_->set_clickable(m.status_line_3.run_job_id.has_value());
-    // The paired notice's rows keep their room while it is absent: a result that brings it
-    // moves no control of the pane.
-    for (std::size_t i = 0; i < paired_.size(); ++i)
-        paired_[i]->apply(i < m.paired_summary.size() ? m.paired_summary[i] : Shown(), Slot::Text, kit::normal_px);
+    for (std::size_t i = 0; i < paired_.size(); ++i) {
+        const bool shown = i < m.paired_summary.size();
+        kit::set_visible(paired_[i], shown);
+        if (shown) paired_[i]->apply(m.paired_summary[i], Slot::Text, kit::normal_px);
+    }
 }
 
 }  // namespace lw

@@ -211,10 +211,11 @@ TEST_F(PressesOnX, NoTextMovesAControlOfAnyPage) {
     for (const auto& [script, l] : long_texts) {
         const std::string of = std::string(", ") + script;
         texts.push_back({"status line 2" + of, [l](Workbench& wb, bool on) { wb.workflow.status.say(on ? display_text(l) : Shown("ok")); }});
-        texts.push_back({"status line 1 (the job on view)" + of, [l](Workbench& wb, bool on) {
-                             wb.job.current_job_id = on ? std::optional<std::string>(l) : std::nullopt;
-                         }});
+        texts.push_back({"status line 1 (the job on view)" + of,
+                         [l](Workbench& wb, bool on) { wb.job.current_job_id = on ? l : std::string("0a1b"); }});
+        // A job on view, whose result brings the notice or none.
         texts.push_back({"the paired notice" + of, [l](Workbench& wb, bool on) {
+                             wb.job.current_job_id = std::string(fx::paired_job_id);
                              if (on) wb.job.paired_notice = std::pair{display_text(l), display_text(l)};
                              else wb.job.paired_notice.reset();
                          }});
@@ -262,6 +263,7 @@ TEST_F(PressesOnX, NoTextMovesAControlOfAnyPage) {
                 }
                 EXPECT_EQ(moved, "") << "moved by the text";
                 t.set(wb(), false);
+                wb().job.current_job_id.reset();
             }
         }
     }
