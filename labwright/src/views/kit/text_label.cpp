@@ -88,6 +88,14 @@ TextLabel::Measures& TextLabel::measures() const {
             measures_.least = QLabel::minimumSizeHint();
             measures_.size = QLabel::sizeHint();
         }
+        if (elide_) {
+            // A line of the label's font whatever its text: an empty one, or one whose CJK or
+            // Arabic falls back to a taller font, moves nothing beside or below it.
+            const QMargins edges = contentsMargins();
+            const int row = std::max(minimumHeight(), fontMetrics().height() + 2 * margin() + edges.top() + edges.bottom());
+            measures_.least.setHeight(row);
+            measures_.size.setHeight(row);
+        }
         measures_.key = std::move(key);
         measures_.valid = true;
     }
@@ -304,9 +312,9 @@ int TextLabel::heightForWidth(int width) const {
     const int across = edges.left() + edges.right() + 2 * margin();
     int height = 0;
     if (elide_ && rows_ > 1) {
-        const int content = width - edges.left() - edges.right();
-        const auto rows = whole_width() <= content ? 1 : std::clamp<qsizetype>(wrapped_lines(content).size(), 1, rows_);
-        height = m.size.height() + static_cast<int>((rows - 1) * std::ceil(QFontMetricsF(font()).lineSpacing()));
+        // The room of every row at every width, whatever the text: a text that takes one more
+        // row, or one less, moves nothing below the label.
+        height = m.size.height() + static_cast<int>((rows_ - 1) * std::ceil(QFontMetricsF(font()).lineSpacing()));
     } else if (breaks_words(width - across)) {
         QTextLayout layout;
         height = static_cast<int>(std::ceil(lay_out_anywhere(layout, width - across))) + edges.top() + edges.bottom() + 2 * margin();

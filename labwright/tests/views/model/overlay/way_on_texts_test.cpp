@@ -27,8 +27,9 @@ class WayOnText : public ::testing::TestWithParam<WayOnCase> {};
 TEST_P(WayOnText, NamesEveryControlWithinWhatTheStatusLineShows) {
     const WayOnCase& c = GetParam();
     const std::string line = shown_on_line_2(c.text);
-    // The values make every text longer than the line: the cut is what this reads.
-    ASSERT_TRUE(line.ends_with("…")) << line;
+    // The values make every text longer than the line: the cut is what this reads. A text
+    // without values shows whole.
+    ASSERT_TRUE(line.ends_with("…") || line == c.text.str()) << line;
     for (const std::string& control : c.controls)
         EXPECT_NE(line.find(control), std::string::npos) << control << " is not within: " << line;
 }
