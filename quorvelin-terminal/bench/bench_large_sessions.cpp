@@ -352,7 +352,10 @@ void BM_PaletteKeys(benchmark::State& s) {
     const bool bound = s.range(0) == 0;
     const SessionFile& file = bound ? bound_file() : hidden_names_file(20000);
     qv::TerminalApp app(load_model(file, s), std::nullopt);
-    qv::complete_palette_searches(app.model);
+    // The indexes the loader's thread makes after the frame, made here before the keys.
+    const qv::PaletteSource source = qv::palette_source(app.model);
+    while (qv::make_palette_step(source, *app.model.palette, app.model.side)) {
+    }
     qv::apply_startup_selection(app);
     const std::string query = bound ? "/e_11" : "/robot";
     struct Key {

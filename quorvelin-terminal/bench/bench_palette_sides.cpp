@@ -6,6 +6,8 @@
 //  - 100,000 topics "/N" under one namespace of 70 bytes: a 73-character query (which the
 //    names from 99 on begin with) typed into the palette key by key, and as one paste, and a
 //    key after it;
+//  - `b` and `b` `b` on the two sides at the bound and on a current side of nearly the bound
+//    beside a small baseline; and the palette's keys on the latter under an address-space limit;
 //  - the loaded frame of the session at the bound (sessions.hpp): from the load's request to its
 //    first frame, and the process's memory then and at its peak once the loader is done, each
 //    in a process of its own.
@@ -22,6 +24,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include "app/event_loop.hpp"
@@ -35,6 +38,7 @@
 #include "term/output.hpp"
 #include "views/frame.hpp"
 #include "views/overlay.hpp"
+#include "views/palette.hpp"
 
 namespace {
 
@@ -51,12 +55,15 @@ struct SessionFile {
     ~SessionFile() { std::remove(path.c_str()); }
 };
 
-// Topics and nodes of one capture side named "/{prefix}_N", as many as fill `bytes` of entities.
-std::string side_entities(const std::string& prefix, std::size_t bytes) {
+// Topics and nodes of one capture side named "/{prefix}_N", as many as fill `bytes` of entities;
+// N counts from 1000000, or from 00000 when `padded`.
+std::string side_entities(const std::string& prefix, std::size_t bytes, bool padded = false) {
     std::string out = "[";
     for (std::size_t i = 0;; ++i) {
         const std::string kind = i % 2 == 0 ? "topic" : "node";
-        const std::string name = "/" + prefix + "_" + std::to_string(1000000 + i);
+        std::string number = std::to_string(padded ? i : 1000000 + i);
+        if (padded && number.size() < 5) number.insert(0, 5 - number.size(), '0');
+        const std::string name = "/" + prefix + "_" + number;
         std::string entity = (i ? "," : "") + std::string(R"({"id":")") + kind + ":" + name + R"(","kind":")" + kind +
                              R"(","name":")" + name + R"(","details":{"publisher_count":1,"subscriber_count":1}})";
         if (out.size() + entity.size() + 1 > bytes) break;
@@ -70,6 +77,16 @@ const SessionFile& two_sides_file() {
                                    side_entities("e", 16700000) + R"(,"baseline_entities":)" +
                                    side_entities("b", 16700000) + "}",
                                "two-sides");
+    return f;
+}
+
+// A current side of nearly the whole 32 MiB ("/robot/sensors/topic_00000" on) beside a small
+// baseline.
+const SessionFile& one_side_large_file() {
+    static const SessionFile f(R"({"schema":"quorvelin.terminal-session/1","current":{},"baseline":{},"entities":)" +
+                                   side_entities("robot/sensors/topic", 33000000, true) + R"(,"baseline_entities":)" +
+                                   side_entities("b", 500000) + "}",
+                               "one-side-large");
     return f;
 }
 
@@ -193,6 +210,21 @@ void BM_PaletteAfterSideSwitch(benchmark::State& s) {
     s.counters["MB"] = static_cast<double>(two_sides_file().bytes) / 1e6;
 }
 
+// `b` and `b` again with the frame after each, in Health and in Topics, once the loader is done:
+// range 0 the two sides at the bound, 1 the large current side beside the small baseline. A row
+// move after each pair shows that the keys after them answer in order.
+void BM_SideSwitch(benchmark::State& s) {
+    const SessionFile& file = s.range(0) == 0 ? two_sides_file() : one_side_large_file();
+    qv::SessionLoader loader(file.path);
+    qv::TerminalApp app(load_with(loader, s), std::nullopt);
+    qv::apply_startup_selection(app);
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    key_rounds(s, app,
+               {{"health_b", ch('b')}, {"health_bb", ch('b')}, {"health_move", ch('j')}, {"", ch('3')},
+                {"topics_b", ch('b')}, {"topics_bb", ch('b')}, {"topics_move", ch('j')}, {"", ch('1')}});
+    s.counters["MB"] = static_cast<double>(file.bytes) / 1e6;
+}
+
 void BM_PaletteRepeatedNames(benchmark::State& s) {
     qv::SessionLoader loader(repeated_file().path);
     qv::TerminalApp app(load_with(loader, s), std::nullopt);
@@ -285,32 +317,41 @@ void loaded_frame_child(int fd, const std::string& path) {
     ::_exit(0);
 }
 
+// Runs `child` (given the pipe's writing end; it never returns) in a process of its own and reads
+// the `N` values it writes; false (the benchmark skipped) when it wrote none.
+template <std::size_t N, class Child>
+bool child_values(benchmark::State& s, Child&& child, double (&values)[N]) {
+    int p[2];
+    if (::pipe(p) != 0) {
+        s.SkipWithError("pipe");
+        return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(p[0]);
+        child(p[1]);
+    }
+    ::close(p[1]);
+    const ssize_t n = ::read(p[0], values, sizeof values);
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (n == static_cast<ssize_t>(sizeof values)) return true;
+    s.SkipWithError("the child did not report");
+    return false;
+}
+
+// Range 0: the session at the bound; 1: its two sides; 2: the large current side and the small
+// baseline.
 void BM_LoadedFrame(benchmark::State& s) {
-    const std::string path = bound_file().path;
+    const std::string path =
+        (s.range(0) == 0 ? bound_file() : s.range(0) == 1 ? two_sides_file() : one_side_large_file()).path;
     double sums[6] = {0, 0, 0, 0, 0, 0};
     double most[6] = {0, 0, 0, 0, 0, 0};
     std::size_t runs = 0;
     for (auto _ : s) {
-        int p[2];
-        if (::pipe(p) != 0) {
-            s.SkipWithError("pipe");
-            return;
-        }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::close(p[0]);
-            loaded_frame_child(p[1], path);
-        }
-        ::close(p[1]);
         double values[6] = {0, 0, 0, 0, 0, 0};
-        const ssize_t n = ::read(p[0], values, sizeof values);
-        ::close(p[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (n != static_cast<ssize_t>(sizeof values)) {
-            s.SkipWithError("the child did not report");
-            return;
-        }
+        if (!child_values(s, [&](int fd) { loaded_frame_child(fd, path); }, values)) return;
         s.SetIterationTime(values[0] / 1e3);
         for (int i = 0; i < 6; ++i) {
             sums[i] += values[i];
@@ -323,13 +364,73 @@ void BM_LoadedFrame(benchmark::State& s) {
     s.counters["peak_vm_most_MB"] = most[4];
 }
 
+// In a process of its own under an address-space limit (range: the MiB it may take beyond what
+// it holds before the load): the large current side beside the small
+// baseline loaded, then (once the loader is done) the palette opened and "se", Backspaces and
+// "topic_00012" typed, then Esc, `b` and `b`. Writes whether the load was refused, then the palette
+// keys refused, the slowest palette key's thread CPU ms, the resident MB after the load, the
+// entries of the last query, the two `b` keys' ms, how the palette searched and the limit.
+void palette_under_limit_child(int fd, const std::string& path, std::size_t room) {
+    // The limit beyond what this process holds already (the benchmark's own heap, which differs
+    // from run to run), so that a limit means the same in every run and in either build.
+    const std::size_t limit = static_cast<std::size_t>(status_kb("VmSize:")) * 1024 + room;
+    struct rlimit as {limit, limit};
+    if (::setrlimit(RLIMIT_AS, &as) != 0) ::_exit(3);
+    double values[9] = {1, 0, 0, 0, 0, 0, 0, 0, static_cast<double>(limit >> 20)};
+    qv::SessionLoader& loader = *new qv::SessionLoader(path);
+    loader.request(qv::CaptureSide::Current);
+    std::optional<qv::Result<qv::SessionModel>> loaded;
+    while (!(loaded = loader.take())) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (*loaded) {
+        values[0] = 0;
+        auto* app = new qv::TerminalApp(std::move(*loaded).value(), std::nullopt);
+        qv::apply_startup_selection(*app);
+        values[3] = static_cast<double>(status_kb("VmRSS:")) / 1024.0;
+        settle();
+        auto* screen = new Screen;
+        screen->frame(*app);
+        const std::string typed = std::string(":se") + "\x7f\x7f" + "topic_00012";
+        for (const char c : typed) {
+            const KeyEvent key = c == '\x7f' ? KeyEvent{KeyCode::Backspace, 0} : ch(static_cast<char32_t>(c));
+            app->notice.clear();
+            const double ms = key_ms(*app, *screen, key);
+            if (c != ':' && app->notice.starts_with("Key refused")) values[1] += 1;
+            values[2] = std::max(values[2], ms);
+        }
+        if (const qv::CommandPalette* palette = app->screen.palette())
+            values[4] = static_cast<double>(qv::palette_entries(*app, palette->query).size());
+        // How the side was searched: 0 the model candidate by candidate, 1 the candidates' scan,
+        // 2 their index.
+        const qv::PaletteSide searched = app->model.palette->side(app->model.side);
+        values[7] = searched.index ? 2 : searched.candidates ? 1 : 0;
+        key_ms(*app, *screen, KeyEvent{KeyCode::Esc, 0});
+        values[5] = key_ms(*app, *screen, ch('b'));
+        values[6] = key_ms(*app, *screen, ch('b'));
+    }
+    [[maybe_unused]] ssize_t w = ::write(fd, values, sizeof values);
+    ::_exit(0);
+}
+
+void BM_PaletteUnderLimit(benchmark::State& s) {
+    const std::string path = one_side_large_file().path;
+    const std::size_t room = static_cast<std::size_t>(s.range(0)) << 20;
+    double values[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (auto _ : s)
+        if (!child_values(s, [&](int fd) { palette_under_limit_child(fd, path, room); }, values)) return;
+    const char* names[9] = {"load_refused", "keys_refused", "slowest_key_ms", "rss_loaded_MB", "entries",
+                            "b_ms",         "bb_ms",        "searched_by",    "limit_MB"};
+    for (int i = 0; i < 9; ++i) s.counters[names[i]] = values[i];
+}
+
 }  // namespace
 
+BENCHMARK(BM_SideSwitch)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaletteUnderLimit)->DenseRange(480, 640, 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteAfterSideSwitch)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteAfterSideSwitch)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteRepeatedNames)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteLongQuery)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaletteLongQueryPaste)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadedFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadedFrame)->DenseRange(0, 2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -383,12 +383,19 @@ Result<std::string> private_parent(const std::string& path) {
     return std::move(*parent);
 }
 
+std::optional<ClientError> kept_copy_oversize(const std::string& path, std::uint64_t size) {
+    if (size <= max_cache_file_bytes) return std::nullopt;
+    return ClientError::make(ErrorKind::invalid_data, file_name(path) + " is " + num::uint_text(size) + " bytes, more than the " +
+                                                          num::uint_text(max_cache_file_bytes) + " bytes a kept copy may hold");
+}
+
 Result<RetiredCopy> retire_cache_file(const std::string& path) {
     auto parent = private_parent(path);
     if (!parent) return std::move(parent).error();
     struct stat meta {};
     if (::lstat(path.c_str(), &meta) != 0) return file_error(path, "cannot be retired", errno);
     if (auto ok = check_private_file(meta, path); !ok) return std::move(ok).error();
+    if (auto over = kept_copy_oversize(path, static_cast<std::uint64_t>(meta.st_size))) return std::move(*over);
     return move_to_kept_copy(path, *parent);
 }
 
@@ -405,6 +412,8 @@ Result<RetiredCopy> copy_to_kept_copy(const std::string& path, const std::string
     if (::fstat(from.fd(), &opened) != 0) return file_error(path, "cannot be read", errno);
     if (opened.st_dev != judged.device || opened.st_ino != judged.inode)
         return ClientError::make(ErrorKind::other, "the file changed since it was judged");
+    // Another name may write to the file at any time: judged again, and read no further than the bound.
+    if (auto over = kept_copy_oversize(path, static_cast<std::uint64_t>(opened.st_size))) return std::move(*over);
     const KeptCopies older = kept_copies(path, parent);
     auto kept = free_kept_name(path, parent, older);
     if (!kept) return std::move(kept).error();
@@ -415,11 +424,14 @@ Result<RetiredCopy> copy_to_kept_copy(const std::string& path, const std::string
         return error;
     };
     std::string buffer(65536, '\0');
+    std::uint64_t copied = 0;
     for (;;) {
         const ssize_t n = ::read(from.fd(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return failed(file_error(path, "cannot be read", errno));
         if (n == 0) break;
+        copied += static_cast<std::uint64_t>(n);
+        if (auto over = kept_copy_oversize(path, copied)) return failed(std::move(*over));
         if (auto ok = write_all(to.fd(), std::string_view(buffer.data(), static_cast<std::size_t>(n))); !ok)
             return failed(write_error(ok.error().kind == ErrorKind::write_zero ? EIO : errno, *kept));
     }
@@ -437,6 +449,9 @@ Result<RetiredCopy> set_aside_cache_file(const std::string& path, const CacheFil
     if (!parent) return std::move(parent).error();
     if (cache_file_identity(path) != judged)
         return ClientError::make(ErrorKind::other, "the file changed since it was judged");
+    // A symbolic link is moved itself, whatever its target holds.
+    if (S_ISREG(judged.mode))
+        if (auto over = kept_copy_oversize(path, static_cast<std::uint64_t>(judged.size))) return std::move(*over);
     // A file of more than one name is copied: its mode is every name's, so making it private
     // would change a file that is not the cache's (a hard link to a file of the user's).
     if (S_ISREG(judged.mode) && judged.links != 1) return copy_to_kept_copy(path, *parent, judged);

@@ -103,8 +103,8 @@ struct RetiredCopy {
 // effort: a copy left over is removed by a later retirement). The file must pass the private
 // checks of a load. A failed flush is reported in the copy, not as the retirement's failure.
 // A rename needs no space, so a full disk does not stop it. A kept copy whose number leaves
-// no room for a longer name is stepped over (the next copy follows the ones before it).
-// Every refusal names the file.
+// no room for a longer name is stepped over (the next copy follows the ones before it). A file
+// past the bound is refused (kept_copy_oversize). Every refusal names the file.
 Result<RetiredCopy> retire_cache_file(const std::string& path);
 
 // What a cache file is, as lstat(2) sees it (never through a link): a retirement of a file
@@ -129,12 +129,18 @@ std::optional<CacheFileIdentity> cache_file_identity(const std::string& path);
 // other users (mode 0644)", "it is larger than 64 KiB". None for a file a load reads.
 std::optional<std::string> unsafe_cache_file_reason(const CacheFileIdentity& file);
 
+// A kept copy is bounded as the record is: a file of `size` bytes past max_cache_file_bytes
+// is refused whole, "{file name} is {n} bytes, more than the 65536 bytes a kept copy may hold"
+// (invalid_data); none within the bound. Its length, not its blocks: a sparse file counts whole.
+std::optional<ClientError> kept_copy_oversize(const std::string& path, std::uint64_t size);
+
 // Sets an unreadable cache file aside whole, as a retired sibling of its own (the same names,
 // order and bound as retire_cache_file): only when it is still `judged`; a regular file of one
 // name is made private (0600) first, by its name without following a link, then renamed; one
 // of more names (a hard link) is copied to a private kept copy and only its cache name removed,
 // so no other name's file changes; a link is moved itself, never its target. Refused
-// ("changed since it was judged") when the file is another.
+// ("changed since it was judged") when the file is another, and a file past the bound (see
+// kept_copy_oversize), one name or more, before anything is written or moved.
 Result<RetiredCopy> set_aside_cache_file(const std::string& path, const CacheFileIdentity& judged);
 
 // Decimal Unix time in nanoseconds (0 before the epoch), for temporary names and keys.

@@ -175,6 +175,14 @@ OwnerText this_process() {
     return o;
 }
 
+// Whether an owner file was written on this machine: its boot is this boot (a host renamed
+// since keeps its boot id), or, where a boot is not known, its host is this host. One of another
+// boot and host cannot be told from another machine's.
+bool written_here(const OwnerText& owner, const OwnerText& me) {
+    if (!owner.boot.empty() && owner.boot == me.boot) return true;
+    return owner.host == me.host;
+}
+
 // Whether the process an owner file names has gone, judged on this machine.
 bool owner_gone(const OwnerText& owner, const OwnerText& me) {
     if (!owner.boot.empty() && !me.boot.empty() && owner.boot != me.boot) return true;
@@ -253,7 +261,7 @@ void clear_leftovers(const std::string& path, const CacheLockOwner& mine, const 
         const auto owner = text ? parse_owner(*text) : std::nullopt;
         bool left = false;
         if (owner) {
-            left = owner->host == me.host && owner_gone(*owner, me);
+            left = written_here(*owner, me) && owner_gone(*owner, me);
         } else if (const auto writer = passing_writer(name.substr(prefix.size()))) {
             left = writer->host == host_in_name(me.host) && pid_gone(writer->pid);
         }
@@ -335,7 +343,7 @@ Result<Attempt> try_owner_file(const std::string& path) {
     // Owner files are linked into place whole and flushed, so one that does not read (empty or
     // cut short by a crash of an earlier build) names no holder at all: stale.
     const auto owner = text ? parse_owner(*text) : std::nullopt;
-    if (owner && owner->host != me.host) return Attempt{Attempt::foreign, {}, shown_host(owner->host)};
+    if (owner && !written_here(*owner, me)) return Attempt{Attempt::foreign, {}, shown_host(owner->host)};
     if (owner && !owner_gone(*owner, me)) return Attempt{Attempt::busy, {}, {}};
 
     // Stale. Moved aside under a name of our own, so of two processes that judged it stale
@@ -406,13 +414,11 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
                 if (flocked) return lock;
                 return os_error(EPERM);
             }
-            // A full disk: under flock the step goes on, as a step that needs no space (a
-            // retirement is a rename) must; a process without flock has only the owner file
-            // and cannot make it on the same full disk either. Without flock nothing is held.
-            if (attempt->outcome == Attempt::no_space) {
-                if (flocked) return lock;
+            // A full disk: no step without the owner file, flock or not. A process whose flock
+            // answers ENOLCK sees only owner files, and space comes back at any time (a failed
+            // save gives its own back), so one holding flock alone would run beside it.
+            if (attempt->outcome == Attempt::no_space)
                 return write_error(attempt->error, cache_lock_owner_path(cache_path));
-            }
             if (attempt->outcome == Attempt::again && ++stale_taken < 4) continue;
             stale_taken = 0;
             foreign_host = attempt->outcome == Attempt::foreign ? attempt->foreign_host : std::string();

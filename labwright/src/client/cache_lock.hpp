@@ -22,11 +22,13 @@
 // released. A killed holder cannot remove it, so an owner file whose process is gone on this
 // machine (no such process, another process of the same id, a zombie, or another boot), or one
 // that names no holder at all (it cannot be read), is stale and is taken over; the drafts, stale
-// files and second names a kill leaves beside it are cleared by the next holder. One written on
-// another host cannot be judged from here, and the refusal says which file to remove once no
-// labwright runs there. An owner file that cannot be written for want of space leaves a flock
-// holder with flock alone (on the same full disk no other process can make one either); without
-// flock the lock is refused, saying that the disk is full.
+// files and second names a kill leaves beside it are cleared by the next holder. An owner file
+// is of this machine when it names this boot, whatever host name it gives (the host may have
+// been renamed since), or, without a boot, this host. One of another boot and another host
+// cannot be told from another machine's, and the refusal says which file to remove once no
+// labwright runs there. An owner file that cannot be written for want of space refuses the
+// lock, flock held or not, saying that the disk is full: a holder of flock alone would be
+// invisible to a process without flock, which can make its owner file as soon as space comes back.
 #pragma once
 
 #include <chrono>

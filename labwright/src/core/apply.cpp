@@ -702,14 +702,12 @@ std::vector<Shown> evidence_header_lines(const AttemptInspection& in) {
 
     constexpr std::size_t max_lines = 80;
     constexpr std::size_t max_chars = 3000;
-    constexpr std::size_t row_chars = 180;
     const std::vector<std::string> lines = collect_owned_texts(in.content);
     for (std::size_t i = 0; i < lines.size() && i < max_lines; ++i) {
-        // Shown first, then broken: a row break then falls between whole markers and leaves
-        // a combining mark on its character.
+        // Whole lines: the pane breaks them, once shown, into rows as wide as it paints them.
         const std::string_view line = utf8::first_chars(lines[i], max_chars);
         if (line.empty()) continue;
-        for (Shown& row : shown_rows(display_text(line), row_chars)) rows.push_back(std::move(row));
+        rows.push_back(display_text(line));
     }
     return rows;
 }

@@ -105,45 +105,6 @@ bool is_wide_character(char32_t cp) {
     return false;
 }
 
-std::vector<Shown> shown_rows(const Shown& line, std::size_t row_chars, RowBreak breaks) {
-    const std::string& text = line.str();
-    std::vector<Shown> rows;
-    std::size_t start = 0, count = 0;
-    // Just past the row's last space, and the row's characters up to there (between words).
-    std::size_t after_space = 0, count_at_space = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        std::size_t length = 1;
-        const bool valid = utf8::decode(text, i, cp, length);
-        std::size_t piece = length, chars = 1;
-        if (const std::size_t marker = valid ? marker_length(text, i) : 0) {
-            piece = marker;
-            chars = utf8::char_count(std::string_view(text).substr(i, piece));
-        } else if (valid && is_isolate_mark(cp)) {
-            chars = 0;
-        }
-        const bool stacks = valid && is_stacking_mark(cp);
-        // After the last space first; what is left may still not take a long marker, and a word
-        // longer than a row is broken where the row is full.
-        while (count + chars > row_chars && count > 0 && !stacks) {
-            const bool at_space = after_space > start;
-            const std::size_t end = at_space ? after_space : i;
-            rows.push_back(line.piece(start, end - start));
-            start = end;
-            count = at_space ? count - count_at_space : 0;
-        }
-        count += stacks ? 0 : chars;
-        i += piece;
-        if (breaks == RowBreak::BetweenWords && piece == 1 && cp == U' ') {
-            after_space = i;
-            count_at_space = count;
-        }
-    }
-    if (start < text.size() || rows.empty()) rows.push_back(line.piece(start));
-    close_isolates_per_row(rows);
-    return rows;
-}
-
 namespace {
 const std::string& line_bytes(const std::string& line) { return line; }
 const std::string& line_bytes(const Shown& line) { return line.str(); }

@@ -50,14 +50,6 @@ using utf8::is_right_to_left;
 // they stand on, at most `limit` of them, or nothing when there is none.
 std::optional<Shown> hidden_character_notice(std::string_view text, std::size_t limit = 8);
 
-// A shown line broken into rows of at most `row_chars` characters (the isolate marks not
-// counted): never inside a marker, never before a combining mark (it stays with the character it
-// stacks on), each row closing the isolates it leaves open and opening them again on the next.
-// `BetweenWords` breaks after the row's last space (which stays at the row's end), inside a word
-// only when the word alone is longer than a row.
-enum class RowBreak : std::uint8_t { AnyCharacter, BetweenWords };
-std::vector<Shown> shown_rows(const Shown& line, std::size_t row_chars, RowBreak breaks = RowBreak::AnyCharacter);
-
 // The index of the line with the most cells (shown_cells); the last one on a tie; 0 for no
 // lines.
 std::size_t widest_line_index(const std::vector<std::string>& lines);

@@ -204,10 +204,13 @@ public:
     // A line that holds until another is said.
     void say(Shown text) {
         asked_.reset();
+        asked_before_moment_.reset();
         line_.say(std::move(text));
     }
-    // A moment's text until the moment is over (StatusLine::say_for_now).
+    // A moment's text until the moment is over (StatusLine::say_for_now). Said over the
+    // question, the question comes back with its text when the moment ends, and asks again.
     void say_for_now(MomentLine moment) {
+        if (!line_.moment()) asked_before_moment_ = std::move(asked_);
         asked_.reset();
         line_.say_for_now(std::move(moment));
     }
@@ -216,19 +219,28 @@ public:
     }
     // Retire saved change's question about `question`, in `text`.
     void ask(Shown text, RetirementQuestion question) {
+        asked_before_moment_.reset();
         line_.say(std::move(text));
         asked_ = std::move(question);
     }
-    // The text stays, but it no longer asks: a second press asks again (a new connection).
-    void stop_asking() { asked_.reset(); }
+    // Ends the question, asked now or beneath a moment, with `text`, a line that holds: nothing
+    // on screen asks any more (a new connection, after which a press asks again).
+    void stop_asking(Shown text) {
+        if (asked_ || asked_before_moment_) say(std::move(text));
+    }
     template <class Over>
     bool settle(const Over& over) {
-        return line_.settle(over);
+        if (!line_.settle(over)) return false;
+        asked_ = std::move(asked_before_moment_);
+        asked_before_moment_.reset();
+        return true;
     }
 
 private:
     StatusLine line_;
     std::optional<RetirementQuestion> asked_;
+    // The question the line asked when the first of the moments said over it began.
+    std::optional<RetirementQuestion> asked_before_moment_;
 };
 
 // The connection and the workspace it opened.

@@ -14,6 +14,7 @@ namespace lw {
 namespace {
 
 constexpr char32_t left_to_right_isolate = 0x2066;
+constexpr char32_t right_to_left_isolate = 0x2067;
 constexpr char32_t first_strong_isolate = 0x2068;
 constexpr char32_t pop_isolate = 0x2069;
 constexpr std::size_t deepest_kept_isolate = 16;
@@ -30,7 +31,26 @@ void append_hex(std::string& out, std::uint32_t value, int min_digits) {
     while (n > 0) out += buf[--n];
 }
 
-bool opens_isolate(char32_t cp) { return cp == left_to_right_isolate || cp == first_strong_isolate; }
+// The program opens a first-strong isolate around a value, and a left-to-right or right-to-left
+// one where a row break cuts a value and the next row takes up its direction.
+bool opens_isolate(char32_t cp) { return cp >= left_to_right_isolate && cp <= first_strong_isolate; }
+
+// Whether a code point is a digit, or a separator that stands between two digits of a number
+// ("0.40", "1,024", "12:30").
+bool is_digit(char32_t cp) { return u_isdigit(static_cast<UChar32>(cp)) != 0; }
+bool is_number_separator(char32_t cp) { return cp == U'.' || cp == U',' || cp == U':'; }
+
+// The code point that ends just before `at`, and where it starts.
+std::size_t previous_start(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80 && at - i < 3) --i;
+    return i > 0 ? i - 1 : 0;
+}
+char32_t code_point_at(std::string_view text, std::size_t at) {
+    char32_t cp = 0;
+    std::size_t length = 1;
+    return utf8::decode(text, at, cp, length) ? cp : 0;
+}
 
 // Where the isolates of a composed line open and close: a left-to-right or first-strong
 // isolate with the pop that closes it on the same line (at most 16 deep). Sorted.
@@ -168,17 +188,53 @@ std::size_t marker_length(std::string_view shown, std::size_t at) {
     return end + close.size() - at;
 }
 
+std::size_t whole_cut(std::string_view shown, std::size_t at) {
+    if (at == 0 || at >= shown.size()) return at;
+    // A marker the cut lies inside ("⟨U+10FFFF⟩" takes 16 bytes up to its "⟩").
+    for (std::size_t back = 1; back <= 16 && back <= at; ++back) {
+        const std::size_t open = at - back;
+        if (const std::size_t length = marker_length(shown, open); length != 0) {
+            if (open + length > at) at = open;
+            break;
+        }
+    }
+    // A number the cut lies inside: a digit or a separator between digits on either side.
+    const auto digit_at = [&](std::size_t i) { return i < shown.size() && is_digit(code_point_at(shown, i)); };
+    const auto after = [&](std::size_t i) { return i + utf8::char_length(shown, i); };
+    const auto number_at = [&](std::size_t i) {
+        if (digit_at(i)) return true;
+        return i < shown.size() && is_number_separator(code_point_at(shown, i)) && i > 0 &&
+               digit_at(previous_start(shown, i)) && digit_at(after(i));
+    };
+    if (at == 0 || !number_at(previous_start(shown, at)) || !number_at(at)) return at;
+    while (at > 0 && number_at(previous_start(shown, at))) at = previous_start(shown, at);
+    return at;
+}
+
+std::string close_cut(std::string_view head) {
+    int depth = 0;
+    for (std::size_t i = 0; i < head.size();) {
+        char32_t cp = 0;
+        std::size_t length = 1;
+        if (utf8::decode(head, i, cp, length) && is_isolate_mark(cp)) depth = cp == pop_isolate ? std::max(depth - 1, 0) : depth + 1;
+        i += length;
+    }
+    // The "…" ends the value it cuts: inside its isolate, at that value's own end in its own
+    // direction (the left of a right-to-left value).
+    std::string out(head);
+    out += "…";
+    for (int k = 0; k < depth; ++k) utf8::append(out, pop_isolate);
+    return out;
+}
+
 std::string cut_shown(std::string_view shown, std::size_t max_chars) {
     std::size_t count = 0;
     std::size_t cut = shown.size();  // where the text is cut, once it is known
-    int depth_at_cut = 0;
-    int depth = 0;
     for (std::size_t i = 0; i < shown.size() && cut == shown.size();) {
         char32_t cp = 0;
         std::size_t length = 1;
         const bool valid = utf8::decode(shown, i, cp, length);
         if (valid && is_isolate_mark(cp)) {
-            depth += cp == pop_isolate ? -1 : 1;
             i += length;
             continue;
         }
@@ -191,38 +247,91 @@ std::string cut_shown(std::string_view shown, std::size_t max_chars) {
         }
         if (count + chars > max_chars) {
             cut = i;
-            depth_at_cut = depth;
             break;
         }
         count += chars;
         i += piece;
     }
     if (cut == shown.size()) return std::string(shown);
-    std::string out(shown.substr(0, cut));
-    for (int k = 0; k < std::max(depth_at_cut, 0); ++k) utf8::append(out, pop_isolate);
-    out += "…";
-    return out;
+    return close_cut(shown.substr(0, whole_cut(shown, cut)));
+}
+
+bool reads_right_to_left(std::string_view text) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, cp, length);
+        i += length;
+        if (!valid) continue;
+        if (is_isolate_mark(cp)) {
+            // What a nested isolate holds does not decide the direction of the text around it.
+            if (cp != pop_isolate) ++depth;
+            else if (depth-- == 0) return false;
+            continue;
+        }
+        if (depth > 0) continue;
+        const auto direction = u_charDirection(static_cast<UChar32>(cp));
+        if (direction == U_LEFT_TO_RIGHT) return false;
+        if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC) return true;
+    }
+    return false;
 }
 
 void close_isolates_per_row(std::vector<std::string>& rows) {
-    std::string open;  // the isolate marks open at the end of the row before, outermost first
-    for (std::string& row : rows) {
-        std::string shown = open + row;
-        std::vector<std::string_view> marks;
-        for (std::size_t i = 0; i < shown.size();) {
+    std::string joined;
+    std::vector<std::size_t> row_starts;
+    for (const std::string& row : rows) {
+        row_starts.push_back(joined.size());
+        joined += row;
+    }
+    // Each isolate the rows cut is opened again on every row it reaches in the direction of the
+    // whole value, decided once: a first-strong isolate opened anew would take the direction of
+    // that row's own first letter and reorder the value's words. Where it opens, too, it takes
+    // that direction: its first row may end before the value's first strong character.
+    struct Open {
+        std::size_t at = 0;  // in joined
+        std::string mark;    // left-to-right or right-to-left
+        std::size_t row = 0;
+    };
+    std::vector<Open> open;
+    std::vector<std::string> out(rows.size());
+    std::size_t prefix = 0;  // the bytes that open the isolates carried into the current row
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::string_view text = std::string_view(joined).substr(row_starts[row], rows[row].size());
+        std::string& shown = out[row];
+        for (const Open& o : open) shown += o.mark;
+        prefix = shown.size();
+        shown += text;
+        for (std::size_t i = 0; i < text.size();) {
             char32_t cp = 0;
             std::size_t length = 1;
-            if (utf8::decode(shown, i, cp, length) && is_isolate_mark(cp)) {
-                if (cp != pop_isolate) marks.push_back(std::string_view(shown).substr(i, length));
-                else if (!marks.empty()) marks.pop_back();
+            if (utf8::decode(text, i, cp, length) && is_isolate_mark(cp)) {
+                if (cp == pop_isolate) {
+                    if (!open.empty()) open.pop_back();
+                } else {
+                    const std::size_t at = row_starts[row] + i;
+                    std::string mark(text.substr(i, length));
+                    if (cp == first_strong_isolate) {
+                        mark.clear();
+                        utf8::append(mark, reads_right_to_left(std::string_view(joined).substr(at + length)) ? right_to_left_isolate
+                                                                                                            : left_to_right_isolate);
+                    }
+                    open.push_back({at, std::move(mark), row});
+                }
             }
             i += length;
         }
-        open.clear();
-        for (std::string_view mark : marks) open += mark;
-        for (std::size_t k = 0; k < marks.size(); ++k) utf8::append(shown, pop_isolate);
-        row = std::move(shown);
+        if (row + 1 == rows.size()) break;
+        for (const Open& o : open) {
+            if (o.row == row) shown.replace(prefix + (o.at - row_starts[row]), o.mark.size(), o.mark);
+            utf8::append(shown, pop_isolate);
+        }
     }
+    if (!out.empty()) {
+        for (std::size_t k = 0; k < open.size(); ++k) utf8::append(out.back(), pop_isolate);
+    }
+    rows = std::move(out);
 }
 
 Shown shown_from_step(std::string text) { return Shown(std::move(text), 0); }

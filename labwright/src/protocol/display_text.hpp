@@ -291,8 +291,8 @@ Shown display_json(T&&) {
 }
 
 // What a widget draws of a text a view model gave it, which is composed of the program's words
-// and values that went through the step above: the isolates the step made (a left-to-right or
-// first-strong isolate with its pop on the same line) are kept and nothing else changes. Any
+// and values that went through the step above: the isolates the step made (a left-to-right,
+// right-to-left or first-strong isolate with its pop on the same line) are kept and nothing else changes. Any
 // other hidden character, invalid byte or isolate becomes its marker, a stack of marks is
 // bounded, and right-to-left text outside an isolate puts the line in a left-to-right one, so
 // that no control reaches a widget whatever a caller forgot. A tab is kept: the editor and the
@@ -300,15 +300,31 @@ Shown display_json(T&&) {
 std::string screen_text(std::string_view text, TextShape shape = TextShape::OneLine);
 
 // A shown text (the program's words around values that went through the step) cut to at most
-// `max_chars` characters, the isolate marks not counted, and "…": never inside a marker, and
-// each isolate still open where it is cut is closed before the "…", so that a cut makes no
-// marker appear and leaves no isolate open. A text that fits is returned whole.
+// `max_chars` characters, the isolate marks not counted, and "…": never inside a marker or a
+// number (whole_cut), and the "…" stands inside each isolate still open where it is cut, at the
+// end of the value it cuts in that value's own direction, and the isolates are closed after it
+// (close_cut), so that a cut makes no marker appear and leaves no isolate open. A text that fits
+// is returned whole.
 std::string cut_shown(std::string_view shown, std::size_t max_chars);
 Shown cut_shown(const Shown& shown, std::size_t max_chars);
 
+// Where a cut of a shown text at byte `at` falls instead so that it splits no marker and no
+// number ("123", "0.40", "1,024"): the start of the one it lies inside, else `at`.
+std::size_t whole_cut(std::string_view shown, std::size_t at);
+
+// The head of a cut text with its "…": inside the isolates the head leaves open, which close
+// after it.
+std::string close_cut(std::string_view head);
+
+// Whether a text reads right to left: its first strong character (what nested isolates hold
+// passed over) is a right-to-left one. A text without any reads left to right.
+bool reads_right_to_left(std::string_view text);
+
 // Rows that a shown line was wrapped into: each row closes the isolates still open at its end
 // and opens them again at the start of the next, so a value wrapped across rows stays isolated
-// in each and no row leaves an isolate open.
+// in each and no row leaves an isolate open. A first-strong isolate that a row break cuts takes
+// its whole value's direction (reads_right_to_left), decided once: it opens as a left-to-right or
+// right-to-left isolate on every row it reaches, so every row of a value reads in one order.
 void close_isolates_per_row(std::vector<std::string>& rows);
 // The same for rows cut from shown text (Shown::piece).
 void close_isolates_per_row(std::vector<Shown>& rows);

@@ -351,20 +351,26 @@ bool Window::platform_mouse(const QMouseEvent& event) {
     case QEvent::MouseButtonPress:
         focus_before_press_ = focusWidget();
         // The press that makes a double click comes first as a press of its own.
-        if (!(event.flags() & Qt::MouseEventCreatedDoubleClick)) key_since_press_ = false;
+        if (!(event.flags() & Qt::MouseEventCreatedDoubleClick)) {
+            key_since_press_ = false;
+            first_press_on_ = kit::every_press_control(childAt(event.position().toPoint()));
+        }
         return false;
     case QEvent::MouseButtonDblClick: {
         // Qt sends a double click's second press to the widgets as this event alone. Where the
         // first press changed what lies under the pointer (it opened or closed an overlay or a
         // page, or moved the controls), a double click is one gesture: its second press presses
         // nothing, and so gives the focus to nothing. A control clicked in a row (a stepper, a
-        // scroll bar) takes it as one more press; an input that the first press gave the
-        // keyboard takes it, to select a word; and two clicks with a key between them are two
-        // gestures (Qt counts them as a double click all the same).
+        // scroll bar) takes it as one more press when the first press was on it too, so a first
+        // press that closed an overlay over it leaves it alone; an input that the first press
+        // gave the keyboard takes it, to select a word; and two clicks with a key between them
+        // are two gestures (Qt counts them as a double click all the same).
         const QWidget* under = childAt(event.position().toPoint());
         const QWidget* focus = focusWidget();
         const bool in_input = under && focus && is_text_input(under) && (focus == under || focus->isAncestorOf(under));
-        taking_release_ = !in_input && !kit::counts_every_press(under) && !key_since_press_;
+        const QWidget* counting = kit::every_press_control(under);
+        const bool one_more_press = counting && counting == first_press_on_.data();
+        taking_release_ = !in_input && !one_more_press && !key_since_press_;
         return taking_release_;
     }
     case QEvent::MouseButtonRelease:

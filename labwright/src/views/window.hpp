@@ -130,6 +130,8 @@ private:
     bool answer_moved_ = false;     // an apply step moved the page since the last render
     QPointer<QWidget> focus_before_press_;
     bool taking_release_ = false;  // the release of a taken second press is taken too
+    // The control clicked in a row that the last first press landed on, if any.
+    QPointer<const QWidget> first_press_on_;
     bool key_since_press_ = false;  // a key came after the last press: the next press is a gesture of its own
     std::uint64_t render_count_ = 0;
     bool render_queued_ = false;

@@ -5,6 +5,7 @@
 #include "workflow/connect_workers.hpp"
 #include "protocol/display_text.hpp"
 #include "workflow/launchers.hpp"
+#include "workflow/retire_worker.hpp"
 #include "protocol/utf8.hpp"
 
 namespace lw {
@@ -73,8 +74,9 @@ void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneS
                   &ReviewWorkflow::editor_input, &ReviewWorkflow::reviewer_input, &ReviewWorkflow::rationale_input,
                   &ReviewWorkflow::simulation_reviewer_input, &ReviewWorkflow::simulation_rationale_input,
                   &ReviewWorkflow::show_review_bindings);
-    // A question asked of the change as it stood before this connection: a press asks again.
-    workflow.status.stop_asking();
+    // A question asked of the change as it stood before this connection asks no more: the
+    // next press asks again of the change as this connection finds it.
+    workflow.status.stop_asking(Shown(retirement_asks_again));
     // The pane, the page's mover (what moved it there, the held keys, the late answers), the
     // open palette or sheet, the demo and the arm evidence stay; the artifact selection and the
     // retained diagnostic start again, their request counters moved on so that answers on their

@@ -23,15 +23,8 @@ struct DiagnosticInputs {
 // unavailable: {}".
 void diagnostic_worker(DiagnosticInputs in);
 
-// The pane's lines of a diagnostic, each wrapped to 112 characters.
+// The pane's lines of a diagnostic, each whole: the pane breaks them into rows as wide as it
+// paints them.
 std::vector<Shown> retained_diagnostic_lines(const DiagnosticSummary& summary);
-
-// Greedy word wrap to `width` characters (code points; 0 counts as 1). Words are the runs
-// between Unicode White_Space characters, joined by one space; a word longer than the width is
-// cut into pieces of the width, each marker ("⟨U+000C⟩") whole in one piece. A text without
-// words gives no lines.
-std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
-// The same for a shown text: each row is made of the text's own pieces.
-std::vector<Shown> wrap_shown(const Shown& text, std::size_t width);
 
 }  // namespace lw

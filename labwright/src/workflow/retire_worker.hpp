@@ -71,6 +71,11 @@ Shown short_key(const std::string& key);
 // meet one name it, before their why.
 inline constexpr Words retire_then_create = "Retire saved change, then Create candidate for a fresh change";
 
+// What a reconnect leaves where the question was: the question asks no more, as the change may
+// have moved on under the new connection.
+inline constexpr Words retirement_asks_again =
+    "Press Retire saved change to ask again: the reconnect ended its question, as the saved change may have moved on";
+
 // "Saved change retired to {kept file name}; Create candidate starts a new change", with what
 // a failed flush of the folder after the rename leaves.
 Shown retired_text(const RetiredCopy& kept);

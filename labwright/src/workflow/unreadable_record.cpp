@@ -6,6 +6,20 @@
 
 namespace lw {
 
+namespace {
+
+// A record past the bound cannot be kept aside (a kept copy is bounded as the record is), so
+// the way on is the user's own: the file named, with its size.
+std::optional<ClientError> too_large_to_keep(const UnreadableRecord& record) {
+    if (!S_ISREG(record.file.mode)) return std::nullopt;
+    auto over = kept_copy_oversize("labwright-workflow.json", static_cast<std::uint64_t>(record.file.size));
+    if (!over) return std::nullopt;
+    return invalid_data("the saved record is too large to keep aside: move labwright-workflow.json out of the cache "
+                        "folder, then Create candidate starts anew (" + over->text + ")");
+}
+
+}  // namespace
+
 std::optional<UnreadableRecord> unreadable_record(const std::string& path) {
     const std::optional<CacheFileIdentity> file = cache_file_identity(path);
     if (!file) return std::nullopt;
@@ -28,6 +42,7 @@ Result<std::optional<WorkflowCache>> load_workflow_record(const std::string& pat
     if (loaded) return loaded;
     const std::optional<UnreadableRecord> unreadable = unreadable_record(path);
     if (!unreadable) return loaded;
+    if (auto over = too_large_to_keep(*unreadable)) return std::move(*over);
     // The way on first, the file and why after it: a narrow status line keeps the head.
     return invalid_data("the saved record is unreadable: Retire saved change keeps it aside, then Create candidate starts "
                         "anew (labwright-workflow.json: " + unreadable->reason + ")");
@@ -43,6 +58,7 @@ Result<UnreadableRetirement> retire_unreadable_record(ClientError failure, const
     if (!lock) return failure;
     const std::optional<UnreadableRecord> unreadable = unreadable_record(*path);
     if (!unreadable) return failure;
+    if (auto over = too_large_to_keep(*unreadable)) return std::move(*over);
     if (confirmed != unreadable->file) {
         Shown text = "Press Retire saved change again to keep the saved change's unreadable record aside whole, as a "
                      "private copy beside the cache (any keys in it stay there); then Create candidate starts a new "

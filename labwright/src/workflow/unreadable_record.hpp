@@ -3,7 +3,9 @@
 // file too large. No step can act on such a record, and no replay can mend it, so every step
 // that meets it names the one way on: Retire saved change asks, then keeps the file aside
 // whole (set_aside_cache_file: renamed beside the cache, made private, never followed through
-// a link), and the next Create candidate starts a new record.
+// a link), and the next Create candidate starts a new record. A regular file past the bound
+// cannot be kept aside: every step, Retire's first press too, says so with its size and names
+// moving it out of the cache folder as the way on.
 #pragma once
 
 #include <optional>

@@ -325,6 +325,53 @@ TEST_F(CacheFiles, AHardLinkedRecordIsCopiedAsideAndTheOtherNamesFileIsUntouched
     }
 }
 
+// A kept copy is bounded as the record is: a record at the bound is kept, renamed or copied; one
+// past it, a sparse one by its length, is refused with its name and size before anything is
+// written or moved, whether it would be renamed (one name) or copied (a hard link).
+TEST_F(CacheFiles, AKeptCopyIsNeverLargerThanTheBound) {
+    enum class Way { retired, set_aside, hard_link_set_aside };
+    const std::pair<Way, const char*> ways[] = {{Way::retired, "one name, retired"},
+                                                {Way::set_aside, "one name, set aside"},
+                                                {Way::hard_link_set_aside, "a hard link, set aside"}};
+    struct Size {
+        const char* name;
+        off_t bytes;
+        bool sparse;
+    };
+    const Size sizes[] = {{"at the bound", 65536, false}, {"one past it", 65537, false},
+                          {"sparse, 512 MiB long", off_t{512} << 20, true}};
+    const std::string other = tmp.path() + "/other-name.json";
+    for (const auto& [way, way_name] : ways) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(std::string(way_name) + " · " + size.name);
+            ASSERT_TRUE(save_cache_text(file, text_writer("{}")).ok());  // the folder
+            ASSERT_EQ(::unlink(file.c_str()), 0);
+            const std::string made = way == Way::hard_link_set_aside ? other : file;
+            ASSERT_TRUE(test::make_file_of_length(made, size.bytes, size.sparse));
+            if (way == Way::hard_link_set_aside) {
+                ASSERT_EQ(::link(other.c_str(), file.c_str()), 0);
+            }
+            auto judged = cache_file_identity(file);
+            ASSERT_TRUE(judged);
+            auto kept = way == Way::retired ? retire_cache_file(file) : set_aside_cache_file(file, *judged);
+            if (size.bytes <= static_cast<off_t>(max_cache_file_bytes)) {
+                ASSERT_TRUE(kept.ok()) << kept.error().text;
+                EXPECT_TRUE(cache_file_absent(file));
+                EXPECT_EQ(test::read_file(kept->path), std::string(static_cast<std::size_t>(size.bytes), 'x'));
+                ASSERT_EQ(::unlink(kept->path.c_str()), 0);
+            } else {
+                ASSERT_FALSE(kept.ok());
+                EXPECT_EQ(kept.error().text, "labwright-pending.json is " + std::to_string(size.bytes) +
+                                                 " bytes, more than the 65536 bytes a kept copy may hold");
+                EXPECT_EQ(test::list_dir(dir), std::vector<std::string>{"labwright-pending.json"});
+                EXPECT_EQ(cache_file_identity(file), judged);
+                ASSERT_EQ(::unlink(file.c_str()), 0);
+            }
+            ::unlink(other.c_str());
+        }
+    }
+}
+
 // A kept copy whose name is as long as a name may be (255 bytes) leaves no room for one past
 // its number: it is stepped over, the copy is numbered after the others, and both stay.
 TEST_F(CacheFiles, AKeptCopyNameInTheWayIsSteppedOver) {

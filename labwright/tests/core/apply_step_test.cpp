@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core_test_util.hpp"
 
 namespace lw {
@@ -104,6 +106,48 @@ TEST_F(ApplyStep, ALineSaidOverAMomentEndsItWhateverItsWords) {
     wb->handles.mutation_busy->store(false);
     EXPECT_FALSE(run_tick().render);
     EXPECT_EQ(wb->connection.status_line.text(), "wait");
+}
+
+// Retire's question × what is said over it before the next press: a passing moment (one, or one
+// over another) gives the question back, asking, when it passes; a line said since, or the
+// reconnect's end of the question, leaves nothing asking.
+TEST_F(ApplyStep, RetiresQuestionAsksWhereverItReadsAgain) {
+    using Until = MomentLine::Until;
+    const auto refusal = [](WorkflowStatus& s) { s.refuse_for_now("wait for the job", Until::job_settles); };
+    struct Case {
+        const char* name;
+        std::function<void(WorkflowStatus&)> over;
+        const char* reads;  // once the job settled
+        bool asks;
+    };
+    const Case cases[] = {
+        {"nothing", [](WorkflowStatus&) {}, "question", true},
+        {"a passing refusal", refusal, "question", true},
+        {"a refusal over a refusal", [&](WorkflowStatus& s) { refusal(s); refusal(s); }, "question", true},
+        {"a line said over the refusal", [&](WorkflowStatus& s) { refusal(s); s.say("the job's end"); }, "the job's end", false},
+        {"a reconnect", [](WorkflowStatus& s) { s.stop_asking("ask again"); }, "ask again", false},
+        {"a reconnect over the refusal", [&](WorkflowStatus& s) { refusal(s); s.stop_asking("ask again"); }, "ask again", false},
+        {"a line, then a refusal over it", [&](WorkflowStatus& s) { s.say("the job's end"); refusal(s); }, "the job's end", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkflowCache record;
+        record.candidate_id = "cand-1";
+        wb->workflow.status.ask("question", RetirementQuestion{record});
+        wb->job.phase = JobPhase::Running;
+        c.over(wb->workflow.status);
+        wb->job.phase = JobPhase::Succeeded;
+        run_tick();
+        EXPECT_EQ(wb->workflow.status, c.reads);
+        ASSERT_EQ(wb->workflow.status.asked() != nullptr, c.asks);
+        if (c.asks) {
+            EXPECT_EQ(wb->workflow.status.asked()->record, record);
+        }
+    }
+    // A reconnect with nothing asked leaves the line as it reads.
+    wb->workflow.status.say("a line");
+    wb->workflow.status.stop_asking("ask again");
+    EXPECT_EQ(wb->workflow.status, "a line");
 }
 
 TEST_F(ApplyStep, UngatedMessagesApplyWhateverTheGeneration) {

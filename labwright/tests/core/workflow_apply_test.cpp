@@ -336,19 +336,18 @@ TEST_F(AttemptApply, ChunksReplaceFromTheStartAndAppendLater) {
     EXPECT_EQ(wb->panes.arm_evidence_lines.size(), 4u);
 }
 
-// An excerpt line longer than a row is shown first and broken after: a row break falls between
-// whole markers and never before a combining mark, whose character it stays with.
-TEST(AttemptExcerpt, RowsBreakAfterTheDisplayStepBetweenWholeMarkers) {
+// An excerpt line is shown whole, up to its 3,000 characters, once through the display step: the
+// pane breaks it into rows by the width they paint in, between whole markers and never before a
+// combining mark (ValueRows.PaintedRowsBreakBetweenWholeWordsMarkersAndNumbers).
+TEST(AttemptExcerpt, ALineIsShownWholeOnceThroughTheDisplayStep) {
     struct Case {
         std::string line;
-        std::vector<std::string> rows;
+        std::string row;
     };
     const Case cases[] = {
-        // The escape's marker would straddle the 180th character.
-        {std::string(176, 'a') + "\x1b" + "bc", {std::string(176, 'a'), "\u27e8U+001B\u27e9bc"}},
-        // The 180th character carries two accents: they stay on it.
-        {std::string(179, 'a') + "e\u0301\u0301" + "zz", {std::string(179, 'a') + "e\u0301\u0301", "zz"}},
-        {std::string(180, 'a') + "\u0301z", {std::string(180, 'a') + "\u0301", "z"}},
+        {std::string(176, 'a') + "\x1b" + "bc", std::string(176, 'a') + "\u27e8U+001B\u27e9bc"},
+        {std::string(179, 'a') + "e\u0301\u0301" + "zz", std::string(179, 'a') + "e\u0301\u0301zz"},
+        {std::string(3100, 'a'), std::string(3000, 'a')},
     };
     for (const Case& c : cases) {
         const std::vector<Shown> lines = evidence_header_lines(inspection(0, c.line));
@@ -356,7 +355,7 @@ TEST(AttemptExcerpt, RowsBreakAfterTheDisplayStepBetweenWholeMarkers) {
         ASSERT_NE(excerpt, lines.end());
         std::vector<std::string> rows;
         for (auto it = excerpt + 1; it != lines.end(); ++it) rows.push_back(it->str());
-        EXPECT_EQ(rows, c.rows) << c.line.substr(170);
+        EXPECT_EQ(rows, std::vector<std::string>{c.row}) << c.line.substr(170, 20);
     }
 }
 
@@ -454,29 +453,29 @@ TEST(EvidenceHeaderLines, VerdictClockGap) {
     EXPECT_EQ(evidence_header_lines(in)[2], "Scenario clock gap unreported · criterion unreported · no acceptance inference");
 }
 
+// At most 80 lines of at most 3,000 characters each, one row a line: the pane breaks them by the
+// width they paint in.
 TEST(EvidenceHeaderLines, ExcerptIsBoundedByLinesAndCharacters) {
     std::string content = std::string(400, 'a') + "\n\n" + std::string(5000, 'b') + "\n";
     for (int i = 0; i < 80; ++i) content += "l" + std::to_string(i) + "\n";
     const auto rows = evidence_header_lines(inspection(0, content));
     std::vector<Shown> excerpt(rows.begin() + 3, rows.end());
-    ASSERT_GE(excerpt.size(), 20u);
-    EXPECT_EQ(excerpt[0], std::string(180, 'a'));
-    EXPECT_EQ(excerpt[1], std::string(180, 'a'));
-    EXPECT_EQ(excerpt[2], std::string(40, 'a'));
-    for (int i = 3; i < 19; ++i) EXPECT_EQ(excerpt[i], std::string(180, 'b'));
-    EXPECT_EQ(excerpt[19], std::string(120, 'b'));
+    ASSERT_GE(excerpt.size(), 3u);
+    EXPECT_EQ(excerpt[0], std::string(400, 'a'));
+    EXPECT_EQ(excerpt[1], std::string(3000, 'b'));
+    EXPECT_EQ(excerpt[2], "l0");
     // 80 lines: the two long ones, the empty one and l0 to l76.
     EXPECT_EQ(excerpt.back(), "l76");
-    EXPECT_EQ(excerpt.size(), 20u + 77u);
+    EXPECT_EQ(excerpt.size(), 2u + 77u);
 }
 
-TEST(EvidenceHeaderLines, RowsCutAtCharacters) {
+// The bound counts characters, not bytes: of 3,100 "é" a line keeps 3,000, 6,000 bytes.
+TEST(EvidenceHeaderLines, TheBoundCountsCharacters) {
     std::string wide;
-    for (int i = 0; i < 200; ++i) wide += "é";
+    for (int i = 0; i < 3100; ++i) wide += "é";
     const auto rows = evidence_header_lines(inspection(0, wide));
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[3].size(), 360u);
-    EXPECT_EQ(rows[4].size(), 40u);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].size(), 6000u);
 }
 
 TEST_F(WorkflowApply, DiagnosticOnlyForTheNewestReadOfTheStoredIdentity) {

@@ -2,6 +2,9 @@
 // never followed) when the scope ends.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -28,5 +31,20 @@ public:
 private:
     std::string path_;
 };
+
+// Makes `path` (0600) a file `bytes` long: written through with 'x', or, `sparse`, its length
+// alone set, so it holds (almost) no blocks. False when it cannot be made.
+inline bool make_file_of_length(const std::string& path, off_t bytes, bool sparse) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool made = false;
+    if (sparse) {
+        made = ::ftruncate(fd, bytes) == 0;
+    } else {
+        const std::string text(static_cast<std::size_t>(bytes), 'x');
+        made = ::write(fd, text.data(), text.size()) == bytes;
+    }
+    return ::close(fd) == 0 && made;
+}
 
 }  // namespace lw::test

@@ -467,9 +467,10 @@ TEST(StatusLineTip, AWayOnShowsWholeInTheRowsOfStatusLine2) {
             ASSERT_TRUE(line && line->isVisibleTo(w));
             const QStringList rows = line->shown_rows();
             ASSERT_LE(rows.size(), 2) << line->shown_text().toStdString();
-            // Nothing cut by the width: the rows are the line's text, the model's "…" at its end.
+            // Nothing cut by the width: the rows are the line's text, the model's "…" at its end
+            // where it cut the text.
             EXPECT_EQ(rows.join(QLatin1Char(' ')), line->text().simplified());
-            EXPECT_TRUE(rows.back().endsWith(QStringLiteral("…")));
+            EXPECT_EQ(rows.back().endsWith(QStringLiteral("…")), line->text().endsWith(QStringLiteral("…")));
             const std::string shown = rows.join(QLatin1Char(' ')).toStdString();
             for (const std::string& control : c.controls)
                 EXPECT_NE(shown.find(control), std::string::npos) << control << " is not within: " << shown;

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -683,6 +686,37 @@ TEST_F(Followed, AnUnreadableRecordIsSetAsideByRetireTwiceThenCreateCandidate) {
 
     retire_twice();
     ASSERT_FALSE(HasFatalFailure());
+    create_candidate();
+    EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
+}
+
+// A record too large to keep aside (a hard link to a sparse 512 MiB file): Recover names moving
+// it out of the cache folder, with its size, within the line; Retire refuses at once, the same;
+// the file is untouched, and once it is moved out Create candidate starts anew.
+TEST_F(Followed, ARecordTooLargeToKeepIsNamedAndRetireRefusesIt) {
+    start();
+    walk_to("approve");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = world().workflow_path(), elsewhere = world().cache_home() + "/large.json";
+    ASSERT_TRUE(make_file_of_length(elsewhere, off_t{512} << 20, true));
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::link(elsewhere.c_str(), path.c_str()), 0);
+    const std::string way_on = "move labwright-workflow.json out of the cache folder";
+    show(Pane::Recovery);
+    press_until("recover-workflow", "Saved workflow recovery blocked");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(painted("status-line-2").find(way_on), std::string::npos) << painted("status-line-2");
+    press_until("retire-workflow", "Saved change retirement blocked: the saved record is too large to keep aside: " + way_on);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string pane;
+    for (const std::string& row : list_rows("inspection-detail")) pane += row;
+    EXPECT_NE(pane.find("labwright-workflow.json is 536870912 bytes"), std::string::npos) << pane;
+    struct stat meta {};
+    ASSERT_EQ(::lstat(path.c_str(), &meta), 0);
+    EXPECT_EQ(meta.st_nlink, 2u);
+    EXPECT_EQ(meta.st_size, off_t{512} << 20);
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);  // moved out, as the line says
     create_candidate();
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }

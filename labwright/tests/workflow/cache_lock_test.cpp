@@ -426,22 +426,49 @@ TEST(CacheLockOfMixedKinds, TwoProcessesPressingCreateCandidateMintOneKey) {
     EXPECT_FALSE(exists(cache_lock_owner_path(world.workflow_path())));
 }
 
+// This machine's boot, as an owner file names it.
+std::string this_boot() {
+    std::string id = file_text("/proc/sys/kernel/random/boot_id");
+    if (!id.empty() && id.back() == '\n') id.pop_back();
+    return id;
+}
+
+// This process's start, field 22 of its /proc stat, as an owner file names it.
+std::string this_start() {
+    std::istringstream fields(file_text("/proc/self/stat").substr(file_text("/proc/self/stat").rfind(')') + 2));
+    std::string field;
+    for (int at = 3; at <= 22; ++at) fields >> field;
+    return field;
+}
+
 // An owner file left by a process that is gone on this machine is taken over, and so is one that
-// names no holder at all (owner files are linked into place whole); one from another host cannot
-// be judged here, and the refusal names the file to remove.
+// names no holder at all (owner files are linked into place whole). The machine is told by the
+// boot: an owner file of this boot is judged by its process whatever host it gives (the host was
+// renamed since), one of another boot of this host is stale; one of another boot and another
+// host (or without a boot) cannot be judged here, and the refusal names the file to remove.
 TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
     const FlockRefused no_locks(ENOLCK);
     const std::string me = std::to_string(::getpid());
+    const std::string boot = this_boot();
+    ASSERT_FALSE(boot.empty());
+    const std::string live = "pid " + me + "\nstart " + this_start() + "\n";  // this process: it runs
+    const std::string gone = "pid " + me + "\nstart 0\n";  // this id, another process's start
+    enum Outcome { taken, busy, foreign };
     struct Case {
         const char* name;
         std::string text;
-        bool taken;
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"this process id, another process's start", "pid " + me + "\nstart 0\nhost " + this_host() + "\n", true},
-        {"a live process of another boot", "pid 1\nstart 1\nboot another-boot\nhost " + this_host() + "\n", true},
-        {"another host", "pid " + me + "\nstart 0\nhost build-7.lab\n", false},
-        {"not one we wrote", "garbage", true},
+        {"same host, same boot, its process runs", live + "boot " + boot + "\nhost " + this_host() + "\n", busy},
+        {"same host, same boot, its process gone", gone + "boot " + boot + "\nhost " + this_host() + "\n", taken},
+        {"same host, another boot", live + "boot another-boot\nhost " + this_host() + "\n", taken},
+        {"another host, same boot, its process runs", live + "boot " + boot + "\nhost old-vm\n", busy},
+        {"another host, same boot, its process gone", gone + "boot " + boot + "\nhost old-vm\n", taken},
+        {"another host, another boot", live + "boot another-boot\nhost build-7.lab\n", foreign},
+        {"another host, no boot", gone + "host build-7.lab\n", foreign},
+        {"same host, no boot, its process gone", gone + "host " + this_host() + "\n", taken},
+        {"not one we wrote", "garbage", taken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,10 +482,17 @@ TEST(CacheLockWithoutFlock, AnOwnerFileIsJudgedByTheProcessItNames) {
         }
         ASSERT_EQ(::chmod(owner.c_str(), 0600), 0);
         auto lock = lock_cache_file(cache, 30ms);
-        EXPECT_EQ(lock.ok(), c.taken) << (lock ? "" : lock.error().text);
-        if (c.taken) continue;
-        EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host build-7.lab, which this "
-                                     "machine cannot check; remove " + owner + " once no labwright step runs there");
+        EXPECT_EQ(lock.ok(), c.outcome == taken) << (lock ? "" : lock.error().text);
+        if (c.outcome == taken) {
+            EXPECT_EQ(file_text(owner).rfind(live, 0), 0u) << file_text(owner);
+            continue;
+        }
+        if (c.outcome == busy) {
+            EXPECT_EQ(lock.error().text, cache_lock_busy_text);
+        } else {
+            EXPECT_EQ(lock.error().text, "cache file is in use by a labwright process on host build-7.lab, which this "
+                                         "machine cannot check; remove " + owner + " once no labwright step runs there");
+        }
         EXPECT_EQ(file_text(owner), c.text);
     }
 }

@@ -39,6 +39,14 @@ pid_t gone_pid() {
     return child;
 }
 
+// This machine's boot, as an owner file names it.
+std::string boot_id() {
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(in, id);
+    return id;
+}
+
 void plant(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
@@ -57,7 +65,19 @@ std::vector<std::string> owner_files(const ReviewWorld& world) {
     return found;
 }
 
-enum class Leftover { nothing, empty, half_written, other_boot, other_host, two_names, draft, zombie, live, full_disk };
+enum class Leftover {
+    nothing,
+    empty,
+    half_written,
+    other_boot,
+    other_host,
+    renamed_host,
+    two_names,
+    draft,
+    zombie,
+    live,
+    full_disk
+};
 
 struct LeftoverRow {
     Leftover leftover;
@@ -70,6 +90,7 @@ const LeftoverRow leftovers[] = {
     {Leftover::half_written, "a half-written owner file"},
     {Leftover::other_boot, "an owner file of another boot"},
     {Leftover::other_host, "an owner file of another host"},
+    {Leftover::renamed_host, "an owner file of this boot under an old host name, its holder gone"},
     {Leftover::two_names, "an owner file of two names (killed between link and unlink)"},
     {Leftover::draft, "drafts (killed in the write, and at the link)"},
     {Leftover::zombie, "a holder killed and not yet reaped"},
@@ -77,26 +98,44 @@ const LeftoverRow leftovers[] = {
     {Leftover::full_disk, "a full disk"},
 };
 
+// The lock a process has: flock that works (and the owner file beside it), or flock that
+// answers ENOLCK (NFS without its lock daemon), the owner file alone.
+enum class LockKind { flock, owner_file };
+
 // A holder of the lock in a child process: it takes the lock and either ends without letting go
-// (a zombie until reaped) or holds it until told.
+// (a zombie until reaped) or holds it until told. `kind` is its lock, the parent's when none;
+// `disk_full`, a full disk while it takes the lock.
 class ChildHolder {
 public:
-    ChildHolder(const std::string& cache, bool zombie) : zombie_(zombie) {
+    ChildHolder(const std::string& cache, bool zombie, std::optional<LockKind> kind = std::nullopt,
+                bool disk_full = false)
+        : zombie_(zombie) {
         int held[2];
         if (::pipe(held) != 0 || ::pipe(go_) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            std::optional<FlockRefused> no_flock;
+            if (kind == LockKind::flock) set_flock_stand_in({});
+            if (kind == LockKind::owner_file) no_flock.emplace(ENOLCK);
+            std::optional<DiskFull> full;
+            if (disk_full) full.emplace();
             auto lock = lock_cache_file(cache, 0ms);
-            const char taken = lock ? 'y' : 'n';
-            if (::write(held[1], &taken, 1) != 1 || zombie) ::_exit(0);  // the kill leaves the owner file
+            full.reset();
+            // 'y', or 'n' and the refusal, in one write.
+            const std::string said = lock ? std::string("y") : "n" + lock.error().text;
+            if (::write(held[1], said.data(), said.size()) != static_cast<ssize_t>(said.size()) || zombie)
+                ::_exit(0);  // the kill leaves the owner file
             char c = 0;
             if (::read(go_[0], &c, 1) != 1) ::_exit(1);
-            lock->release();
+            if (lock) lock->release();
             ::_exit(0);
         }
         ::close(held[1]);
         ::close(go_[0]);
-        if (::read(held[0], &taken_, 1) != 1) taken_ = '?';
+        char said[1024] = {};
+        const ssize_t got = ::read(held[0], said, sizeof said);
+        taken_ = got > 0 ? said[0] : '?';
+        if (got > 1) refusal_.assign(said + 1, static_cast<std::size_t>(got - 1));
         ::close(held[0]);
         if (zombie) {
             // Ended, and left unreaped: its /proc entry is a zombie's.
@@ -115,26 +154,30 @@ public:
     ChildHolder(const ChildHolder&) = delete;
     ChildHolder& operator=(const ChildHolder&) = delete;
     bool took_it() const { return taken_ == 'y'; }
+    // Why it did not take the lock.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     bool zombie_ = false;
     pid_t pid_ = -1;
     int go_[2] = {-1, -1};
     char taken_ = '?';
+    std::string refusal_;
 };
 
 // What a keyed step needs before it runs, and what it shows when it goes on.
 struct StepRow {
     const char* step;  // for run_named_step
     const char* script_key;  // its keyed request
-    bool writes;  // whether going on needs to write a file (a retirement is a rename)
 };
 
+void PrintTo(const StepRow& row, std::ostream* out) { *out << row.step; }
+
 const StepRow steps[] = {
-    {"candidate", "candidate.create", true},
-    {"recover", "job.submit/focused_check", true},
-    {"retire", nullptr, false},
-    {"preflight", "job.submit/slice_preflight", true},
+    {"candidate", "candidate.create"},
+    {"recover", "job.submit/focused_check"},
+    {"retire", nullptr},
+    {"preflight", "job.submit/slice_preflight"},
 };
 
 // The record a step starts from.
@@ -203,6 +246,12 @@ void expect_stopped(ReviewWorld& world, const std::vector<std::string>& lines, c
     EXPECT_EQ(world.workflow(), before);
 }
 
+// What a step says when its owner file cannot be written.
+std::string owner_disk_full(const ReviewWorld& world, const std::string& owner) {
+    return "the disk is full: " + owner.substr(world.cache_dir().size() + 1) +
+           " cannot be written (No space left on device (os error 28))";
+}
+
 TEST(LockLeftovers, EveryKeyedStepGoesOnOrNamesItsHolder) {
     const std::string host = host_name();
     for (const bool has_flock : {true, false}) {
@@ -225,6 +274,9 @@ TEST(LockLeftovers, EveryKeyedStepGoesOnOrNamesItsHolder) {
                     case Leftover::half_written: plant(owner, "pid " + dead + "\nsta"); break;
                     case Leftover::other_boot: plant(owner, "pid 1\nstart 1\nboot another-boot\nhost " + host + "\n"); break;
                     case Leftover::other_host: plant(owner, "pid 1\nstart 1\nboot b\nhost old-vm\n"); break;
+                    case Leftover::renamed_host:
+                        plant(owner, "pid " + dead + "\nstart 1\nboot " + boot_id() + "\nhost old-vm\n");
+                        break;
                     case Leftover::two_names:
                         plant(owner, dead_owner);
                         ASSERT_EQ(::link(owner.c_str(), (owner + ".draft-" + dead + "-0@" + host).c_str()), 0);
@@ -260,24 +312,9 @@ TEST(LockLeftovers, EveryKeyedStepGoesOnOrNamesItsHolder) {
                     expect_stopped(world, lines, cache_lock_busy_text, before);
                     continue;
                 }
-                if (left.leftover == Leftover::full_disk && !has_flock) {
-                    // Without flock the owner file is the lock, and it cannot be written.
-                    expect_stopped(world, lines,
-                                   "the disk is full: " + owner.substr(world.cache_dir().size() + 1) +
-                                       " cannot be written (No space left on device (os error 28))",
-                                   before);
-                } else if (left.leftover == Leftover::full_disk && row.writes) {
-                    // Under flock the step goes on as far as its first save, which says why it stops.
-                    const std::string all = ::testing::PrintToString(lines);
-                    EXPECT_NE(all.find("the disk is full: "), std::string::npos) << all;
-                    EXPECT_EQ(all.find(cache_lock_busy_text), std::string::npos) << all;
-                    if (std::string(row.step) == "recover") {
-                        // Its key was saved before: sent again, the same.
-                        for (const auto& key : world.keys_of(row.script_key)) EXPECT_EQ(key, *before->submit_key);
-                    } else {
-                        EXPECT_TRUE(world.keyed().empty());  // no key saved, so none sent
-                    }
-                    EXPECT_EQ(world.workflow(), before);
+                if (left.leftover == Leftover::full_disk) {
+                    // The owner file cannot be written, and no step runs without it, flock or not.
+                    expect_stopped(world, lines, owner_disk_full(world, owner), before);
                 } else {
                     expect_went_on(world, row, lines, before);
                 }
@@ -288,6 +325,88 @@ TEST(LockLeftovers, EveryKeyedStepGoesOnOrNamesItsHolder) {
         }
     }
 }
+
+// ---- two holders, of either kind of lock, on a disk that fills and frees ----------------------
+
+enum class Disk { room, full, full_then_freed };
+
+struct DiskRow {
+    Disk disk;
+    const char* name;
+};
+
+const DiskRow disks[] = {
+    {Disk::room, "room"},
+    {Disk::full, "full once the holder has the lock"},
+    {Disk::full_then_freed, "full while the holder takes the lock, room again for the step"},
+};
+
+const char* kind_name(std::optional<LockKind> kind) {
+    if (!kind) return "no holder";
+    return *kind == LockKind::flock ? "flock" : "owner file alone";
+}
+
+class HoldersOnAFillingDisk : public ::testing::TestWithParam<StepRow> {};
+
+// A holder of either kind of lock, or none, and a keyed step of either kind: never two at once.
+// A holder or a step that cannot write its owner file holds nothing and says the disk is full,
+// flock or not, so one that comes when space is back (any failed save gives its space back)
+// finds no step running that it cannot see; the step stopped so has sent and written nothing,
+// and goes on when pressed again with room.
+TEST_P(HoldersOnAFillingDisk, NeverRunTwoStepsAtOnce) {
+    const StepRow& row = GetParam();
+    const std::optional<LockKind> holders[] = {std::nullopt, LockKind::flock, LockKind::owner_file};
+    for (const std::optional<LockKind> holder : holders) {
+        for (const LockKind kind : {LockKind::flock, LockKind::owner_file}) {
+            for (const DiskRow& disk : disks) {
+                SCOPED_TRACE(std::string("holder: ") + kind_name(holder) + " · step: " + kind_name(kind) + " · disk: " +
+                             disk.name);
+                ReviewWorld world;
+                prepare(world, row);
+                const std::string owner = cache_lock_owner_path(locked_file(world, row));
+                const bool freed = disk.disk == Disk::full_then_freed;
+                std::optional<ChildHolder> child;
+                if (holder) {
+                    child.emplace(locked_file(world, row), false, holder, freed);
+                    if (freed) {
+                        EXPECT_FALSE(child->took_it());
+                        EXPECT_EQ(child->refusal(), owner_disk_full(world, owner));
+                    } else {
+                        ASSERT_TRUE(child->took_it()) << child->refusal();
+                    }
+                }
+                std::optional<FlockRefused> no_flock;
+                if (kind == LockKind::owner_file) no_flock.emplace(ENOLCK);
+                const std::optional<WorkflowCache> before = world.workflow();
+                const auto press = [&](bool disk_full) {
+                    std::optional<DiskFull> full;
+                    if (disk_full) full.emplace();
+                    Handles handles;
+                    EXPECT_TRUE(run_named_step(row.step, handles.takeover(world.client_source()), handles.claim()));
+                    EXPECT_FALSE(handles.busy->load());
+                    return handles.lines();
+                };
+
+                if (!holder && disk.disk != Disk::room) {
+                    expect_stopped(world, press(true), owner_disk_full(world, owner), before);
+                    if (freed) expect_went_on(world, row, press(false), before);
+                } else if (!holder || freed) {
+                    expect_went_on(world, row, press(false), before);
+                } else if (disk.disk == Disk::room || (holder == LockKind::flock && kind == LockKind::flock)) {
+                    // Seen by the holder's flock, or by its owner file.
+                    expect_stopped(world, press(disk.disk == Disk::full), cache_lock_busy_text, before);
+                } else {
+                    expect_stopped(world, press(true), owner_disk_full(world, owner), before);
+                }
+                child.reset();
+                EXPECT_EQ(owner_files(world), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HoldersOnAFillingDisk, ::testing::ValuesIn(steps),
+                         [](const auto& info) { return std::string(info.param.step); });
 
 // A holder killed at each system call of the lock (the open of the lock file and of the owner
 // file's draft, its write and flush, the flock, the link, the unlinks, a release's too), on

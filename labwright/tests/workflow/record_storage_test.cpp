@@ -326,6 +326,50 @@ INSTANTIATE_TEST_SUITE_P(
                        "it has 2 hard links", false, true}),
     [](const auto& info) { return info.param.name; });
 
+// A record longer than a kept copy may be (a hard link to a sparse file of the user's, a sparse
+// file, one byte past the bound) cannot be kept aside: every step names moving it out with its
+// size, Retire refuses at its first press and every press after, and nothing is written; once it
+// is moved out, Create candidate starts a new change.
+TEST_F(RecordStorage, ARecordTooLargeToKeepIsNamedWithItsSizeAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        off_t bytes;
+        bool sparse, hard_link;
+    };
+    const Case cases[] = {{"a hard link to a sparse 512 MiB file", off_t{512} << 20, true, true},
+                          {"a sparse 512 MiB file", off_t{512} << 20, true, false},
+                          {"one byte past the bound", 65537, false, false}};
+    EXPECT_EQ(press_create(), candidate_ready);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = world.workflow_path();
+        const std::string made = c.hard_link ? outside() : path;
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        ASSERT_TRUE(make_file_of_length(made, c.bytes, c.sparse));
+        if (c.hard_link) {
+            ASSERT_EQ(::link(outside().c_str(), path.c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const std::string too_large = "the saved record is too large to keep aside: move labwright-workflow.json out of the "
+                                      "cache folder, then Create candidate starts anew (labwright-workflow.json is " +
+                                      std::to_string(c.bytes) + " bytes, more than the 65536 bytes a kept copy may hold)";
+
+        EXPECT_EQ(press_create(), "Candidate blocked or unresolved: " + too_large);
+        for (int press = 0; press < 2; ++press) EXPECT_EQ(press_retire(), "Saved change retirement blocked: " + too_large);
+        EXPECT_EQ(cache_files(), std::vector<std::string>{"labwright-workflow.json"});
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, c.bytes);
+        EXPECT_EQ(after.st_blocks, before.st_blocks);
+
+        ASSERT_EQ(::unlink(path.c_str()), 0);  // moved out, as the text says
+        ::unlink(outside().c_str());
+        expect_new_change(world.keys_of("candidate.create"));
+    }
+}
+
 // Asked about one unreadable file, pressed over another: asked again, nothing moved; a file
 // mended meanwhile is retired as a record.
 TEST_F(RecordStorage, AQuestionAboutOneUnreadableFileSetsNoOtherAside) {

@@ -310,31 +310,8 @@ TEST_F(Selection, ShowPendingSubmission) {
 
 // --- retained diagnostic text -----------------------------------------------------------------
 
-TEST(WrapText, Cases) {
-    struct Case {
-        std::string text;
-        std::size_t width;
-        std::vector<std::string> lines;
-    };
-    const std::vector<Case> cases{
-        {"   a   b  ", 3, {"a b"}},
-        {"   a   b  ", 1, {"a", "b"}},
-        {"   a   b  ", 0, {"a", "b"}},
-        {"", 5, {}},
-        {" \t\n\u00a0\u3000", 5, {}},
-        {"one\ntwo\u2028three", 20, {"one two three"}},
-        {"abcdefg", 3, {"abc", "def", "g"}},
-        {"ab abcdef", 3, {"ab", "abc", "def"}},
-        {"\u00e9\u00e9\u00e9\u00e9", 2, {"\u00e9\u00e9", "\u00e9\u00e9"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.width), c.lines) << c.text << " / " << c.width;
-    const std::string exact(112, 'x');
-    EXPECT_EQ(wrap_text(exact, 112), std::vector<std::string>{exact});
-    const std::string split = std::string(59, 'a') + " " + std::string(53, 'b');
-    EXPECT_EQ(wrap_text(split, 112).size(), 2u);
-}
-
-TEST(RetainedDiagnosticLines, LayoutAndWrapping) {
+// One line a field, each whole: the pane breaks them into rows by the width they paint in.
+TEST(RetainedDiagnosticLines, Layout) {
     DiagnosticSummary s;
     s.context_id = "slice";
     s.source_hash = "s1";
@@ -352,10 +329,7 @@ TEST(RetainedDiagnosticLines, LayoutAndWrapping) {
     s.release_acceptance = true;
     const std::vector<std::string> expected{
         "RETAINED OFFLINE DIAGNOSTIC · incomplete · not a current job or repair proof",
-        "Observation:",
-        std::string(112, 'o'),
-        std::string(112, 'o'),
-        std::string(76, 'o'),
+        "Observation: " + std::string(300, 'o'),
         "Expected: wanted",
         "Actual: got",
         "MISSING: none declared",

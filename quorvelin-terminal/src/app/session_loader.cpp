@@ -1,16 +1,15 @@
 #include "app/session_loader.hpp"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "model/app_state.hpp"
+#include "model/collectors.hpp"
 #include "model/session.hpp"
+#include "texts/problems.hpp"
 #include "texts/session_facts.hpp"
 #include "views/palette.hpp"
 
@@ -22,16 +21,6 @@ namespace {
 // is freed, the pages go back to the system, so that resident memory settles where a fresh
 // start on the same file would be.
 void give_back_free_memory() { ::malloc_trim(0); }
-
-// The address space the process holds, from /proc/self/statm (0 when unknown).
-std::size_t address_space_in_use() {
-    std::FILE* f = std::fopen("/proc/self/statm", "re");
-    if (!f) return 0;
-    unsigned long pages = 0;
-    const int read = std::fscanf(f, "%lu", &pages);
-    std::fclose(f);
-    return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
-}
 
 // Both sides' candidates, so that a palette key scans them from the first frame on, after `b`
 // too (a few percent of the load): left for later when there is no memory for them (the model
@@ -51,13 +40,78 @@ void make_candidates(SessionModel& model) {
 
 }  // namespace
 
-bool palette_index_fits(std::size_t peak) {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    const std::size_t used = address_space_in_use();
-    // What the keys and the next load may want beside it: a quarter of what is held, 64 MiB at least.
-    const std::size_t room_for_keys = std::max<std::size_t>(std::size_t{64} << 20, used / 4);
-    return used + peak + room_for_keys <= limit.rlim_cur;
+namespace {
+
+// A scratch inspector on a side's indexes, viewing the live document through its anchor alone: it
+// holds no document of its own, so it must never hand one to the anchor when it ends.
+struct SideScratch {
+    TerminalApp app;
+    SideScratch(const PaletteSource& source, SideIndexes& side) : side_(side) {
+        app.model.anchor = source.anchor;
+        swap_side_indexes(app.model, side_);
+    }
+    ~SideScratch() {
+        swap_side_indexes(app.model, side_);
+        app.model.anchor.reset();
+    }
+    SideScratch(const SideScratch&) = delete;
+    SideScratch& operator=(const SideScratch&) = delete;
+
+private:
+    SideIndexes& side_;
+};
+
+// What the first keys after b would make on the side: its problem list (none on the baseline),
+// the rows of the views with long lists with the texts their filter compares, the topics' worst
+// severities and the multi-parent frames. What reads the rest of the document (the overview, the
+// rail's counts) is made on first use, in time linear in the side's rows.
+void prepare_side_facts(const PaletteSource& source, SideIndexes& side) {
+    const CaptureSide viewed = side.side;
+    SideScratch scratch(source, side);  // `side` is the scratch's until it ends
+    SessionFacts& facts = session_facts(scratch.app.model);
+    if (viewed == CaptureSide::Current) {
+        facts.problems = std::make_shared<const ProblemList>(compute_problem_list(*source.launch, *source.findings, source.anchor));
+    } else {
+        ProblemList none;
+        none.anchor = source.anchor;
+        facts.problems = std::make_shared<const ProblemList>(std::move(none));
+    }
+    for (const ViewId view : {ViewId::Health, ViewId::Topics, ViewId::Nodes, ViewId::TF})
+        ensure_lower_texts(cached_view_rows(scratch.app, view));
+    facts.worst_by_target = collect_worst_by_target(scratch.app.model);
+    const std::size_t s = viewed == CaptureSide::Baseline ? 1 : 0;
+    facts.multi_parent_frames = collect_multi_parent_frames(json_at(*source.captures[s], {"tf", "multi_parent_frames"}));
+}
+
+// The most that making a side's indexes and lists takes at once: per entity its id in the index,
+// its row with its texts and their match forms (a few hundred bytes for names of tens of bytes,
+// taken as twice that), per edge its two places, per frame its row.
+std::size_t side_peak_bytes(const json& entities, const json& capture) {
+    const auto count = [](const json* v) { return v && v->is_array() ? v->size() : 0; };
+    return 1024 * count(&entities) + 128 * count(json_path(capture, {"graph", "edges"})) +
+           512 * count(json_path(capture, {"tf", "frames"}));
+}
+
+}  // namespace
+
+bool make_side_step(const PaletteSource& source, KeptSide& kept, CaptureSide viewed) {
+    if (!source.captures[1]->is_object() || !kept.wanted()) return false;
+    const CaptureSide other = viewed == CaptureSide::Current ? CaptureSide::Baseline : CaptureSide::Current;
+    const std::size_t s = other == CaptureSide::Baseline ? 1 : 0;
+    try {
+        if (!fits_in_address_space(side_peak_bytes(*source.entities[s], *source.captures[s]))) {
+            kept.give_up();
+            return true;
+        }
+        SideIndexes side = make_side_indexes(*source.entities[s], *source.captures[s], other);
+        prepare_side_facts(source, side);
+        // A key that switched sides meanwhile made its own: this one goes.
+        kept.offer(side);
+    } catch (const std::bad_alloc&) {
+        kept.give_up();
+    }
+    give_back_free_memory();
+    return true;
 }
 
 bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, CaptureSide viewed) {
@@ -70,7 +124,7 @@ bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, C
         try {
             if (!search.candidates)
                 search.candidates = std::make_shared<const PaletteSideCandidates>(make_palette_candidates(source, side));
-            else if (palette_index_fits(PaletteIndex::peak_bytes(search.candidates->candidates)))
+            else if (fits_in_address_space(PaletteIndex::peak_bytes(search.candidates->candidates)))
                 search.index = std::make_shared<const PaletteIndex>(search.candidates->candidates);
             else
                 search.index_left_out = true;
@@ -83,13 +137,6 @@ bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, C
         return true;
     }
     return false;
-}
-
-void complete_palette_searches(const SessionModel& model) {
-    if (!model.palette) return;
-    const PaletteSource source = palette_source(model);
-    while (make_palette_step(source, *model.palette, model.side)) {
-    }
 }
 
 Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide side, const LoadStop* stop) {
@@ -199,7 +246,12 @@ void SessionLoader::run() {
             // model to free waits no longer than one.
             PaletteJob job = *palette_job_;
             lock.unlock();
-            const bool more = make_palette_step(job.source, *job.searches, job.viewed);
+            // The viewed side's index first, then the other side for b, then that side's index.
+            const PaletteSide viewed = job.searches->side(job.viewed);
+            const bool more =
+                ((viewed.index || viewed.index_left_out) && job.kept_side &&
+                 make_side_step(job.source, *job.kept_side, job.viewed)) ||
+                make_palette_step(job.source, *job.searches, job.viewed);
             lock.lock();
             if (!more && palette_job_ && palette_job_->searches == job.searches) palette_job_.reset();
             continue;
@@ -220,7 +272,8 @@ void SessionLoader::run() {
             continue;
         }
         if (*built && built->value().palette)
-            next_palette_job_ = PaletteJob{palette_source(built->value()), built->value().palette, built->value().side};
+            next_palette_job_ = PaletteJob{palette_source(built->value()), built->value().palette, built->value().side,
+                                           built->value().kept_side};
         outcome_ = std::move(built);
         outcome_generation_ = generation;
         if (pipe_[1] >= 0) {

@@ -30,10 +30,12 @@ Result<SessionModel> load_prepared_model(const std::string& path, CaptureSide si
 // the keys) is left out, and so is one that runs out of memory: that side is scanned. False
 // once nothing is left to make.
 bool make_palette_step(const PaletteSource& source, PaletteSearches& searches, CaptureSide viewed);
-// Every step at once, for a model made by load_prepared_model.
-void complete_palette_searches(const SessionModel& model);
-// Whether an index whose making takes `peak` bytes at most fits in the address space left.
-bool palette_index_fits(std::size_t peak);
+// What the loader makes for the key b once the viewed side's palette index is made (or left out),
+// before the other side's index: the indexes of the side not
+// viewed (with a baseline capture) and the rows the first keys there read, kept in `kept` unless a
+// key switched sides first. Given up where it would not fit in the address space left, or runs
+// out of memory: b then builds that side on the key. False once there is nothing to make.
+bool make_side_step(const PaletteSource& source, KeptSide& kept, CaptureSide viewed);
 
 class SessionLoader {
 public:
@@ -77,6 +79,7 @@ private:
         PaletteSource source;
         std::shared_ptr<PaletteSearches> searches;
         CaptureSide viewed = CaptureSide::Current;
+        std::shared_ptr<KeptSide> kept_side;  // the side not viewed, made after the viewed side's index
     };
     std::optional<PaletteJob> palette_job_;
     std::optional<PaletteJob> next_palette_job_;  // of the outcome not taken yet

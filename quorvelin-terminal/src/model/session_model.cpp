@@ -1,7 +1,12 @@
 #include "model/session_model.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "model/tf_tree.hpp"
 #include "model/value_text.hpp"
@@ -11,6 +16,16 @@ namespace qv {
 
 namespace {
 
+// The address space the process holds, from /proc/self/statm (0 when unknown).
+std::size_t address_space_in_use() {
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
+    if (!f) return 0;
+    unsigned long pages = 0;
+    const int read = std::fscanf(f, "%lu", &pages);
+    std::fclose(f);
+    return read == 1 ? pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
 std::vector<EntityKind> kinds_of(std::span<const json> entities) {
     std::vector<EntityKind> kinds;
     kinds.reserve(entities.size());
@@ -18,11 +33,18 @@ std::vector<EntityKind> kinds_of(std::span<const json> entities) {
     return kinds;
 }
 
-std::span<const json> entity_view(const json& session, CaptureSide side) {
-    const json* array = json_member(session, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
-    if (!array || !array->is_array()) return {};
-    const auto& elements = array->get_ref<const json::array_t&>();
+std::span<const json> entity_view(const json& array) {
+    if (!array.is_array()) return {};
+    const auto& elements = array.get_ref<const json::array_t&>();
     return std::span<const json>(elements.data(), elements.size());
+}
+
+const json& side_entities(const json& doc, CaptureSide side) {
+    return json_at(doc, side == CaptureSide::Baseline ? "baseline_entities" : "entities");
+}
+
+const json& side_capture(const json& doc, CaptureSide side) {
+    return json_at(doc, side == CaptureSide::Baseline ? "baseline" : "current");
 }
 
 EntityIndex index_entities(std::span<const json> entities) {
@@ -47,26 +69,29 @@ EdgesByEndpoint index_edges(const json* edges) {
     return by_endpoint;
 }
 
+}  // namespace
+
+void swap_side_indexes(SessionModel& m, SideIndexes& side) noexcept {
+    std::swap(m.entities, side.entities);
+    m.entity_kinds.swap(side.entity_kinds);
+    m.entity_index.swap(side.entity_index);
+    m.edges_by_endpoint.swap(side.edges_by_endpoint);
+    m.tf_tree.swap(side.tf_tree);
+    m.facts.swap(side.facts);
+    std::swap(m.side, side.side);
+}
+
+namespace {
+
 // Everything is built before the model changes: running out of memory midway (the key b
 // on a large capture) leaves the model whole, on the side it was.
 void index_side(SessionModel& m, CaptureSide side) {
     const json& doc = m.session;
-    const std::string_view capture_key = side == CaptureSide::Baseline ? "baseline" : "current";
-    const std::span<const json> entities = entity_view(doc, side);
-    EntityIndex entity_index = index_entities(entities);
-    std::vector<EntityKind> kinds = kinds_of(entities);
-    EdgesByEndpoint edges = index_edges(json_path(doc, {capture_key, "graph", "edges"}));
-    std::vector<NavRow> tf_tree = build_tf_tree(json_at(doc, {capture_key, "tf"}));
-    m.entities = entities;
-    m.entity_kinds = std::move(kinds);
+    SideIndexes made = make_side_indexes(side_entities(doc, side), side_capture(doc, side), side);
     m.product_mode = product_mode_of(doc);
     m.playback_state = playback_state_of(doc);
     m.export_outcome = export_outcome_of(doc);
-    m.entity_index = std::move(entity_index);
-    m.edges_by_endpoint = std::move(edges);
-    m.tf_tree = std::move(tf_tree);
-    m.side = side;
-    m.facts.reset();
+    swap_side_indexes(m, made);
 }
 
 // Hands the document to the anchor, so that rows sharing its values keep them.
@@ -109,6 +134,61 @@ std::optional<ExportStatus> export_status_of(const json& runtime) {
 
 }  // namespace
 
+bool fits_in_address_space(std::size_t peak) {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    const std::size_t used = address_space_in_use();
+    // What the keys and the next load may want beside it: a quarter of what is held, 64 MiB at least.
+    const std::size_t room_for_keys = std::max<std::size_t>(std::size_t{64} << 20, used / 4);
+    return used + peak + room_for_keys <= limit.rlim_cur;
+}
+
+SideIndexes make_side_indexes(const json& entities, const json& capture, CaptureSide side) {
+    SideIndexes out;
+    out.side = side;
+    out.entities = entity_view(entities);
+    out.entity_index = index_entities(out.entities);
+    out.entity_kinds = kinds_of(out.entities);
+    out.edges_by_endpoint = index_edges(json_path(capture, {"graph", "edges"}));
+    out.tf_tree = build_tf_tree(json_at(capture, "tf"));
+    return out;
+}
+
+std::optional<SideIndexes> KeptSide::take(CaptureSide side) {
+    std::lock_guard lock(mutex_);
+    settled_ = true;
+    if (!kept_ || kept_->side != side) return std::nullopt;
+    std::optional<SideIndexes> out = std::move(kept_);
+    kept_.reset();
+    return out;
+}
+
+void KeptSide::keep(SideIndexes side) {
+    std::optional<SideIndexes> replaced;  // freed outside the lock
+    std::lock_guard lock(mutex_);
+    settled_ = true;
+    replaced = std::move(kept_);
+    kept_ = std::move(side);
+}
+
+bool KeptSide::offer(SideIndexes& side) {
+    std::lock_guard lock(mutex_);
+    if (settled_) return false;
+    settled_ = true;
+    kept_ = std::move(side);
+    return true;
+}
+
+bool KeptSide::wanted() const {
+    std::lock_guard lock(mutex_);
+    return !settled_;
+}
+
+void KeptSide::give_up() {
+    std::lock_guard lock(mutex_);
+    settled_ = true;
+}
+
 EntityKind entity_kind_of(const json& entity) {
     const std::string* kind = json_string_member(entity, "kind");
     if (!kind) return EntityKind::Other;
@@ -140,7 +220,7 @@ ExportOutcome export_outcome_of(const json& session) {
 }
 
 SessionModel::SessionModel(const SessionModel& other)
-    : session(other.session), anchor(std::make_shared<DocumentAnchor>()) {
+    : session(other.session), anchor(std::make_shared<DocumentAnchor>()), kept_side(std::make_shared<KeptSide>()) {
     index_side(*this, other.side);
 }
 
@@ -163,8 +243,10 @@ SessionModel& SessionModel::operator=(SessionModel&& other) noexcept {
     edges_by_endpoint = std::move(other.edges_by_endpoint);
     side = other.side;
     facts = std::move(other.facts);
+    document_texts = std::move(other.document_texts);
     palette = std::move(other.palette);
     anchor = std::move(other.anchor);
+    kept_side = std::move(other.kept_side);
     other.entities = {};
     return *this;
 }
@@ -186,6 +268,7 @@ SessionModel build_entity_model(TerminalSession session, CaptureSide side) {
     SessionModel m;
     m.session = std::move(session);
     m.anchor = std::make_shared<DocumentAnchor>();
+    m.kept_side = std::make_shared<KeptSide>();
     index_side(m, side);
     return m;
 }
@@ -196,8 +279,17 @@ bool has_baseline_capture(const SessionModel& model) {
 }
 
 void build_baseline_model(SessionModel& model, bool baseline) {
-    // The document stays; every index is rebuilt from it for the side asked.
-    index_side(model, baseline ? CaptureSide::Baseline : CaptureSide::Current);
+    const CaptureSide side = baseline ? CaptureSide::Baseline : CaptureSide::Current;
+    if (model.side == side) return;
+    if (!model.kept_side) model.kept_side = std::make_shared<KeptSide>();
+    // The document stays: its other side's indexes are the kept ones, or made from it now.
+    std::optional<SideIndexes> next = model.kept_side->take(side);
+    const bool made_before = next.has_value();
+    if (!next) next = make_side_indexes(side_entities(model.session, side), side_capture(model.session, side), side);
+    swap_side_indexes(model, *next);
+    // A side built on the key is kept only with room for it: where memory is short, what it frees
+    // is what the rows of the new side need.
+    if (made_before || fits_in_address_space(0)) model.kept_side->keep(std::move(*next));
 }
 
 Result<SessionModel> load_session_model(const std::string& path, CaptureSide side, const LoadStop* stop) {

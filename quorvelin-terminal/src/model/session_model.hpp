@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,6 +100,8 @@ using EdgesByEndpoint = std::unordered_map<std::string, EdgeList, TextHash, std:
 // Values of the session computed once per document and side (problem list, row lists and
 // their lower-case texts, markers): see texts/session_facts.hpp.
 struct SessionFacts;
+// The inspector's texts made from the whole document: see texts/session_facts.hpp.
+struct DocumentTexts;
 // The command palette's searches of both capture sides: see views/palette.hpp.
 class PaletteSearches;
 
@@ -110,6 +113,45 @@ struct DocumentAnchor {
     DocumentAnchor(const DocumentAnchor&) = delete;
     DocumentAnchor& operator=(const DocumentAnchor&) = delete;
     ~DocumentAnchor() { release_json(retired); }
+};
+
+// What one capture side's lookups and lists need, made from the document alone: the members of
+// `SessionModel` that a side switch replaces.
+struct SideIndexes {
+    CaptureSide side = CaptureSide::Current;
+    std::span<const json> entities;
+    std::vector<EntityKind> entity_kinds;
+    EntityIndex entity_index;
+    EdgesByEndpoint edges_by_endpoint;
+    std::vector<NavRow> tf_tree;
+    std::shared_ptr<SessionFacts> facts;  // none yet: made on first use
+};
+// The side's indexes from its entity array ("entities" or "baseline_entities") and its capture
+// object ("current" or "baseline"); either may be null or of another type. Reads nothing else, so
+// another thread may make them while keys read the same document.
+SideIndexes make_side_indexes(const json& entities, const json& capture, CaptureSide side);
+
+// The side of a document that is not on screen, made ahead of the key b on the loader's thread or
+// left there by b, so that b swaps it in and the side it leaves stays for the b after. It lives
+// with the document: a reload makes a new one.
+class KeptSide {
+public:
+    // The kept side when it is `side`, taken out.
+    std::optional<SideIndexes> take(CaptureSide side);
+    // Keeps `side`, replacing whatever was kept: the key's side left.
+    void keep(SideIndexes side);
+    // Keeps the side the loader made (moved from `side`), unless a key kept or took one first:
+    // false then, and `side` is left to its maker to free.
+    bool offer(SideIndexes& side);
+    // Whether the loader has anything left to make: nothing was kept, offered or given up yet.
+    bool wanted() const;
+    // The loader gave the side up (no memory for it): b builds it on the key.
+    void give_up();
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<SideIndexes> kept_;
+    bool settled_ = false;  // kept, taken or given up once: the loader makes no more
 };
 
 struct SessionModel {
@@ -128,11 +170,15 @@ struct SessionModel {
 
     // Filled on first use by session_facts(); dropped whenever the indexes are rebuilt.
     mutable std::shared_ptr<SessionFacts> facts;
+    // Filled on first use; kept across side switches, dropped with the document.
+    mutable std::shared_ptr<DocumentTexts> document_texts;
     // Made by the loader for this document, kept across side switches (unlike `facts`), and
     // filled on the loader's thread while keys read it.
     std::shared_ptr<PaletteSearches> palette;
     // Owns the document's values once the model lets go of it (see `share`).
     std::shared_ptr<DocumentAnchor> anchor;
+    // The other side's indexes, when made (see `KeptSide`).
+    std::shared_ptr<KeptSide> kept_side;
 
     bool baseline() const { return side == CaptureSide::Baseline; }
     // A handle to a value inside `session` that stays valid after the model is replaced or
@@ -149,9 +195,17 @@ struct SessionModel {
     SessionModel& operator=(const SessionModel& other);
 };
 
+// Whether work whose making takes `peak` bytes at most fits in the address space left, with room
+// for the keys beside it (always, without a limit).
+bool fits_in_address_space(std::size_t peak);
+
 // The model of the side given; takes ownership of the document. The loader's build.
 SessionModel build_entity_model(TerminalSession session, CaptureSide side = CaptureSide::Current);
-// Rebuilds `model` in place from its own document for the side given.
+// Swaps the side's members with the model's: the model then views `side`'s side, and `side`
+// holds the one it viewed. Allocates nothing.
+void swap_side_indexes(SessionModel& model, SideIndexes& side) noexcept;
+// Puts `model` on the side given, from its own document: the kept side swapped in when it is that
+// side, else built here; the side left is kept for the next switch.
 void build_baseline_model(SessionModel& model, bool baseline);
 
 // load_session and the model of the side given in one step. Never throws: a failure while

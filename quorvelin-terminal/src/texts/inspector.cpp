@@ -175,8 +175,9 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
     SessionFacts& facts = session_facts(app.model);
     if (app.raw_evidence) {
         if (row) return scratch = raw_view_text(row->data.get());
-        if (!facts.raw_session_text) facts.raw_session_text = raw_view_text(app.model.session);
-        return *facts.raw_session_text;
+        DocumentTexts& texts = document_texts(app.model);
+        if (!texts.raw_session_text) texts.raw_session_text = raw_view_text(app.model.session);
+        return *texts.raw_session_text;
     }
     switch (app.view) {
         case ViewId::Health:
@@ -199,8 +200,11 @@ std::string_view inspector_text(const TerminalApp& app, std::string& scratch) {
         case ViewId::Project:
             return scratch = project_inspector_text(app);
         case ViewId::Capture:
-            if (!facts.capture_text) facts.capture_text = capture_text(app);
-            return *facts.capture_text;
+        {
+            DocumentTexts& texts = document_texts(app.model);
+            if (!texts.capture_text) texts.capture_text = capture_text(app);
+            return *texts.capture_text;
+        }
     }
     return {};  // every view is named above
 }
@@ -217,7 +221,7 @@ void prepare_session_facts(const TerminalApp& app) {
     SessionFacts& facts = session_facts(app.model);
     facts.worst_by_target = collect_worst_by_target(app.model);
     facts.overview_text = overview_text(app);
-    facts.capture_text = capture_text(app);
+    document_texts(app.model).capture_text = capture_text(app);
 }
 
 }  // namespace qv

@@ -28,49 +28,31 @@ std::uint64_t head_at(const char* p) {
     return __builtin_bswap64(v);
 }
 
-// The best `limit` of the matches offered, kept as a heap with the worst on top.
-class BestMatches {
-public:
-    BestMatches(const PaletteCandidates& candidates, std::size_t limit) : candidates_(candidates), limit_(limit) {}
-    void offer(unsigned level, std::size_t candidate) {
-        const Key key{level, candidates_.label_bytes(candidate), candidate};
-        if (heap_.size() < limit_) {
-            heap_.push_back(key);
-            std::push_heap(heap_.begin(), heap_.end());
-        } else if (key < heap_.front()) {
-            std::pop_heap(heap_.begin(), heap_.end());
-            heap_.back() = key;
-            std::push_heap(heap_.begin(), heap_.end());
-        }
-    }
-    bool holds(std::size_t candidate) const {
-        return std::any_of(heap_.begin(), heap_.end(), [&](const Key& k) { return k.candidate == candidate; });
-    }
-    std::vector<PaletteHit> take() {
-        std::sort_heap(heap_.begin(), heap_.end());
-        std::vector<PaletteHit> hits;
-        hits.reserve(heap_.size());
-        for (const Key& k : heap_) hits.push_back({k.level, k.candidate});
-        return hits;
-    }
-
-private:
-    struct Key {
-        unsigned level;
-        std::size_t bytes;
-        std::size_t candidate;
-        bool operator<(const Key& o) const {
-            if (level != o.level) return level < o.level;
-            if (bytes != o.bytes) return bytes < o.bytes;
-            return candidate < o.candidate;
-        }
-    };
-    const PaletteCandidates& candidates_;
-    std::size_t limit_;
-    std::vector<Key> heap_;
-};
-
 }  // namespace
+
+void BestMatches::offer(unsigned level, std::size_t label_bytes, std::size_t candidate) {
+    const Key key{level, label_bytes, candidate};
+    if (heap_.size() < limit_) {
+        heap_.push_back(key);
+        std::push_heap(heap_.begin(), heap_.end());
+    } else if (!heap_.empty() && key < heap_.front()) {
+        std::pop_heap(heap_.begin(), heap_.end());
+        heap_.back() = key;
+        std::push_heap(heap_.begin(), heap_.end());
+    }
+}
+
+bool BestMatches::holds(std::size_t candidate) const {
+    return std::any_of(heap_.begin(), heap_.end(), [&](const Key& k) { return k.candidate == candidate; });
+}
+
+std::vector<PaletteHit> BestMatches::take() {
+    std::sort_heap(heap_.begin(), heap_.end());
+    std::vector<PaletteHit> hits;
+    hits.reserve(heap_.size());
+    for (const Key& k : heap_) hits.push_back({k.level, k.candidate});
+    return hits;
+}
 
 void PaletteCandidates::add(std::string_view label) {
     const std::string form = match_form(label);
@@ -94,22 +76,17 @@ std::string_view PaletteCandidates::form(std::size_t candidate) const {
     return std::string_view(text_).substr(start_[candidate], end - start_[candidate]);
 }
 
-std::size_t PaletteCandidates::memory_bytes() const {
-    return text_.capacity() + labels_.capacity() +
-           sizeof(std::uint32_t) * (start_.capacity() + tail_.capacity() + label_start_.capacity());
-}
-
 std::vector<PaletteHit> PaletteCandidates::scan(std::string_view query, std::size_t limit) const {
     if (query.empty() || limit == 0 || start_.empty()) return {};
-    BestMatches best(*this, limit);
+    BestMatches best(limit);
     std::size_t at_start = 0;  // the matches at levels 0 and 1
     for (std::size_t c = 0; c < start_.size(); ++c) {
         const std::string_view f = form(c);
         if (f.starts_with(query)) {
-            best.offer(0, c);
+            best.offer(0, label_bytes(c), c);
             ++at_start;
         } else if (tail_[c] != 0 && f.substr(tail_[c]).starts_with(query)) {
-            best.offer(1, c);
+            best.offer(1, label_bytes(c), c);
             ++at_start;
         }
     }
@@ -130,7 +107,7 @@ std::vector<PaletteHit> PaletteCandidates::scan(std::string_view query, std::siz
                 continue;
             }
             // The first place is enough: a candidate comes once.
-            if (!best.holds(c)) best.offer(2, c);
+            if (!best.holds(c)) best.offer(2, label_bytes(c), c);
             p = form_end + 1;
         }
     }
@@ -141,10 +118,6 @@ std::size_t PaletteIndex::peak_bytes(const PaletteCandidates& candidates) {
     const std::size_t text = candidates.text_.size(), n = candidates.size();
     // The rank of each byte while the suffixes sort, the suffixes, their tree, the two orders.
     return sizeof(std::uint32_t) * (text + 3 * text + 2 * n);
-}
-
-std::size_t PaletteIndex::memory_bytes() const {
-    return sizeof(std::uint32_t) * (suffixes_.capacity() + tree_.capacity() + by_length_.capacity());
 }
 
 PaletteIndex::PaletteIndex(const PaletteCandidates& candidates) {

@@ -22,6 +22,31 @@ struct PaletteHit {
     std::size_t candidate = 0;  // its position among the candidates
 };
 
+// The best `limit` of the matches offered, by level, then label length in bytes, then position:
+// the order the palette shows them in, kept in memory for `limit` matches whatever is offered.
+class BestMatches {
+public:
+    explicit BestMatches(std::size_t limit) : limit_(limit) {}
+    void offer(unsigned level, std::size_t label_bytes, std::size_t candidate);
+    bool holds(std::size_t candidate) const;
+    // Best first.
+    std::vector<PaletteHit> take();
+
+private:
+    struct Key {
+        unsigned level;
+        std::size_t bytes;
+        std::size_t candidate;
+        bool operator<(const Key& o) const {
+            if (level != o.level) return level < o.level;
+            if (bytes != o.bytes) return bytes < o.bytes;
+            return candidate < o.candidate;
+        }
+    };
+    std::size_t limit_;
+    std::vector<Key> heap_;  // the worst on top
+};
+
 // The candidates' match forms in one text, each ended by a NUL, with what the order needs.
 class PaletteCandidates {
 public:
@@ -36,9 +61,6 @@ public:
     std::size_t label_bytes(std::size_t candidate) const {
         return (candidate + 1 < label_start_.size() ? label_start_[candidate + 1] : labels_.size()) - label_start_[candidate];
     }
-    // The bytes this holds.
-    std::size_t memory_bytes() const;
-
     // At most `limit` of the best candidates for a query in its match form (not empty), best
     // first, by one pass over the text.
     std::vector<PaletteHit> scan(std::string_view query, std::size_t limit) const;
@@ -60,7 +82,6 @@ public:
     explicit PaletteIndex(const PaletteCandidates& candidates);
     // The most memory making the index for these candidates takes at once, and what it keeps.
     static std::size_t peak_bytes(const PaletteCandidates& candidates);
-    std::size_t memory_bytes() const;
 
     // As PaletteCandidates::scan, for the candidates it was made from, or nothing when the
     // answer would take more than `budget` steps (places looked at, bytes compared over the

@@ -11,6 +11,11 @@ SessionFacts& session_facts(const SessionModel& model) {
     return *model.facts;
 }
 
+DocumentTexts& document_texts(const SessionModel& model) {
+    if (!model.document_texts) model.document_texts = std::make_shared<DocumentTexts>();
+    return *model.document_texts;
+}
+
 const std::shared_ptr<const ProblemList>& shared_problems(const SessionModel& model) {
     SessionFacts& facts = session_facts(model);
     if (!facts.problems) facts.problems = std::make_shared<const ProblemList>(compute_problem_list(model));

@@ -39,10 +39,6 @@ struct SessionFacts {
     std::array<std::optional<ViewRowList>, kViewCount> views;
     std::optional<WorstByTarget> worst_by_target;
     std::optional<std::vector<std::string>> multi_parent_frames;  // of the viewed side, in order
-    // Inspector texts made from the document alone (a launch of 10,000 processes writes
-    // megabytes of them): the Capture view's and the raw session's.
-    std::optional<std::string> capture_text;
-    std::optional<std::string> raw_session_text;
     // Health's overview, which reads every measured rate and launch process.
     std::optional<std::string> overview_text;
     // The rail's counts: topics, and nodes other than the capture's own observer node.
@@ -50,8 +46,18 @@ struct SessionFacts {
     std::optional<std::size_t> node_count;
 };
 
+// Inspector texts made from the document alone, whichever side is viewed (a launch of 10,000
+// processes writes megabytes of them): the Capture view's and the raw session's. Kept with the
+// document, so that b makes neither again.
+struct DocumentTexts {
+    std::optional<std::string> capture_text;
+    std::optional<std::string> raw_session_text;
+};
+
 // The facts of this model (created empty on first use).
 SessionFacts& session_facts(const SessionModel& model);
+// The document's texts (created empty on first use).
+DocumentTexts& document_texts(const SessionModel& model);
 
 // The problem list of the model, built on first use.
 const ProblemList& cached_problems(const SessionModel& model);

@@ -56,20 +56,46 @@ PaletteEntry candidate_entry(const TerminalApp& app, const PaletteSideCandidates
     return PaletteEntry{std::move(label), string_value_text(row.id()), row.id(), "frame"};
 }
 
-// Every session candidate of the model offered in turn: what the palette searches when its
-// candidates were not made (a model the loader did not make, or no memory for them).
-void offer_model_candidates(const TerminalApp& app, Matcher& matcher) {
-    for (const Problem* problem : problem_refs(app)) matcher.offer(problem_palette_entry(*problem));
+// Each session candidate of the model in turn, with its position among them and what makes its
+// entry, as the side's candidates would list them.
+template <class Visit>
+void visit_model_candidates(const TerminalApp& app, Visit&& visit) {
+    std::size_t position = 0;
+    for (const Problem* problem : problem_refs(app)) visit(position++, [&] { return problem_palette_entry(*problem); });
     for (std::size_t i = 0; i < app.model.entities.size(); ++i) {
         const EntityKind kind = app.model.entity_kinds[i];
         if (kind == EntityKind::Other) continue;
-        const json* id_value = json_member(app.model.entities[i], "id");
-        matcher.offer(PaletteEntry{value_text(json_member(app.model.entities[i], "name")), value_text(id_value),
-                                   id_text(id_value), entity_kind_word(kind)});
+        visit(position++, [&] {
+            const json* id_value = json_member(app.model.entities[i], "id");
+            return PaletteEntry{value_text(json_member(app.model.entities[i], "name")), value_text(id_value),
+                                id_text(id_value), entity_kind_word(kind)};
+        });
     }
     for (const NavRow& row : app.model.tf_tree)
-        matcher.offer(PaletteEntry{string_value_text(row_id_name(row.id(), RowKind::Frame)),
-                                   string_value_text(row.id()), row.id(), "frame"});
+        visit(position++, [&] {
+            return PaletteEntry{string_value_text(row_id_name(row.id(), RowKind::Frame)), string_value_text(row.id()),
+                                row.id(), "frame"};
+        });
+}
+
+// The model's best session candidates for a query, candidate by candidate: what the palette
+// searches when the side's candidates were not made (a model the loader did not make, or no
+// memory for them). Only the entries that can be shown are kept, so it needs no more memory
+// than they do, however many candidates match.
+std::vector<PaletteMatch> best_model_candidates(const TerminalApp& app, std::string_view query, std::size_t first) {
+    BestMatches best(kPaletteEntryLimit);
+    visit_model_candidates(app, [&](std::size_t position, auto&& make) {
+        const PaletteEntry entry = make();
+        if (const auto level = palette_form_match_level(match_form(entry.label), query))
+            best.offer(*level, entry.label.size(), position);
+    });
+    const std::vector<PaletteHit> hits = best.take();
+    std::vector<PaletteMatch> found(hits.size());
+    visit_model_candidates(app, [&](std::size_t position, auto&& make) {
+        for (std::size_t k = 0; k < hits.size(); ++k)
+            if (hits[k].candidate == position) found[k] = PaletteMatch{hits[k].level, first + position, make()};
+    });
+    return found;
 }
 
 }  // namespace
@@ -195,7 +221,7 @@ std::vector<PaletteEntry> palette_entries(const TerminalApp& app, std::string_vi
             found.push_back(PaletteMatch{hit.level, matcher.offered() + hit.candidate,
                                          candidate_entry(app, *side.candidates, hit.candidate)});
     } else if (!query.empty()) {
-        offer_model_candidates(app, matcher);
+        found = best_model_candidates(app, query, matcher.offered());
     }
     std::vector<PaletteMatch> matches = matcher.take();
     matches.insert(matches.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

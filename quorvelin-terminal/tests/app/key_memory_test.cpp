@@ -14,6 +14,7 @@
 #include "app/key_map.hpp"
 #include "app/session_sync.hpp"
 #include "app_fixture.hpp"
+#include "views/palette.hpp"
 
 namespace {
 
@@ -82,11 +83,37 @@ void refused_then_done(ViewId view, const std::vector<char32_t>& before_keys, ch
     done(app);
 }
 
-TEST(KeyMemoryTest, APaletteKeyThatRunsOutOfMemoryIsRefused) {
-    refused_then_done(ViewId::Topics, {U':'}, U't', [](const TerminalApp& app) {
-        ASSERT_TRUE(app.screen.palette());
-        EXPECT_EQ(app.screen.palette()->query, "t");
-    });
+// Without the side's candidates (no memory was there for them) the palette searches the model
+// keeping only the entries it shows: with every large block refused, each character is answered
+// as with memory enough, however many of the 20,000 topics match.
+TEST(KeyMemoryTest, APaletteWithoutCandidatesAnswersInTheMemoryOfItsEntries) {
+    for (const bool baseline : {false, true}) {
+        TerminalApp app = make_app(large_session(), ViewId::Topics, baseline);
+        app.model.palette = std::make_shared<PaletteSearches>();
+        PaletteSide left_out;
+        left_out.index_left_out = true;
+        app.model.palette->set(app.model.side, left_out);
+        rebuild_rows(app);
+        const std::string query = "/robot/t1", again = "rob";
+        std::vector<std::vector<PaletteEntry>> expected;
+        for (std::size_t n = 1; n <= query.size(); ++n) expected.push_back(palette_entries(app, query.substr(0, n)));
+        for (std::size_t n = 1; n <= again.size(); ++n) expected.push_back(palette_entries(app, again.substr(0, n)));
+        handle_key(app, key_char(U':'));
+        g_refused_from.store(kLargeBlock);
+        std::vector<std::vector<PaletteEntry>> shown;
+        for (const char c : query + std::string(query.size(), '\x7f') + again) {
+            const term::KeyEvent key = c == '\x7f' ? key_code(term::KeyCode::Backspace) : key_char(static_cast<unsigned char>(c));
+            app.notice.clear();
+            EXPECT_TRUE(run_event_work(app, [&] { return handle_key(app, key); }));
+            EXPECT_EQ(app.notice, "") << "no character refused";
+            ASSERT_TRUE(app.screen.palette());
+            if (c != '\x7f') shown.push_back(palette_entries(app, app.screen.palette()->query));
+        }
+        g_refused_from.store(0);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(expected.front().size(), kPaletteEntryLimit);
+        EXPECT_EQ(palette_search_note(app), kPaletteWithoutIndexNote);
+    }
 }
 
 TEST(KeyMemoryTest, ASideSwitchThatRunsOutOfMemoryKeepsTheSide) {

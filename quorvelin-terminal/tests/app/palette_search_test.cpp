@@ -81,7 +81,9 @@ TerminalApp app_searching(const json& doc, Search search) {
     if (search == Search::Model) return app;
     app.model.palette = std::make_shared<PaletteSearches>();
     if (search == Search::Index) {
-        complete_palette_searches(app.model);
+        const PaletteSource source = palette_source(app.model);
+        while (make_palette_step(source, *app.model.palette, app.model.side)) {
+        }
         return app;
     }
     for (const CaptureSide side : {CaptureSide::Current, CaptureSide::Baseline}) {
@@ -161,12 +163,12 @@ TEST(PaletteSearchTest, TheLoaderMakesBothSidesAndSideSwitchesKeepThem) {
 TEST(PaletteSearchTest, AnIndexThatDoesNotFitIsLeftOutWithANote) {
     struct rlimit before {};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &before), 0);
-    EXPECT_TRUE(palette_index_fits(std::size_t{1} << 20) || before.rlim_cur != RLIM_INFINITY);
+    EXPECT_TRUE(fits_in_address_space(std::size_t{1} << 20) || before.rlim_cur != RLIM_INFINITY);
     struct rlimit tight = before;
     tight.rlim_cur = std::min<rlim_t>(before.rlim_max, rlim_t{64} << 40);  // far more than is held
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
-    const bool small_fits = palette_index_fits(std::size_t{1} << 20);
-    const bool huge_fits = palette_index_fits(std::size_t{128} << 40);
+    const bool small_fits = fits_in_address_space(std::size_t{1} << 20);
+    const bool huge_fits = fits_in_address_space(std::size_t{128} << 40);
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
     EXPECT_TRUE(small_fits);
     EXPECT_FALSE(huge_fits);

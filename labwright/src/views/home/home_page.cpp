@@ -26,7 +26,8 @@ constexpr int overlay_top = 56;  // the overlays' outer layers start this far be
 // The main row's fixed columns as the layout table has them, and the least each gives way to
 // in a window too narrow for them beside the stage (their texts still cut with "…" there).
 constexpr int sidebar_width = 232, sidebar_least = 150;
-constexpr int inspector_width = 292, side_column_width = 300, side_column_least = 190;
+constexpr int side_column_width = 300, side_column_least = 190;
+using views::inspector_width;
 constexpr int row_padding = 8, row_gap = 8;
 // The live panel reads whole (its facts beside their labels) from this width.
 constexpr int live_panel_usable = 360;

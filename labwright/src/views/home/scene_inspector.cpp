@@ -1,9 +1,11 @@
 #include "views/home/scene_inspector.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 #include "views/kit/scroll_area.hpp"
 
@@ -48,25 +50,95 @@ void resize_rows(std::vector<Row*>& rows, std::size_t count, QVBoxLayout* layout
 
 }  // namespace
 
+// The fact row's two columns: the label at its 96 px and the value beside it, taking the rest.
+// Where the inspector is narrowed the label gives way, down to 48 px, as far as lets the value
+// read whole on its line, and further while the value could not hold its longest word.
+class FactRowLayout : public QLayout {
+public:
+    FactRowLayout(QWidget* row, kit::TextLabel* label, kit::TextLabel* value) : QLayout(row), label_(label), value_(value) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(kit::rem_px / 2);
+        addWidget(label);
+        addWidget(value);
+    }
+    ~FactRowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void set_narrowed(bool narrowed) {
+        if (narrowed == narrowed_) return;
+        narrowed_ = narrowed;
+        invalidate();
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return static_cast<int>(items_.size()); }
+    QLayoutItem* itemAt(int index) const override {
+        return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= count()) return nullptr;
+        QLayoutItem* item = items_[static_cast<std::size_t>(index)];
+        items_.erase(items_.begin() + index);
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    QSize sizeHint() const override {
+        return QSize(fact_label_width + spacing() + value_->sizeHint().width(),
+                     std::max(label_->sizeHint().height(), value_->sizeHint().height()));
+    }
+    QSize minimumSize() const override {
+        return QSize(fact_label_least + spacing() + value_->minimumSizeHint().width(),
+                     std::max(label_->minimumSizeHint().height(), value_->minimumSizeHint().height()));
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const int label = label_width(width);
+        return std::max(label_->sizeHint().height(), value_->heightForWidth(std::max(0, width - label - spacing())));
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        const int label = label_width(rect.width());
+        const int value_left = rect.left() + label + spacing();
+        label_->setGeometry(QRect(rect.left(), rect.top(), label, label_->sizeHint().height()));
+        const int value_width = std::max(0, rect.right() + 1 - value_left);
+        value_->setGeometry(QRect(value_left, rect.top(), value_width, value_->heightForWidth(value_width)));
+    }
+
+private:
+    int label_width(int width) const {
+        const int beside = width - spacing();
+        int label = fact_label_width;
+        if (narrowed_) {
+            // Only as far as the value then reads on one line (with 2 px for the label's wrap,
+            // which measures in whole pixels); a value that wraps anyway leaves the label whole.
+            value_->ensurePolished();
+            const qreal whole = QFontMetricsF(value_->font()).horizontalAdvance(value_->text());
+            const int room = beside - static_cast<int>(std::ceil(whole)) - 2;
+            if (room >= fact_label_least) label = std::min(label, room);
+        }
+        label = std::min(label, beside - value_->minimumSizeHint().width());
+        return std::clamp(label, fact_label_least, fact_label_width);
+    }
+    kit::TextLabel* label_;
+    kit::TextLabel* value_;
+    std::vector<QLayoutItem*> items_;
+    bool narrowed_ = false;
+};
+
 InspectorFactRowWidget::InspectorFactRowWidget(QWidget* parent, int index) : QWidget(parent) {
     setObjectName(QStringLiteral("scene-inspector-fact-%1").arg(index));
-    QHBoxLayout* row = kit::hbox(this, kit::rem_px / 2);
     // In a narrowed column the label gives way first, cut with "…".
     label_ = new kit::TextLabel(this, objectName() + QStringLiteral("-label"), true);
     value_ = new kit::TextLabel(this, objectName() + QStringLiteral("-value"));
-    // The label gives way (down to fact_label_least, cut with "…") before the value breaks a
-    // word it could hold: the value asks for its longest word whole, up to 10 characters.
-    label_->setMinimumWidth(fact_label_least);
-    label_->setMaximumWidth(fact_label_width);
-    label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The value asks for its longest word whole, up to 10 characters.
     value_->set_least_word(10);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value_->setWordWrap(true);
     value_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value_->setMinimumWidth(0);
-    row->addWidget(label_, 0, Qt::AlignTop);
-    row->addWidget(value_, 1, Qt::AlignTop);
+    layout_ = new FactRowLayout(this, label_, value_);
 }
+
+void InspectorFactRowWidget::set_narrowed(bool narrowed) { layout_->set_narrowed(narrowed); }
 
 void InspectorFactRowWidget::apply(const home::InspectorFactRow& r) {
     label_->apply(r.label, Slot::SecondaryText, kit::normal_px);
@@ -135,6 +207,11 @@ SceneInspector::SceneInspector(QWidget* parent) : QFrame(parent), box_(Slot::Pan
 
 void SceneInspector::paintEvent(QPaintEvent*) { box_.paint(this); }
 
+void SceneInspector::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    for (InspectorFactRowWidget* row : rows_) row->set_narrowed(width() < inspector_width);
+}
+
 void SceneInspector::apply(const home::SceneInspectorModel& m) {
     heading_->apply(home::inspector_heading, Slot::Text, kit::rem_px, 600);
     cursor_->apply(m.cursor_text, Slot::SecondaryText, kit::normal_px);
@@ -150,7 +227,10 @@ void SceneInspector::apply(const home::SceneInspectorModel& m) {
     QWidget* after_rows = notes_.empty() ? static_cast<QWidget*>(placeholder_) : notes_.front();
     resize_rows(rows_, m.rows.size(), body_, after_rows,
                 [content](int i) { return new InspectorFactRowWidget(content, i); });
-    for (std::size_t i = 0; i < m.rows.size(); ++i) rows_[i]->apply(m.rows[i]);
+    for (std::size_t i = 0; i < m.rows.size(); ++i) {
+        rows_[i]->set_narrowed(width() < inspector_width);
+        rows_[i]->apply(m.rows[i]);
+    }
     resize_rows(notes_, m.notes.size(), body_, placeholder_, [content](int i) {
         auto* note = new kit::TextLabel(content, QStringLiteral("scene-inspector-note-%1").arg(i));
         note->setWordWrap(true);

@@ -15,18 +15,27 @@
 
 namespace lw::views {
 
-// A label column and a value column (label 96 px, SecondaryText; value Text, or Warning when flagged).
+// The inspector's width where the home screen has room for it; narrower where its columns give
+// way to the stage.
+inline constexpr int inspector_width = 292;
+
+// A label column and a value column (label 96 px, SecondaryText; value Text, or Warning when
+// flagged). The label keeps its 96 px while the inspector has its whole width; in a narrowed
+// inspector it gives way (down to 48 px, cut with "…") as far as the value needs to read whole
+// on its line.
 class InspectorFactRowWidget : public QWidget {
     Q_OBJECT
 public:
     InspectorFactRowWidget(QWidget* parent, int index);
     void apply(const home::InspectorFactRow& row);
+    void set_narrowed(bool narrowed);
     kit::TextLabel* label() const { return label_; }
     kit::TextLabel* value() const { return value_; }
 
 private:
     kit::TextLabel* label_;
     kit::TextLabel* value_;
+    class FactRowLayout* layout_;
 };
 
 // Signal (grows), A text (84 px), B text (84 px), all in one slot.
@@ -58,6 +67,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     kit::PanelLook box_;

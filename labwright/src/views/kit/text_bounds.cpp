@@ -120,8 +120,8 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
             width_after_space = row_width;
         }
     }
-    // The rows stop one past the room's: where the text ends on that row it is shown whole,
-    // else the note takes that row's place.
+    // The rows stop one past what the font's line spacing allows: where the text ends on that
+    // row it is shown whole, else the note takes that row's place.
     std::size_t left_out = 0;
     if (full) {
         left_out = shown_chars(rows.back()) + shown_chars(shown.substr(row_start));
@@ -130,13 +130,41 @@ QString bounded_tip(std::string_view shown, const QFont& font, QSize room) {
         rows.emplace_back(shown.substr(row_start));
     }
     close_isolates_per_row(rows);
+    // A row is as high as the fonts that draw it lay it out: a row of CJK or Hangul drawn in a
+    // fallback font is taller than the tooltip font's line spacing. The rows are kept while they
+    // and the note fit the room's height.
+    const auto height_of = [&font](const QString& text) {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, text).height();
+    };
+    const qreal note_height = height_of(left_out_note(shown_chars(shown)).str().c_str());
+    qreal height = 0;
+    std::size_t kept = 0;
+    for (; kept < rows.size(); ++kept) {
+        const qreal row = height_of(QString::fromStdString(rows[kept]));
+        const bool last = kept + 1 == rows.size() && left_out == 0;
+        if (height + row + (last ? 0 : note_height) > room.height() && kept > 0) break;
+        height += row;
+    }
+    for (std::size_t k = kept; k < rows.size(); ++k) left_out += shown_chars(rows[k]);
+    rows.resize(kept);
     std::string tip;
     for (const std::string& row : rows) {
         if (!tip.empty() || &row != &rows.front()) tip += '\n';
         tip += row;
     }
     if (left_out > 0) tip += "\n" + left_out_note(left_out).str();
-    return QString::fromStdString(tip);
+    QString given = QString::fromStdString(tip);
+    // The rows laid out together, as the tooltip lays them out, may take a little more than
+    // each alone: a row more goes to the note where they do.
+    while (rows.size() > 1 && height_of(given) > room.height()) {
+        left_out += shown_chars(rows.back());
+        rows.pop_back();
+        std::string fewer;
+        for (const std::string& row : rows) fewer += (fewer.empty() && &row == &rows.front() ? "" : "\n") + row;
+        fewer += "\n" + left_out_note(left_out).str();
+        given = QString::fromStdString(fewer);
+    }
+    return given;
 }
 
 QSize tip_room(const QWidget* widget) {

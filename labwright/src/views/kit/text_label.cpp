@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "protocol/display_text.hpp"
 #include "views/kit/text_bounds.hpp"
@@ -85,6 +87,14 @@ TextLabel::Measures& TextLabel::measures() const {
         } else {
             measures_.least = QLabel::minimumSizeHint();
             measures_.size = QLabel::sizeHint();
+        }
+        if (elide_) {
+            // A line of the label's font whatever its text: an empty one, or one whose CJK or
+            // Arabic falls back to a taller font, moves nothing beside or below it.
+            const QMargins edges = contentsMargins();
+            const int row = std::max(minimumHeight(), fontMetrics().height() + 2 * margin() + edges.top() + edges.bottom());
+            measures_.least.setHeight(row);
+            measures_.size.setHeight(row);
         }
         measures_.key = std::move(key);
         measures_.valid = true;
@@ -302,9 +312,9 @@ int TextLabel::heightForWidth(int width) const {
     const int across = edges.left() + edges.right() + 2 * margin();
     int height = 0;
     if (elide_ && rows_ > 1) {
-        const int content = width - edges.left() - edges.right();
-        const auto rows = whole_width() <= content ? 1 : std::clamp<qsizetype>(wrapped_lines(content).size(), 1, rows_);
-        height = m.size.height() + static_cast<int>((rows - 1) * std::ceil(QFontMetricsF(font()).lineSpacing()));
+        // The room of every row at every width, whatever the text: a text that takes one more
+        // row, or one less, moves nothing below the label.
+        height = m.size.height() + static_cast<int>((rows_ - 1) * std::ceil(QFontMetricsF(font()).lineSpacing()));
     } else if (breaks_words(width - across)) {
         QTextLayout layout;
         height = static_cast<int>(std::ceil(lay_out_anywhere(layout, width - across))) + edges.top() + edges.bottom() + 2 * margin();
@@ -342,15 +352,20 @@ QString TextLabel::shown_text() const {
             // The rows as a wrapping label lays them out (its text keeps one character for each
             // of the line's), all but the last whole; the last holds the rest, cut with "…".
             const QStringList laid = wrapped_lines(width);
+            std::vector<std::string> rows;
             qsizetype start = 0;
             for (int i = 0; i + 1 < rows_ && i + 1 < laid.size(); ++i) {
                 const qsizetype length = std::min(laid[i].size(), line.size() - start);
-                m.rows.push_back(line.sliced(start, length).trimmed());
+                rows.push_back(line.sliced(start, length).toStdString());
                 start += length;
             }
-            const QString last = cut_right(fontMetrics(), line.sliced(start), width);
-            m.rows.push_back(last);
-            m.shown = line.first(start) + last;
+            rows.push_back(line.sliced(start).toStdString());
+            // A value a row break cuts reads in its own direction on each of its rows.
+            close_isolates_per_row(rows);
+            for (const std::string& row : rows) m.rows.push_back(QString::fromStdString(row).trimmed());
+            const QString last = m.rows.back();
+            m.rows.back() = cut_right(fontMetrics(), last, width);
+            m.shown = m.rows.back() == last ? line : line.first(start) + m.rows.back();
         } else {
             m.shown = cut(line, whole_width(), width);
             m.rows.push_back(m.shown);
@@ -462,7 +477,13 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     if (align & Qt::AlignTop) top = area.top();
     else if (align & Qt::AlignBottom) top = area.bottom() - height;
     painter.setPen(palette().color(foregroundRole()));
-    for (const QString& row : rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QString& row = rows[r];
+        // Each row paints inside its own band (the first reaching up to the label's top, the last
+        // down to its bottom): a stack of marks or a tall fallback glyph paints over no other row.
+        const qreal band_top = r == 0 ? rect().top() : top;
+        const qreal band_bottom = r + 1 == rows.size() ? rect().bottom() + 1.0 : top + metrics.lineSpacing();
+        painter.setClipRect(QRectF(rect().left(), band_top, rect().width(), band_bottom - band_top));
         QTextLayout layout(row, font(), this);
         QTextOption option;
         option.setTextDirection(painter.layoutDirection());

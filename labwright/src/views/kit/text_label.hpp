@@ -63,6 +63,8 @@ public:
 
     // An eliding label that may take up to `rows` rows (1 unless told): where one row does not
     // hold its text it wraps as a wrapping label does, and only its last row is cut with "…".
+    // It keeps the room of all its rows at every width, so the controls below it stay where
+    // they are whatever rows its text takes.
     void set_rows(int rows);
     // The rows it paints at the current width, as shown_text() cuts them.
     QStringList shown_rows() const;

@@ -2,6 +2,8 @@
 
 #include <QFontMetricsF>
 
+#include "protocol/display_text.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -28,25 +30,14 @@ qreal TextWidth::exact(const QFont& font, const QString& text) {
 
 namespace {
 
-constexpr char16_t marker_open = 0x27E8, marker_close = 0x27E9;
-// A marker's name, between its brackets, takes at most 13 bytes ("U+10FFFF"), as the display
-// step's marker_length reads it.
-constexpr qsizetype marker_name_bytes = 13;
-
-// Where a cut after `kept` units of `text` has to fall instead so that no marker is split: the
-// start of the marker it lies inside, else `kept`.
-qsizetype whole_marker_cut(const QString& text, qsizetype kept) {
-    const qsizetype from = std::max<qsizetype>(0, kept - marker_name_bytes - 1);
-    for (qsizetype open = kept - 1; open >= from; --open) {
-        const char16_t u = text[open].unicode();
-        if (u == marker_close) return kept;
-        if (u != marker_open) continue;
-        const qsizetype close = text.indexOf(QChar(marker_close), kept);
-        if (close < 0) return kept;
-        const qsizetype name = text.mid(open + 1, close - open - 1).toUtf8().size();
-        return name <= marker_name_bytes ? open : kept;
-    }
-    return kept;
+// `head` (a head of a text that is cut) made whole and closed as the display step cuts: moved back
+// before a marker or a number it would split, its "…" inside the isolates it leaves open.
+QString whole_head_cut(const QString& text, qsizetype kept) {
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const auto at = static_cast<qsizetype>(whole_cut(bytes, static_cast<std::size_t>(text.first(kept).toUtf8().size())));
+    const std::string cut = close_cut(bytes.substr(0, static_cast<std::size_t>(at)));
+    return QString::fromUtf8(cut.data(), static_cast<qsizetype>(cut.size()));
 }
 
 }  // namespace
@@ -55,18 +46,15 @@ QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole,
     // elidedText gives back a text whose whole width fits as it is. U+009C separates the
     // variants of a text, which elidedText chooses among: those it measures itself.
     if (whole <= width && !text.contains(QChar(0x9c))) return text;
-    QString cut = metrics.elidedText(text, Qt::ElideRight, width);
+    const QString cut = metrics.elidedText(text, Qt::ElideRight, width);
     const QString ellipsis = QStringLiteral("…");
     // In a right-to-left isolate elidedText leaves the isolate's pops after its "…".
     qsizetype end = cut.size();
     while (end > 0 && cut[end - 1].unicode() == 0x2069) --end;
     const QStringView head = QStringView(cut).first(end);
-    if (head.endsWith(ellipsis) && text.startsWith(head.chopped(ellipsis.size()))) {
-        const qsizetype kept = head.size() - ellipsis.size();
-        const qsizetype at = whole_marker_cut(text, kept);
-        if (at != kept) cut = text.left(at) + ellipsis + cut.sliced(end);
-    }
-    return close_cut_isolates(std::move(cut));
+    if (head.endsWith(ellipsis) && text.startsWith(head.chopped(ellipsis.size())))
+        return whole_head_cut(text, head.size() - ellipsis.size());
+    return close_cut_isolates(cut);
 }
 
 QString cut_right(const QFontMetrics& metrics, const QString& text, int width) {
@@ -74,17 +62,18 @@ QString cut_right(const QFontMetrics& metrics, const QString& text, int width) {
 }
 
 QString close_cut_isolates(QString cut) {
-    int open = 0;
-    for (const QChar c : std::as_const(cut)) {
-        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) ++open;
-        else if (c.unicode() == 0x2069 && open > 0) --open;
-    }
-    if (open == 0) return cut;
-    const QString pops(open, QChar(0x2069));
     const QString ellipsis = QStringLiteral("…");
-    if (cut.endsWith(ellipsis)) cut.insert(cut.size() - ellipsis.size(), pops);
-    else cut += pops;
-    return cut;
+    if (!cut.endsWith(ellipsis)) {
+        int open = 0;
+        for (const QChar c : std::as_const(cut)) {
+            if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) ++open;
+            else if (c.unicode() == 0x2069 && open > 0) --open;
+        }
+        return open == 0 ? cut : cut + QString(open, QChar(0x2069));
+    }
+    const QByteArray head = cut.chopped(ellipsis.size()).toUtf8();
+    const std::string closed = close_cut(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    return QString::fromUtf8(closed.data(), static_cast<qsizetype>(closed.size()));
 }
 
 }  // namespace lw::kit

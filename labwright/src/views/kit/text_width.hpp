@@ -24,13 +24,15 @@ private:
     qreal exact_ = -1;
 };
 
-// A text that QFontMetrics::elidedText cut, with each isolate it left open closed before its
-// "…": a cut moves nothing after it and opens no marker for an unpaired isolate.
+// A text that QFontMetrics::elidedText cut, with each isolate it left open closed after its
+// "…", which stays inside the value it cuts (close_cut): a cut moves nothing after it and opens
+// no marker for an unpaired isolate.
 QString close_cut_isolates(QString cut);
 
 // The one cut of the widgets: `text` cut with "…" at the right to `width`, where
-// QFontMetrics::elidedText cuts it, moved back before a marker ("⟨U+001B⟩") the cut would split,
-// and with the isolates it cuts closed; a text whose whole width (`whole`, its
+// QFontMetrics::elidedText cuts it, moved back before a marker ("⟨U+001B⟩") or a number ("123")
+// the cut would split (whole_cut), the "…" inside the isolates it cuts, at the cut value's own
+// end in its own direction, and those closed after it; a text whose whole width (`whole`, its
 // TextWidth::exact) fits comes back as it is, unshaped.
 QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
 // The same, measuring the whole width itself.

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "views/kit/kit.hpp"
 #include "core/visible_text.hpp"
@@ -156,7 +158,88 @@ double placed_width(const QString& text, const QFontMetricsF& metrics, double ce
 
 namespace {
 
+// What of a line's bytes [from, to) paints, as place_row measures it: its isolate marks left
+// out (the row's own are closed once it is cut).
+double painted_width(std::string_view text, std::size_t from, std::size_t to, const QFontMetricsF& metrics, double cell_px) {
+    std::string piece;
+    piece.reserve(to - from);
+    for (std::size_t i = from; i < to;) {
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, cp, length);
+        if (!valid || !is_isolate_mark(cp)) piece.append(text.substr(i, length));
+        i += length;
+    }
+    return placed_width(kit::qid(screen_text(piece)), metrics, cell_px);
+}
+
+// Where a row that starts inside a word wider than a row ends: the furthest break that fits,
+// between characters but not inside a marker or before a combining mark, nor inside a number
+// that a row could hold; at least one piece (a character with its marks, or a marker whole).
+std::size_t break_inside_word(std::string_view text, std::size_t start, std::size_t word_end, const QFontMetricsF& metrics,
+                              double cell_px, double width) {
+    std::vector<std::size_t> breaks;  // after each whole piece, in order
+    // A row holds no more pieces than cells that fit it, a combining mark none.
+    const auto most = static_cast<std::size_t>(width / std::max(1.0, cell_px * 0.5)) + 2;
+    for (std::size_t i = start; i < word_end && breaks.size() < most;) {
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(text, i, cp, length);
+        if (const std::size_t marker = valid ? marker_length(text, i) : 0) length = marker;
+        i += length;
+        // The marks that stack on a character stay with it.
+        while (i < word_end) {
+            char32_t next = 0;
+            std::size_t next_length = 1;
+            if (!utf8::decode(text, i, next, next_length) || !is_stacking_mark(next)) break;
+            i += next_length;
+        }
+        breaks.push_back(i);
+    }
+    // The furthest that fits, found by halves: widths grow with each piece.
+    std::size_t low = 0, high = breaks.size();
+    while (low + 1 < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (painted_width(text, start, breaks[mid - 1], metrics, cell_px) <= width) low = mid;
+        else high = mid;
+    }
+    if (low == 0 || painted_width(text, start, breaks[low - 1], metrics, cell_px) > width) return breaks.front();
+    const std::size_t end = breaks[low - 1];
+    // A number goes whole to the next row, unless it starts this row.
+    const std::size_t whole = whole_cut(text, end);
+    return whole > start ? whole : end;
+}
+
 }  // namespace
+
+std::vector<Shown> break_row(const Shown& line, const QFontMetricsF& metrics, double cell_px, double width) {
+    const std::string& text = line.str();
+    if (text.empty() || painted_width(text, 0, text.size(), metrics, cell_px) <= width) return {line};
+    std::vector<Shown> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        // After the last space where the row still fits; the spaces where it breaks are the
+        // break (painted inside an isolate, they would take room past the row's last word).
+        std::size_t end = start, row_end = start;
+        for (std::size_t at = start; at < text.size();) {
+            const std::size_t space = text.find(' ', at);
+            const std::size_t word_end = space == std::string::npos ? text.size() : space;
+            if (word_end > start && painted_width(text, start, word_end, metrics, cell_px) > width) break;
+            const std::size_t after = space == std::string::npos ? std::string::npos : text.find_first_not_of(' ', space);
+            row_end = word_end;
+            end = after == std::string::npos ? text.size() : after;
+            at = end;
+        }
+        if (end == start) {
+            const std::size_t space = text.find(' ', start);
+            end = row_end = break_inside_word(text, start, space == std::string::npos ? text.size() : space, metrics, cell_px, width);
+        }
+        rows.push_back(line.piece(start, row_end - start));
+        start = end;
+    }
+    close_isolates_per_row(rows);
+    return rows;
+}
 
 const char* row_id_prefix(RowKind kind) {
     switch (kind) {
@@ -287,6 +370,12 @@ QSize VirtualList::row_size_for(const std::vector<Shown>& rows) const {
 }
 
 void VirtualList::set_lines(const std::vector<Shown>& lines, std::size_t width_row) {
+    unwrapped_.clear();
+    wrapped_ = {};
+    hold(lines, width_row);
+}
+
+void VirtualList::hold(const std::vector<Shown>& lines, std::size_t width_row) {
     // The content width is measured in pixels on the widest few rows by their cells, and the
     // caller's width row.
     std::vector<Shown> measured;
@@ -298,11 +387,50 @@ void VirtualList::set_lines(const std::vector<Shown>& lines, std::size_t width_r
 }
 
 void VirtualList::set_lines(const std::vector<Shown>& lines) {
+    unwrapped_.clear();
+    wrapped_ = {};
     if (model_->holds(lines)) {
         apply_theme();
         return;
     }
-    set_lines(lines, widest_line_index(lines));
+    hold(lines, widest_line_index(lines));
+}
+
+void VirtualList::set_lines(const std::vector<Shown>& lines, WrappedLines wrapped) {
+    wrapped.to = std::min(wrapped.to, lines.size());
+    if (wrapped.from >= wrapped.to) {
+        set_lines(lines);
+        return;
+    }
+    if (lines == unwrapped_ && wrapped == wrapped_) {
+        apply_theme();
+        return;
+    }
+    unwrapped_ = lines;
+    wrapped_ = wrapped;
+    wrapped_width_ = -1;
+    wrap_lines();
+}
+
+void VirtualList::wrap_lines() {
+    // Broken for the list's width less its vertical scroll bar, whether that shows or not: the
+    // rows it takes would otherwise hide or show the bar and break the lines again.
+    const int width = this->width() - verticalScrollBar()->sizeHint().width() - 2 * text_inset_px;
+    if (width == wrapped_width_) return;
+    wrapped_width_ = width;
+    const QFontMetricsF metrics(row_font());
+    const double cell = fixed_advance();
+    std::vector<Shown> rows;
+    rows.reserve(unwrapped_.size());
+    for (std::size_t i = 0; i < unwrapped_.size(); ++i) {
+        if (i < wrapped_.from || i >= wrapped_.to) {
+            rows.push_back(unwrapped_[i]);
+            continue;
+        }
+        for (Shown& row : break_row(unwrapped_[i], metrics, cell, std::max(width, 1))) rows.push_back(std::move(row));
+    }
+    if (model_->holds(rows)) return;
+    hold(rows, widest_line_index(rows));
 }
 
 void VirtualList::set_generated(std::size_t count, int key, LineListModel::Generator generator) {
@@ -342,6 +470,7 @@ void VirtualList::update_scroll_ranges() {
 
 void VirtualList::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
+    if (wrapped_.from < wrapped_.to) wrap_lines();
     update_scroll_ranges();
 }
 

@@ -60,6 +60,19 @@ std::vector<PlacedPiece> place_row(const QString& text, const QFontMetricsF& met
 // Where the last piece ends: the row's width as painted.
 double placed_width(const QString& text, const QFontMetricsF& metrics, double cell_px);
 
+// `line` broken into rows that paint (place_row) no wider than `width`: at spaces, which the break
+// takes (a row ends with its last word), and inside
+// a word only where the word alone is wider than a row, between characters but never inside a
+// marker or a number that fits a row, nor before a combining mark. Each row closes the isolates
+// it cuts and the next opens them again in the value's own direction (close_isolates_per_row).
+std::vector<Shown> break_row(const Shown& line, const QFontMetricsF& metrics, double cell_px, double width);
+
+// The lines of a list, [from, to), that break into rows by the width they paint in.
+struct WrappedLines {
+    std::size_t from = 0, to = 0;
+    bool operator==(const WrappedLines&) const = default;
+};
+
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -122,6 +135,10 @@ public:
     void set_lines(const std::vector<Shown>& lines, std::size_t width_row);
     // Lines whose width row is measured here, and only when they changed.
     void set_lines(const std::vector<Shown>& lines);
+    // Lines of which those in `wrapped` break into rows as wide as the list, its vertical scroll
+    // bar's room kept (break_row), broken again when the list's width changes; the others are
+    // one row each.
+    void set_lines(const std::vector<Shown>& lines, WrappedLines wrapped);
     template <RawText T>
     void set_lines(const std::vector<T>&, std::size_t = 0) {
         refuse_raw_text<T>();
@@ -152,6 +169,9 @@ private:
     QSize row_size_for(const std::vector<Shown>& rows) const;
     QString shown_text(const Shown& line) const;
     void update_scroll_ranges();
+    // The lines set with wrapped lines, broken for the list's width now.
+    void wrap_lines();
+    void hold(const std::vector<Shown>& rows, std::size_t width_row);
     // Paints one row; where its text ends, in content pixels with the insets (0 where unknown).
     int paint_row(QPainter& painter, const QRect& rect, int row) const;
     // A row's pieces as placed (place_row), kept for the rows painted lately: a row of thousands
@@ -159,6 +179,9 @@ private:
     const std::vector<PlacedPiece>& placed(const QString& text) const;
 
     LineListModel* model_;
+    std::vector<Shown> unwrapped_;
+    WrappedLines wrapped_;
+    int wrapped_width_ = -1;
     bool show_hidden_;
     QString theme_key_;
     mutable QCache<QString, std::vector<PlacedPiece>> placed_;

@@ -72,7 +72,9 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     column->addWidget(divider());
     jobs_header_ = label("saved-jobs-header");
     column->addWidget(jobs_header_);
-    history_status_ = label("history-status");
+    // One row, cut with "…" (its tooltip holds the whole text), as high empty as full: a failed
+    // refresh moves none of the rows and chips below it.
+    history_status_ = new kit::TextLabel(content_, QStringLiteral("history-status"), true);
     column->addWidget(history_status_);
     jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
     column->addWidget(jobs_);

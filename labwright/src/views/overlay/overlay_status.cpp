@@ -29,7 +29,10 @@ OverlayStatusBlock::OverlayStatusBlock(QWidget* parent, PageContext& context) : 
     line_1_ = new kit::TextLabel(this, QStringLiteral("status-line-1"), true);
     line_2_ = new kit::TextLabel(this, QStringLiteral("status-line-2"), true);
     // Its at most 150 characters name a way on: where one row does not hold them, a second does.
+    // The second row's room is kept, so a text that takes it moves no control of the pane; a
+    // text of one row sits in the first.
     line_2_->set_rows(2);
+    line_2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     line_3_ = new ClickLine(this, QString::fromLatin1(control_id(FixedControl::StatusLine3)), context);
     column->addWidget(line_1_);
     column->addWidget(line_2_);

@@ -10,13 +10,16 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "theme_restore.hpp"
 #include "core/theme.hpp"
 #include "scene_fixture.hpp"
 #include "views/home/runs_sheet.hpp"
+#include "views/home/scene_inspector.hpp"
 #include "views/kit/kit.hpp"
 #include "views/window.hpp"
 
@@ -239,6 +242,61 @@ TEST_F(NarrowLayouts, InspectorTextsAt800BreakNoWordThatFits) {
     }
     EXPECT_GE(wrapping, 3);
     save("inspector-800");
+}
+
+// The inspector's fact labels keep their 96 px wherever the inspector has its whole width, so
+// every value starts at one x; in a narrowed inspector (800 px) a label gives way, down to 48
+// px, as far as its value needs to read whole on its line ("from T+0.40 s" one row).
+TEST_F(NarrowLayouts, InspectorFactLabelsKeep96PxWhereTheColumnHasRoom) {
+    test::connect(*wb);
+    const Instant now = SteadyClock::now();
+    test::ready_with_frame(*wb, now, test::frame_with(test::pose_at(0.4, -0.2, "odom", 0.6), std::nullopt), 24.0);
+    wb->scenes.view_mode = Mode::Replay;
+    for (const int width : {800, 1024, 1600}) {
+        SCOPED_TRACE(width);
+        open({width, width == 1600 ? 1000 : 700});
+        QWidget* inspector = shown("scene-inspector");
+        ASSERT_NE(inspector, nullptr);
+        // The inspector gives way to the stage at 800 and 1024 px in Replay, not at 1600.
+        const bool narrowed = inspector->width() < views::inspector_width;
+        EXPECT_EQ(narrowed, width < 1600);
+        std::set<int> value_lefts;
+        int rows = 0;
+        for (views::InspectorFactRowWidget* row : inspector->findChildren<views::InspectorFactRowWidget*>()) {
+            if (!row->isVisibleTo(w)) continue;
+            ++rows;
+            SCOPED_TRACE(row->label()->text().toStdString() + " " + row->value()->text().toStdString());
+            value_lefts.insert(row->value()->mapTo(w, QPoint(0, 0)).x());
+            EXPECT_GE(row->label()->width(), 48);
+            EXPECT_LE(row->label()->width(), 96);
+            if (!narrowed) {
+                EXPECT_EQ(row->label()->width(), 96);
+                continue;
+            }
+            // A value that fits beside the least label reads on one line, the label giving way
+            // only as far as it needs; a longer one leaves the label whole.
+            const QFontMetrics metrics(row->value()->font());
+            const int whole = metrics.horizontalAdvance(row->value()->text());
+            if (whole <= row->width() - 48 - kit::rem_px / 2 - 2) {
+                EXPECT_LE(row->value()->height(), metrics.lineSpacing() + 2) << "the value takes two rows";
+                if (row->label()->width() < 96) {
+                    EXPECT_NEAR(row->label()->width(), row->width() - kit::rem_px / 2 - whole, 4);
+                }
+            } else if (whole > row->width() - 48 - kit::rem_px / 2) {
+                // Unless the value's longest word asks for the room.
+                const int beside_word = row->width() - kit::rem_px / 2 - row->value()->minimumSizeHint().width();
+                EXPECT_EQ(row->label()->width(), std::clamp(beside_word, 48, 96));
+            }
+        }
+        EXPECT_GE(rows, 4);
+        if (!narrowed) {
+            EXPECT_EQ(value_lefts.size(), 1u) << "the values start at more than one x";
+        }
+        if (width == 800) {
+            EXPECT_GT(value_lefts.size(), 1u) << "no label gave way at 800 px";
+        }
+        save("inspector-facts-" + std::to_string(width));
+    }
 }
 
 // At 800 px with topics of 46 characters that a scene did not record, and a recording whose

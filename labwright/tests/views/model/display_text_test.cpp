@@ -12,6 +12,7 @@ namespace lw {
 namespace {
 
 const std::string lri = "\xe2\x81\xa6";  // U+2066
+const std::string rli = "\xe2\x81\xa7";  // U+2067
 const std::string fsi = "\xe2\x81\xa8";  // U+2068
 const std::string pdi = "\xe2\x81\xa9";  // U+2069
 const std::string rlo = "\xe2\x80\xae";  // U+202E
@@ -32,11 +33,10 @@ void expect_safe(const std::string& shown, const std::string& from) {
     }
     for (std::size_t at = 0; (at = shown.find('\xe2', at)) != std::string::npos; ++at) {
         const std::string three = shown.substr(at, 3);
-        if (three == fsi || three == lri) ++depth;
+        if (three == fsi || three == lri || three == rli) ++depth;
         if (three == pdi) --depth;
         EXPECT_GE(depth, 0) << from;
-        for (const char* banned : {"\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae",
-                                   "\xe2\x81\xa7"})
+        for (const char* banned : {"\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae"})
             EXPECT_NE(three, banned) << from;
     }
     EXPECT_EQ(depth, 0) << from;
@@ -145,9 +145,19 @@ TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
         {"abcd", 3, "abc…"},
         {"ab⟨U+2066⟩cd", 5, "ab…"},
         {"ab⟨U+2066⟩cd", 10, "ab⟨U+2066⟩…"},
-        {"a " + value + " b", 3, "a " + fsi + "x" + pdi + "…"},
-        {"a " + value + " b", 11, "a " + fsi + "x⟨U+2068⟩" + pdi + "…"},
+        // The "…" ends the value it cuts, inside its isolate.
+        {"a " + value + " b", 3, "a " + fsi + "x…" + pdi},
+        {"a " + value + " b", 11, "a " + fsi + "x⟨U+2068⟩…" + pdi},
         {"a " + value + " b", 20, "a " + value + " b"},
+        // A number goes whole or not at all, in either direction.
+        {"seed 123 x", 7, "seed …"},
+        {"seed 123 x", 8, "seed 123…"},
+        {"at 0.40 s", 5, "at …"},
+        {"a1.5", 3, "a…"},
+        {"v.2", 2, "v.…"},
+        {"n 1,024", 5, "n …"},
+        {fsi + hebrew + " 123" + pdi, 6, fsi + hebrew + " …" + pdi},
+        {"\xd9\xa1\xd9\xa2\xd9\xa3", 2, "…"},  // Arabic-Indic digits
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cut_shown(c.shown, c.max), c.cut) << c.shown << " / " << c.max;
@@ -155,11 +165,34 @@ TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
     }
 }
 
-// A value wrapped across rows stays isolated in each row.
-TEST(DisplayText, WrappedRowsCloseAndReopenTheirIsolates) {
-    std::vector<std::string> rows = {"Actual: " + fsi + hebrew, "more " + hebrew + pdi + " end"};
-    close_isolates_per_row(rows);
-    EXPECT_EQ(rows, (std::vector<std::string>{"Actual: " + fsi + hebrew + pdi, fsi + "more " + hebrew + pdi + " end"}));
+// A value wrapped across rows stays isolated in each row, every row in the direction of the
+// whole value (its first strong character), not of the row's own first letter.
+TEST(DisplayText, WrappedRowsCloseAndReopenTheirIsolatesInTheValuesDirection) {
+    const struct {
+        std::vector<std::string> rows;
+        std::vector<std::string> closed;
+    } cases[] = {
+        {{"Actual: " + fsi + hebrew, "more " + hebrew + pdi + " end"},
+         {"Actual: " + rli + hebrew + pdi, rli + "more " + hebrew + pdi + " end"}},
+        // A right-to-left value whose first row holds no strong letter yet.
+        {{"n: " + fsi + "123 ", hebrew + " robot_arm_2" + pdi}, {"n: " + rli + "123 " + pdi, rli + hebrew + " robot_arm_2" + pdi}},
+        // A right-to-left value whose next row starts with a Latin subject.
+        {{"Observation: " + fsi + hebrew + " ", "robot_arm_2 stopped" + pdi},
+         {"Observation: " + rli + hebrew + " " + pdi, rli + "robot_arm_2 stopped" + pdi}},
+        // A left-to-right value whose next row starts with right-to-left words.
+        {{fsi + "x… ", arabic + " robot_arm 5" + pdi}, {lri + "x… " + pdi, lri + arabic + " robot_arm 5" + pdi}},
+        // Nested: the inner value's letters decide nothing for the outer one.
+        {{fsi + fsi + hebrew + pdi + " abc ", "def" + pdi}, {lri + fsi + hebrew + pdi + " abc " + pdi, lri + "def" + pdi}},
+        // An isolate whole on its row keeps its own mark; a left-to-right one keeps its direction.
+        {{"a " + fsi + hebrew + pdi + " " + lri + hebrew, "b" + pdi}, {"a " + fsi + hebrew + pdi + " " + lri + hebrew + pdi, lri + "b" + pdi}},
+        {{fsi + arabic}, {fsi + arabic + pdi}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> rows = c.rows;
+        close_isolates_per_row(rows);
+        EXPECT_EQ(rows, c.closed) << c.rows.front();
+        for (const std::string& row : rows) expect_safe(row, c.rows.front());
+    }
 }
 
 TEST(DisplayText, DeepOrManyIsolatesStayBounded) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
@@ -202,7 +204,10 @@ TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
     list->model()->reset_rows_asked();
     list->viewport()->repaint();
     EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
-    EXPECT_TRUE(list->indexAt(QPoint(10, list->viewport()->height() - 5)).row() >= 99990);
+    // The last whole row's place: the view shows whole rows, and below the last a strip of
+    // less than a row may stay empty.
+    const int rows_shown = list->viewport()->height() / row_height(RowKind::Demo);
+    EXPECT_TRUE(list->indexAt(QPoint(10, rows_shown * row_height(RowKind::Demo) - 5)).row() >= 99990);
 }
 
 // The column shows as many action rows as it is given, in order, and hides those it had
@@ -470,7 +475,11 @@ TEST_F(Panes, ArtifactButtonsKeepTheirHeightAndThePaneScrolls) {
             // The list's end is in view once the pane is scrolled to its bottom; the pane
             // scrolls only when it must.
             QScrollBar* bar = scroll->verticalScrollBar();
-            EXPECT_EQ(bar->maximum() > 0, scroll->widget()->minimumSizeHint().height() > scroll->viewport()->height());
+            // The height the content needs at the viewport's width (its wrapping labels' rows).
+            QWidget* content = scroll->widget();
+            const int needed = std::max(content->minimumSizeHint().height(),
+                                        content->hasHeightForWidth() ? content->heightForWidth(scroll->viewport()->width()) : 0);
+            EXPECT_EQ(bar->maximum() > 0, needed > scroll->viewport()->height());
             bar->setValue(bar->maximum());
             QApplication::processEvents();
             const int list_end = list->mapTo(scroll->viewport(), QPoint(0, list->height())).y();

@@ -22,16 +22,6 @@
 namespace lw {
 namespace {
 
-// Counts the presses that reach one control past the window's own filters.
-class PressCount : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-        return false;
-    }
-};
-
 class RepeatClicksOnX : public test::XWindowTest {
 protected:
     // `clicks` clicks at one point, `gap_ms` apart, each delivered before the next is sent.
@@ -102,7 +92,7 @@ TEST_F(RepeatClicksOnX, EveryPressOnAControlClickedInARowCounts) {
                 ASSERT_NE(control, nullptr);
                 ASSERT_TRUE(control->isEnabled());
                 const std::string first = c.read ? c.read() : std::string();
-                PressCount presses;
+                test::PressCount presses;
                 control->installEventFilter(&presses);
                 clicks_at(control->mapToGlobal(control->rect().center()), n, gap);
                 control->removeEventFilter(&presses);

@@ -37,6 +37,16 @@ public:
     }
 };
 
+// Counts the presses that reach one control past the window's own filters.
+class PressCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
 class XWindowTest : public testing::Test {
 protected:
     ScriptedService svc;

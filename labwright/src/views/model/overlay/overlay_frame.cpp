@@ -40,6 +40,10 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     m.status_line_3 = overlay_status_line_3(wb.scenes, wb.job);
     if (wb.job.paired_notice)
         m.paired_summary = {Shown(wb.job.paired_notice->first), Shown(wb.job.paired_notice->second)};
+    // While a job is on view its result may bring the notice: its rows keep their room, empty
+    // until then, so a result that brings it moves no control of the pane.
+    else if (wb.job.current_job_id)
+        m.paired_summary = {Shown(), Shown()};
 
     if (!wb.connection.read_only) {
         m.tools.push_back({control_id(FixedControl::EditorTool), "Editor", pane == Pane::Editor, false});

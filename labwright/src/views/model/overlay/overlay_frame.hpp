@@ -29,7 +29,7 @@ struct OverlayFrameModel {
     Shown status_line_2;
     Shown status_line_2_whole;  // the workflow status whole: the line's tooltip when it is cut
     StatusLine3 status_line_3;
-    std::vector<Shown> paired_summary;  // "paired-summary-{i}": none or two
+    std::vector<Shown> paired_summary;  // "paired-summary-{i}": none or two (empty while a job on view has none)
     // History column.
     std::vector<home::Chip> tools;  // "candidate-editor", "candidate-review" (writable only), "plan-view"
     Shown history_status;

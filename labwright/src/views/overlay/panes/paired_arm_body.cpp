@@ -77,7 +77,7 @@ void PairedArmBody::apply(const Workbench& wb) {
     set(next_, m.next);
     position_->apply(m.position, Slot::Text, kit::normal_px);
     for (std::size_t i = 0; i < artifacts_.size(); ++i) set(artifacts_[i], m.artifacts[i]);
-    list_->set_lines(m.lines);
+    list_->set_lines(m.lines, WrappedLines{m.evidence_from, m.evidence_to});
 }
 
 PaneBody* make_paired_arm_body(QWidget* parent, PageContext& context, Pane) {

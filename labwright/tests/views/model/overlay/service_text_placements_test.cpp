@@ -379,31 +379,14 @@ TEST(ServiceTextPlacements, JsonRowsIsolateEachKeyAndEachValue) {
     EXPECT_EQ(display_json("[\"" + hebrew), "[\"" + fsi + hebrew + pdi);
 }
 
-// The retained diagnostic wraps at 112 characters between whole markers: no row ends or
-// starts inside one, and the rows hold the whole line.
-TEST(ServiceTextPlacements, DiagnosticWrapKeepsMarkersWhole) {
+// The retained diagnostic's lines are whole, markers and all: the pane breaks them into rows
+// by the width they paint in, between whole markers (ValueRows.*).
+TEST(ServiceTextPlacements, DiagnosticLinesKeepTheirMarkersWhole) {
     DiagnosticSummary s;
     s.observation = "x" + repeated("\x0c\x0e\x0f", 40) + " tail";
     const std::vector<std::string> lines = test::texts(retained_diagnostic_lines(s));
     const std::string whole = ("Observation: " + display_value(s.observation)).str();
-    std::string joined;
-    for (const std::string& line : lines) {
-        if (!whole.starts_with(joined + line)) continue;
-        SCOPED_TRACE(line);
-        EXPECT_LE(utf8::char_count(line), 112u);
-        std::string rest = line;  // without its whole markers, nothing of a marker is left
-        for (std::size_t at = rest.find("⟨"); at != std::string::npos; at = rest.find("⟨", at)) {
-            ASSERT_GT(marker_length(rest, at), 0u) << "a row ends inside a marker";
-            rest.erase(at, marker_length(rest, at));
-        }
-        EXPECT_EQ(rest.find("⟩"), std::string::npos) << "a row starts inside a marker";
-        joined += line;
-        if (joined.size() < whole.size() && whole[joined.size()] == ' ') joined += ' ';
-    }
-    EXPECT_EQ(joined, whole);
-    // A word wider than the row is cut between markers, at most 112 characters a row.
-    const std::vector<std::string> rows = wrap_text(repeated("⟨U+000C⟩", 30), 112);
-    EXPECT_EQ(rows, (std::vector<std::string>{repeated("⟨U+000C⟩", 14), repeated("⟨U+000C⟩", 14), repeated("⟨U+000C⟩", 2)}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), whole), lines.end());
 }
 
 // A number shows as its JSON text, integers past 64 bits included, as the reader kept them.

@@ -88,6 +88,7 @@ std::vector<WayOnCase> cases() {
     unresolved.phase = JobPhase::AcknowledgmentUnresolved;
     return {
         {"retire_question", retirement_question(record, open, why), {"Press Retire saved change again"}},
+        {"retire_question_ended_by_a_reconnect", Shown(retirement_asks_again), {"Press Retire saved change"}},
         {"another_window_changed_it", *not_on_view(other, "cand-other-" + long_id), {"Retire saved change", "Recover saved keys"}},
         {"job_running_after_a_restart",
          still_running_refusal(step_named(steps, "simulation preparation"), long_id, JobState::Running, true),

@@ -27,8 +27,9 @@ class WayOnText : public ::testing::TestWithParam<WayOnCase> {};
 TEST_P(WayOnText, NamesEveryControlWithinWhatTheStatusLineShows) {
     const WayOnCase& c = GetParam();
     const std::string line = shown_on_line_2(c.text);
-    // The values make every text longer than the line: the cut is what this reads.
-    ASSERT_TRUE(line.ends_with("…")) << line;
+    // The values make every text longer than the line: the cut is what this reads. A text
+    // without values shows whole.
+    ASSERT_TRUE(line.ends_with("…") || line == c.text.str()) << line;
     for (const std::string& control : c.controls)
         EXPECT_NE(line.find(control), std::string::npos) << control << " is not within: " << line;
 }
@@ -55,36 +56,9 @@ TEST(WayOnText, AKeyShortInTheQuestionIsWholeInTheRecoveryPane) {
     std::string pane;
     for (const Shown& line : lines) pane += line.str() + "\n";
     EXPECT_NE(pane.find("Saved focused check key " + long_key + " · no answer yet"), std::string::npos) << pane;
-    // The status's rows, under the heading and up to the pending submission, joined again.
-    std::string rows;
-    for (std::size_t i = 1; i < lines.size() && !lines[i].str().starts_with("Pending "); ++i) rows += lines[i].str();
-    EXPECT_EQ(rows, "Workflow status: " + question.str());
-    // Its words are shorter than a row: each row breaks after a space.
-    for (std::size_t i = 1; i + 1 < lines.size() && !lines[i + 1].str().starts_with("Pending "); ++i)
-        EXPECT_TRUE(lines[i].str().ends_with(" ")) << lines[i];
-}
-
-// The pane's rows break between words; inside a word only when it alone is longer than a row,
-// and never inside a marker.
-TEST(WayOnText, TheRecoveryPaneBreaksItsRowsBetweenWords) {
-    const std::string lri = "\xe2\x81\xa6";  // U+2066, shown as its marker
-    struct Case {
-        std::string text;
-        std::size_t row;
-        std::vector<std::string> rows;
-    };
-    const std::vector<Case> cases{
-        {"one two three four", 8, {"one two ", "three ", "four"}},
-        {"abcdefghijkl mn", 8, {"abcdefgh", "ijkl mn"}},
-        {"ab cd" + lri, 12, {"ab ", "cd⟨U+2066⟩"}},
-        {"ab cd" + lri + "ef", 8, {"ab ", "cd", "⟨U+2066⟩", "ef"}},
-        {"a  b", 2, {"a ", " b"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> rows;
-        for (const Shown& row : shown_rows(display_text(c.text), c.row, RowBreak::BetweenWords)) rows.push_back(row.str());
-        EXPECT_EQ(rows, c.rows) << c.text;
-    }
+    // The status whole under the heading, which the pane breaks into rows as wide as it paints.
+    ASSERT_GT(lines.size(), recovery_status_line);
+    EXPECT_EQ(lines[recovery_status_line], "Workflow status: " + question.str());
 }
 
 }  // namespace

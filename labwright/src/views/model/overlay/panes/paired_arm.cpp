@@ -122,6 +122,11 @@ PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes) {
                    {control_id(FixedControl::ArmLog), "Log excerpt · unverified", count != 0},
                    {control_id(FixedControl::ArmNextChunk), "More bytes", panes.arm_evidence_offset.has_value()}};
     m.lines = paired_arm_lines(job, panes);
+    // Under the "SELECTED ARM" heading, when there is evidence.
+    if (!panes.arm_evidence_lines.empty()) {
+        m.evidence_from = 1;
+        m.evidence_to = 1 + panes.arm_evidence_lines.size();
+    }
     return m;
 }
 

@@ -34,6 +34,9 @@ struct PairedArmModel {
     ArmButton next;                     // "arm-next"
     std::vector<ArmButton> artifacts;   // "arm-proof", "arm-verdict", "arm-log", "arm-next-chunk"
     std::vector<Shown> lines;           // "inspection-detail"
+    // The selected arm's evidence and excerpt among the lines, [from, to), which break into rows
+    // as wide as the pane paints them; the attempts' table after them keeps its columns.
+    std::size_t evidence_from = 0, evidence_to = 0;
     bool operator==(const PairedArmModel&) const = default;
 };
 PairedArmModel paired_arm_model(const JobWatch& job, const PaneState& panes);

@@ -6,9 +6,6 @@
 namespace lw {
 namespace {
 
-// The characters of a row of the workflow status: what the pane's narrowest width shows.
-constexpr std::size_t status_row_characters = 56;
-
 bool identity_matches(const std::string& context_id, const std::string& source_hash, const std::string& environment_hash,
                       const std::optional<Workspace>& workspace) {
     return workspace && context_id == workspace->context_id && source_hash == workspace->source_hash &&
@@ -85,9 +82,9 @@ std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWa
     std::vector<Shown> lines = recovery_lines(workflow.pending_state, workflow.state, connection.workspace, job.current_job_id,
                                               job_phase_word(job.phase), job.ownership.text(), is_owned_active_job(job));
     // The workflow status whole, under the heading: the status line shows its first 150
-    // characters, and a refusal's why may come after them.
-    const std::vector<Shown> status = shown_rows("Workflow status: " + workflow.status.text(), status_row_characters, RowBreak::BetweenWords);
-    lines.insert(lines.begin() + 1, status.begin(), status.end());
+    // characters, and a refusal's why may come after them. The pane breaks it into rows as wide
+    // as it paints.
+    lines.insert(lines.begin() + recovery_status_line, "Workflow status: " + workflow.status.text());
     return lines;
 }
 

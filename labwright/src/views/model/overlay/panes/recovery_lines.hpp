@@ -21,7 +21,10 @@ std::vector<Shown> recovery_lines(const std::optional<Pending>& pending,
                                         const Shown& job_phase, std::string_view job_ownership,
                                         bool owned_active_job);
 
-// The same from the groups it reads, with the core's owned-active-job test.
+// The same from the groups it reads, with the core's owned-active-job test, and the workflow
+// status whole on its line (recovery_status_line), which the pane breaks into rows by the width
+// they paint in.
+inline constexpr std::size_t recovery_status_line = 1;
 std::vector<Shown> recovery_lines(const ConnectionState& connection, const JobWatch& job, const ReviewWorkflow& workflow);
 
 // "saved-key replay required" when a saved stage holds its key but not its outcome.

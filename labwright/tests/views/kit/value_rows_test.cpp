@@ -1,0 +1,275 @@
+// A value cut over rows or with "…", in each script the service may write, at each place that
+// cuts text: every row reads the value in its own direction, decided once for the whole value; a
+// cut keeps a number whole and its "…" at the value's own end; each row of a label paints inside
+// its own band; a tooltip is no taller than its room in the fonts that draw it; painted rows are
+// broken by the width they paint in. Order is read from where each word is painted.
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/visible_text.hpp"
+#include "protocol/display_text.hpp"
+#include "protocol/utf8.hpp"
+#include "views/kit/kit.hpp"
+#include "views/kit/text_bounds.hpp"
+#include "views/kit/text_label.hpp"
+#include "views/kit/text_width.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/script_values.hpp"
+
+namespace lw {
+namespace {
+
+using namespace test::script_values;
+
+// The rows each place that cuts a value makes of a line at a width, as it paints them.
+struct Place {
+    const char* name;
+    std::function<QStringList(const Shown& line, int width)> rows;
+    QFont font;
+};
+
+std::vector<Place> places() {
+    return {
+        {"painted list rows (Recovery status, Retained diagnostic, arm excerpt)",
+         [](const Shown& line, int width) {
+             QStringList out;
+             const QFontMetricsF metrics(VirtualList::row_font());
+             for (const Shown& row : break_row(line, metrics, metrics.horizontalAdvance(QLatin1Char('M')), width))
+                 out.push_back(q(screen_text(row.str())));
+             return out;
+         },
+         VirtualList::row_font()},
+        {"a label of two rows (status line 2)",
+         [](const Shown& line, int width) {
+             kit::TextLabel label(nullptr, QStringLiteral("rows"), true);
+             label.set_rows(2);
+             label.apply(line, Slot::Text);
+             label.resize(width, 60);
+             return label.shown_rows();
+         },
+         QFont()},
+        {"tooltip rows",
+         [](const Shown& line, int width) {
+             return kit::bounded_tip(line.str(), QToolTip::font(), QSize(width, 2000)).split(QLatin1Char('\n'));
+         },
+         QToolTip::font()},
+    };
+}
+
+TEST(ValueRows, EveryRowOfAValueReadsInTheValuesOwnDirection) {
+    for (const Place& place : places()) {
+        SCOPED_TRACE(place.name);
+        for (const Script& script : scripts()) {
+            SCOPED_TRACE(script.name);
+            const Shown line = "Workflow status: " + display_value(script.value);
+            int broken = 0;
+            for (int width = 60; width <= 420; width += 9) {
+                SCOPED_TRACE(width);
+                const QStringList rows = place.rows(line, width);
+                broken += rows.size() > 1;
+                for (const QString& row : rows) EXPECT_TRUE(reads_in_order(row, place.font, script));
+            }
+            EXPECT_GT(broken, 10) << "the value was never cut over rows";
+        }
+    }
+}
+
+// The value "a 123 b" of each script as the digits a cut keeps: none or all three.
+::testing::AssertionResult number_whole(const QString& shown) {
+    qsizetype digits = 0;
+    for (const QChar c : shown) digits += c.isDigit();
+    if (digits == 0 || digits == 3) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a number split in \"" << shown.toStdString() << "\"";
+}
+
+// Where "…" is painted against the value's words it kept: past the last of them in the value's
+// own direction (left of a right-to-left value), inside the value's isolate.
+::testing::AssertionResult ellipsis_ends_the_value(const QString& shown, const QFont& font, const Script& script) {
+    const qsizetype at = shown.lastIndexOf(QStringLiteral("…"));
+    if (at < 0) return ::testing::AssertionSuccess();
+    int open = 0;
+    for (const QChar c : shown.first(at)) open += c.unicode() >= 0x2066 && c.unicode() <= 0x2068 ? 1 : c.unicode() == 0x2069 ? -1 : 0;
+    const bool inside = shown.indexOf(QChar(0x2069), at) > at;
+    if (open > 0 && !inside)
+        return ::testing::AssertionFailure() << "\"…\" after the value's isolate in \"" << shown.toStdString() << "\"";
+    if (!inside) return ::testing::AssertionSuccess();  // a cut past the value, or of a value with no isolate
+    QTextLayout layout(shown, font);
+    lay_out_row(layout);
+    const qreal ellipsis = painted_middle(layout, at, 1);
+    for (const PaintedWord& word : painted_words(shown, font, script)) {
+        if (word.side == (script.right_to_left ? Side::L : Side::R)) continue;
+        if ((ellipsis < word.x) != script.right_to_left)
+            return ::testing::AssertionFailure() << "\"…\" before \"" << word.word << "\" in \"" << shown.toStdString() << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ValueRows, ACutKeepsANumberWholeAndEndsInsideItsValue) {
+    for (const Script& script : scripts()) {
+        SCOPED_TRACE(script.name);
+        const Shown line = "B · " + display_value(script.value) + " · seed 7";
+        // The widgets' cut, at every width across the text.
+        const QFont font;
+        const QFontMetrics metrics(font);
+        const QString full = kit::qstr(line);
+        int cuts = 0;
+        for (int width = 8; width <= metrics.horizontalAdvance(full); width += 2) {
+            SCOPED_TRACE(width);
+            const QString cut = kit::cut_right(metrics, full, width);
+            if (cut == full) continue;
+            ++cuts;
+            EXPECT_LE(metrics.horizontalAdvance(cut), width + 1);
+            EXPECT_TRUE(number_whole(cut));
+            EXPECT_TRUE(ellipsis_ends_the_value(cut, font, script));
+        }
+        EXPECT_GT(cuts, 10);
+        // The display step's cut by characters.
+        const std::size_t chars = utf8::char_count(line.str());
+        for (std::size_t max = 1; max < chars; ++max) {
+            SCOPED_TRACE(max);
+            const QString cut = q(cut_shown(line.str(), max));
+            if (cut == q(line.str())) continue;
+            EXPECT_TRUE(number_whole(cut));
+            EXPECT_TRUE(ellipsis_ends_the_value(cut, font, script));
+        }
+    }
+}
+
+// A label of two rows whose second row's letters carry eight marks paints its first row as it
+// does with bare letters: the marks stay in their own row.
+TEST(ValueRows, EachRowOfALabelPaintsInsideItsOwnRow) {
+    std::string bare, marked;
+    for (int k = 0; k < 12; ++k) {
+        bare += " a";
+        marked += " " + marked_a;
+    }
+    const auto paint = [](const std::string& second) {
+        kit::TextLabel label(nullptr, QStringLiteral("rows"), true);
+        label.set_rows(2);
+        label.apply(display_value("Simulation plan refused by the service" + second), Slot::Text);
+        // Row 1 holds the words, row 2 the letters.
+        const int width = label.fontMetrics().horizontalAdvance(QStringLiteral("Simulation plan refused by the service ")) + 4;
+        label.resize(width, label.heightForWidth(width));
+        return std::pair(label.grab().toImage().convertToFormat(QImage::Format_ARGB32), label.shown_rows());
+    };
+    const auto [with_bare, bare_rows] = paint(bare);
+    const auto [with_marks, marked_rows] = paint(marked);
+    ASSERT_EQ(bare_rows.size(), 2);
+    ASSERT_EQ(marked_rows.size(), 2);
+    ASSERT_EQ(bare_rows[0], marked_rows[0]);
+    ASSERT_EQ(with_bare.size(), with_marks.size());
+    const int row_1_bottom = with_bare.height() / 2;
+    int differ = 0;
+    for (int y = 0; y < row_1_bottom; ++y)
+        for (int x = 0; x < with_bare.width(); ++x) differ += with_bare.pixel(x, y) != with_marks.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "the second row's marks paint over the first";
+    // And the marks do paint, in their own row.
+    int below = 0;
+    for (int y = row_1_bottom; y < with_bare.height(); ++y)
+        for (int x = 0; x < with_bare.width(); ++x) below += with_bare.pixel(x, y) != with_marks.pixel(x, y);
+    EXPECT_GT(below, 0);
+}
+
+// A tooltip of a long text in each script is no taller than its room as its label lays it out,
+// in the fonts that draw it (CJK and Hangul rows come from a fallback font with taller rows).
+TEST(ValueRows, ATooltipIsNoTallerThanItsRoomInEveryScript) {
+    for (const Script& script : scripts()) {
+        SCOPED_TRACE(script.name);
+        std::string long_text;
+        for (int k = 0; k < 6000; ++k) long_text += script.words[static_cast<std::size_t>(k) % script.words.size()].first + " ";
+        const std::string cjk_run = [&] {
+            std::string run;
+            for (int k = 0; k < 4500; ++k) run += "\u30ed\u30dc\u30c3\u30c8";
+            return run;
+        }();
+        for (const std::string& text : {long_text, cjk_run}) {
+            for (const QSize room : {QSize(1440, 900), QSize(960, 570), QSize(600, 300)}) {
+                SCOPED_TRACE(room.height());
+                const QString tip = kit::bounded_tip(display_value(text).str(), QToolTip::font(), room);
+                QLabel label;
+                label.setFont(QToolTip::font());
+                label.setTextFormat(Qt::PlainText);
+                label.setText(tip);
+                EXPECT_LE(label.sizeHint().height(), room.height()) << tip.count(QLatin1Char('\n')) + 1 << " rows";
+                EXPECT_TRUE(tip.endsWith(QStringLiteral("not shown")));
+                // The room is used: the note stands where a row more would not fit.
+                EXPECT_GT(label.sizeHint().height(), room.height() * 3 / 4);
+            }
+        }
+    }
+}
+
+// Painted rows break by the width they paint in: no row of a wrapped line paints wider than its
+// list (a Chinese row of 56 characters took 784 px in a list of 539), and the rows joined at the
+// spaces they broke at are the whole line.
+TEST(ValueRows, PaintedRowsBreakByTheWidthTheyPaintIn) {
+    const QFontMetricsF metrics(VirtualList::row_font());
+    const double cell = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (const Script& script : scripts()) {
+        SCOPED_TRACE(script.name);
+        std::string text;
+        for (int k = 0; k < 8; ++k) text += (k == 0 ? "" : " ") + script.value;
+        const Shown line = "Workflow status: " + display_value(text);
+        for (const int width : {180, 260, 539, 860}) {
+            SCOPED_TRACE(width);
+            const std::vector<Shown> rows = break_row(line, metrics, cell, width);
+            EXPECT_GT(rows.size(), 1u);
+            // The rows, joined again at the spaces they broke at.
+            std::string joined;
+            for (const Shown& row : rows) {
+                EXPECT_LE(placed_width(q(screen_text(row.str())), metrics, cell), width) << row;
+                joined += (joined.empty() ? "" : " ") + row.str();
+            }
+            // The isolate marks each row opens and closes aside, the rows are the line.
+            const auto without_isolates = [](std::string s) {
+                for (const char* mark : {"\u2066", "\u2067", "\u2068", "\u2069"})
+                    for (std::size_t at = s.find(mark); at != std::string::npos; at = s.find(mark)) s.erase(at, 3);
+                return s;
+            };
+            EXPECT_EQ(without_isolates(joined), without_isolates(line.str()));
+        }
+    }
+}
+
+// In cells of the row font: between words, inside a word only where it alone is wider than a
+// row, never inside a marker, a number that fits a row, or before a combining mark.
+TEST(ValueRows, PaintedRowsBreakBetweenWholeWordsMarkersAndNumbers) {
+    const QFontMetricsF metrics(VirtualList::row_font());
+    const double cell = metrics.horizontalAdvance(QLatin1Char('M'));
+    const std::string lri = "\xe2\x81\xa6";  // U+2066, shown as its marker
+    struct Case {
+        std::string text;
+        int cells;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases{
+        {"one two three four", 8, {"one two", "three", "four"}},
+        {"abcdefghijkl mn", 8, {"abcdefgh", "ijkl mn"}},
+        {"ab cd" + lri, 12, {"ab", "cd⟨U+2066⟩"}},
+        {"ab cd" + lri + "ef", 8, {"ab", "cd", "⟨U+2066⟩", "ef"}},
+        {"a  b", 2, {"a", "b"}},
+        {"a  b c", 4, {"a  b", "c"}},
+        {"abcde12345", 8, {"abcde", "12345"}},
+        {"x0.405 s", 5, {"x", "0.405", "s"}},
+        {std::string(176, 'a') + "\x1b" + "bc", 180, {std::string(176, 'a'), "⟨U+001B⟩bc"}},
+        {std::string(179, 'a') + "e\u0301\u0301" + "zz", 180, {std::string(179, 'a') + "e\u0301\u0301", "zz"}},
+        {std::string(180, 'a') + "\u0301z", 180, {std::string(180, 'a') + "\u0301", "z"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> rows;
+        for (const Shown& row : break_row(display_text(c.text), metrics, cell, c.cells * cell + 0.5)) rows.push_back(row.str());
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace lw
