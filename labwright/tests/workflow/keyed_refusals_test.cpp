@@ -3,6 +3,7 @@
 // as written, under mends whose refusals come at every size and escape the frame holds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +49,42 @@ TEST(KeyedRefusals, EachCodeIsSortedByItsStep) {
             EXPECT_EQ(refusal_kind(row.step, ServiceError{codes[i], "m", false}), row.kinds[i]);
             EXPECT_EQ(refusal_kind(row.step, ServiceError{codes[i], "m", true}), again);
         }
+}
+
+// A mend reaches only a step without an answer and with no later step started.
+TEST(KeyedRefusals, AMendReachesOnlyTheLatestOpenStep) {
+    const ServiceError edit{"invalid_edit", "outside", false};
+    const ServiceError reviewer{"reviewer_not_authorized", "no", false};
+    struct Case {
+        const char* name;
+        std::string through;  // the record as it stands before this step runs
+        std::function<void(WorkflowCache&)> change;
+        KeyedStep step;
+        const ServiceError& refusal;
+        RefusalKind kind;
+    };
+    const std::vector<Case> cases{
+        {"open_proposal", "propose", [](WorkflowCache& c) { c.propose_key = "proposal-1"; }, KeyedStep::Proposal, edit, mend},
+        {"answered_proposal", "approve", [](WorkflowCache&) {}, KeyedStep::Proposal, edit, good},
+        {"proposal_with_an_approval_started", "approve", [](WorkflowCache& c) {
+             c.proposal_id.reset();
+             c.approve_key = "approval-1";
+         }, KeyedStep::Proposal, edit, good},
+        {"open_canonical_approval", "approve-canonical", [](WorkflowCache& c) { c.canonical.approve_key = "simulation-approval-1"; },
+         KeyedStep::CanonicalApproval, reviewer, mend},
+        {"canonical_approval_with_the_paired_started", "approve-paired", [](WorkflowCache& c) {
+             c.canonical.approval_ref.reset();
+             c.paired.approve_key = "simulation-approval-2";
+         }, KeyedStep::CanonicalApproval, reviewer, good},
+        {"open_paired_approval", "approve-paired", [](WorkflowCache& c) { c.paired.approve_key = "simulation-approval-2"; },
+         KeyedStep::PairedApproval, reviewer, mend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkflowCache cache = *saved_through(c.through);
+        c.change(cache);
+        EXPECT_EQ(refusal_kind_in(cache, c.step, c.refusal), c.kind);
+    }
 }
 
 // The way on each kind names first, and none where no refusal came (the answer was lost).

@@ -134,8 +134,13 @@ protected:
         for (const Step& s : walk()) {
             if (s.name == name) return;
             SCOPED_TRACE(s.name);
-            pane(s.pane);
+            // An answer just applied may still move the page: the button is pressed once it shows.
+            ASSERT_TRUE(wait([&] {
+                pane(s.pane);
+                return shown(s.button) != nullptr;
+            })) << s.button;
             if (s.fill) s.fill(wb());
+            apart();
             click(s.button);
             ASSERT_TRUE(wait([&] { return s.done(wb()); })) << line_2();
             ASSERT_TRUE(wait([&] { return idle(); }));
@@ -205,11 +210,13 @@ TEST_F(RefusalsOnX, EachKeyedStepAndRefusalKindFollowedToTheEnd) {
                 EXPECT_EQ(kept->code, s.mend_code);
                 EXPECT_EQ(world().keys_of("candidate.create").size(), 1u);
                 // Recover sends the new key again, never the refused one.
+                // (Where the change has a job, Recover follows it, and line 2 then reads the job.)
                 pane(Pane::Recovery);
-                press_until("recover-workflow", "Saved workflow");
-                EXPECT_EQ(status().find("blocked"), std::string::npos) << status();
+                press("recover-workflow");
+                EXPECT_EQ(status().find("blocked or uncertain"), std::string::npos) << status();
                 const std::vector<std::string> after = keys_since(s.script_key, before);
                 EXPECT_EQ(std::count(after.begin(), after.end(), keys[0]), 1);
+                EXPECT_EQ(std::count(after.begin(), after.end(), keys[1]), 2);
                 break;
             }
             case Kind::Retryable: {
@@ -262,10 +269,16 @@ TEST_F(RefusalsOnX, EachKeyedStepAndRefusalKindFollowedToTheEnd) {
                 EXPECT_EQ(keys_since(s.script_key, before).size(), 1u);
                 // Recover sends the saved request again, as saved, and it is answered.
                 pane(Pane::Recovery);
-                press_until("recover-workflow", "Saved workflow");
-                ASSERT_FALSE(HasFatalFailure());
-                EXPECT_EQ(status().find("blocked"), std::string::npos) << status();
-                EXPECT_EQ(keys_since(s.script_key, before), std::vector<std::string>(2, first[0]));
+                press("recover-workflow");
+                EXPECT_EQ(status().find("blocked or uncertain"), std::string::npos) << status();
+                // Recover sends the earlier steps' keys again too (the canonical approval's, for
+                // the paired one); of this step's, only the saved one.
+                const std::vector<std::string> earlier = world().keys_of(s.script_key);
+                const std::vector<std::string> after = keys_since(s.script_key, before);
+                EXPECT_EQ(std::count(after.begin(), after.end(), first[0]), 2);
+                for (const std::string& k : after)
+                    EXPECT_TRUE(k == first[0] || std::count(earlier.begin(), earlier.begin() + before, k) > 0) << k;
+                EXPECT_EQ(step_key(s.name), first[0]);
                 EXPECT_TRUE(step.done(wb()));
                 break;
             }
