@@ -82,10 +82,6 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 // left as it was, so a replay that yields another candidate never loses the later keys.
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id);
 
-// The refusal kept as the answer of `key`, whose answer is the member `answer`: none when the key
-// is absent, has its answer, or was never refused for good.
-std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& answer);
 // The refusal kept for `key`, whether or not the key has an answer besides: the service's last
 // word on it, which a recovery shows again and never sends the key to learn.
 std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::string& key);
