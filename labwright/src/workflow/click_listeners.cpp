@@ -178,10 +178,6 @@ constexpr ValueClick value_clicks[] = {
          open_home_run(wb, host, job_id);
          return true;
      }},
-    {element::runs_row_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
-         choose_run(wb, host, job_id);
-         return true;
-     }},
     {element::history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
          open_history_job(wb, host, job_id);
          return true;

@@ -145,7 +145,7 @@ TEST(RunsSheet, RowsCellsAndColours) {
     const auto m = home::runs_sheet_model(wb->scenes, wb->runs, now);
     ASSERT_EQ(m.rows.size(), 4u);
     const auto& r0 = m.rows[0];
-    EXPECT_EQ(r0.id, "runs-row-0123456789abcdef");
+    EXPECT_EQ(r0.run, home::RunChoice{"0123456789abcdef"});
     EXPECT_EQ(r0.cells[0].text, "running");
     EXPECT_EQ(r0.cells[1].text, "01234567");
     EXPECT_EQ(r0.cells[2].text, "Paired simulation");
