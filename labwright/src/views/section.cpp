@@ -4,6 +4,7 @@
 
 #include "views/kit/kit.hpp"
 #include "workflow/click_listeners.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/input_listeners.hpp"
 

@@ -12,6 +12,7 @@
 #include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 #include "workflow/launch.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
 
