@@ -99,12 +99,6 @@ std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::s
     return std::nullopt;
 }
 
-std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& answer) {
-    if (!key || answer) return std::nullopt;
-    return key_refused(cache, *key);
-}
-
 void forget_key_refusal(WorkflowCache& cache, const std::string& key) {
     std::erase_if(cache.refused_keys, [&key](const KeyRefusal& r) { return r.key == key; });
 }

@@ -92,10 +92,6 @@ bool held_by_step(const WorkflowCache& cache, const std::string& key);
 // step holds (so no recovery sends it). A record over the bound by its other members stays over.
 void fit_refusals_to_bound(WorkflowCache& cache);
 
-// The refusal kept as the answer of `key`, whose answer is the member `answer`: none when the key
-// is absent, has its answer, or was never refused for good.
-std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& answer);
 // The refusal kept for `key`, whether or not the key has an answer besides: the service's last
 // word on it, which a recovery shows again and never sends the key to learn.
 std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::string& key);
