@@ -148,7 +148,7 @@ void BM_FirstOpenPane(benchmark::State& state) {
             const auto opened = Clock::now();
             state.SetIterationTime(std::chrono::duration<double>(opened - start).count());
             if (VirtualList* list = shown_list(&view)) {
-                if (pane == Pane::DemoLog) list->scrollToBottom();
+                if (pane == Pane::DemoLog) list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
                 list->model()->reset_rows_asked();
                 list->viewport()->repaint();
                 asked = list->model()->rows_asked();

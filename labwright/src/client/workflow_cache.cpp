@@ -99,27 +99,73 @@ std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::s
     return std::nullopt;
 }
 
-std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& answer) {
-    if (!key || answer) return std::nullopt;
-    return key_refused(cache, *key);
-}
-
 void forget_key_refusal(WorkflowCache& cache, const std::string& key) {
     std::erase_if(cache.refused_keys, [&key](const KeyRefusal& r) { return r.key == key; });
 }
 
 namespace {
 
-// `text` whole when it fits `bound`, else its head cut on a character boundary and marked.
+// The bytes `text` takes in the record, between its quotes.
+std::size_t written_bytes(const std::string& text) {
+    auto written = write_compact_json(Json(text));
+    return written ? written->size() - 2 : text.size();
+}
+
+// `text` whole when it is written in at most `bound` bytes, else its longest head that is, cut
+// on a character boundary and marked.
 std::string kept_copy(const std::string& text, std::size_t bound) {
-    if (text.size() <= bound) return text;
-    std::size_t cut = bound;
-    while (!utf8::is_char_boundary(text, cut)) --cut;
+    if (text.size() <= bound / 6 || written_bytes(text) <= bound) return text;
+    std::size_t cut = 0;
+    std::size_t used = 0;
+    while (cut < text.size()) {
+        std::size_t next = cut + 1;
+        while (next < text.size() && !utf8::is_char_boundary(text, next)) ++next;
+        const std::size_t one = written_bytes(text.substr(cut, next - cut));
+        if (used + one > bound) break;
+        used += one;
+        cut = next;
+    }
     return text.substr(0, cut) + " … (cut from " + std::to_string(text.size()) + " bytes)";
 }
 
+// What a refusal's texts are shortened to where the record's bound asks.
+constexpr std::size_t short_refusal_bytes = 64;
+constexpr std::size_t short_refusal_code_bytes = 32;
+
+void shorten(KeyRefusal& r) {
+    // A text cut before keeps its mark: a second cut would count the mark as the service's.
+    if (written_bytes(r.code) > short_refusal_code_bytes + 32) r.code = kept_copy(r.code, short_refusal_code_bytes);
+    if (written_bytes(r.message) > short_refusal_bytes + 32) r.message = kept_copy(r.message, short_refusal_bytes);
+}
+
+std::size_t written_size(const WorkflowCache& cache) {
+    auto text = write_workflow_cache_json(cache);
+    return text ? text->size() : 0;
+}
+
 }  // namespace
+
+bool held_by_step(const WorkflowCache& cache, const std::string& key) {
+    for (const SavedStep& step : saved_steps(cache))
+        if (step.key == key) return true;
+    return false;
+}
+
+void fit_refusals_to_bound(WorkflowCache& cache) {
+    std::vector<KeyRefusal>& kept = cache.refused_keys;
+    const auto fits = [&] { return written_size(cache) <= max_cache_file_bytes; };
+    if (kept.empty() || fits()) return;
+    const auto set_aside = [&](const KeyRefusal& r) { return &r != &kept.back() && !held_by_step(cache, r.key); };
+    for (KeyRefusal& r : kept)
+        if (set_aside(r)) shorten(r);
+    while (!fits()) {
+        auto oldest = std::find_if(kept.begin(), kept.end(), set_aside);
+        if (oldest == kept.end()) break;
+        kept.erase(oldest);
+    }
+    if (fits()) return;
+    for (KeyRefusal& r : kept) shorten(r);
+}
 
 void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal) {
     for (const KeyRefusal& r : cache.refused_keys)
@@ -207,7 +253,11 @@ Result<std::optional<WorkflowCache>> load_workflow_cache(const std::string& path
 }
 
 Result<void> save_workflow_cache(const std::string& path, const WorkflowCache& cache) {
-    return save_cache_text(path, [&] { return write_workflow_cache_json(cache); });
+    return save_cache_text(path, [&] {
+        WorkflowCache fitted = cache;
+        fit_refusals_to_bound(fitted);
+        return write_workflow_cache_json(fitted);
+    });
 }
 
 }  // namespace lw

@@ -31,8 +31,9 @@ struct SimulationActionCache {
 
 // The answer of a key that the service refused for good (not retryable), from the step itself or
 // from a recovery's replay: the step is settled, refused, and that key is not sent again to learn
-// its answer. Code and message are kept as they came up to their bounds, and a longer one as its
-// head with a mark that says so, so a refusal of any length fits the record's bound.
+// its answer. Code and message are kept as they came up to their bounds, counted in the bytes
+// the record writes (a control character as its six-byte escape), and a longer one as its head
+// with a mark that says so, so a refusal of any length fits the record's bound.
 struct KeyRefusal {
     std::string key;
     std::string code;     // at most max_kept_refusal_code_bytes and its mark
@@ -82,10 +83,15 @@ WorkflowCache new_workflow_cache(const std::string& context_id, const std::strin
 // left as it was, so a replay that yields another candidate never loses the later keys.
 Result<void> set_candidate_id(WorkflowCache& cache, const std::string& candidate_id);
 
-// The refusal kept as the answer of `key`, whose answer is the member `answer`: none when the key
-// is absent, has its answer, or was never refused for good.
-std::optional<ServiceError> job_key_refusal(const WorkflowCache& cache, const std::optional<std::string>& key,
-                                            const std::optional<std::string>& answer);
+// Whether one of the record's steps holds `key` (a key set aside after its refusal is held by none).
+bool held_by_step(const WorkflowCache& cache, const std::string& key);
+
+// Brings a record over max_cache_file_bytes as written back within it by its refusals alone:
+// the texts of the refusals of keys set aside are shortened, then the oldest of them dropped,
+// then the texts of the rest shortened. The newest refusal stays, and every refusal of a key a
+// step holds (so no recovery sends it). A record over the bound by its other members stays over.
+void fit_refusals_to_bound(WorkflowCache& cache);
+
 // The refusal kept for `key`, whether or not the key has an answer besides: the service's last
 // word on it, which a recovery shows again and never sends the key to learn.
 std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::string& key);
@@ -107,7 +113,8 @@ std::array<SavedStep, 10> saved_steps(const WorkflowCache& cache);
 std::optional<ServiceError> kept_refusal(const WorkflowCache& cache, const SavedStep& step);
 
 // The JSON text form: compact objects with every member present, absent ones as null, but for
-// refused_keys, which is written only when it holds a refusal.
+// refused_keys, which is written only when it holds a refusal. A save writes the record as
+// fit_refusals_to_bound leaves it.
 Result<std::string> write_workflow_cache_json(const WorkflowCache& cache);
 Result<WorkflowCache> read_workflow_cache_json(std::string_view text);
 

@@ -168,7 +168,12 @@ bool connected(const ConnectionState& connection) {
     return connection.link == ServiceLink::Connected && connection.workspace.has_value();
 }
 
-void show_result_lane(JobWatch& job, DockLane lane) { job.result_lane = lane; }
+// The one hand that stores the result lane, for show_result_lane.
+struct ResultLaneWriter {
+    static void write(ResultLane& shown, DockLane lane) { shown.value_ = lane; }
+};
+
+void show_result_lane(JobWatch& job, DockLane lane) { ResultLaneWriter::write(job.result_lane, lane); }
 
 bool is_owned_active_job(const JobWatch& job) {
     if (!job.view_loaded || !job.current_job_id || !job.can_cancel || !job.ownership.is(Ownership::Owned)) return false;

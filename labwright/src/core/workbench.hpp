@@ -26,6 +26,7 @@
 #include "core/panes.hpp"
 #include "core/message_queue.hpp"
 #include "protocol/display_text.hpp"
+#include "protocol/one_writer.hpp"
 #include "records/artifact_kind.hpp"
 #include "records/job_ownership.hpp"
 #include "records/job_phase.hpp"
@@ -281,6 +282,11 @@ constexpr DockLane dock_lane_at(std::size_t index) {
     return static_cast<DockLane>(index < count ? index : count - 1);
 }
 
+// The dock's lane whose results show, read as a lane. Only `show_result_lane` writes one
+// (through ResultLaneWriter, workbench.cpp): no lane assigns it.
+struct ResultLaneWriter;
+using ResultLane = OneWriter<DockLane, ResultLaneWriter, DockLane::SlicePreflight>;
+
 // The live watch and the current job it follows: its phase, texts, events and result.
 struct JobWatch {
     LiveJobWatch live_watch;
@@ -295,7 +301,7 @@ struct JobWatch {
     std::vector<Shown> result_json_lines;
     std::optional<Json> selected_result;
     std::optional<std::pair<Shown, Shown>> paired_notice;
-    DockLane result_lane = DockLane::SlicePreflight;  // written by show_result_lane alone
+    ResultLane result_lane;
     std::vector<Shown> service_log_lines;
     std::uint64_t evicted_line_count = 0;
     // The job views applied that carried the service's answer: a refused read's line waits for

@@ -18,6 +18,8 @@ enum class RefusalCode : std::uint8_t {
     StaleApproval,           // a preflight's approval no longer holds
     StaleEnvironment,        // a preflight's environment moved on
     WorkerImageUnavailable,  // the focused check's reviewed image is not there
+    InvalidEdit,             // a proposal's text is not an edit the candidate takes
+    ReviewerNotAuthorized,   // an approval's reviewer may not grant it
 };
 
 inline constexpr std::array refusal_code_rows{
@@ -26,6 +28,8 @@ inline constexpr std::array refusal_code_rows{
     WordRow<RefusalCode>{RefusalCode::StaleApproval, "stale_approval"},
     WordRow<RefusalCode>{RefusalCode::StaleEnvironment, "stale_environment"},
     WordRow<RefusalCode>{RefusalCode::WorkerImageUnavailable, "worker_image_unavailable"},
+    WordRow<RefusalCode>{RefusalCode::InvalidEdit, "invalid_edit"},
+    WordRow<RefusalCode>{RefusalCode::ReviewerNotAuthorized, "reviewer_not_authorized"},
 };
 static_assert(rows_in_enum_order<RefusalCode>(refusal_code_rows));
 

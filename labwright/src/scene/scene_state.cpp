@@ -53,7 +53,12 @@ bool place_cursor(SceneState& scene, double t) {
     return true;
 }
 
-void set_zoom(SceneState& scene, float zoom) { scene.zoom = effective_zoom(zoom); }
+// The one hand that stores a zoom, for set_zoom.
+struct ZoomWriter {
+    static void write(SceneZoom& zoom, float value) { zoom.value_ = value; }
+};
+
+void set_zoom(SceneState& scene, float zoom) { ZoomWriter::write(scene.zoom, effective_zoom(zoom)); }
 
 void reset_scene(SceneState& scene, Instant now) {
     scene.scene_generation += 1;

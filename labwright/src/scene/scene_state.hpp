@@ -14,6 +14,7 @@
 
 #include "records/arm_role.hpp"
 #include "protocol/display_text.hpp"
+#include "protocol/one_writer.hpp"
 #include "records/records.hpp"
 #include "scene/clock.hpp"
 
@@ -80,6 +81,11 @@ struct SceneStatus {
     bool operator==(const SceneStatus&) const = default;
 };
 
+// The scene's zoom, 1.0 to 8.0, read as a float. Only `set_zoom` writes one (through
+// ZoomWriter, scene_state.cpp): no number assigns it, so a zoom outside its bounds is never kept.
+struct ZoomWriter;
+using SceneZoom = OneWriter<float, ZoomWriter, 1.0f>;
+
 struct SceneState {
     std::optional<double> pending_frame;       // time of the frame request in flight
     std::optional<double> seek_target;         // time the next frame request asks for
@@ -100,7 +106,7 @@ struct SceneState {
     std::size_t arm_index = 0;
     double playback_cursor = 0.0;
     std::uint64_t scene_generation = 0;
-    float zoom = 1.0f;                         // written by set_zoom alone, within 1.0 to 8.0
+    SceneZoom zoom;
     bool playing = false;
     bool show_rays = true;
     bool request_in_flight = false;            // a prepare request is outstanding

@@ -4,6 +4,7 @@
 
 #include "views/kit/kit.hpp"
 #include "workflow/click_listeners.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/input_listeners.hpp"
 
@@ -28,7 +29,7 @@ void PageContext::type_into(TextInput ReviewWorkflow::*input, std::string text) 
     lw::type_into(state_.workflow, input, std::move(text));
 }
 
-void PageContext::choose_run(std::string_view job_id) const { lw::choose_run(state_, host, job_id); }
+void PageContext::choose_run(const home::RunChoice& run) const { lw::choose_run(state_, host, run.job_id); }
 
 void PageContext::choose_palette_arm(std::string_view control, std::uint32_t seed) const {
     lw::choose_palette_arm(state_, host, control, seed);

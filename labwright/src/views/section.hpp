@@ -16,6 +16,7 @@
 #include "views/kit/kit.hpp"
 #include "core/workbench.hpp"
 #include "views/model/home/home_frame.hpp"
+#include "views/model/home/palette_items.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/host.hpp"
@@ -38,9 +39,9 @@ public:
     void drag_timeline(std::optional<double> span, float pointer_x, bool primary_held) const;
     // What the user typed into a review input, kept at once (no render).
     void type_into(TextInput ReviewWorkflow::*input, std::string text) const;
-    // The command palette's choices (workflow/click_listeners.hpp) and the action of a command
-    // item, which the palette runs after the current event.
-    void choose_run(std::string_view job_id) const;
+    // The command palette's choices and a runs sheet row's (workflow/click_listeners.hpp), and
+    // the action of a command item, which the palette runs after the current event.
+    void choose_run(const home::RunChoice& run) const;
     void choose_palette_arm(std::string_view control, std::uint32_t seed) const;
     void choose_palette_command() const;
     void run_action(Action action) const;

@@ -11,6 +11,7 @@
 #include "core/startup.hpp"
 #include "core/theme.hpp"
 #include "workflow/launch.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
 #include "records/row_words.hpp"

@@ -12,6 +12,7 @@
 #include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 #include "workflow/launch.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launchers.hpp"
 #include "records/check_names.hpp"
 
@@ -176,10 +177,6 @@ std::optional<std::size_t> index_of(std::string_view value) {
 constexpr ValueClick value_clicks[] = {
     {element::home_history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
          open_home_run(wb, host, job_id);
-         return true;
-     }},
-    {element::runs_row_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
-         choose_run(wb, host, job_id);
          return true;
      }},
     {element::history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {

@@ -1,4 +1,4 @@
-// The connection, saved-job and read-only-window launchers, and the two overlay steps.
+// The connection, saved-job and read-only-window launchers.
 #include <utility>
 
 #include "core/result_texts.hpp"
@@ -138,24 +138,6 @@ void open_readonly_window(ConnectionState& connection, std::optional<std::string
     // The host opens the window and runs connect_service on its own new Workbench.
     if (std::optional<std::string> error = host.open_readonly_window(std::move(job_id)))
         connection.status_line.say("Read-only window unavailable: " + display_value(*error));
-    host.request_render();
-}
-
-void show_runs_sheet(PaneState& panes, bool open, Host& host) {
-    if (panes.palette_open()) host.dismiss_palette();
-    show_overlay(panes, open ? HomeOverlay::RunsSheet : HomeOverlay::None);
-    host.request_render();
-}
-
-void close_overlay(PaneState& panes, Host& host) {
-    show_runs_sheet(panes, false, host);
-    host.focus_root();
-}
-
-void open_palette(PaneState& panes, Host& host) {
-    // The window builds the palette and gives it the focus; the sheet goes.
-    show_overlay(panes, HomeOverlay::Palette);
-    host.open_palette();
     host.request_render();
 }
 

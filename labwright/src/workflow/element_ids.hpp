@@ -91,7 +91,6 @@
 // reference or an index.
 #define LW_VALUE_ELEMENT_PREFIXES(X)        \
     X(home_history_prefix, "home-history-") \
-    X(runs_row_prefix, "runs-row-")         \
     X(history_prefix, "history-")           \
     X(artifact_prefix, "artifact-")         \
     X(scene_arm_prefix, "scene-arm-")       \

@@ -48,17 +48,12 @@ bool refused_once_claimed(Action action, const RuleView& view, ReviewWorkflow& w
 // The view of a submission on its way: the job on view leaves for the prior-result line.
 void show_pending_submission(JobWatch& job, RunsHistory& runs, ReviewWorkflow& workflow, PaneState& panes);
 
-// Connection, saved jobs, read-only windows, palette and overlays.
+// Connection, saved jobs and read-only windows (the home screen's overlays: home_overlays.hpp).
 void connect_service(ThreadHandles& handles, ConnectionState& connection, SceneStates& scenes, JobWatch& job, RunsHistory& runs,
                      ReviewWorkflow& workflow, PaneState& panes, Host& host);
 void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatch& job, RunsHistory& runs, PaneState& panes,
                     const std::string& job_id, Host& host);
 void open_readonly_window(ConnectionState& connection, std::optional<std::string> job_id, Host& host);
-// Drops the palette and the runs sheet and gives the focus back to the root.
-void close_overlay(PaneState& panes, Host& host);
-// Opens or closes the runs sheet; the palette goes and the focus stays where it is.
-void show_runs_sheet(PaneState& panes, bool open, Host& host);
-void open_palette(PaneState& panes, Host& host);
 
 // Run selection and modes.
 void select_arm_row(SceneStates& scenes, std::size_t arm_index);

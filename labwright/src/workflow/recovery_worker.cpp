@@ -7,6 +7,7 @@
 #include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
+#include "workflow/keyed_refusals.hpp"
 #include "workflow/retire_worker.hpp"
 #include "workflow/simulation_workers.hpp"
 #include "workflow/write_ahead.hpp"
@@ -75,9 +76,19 @@ struct Replay {
     bool refused_for_good = false;
     // The replay ended on a job key whose answer is a refusal for good, kept in the record.
     bool job_refused = false;
+    // The way on from that refusal: its step's mend, or Retire saved change, then Create candidate.
+    Shown way_on;
     // The record was saved in another workspace than the view's or the service's: nothing of it
     // is replayed.
     bool identity_moved = false;
+
+    // A refusal that the step's input mends names that mend: the stages before it are shown, so
+    // the step can be pressed again with it. Any other is left by retiring the change.
+    void note_way_on(const std::string& key, const ServiceError& refusal) {
+        const std::optional<KeyedStep> step = step_holding(*cache, key);
+        const RefusalKind kind = step ? refusal_kind_in(*cache, *step, refusal) : RefusalKind::ForGood;
+        way_on = kind == RefusalKind::Mendable ? refusal_way_on(*step, kind) : Shown(retire_then_create);
+    }
 
     // The answer of a stage that ran, none for a skipped one.
     template <class Answer>
@@ -89,6 +100,7 @@ struct Replay {
         if (auto refusal = key_refused(*cache, *stage.key)) {
             refused_for_good = true;
             job_refused = stage.job && !*stage.answer;
+            note_way_on(*stage.key, *refusal);
             return ClientError::refusal(std::move(*refusal));
         }
         const bool unanswered = !*stage.answer;
@@ -99,6 +111,7 @@ struct Replay {
             const auto& refusal = answer.error().service;
             refused_for_good = refusal && !refusal->retryable;
             job_refused = refused_for_good && stage.job && unanswered;
+            if (refused_for_good) note_way_on(*stage.key, *refusal);
             return std::move(answer).error();
         }
         return std::optional<Answer>(std::move(answer).value());
@@ -393,10 +406,10 @@ void recovery_worker(RecoveryInputs in) {
     }
     if (!in.link.current()) return in.mutation_busy.release();
     if (!stages) {
-        // A replayed step refused for good is left by retiring the change: the keys before it
-        // have their answers, and those after it, which no recovery replays, its question names.
-        Shown text = recovery_blocked_text(stages.error(), replay.file.has_value(),
-                                  replay.refused_for_good ? Shown(retire_then_create) : Shown());
+        // A replayed step refused for good is mended in its step or left by retiring the change:
+        // the keys before it have their answers, and those after it, which no recovery replays,
+        // Retire's question names.
+        Shown text = recovery_blocked_text(stages.error(), replay.file.has_value(), replay.refused_for_good ? replay.way_on : Shown());
         // The lost acknowledgment the window waited on has its answer now: refused; or no
         // recovery reaches its key any more, so its answer stays unknown and Retire asks about it.
         if (in.acknowledgment_unresolved) {

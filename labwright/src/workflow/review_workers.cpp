@@ -3,6 +3,7 @@
 #include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
+#include "workflow/keyed_refusals.hpp"
 #include "workflow/retire_worker.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
@@ -31,18 +32,18 @@ void run_step(WorkerLink& link, const FlagClaim& busy, Body body, UiMessage (*su
     busy.release();
 }
 
-// The failure text of a step whose text does not speak of its key.
-auto failed_with(Shown prefix) {
-    return [prefix = std::move(prefix)](const ClientError& error, const StepKey&) { return prefix + error_text(error); };
+// The failure text of a step whose text does not speak of its key: a refusal's way on first.
+auto failed_at(Shown prefix, KeyedStep step) {
+    return [prefix = std::move(prefix), step](const ClientError& error, const StepKey&) {
+        return keyed_failure_text(prefix, step, error);
+    };
 }
 
 }  // namespace
 
 Shown candidate_failure_text(const ClientError& error) {
-    // No input of the user's mends a candidate the service refused for good: each press would
-    // send its key again to the same answer.
-    const bool for_good = error.service && !error.service->retryable;
-    return "Candidate blocked or unresolved: " + (for_good ? Shown(retire_then_create) + "; " : Shown()) + error_text(error);
+    // No input of the user's mends a candidate the service refused for good.
+    return keyed_failure_text("Candidate blocked or unresolved: ", KeyedStep::Candidate, error);
 }
 
 bool identity_matches(const WorkflowCache& cache, const std::string& context_id, const std::string& source_hash,
@@ -89,11 +90,12 @@ void candidate_worker(CandidateInputs in) {
                 if (!key) return std::move(key).error();
                 file->record = new_workflow_cache(ws.context_id, ws.source_hash, ws.environment_hash, *key);
             } else if (!identity_matches(*file->record, ws.context_id, ws.source_hash, ws.environment_hash)) {
-                return step_refusal(
-                    "Recover saved keys, or Retire saved change to keep it aside before a new context; the prior candidate is "
-                    "bound to another source/environment");
+                // No recovery reaches keys saved in another workspace; Retire sets them aside.
+                return bound_elsewhere_refusal();
             }
             WorkflowCache& cache = *file->record;
+            // A creation refused for good has that refusal as its answer: shown, not sent again.
+            if (auto kept = key_refused(cache, cache.create_key)) return ClientError::refusal(std::move(*kept));
             auto call = file->save_sendable(cache.create_key, [&](const std::string& operation_key) {
                 return create_candidate_call(client, operation_key, cache.source_hash, cache.environment_hash);
             });
@@ -113,16 +115,17 @@ void propose_worker(ProposeInputs in) {
             WorkflowCache& cache = *file->record;
             if (differs(cache.candidate_id, in.candidate.candidate_id))
                 return step_refusal("candidate identity differs from persisted lease");
-            // Another text goes on under a new key where the saved one was refused for good;
-            // a saved request without an answer is only ever sent as it was saved.
+            // A saved key refused for good is never sent again: another text goes on under a new
+            // key where the refusal is one an edit mends. A saved request without an answer is
+            // only ever sent as it was saved.
             const WorkflowCache loaded = cache;
-            if (cache.proposed_text && *cache.proposed_text != in.new_text) {
+            const bool same_text = cache.proposed_text == in.new_text;
+            if (auto settled = settle_refused_key(cache, KeyedStep::Proposal, cache.propose_key, same_text); !settled)
+                return std::move(settled).error();
+            if (cache.propose_key && cache.proposed_text && !same_text) {
                 if (cache.proposal_id)
-                    return step_refusal(std::string(retire_then_create.view()) + " to propose another edit; this candidate holds proposal " +
-                                        *cache.proposal_id);
-                if (!supersede_refused_key(cache, cache.propose_key))
-                    return step_refusal("Recover saved keys to finish the saved proposal, or " +
-                                        std::string(retire_then_create.view()) + "; a different proposal is already pending");
+                    return answered_request_refusal("to propose another edit", "this candidate holds proposal ", *cache.proposal_id);
+                return pending_request_refusal("a different proposal is already pending");
             }
             auto call = file->save_with_key(
                 cache.propose_key, "proposal",
@@ -139,7 +142,7 @@ void propose_worker(ProposeInputs in) {
                     return {};
                 });
         },
-        +[](Proposal p) -> UiMessage { return msg::ProposalReady{std::move(p)}; }, failed_with("Proposal blocked or unresolved: "));
+        +[](Proposal p) -> UiMessage { return msg::ProposalReady{std::move(p)}; }, failed_at("Proposal blocked or unresolved: ", KeyedStep::Proposal));
 }
 
 void approve_worker(ApproveInputs in) {
@@ -153,19 +156,17 @@ void approve_worker(ApproveInputs in) {
                 differs(cache.patch_sha256, in.proposal.patch_sha256))
                 return step_refusal("visible proposal differs from persisted patch");
             // A saved approval request is replayed only with the reviewer and rationale it was
-            // saved with; before the first request there is nothing to compare.
-            // Another reviewer or rationale goes on under a new key where the saved request was
-            // refused for good.
+            // saved with, and never once it was refused for good: another reviewer or rationale
+            // goes on under a new key where the refusal is one they mend.
             const WorkflowCache loaded = cache;
-            if (cache.approve_key && (differs(cache.reviewer, in.reviewer) || differs(cache.rationale, in.rationale))) {
+            const bool same_review = !differs(cache.reviewer, in.reviewer) && !differs(cache.rationale, in.rationale);
+            if (auto settled = settle_refused_key(cache, KeyedStep::PatchApproval, cache.approve_key, same_review); !settled)
+                return std::move(settled).error();
+            if (cache.approve_key && !same_review) {
                 if (cache.approval_ref)
-                    return step_refusal(std::string(retire_then_create.view()) +
-                                        " to approve with another reviewer or rationale; this proposal holds approval " +
-                                        *cache.approval_ref);
-                if (!supersede_refused_key(cache, cache.approve_key))
-                    return step_refusal("Recover saved keys to finish the saved approval request, or " +
-                                        std::string(retire_then_create.view()) +
-                                        "; the saved request has another reviewer or rationale");
+                    return answered_request_refusal("to approve with another reviewer or rationale", "this proposal holds approval ",
+                                                    *cache.approval_ref);
+                return pending_request_refusal("the saved request has another reviewer or rationale");
             }
             auto bind = [&] {
                 cache.reviewer = in.reviewer;
@@ -183,7 +184,8 @@ void approve_worker(ApproveInputs in) {
                     return {};
                 });
         },
-        +[](Approval a) -> UiMessage { return msg::ApprovalGranted{std::move(a)}; }, failed_with("Approval blocked or unresolved: "));
+        +[](Approval a) -> UiMessage { return msg::ApprovalGranted{std::move(a)}; },
+        failed_at("Approval blocked or unresolved: ", KeyedStep::PatchApproval));
 }
 
 void focused_check_worker(FocusedCheckInputs in) {

@@ -3,6 +3,7 @@
 #include "protocol/display_text.hpp"
 #include "client/job_operations.hpp"
 #include "client/review_operations.hpp"
+#include "workflow/keyed_refusals.hpp"
 #include "workflow/write_ahead.hpp"
 #include "records/check_names.hpp"
 #include "protocol/utf8.hpp"
@@ -121,12 +122,25 @@ Result<std::optional<std::string>> canonical_binding(const ServiceClient& client
     return cache.canonical.job_id;
 }
 
+// The step of an action's approval.
+KeyedStep approval_step(SimulationAction action) {
+    return action == SimulationAction::CanonicalGate ? KeyedStep::CanonicalApproval : KeyedStep::PairedApproval;
+}
+
 // A saved approval request is sent again only with the reviewer, rationale and canonical job it
-// was saved with.
-Result<void> replays_as_saved(const SimulationActionCache& slot, const SimulationApproveInputs& in,
+// was saved with, and never once it was refused for good: another reviewer or rationale goes on
+// under a new key where the refusal is one they mend.
+Result<void> replays_as_saved(WorkflowCache& cache, SimulationActionCache& slot, const SimulationApproveInputs& in,
                               const std::optional<std::string>& canonical_job_id) {
-    if ((slot.reviewer && *slot.reviewer != in.reviewer) || (slot.rationale && *slot.rationale != in.rationale))
-        return step_refusal("prior approval must be replayed with its exact reviewer and rationale");
+    const bool same_review = !(slot.reviewer && *slot.reviewer != in.reviewer) && !(slot.rationale && *slot.rationale != in.rationale);
+    if (auto settled = settle_refused_key(cache, approval_step(in.action), slot.approve_key, same_review); !settled)
+        return settled;
+    if (slot.approve_key && !same_review) {
+        if (slot.approval_ref)
+            return answered_request_refusal("to approve with another reviewer or rationale", "this plan holds approval ",
+                                            *slot.approval_ref);
+        return pending_request_refusal("the saved request has another reviewer or rationale");
+    }
     // A fresh key binds the canonical job, so only a saved one can differ.
     if (slot.approve_key && slot.canonical_job_id != canonical_job_id)
         return step_refusal("paired approval canonical job binding changed");
@@ -148,7 +162,8 @@ Result<SimulationApproval> approve_steps(const SimulationApproveInputs& in, cons
     cache.plan_ref = in.plan_ref;
     Result<std::optional<std::string>> canonical_job_id = canonical_binding(client, cache, in.action, in.plan_ref);
     if (!canonical_job_id) return std::move(canonical_job_id).error();
-    if (auto same = replays_as_saved(slot, in, *canonical_job_id); !same) return std::move(same).error();
+    const WorkflowCache loaded = cache;
+    if (auto same = replays_as_saved(cache, slot, in, *canonical_job_id); !same) return std::move(same).error();
     auto bind = [&] {
         slot.reviewer = in.reviewer;
         slot.rationale = in.rationale;
@@ -160,6 +175,7 @@ Result<SimulationApproval> approve_steps(const SimulationApproveInputs& in, cons
                                        *canonical_job_id);
     };
     auto call = file->save_with_key(slot.approve_key, "simulation-approval", build, bind);
+    if (!call) cache = loaded;
     note_key_save(key, *file, call);
     return send_and_store(
         *file, client, call,
@@ -179,7 +195,8 @@ void simulation_approve_worker(SimulationApproveInputs in) {
         in.link.post(msg::SimulationApproved{std::move(approval).value()});
     else
         in.link.post(msg::WorkflowStatus{
-            Shown(simulation_action_word(in.action)) + " approval blocked or unresolved: " + error_text(approval.error()) +
+            keyed_failure_text(Shown(simulation_action_word(in.action)) + " approval blocked or unresolved: ",
+                               approval_step(in.action), approval.error()) +
             "; " +
             saved_key_clause(key.now([&] { return action_key_on_disk(in.action, &SimulationActionCache::approve_key); }),
                              "saved key retained", "workflow cache", "sent")});

@@ -21,6 +21,7 @@
 #include "client/review_operations.hpp"
 #include "client/workflow_cache.hpp"
 #include "protocol/error.hpp"
+#include "workflow/keyed_refusals.hpp"
 #include "workflow/unreadable_record.hpp"
 #include "workflow/worker_frame.hpp"
 
@@ -197,21 +198,16 @@ Result<void> keep_refusal_for_good(LockedCache<Record>&, const std::string&, con
 // step's saved key was refused for good, so the service acted on nothing of it. The key is set
 // aside, its refusal staying in the record as that key's answer (so a recovery never sends it),
 // and the caller's save_with_key mints the new one and binds the new input. Of the keys so set
-// aside the record keeps the latest `kept_superseded`, so that mending again and again stays
-// within the record's bound. False, changing nothing, for a key without a refusal kept.
+// aside the record keeps the latest `kept_superseded` (and fewer where the record's bound asks,
+// see fit_refusals_to_bound). False, changing nothing, for a key without a refusal kept.
 inline bool supersede_refused_key(WorkflowCache& cache, std::optional<std::string>& key) {
     constexpr std::size_t kept_superseded = 8;
     if (!key || !key_refused(cache, *key)) return false;
     key.reset();
     std::size_t superseded = 0;
-    const auto held = [&](const KeyRefusal& r) {
-        for (const SavedStep& step : saved_steps(cache))
-            if (step.key == r.key) return true;
-        return false;
-    };
-    for (const KeyRefusal& r : cache.refused_keys) superseded += held(r) ? 0 : 1;
+    for (const KeyRefusal& r : cache.refused_keys) superseded += held_by_step(cache, r.key) ? 0 : 1;
     for (auto it = cache.refused_keys.begin(); superseded > kept_superseded && it != cache.refused_keys.end();) {
-        if (held(*it)) {
+        if (held_by_step(cache, it->key)) {
             ++it;
             continue;
         }

@@ -326,10 +326,9 @@ TEST(WorkflowText, AKeptRefusalIsALastMemberOfTheObjectFormOnly) {
     auto back = read_workflow_cache_json(*text);
     ASSERT_TRUE(back.ok()) << back.error().text;
     EXPECT_EQ(*back, w);
-    EXPECT_EQ(job_key_refusal(*back, back->submit_key, back->job_id), (ServiceError{"conflict", kept, false}));
-    // A key with its job has that job as its answer; another key has none.
-    EXPECT_EQ(job_key_refusal(*back, back->submit_key, std::string("0f01")), std::nullopt);
-    EXPECT_EQ(job_key_refusal(*back, std::string("focused-other"), std::nullopt), std::nullopt);
+    EXPECT_EQ(key_refused(*back, "focused-k"), (ServiceError{"conflict", kept, false}));
+    // Another key was never refused.
+    EXPECT_EQ(key_refused(*back, "focused-other"), std::nullopt);
 
     // A code past its bound is kept the same way, so a refusal of any length fits the record.
     WorkflowCache long_code = w;

@@ -414,9 +414,30 @@ TEST_F(SceneTick, NoRunOrNoSuchArmGivesNoRequestsButStillExpires) {
     EXPECT_TRUE(scene_tick(no_arms, t0).empty());
 }
 
+// The zoom's one writer holds every number it is given to 1..8; one that is not a number
+// leaves the scene unzoomed.
+TEST(SceneZoom, SetZoomHoldsEveryNumberWithinOneToEight) {
+    struct Case {
+        float given;
+        float kept;
+    };
+    const Case cases[] = {
+        {3.5f, 3.5f}, {1.0f, 1.0f}, {8.0f, 8.0f}, {0.25f, 1.0f}, {-2.0f, 1.0f}, {12.0f, 8.0f},
+        {std::numeric_limits<float>::infinity(), 8.0f}, {-std::numeric_limits<float>::infinity(), 1.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+    };
+    for (const Case& c : cases) {
+        SceneState scene;
+        set_zoom(scene, 5.0f);
+        set_zoom(scene, c.given);
+        EXPECT_EQ(scene.zoom.value(), c.kept) << c.given;
+    }
+    EXPECT_EQ(SceneState().zoom.value(), 1.0f);
+}
+
 TEST_F(SceneTick, ResetKeepsTheSelectionAndViewSettings) {
     make_ready(t0);
-    scene.zoom = 3.0f;
+    set_zoom(scene, 3.0f);
     scene.show_rays = false;
     scene.timeline_bounds->present = 1;
     const auto bounds = scene.timeline_bounds;

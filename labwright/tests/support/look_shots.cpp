@@ -83,12 +83,12 @@ public:
         return true;
     }
 
-    // A click on the runs sheet's row of that element id: the rows are painted, not widgets.
-    bool click_run(Window* w, const std::string& step, const QString& row_id) {
+    // A click on the runs sheet's row of that job: the rows are painted, not widgets.
+    bool click_run(Window* w, const std::string& step, const std::string& job_id) {
         auto* sheet = w->findChild<lw::RunsSheetSection*>(QStringLiteral("runs-sheet"));
-        const QModelIndex row = sheet && sheet->isVisible() ? sheet->model()->find(row_id) : QModelIndex();
+        const QModelIndex row = sheet && sheet->isVisible() ? sheet->model()->find(job_id) : QModelIndex();
         if (!row.isValid()) {
-            fail(step + ": no runs sheet row \"" + row_id.toStdString() + "\"");
+            fail(step + ": no runs sheet row of job \"" + job_id + "\"");
             return false;
         }
         // The list lays its rows out later than it shows: a rectangle asked for before that is
@@ -98,7 +98,7 @@ public:
         const auto placed = [&] { return list->viewport()->rect().contains(list->visualRect(row).center()) &&
                                          !list->visualRect(row).isEmpty(); };
         if (!QTest::qWaitFor(placed, step_limit_ms)) {
-            fail(step + ": the runs sheet row \"" + row_id.toStdString() + "\" was never laid out");
+            fail(step + ": the runs sheet row of job \"" + job_id + "\" was never laid out");
             return false;
         }
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(row).center());
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
             paired = run.id;
             break;
         }
-    if (tour.click_run(w, "pick the paired run", QString::fromStdString("runs-row-" + paired)))
+    if (tour.click_run(w, "pick the paired run", paired))
         tour.wait(w, "pick the paired run",
                   [&] { return !wb.panes.sheet_open() && wb.scenes.scene_a.run_job_id == paired && ready_with_frame(wb.scenes.scene_a); });
 

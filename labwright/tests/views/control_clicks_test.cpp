@@ -81,7 +81,7 @@ void fresh_live_watch(Workbench& wb) {
 std::vector<Place> places() {
     std::vector<Place> all;
     for (const DockLane lane : enum_values<DockLane>())
-        all.push_back({"home, dock lane " + std::to_string(static_cast<int>(lane)), [lane](Workbench& wb) { wb.job.result_lane = lane; }});
+        all.push_back({"home, dock lane " + std::to_string(static_cast<int>(lane)), [lane](Workbench& wb) { show_result_lane(wb.job, lane); }});
     for (const Pane pane : {Pane::Editor, Pane::Review, Pane::SimulationPlan, Pane::Recovery, Pane::ServiceLogs})
         all.push_back({"pane " + std::string(pane_title(pane)), [pane](Workbench& wb) { show_pane(wb.panes, pane); }});
     // The mode buttons and playback: a ready scene of two arms and a fresh live watch enable

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/result_texts.hpp"
+#include "review_walk.hpp"
 #include "review_world.hpp"
 #include "views/kit/kit.hpp"
 #include "views/kit/virtual_list.hpp"
@@ -31,58 +32,6 @@ namespace lw::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// One step of the walk: the pane its button is on, the button, what the user fills in first,
-// and what says that its answer has been applied.
-struct Step {
-    std::string name;
-    Pane pane;
-    const char* button;
-    std::function<void(Workbench&)> fill;
-    std::function<bool(const Workbench&)> done;
-};
-
-bool job_ended(const Workbench& wb, const char* id) {
-    return wb.job.current_job_id == id && !is_active_status(wb.job.phase) && !wb.handles.mutation_busy->load();
-}
-
-const std::vector<Step>& walk() {
-    static const std::vector<Step> steps{
-        {"candidate", Pane::Editor, "candidate-create", {}, [](const Workbench& wb) { return wb.workflow.current_candidate.has_value(); }},
-        {"propose", Pane::Editor, "candidate-propose", [](Workbench& wb) { wb.workflow.editor_input.text = "speed: 2\n"; },
-         [](const Workbench& wb) { return wb.workflow.current_proposal.has_value(); }},
-        {"approve", Pane::Review, "candidate-approve",
-         [](Workbench& wb) {
-             wb.workflow.reviewer_input.text = "alice";
-             wb.workflow.rationale_input.text = "bounded change";
-         },
-         [](const Workbench& wb) { return wb.workflow.current_approval.has_value(); }},
-        {"focused", Pane::Review, "focused-check", {}, [](const Workbench& wb) { return job_ended(wb, focused_job); }},
-        {"commit", Pane::Review, "candidate-commit", {}, [](const Workbench& wb) { return wb.workflow.current_commit.has_value(); }},
-        {"plan", Pane::SimulationPlan, "simulation-plan", {},
-         [](const Workbench& wb) { return wb.workflow.simulation_plan && !wb.handles.mutation_busy->load(); }},
-        {"prepare", Pane::SimulationPlan, "simulation-prepare", {}, [](const Workbench& wb) { return job_ended(wb, prepare_job); }},
-        {"frozen", Pane::SimulationPlan, "simulation-plan", {},
-         [](const Workbench& wb) { return wb.workflow.simulation_plan && wb.workflow.simulation_plan->status == "frozen"; }},
-        {"approve-canonical", Pane::SimulationPlan, "canonical-approve",
-         [](Workbench& wb) {
-             wb.workflow.simulation_reviewer_input.text = "carol";
-             wb.workflow.simulation_rationale_input.text = "gate on plan1";
-         },
-         [](const Workbench& wb) { return wb.workflow.canonical_approval.has_value() && !wb.handles.mutation_busy->load(); }},
-        {"run-canonical", Pane::SimulationPlan, "canonical-gate", {}, [](const Workbench& wb) { return job_ended(wb, canonical_job); }},
-        {"approve-paired", Pane::SimulationPlan, "paired-approve",
-         [](Workbench& wb) { wb.workflow.simulation_rationale_input.text = "pair on plan1"; },
-         [](const Workbench& wb) { return wb.workflow.paired_approval.has_value() && !wb.handles.mutation_busy->load(); }},
-        {"run-paired", Pane::SimulationPlan, "paired-run", {}, [](const Workbench& wb) { return job_ended(wb, paired_job); }},
-    };
-    return steps;
-}
-
-const Step& step_named(const std::string& name) {
-    const auto& steps = walk();
-    return *std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.name == name; });
-}
 
 Json paired_pass_result() {
     return Json{{"check", "paired_simulation"}, {"outcome", "pass"}, {"cleanup_verified", true}, {"scope", "plan1 arms"},
@@ -520,11 +469,13 @@ TEST_F(Followed, ARefusalTheUserMendsGoesOnUnderANewKeyOfTheSameCandidate) {
     const std::vector<Mend> cases{
         {"propose", "candidate.propose", Reply::refuse("invalid_edit", "edit outside the declared file"),
          [](Workbench& wb) { wb.workflow.editor_input.text = "speed: 3\n"; },
-         "Proposal blocked or unresolved: invalid_edit: edit outside the declared file",
+         "Proposal blocked or unresolved: change the edit, then Propose edit again; invalid_edit: edit outside the declared file",
          "proposal ready · review complete diff before approval"},
         {"approve", "candidate.approve", Reply::refuse("reviewer_not_authorized", "alice may not approve"),
          [](Workbench& wb) { wb.workflow.reviewer_input.text = "bob"; },
-         "Approval blocked or unresolved: reviewer_not_authorized: alice may not approve", "approval "},
+         "Approval blocked or unresolved: enter another reviewer, then Approve exact patch again; reviewer_not_authorized: "
+         "alice may not approve",
+         "approval "},
     };
     for (const Mend& c : cases) {
         SCOPED_TRACE(c.step);

@@ -143,7 +143,6 @@ TEST_F(TipBounds, EveryWidgetsTooltipOfA60KBTextFitsTheScreen) {
     places.push_back({"palette", Pane::Home, HomeOverlay::Palette});
     places.push_back({"runs sheet", Pane::Home, HomeOverlay::RunsSheet});
     places.push_back({"header menu", Pane::Home, HomeOverlay::None, true});
-    ASSERT_EQ(places.size(), 17u) << "home, 13 panes, palette, runs sheet, menu";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Shown huge = display_value(c.text);

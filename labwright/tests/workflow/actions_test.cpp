@@ -55,7 +55,7 @@ TEST(Keys, EachKeyShowsItsEffect) {
         auto wb = build_workbench(false, {});
         RecordingHost host;
         wb->panes.pane = c.from;
-        wb->scenes.scene_a.zoom = 2.5f;
+        set_zoom(wb->scenes.scene_a, 2.5f);
         wb->panes.overlay = std::string_view(c.key) == "escape" ? HomeOverlay::RunsSheet : HomeOverlay::None;
         EXPECT_TRUE(press(*wb, host, c.key)) << c.key;
         c.check(*wb, host);
@@ -127,7 +127,7 @@ TEST(Keys, ThePageDecidesWhetherAKeyActs) {
     auto wb = build_workbench(false, {});
     RecordingHost host;
     wb->panes.pane = Pane::Review;
-    wb->scenes.scene_a.zoom = 2.5f;
+    set_zoom(wb->scenes.scene_a, 2.5f);
     for (const char* key : {"g", "f", "escape", "ctrl-k", "space", "right", "1", "]"})
         EXPECT_FALSE(press(*wb, host, key)) << key;
     EXPECT_FALSE(wb->panes.sheet_open());
@@ -222,8 +222,8 @@ TEST(Actions, ModesFitAndPanes) {
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
     press(*wb, host, "2");  // the live watch is not fresh
     EXPECT_EQ(wb->scenes.view_mode, Mode::Replay);
-    wb->scenes.scene_a.zoom = 3.0f;
-    wb->scenes.scene_b.zoom = 2.0f;
+    set_zoom(wb->scenes.scene_a, 3.0f);
+    set_zoom(wb->scenes.scene_b, 2.0f);
     press(*wb, host, "f");
     EXPECT_EQ(wb->scenes.scene_a.zoom, 1.0f);
     EXPECT_EQ(wb->scenes.scene_b.zoom, 2.0f);

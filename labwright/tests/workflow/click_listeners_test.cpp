@@ -167,7 +167,7 @@ TEST(Clicks, JobRowsFindTheirJobAgain) {
     host.calls.clear();
     // A runs sheet row closes the sheet after acting; a vanished one just closes.
     wb->panes.overlay = HomeOverlay::RunsSheet;
-    dispatch_click(*wb, host, "runs-row-gone");
+    choose_run(*wb, host, "gone");
     EXPECT_FALSE(wb->panes.sheet_open());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"focus"}));
 }

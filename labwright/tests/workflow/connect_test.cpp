@@ -7,6 +7,7 @@
 #include "client/cache_files.hpp"
 #include "client/pending.hpp"
 #include "workflow/connect_workers.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launch.hpp"
 #include "shown_texts.hpp"
 #include "workflow_test_util.hpp"

@@ -430,8 +430,8 @@ const std::string identity_blocked =
     "Retire saved change, then Create candidate for a fresh change; the saved workflow identity differs from the current "
     "workspace; old keys retained for investigation; original keys retained";
 const std::string bound_elsewhere =
-    "Candidate blocked or unresolved: Recover saved keys, or Retire saved change to keep it aside before a new context; the "
-    "prior candidate is bound to another source/environment";
+    "Candidate blocked or unresolved: Retire saved change, then Create candidate for a fresh change; the prior candidate is "
+    "bound to another source/environment";
 const std::string unfinished = " of an unfinished change, kept beside the cache for investigation";
 const std::string unknown_key_head = "; among them the focused check key {short key}, whose answer is unknown and that no recovery can replay (";
 const std::string unknown_key_tail = "): the service may have acted on it, and the kept record keeps it";
@@ -817,12 +817,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "propose",
                     [](ReviewWorld& w) { w.svc.answer("candidate.propose", Reply::refuse("invalid_edit", "edit outside the declared file")); },
                     [](Retire& t, const Workspace&) { t.run("propose"); },
-                    "Proposal blocked or unresolved: invalid_edit: edit outside the declared file"},
+                    "Proposal blocked or unresolved: change the edit, then Propose edit again; invalid_edit: edit outside the "
+                    "declared file"},
         BlockedCase{"reviewer_not_authorized",
                     "approve",
                     [](ReviewWorld& w) { w.svc.answer("candidate.approve", Reply::refuse("reviewer_not_authorized", "alice may not approve")); },
                     [](Retire& t, const Workspace&) { t.run("approve"); },
-                    "Approval blocked or unresolved: reviewer_not_authorized: alice may not approve"},
+                    "Approval blocked or unresolved: enter another reviewer, then Approve exact patch again; "
+                    "reviewer_not_authorized: alice may not approve"},
         BlockedCase{"source_moved_on",
                     "commit",
                     [](ReviewWorld& w) {
@@ -915,23 +917,25 @@ const std::string recover_focused_first =
     "recover it first (Recovery → Recover saved keys)";
 
 // A key whose replay is refused for good: the refusal is kept as its answer, Recover names the
-// retirement, and the retirement asks.
+// retirement (or, for a refusal its step's input mends, that mend), and the retirement asks.
 ReplayRefusalCase job_refused_for_good(std::string name, std::string through, std::function<void(WorkflowCache&)> unanswered,
                                        std::string operation, std::string key, const std::string& code,
-                                       const std::string& message) {
+                                       const std::string& message,
+                                       const std::string& way_on = "Retire saved change, then Create candidate for a fresh change") {
     KeyRefusal kept{key, code, message};
     return {std::move(name), std::move(through), std::move(unanswered), std::move(operation), std::move(key),
-            Reply::refuse(code, message), "Retire saved change, then Create candidate for a fresh change; " + code + ": " + message +
-                "; original keys retained", "RetirementAsked: ", std::move(kept)};
+            Reply::refuse(code, message), way_on + "; " + code + ": " + message + "; original keys retained", "RetirementAsked: ",
+            std::move(kept)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replays, ReplayRefused,
     ::testing::Values(
         job_refused_for_good("invalid_edit", "approve", no_proposal, "candidate.propose", "proposal-saved", "invalid_edit",
-                             "edit outside the declared file"),
+                             "edit outside the declared file", "change the edit, then Propose edit again"),
         job_refused_for_good("reviewer_not_authorized", "focused", no_approval, "candidate.approve", "approval-saved",
-                             "reviewer_not_authorized", "alice may not approve"),
+                             "reviewer_not_authorized", "alice may not approve",
+                             "enter another reviewer, then Approve exact patch again"),
         ReplayRefusalCase{"for_now", "approve", no_proposal, "candidate.propose", "proposal-saved",
                           Reply::refuse("busy", "try later", true), "busy: try later; original keys retained",
                           "RetirementAsked: "},

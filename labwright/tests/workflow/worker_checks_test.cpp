@@ -64,8 +64,8 @@ TEST_F(Checks, CandidateOfAnotherIdentityInTheCacheIsKept) {
     world.save_workflow(other);
     run("candidate");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
-                                   "WorkflowStatus: Candidate blocked or unresolved: Recover saved keys, or Retire saved "
-                                   "change to keep it aside before a new context; the prior candidate is bound to another "
+                                   "WorkflowStatus: Candidate blocked or unresolved: Retire saved change, then Create "
+                                   "candidate for a fresh change; the prior candidate is bound to another "
                                    "source/environment"}));
     EXPECT_EQ(*world.workflow(), other);
     EXPECT_EQ(keyed_count(), 0u);
@@ -99,7 +99,7 @@ TEST_F(Checks, FirstApprovalSavesReviewerAndRationaleAndALaterOneMustMatchThem) 
     approve_worker(other);
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Approval blocked or unresolved: Retire saved change, then Create "
-                                   "candidate for a fresh change to approve with another reviewer or rationale; this "
+                                   "candidate to approve with another reviewer or rationale; this "
                                    "proposal holds approval a1"}));
     EXPECT_EQ(world.keys_of("candidate.approve").size(), 1u);
     EXPECT_EQ(*world.workflow(), saved);
@@ -113,7 +113,7 @@ TEST_F(Checks, ProposalWithAnotherTextAfterASavedRequestIsRefused) {
     run("propose");
     EXPECT_EQ(handles.lines(), (std::vector<std::string>{
                                    "WorkflowStatus: Proposal blocked or unresolved: Recover saved keys to finish the saved "
-                                   "proposal, or Retire saved change, then Create candidate for a fresh change; a different "
+                                   "request, or Retire saved change, then Create candidate; a different "
                                    "proposal is already pending"}));
     EXPECT_EQ(keyed_count(), 0u);
 }

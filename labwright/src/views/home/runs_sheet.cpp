@@ -160,7 +160,6 @@ int RunsListModel::rowCount(const QModelIndex& parent) const {
 QVariant RunsListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return {};
     const home::RunsRow& row = rows_[static_cast<std::size_t>(index.row())];
-    if (role == row_id_role) return kit::qid(row.id);
     if (role == current_role) return row.current;
     const int cells = static_cast<int>(row.cells.size());
     if (role >= cell_text_role && role < cell_text_role + cells)
@@ -179,7 +178,7 @@ const Shown& RunsListModel::cell_text(int row, std::size_t column) const {
 void RunsListModel::set_rows(const std::vector<home::RunsRow>& rows) {
     const bool same_jobs = rows.size() == rows_.size() &&
                            std::equal(rows.begin(), rows.end(), rows_.begin(),
-                                      [](const home::RunsRow& a, const home::RunsRow& b) { return a.id == b.id; });
+                                      [](const home::RunsRow& a, const home::RunsRow& b) { return a.run == b.run; });
     if (!same_jobs) {
         beginResetModel();
         rows_ = rows;
@@ -191,9 +190,14 @@ void RunsListModel::set_rows(const std::vector<home::RunsRow>& rows) {
     if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
 }
 
-QModelIndex RunsListModel::find(const QString& row_id) const {
+const home::RunChoice* RunsListModel::run_at(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows_.size()) return nullptr;
+    return &rows_[static_cast<std::size_t>(index.row())].run;
+}
+
+QModelIndex RunsListModel::find(std::string_view job_id) const {
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (kit::qid(rows_[i].id) == row_id) return index(static_cast<int>(i));
+        if (rows_[i].run.job_id == job_id) return index(static_cast<int>(i));
     return {};
 }
 
@@ -241,7 +245,7 @@ RunsSheetSection::RunsSheetSection(QWidget* parent, PageContext& context) : Sect
     list_->viewport()->setAttribute(Qt::WA_Hover);
     list_->viewport()->setCursor(Qt::PointingHandCursor);
     QObject::connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
-        context_.click(index.data(RunsListModel::row_id_role).toString().toStdString());
+        if (const home::RunChoice* run = model_->run_at(index)) context_.choose_run(*run);
     });
 
     columns_ = new RunsColumnsHeader(panel_, list_, widths_);

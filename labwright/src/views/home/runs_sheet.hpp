@@ -21,12 +21,11 @@ class QListView;
 
 namespace lw {
 
-// The rows of the sheet. Roles: row_id_role (element id "runs-row-{job id}"), current_role,
-// and cell_text_role + column / cell_slot_role + column for the cells, one per home::RunsColumn.
+// The rows of the sheet. Roles: current_role, and cell_text_role + column / cell_slot_role +
+// column for the cells, one per home::RunsColumn; a row's run is `run_at`.
 class RunsListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    static constexpr int row_id_role = Qt::UserRole + 1;
     static constexpr int current_role = Qt::UserRole + 2;
     static constexpr int cell_text_role = Qt::UserRole + 16;
     static constexpr int cell_slot_role = Qt::UserRole + 32;
@@ -38,8 +37,10 @@ public:
     void set_rows(const std::vector<home::RunsRow>& rows);
     // A cell's shown text, for the painted row (a row of rowCount, a home::RunsColumn).
     const Shown& cell_text(int row, std::size_t column) const;
-    // The row with this element id, invalid when none.
-    QModelIndex find(const QString& row_id) const;
+    // The run a row picks, none for an index that is no row.
+    const home::RunChoice* run_at(const QModelIndex& index) const;
+    // The row of this job, invalid when none.
+    QModelIndex find(std::string_view job_id) const;
 
 private:
     std::vector<home::RunsRow> rows_;

@@ -448,14 +448,6 @@ QString VirtualList::row_element_id(int row) const {
 
 int VirtualList::first_row() const { return verticalScrollBar()->value(); }
 
-QModelIndex VirtualList::indexAt(const QPoint& point) const {
-    if (point.y() < 0) return {};
-    const int row = first_row() + point.y() / row_height(model_->kind());
-    return row < model_->rowCount() ? model_->index(row) : QModelIndex();
-}
-
-void VirtualList::scrollToBottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
-
 void VirtualList::update_scroll_ranges() {
     const int height = row_height(model_->kind());
     const int full_rows = std::max(1, viewport()->height() / height);

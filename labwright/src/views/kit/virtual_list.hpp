@@ -151,11 +151,8 @@ public:
     // The text a row shows and its element id.
     QString row_text(int row) const;
     QString row_element_id(int row) const;
-    // The row at a point of the viewport (invalid below the last row).
-    QModelIndex indexAt(const QPoint& point) const;
     // The first row in view.
     int first_row() const;
-    void scrollToBottom();
 
     static QFont row_font();
 

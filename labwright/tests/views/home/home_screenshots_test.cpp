@@ -14,6 +14,7 @@
 #include "views/kit/kit.hpp"
 #include "views/window.hpp"
 #include "workflow/click_listeners.hpp"
+#include "workflow/home_overlays.hpp"
 #include "workflow/launchers.hpp"
 
 namespace lw::test {

@@ -178,7 +178,7 @@ TEST_F(HomeWidgets, RunsSheetClosesOnARowClick) {
     window_->render_now();
     auto* sheet = find<RunsSheetSection>("runs-sheet");
     ASSERT_NE(sheet, nullptr);
-    const QModelIndex row = sheet->model()->find(QStringLiteral("runs-row-pre00001"));
+    const QModelIndex row = sheet->model()->find("pre00001");
     ASSERT_TRUE(row.isValid());
     EXPECT_EQ(row.data(RunsListModel::cell_text_role + 0).toString(), "succeeded");
     EXPECT_EQ(row.data(RunsListModel::cell_text_role + 4).toString(), "Result only");
@@ -205,7 +205,7 @@ TEST_F(HomeWidgets, StackedMarksStayInTheirOwnRow) {
     wb().panes.overlay = HomeOverlay::RunsSheet;
     const auto runs_row_above = [&] {
         auto* sheet = find<RunsSheetSection>("runs-sheet");
-        const QModelIndex row = sheet->model()->find(QStringLiteral("runs-row-pre00001"));
+        const QModelIndex row = sheet->model()->find("pre00001");
         EXPECT_GE(row.row(), 1);
         const QModelIndex above = sheet->model()->index(row.row() - 1);
         return sheet->list()->viewport()->grab(sheet->list()->visualRect(above)).toImage();

@@ -200,14 +200,14 @@ TEST_F(Panes, APaintAsksOnlyForTheRowsInView) {
     const int in_view = list->viewport()->height() / row_height(RowKind::Demo) + 1;
     EXPECT_GT(list->model()->rows_asked(), 0u);
     EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
-    list->scrollToBottom();
+    QScrollBar* down = list->verticalScrollBar();
+    down->setValue(down->maximum());
     list->model()->reset_rows_asked();
     list->viewport()->repaint();
     EXPECT_LE(list->model()->rows_asked(), static_cast<std::uint64_t>(in_view));
-    // The last whole row's place: the view shows whole rows, and below the last a strip of
-    // less than a row may stay empty.
-    const int rows_shown = list->viewport()->height() / row_height(RowKind::Demo);
-    EXPECT_TRUE(list->indexAt(QPoint(10, rows_shown * row_height(RowKind::Demo) - 5)).row() >= 99990);
+    // Scrolled to the end, the last row is the last whole row in view.
+    EXPECT_EQ(list->first_row() + list->viewport()->height() / row_height(RowKind::Demo), list->model()->rowCount());
+    EXPECT_GT(list->first_row(), 0);
 }
 
 // The column shows as many action rows as it is given, in order, and hides those it had
@@ -529,14 +529,14 @@ TEST_F(Panes, LongLogLinesAreWholeRowsOfOneList) {
     QScrollBar* across = log->horizontalScrollBar();
     EXPECT_EQ(across->maximum(), width - log->viewport()->width());
     across->setValue(across->maximum());
-    log->scrollToBottom();
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     log->model()->reset_rows_asked();
     log->viewport()->repaint();
     EXPECT_GT(log->model()->rows_asked(), 0u);
     EXPECT_LE(log->model()->rows_asked(),
               static_cast<std::uint64_t>(log->viewport()->height() / row_height(RowKind::ServiceEvent) + 1));
     const int full_rows = log->viewport()->height() / row_height(RowKind::ServiceEvent);
-    EXPECT_EQ(log->indexAt(QPoint(4, full_rows * row_height(RowKind::ServiceEvent) - 4)).row(), 999);
+    EXPECT_EQ(log->first_row() + full_rows, 1000);
 }
 
 // The explanation box is as high as its wrapped lines need (up to 220 px): the reason, the

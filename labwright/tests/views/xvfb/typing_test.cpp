@@ -27,7 +27,7 @@ namespace {
 
 namespace fx = test::fixtures;
 
-constexpr std::uint32_t keysym_end = 0xff57;
+using test::keysym_end;
 
 // Holds the answers to one operation until the test lets them go (the service answers late).
 class Gate {

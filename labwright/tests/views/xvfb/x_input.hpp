@@ -48,6 +48,7 @@ inline constexpr std::uint32_t keysym_tab = 0xff09;
 inline constexpr std::uint32_t keysym_escape = 0xff1b;
 inline constexpr std::uint32_t keysym_return = 0xff0d;
 inline constexpr std::uint32_t keysym_down = 0xff54;
+inline constexpr std::uint32_t keysym_end = 0xff57;
 inline constexpr std::uint32_t keysym_control = 0xffe3;
 inline constexpr std::uint32_t keysym_shift = 0xffe1;
 

@@ -36,8 +36,7 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;
         RunsRow row;
-        row.id = element::runs_row_prefix + run.id;
-        row.job_id = run.id;
+        row.run = RunChoice{run.id};
         row.current = shown && *shown == run.id;
         row.cell(RunsColumn::State) = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
         row.cell(RunsColumn::Job) = {display_value(short_job_id(run.id)), Slot::Text};

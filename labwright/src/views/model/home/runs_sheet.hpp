@@ -1,5 +1,5 @@
 // The runs sheet: every job of the runs list with its state, short id, kind, recording, where
-// it opens and its age. Rows carry their job id; a click looks the job up again.
+// it opens and its age. Rows carry their job as a run choice; a click looks the job up again.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include "protocol/display_text.hpp"
 #include "protocol/enum_rows.hpp"
 #include "views/model/home/home_rows.hpp"
+#include "views/model/home/palette_items.hpp"
 
 namespace lw::home {
 
@@ -39,8 +40,7 @@ struct RunsCell {
 };
 
 struct RunsRow {
-    std::string id;          // element id "runs-row-{job id}"
-    std::string job_id;
+    RunChoice run;           // what a click on the row picks: its job, as the palette's run item does
     bool current = false;    // the run that scene A shows (background ActiveChipBackground)
     std::array<RunsCell, runs_column_count> cells;  // by RunsColumn
     RunsCell& cell(RunsColumn column) { return cells[static_cast<std::size_t>(column)]; }

@@ -36,7 +36,7 @@ Shown lane_line(const ConnectionState& connection, const JobWatch& job, const Re
     const bool connected = lw::connected(connection);
     const Json* result = selected_job_result(connection, job);
     const std::optional<DockLane> check = result ? check_of(*result) : std::nullopt;
-    switch (job.result_lane) {
+    switch (job.result_lane.value()) {
         case DockLane::SlicePreflight:
             if (check == DockLane::SlicePreflight) return "Selected preflight job · " + Shown(job_phase_word(job.phase));
             return "No selected preflight job";
@@ -54,7 +54,7 @@ Shown lane_line(const ConnectionState& connection, const JobWatch& job, const Re
 TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStates& scenes, const JobWatch& job, const ReviewWorkflow& workflow,
                               const PaneState& panes) {
     const bool connected = lw::connected(connection);
-    const DockLane lane = job.result_lane;
+    const DockLane lane = job.result_lane.value();
     TaskDockModel m;
     m.height_px = scenes.view_mode == Mode::Replay ? 212 : 42;
     for (const DockTabRow& row : dock_tab_rows) m.tabs.push_back({row.id, row.label, row.value == DockTab::Task, false});

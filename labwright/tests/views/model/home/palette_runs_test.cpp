@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <variant>
+
 #include <gtest/gtest.h>
 
 #include "home_fixture.hpp"
@@ -17,15 +20,26 @@ std::vector<std::string> labels(const std::vector<home::PaletteGroup>& groups) {
 TEST(Palette, GroupsWithoutServiceOrRun) {
     auto wb = home_workbench();
     const auto groups = home::palette_groups(wb->scenes, wb->runs);
-    ASSERT_EQ(groups.size(), 5u);
-    EXPECT_EQ(groups[0].items.size(), 3u);
-    EXPECT_EQ(groups[1].items.size(), 6u);
-    EXPECT_EQ(groups[2].items.size(), 5u);
-    EXPECT_TRUE(groups[3].items.empty());
-    EXPECT_TRUE(groups[4].items.empty());
-    EXPECT_EQ(groups[2].items[2].label, "Runs");
-    EXPECT_EQ(groups[2].items[2].choice, home::PaletteChoice{home::CommandChoice{Action::ShowRuns}});
-    EXPECT_EQ(home::filter_palette(groups, "").size(), 5u);
+    // One group a group value, in order, each holding the commands its rows place there and
+    // nothing else while no run or arm is known.
+    ASSERT_EQ(groups.size(), enum_count<PaletteGroupIndex>());
+    const std::vector<PaletteCommand> commands = palette_commands();
+    for (const PaletteGroupIndex g : enum_values<PaletteGroupIndex>()) {
+        const auto& group = groups[static_cast<std::size_t>(g)];
+        EXPECT_EQ(group.index, g);
+        const auto listed = std::count_if(commands.begin(), commands.end(), [g](const PaletteCommand& c) { return c.group == g; });
+        EXPECT_EQ(group.items.size(), static_cast<std::size_t>(listed)) << group.name;
+        for (const auto& item : group.items) EXPECT_TRUE(std::holds_alternative<home::CommandChoice>(item.choice)) << item.label;
+    }
+    EXPECT_TRUE(groups[static_cast<std::size_t>(PaletteGroupIndex::Runs)].items.empty());
+    EXPECT_TRUE(groups[static_cast<std::size_t>(PaletteGroupIndex::Arms)].items.empty());
+    const auto& service = groups[static_cast<std::size_t>(PaletteGroupIndex::ServiceAndView)].items;
+    const auto runs = std::find_if(service.begin(), service.end(), [](const home::PaletteItem& i) {
+        return i.choice == home::PaletteChoice{home::CommandChoice{Action::ShowRuns}};
+    });
+    ASSERT_NE(runs, service.end());
+    EXPECT_EQ(runs->label, "Runs");
+    EXPECT_EQ(home::filter_palette(groups, "").size(), groups.size());
 }
 
 // The palette's commands come from the action rows: each group's labels, actions and keys in
@@ -131,7 +145,7 @@ TEST(RunsSheet, RowsCellsAndColours) {
     const auto m = home::runs_sheet_model(wb->scenes, wb->runs, now);
     ASSERT_EQ(m.rows.size(), 4u);
     const auto& r0 = m.rows[0];
-    EXPECT_EQ(r0.id, "runs-row-0123456789abcdef");
+    EXPECT_EQ(r0.run, home::RunChoice{"0123456789abcdef"});
     EXPECT_EQ(r0.cells[0].text, "running");
     EXPECT_EQ(r0.cells[1].text, "01234567");
     EXPECT_EQ(r0.cells[2].text, "Paired simulation");

@@ -73,7 +73,7 @@ TEST(WorkflowStrip, RecordingOrSceneStatusAtTheEnd) {
 
 TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
     auto wb = home_workbench();
-    wb->job.result_lane = dock_lane_at(5);
+    show_result_lane(wb->job, dock_lane_at(5));
     const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_title, "Simulation evidence");
     EXPECT_TRUE(m.lanes[2].active);
@@ -85,9 +85,9 @@ TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
 TEST(TaskDock, TabsAndHeightByMode) {
     auto wb = home_workbench();
     auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
-    ASSERT_EQ(m.tabs.size(), 5u);
+    ASSERT_EQ(m.tabs.size(), home::dock_tab_rows.size());
     EXPECT_TRUE(m.tabs[0].active);
-    EXPECT_EQ(m.tabs[4].id, "home-dock-evidence");
+    EXPECT_EQ(m.tabs[static_cast<std::size_t>(home::DockTab::Evidence)].id, "home-dock-evidence");
     EXPECT_EQ(m.height_px, 212);
     EXPECT_TRUE(m.body_present);
     for (Mode mode : {Mode::Live, Mode::Compare}) {
@@ -96,7 +96,7 @@ TEST(TaskDock, TabsAndHeightByMode) {
         EXPECT_EQ(m.height_px, 42);
         EXPECT_FALSE(m.body_present);
         EXPECT_TRUE(m.buttons.empty());
-        EXPECT_EQ(m.lanes.size(), 3u);
+        EXPECT_EQ(m.lanes.size(), enum_count<DockLane>());
     }
 }
 
@@ -112,7 +112,7 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
         {DockLane::SimulationEvidence, {{"home-open-plan", true}, {"home-plan-view", false}}},
     };
     for (const Want& w : offline) {
-        wb->job.result_lane = w.lane;
+        show_result_lane(wb->job, w.lane);
         const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
         ASSERT_EQ(m.buttons.size(), w.buttons.size());
         for (std::size_t i = 0; i < w.buttons.size(); ++i) {
@@ -121,10 +121,10 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
         }
     }
     connect(*wb);
-    wb->job.result_lane = DockLane::SlicePreflight;
+    show_result_lane(wb->job, DockLane::SlicePreflight);
     auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_FALSE(m.buttons[0].muted);
-    wb->job.result_lane = DockLane::SimulationEvidence;
+    show_result_lane(wb->job, DockLane::SimulationEvidence);
     m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_TRUE(m.buttons[0].muted);  // no candidate yet
     wb->workflow.current_candidate = Candidate{};
@@ -135,10 +135,10 @@ TEST(TaskDock, ButtonsMutedWhenNotConnected) {
 TEST(TaskDock, ReadOnlyKeepsOnlyThePlanButtons) {
     auto wb = build_workbench(true, [](std::string_view) { return std::nullopt; });
     for (DockLane lane : {DockLane::SlicePreflight, DockLane::ReviewedChange}) {
-        wb->job.result_lane = lane;
+        show_result_lane(wb->job, lane);
         EXPECT_TRUE(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).buttons.empty());
     }
-    wb->job.result_lane = DockLane::SimulationEvidence;
+    show_result_lane(wb->job, DockLane::SimulationEvidence);
     const auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     ASSERT_EQ(m.buttons.size(), 2u);
     EXPECT_EQ(m.buttons[0].label, "Inspect plan");
@@ -151,18 +151,18 @@ TEST(TaskDock, LaneLinesFollowTheSelectedResult) {
     wb->job.current_job_id = "j";
     wb->job.phase = JobPhase::Succeeded;
     wb->job.selected_result = Json{{"check", "paired_simulation"}, {"assurance", "bounded ✓"}};
-    wb->job.result_lane = DockLane::SimulationEvidence;
+    show_result_lane(wb->job, DockLane::SimulationEvidence);
     auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_line, "Selected simulation job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · bounded ✓");
-    wb->job.result_lane = DockLane::SlicePreflight;
+    show_result_lane(wb->job, DockLane::SlicePreflight);
     EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).lane_line, "No selected preflight job");
-    wb->job.result_lane = DockLane::ReviewedChange;
+    show_result_lane(wb->job, DockLane::ReviewedChange);
     EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).lane_line, "No active candidate");
     wb->workflow.current_candidate = Candidate{};
     EXPECT_EQ(task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes).lane_line, wb->workflow.status);
     wb->job.selected_result = Json{{"check", "slice_preflight"}, {"assurance", 3}};
-    wb->job.result_lane = DockLane::SlicePreflight;
+    show_result_lane(wb->job, DockLane::SlicePreflight);
     m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
     EXPECT_EQ(m.lane_line, "Selected preflight job · succeeded");
     EXPECT_EQ(m.results.assurance, "Assurance · unreported");

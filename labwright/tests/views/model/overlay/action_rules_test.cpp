@@ -54,7 +54,7 @@ std::vector<Place> places() {
     for (const DockLane lane : enum_values<DockLane>()) {
         const auto open = [lane](Workbench& wb) {
             wb.panes.pane = Pane::Home;
-            wb.job.result_lane = lane;
+            show_result_lane(wb.job, lane);
         };
         Workbench wb;
         open(wb);
@@ -140,7 +140,7 @@ TEST(ActionRules, NotConnectedTheDocksButtonsAreMutedAndTheirKeysRefused) {
                 wb.connection.env = env_of({});
                 state.setup(wb);
                 wb.panes.pane = Pane::Home;
-                wb.job.result_lane = lane;
+                show_result_lane(wb.job, lane);
                 wb.connection.link = link;
                 const RuleView view{wb.connection, wb.job, wb.workflow, wb.panes};
                 for (const RowButton& button : dock_buttons(wb)) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "shown_texts.hpp"
@@ -90,24 +92,34 @@ TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
     EXPECT_FALSE(line.run_job_id);
 }
 
+// The tab bar is the pane rows that have a tab, in the order of their places (not of the panes),
+// each with its row's id and label; only the shown pane's tab is active, and a pane without a
+// tab leaves every tab inactive.
 TEST(OverlayFrame, TabsAndDiagnosticsChip) {
+    std::vector<PaneRow> tabbed;
+    for (const PaneRow& row : pane_rows)
+        if (row.tab.position != 0) tabbed.push_back(row);
+    std::sort(tabbed.begin(), tabbed.end(), [](const PaneRow& a, const PaneRow& b) { return a.tab.position < b.tab.position; });
+    ASSERT_FALSE(tabbed.empty());
+    for (const Pane pane : enum_values<Pane>()) {
+        SCOPED_TRACE(std::string(pane_title(pane)));
+        Workbench wb;
+        wb.panes.pane = pane;
+        const auto m = overlay_frame_model(wb);
+        ASSERT_EQ(m.tabs.size(), tabbed.size());
+        for (std::size_t i = 0; i < tabbed.size(); ++i) {
+            EXPECT_EQ(m.tabs[i].id, tabbed[i].tab.id);
+            EXPECT_EQ(m.tabs[i].label, tabbed[i].tab.label.view());
+            EXPECT_EQ(m.tabs[i].active, tabbed[i].value == pane);
+            EXPECT_FALSE(m.tabs[i].muted);
+        }
+    }
     Workbench wb;
     wb.panes.pane = Pane::RetainedDiagnostic;
-    auto m = overlay_frame_model(wb);
-    ASSERT_EQ(m.tabs.size(), 7u);
-    const char* ids[] = {"service-result-view", "logs", "service-artifacts", "evidence-gaps",
-                         "arm-inspector",       "recovery-inspector", "retained-diagnostic"};
-    const char* labels[] = {"Result", "Logs", "Artifacts", "Evidence", "Paired arms", "Recovery", "Diagnostics"};
-    for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(m.tabs[i].id, ids[i]);
-        EXPECT_EQ(m.tabs[i].label, labels[i]);
-        EXPECT_EQ(m.tabs[i].active, i == 6);
-        EXPECT_FALSE(m.tabs[i].muted);
-    }
-    wb.panes.pane = Pane::PairedArmInspector;
-    m = overlay_frame_model(wb);
-    EXPECT_TRUE(m.tabs[4].active);
-    EXPECT_FALSE(m.tabs[6].active);
+    const home::Chip* diagnostics = find(overlay_frame_model(wb).tabs, "retained-diagnostic");
+    ASSERT_TRUE(diagnostics);
+    EXPECT_EQ(diagnostics->label, "Diagnostics");
+    EXPECT_TRUE(diagnostics->active);
 }
 
 TEST(OverlayFrame, ReadOnlyWindowShowsOnlyThePlanTool) {

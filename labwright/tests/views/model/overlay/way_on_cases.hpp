@@ -14,6 +14,7 @@
 #include "core/workbench.hpp"
 #include "views/model/overlay/panes/recovery_lines.hpp"
 #include "views/model/overlay/status_lines.hpp"
+#include "workflow/keyed_refusals.hpp"
 #include "workflow/launchers.hpp"
 #include "workflow/recovery_worker.hpp"
 #include "workflow/retire_worker.hpp"
@@ -28,6 +29,12 @@ const std::string long_id(300, 'i');
 const std::string long_key = "focused-" + std::string(56, 'k') + "tail1234";
 const std::string long_message(64 * 1024, 'm');
 const std::string long_code(max_kept_refusal_code_bytes, 'c');
+// A message of 64 KB in words, as a service writes one.
+const std::string long_words = [] {
+    std::string words;
+    while (words.size() < 64 * 1024) words += "edit outside the declared file ";
+    return words;
+}();
 
 // A record whose every keyed step has a key and no answer.
 WorkflowCache all_keys() {
@@ -116,6 +123,49 @@ std::vector<WayOnCase> cases() {
          retired_text(RetiredCopy{"/cache/labwright-workflow.retired-" + std::string(20, '9') + ".json",
                                   ClientError::make(ErrorKind::other, long_message)}),
          {"Create candidate"}},
+        // The steps that take input, at each kind of refusal, under their longest heads.
+        {"proposal_refused_for_a_mend", keyed_failure_text("Proposal blocked or unresolved: ", KeyedStep::Proposal,
+                                                            refused_for_good("invalid_edit", long_words)),
+         {"change the edit, then Propose edit again"}},
+        {"patch_approval_refused_for_a_mend", keyed_failure_text("Approval blocked or unresolved: ", KeyedStep::PatchApproval,
+                                                                  refused_for_good("reviewer_not_authorized", long_words)),
+         {"enter another reviewer, then Approve exact patch again"}},
+        {"canonical_approval_refused_for_a_mend",
+         keyed_failure_text("canonical_gate approval blocked or unresolved: ", KeyedStep::CanonicalApproval,
+                            refused_for_good("reviewer_not_authorized", long_words)) + "; saved key retained",
+         {"enter another reviewer, then Approve canonical again"}},
+        {"paired_approval_refused_for_a_mend",
+         keyed_failure_text("paired_simulation approval blocked or unresolved: ", KeyedStep::PairedApproval,
+                            refused_for_good("reviewer_not_authorized", long_words)) + "; saved key retained",
+         {"enter another reviewer, then Approve paired run again"}},
+        {"paired_approval_refused_for_good",
+         keyed_failure_text("paired_simulation approval blocked or unresolved: ", KeyedStep::PairedApproval,
+                            refused_for_good(long_code, long_words)) + "; saved key retained",
+         {"Retire saved change", "Create candidate"}},
+        {"paired_approval_pending_with_another_reviewer",
+         keyed_failure_text("paired_simulation approval blocked or unresolved: ", KeyedStep::PairedApproval,
+                            pending_request_refusal("the saved request has another reviewer or rationale")) +
+             "; saved key retained",
+         {"Recover saved keys", "Retire saved change", "Create candidate"}},
+        {"proposal_pending_with_another_text",
+         keyed_failure_text("Proposal blocked or unresolved: ", KeyedStep::Proposal,
+                            pending_request_refusal("a different proposal is already pending")),
+         {"Recover saved keys", "Retire saved change", "Create candidate"}},
+        {"paired_approval_answered_with_another_reviewer",
+         keyed_failure_text("paired_simulation approval blocked or unresolved: ", KeyedStep::PairedApproval,
+                            answered_request_refusal("to approve with another reviewer or rationale", "this plan holds approval ",
+                                                     long_id)) + "; saved key retained",
+         {"Retire saved change", "Create candidate"}},
+        {"proposal_answered_with_another_text",
+         keyed_failure_text("Proposal blocked or unresolved: ", KeyedStep::Proposal,
+                            answered_request_refusal("to propose another edit", "this candidate holds proposal ", long_id)),
+         {"Retire saved change", "Create candidate"}},
+        {"recover_stops_at_a_mendable_refusal",
+         recovery_blocked_text(refused_for_good("reviewer_not_authorized", long_words), true,
+                               refusal_way_on(KeyedStep::PairedApproval, RefusalKind::Mendable)),
+         {"enter another reviewer, then Approve paired run again"}},
+        {"candidate_over_a_change_of_another_source",
+         candidate_failure_text(bound_elsewhere_refusal()), {"Retire saved change", "Create candidate"}},
         {"acknowledgment_unresolved",
          active_job_refusal(unresolved, "wait", "before " + display_value(long_id)), {"Recover saved keys"}},
     };

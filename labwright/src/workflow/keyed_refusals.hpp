@@ -1,0 +1,72 @@
+// What a service's refusal of a keyed step of the reviewed change leaves the user: mend the
+// step's input and press it again (a new key), press it again as it is (the same key), or
+// nothing within this change (Retire saved change, then Create candidate). The service says
+// only whether a retry helps and its code; the step and the code decide what mends it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/workflow_cache.hpp"
+#include "protocol/display_text.hpp"
+#include "protocol/error.hpp"
+
+namespace lw {
+
+// The keyed steps, in the order of saved_steps().
+enum class KeyedStep : std::uint8_t {
+    Candidate,
+    Proposal,
+    PatchApproval,
+    FocusedCheck,
+    Commit,
+    Preparation,
+    CanonicalApproval,
+    CanonicalRun,
+    PairedApproval,
+    PairedRun,
+};
+
+enum class RefusalKind : std::uint8_t {
+    Mendable,   // another input of the step's (the edit, the reviewer) may pass: it goes under a new key
+    Retryable,  // the same request may pass later: it goes again under the same key
+    ForGood,    // nothing within this change passes: its key's answer is the refusal
+};
+
+RefusalKind refusal_kind(KeyedStep step, const ServiceError& refusal);
+
+// The same for a refusal kept in `cache`: a mend reaches only a step that has no answer and no
+// later step started, so a mendable refusal of any other is for good within this change.
+RefusalKind refusal_kind_in(const WorkflowCache& cache, KeyedStep step, const ServiceError& refusal);
+
+// The step that holds `key` in the record; none for a key no step holds (one set aside).
+std::optional<KeyedStep> step_holding(const WorkflowCache& cache, const std::string& key);
+
+// The way on of a refusal of `kind` at `step`, named first in the texts that show it: the mend
+// ("enter another reviewer, then Approve canonical again"), or Retire saved change, then Create
+// candidate; empty for a refusal that the same press may pass.
+Shown refusal_way_on(KeyedStep step, RefusalKind kind);
+
+// A step's failure: "{head}{way on}; {error}" for a refusal with a way on, else "{head}{error}".
+Shown keyed_failure_text(const Shown& head, KeyedStep step, const ClientError& error);
+
+// A press with other input over a request saved without an answer, which is only ever sent as
+// it was saved: "Recover saved keys to finish the saved request, or Retire saved change, then
+// Create candidate; {why}".
+ClientError pending_request_refusal(std::string_view why);
+// A press with other input over a step that has its answer: "Retire saved change, then Create
+// candidate {to_do}; {holds}{id}".
+ClientError answered_request_refusal(std::string_view to_do, std::string_view holds, const std::string& id);
+// Create candidate over a change saved in another source or environment, which no recovery reaches.
+ClientError bound_elsewhere_refusal();
+
+// Before a press of a step that takes input sends under its saved `key`: a key refused for
+// good is never sent again. Where the refusal is mendable and the press comes with other input
+// (`same_input` false) the key is set aside (supersede_refused_key) and the caller mints a new
+// one; otherwise the kept refusal is the press's answer, and nothing is sent. A key without a
+// kept refusal (or none) is left to the caller.
+Result<void> settle_refused_key(WorkflowCache& cache, KeyedStep step, std::optional<std::string>& key, bool same_input);
+
+}  // namespace lw
