@@ -5,7 +5,8 @@
 # ("<!-- name: begin -->" … "<!-- name: end -->"); this script alone reads the README's blocks
 # and writes them.
 #
-#   scripts/readme-blocks.sh                   build the printers in build/ and rewrite README.md
+#   scripts/readme-blocks.sh                   build the printers in build/ (configured first in a
+#                                              fresh clone) and rewrite README.md
 #   scripts/readme-blocks.sh --check [NAME…]   print a diff and fail where README.md differs
 #   scripts/readme-blocks.sh --block NAME      print one block as README.md holds it
 # Options: --build DIR (default build), --readme FILE (default README.md), --printer PROGRAM
@@ -24,7 +25,7 @@ while (($#)); do
     --build) build="${2:?--build needs a folder}"; shift ;;
     --readme) readme="${2:?--readme needs a file}"; shift ;;
     --printer) printers+=("${2:?--printer needs a program}"); shift ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,/^set -euo/{/^set -euo/d;p}' "$0"; exit 0 ;;
     -*) echo "readme-blocks: unknown option $1" >&2; exit 2 ;;
     *) names+=("$1") ;;
     esac
@@ -50,6 +51,8 @@ if [[ $mode == block ]]; then
 fi
 
 if ((${#printers[@]} == 0)); then
+    # A fresh clone has no build tree yet: configure one as scripts/build.sh does.
+    [[ -f "$build/CMakeCache.txt" ]] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
     cmake --build "$build" -j6 --target lw-readme-blocks qv-readme-blocks >&2
     printers=("$build/labwright/tests/workflow/lw-readme-blocks" "$build/quorvelin-terminal/tests/views/qv-readme-blocks")
 fi

@@ -16,9 +16,11 @@ CC=gcc CXX=g++ cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DQV_BUILD_BENCHMARKS=OFF -DQV_BUILD_FUZZERS=OFF >/dev/null
 
-# Only labwright's test programs and the programs they start.
+# Only labwright's test programs and the programs they start, and the terminal's README printer,
+# which the README script's own test runs beside labwright's.
 mapfile -t targets < <(cmake --build "$tree" --target help | sed -n 's/^\(lw[-_][A-Za-z0-9_-]*\|labwright\): .*/\1/p' |
   grep -E '^(lw_.*_tests|lw-.*|labwright)$' | grep -v '_autogen' | sort -u)
+targets+=(qv-readme-blocks)
 cmake --build "$tree" -j "$jobs" --target "${targets[@]}"
 
 cat > "$tree/tsan.supp" <<'EOF'

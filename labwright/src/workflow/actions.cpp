@@ -114,7 +114,8 @@ struct PaletteEntry {
 };
 
 // An action's name, its keys, the pages whose handler set holds it, its body, its palette
-// entry and its rules.
+// entry, its rules, and what its key does in the README's key list where neither its palette
+// label nor its button's says it.
 struct ActionRow {
     Action value;
     std::string_view name;
@@ -123,6 +124,7 @@ struct ActionRow {
     void (*run)(Workbench& wb, Host& host, Instant now);
     PaletteEntry palette = {};
     ActionRules rules = {};
+    Words key_words = "";
 };
 
 constexpr std::array action_rows{
@@ -136,17 +138,21 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant now) { switch_mode(wb, host, Mode::Compare, now); },
               {PaletteGroupIndex::Modes, 3, "Compare"}},
     ActionRow{Action::SelectNext, "SelectNext", {"down", "j"}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); }},
+              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, +1); },
+              {}, {}, "Next row (demo panes)"},
     ActionRow{Action::SelectPrevious, "SelectPrevious", {"up", "k"}, on_overlay,
-              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, -1); }},
+              [](Workbench& wb, Host& host, Instant) { demo_row_step(wb.panes, host, -1); },
+              {}, {}, "Previous row (demo panes)"},
     ActionRow{Action::ShowEditor, "ShowEditor", {"e"}, on_both,
               [](Workbench& wb, Host& host, Instant) {
                   if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Editor);
-              }},
+              },
+              {}, {}, "Editor pane (writable window)"},
     ActionRow{Action::ShowReview, "ShowReview", {"v"}, on_both,
               [](Workbench& wb, Host& host, Instant) {
                   if (!wb.connection.read_only) show_pane(wb.panes, host, Pane::Review);
-              }},
+              },
+              {}, {}, "Review pane (writable window)"},
     ActionRow{Action::ShowLog, "ShowLog", {"l"}, on_both,
               [](Workbench& wb, Host& host, Instant) { show_pane(wb.panes, host, Pane::ServiceLogs); },
               {PaletteGroupIndex::ServiceAndView, 4, "Service logs"}},
@@ -159,9 +165,11 @@ constexpr std::array action_rows{
               },
               {PaletteGroupIndex::ServiceAndView, 5, "Candidate diff"}},
     ActionRow{Action::OpenPalette, "OpenPalette", {"ctrl-k"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, host); }},
+              [](Workbench& wb, Host& host, Instant) { open_palette(wb.panes, host); },
+              {}, {}, "Command palette"},
     ActionRow{Action::CloseOverlay, "CloseOverlay", {"escape"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, host); }},
+              [](Workbench& wb, Host& host, Instant) { close_overlay(wb.panes, host); },
+              {}, {}, "Close the palette, the runs sheet or the menu"},
     ActionRow{Action::ShowRuns, "ShowRuns", {"g"}, on_home,
               [](Workbench& wb, Host& host, Instant) { show_runs_sheet(wb.panes, true, host); },
               {PaletteGroupIndex::ServiceAndView, 3, "Runs"}},
@@ -177,9 +185,11 @@ constexpr std::array action_rows{
               [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -1.0); },
               {PaletteGroupIndex::Scene, 2, "Step back 1 s"}},
     ActionRow{Action::StepForwardLong, "StepForwardLong", {"shift-right"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 5.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, 5.0); },
+              {}, {}, "Step forward 5 s"},
     ActionRow{Action::StepBackLong, "StepBackLong", {"shift-left"}, on_home,
-              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -5.0); }},
+              [](Workbench& wb, Host& host, Instant) { step_cursor(wb.scenes, host, -5.0); },
+              {}, {}, "Step back 5 s"},
     ActionRow{Action::FitScene, "FitScene", {"f"}, on_home,
               [](Workbench& wb, Host& host, Instant) {
                   set_zoom(wb.scenes.scene_a, 1.0f);
@@ -256,21 +266,23 @@ constexpr std::array action_rows{
               {}, {"Retire saved change", rules::always, rules::retire_refusal}},
 };
 
-// The palette's steps and their keys, read as the Workbench's are.
+// The palette's steps, their keys, read as the Workbench's are, and what the keys do in the
+// README's key list.
 struct PaletteStepRow {
     PaletteStep value;
     ActionKeys keys;
+    Words key_words;
 };
 
 constexpr std::array palette_step_rows{
-    PaletteStepRow{PaletteStep::Previous, {"up"}},
-    PaletteStepRow{PaletteStep::Next, {"down"}},
-    PaletteStepRow{PaletteStep::Choose, {"enter"}},
-    PaletteStepRow{PaletteStep::Dismiss, {"escape"}},
+    PaletteStepRow{PaletteStep::Previous, {"up"}, "previous item"},
+    PaletteStepRow{PaletteStep::Next, {"down"}, "next item"},
+    PaletteStepRow{PaletteStep::Choose, {"enter"}, "chooses the item"},
+    PaletteStepRow{PaletteStep::Dismiss, {"escape"}, "clears the query, then closes the palette"},
     // Tab and Shift+Tab would move the focus out of the query, which closes the palette; Ctrl+K
     // opens the palette that is open already: it stays as it is (the query's own Ctrl+K would
     // cut the query after the cursor).
-    PaletteStepRow{PaletteStep::Stay, {"tab", "shift-tab", "ctrl-k"}},
+    PaletteStepRow{PaletteStep::Stay, {"tab", "shift-tab", "ctrl-k"}, "nothing: the query keeps the focus"},
 };
 
 // Within one context a keystroke is bound at most once.
@@ -309,7 +321,24 @@ consteval bool actions_complete(const std::array<ActionRow, N>& rows) {
 static_assert(rows_in_enum_order<Action>(action_rows), "action_rows holds one row per action, in action order");
 static_assert(actions_complete(action_rows), "every action has a name and a page, and no palette place is taken twice or skipped");
 static_assert(keys_bound_once(action_rows), "no key of the Workbench is bound twice");
+// The key list says what each key does in one set of words: the palette label, else the
+// button's, else the row's own; a row with a label says no words of its own besides.
+template <std::size_t N>
+consteval bool keys_have_words_once(const std::array<ActionRow, N>& rows) {
+    for (const ActionRow& row : rows) {
+        const bool labelled = !row.palette.label.view().empty() || !row.rules.label.view().empty();
+        const bool own = !row.key_words.view().empty();
+        if (labelled && own) return false;
+        if (!row.keys.empty() && !labelled && !own) return false;
+    }
+    return true;
+}
+
+static_assert(keys_have_words_once(action_rows),
+              "an action with a key has words for the key list: a palette or button label, or else key_words");
 static_assert(rows_in_enum_order<PaletteStep>(palette_step_rows), "palette_step_rows holds one row per step, in step order");
+static_assert(std::all_of(palette_step_rows.begin(), palette_step_rows.end(), [](const PaletteStepRow& r) { return !r.key_words.view().empty(); }),
+              "every palette step has words for the key list");
 static_assert(std::all_of(palette_step_rows.begin(), palette_step_rows.end(), [](const PaletteStepRow& r) { return !r.keys.empty(); }),
               "every palette step has a key");
 static_assert(keys_bound_once(palette_step_rows), "no key of the palette is bound twice");
@@ -386,6 +415,14 @@ std::vector<PaletteCommand> palette_commands() {
 }
 
 Words button_label(Action action) { return action_row(action).rules.label; }
+
+Words key_words(KeyTarget target) {
+    if (const PaletteStep* step = std::get_if<PaletteStep>(&target)) return row_of(palette_step_rows, *step).key_words;
+    const ActionRow& row = action_row(std::get<Action>(target));
+    if (!row.palette.label.view().empty()) return row.palette.label;
+    if (!row.rules.label.view().empty()) return row.rules.label;
+    return row.key_words;
+}
 
 bool looks_enabled(Action action, const RuleView& view) { return action_row(action).rules.looks_enabled(view); }
 

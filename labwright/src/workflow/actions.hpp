@@ -108,6 +108,10 @@ std::optional<Action> bound_action(Keystroke keystroke);
 // The label of the action's button ("Commit candidate"); empty for an action without one.
 Words button_label(Action action);
 
+// What the key bound to the target does, as the README's key list says it: an action's palette
+// label, else its button's, else its row's own words; a palette step's row's words.
+Words key_words(KeyTarget target);
+
 // The action's two rules, read from its row: whether its control looks enabled, and the
 // launcher's refusal of a press, in two stages: before its guard and claim (none when it goes
 // on to them), and once it holds the busy claim (none when it goes on to its worker). An

@@ -71,6 +71,12 @@ TEST(Readme, LabwrightEnvironmentTableNamesEveryVariableTheProgramReads) {
     for (const std::string& name : read) EXPECT_TRUE(documented.contains(name)) << name << " is read but not in readme_blocks.cpp's table";
     for (const std::string& name : documented) EXPECT_TRUE(read.contains(name)) << name << " is in readme_blocks.cpp's table but never read";
     EXPECT_TRUE(readme_block_is_current("labwright-environment"));
+    // The engineers' variables are left out of the README's table and told in docs/testing.md.
+    const std::string testing_doc = read_text(source_root() + "/docs/testing.md");
+    for (const readme::EnvironmentRow& row : readme::environment_rows()) {
+        if (!row.for_engineers) continue;
+        EXPECT_NE(testing_doc.find("`" + std::string(row.name) + "`"), std::string::npos) << row.name << " is told nowhere in docs/testing.md";
+    }
 }
 
 }  // namespace

@@ -611,8 +611,8 @@ bool full_log(TerminalApp& app, const KeyBinding&, const KeyEvent&) {
 struct KeyHandlerRow {
     KeyAction value;
     KeyHandler run;
-    // What the handler may leave open from the main key map (in some view, for some selection):
-    // an overlay or an input line that takes the keys after it, q among them, or nothing. Every
+    // What the handler may open in its own context (in some view, for some selection): an
+    // overlay or an input line that takes the keys after it, q among them, or nothing. Every
     // row says which, so that a new handler's row cannot leave it out.
     Opens opens = Opens::Unsaid;
 };
@@ -624,9 +624,9 @@ constexpr std::array kKeyHandlers = {
     KeyHandlerRow{A::Close, close_open_overlay, Opens::Nothing},
     KeyHandlerRow{A::TypeChar, type_char, Opens::Nothing},
     KeyHandlerRow{A::DeleteChar, delete_char, Opens::Nothing},
-    KeyHandlerRow{A::OpenHelp, open_help, Opens::Input},
-    KeyHandlerRow{A::OpenPalette, open_palette, Opens::Input},
-    KeyHandlerRow{A::EditFilter, edit_filter, Opens::Input},
+    KeyHandlerRow{A::OpenHelp, open_help, Opens::OverlayOrInputLine},
+    KeyHandlerRow{A::OpenPalette, open_palette, Opens::OverlayOrInputLine},
+    KeyHandlerRow{A::EditFilter, edit_filter, Opens::OverlayOrInputLine},
     KeyHandlerRow{A::SelectView, select_view, Opens::Nothing},
     KeyHandlerRow{A::NextView, next_view, Opens::Nothing},
     KeyHandlerRow{A::PreviousView, previous_view, Opens::Nothing},
@@ -640,21 +640,21 @@ constexpr std::array kKeyHandlers = {
     KeyHandlerRow{A::SelectLast, select_last, Opens::Nothing},
     KeyHandlerRow{A::Seek, seek, Opens::Nothing},
     KeyHandlerRow{A::Pan, pan, Opens::Nothing},
-    KeyHandlerRow{A::Activate, activate, Opens::Input},
+    KeyHandlerRow{A::Activate, activate, Opens::OverlayOrInputLine},
     KeyHandlerRow{A::Back, back, Opens::Nothing},
     KeyHandlerRow{A::PauseResume, pause_resume, Opens::Nothing},
     KeyHandlerRow{A::ToggleSide, toggle_side, Opens::Nothing},
     KeyHandlerRow{A::CycleStatus, cycle_status, Opens::Nothing},
     KeyHandlerRow{A::ToggleRaw, toggle_raw, Opens::Nothing},
-    KeyHandlerRow{A::PlanExperiment, plan_experiment, Opens::Input},
-    KeyHandlerRow{A::FinishExperiment, finish_experiment, Opens::Input},
+    KeyHandlerRow{A::PlanExperiment, plan_experiment, Opens::OverlayOrInputLine},
+    KeyHandlerRow{A::FinishExperiment, finish_experiment, Opens::OverlayOrInputLine},
     KeyHandlerRow{A::ExperimentResults, experiment_results, Opens::Nothing},
     KeyHandlerRow{A::AttachExperiment, attach_experiment, Opens::Nothing},
     KeyHandlerRow{A::ExportElsewhere, export_elsewhere, Opens::Nothing},
     KeyHandlerRow{A::CopyCheck, copy_check, Opens::Nothing},
-    KeyHandlerRow{A::OpenLaunchLog, open_log, Opens::Input},
-    KeyHandlerRow{A::OpenAssistant, open_assistant, Opens::Input},
-    KeyHandlerRow{A::RunEntry, run_entry, Opens::Nothing},
+    KeyHandlerRow{A::OpenLaunchLog, open_log, Opens::OverlayOrInputLine},
+    KeyHandlerRow{A::OpenAssistant, open_assistant, Opens::OverlayOrInputLine},
+    KeyHandlerRow{A::RunEntry, run_entry, Opens::OverlayOrInputLine},
     KeyHandlerRow{A::PreviousEntry, previous_entry, Opens::Nothing},
     KeyHandlerRow{A::NextEntry, next_entry, Opens::Nothing},
     KeyHandlerRow{A::Submit, submit, Opens::Nothing},
@@ -662,7 +662,7 @@ constexpr std::array kKeyHandlers = {
     KeyHandlerRow{A::ScrollUp, scroll_up, Opens::Nothing},
     KeyHandlerRow{A::ScrollDown, scroll_down, Opens::Nothing},
     KeyHandlerRow{A::ScrollTop, scroll_top, Opens::Nothing},
-    KeyHandlerRow{A::EditPrompt, edit_prompt, Opens::Nothing},
+    KeyHandlerRow{A::EditPrompt, edit_prompt, Opens::OverlayOrInputLine},
     KeyHandlerRow{A::AnswerApproval, answer_approval, Opens::Nothing},
     KeyHandlerRow{A::NextConnection, next_connection, Opens::Nothing},
     KeyHandlerRow{A::ToggleAiMode, toggle_ai_mode, Opens::Nothing},
@@ -675,7 +675,7 @@ constexpr std::array kKeyHandlers = {
     KeyHandlerRow{A::ReloadPage, reload_page, Opens::Nothing},
     KeyHandlerRow{A::ScrollLines, scroll_lines, Opens::Nothing},
     KeyHandlerRow{A::PanLog, pan_log, Opens::Nothing},
-    KeyHandlerRow{A::EditSearch, edit_search, Opens::Nothing},
+    KeyHandlerRow{A::EditSearch, edit_search, Opens::OverlayOrInputLine},
     KeyHandlerRow{A::SetSeverity, set_severity, Opens::Nothing},
     KeyHandlerRow{A::ToggleContext, toggle_context, Opens::Nothing},
     KeyHandlerRow{A::FullLog, full_log, Opens::Nothing},
@@ -702,10 +702,12 @@ bool run_key_action(TerminalApp& app, const KeyBinding& binding, const KeyEvent&
     return term::row_of(kKeyHandlers, binding.action).run(app, binding, key);
 }
 
+Opens handler_opens(KeyAction action) { return term::row_of(kKeyHandlers, action).opens; }
+
 bool may_open_input(const KeyEvent& key) {
     for (const ViewId v : kViewIds) {
         const KeyBinding* b = find_key_binding(key, KeyContext::Main, v);
-        if (b && term::row_of(kKeyHandlers, b->action).opens == Opens::Input) return true;
+        if (b && handler_opens(b->action) == Opens::OverlayOrInputLine) return true;
     }
     return false;
 }

@@ -13,13 +13,13 @@
 
 namespace qv {
 
-// What a key's handler may leave open from the main key map: an overlay or an input line that
-// takes the keys after it (q among them), or nothing. The typeahead keeps q for the loaded
-// session once a key that may open one is typed, so each handler row says which.
+// What a key's handler may open, in whatever context its key is read: an overlay or an input
+// line that takes the keys after it (q among them), or nothing. The typeahead keeps q for the
+// loaded session once a main-map key that may open one is typed, so each handler row says which.
 enum class Opens : std::uint8_t {
     Unsaid,  // a row that leaves it out: refused
     Nothing,
-    Input,
+    OverlayOrInputLine,
 };
 
 // Not constexpr, so reaching one while the handler rows are checked stops the compile; the
@@ -43,6 +43,9 @@ inline constexpr std::string_view kFilterRefusesBidiNotice =
 // Runs the handler of the binding's action for the key that matched it; false ends the run
 // (q, Ctrl+C, a palette entry such as Quit, the assistant's connect key).
 bool run_key_action(TerminalApp& app, const KeyBinding& binding, const term::KeyEvent& key);
+
+// What the action's handler may open, as its row says.
+Opens handler_opens(KeyAction action);
 
 // Whether the key, in the main key map of any view, may open an overlay or an input line that
 // takes the keys after it: its handler row's `opens` (Enter opens the launch log on a launch

@@ -214,6 +214,10 @@ struct KeyBinding {
     std::string_view help_words = {};
     // A line of the Playback inspector's key rows: "{hint key}  {words}".
     std::string_view panel_words = {};
+    // What the key does in the README's key list, where its hint or its request does not say
+    // it: every main-map row but a plain request's, and an overlay's row without a hint of its
+    // own (a hint of a key pair, "↑/↓ choose", sits on one of its rows and says neither alone).
+    std::string_view key_words = {};
 
     constexpr bool matches(const term::KeyEvent& k) const { return keys.matches(k); }
 };
@@ -242,52 +246,74 @@ constexpr ViewSet all_but(ViewId v) { return one(v).others(); }
 // has one row per set of views (the sets never overlap: each_key_bound_once below refuses it).
 inline constexpr std::array kBindings = {
     // Its hint shows only on the loading frame, where it is the one key that always quits.
-    KeyBinding{.context = C::Always, .keys = {ctrl(U'c')}, .action = A::Quit, .hint = KeyHint{"Ctrl+C", "quit"}},
+    KeyBinding{.context = C::Always, .keys = {ctrl(U'c')}, .action = A::Quit, .hint = KeyHint{"Ctrl+C", "quit"},
+               .key_words = "quits"},
 
     // The main key map. Every view; their hints follow each view's own.
     KeyBinding{.keys = {ch(U':')}, .action = A::OpenPalette, .hint = KeyHint{":", "command"}, .hint_views = kAllViews,
                .help = {H::Palette},
-               .help_words = "`:` command palette: views, problems, topics, nodes, frames and actions"},
+               .help_words = "`:` command palette: views, problems, topics, nodes, frames and actions",
+               .key_words = "opens the command palette"},
     KeyBinding{.keys = {ch(U'/')}, .action = A::EditFilter, .hint = KeyHint{"/", "filter"}, .hint_views = kAllViews,
-               .help = {H::Search}, .help_words = "`/` search name or typed ID; `Enter` applies; `Esc` clears filter"},
+               .help = {H::Search}, .help_words = "`/` search name or typed ID; `Enter` applies; `Esc` clears filter",
+               .key_words = "types a new filter of the rows"},
     KeyBinding{.keys = {code(KeyCode::Tab)}, .action = A::ToggleFocus, .hint = KeyHint{"Tab", "pane"},
-               .hint_views = kAllViews, .help = {H::Narrow, H::Rows, H::Connections}},
-    KeyBinding{.keys = {ch(U'?')}, .action = A::OpenHelp, .hint = KeyHint{"?", "keys"}, .hint_views = kAllViews},
+               .hint_views = kAllViews, .help = {H::Narrow, H::Rows, H::Connections},
+               .key_words = "switches between navigator and inspector"},
+    KeyBinding{.keys = {ch(U'?')}, .action = A::OpenHelp, .hint = KeyHint{"?", "keys"}, .hint_views = kAllViews,
+               .key_words = "shows the keys"},
     KeyBinding{.keys = {ch(U'q')}, .action = A::Quit, .hint = KeyHint{"q", "quit"}, .hint_views = kAllViews,
                .help = {H::Quit},
-               .help_words = "`q` quits UI; it stops a launch started by this invocation, but not a detached owned player"},
+               .help_words = "`q` quits UI; it stops a launch started by this invocation, but not a detached owned player",
+               .key_words = "quits"},
     KeyBinding{.keys = {{KeyCode::Char, U'0', U'9'}}, .action = A::SelectView, .help = {H::Views},
-               .help_words = "`1–9`, `0` select view (1 Health)    `[` / `]` previous / next view · click a view in the rail"},
-    KeyBinding{.keys = {ch(U']')}, .action = A::NextView, .help = {H::Views}},
-    KeyBinding{.keys = {ch(U'['), code(KeyCode::BackTab)}, .action = A::PreviousView, .help = {H::Views}},
+               .help_words = "`1–9`, `0` select view (1 Health)    `[` / `]` previous / next view · click a view in the rail",
+               .key_words = "shows the view of that digit"},
+    KeyBinding{.keys = {ch(U']')}, .action = A::NextView, .help = {H::Views},
+               .key_words = "next view"},
+    KeyBinding{.keys = {ch(U'['), code(KeyCode::BackTab)}, .action = A::PreviousView, .help = {H::Views},
+               .key_words = "previous view"},
     KeyBinding{.keys = {code(KeyCode::Esc)}, .action = A::Escape, .help = {H::Narrow},
-               .help_words = "Below 100 columns one pane shows at a time: `Tab` switches, `Esc` returns to the list"},
+               .help_words = "Below 100 columns one pane shows at a time: `Tab` switches, `Esc` returns to the list",
+               .key_words = "clears the filter; below 100 columns with the inspector focused, back to the list instead"},
     KeyBinding{.keys = {code(KeyCode::Up), ch(U'k')}, .action = A::MoveUp, .help = {H::Rows, H::Connections},
-               .help_words = "`↑` / `↓` or `j` / `k` select row; `Tab` switches navigator/inspector"},
-    KeyBinding{.keys = {code(KeyCode::Down), ch(U'j')}, .action = A::MoveDown, .help = {H::Rows, H::Connections}},
+               .help_words = "`↑` / `↓` or `j` / `k` select row; `Tab` switches navigator/inspector",
+               .key_words = "row up"},
+    KeyBinding{.keys = {code(KeyCode::Down), ch(U'j')}, .action = A::MoveDown, .help = {H::Rows, H::Connections},
+               .key_words = "row down"},
     KeyBinding{.keys = {code(KeyCode::PageUp), code(KeyCode::PageDown)}, .action = A::ScrollPage, .help = {H::Scroll},
-               .help_words = "`PgUp` / `PgDn` scroll details; `Home` / `End` select first / last"},
-    KeyBinding{.keys = {code(KeyCode::Home)}, .views = one(V::Playback), .action = A::SeekStart},
+               .help_words = "`PgUp` / `PgDn` scroll details; `Home` / `End` select first / last",
+               .key_words = "scrolls the inspector a page"},
+    KeyBinding{.keys = {code(KeyCode::Home)}, .views = one(V::Playback), .action = A::SeekStart,
+               .key_words = "seeks to the start"},
     KeyBinding{.keys = {code(KeyCode::Home)}, .views = all_but(V::Playback), .action = A::SelectFirst,
-               .help = {H::Scroll}},
-    KeyBinding{.keys = {code(KeyCode::End)}, .action = A::SelectLast, .help = {H::Scroll}},
+               .help = {H::Scroll},
+               .key_words = "first row"},
+    KeyBinding{.keys = {code(KeyCode::End)}, .action = A::SelectLast, .help = {H::Scroll},
+               .key_words = "last row"},
     // Selection and navigation.
     KeyBinding{.keys = {code(KeyCode::Enter), ch(U'g')}, .views = one(V::Health), .action = A::Activate,
                .hint = KeyHint{"Enter", "go to"}, .hint_views = one(V::Health), .help = {H::Health},
-               .help_words = "Health: `Enter` or `g` goes to the problem's topic or frame; `y` copies its check command"},
+               .help_words = "Health: `Enter` or `g` goes to the problem's topic or frame; `y` copies its check command",
+               .key_words = "follows the problem to its topic or frame; a launch problem opens the launch log"},
     KeyBinding{.keys = {code(KeyCode::Enter)}, .views = all_but(V::Health), .action = A::Activate,
-               .hint = KeyHint{"Enter", "follow"}, .hint_views = kConnectionViews, .help = {H::Connections}},
+               .hint = KeyHint{"Enter", "follow"}, .hint_views = kConnectionViews, .help = {H::Connections},
+               .key_words = "follows the row: a connection's peer; on an experiment in Project, sends `select_experiment`"},
     KeyBinding{.keys = {ch(U'y')}, .views = one(V::Health), .action = A::CopyCheck, .hint = KeyHint{"y", "copy check"},
-               .hint_views = one(V::Health), .help = {H::Health}},
+               .hint_views = one(V::Health), .help = {H::Health},
+               .key_words = "copies the check command (OSC 52)"},
     KeyBinding{.keys = {ch(U'L')}, .action = A::OpenLaunchLog, .hint = KeyHint{"L", "launch log"},
                .hint_views = one(V::Health), .help = {H::RefreshAndLog},
-               .help_words = "`r` requests capture refresh; `L` opens the owned launch log"},
+               .help_words = "`r` requests capture refresh; `L` opens the owned launch log",
+               .key_words = "opens the launch log"},
     KeyBinding{.keys = {code(KeyCode::Backspace)}, .action = A::Back, .hint = KeyHint{"Bksp", "back"},
                .hint_views = one(V::Graph), .help = {H::Connections},
-               .help_words = "`Tab`, `↑`/`↓` choose connection; `Enter` follows; `Backspace` returns"},
+               .help_words = "`Tab`, `↑`/`↓` choose connection; `Enter` follows; `Backspace` returns",
+               .key_words = "back to the previous selection"},
     KeyBinding{.keys = {code(KeyCode::Left), code(KeyCode::Right)}, .views = all_but(V::Playback), .action = A::Pan,
                .hint = KeyHint{"←/→", "pan"}, .hint_views = one(V::Graph), .help = {H::Pan},
-               .help_words = "Graph: `←` / `→` pan long connections"},
+               .help_words = "Graph: `←` / `→` pan long connections",
+               .key_words = "pans the inspector"},
     // Entities and their evidence. TF lists e before b, Changes b before e.
     KeyBinding{.keys = {ch(U'i')}, .views = one(V::Topics), .request = R::Inspect, .hint = KeyHint{"i", "inspect"},
                .hint_views = one(V::Topics), .help = {H::Topics},
@@ -301,22 +327,27 @@ inline constexpr std::array kBindings = {
                .hint_views = kEntityViews, .help = {H::RawAndExport}},
     KeyBinding{.keys = {ch(U'b')}, .action = A::ToggleSide, .hint = KeyHint{"b", "baseline"},
                .hint_views = {V::TF, V::Changes}, .help = {H::SidesAndResults},
-               .help_words = "`b` switches baseline/current; Results: `s` cycles status filter; `g` runs check; `c` cancels"},
+               .help_words = "`b` switches baseline/current; Results: `s` cycles status filter; `g` runs check; `c` cancels",
+               .key_words = "switches baseline and current capture"},
     KeyBinding{.keys = {ch(U'e')}, .views = one(V::Changes), .request = R::Export, .hint = KeyHint{"e", "export"},
                .hint_views = one(V::Changes), .help = {H::RawAndExport}},
     KeyBinding{.keys = {ch(U'e')}, .views = kEntityOrChangeViews.others(), .action = A::ExportElsewhere,
-               .hint = KeyHint{"e", "export"}, .hint_views = one(V::Capture), .help = {H::RawAndExport}},
+               .hint = KeyHint{"e", "export"}, .hint_views = one(V::Capture), .help = {H::RawAndExport},
+               .key_words = "says where export works"},
     KeyBinding{.keys = {ch(U'v')}, .action = A::ToggleRaw, .hint = KeyHint{"v", "raw"}, .hint_views = one(V::Capture),
-               .help = {H::RawAndExport}, .help_words = "`v` toggles raw data; `e` exports selected entity evidence"},
+               .help = {H::RawAndExport}, .help_words = "`v` toggles raw data; `e` exports selected entity evidence",
+               .key_words = "raw data on or off"},
     // Results.
     KeyBinding{.keys = {ch(U's')}, .views = one(V::Results), .action = A::CycleStatus, .hint = KeyHint{"s", "status"},
-               .hint_views = one(V::Results), .help = {H::SidesAndResults}},
+               .hint_views = one(V::Results), .help = {H::SidesAndResults},
+               .key_words = "steps the status filter"},
     KeyBinding{.keys = {ch(U'g')}, .views = one(V::Results), .request = R::RunCheck,
                .hint = KeyHint{"g", "run check"}, .hint_views = one(V::Results), .help = {H::SidesAndResults}},
     KeyBinding{.keys = {ch(U'c')}, .views = one(V::Results), .request = R::CancelCheck,
                .hint = KeyHint{"c", "cancel"}, .hint_views = one(V::Results), .help = {H::SidesAndResults}},
     KeyBinding{.keys = {ch(U'a')}, .views = one(V::Results), .action = A::AttachExperiment,
-               .hint = KeyHint{"a", "attach"}, .hint_views = one(V::Results)},
+               .hint = KeyHint{"a", "attach"}, .hint_views = one(V::Results),
+               .key_words = "sends `attach_experiment` for the result"},
     // Playback; its inspector lists p, Space, x and r in this order.
     KeyBinding{.keys = {ch(U'p')}, .views = one(V::Playback), .request = R::Play, .hint = KeyHint{"p", "play"},
                .hint_views = one(V::Playback), .help = {H::Playback},
@@ -324,18 +355,22 @@ inline constexpr std::array kBindings = {
                .panel_words = "Start configured recording"},
     KeyBinding{.keys = {ch(U' ')}, .views = one(V::Playback), .action = A::PauseResume,
                .hint = KeyHint{"Space", "pause"}, .hint_views = one(V::Playback), .help = {H::Playback},
-               .panel_words = "Pause / resume owned player"},
+               .panel_words = "Pause / resume owned player",
+               .key_words = "sends `pause` or `resume`"},
     KeyBinding{.keys = {code(KeyCode::Left), code(KeyCode::Right)}, .views = one(V::Playback), .action = A::Seek,
-               .hint = KeyHint{"←/→", "seek"}, .hint_views = one(V::Playback)},
+               .hint = KeyHint{"←/→", "seek"}, .hint_views = one(V::Playback),
+               .key_words = "seeks back / on"},
     KeyBinding{.keys = {ch(U'x')}, .views = one(V::Playback), .request = R::Stop, .hint = KeyHint{"x", "stop"},
                .hint_views = one(V::Playback), .help = {H::Playback}, .panel_words = "Stop owned player"},
     KeyBinding{.keys = {ch(U'r')}, .views = all_but(V::Project), .request = R::Refresh, .hint = KeyHint{"r", "refresh"},
                .hint_views = one(V::Health), .help = {H::RefreshAndLog}, .panel_words = "Refresh captures"},
     // Project.
     KeyBinding{.keys = {ch(U'n')}, .views = one(V::Project), .action = A::PlanExperiment, .hint = KeyHint{"n", "plan"},
-               .hint_views = one(V::Project)},
+               .hint_views = one(V::Project),
+               .key_words = "opens the form to plan an experiment"},
     KeyBinding{.keys = {ch(U'f')}, .views = one(V::Project), .action = A::FinishExperiment,
-               .hint = KeyHint{"f", "conclude"}, .hint_views = one(V::Project)},
+               .hint = KeyHint{"f", "conclude"}, .hint_views = one(V::Project),
+               .key_words = "opens the form to conclude an experiment"},
     KeyBinding{.keys = {ch(U'g')}, .views = one(V::Project), .request = R::RunCheck, .hint = KeyHint{"g", "run"},
                .hint_views = one(V::Project)},
     KeyBinding{.keys = {ch(U'u')}, .views = one(V::Project), .request = R::RefreshTask, .hint = KeyHint{"u", "task"},
@@ -344,46 +379,59 @@ inline constexpr std::array kBindings = {
                .help_words = "Project: `r` refreshes source; `u` refreshes task"},
     KeyBinding{.keys = {ch(U'c')}, .views = one(V::Project), .request = R::CancelCheck},
     KeyBinding{.keys = {ch(U'R')}, .views = one(V::Project), .request = R::RecoverExperiments},
-    KeyBinding{.keys = {ch(U'o')}, .views = one(V::Project), .action = A::ExperimentResults},
-    KeyBinding{.keys = {ch(U'A')}, .action = A::OpenAssistant},
+    KeyBinding{.keys = {ch(U'o')}, .views = one(V::Project), .action = A::ExperimentResults,
+               .key_words = "sends `experiment_results` and shows Results"},
+    KeyBinding{.keys = {ch(U'A')}, .action = A::OpenAssistant,
+               .key_words = "opens the assistant"},
 
     // The help: any key closes it.
-    KeyBinding{.context = C::Help, .keys = {kAnyKey}, .action = A::Close},
+    KeyBinding{.context = C::Help, .keys = {kAnyKey}, .action = A::Close,
+               .key_words = "closes, dropping what it holds"},
 
     // The command palette.
     KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Up)}, .action = A::PreviousEntry,
-               .hint = KeyHint{"↑/↓", "choose"}},
-    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Down)}, .action = A::NextEntry},
+               .hint = KeyHint{"↑/↓", "choose"},
+               .key_words = "previous entry"},
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Down)}, .action = A::NextEntry,
+               .key_words = "next entry"},
     KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Enter)}, .action = A::RunEntry,
                .hint = KeyHint{"Enter", "runs"}},
     KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Esc)}, .action = A::Close,
                .hint = KeyHint{"Esc", "closes"}},
-    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
-    KeyBinding{.context = C::Palette, .keys = {kAnyChar}, .action = A::TypeChar},
+    KeyBinding{.context = C::Palette, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar,
+               .key_words = "deletes the last character"},
+    KeyBinding{.context = C::Palette, .keys = {kAnyChar}, .action = A::TypeChar,
+               .key_words = "is typed"},
 
     // The filter line.
     KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
                .hint = KeyHint{"Enter", "apply"}, .help = {H::Search}},
     KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing,
                .hint = KeyHint{"Esc", "clear"}, .help = {H::Search}},
-    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
-    KeyBinding{.context = C::Filter, .keys = {kAnyChar}, .action = A::TypeChar},
+    KeyBinding{.context = C::Filter, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar,
+               .key_words = "deletes the last character"},
+    KeyBinding{.context = C::Filter, .keys = {kAnyChar}, .action = A::TypeChar,
+               .key_words = "is typed"},
 
     // The experiment form.
     KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
                .hint = KeyHint{"Enter", "continues / saves"}},
     KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Esc)}, .action = A::Close,
                .hint = KeyHint{"Esc", "cancels"}},
-    KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
-    KeyBinding{.context = C::ExperimentForm, .keys = {kAnyChar}, .action = A::TypeChar},
+    KeyBinding{.context = C::ExperimentForm, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar,
+               .key_words = "deletes the last character"},
+    KeyBinding{.context = C::ExperimentForm, .keys = {kAnyChar}, .action = A::TypeChar,
+               .key_words = "is typed"},
 
     // The assistant's prompt line.
     KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
                .hint = KeyHint{"Enter", "prepares disclosure for review"}},
     KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing,
                .hint = KeyHint{"Esc", "finishes editing"}},
-    KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
-    KeyBinding{.context = C::Prompt, .keys = {kAnyChar}, .action = A::TypeChar},
+    KeyBinding{.context = C::Prompt, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar,
+               .key_words = "deletes the last character"},
+    KeyBinding{.context = C::Prompt, .keys = {kAnyChar}, .action = A::TypeChar,
+               .key_words = "is typed"},
 
     // The assistant; its key hints take six lines.
     KeyBinding{.context = C::Assistant, .keys = {ch(U'C')}, .action = A::Connect,
@@ -423,18 +471,25 @@ inline constexpr std::array kBindings = {
     KeyBinding{.context = C::Assistant, .keys = {ch(U'v')}, .action = A::ToggleAssistantRaw,
                .hint = KeyHint{"v", "raw state"}, .hint_line = 5},
     KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Up), code(KeyCode::PageUp), ch(U'k')},
-               .action = A::ScrollUp, .hint = KeyHint{"PgUp/PgDn", "scroll"}, .hint_line = 5},
+               .action = A::ScrollUp, .hint = KeyHint{"PgUp/PgDn", "scroll"}, .hint_line = 5,
+               .key_words = "scrolls up"},
     KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Esc), ch(U'A'), ch(U'q')}, .action = A::Close,
                .hint = KeyHint{"Esc / A", "close"}, .hint_line = 5},
     KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Down), code(KeyCode::PageDown), ch(U'j')},
-               .action = A::ScrollDown},
-    KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Home)}, .action = A::ScrollTop},
+               .action = A::ScrollDown,
+               .key_words = "scrolls down"},
+    KeyBinding{.context = C::Assistant, .keys = {code(KeyCode::Home)}, .action = A::ScrollTop,
+               .key_words = "scrolls to the top"},
 
     // The launch-log viewer's search line.
-    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Enter)}, .action = A::Submit},
-    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing},
-    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar},
-    KeyBinding{.context = C::LogSearch, .keys = {kAnyChar}, .action = A::TypeChar},
+    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Enter)}, .action = A::Submit,
+               .key_words = "takes the text"},
+    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Esc)}, .action = A::EndEditing,
+               .key_words = "leaves the line"},
+    KeyBinding{.context = C::LogSearch, .keys = {code(KeyCode::Backspace)}, .action = A::DeleteChar,
+               .key_words = "deletes the last character"},
+    KeyBinding{.context = C::LogSearch, .keys = {kAnyChar}, .action = A::TypeChar,
+               .key_words = "is typed"},
 
     // The launch-log viewer.
     KeyBinding{.context = C::LaunchLog, .keys = {ch(U'/')}, .action = A::EditSearch, .hint = KeyHint{"/", "search"}},
@@ -445,8 +500,10 @@ inline constexpr std::array kBindings = {
     KeyBinding{.context = C::LaunchLog, .keys = {ch(U'f')}, .action = A::FullLog, .hint = KeyHint{"f", "full"}},
     KeyBinding{.context = C::LaunchLog, .keys = {ch(U'r')}, .action = A::ReloadPage, .hint = KeyHint{"r", "refresh"}},
     KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Up), code(KeyCode::PageUp)}, .action = A::PreviousPage,
-               .hint = KeyHint{"PgUp/PgDn", "page"}},
-    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Down), code(KeyCode::PageDown)}, .action = A::NextPage},
+               .hint = KeyHint{"PgUp/PgDn", "page"},
+               .key_words = "previous page"},
+    KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Down), code(KeyCode::PageDown)}, .action = A::NextPage,
+               .key_words = "next page"},
     KeyBinding{.context = C::LaunchLog, .keys = {ch(U'k'), ch(U'j')}, .action = A::ScrollLines,
                .hint = KeyHint{"j/k", "scroll"}},
     KeyBinding{.context = C::LaunchLog, .keys = {code(KeyCode::Left), code(KeyCode::Right)}, .action = A::PanLog,
@@ -496,6 +553,17 @@ constexpr bool send_rows_name_their_request() {
     return true;
 }
 static_assert(send_rows_name_their_request(), "a Send or AnswerApproval row names its request");
+
+// Every row has words for the README's key list: its own, else in an overlay or input line its
+// hint's, else the request it sends.
+constexpr bool each_key_has_words(std::span<const KeyBinding> bindings) {
+    for (const KeyBinding& b : bindings) {
+        const bool in_overlay = b.context != KeyContext::Main && b.context != KeyContext::Always;
+        if (b.key_words.empty() && !(in_overlay && b.hint) && b.action != KeyAction::Send) return false;
+    }
+    return true;
+}
+static_assert(each_key_has_words(key_bindings()), "a row whose hint or request does not say what it does has key_words");
 
 // Every action is some row's, so that no handler is left with no key to reach it.
 constexpr bool every_action_is_bound() {

@@ -1,6 +1,7 @@
 // What the loading frame does with each event: Ctrl+C quits at once, q only while nothing typed
 // before it may have opened an input, and everything else is kept in order, a press with the
 // view it hit on the loading frame.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,87 @@ TEST(Typeahead, TheKeysThatMakeQWaitAreThoseWhoseHandlersOpenAnInput) {
     }
     EXPECT_FALSE(opening.empty());
     EXPECT_EQ(waiting, opening);
+}
+
+// What is open over the views: the overlay, and the input line within it or over the views.
+std::set<std::string> open_layers(const TerminalApp& app) {
+    std::set<std::string> open;
+    if (app.screen.palette()) open.insert("palette");
+    if (const AssistantOverlay* assistant = app.screen.assistant()) {
+        open.insert("assistant");
+        if (assistant->prompt_editing) open.insert("prompt line");
+    }
+    if (app.screen.form()) open.insert("experiment form");
+    if (app.filter_editing) open.insert("filter line");
+    if (app.screen.help_open()) open.insert("help");
+    if (const LaunchLogOverlay* log = app.screen.log()) {
+        open.insert("launch log");
+        if (log->log_search_editing) open.insert("search line");
+    }
+    return open;
+}
+
+// Each handler row says what its handler opens in the context its keys are read in, not only
+// from the main map: every key of every context is pressed there (the palette holding a query
+// whose entry opens the help, the Health view on a launch problem), and an action opens
+// something exactly when some press of it left open a layer that was not open before.
+TEST(Typeahead, EachHandlerRowSaysWhatItOpensInTheContextOfItsKeys) {
+    const auto typed = [](std::u32string_view text) {
+        std::vector<term::KeyEvent> keys;
+        for (const char32_t c : text) keys.push_back(key_char(c));
+        return keys;
+    };
+    // The keys that open each context from the main map of the view they are typed in.
+    struct Reach {
+        KeyContext context;
+        ViewId view;
+        std::vector<term::KeyEvent> keys;
+    };
+    const std::vector<Reach> reaches = {
+        {KeyContext::Palette, ViewId::Health, typed(U":show all keys")},
+        {KeyContext::Prompt, ViewId::Health, typed(U"Ai")},
+        {KeyContext::Assistant, ViewId::Health, typed(U"A")},
+        {KeyContext::ExperimentForm, ViewId::Project, typed(U"n")},
+        {KeyContext::Filter, ViewId::Health, typed(U"/")},
+        {KeyContext::Help, ViewId::Health, typed(U"?")},
+        {KeyContext::LogSearch, ViewId::Health, typed(U"L/")},
+        {KeyContext::LaunchLog, ViewId::Health, typed(U"L")},
+    };
+    std::set<KeyAction> opening;
+    std::set<KeyAction> pressed;
+    const auto press = [&](const KeyBinding& b, ViewId view, const std::vector<term::KeyEvent>& before) {
+        for (const KeyMatch& m : b.keys.keys()) {
+            const term::KeyEvent key = m.any || m.first != m.last ? key_char(U'x')
+                                       : m.code == term::KeyCode::Char ? key_char(m.first, m.ctrl ? term::ModCtrl : term::ModNone)
+                                                                       : key_code(m.code);
+            testing::ChannelApp c(testing::sample(), view);
+            rebuild_rows(c.app);
+            if (view == ViewId::Health) {
+                c.app.rows = {NavRow{"problem:launch:x", "x", json{{"detector", "launch"}, {"target", "topic:/scan"}}}};
+                c.app.selected = 0;
+            }
+            for (const term::KeyEvent& k : before) handle_key(c.app, k);
+            const std::set<std::string> was = open_layers(c.app);
+            handle_key(c.app, key);
+            pressed.insert(b.action);
+            for (const std::string& layer : open_layers(c.app))
+                if (!was.contains(layer)) opening.insert(b.action);
+        }
+    };
+    for (const KeyBinding& b : key_bindings()) {
+        if (b.context == KeyContext::Always) continue;
+        if (b.context == KeyContext::Main) {
+            for (const ViewId v : kViewIds)
+                if (b.views.contains(v)) press(b, v, {});
+            continue;
+        }
+        const auto reach = std::find_if(reaches.begin(), reaches.end(), [&](const Reach& r) { return r.context == b.context; });
+        ASSERT_NE(reach, reaches.end()) << "no way into context " << static_cast<int>(b.context);
+        press(b, reach->view, reach->keys);
+    }
+    for (const KeyAction action : pressed)
+        EXPECT_EQ(handler_opens(action) == Opens::OverlayOrInputLine, opening.contains(action))
+            << "KeyAction " << static_cast<int>(action) << "'s handler row says otherwise";
 }
 
 TEST(Typeahead, APressKeepsTheViewItHitOnTheLoadingFrame) {

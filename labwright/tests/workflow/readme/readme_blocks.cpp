@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "workflow/actions.hpp"
 
@@ -50,57 +51,24 @@ std::map<Target, std::string> keys_of(KeyContext context) {
     return keys;
 }
 
-// The words of an action in the table: its palette label, else its button's, else these.
-std::string action_words(Action action, std::vector<std::string>& problems) {
-    for (const PaletteCommand& command : palette_commands())
-        if (command.action == action) return std::string(command.label.view());
-    if (!button_label(action).view().empty()) return std::string(button_label(action).view());
-    static const std::map<Action, std::string> words = {
-        {Action::SelectNext, "Next row (demo panes)"},
-        {Action::SelectPrevious, "Previous row (demo panes)"},
-        {Action::ShowEditor, "Editor pane (writable window)"},
-        {Action::ShowReview, "Review pane (writable window)"},
-        {Action::OpenPalette, "Command palette"},
-        {Action::CloseOverlay, "Close the palette, the runs sheet or the menu"},
-        {Action::StepForwardLong, "Step forward 5 s"},
-        {Action::StepBackLong, "Step back 5 s"},
-    };
-    if (!words.contains(action)) {
-        problems.push_back(std::string(action_name(action)) + " has a key but no words for the README: give it some in readme_blocks.cpp");
-        return "";
-    }
-    return words.at(action);
-}
-
 std::string pages_text(Action action) {
     const bool home = page_handles(ActionPage::Home, action);
     const bool panes = page_handles(ActionPage::Overlay, action);
     return home && panes ? "home, panes" : home ? "home" : "panes";
 }
 
-std::string step_words(PaletteStep step) {
-    switch (step) {
-    case PaletteStep::Previous: return "previous item";
-    case PaletteStep::Next: return "next item";
-    case PaletteStep::Choose: return "chooses the item";
-    case PaletteStep::Dismiss: return "clears the query, then closes the palette";
-    case PaletteStep::Stay: return "nothing: the query keeps the focus";
-    }
-    return "";
-}
-
-// The README's two key tables: the Workbench's keys outside inputs, and the palette query's.
-std::string key_tables(std::vector<std::string>& problems) {
-    std::string out = "| Keys | Where | Does | Action |\n|---|---|---|---|\n";
+// The README's two key tables: the Workbench's keys outside inputs, and the palette query's,
+// each key in its row's words.
+std::string key_tables() {
+    std::string out = "| Keys | Where | Does |\n|---|---|---|\n";
     const std::map<Action, std::string> actions = keys_of<Action>(KeyContext::Workbench);
     for (const Action action : enum_values<Action>())
         if (actions.contains(action))
-            out += "| " + actions.at(action) + " | " + pages_text(action) + " | " + action_words(action, problems) + " | `" +
-                   std::string(action_name(action)) + "` |\n";
+            out += "| " + actions.at(action) + " | " + pages_text(action) + " | " + std::string(key_words(action).view()) + " |\n";
     out += "\n| Keys in the palette's query | Does |\n|---|---|\n";
     const std::map<PaletteStep, std::string> steps = keys_of<PaletteStep>(KeyContext::PaletteQuery);
     for (const PaletteStep step : enum_values<PaletteStep>())
-        if (steps.contains(step)) out += "| " + steps.at(step) + " | " + step_words(step) + " |\n";
+        if (steps.contains(step)) out += "| " + steps.at(step) + " | " + std::string(key_words(step).view()) + " |\n";
     return out;
 }
 
@@ -132,7 +100,8 @@ constexpr std::array environment_table{
     EnvironmentRow{"QUORVELIN_WINDOW_SIZE", "1280×800 within the screen",
                    "`WIDTHxHEIGHT`"},
     EnvironmentRow{"QUORVELIN_STARTUP_METRICS", "off; exactly `1` turns it on",
-                   "one start-up metrics JSON line after the first frame, and `labwright_settled_ms=N` once nothing has painted for 400 ms"},
+                   "one start-up metrics JSON line after the first frame, and `labwright_settled_ms=N` once nothing has painted for 400 ms",
+                   true},
     EnvironmentRow{"XDG_CACHE_HOME", "`$HOME/.cache`",
                    "the cache folder's parent"},
     EnvironmentRow{"HOME", "none: without it and `XDG_CACHE_HOME`, \"cache directory unavailable\"",
@@ -144,7 +113,7 @@ constexpr std::array environment_table{
 std::string environment_text() {
     std::string out = "| Variable | Default | What it does |\n|---|---|---|\n";
     for (const EnvironmentRow& row : environment_table)
-        out += "| `" + std::string(row.name) + "` | " + std::string(row.fallback) + " | " + std::string(row.does) + " |\n";
+        if (!row.for_engineers) out += "| `" + std::string(row.name) + "` | " + std::string(row.fallback) + " | " + std::string(row.does) + " |\n";
     return out;
 }
 
@@ -152,8 +121,8 @@ std::string environment_text() {
 
 std::span<const EnvironmentRow> environment_rows() { return environment_table; }
 
-std::vector<Block> blocks(std::vector<std::string>& problems) {
-    return {{"labwright-keys", key_tables(problems)}, {"labwright-environment", environment_text()}};
+std::vector<Block> blocks() {
+    return {{"labwright-keys", key_tables()}, {"labwright-environment", environment_text()}};
 }
 
 }  // namespace lw::readme

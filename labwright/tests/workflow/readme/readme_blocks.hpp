@@ -15,17 +15,18 @@ struct Block {
     std::string text;       // the lines between them
 };
 
-// One environment variable the program reads, as the README's table says it.
+// One environment variable the program reads, as the README's table says it; one meant for
+// the engineers' measurements is told in docs/testing.md instead.
 struct EnvironmentRow {
     std::string_view name;
     std::string_view fallback;
     std::string_view does;
+    bool for_engineers = false;
 };
 
 std::span<const EnvironmentRow> environment_rows();
 
-// The blocks, in README order; each thing a table cannot say (an action with a key but no
-// words) is added to problems.
-std::vector<Block> blocks(std::vector<std::string>& problems);
+// The blocks, in README order.
+std::vector<Block> blocks();
 
 }  // namespace lw::readme

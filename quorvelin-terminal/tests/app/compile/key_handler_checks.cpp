@@ -20,7 +20,7 @@ constexpr std::array rows = {
 #if defined(BREAK_OPENS_LEFT_OUT)
     Row{KeyAction::OpenHelp},
 #else
-    Row{KeyAction::OpenHelp, Opens::Input},
+    Row{KeyAction::OpenHelp, Opens::OverlayOrInputLine},
 #endif
 };
 

@@ -63,81 +63,12 @@ std::string views_text(ViewSet views) {
     return text;
 }
 
-// What a binding does, in the README's words; a request row names the request it appends.
+// What a binding does, in the README's words: the row's own, else in an overlay or input line
+// its hint's, else the request it appends.
 std::string does(const KeyBinding& b) {
-    if (b.action == KeyAction::Send) return "sends `" + std::string(request_kind(*b.request).name) + "`";
-    switch (b.action) {
-    case KeyAction::Send: return "";
-    case KeyAction::Quit: return "quits";
-    case KeyAction::Close: return "closes, dropping what it holds";
-    case KeyAction::TypeChar: return "is typed";
-    case KeyAction::DeleteChar: return "deletes the last character";
-    case KeyAction::OpenHelp: return "shows the keys";
-    case KeyAction::OpenPalette: return "opens the command palette";
-    case KeyAction::EditFilter: return "types a filter of the rows";
-    case KeyAction::SelectView: return "shows the view of that digit";
-    case KeyAction::NextView: return "next view";
-    case KeyAction::PreviousView: return "previous view";
-    case KeyAction::ToggleFocus: return "switches between navigator and inspector";
-    case KeyAction::Escape: return "below 100 columns, back to the list";
-    case KeyAction::MoveUp: return "row up";
-    case KeyAction::MoveDown: return "row down";
-    case KeyAction::ScrollPage: return "scrolls the inspector a page";
-    case KeyAction::SeekStart: return "seeks to the start";
-    case KeyAction::SelectFirst: return "first row";
-    case KeyAction::SelectLast: return "last row";
-    case KeyAction::Seek: return "seeks back / on";
-    case KeyAction::Pan: return "pans the inspector";
-    case KeyAction::Activate: return "follows the row: a problem's topic or frame, a connection's peer";
-    case KeyAction::Back: return "back to the previous selection";
-    case KeyAction::PauseResume: return "sends `pause` or `resume`";
-    case KeyAction::ToggleSide: return "switches baseline and current capture";
-    case KeyAction::CycleStatus: return "steps the status filter";
-    case KeyAction::ToggleRaw: return "raw data on or off";
-    case KeyAction::PlanExperiment: return "opens the form to plan an experiment";
-    case KeyAction::FinishExperiment: return "opens the form to conclude an experiment";
-    case KeyAction::ExperimentResults: return "sends `experiment_results` and shows Results";
-    case KeyAction::AttachExperiment: return "sends `attach_experiment` for the result";
-    case KeyAction::ExportElsewhere: return "says where export works";
-    case KeyAction::CopyCheck: return "copies the check command (OSC 52)";
-    case KeyAction::OpenLaunchLog: return "opens the launch log";
-    case KeyAction::OpenAssistant: return "opens the assistant";
-    case KeyAction::RunEntry: return "runs the entry";
-    case KeyAction::PreviousEntry: return "previous entry";
-    case KeyAction::NextEntry: return "next entry";
-    case KeyAction::Submit: return "takes the text";
-    case KeyAction::EndEditing: return "leaves the line";
-    case KeyAction::ScrollUp: return "scrolls up";
-    case KeyAction::ScrollDown: return "scrolls down";
-    case KeyAction::ScrollTop: return "scrolls to the top";
-    case KeyAction::EditPrompt: return "edits the prompt";
-    case KeyAction::AnswerApproval: return "sends `" + std::string(request_kind(*b.request).name) + "` for the pending approval";
-    case KeyAction::NextConnection: return "next connection";
-    case KeyAction::ToggleAiMode: return "sends `ai_enable` or `ai_disable`";
-    case KeyAction::AttachSelection: return "attaches the selection";
-    case KeyAction::ShowEvidence: return "shows the raw evidence";
-    case KeyAction::ToggleAssistantRaw: return "raw state on or off";
-    case KeyAction::Connect: return "ends the program with status 77 for the masked AI set-up";
-    case KeyAction::PreviousPage: return "previous page";
-    case KeyAction::NextPage: return "next page";
-    case KeyAction::ReloadPage: return "reloads the page";
-    case KeyAction::ScrollLines: return "a line up / down";
-    case KeyAction::PanLog: return "pans";
-    case KeyAction::EditSearch: return "types a search";
-    case KeyAction::SetSeverity: return "all, errors, warnings";
-    case KeyAction::ToggleContext: return "context lines on or off";
-    case KeyAction::FullLog: return "the full log";
-    }
-    return "";
-}
-
-// An overlay's binding in its hint's words, where the hint speaks of this row alone: a hint
-// of a move's pair ("↑/↓ choose") sits on one of the two rows.
-std::string overlay_words(const KeyBinding& b) {
-    const bool paired = b.action == KeyAction::PreviousEntry || b.action == KeyAction::NextEntry ||
-                        b.action == KeyAction::ScrollUp || b.action == KeyAction::ScrollDown ||
-                        b.action == KeyAction::PreviousPage || b.action == KeyAction::NextPage;
-    return b.hint && !paired ? std::string(b.hint->label) : does(b);
+    if (!b.key_words.empty()) return std::string(b.key_words);
+    if (b.hint && b.context != KeyContext::Main && b.context != KeyContext::Always) return std::string(b.hint->label);
+    return "sends `" + std::string(request_kind(*b.request).name) + "`";
 }
 
 std::string context_name(KeyContext context) {
@@ -180,7 +111,7 @@ std::string key_tables() {
         if (context == KeyContext::Always || context == KeyContext::Main) continue;
         std::string keys;
         for (const KeyBinding& b : key_bindings())
-            if (b.context == context) keys += (keys.empty() ? "" : " · ") + keys_text(b.keys) + " " + overlay_words(b);
+            if (b.context == context) keys += (keys.empty() ? "" : " · ") + keys_text(b.keys) + " " + does(b);
         out += "| " + context_name(context) + " | " + keys + " |\n";
     }
     return out;
