@@ -108,15 +108,23 @@ private:
         const int beside = width - spacing();
         int label = fact_label_width;
         if (narrowed_) {
-            // Only as far as the value then reads on one line (with 2 px for the label's wrap,
-            // which measures in whole pixels); a value that wraps anyway leaves the label whole.
-            value_->ensurePolished();
-            const qreal whole = QFontMetricsF(value_->font()).horizontalAdvance(value_->text());
-            const int room = beside - static_cast<int>(std::ceil(whole)) - 2;
+            // Only as far as the value then reads on one line; a value that wraps anyway leaves
+            // the label whole.
+            const int room = beside - one_line_width();
             if (room >= fact_label_least) label = std::min(label, room);
         }
         label = std::min(label, beside - value_->minimumSizeHint().width());
         return std::clamp(label, fact_label_least, fact_label_width);
+    }
+    // The least width at which the value reads on one line as its own wrap lays it out, which
+    // measures in whole pixels: its text's width rounded up, or a pixel or two more.
+    int one_line_width() const {
+        value_->ensurePolished();
+        const int whole = static_cast<int>(std::ceil(QFontMetricsF(value_->font()).horizontalAdvance(value_->text())));
+        const int one_row = value_->heightForWidth(whole + 8);
+        int width = whole;
+        while (width < whole + 2 && value_->heightForWidth(width) > one_row) ++width;
+        return width;
     }
     kit::TextLabel* label_;
     kit::TextLabel* value_;

@@ -20,7 +20,9 @@
 #include "scene_fixture.hpp"
 #include "views/home/runs_sheet.hpp"
 #include "views/home/scene_inspector.hpp"
+#include "views/kit/chip_button.hpp"
 #include "views/kit/kit.hpp"
+#include "views/script_values.hpp"
 #include "views/window.hpp"
 
 namespace lw {
@@ -130,6 +132,39 @@ TEST_F(NarrowLayouts, CompareTitlesReadWholeFrom1024AndKeepSideAndSeedAt800) {
             }
         }
         save("compare-" + std::to_string(size.width));
+    }
+}
+
+// Compare's ARMS chips for arms named in each script: cut in a narrow sidebar between whole words,
+// each keeps its side, its number whole and its seed, which tells two arms of one name apart.
+TEST_F(NarrowLayouts, ArmsChipsKeepTheirSideNumberAndSeedInEveryScript) {
+    for (const test::script_values::Script& script : test::script_values::scripts()) {
+        SCOPED_TRACE(script.name);
+        compare(*wb);
+        const std::vector<SceneArm> arms{{script.value, 7}, {"healthy_known_good", 7}, {script.value, 11}};
+        const Instant now = SteadyClock::now();
+        set_scene_selection(wb->scenes.scene_a, wb->scenes.scene_a.run_job_id, wb->scenes.scene_a.run_label, arms, now);
+        set_scene_selection_at_arm(wb->scenes.scene_b, wb->scenes.scene_a.run_job_id, wb->scenes.scene_a.run_label, arms, 2, now);
+        for (const Size size : {sizes[0], sizes[2]}) {
+            SCOPED_TRACE(size.width);
+            open(size);
+            int cut = 0;
+            for (const char* id : {"scene-arm-0", "scene-arm-2"}) {
+                auto* chip = shown<kit::Chip>(id);
+                ASSERT_NE(chip, nullptr) << id;
+                const QString text = chip->shown_text();
+                SCOPED_TRACE(text.toStdString());
+                cut += text != chip->text();
+                EXPECT_TRUE(text.startsWith(id == std::string("scene-arm-0") ? QStringLiteral("A · ") : QStringLiteral("B · ")));
+                EXPECT_TRUE(text.endsWith(id == std::string("scene-arm-0") ? QStringLiteral(" · 7") : QStringLiteral(" · 11")));
+                EXPECT_TRUE(text.contains(QStringLiteral("123")) || !text.contains(QStringLiteral("12")));
+                EXPECT_LE(chip->fontMetrics().horizontalAdvance(text), chip->width() - 16);
+            }
+            if (size.width == 800) {
+                EXPECT_GT(cut, 0) << "no chip was cut at 800 px";
+            }
+            save(std::string("arms-") + script.name + "-" + std::to_string(size.width));
+        }
     }
 }
 
