@@ -281,7 +281,8 @@ TEST_F(NarrowLayouts, InspectorTextsAt800BreakNoWordThatFits) {
 
 // The inspector's fact labels keep their 96 px wherever the inspector has its whole width, so
 // every value starts at one x; in a narrowed inspector (800 px) a label gives way, down to 48
-// px, as far as its value needs to read whole on its line ("from T+0.40 s" one row).
+// px (40 px where only that lets it), as far as its value needs to read whole on its line
+// ("from T+0.40 s" one row).
 TEST_F(NarrowLayouts, InspectorFactLabelsKeep96PxWhereTheColumnHasRoom) {
     test::connect(*wb);
     const Instant now = SteadyClock::now();
@@ -302,22 +303,26 @@ TEST_F(NarrowLayouts, InspectorFactLabelsKeep96PxWhereTheColumnHasRoom) {
             ++rows;
             SCOPED_TRACE(row->label()->text().toStdString() + " " + row->value()->text().toStdString());
             value_lefts.insert(row->value()->mapTo(w, QPoint(0, 0)).x());
-            EXPECT_GE(row->label()->width(), 48);
+            EXPECT_GE(row->label()->width(), 40);
             EXPECT_LE(row->label()->width(), 96);
             if (!narrowed) {
                 EXPECT_EQ(row->label()->width(), 96);
                 continue;
             }
-            // A value that fits beside the least label reads on one line, the label giving way
-            // only as far as it needs; a longer one leaves the label whole.
+            // A value that fits beside the least label (40 px where only that lets it) reads on
+            // one line, the label giving way only as far as it needs; a longer one leaves the
+            // label whole.
             const QFontMetrics metrics(row->value()->font());
             const int whole = metrics.horizontalAdvance(row->value()->text());
-            if (whole <= row->width() - 48 - kit::rem_px / 2 - 2) {
+            if (row->label()->width() < 48) {
+                EXPECT_LE(row->value()->height(), metrics.lineSpacing() + 2) << "the label gave way for nothing";
+            }
+            if (whole <= row->width() - 40 - kit::rem_px / 2 - 2) {
                 EXPECT_LE(row->value()->height(), metrics.lineSpacing() + 2) << "the value takes two rows";
                 if (row->label()->width() < 96) {
                     EXPECT_NEAR(row->label()->width(), row->width() - kit::rem_px / 2 - whole, 4);
                 }
-            } else if (whole > row->width() - 48 - kit::rem_px / 2) {
+            } else if (whole > row->width() - 40 - kit::rem_px / 2) {
                 // Unless the value's longest word asks for the room.
                 const int beside_word = row->width() - kit::rem_px / 2 - row->value()->minimumSizeHint().width();
                 EXPECT_EQ(row->label()->width(), std::clamp(beside_word, 48, 96));
