@@ -3,10 +3,14 @@
 #include "protocol/number_text.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <ostream>
 #include <vector>
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include "protocol/utf8.hpp"
 
@@ -211,6 +215,88 @@ std::size_t whole_cut(std::string_view shown, std::size_t at) {
     return at;
 }
 
+namespace {
+
+struct CloseBreaks {
+    void operator()(UBreakIterator* breaks) const { ubrk_close(breaks); }
+};
+
+// The last boundary of `type` (UBRK_LINE, UBRK_CHARACTER) in `text` at or before `at` that
+// `take` takes, or 0. One iterator of each type per thread: opening one loads its rules.
+template <class Take>
+std::size_t last_boundary(UBreakIteratorType type, std::string_view text, std::size_t at, Take take) {
+    thread_local std::unique_ptr<UBreakIterator, CloseBreaks> lines, characters;
+    auto& breaks = type == UBRK_LINE ? lines : characters;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!breaks) breaks.reset(ubrk_open(type, "", nullptr, 0, &status));
+    if (!breaks || U_FAILURE(status) || text.size() > INT32_MAX) return 0;
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUTF8(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
+    ubrk_setUText(breaks.get(), &utext, &status);
+    std::size_t found = 0;
+    if (U_SUCCESS(status)) {
+        const auto from = static_cast<int32_t>(std::min(at, text.size()));
+        for (int32_t b = ubrk_isBoundary(breaks.get(), from) ? from : ubrk_preceding(breaks.get(), from); b > 0;
+             b = ubrk_preceding(breaks.get(), b)) {
+            if (take(static_cast<std::size_t>(b))) {
+                found = static_cast<std::size_t>(b);
+                break;
+            }
+        }
+    }
+    // The iterator keeps no hold on the text past this call.
+    UText empty = UTEXT_INITIALIZER;
+    UErrorCode ignored = U_ZERO_ERROR;
+    utext_openUTF8(&empty, "", 0, &ignored);
+    ubrk_setUText(breaks.get(), &empty, &ignored);
+    utext_close(&empty);
+    utext_close(&utext);
+    return found;
+}
+
+// `at` moved back over the spaces and " · " separators before it.
+std::size_t before_gap(std::string_view text, std::size_t at) {
+    constexpr std::string_view dot = "·";
+    while (at > 0) {
+        if (text[at - 1] == ' ') --at;
+        else if (at >= dot.size() && text.substr(at - dot.size(), dot.size()) == dot) at -= dot.size();
+        else break;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::size_t word_cut(std::string_view shown, std::size_t at) {
+    if (at == 0 || at >= shown.size()) return at;
+    // A head shows something: a character that is no space, separator or isolate mark.
+    std::size_t first = 0;
+    while (first < shown.size()) {
+        char32_t cp = 0;
+        std::size_t length = 1;
+        const bool valid = utf8::decode(shown, first, cp, length);
+        if (valid && (cp == U' ' || cp == U'·' || is_isolate_mark(cp))) first += length;
+        else break;
+    }
+    const auto shows = [&](std::size_t end) { return before_gap(shown, end) > first; };
+    // A cut just before a gap keeps the word before it: the break lies after the gap.
+    std::size_t ahead = at;
+    while (ahead < shown.size() && (shown[ahead] == ' ' || shown.substr(ahead, 2) == "·")) ahead += shown[ahead] == ' ' ? 1 : 2;
+    std::size_t cut = ahead == shown.size() && shows(at)
+                          ? at
+                          : last_boundary(UBRK_LINE, shown, ahead, [&](std::size_t b) { return shows(b) && whole_cut(shown, b) == b; });
+    // Around a marker a line may break as well.
+    walk_marker_pieces(shown, [&, start = std::size_t{0}](std::string_view piece, bool marker) mutable {
+        const std::size_t end = start + piece.size();
+        if (marker && start <= at && start > cut && shows(start)) cut = start;
+        if (marker && end <= at && end > cut && shows(end) && whole_cut(shown, end) == end) cut = end;
+        start = end;
+    });
+    if (cut > 0) return before_gap(shown, cut);
+    // Not even the first word fits: it is cut between two characters as drawn.
+    return whole_cut(shown, last_boundary(UBRK_CHARACTER, shown, at, [](std::size_t) { return true; }));
+}
+
 std::string close_cut(std::string_view head) {
     int depth = 0;
     for (std::size_t i = 0; i < head.size();) {
@@ -253,7 +339,7 @@ std::string cut_shown(std::string_view shown, std::size_t max_chars) {
         i += piece;
     }
     if (cut == shown.size()) return std::string(shown);
-    return close_cut(shown.substr(0, whole_cut(shown, cut)));
+    return close_cut(shown.substr(0, word_cut(shown, cut)));
 }
 
 bool reads_right_to_left(std::string_view text) {

@@ -300,8 +300,8 @@ Shown display_json(T&&) {
 std::string screen_text(std::string_view text, TextShape shape = TextShape::OneLine);
 
 // A shown text (the program's words around values that went through the step) cut to at most
-// `max_chars` characters, the isolate marks not counted, and "…": never inside a marker or a
-// number (whole_cut), and the "…" stands inside each isolate still open where it is cut, at the
+// `max_chars` characters, the isolate marks not counted, and "…": between whole words, never
+// inside a marker or a number (word_cut), and the "…" stands inside each isolate still open where it is cut, at the
 // end of the value it cuts in that value's own direction, and the isolates are closed after it
 // (close_cut), so that a cut makes no marker appear and leaves no isolate open. A text that fits
 // is returned whole.
@@ -311,6 +311,14 @@ Shown cut_shown(const Shown& shown, std::size_t max_chars);
 // Where a cut of a shown text at byte `at` falls instead so that it splits no marker and no
 // number ("123", "0.40", "1,024"): the start of the one it lies inside, else `at`.
 std::size_t whole_cut(std::string_view shown, std::size_t at);
+
+// Where a cut of a shown text at byte `at` falls instead so that it splits no word: the last
+// place at or before `at` where a line may break (after a space, between two ideographs or
+// Hangul syllables, around a marker), with the spaces and " · " before it left off, so the head
+// keeps something besides them. Only where not even the first word fits does the cut fall inside
+// it, between two characters as they are drawn, and then never inside a number or a marker
+// (whole_cut), which goes whole to "…".
+std::size_t word_cut(std::string_view shown, std::size_t at);
 
 // The head of a cut text with its "…": inside the isolates the head leaves open, which close
 // after it.

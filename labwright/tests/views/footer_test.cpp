@@ -96,7 +96,8 @@ void expect_cut_and_whole_in_tip(kit::TextLabel* label, const std::string& part)
     SCOPED_TRACE(label->objectName().toStdString());
     EXPECT_LT(label->width(), label->sizeHint().width());
     const QString tip = tip_text(label->toolTip());
-    if (label->text().endsWith(QStringLiteral("…")) && label->text().size() > int(kit::line_characters)) {
+    // (cut between words, the head may be a word shorter than a line)
+    if (label->text().endsWith(QStringLiteral("…")) && label->text().size() > int(kit::line_characters) - 40) {
         // Longer than a line holds: the label and its tooltip show its head, and the tooltip
         // says how much it left out.
         QStringList rows = label->toolTip().split(QLatin1Char('\n'));

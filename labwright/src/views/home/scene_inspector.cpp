@@ -12,7 +12,7 @@
 namespace lw::views {
 namespace {
 
-constexpr int fact_label_width = 96, fact_label_least = 48;
+constexpr int fact_label_width = 96, fact_label_least = 48, fact_label_floor = 40;
 constexpr int value_column_width = 84;
 constexpr int box_inset = 2 + 2 * 12;  // the border and the body's padding, both sides
 
@@ -51,8 +51,9 @@ void resize_rows(std::vector<Row*>& rows, std::size_t count, QVBoxLayout* layout
 }  // namespace
 
 // The fact row's two columns: the label at its 96 px and the value beside it, taking the rest.
-// Where the inspector is narrowed the label gives way, down to 48 px, as far as lets the value
-// read whole on its line, and further while the value could not hold its longest word.
+// Where the inspector is narrowed the label gives way, down to 48 px (40 px where only that lets
+// the value read whole), as far as lets the value read whole on its line, and further while the
+// value could not hold its longest word.
 class FactRowLayout : public QLayout {
 public:
     FactRowLayout(QWidget* row, kit::TextLabel* label, kit::TextLabel* value) : QLayout(row), label_(label), value_(value) {
@@ -106,17 +107,28 @@ public:
 private:
     int label_width(int width) const {
         const int beside = width - spacing();
-        int label = fact_label_width;
+        int label = fact_label_width, least = fact_label_least;
         if (narrowed_) {
-            // Only as far as the value then reads on one line (with 2 px for the label's wrap,
-            // which measures in whole pixels); a value that wraps anyway leaves the label whole.
-            value_->ensurePolished();
-            const qreal whole = QFontMetricsF(value_->font()).horizontalAdvance(value_->text());
-            const int room = beside - static_cast<int>(std::ceil(whole)) - 2;
-            if (room >= fact_label_least) label = std::min(label, room);
+            // Only as far as the value then reads on one line, a few pixels past the least
+            // where that alone lets it; a value that wraps anyway leaves the label whole.
+            const int room = beside - one_line_width();
+            if (room >= fact_label_floor) {
+                label = std::min(label, room);
+                least = std::min(least, room);
+            }
         }
         label = std::min(label, beside - value_->minimumSizeHint().width());
-        return std::clamp(label, fact_label_least, fact_label_width);
+        return std::clamp(label, least, fact_label_width);
+    }
+    // The least width at which the value reads on one line as its own wrap lays it out, which
+    // measures in whole pixels: its text's width rounded up, or a pixel or two more.
+    int one_line_width() const {
+        value_->ensurePolished();
+        const int whole = static_cast<int>(std::ceil(QFontMetricsF(value_->font()).horizontalAdvance(value_->text())));
+        const int one_row = value_->heightForWidth(whole + 8);
+        int width = whole;
+        while (width < whole + 2 && value_->heightForWidth(width) > one_row) ++width;
+        return width;
     }
     kit::TextLabel* label_;
     kit::TextLabel* value_;

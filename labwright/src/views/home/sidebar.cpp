@@ -135,7 +135,11 @@ void SidebarSection::apply_model(const home::SidebarModel& m) {
     keys.clear();
     for (const auto& a : m.arms) keys.push_back(a.id);
     const auto& arm_chips = arms_->sync(keys);
-    for (std::size_t i = 0; i < arm_chips.size(); ++i) arm_chips[i]->apply(m.arms[i].label, m.arms[i].active, m.arms[i].muted);
+    for (std::size_t i = 0; i < arm_chips.size(); ++i) {
+        // Cut in a narrow sidebar, a chip keeps the seed that tells two arms of one role apart.
+        arm_chips[i]->keep_end(m.arm_seeds[i]);
+        arm_chips[i]->apply(m.arms[i].label, m.arms[i].active, m.arms[i].muted);
+    }
     kit::set_visible(arms_box_, !m.arms.empty());
     kit::set_visible(no_arms_, m.arms.empty());
     no_arms_->apply(home::sidebar_no_arms, Slot::SecondaryText);

@@ -59,6 +59,15 @@ void Chip::set_elide(bool elide) {
     updateGeometry();
 }
 
+void Chip::keep_end(const Shown& end) {
+    const QString kept = checked_qstr(end);
+    if (kept == kept_end_) return;
+    kept_end_ = kept;
+    measures_.room = -1;
+    update();
+    update_tip();
+}
+
 void Chip::set_tip(const QString& tip) {
     tip_ = tip;
     update_tip();
@@ -114,7 +123,7 @@ QString Chip::shown_text() const {
     plain.replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (m.plain_advance < 0) m.plain_advance = fontMetrics().horizontalAdvance(plain);
     m.shown = m.plain_advance <= room ? m.text
-                                      : checked_button_text(cut_right(fontMetrics(), plain, m.plain_advance, room).toStdString());
+                                      : checked_button_text(cut_keeping_end(fontMetrics(), plain, m.plain_advance, kept_end_, room).toStdString());
     m.room = room;
     return m.shown;
 }

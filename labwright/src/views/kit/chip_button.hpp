@@ -37,6 +37,9 @@ public:
     void apply_field(const T&) { refuse_raw_text<T>(); }
 
     void set_elide(bool elide);
+    // The end of its label kept whole where the label is cut (an arm's seed, " · 11"), as a
+    // scene title keeps it (cut_keeping_end); empty: none kept.
+    void keep_end(const Shown& end);
     // A tooltip of its own, shown while the label is whole (a cut label's tip is the label).
     void set_tip(const QString& tip);
     // Where the label sits in a chip wider than it (centred unless told).
@@ -62,6 +65,7 @@ private:
     Look look_;
     bool elide_ = false;
     QString tip_;
+    QString kept_end_;
     Qt::Alignment label_alignment_ = Qt::AlignCenter;
     QColor fill_, ink_, edge_;
     // Measuring a label shapes its text: the last answers are kept for the label, width and

@@ -392,10 +392,7 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
         const QString shown_middle = cut_right(metrics, middle, middle_room);
         if (!shown_middle.isEmpty() && shown_middle != QStringLiteral("…")) return kept_start_ + shown_middle + kept_end_;
     }
-    const QString shown_head = cut_right(metrics, head, QFontMetricsF(font()).horizontalAdvance(head), room);
-    // No letter of the head left beside the end: the whole text is cut at the right instead.
-    if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, line, whole, width);
-    return shown_head + kept_end_;
+    return cut_keeping_end(metrics, line, whole, kept_end_, width);
 }
 
 QString TextLabel::cut_giving_start(const QString& head, int room) const {

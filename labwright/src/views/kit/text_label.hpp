@@ -38,14 +38,14 @@ public:
     // not all of it.
     void apply_head(const Shown& head, const Shown& whole, Slot colour, int pixel_size = normal_px, int weight = 400);
     // An eliding label whose text ends with `end` cuts before it, so that the end stays whole
-    // ("B · Frozen fail… · seed 13") while there is room for it and a letter; empty: none kept.
+    // ("B · Frozen failing… · seed 13") while there is room for it and a letter; empty: none kept.
     void keep_end(const Shown& end);
-    // With an end kept, a start that stays whole too ("A · " of "A · Frozen fail… · seed 13"):
+    // With an end kept, a start that stays whole too ("A · " of "A · Frozen failing… · seed 13"):
     // the cut falls in what lies between while a letter of it is left; empty: none kept.
     void keep_start(const Shown& start);
     // A kept start of which only `least` (its head) stays whole: the rest of the start gives way
-    // first ("Paired simulation · 5e1f… · Healthy known-good · seed 7"), then what lies between is
-    // cut down to its first word, then the start further ("Paired s… · Healthy… · seed 7").
+    // first ("Paired simulation… · Healthy known-good · seed 7"), then what lies between is cut
+    // down to its first word, then the start further ("Paired… · Healthy… · seed 7").
     void keep_start(const Shown& start, const Shown& least);
     template <RawText T>
     void apply(const T&, Slot, int = normal_px, int = 400) {

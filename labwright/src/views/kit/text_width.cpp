@@ -31,11 +31,11 @@ qreal TextWidth::exact(const QFont& font, const QString& text) {
 namespace {
 
 // `head` (a head of a text that is cut) made whole and closed as the display step cuts: moved back
-// before a marker or a number it would split, its "…" inside the isolates it leaves open.
+// back to the end of a whole word (word_cut), its "…" inside the isolates it leaves open.
 QString whole_head_cut(const QString& text, qsizetype kept) {
     const QByteArray utf8 = text.toUtf8();
     const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    const auto at = static_cast<qsizetype>(whole_cut(bytes, static_cast<std::size_t>(text.first(kept).toUtf8().size())));
+    const auto at = static_cast<qsizetype>(word_cut(bytes, static_cast<std::size_t>(text.first(kept).toUtf8().size())));
     const std::string cut = close_cut(bytes.substr(0, static_cast<std::size_t>(at)));
     return QString::fromUtf8(cut.data(), static_cast<qsizetype>(cut.size()));
 }
@@ -48,17 +48,31 @@ QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole,
     if (whole <= width && !text.contains(QChar(0x9c))) return text;
     const QString cut = metrics.elidedText(text, Qt::ElideRight, width);
     const QString ellipsis = QStringLiteral("…");
-    // In a right-to-left isolate elidedText leaves the isolate's pops after its "…".
+    // elidedText leaves the isolate marks it passes after its "…" (the pops of a right-to-left
+    // isolate, an isolate it cut as it opened).
     qsizetype end = cut.size();
-    while (end > 0 && cut[end - 1].unicode() == 0x2069) --end;
+    while (end > 0 && cut[end - 1].unicode() >= 0x2066 && cut[end - 1].unicode() <= 0x2069) --end;
     const QStringView head = QStringView(cut).first(end);
-    if (head.endsWith(ellipsis) && text.startsWith(head.chopped(ellipsis.size())))
-        return whole_head_cut(text, head.size() - ellipsis.size());
+    if (head.endsWith(ellipsis)) {
+        // Before "…" it joins a cut Arabic letter to nothing (U+200D), which the text never held.
+        QStringView kept = head.chopped(ellipsis.size());
+        if (kept.endsWith(QChar(0x200d))) kept.chop(1);
+        if (text.startsWith(kept)) return whole_head_cut(text, kept.size());
+    }
     return close_cut_isolates(cut);
 }
 
 QString cut_right(const QFontMetrics& metrics, const QString& text, int width) {
     return cut_right(metrics, text, QFontMetricsF(metrics).horizontalAdvance(text), width);
+}
+
+QString cut_keeping_end(const QFontMetrics& metrics, const QString& text, qreal whole, const QString& end, int width) {
+    if (whole <= width || end.isEmpty() || text.size() <= end.size() || !text.endsWith(end)) return cut_right(metrics, text, whole, width);
+    const QString head = text.first(text.size() - end.size());
+    const QString shown_head = cut_right(metrics, head, width - metrics.horizontalAdvance(end));
+    // No letter of the head left beside the end: the whole text is cut at the right instead.
+    if (shown_head.isEmpty() || shown_head == QStringLiteral("…")) return cut_right(metrics, text, whole, width);
+    return shown_head + end;
 }
 
 QString close_cut_isolates(QString cut) {

@@ -30,12 +30,15 @@ private:
 QString close_cut_isolates(QString cut);
 
 // The one cut of the widgets: `text` cut with "…" at the right to `width`, where
-// QFontMetrics::elidedText cuts it, moved back before a marker ("⟨U+001B⟩") or a number ("123")
-// the cut would split (whole_cut), the "…" inside the isolates it cuts, at the cut value's own
+// QFontMetrics::elidedText cuts it, moved back to the end of a whole word, never inside a marker
+// ("⟨U+001B⟩") or a number ("123") (word_cut), the "…" inside the isolates it cuts, at the cut value's own
 // end in its own direction, and those closed after it; a text whose whole width (`whole`, its
 // TextWidth::exact) fits comes back as it is, unshaped.
 QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
 // The same, measuring the whole width itself.
 QString cut_right(const QFontMetrics& metrics, const QString& text, int width);
+// The same, keeping `end` (a seed, " · 11") whole after the cut head ("B · Frozen… · 11") while
+// a letter of the head stays beside it; without one, or without that end, cut_right.
+QString cut_keeping_end(const QFontMetrics& metrics, const QString& text, qreal whole, const QString& end, int width);
 
 }  // namespace lw::kit

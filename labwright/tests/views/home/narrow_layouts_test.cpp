@@ -20,7 +20,9 @@
 #include "scene_fixture.hpp"
 #include "views/home/runs_sheet.hpp"
 #include "views/home/scene_inspector.hpp"
+#include "views/kit/chip_button.hpp"
 #include "views/kit/kit.hpp"
+#include "views/script_values.hpp"
 #include "views/window.hpp"
 
 namespace lw {
@@ -130,6 +132,39 @@ TEST_F(NarrowLayouts, CompareTitlesReadWholeFrom1024AndKeepSideAndSeedAt800) {
             }
         }
         save("compare-" + std::to_string(size.width));
+    }
+}
+
+// Compare's ARMS chips for arms named in each script: cut in a narrow sidebar between whole words,
+// each keeps its side, its number whole and its seed, which tells two arms of one name apart.
+TEST_F(NarrowLayouts, ArmsChipsKeepTheirSideNumberAndSeedInEveryScript) {
+    for (const test::script_values::Script& script : test::script_values::scripts()) {
+        SCOPED_TRACE(script.name);
+        compare(*wb);
+        const std::vector<SceneArm> arms{{script.value, 7}, {"healthy_known_good", 7}, {script.value, 11}};
+        const Instant now = SteadyClock::now();
+        set_scene_selection(wb->scenes.scene_a, wb->scenes.scene_a.run_job_id, wb->scenes.scene_a.run_label, arms, now);
+        set_scene_selection_at_arm(wb->scenes.scene_b, wb->scenes.scene_a.run_job_id, wb->scenes.scene_a.run_label, arms, 2, now);
+        for (const Size size : {sizes[0], sizes[2]}) {
+            SCOPED_TRACE(size.width);
+            open(size);
+            int cut = 0;
+            for (const char* id : {"scene-arm-0", "scene-arm-2"}) {
+                auto* chip = shown<kit::Chip>(id);
+                ASSERT_NE(chip, nullptr) << id;
+                const QString text = chip->shown_text();
+                SCOPED_TRACE(text.toStdString());
+                cut += text != chip->text();
+                EXPECT_TRUE(text.startsWith(id == std::string("scene-arm-0") ? QStringLiteral("A · ") : QStringLiteral("B · ")));
+                EXPECT_TRUE(text.endsWith(id == std::string("scene-arm-0") ? QStringLiteral(" · 7") : QStringLiteral(" · 11")));
+                EXPECT_TRUE(text.contains(QStringLiteral("123")) || !text.contains(QStringLiteral("12")));
+                EXPECT_LE(chip->fontMetrics().horizontalAdvance(text), chip->width() - 16);
+            }
+            if (size.width == 800) {
+                EXPECT_GT(cut, 0) << "no chip was cut at 800 px";
+            }
+            save(std::string("arms-") + script.name + "-" + std::to_string(size.width));
+        }
     }
 }
 
@@ -246,7 +281,8 @@ TEST_F(NarrowLayouts, InspectorTextsAt800BreakNoWordThatFits) {
 
 // The inspector's fact labels keep their 96 px wherever the inspector has its whole width, so
 // every value starts at one x; in a narrowed inspector (800 px) a label gives way, down to 48
-// px, as far as its value needs to read whole on its line ("from T+0.40 s" one row).
+// px (40 px where only that lets it), as far as its value needs to read whole on its line
+// ("from T+0.40 s" one row).
 TEST_F(NarrowLayouts, InspectorFactLabelsKeep96PxWhereTheColumnHasRoom) {
     test::connect(*wb);
     const Instant now = SteadyClock::now();
@@ -267,22 +303,26 @@ TEST_F(NarrowLayouts, InspectorFactLabelsKeep96PxWhereTheColumnHasRoom) {
             ++rows;
             SCOPED_TRACE(row->label()->text().toStdString() + " " + row->value()->text().toStdString());
             value_lefts.insert(row->value()->mapTo(w, QPoint(0, 0)).x());
-            EXPECT_GE(row->label()->width(), 48);
+            EXPECT_GE(row->label()->width(), 40);
             EXPECT_LE(row->label()->width(), 96);
             if (!narrowed) {
                 EXPECT_EQ(row->label()->width(), 96);
                 continue;
             }
-            // A value that fits beside the least label reads on one line, the label giving way
-            // only as far as it needs; a longer one leaves the label whole.
+            // A value that fits beside the least label (40 px where only that lets it) reads on
+            // one line, the label giving way only as far as it needs; a longer one leaves the
+            // label whole.
             const QFontMetrics metrics(row->value()->font());
             const int whole = metrics.horizontalAdvance(row->value()->text());
-            if (whole <= row->width() - 48 - kit::rem_px / 2 - 2) {
+            if (row->label()->width() < 48) {
+                EXPECT_LE(row->value()->height(), metrics.lineSpacing() + 2) << "the label gave way for nothing";
+            }
+            if (whole <= row->width() - 40 - kit::rem_px / 2 - 2) {
                 EXPECT_LE(row->value()->height(), metrics.lineSpacing() + 2) << "the value takes two rows";
                 if (row->label()->width() < 96) {
                     EXPECT_NEAR(row->label()->width(), row->width() - kit::rem_px / 2 - whole, 4);
                 }
-            } else if (whole > row->width() - 48 - kit::rem_px / 2) {
+            } else if (whole > row->width() - 40 - kit::rem_px / 2) {
                 // Unless the value's longest word asks for the room.
                 const int beside_word = row->width() - kit::rem_px / 2 - row->value()->minimumSizeHint().width();
                 EXPECT_EQ(row->label()->width(), std::clamp(beside_word, 48, 96));

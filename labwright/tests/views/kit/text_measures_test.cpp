@@ -23,7 +23,9 @@ QFont font_of(int pixel_size, int weight) {
     return font;
 }
 
-TEST(CutRight, SameAsElidedTextAtEveryWidthNearTheText) {
+// A text that fits comes back as elidedText gives it; a cut keeps no more than elidedText's,
+// moved back to a word's end.
+TEST(CutRight, FitsAsElidedTextAndKeepsNoMoreThanItAtEveryWidth) {
     const QString texts[] = {
         QString(),
         QStringLiteral("x"),
@@ -40,8 +42,16 @@ TEST(CutRight, SameAsElidedTextAtEveryWidthNearTheText) {
             const qreal whole = QFontMetricsF(font).horizontalAdvance(text);
             const int at = static_cast<int>(std::floor(whole));
             for (const int width : {0, 3, at - 8, at - 1, at, at + 1, at + 30}) {
-                EXPECT_EQ(kit::cut_right(metrics, text, whole, width), metrics.elidedText(text, Qt::ElideRight, width))
-                    << text.toStdString() << " at " << width << " px, " << font.pixelSize() << " px font";
+                SCOPED_TRACE(text.toStdString() + " at " + std::to_string(width) + " px, " + std::to_string(font.pixelSize()) +
+                             " px font");
+                const QString elided = metrics.elidedText(text, Qt::ElideRight, width);
+                const QString cut = kit::cut_right(metrics, text, whole, width);
+                if (!elided.endsWith(QStringLiteral("…"))) {
+                    EXPECT_EQ(cut, elided);
+                    continue;
+                }
+                ASSERT_TRUE(cut.endsWith(QStringLiteral("…"))) << cut.toStdString();
+                EXPECT_TRUE(elided.startsWith(cut.chopped(1))) << cut.toStdString() << " / " << elided.toStdString();
             }
         }
     }

@@ -1,11 +1,13 @@
 // A value cut over rows or with "…", in each script the service may write, at each place that
 // cuts text: every row reads the value in its own direction, decided once for the whole value; a
-// cut keeps a number whole and its "…" at the value's own end; each row of a label paints inside
+// cut falls between whole words, keeps a number whole and its "…" at the value's own end, and a
+// seed kept at the end stays; each row of a label paints inside
 // its own band; a tooltip is no taller than its room in the fonts that draw it; painted rows are
 // broken by the width they paint in. Order is read from where each word is painted.
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -18,6 +20,7 @@
 #include "core/visible_text.hpp"
 #include "protocol/display_text.hpp"
 #include "protocol/utf8.hpp"
+#include "views/kit/chip_button.hpp"
 #include "views/kit/kit.hpp"
 #include "views/kit/text_bounds.hpp"
 #include "views/kit/text_label.hpp"
@@ -83,10 +86,15 @@ TEST(ValueRows, EveryRowOfAValueReadsInTheValuesOwnDirection) {
     }
 }
 
+// The seed a scene title and an ARMS chip keep whole at the end of their line.
+constexpr Words seed = " · seed 7";
+
 // The value "a 123 b" of each script as the digits a cut keeps: none or all three.
 ::testing::AssertionResult number_whole(const QString& shown) {
     qsizetype digits = 0;
-    for (const QChar c : shown) digits += c.isDigit();
+    // A seed kept at the end is a number of its own.
+    const QString end = kit::qstr(seed);
+    for (const QChar c : shown.endsWith(end) ? shown.chopped(end.size()) : shown) digits += c.isDigit();
     if (digits == 0 || digits == 3) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "a number split in \"" << shown.toStdString() << "\"";
 }
@@ -113,35 +121,130 @@ TEST(ValueRows, EveryRowOfAValueReadsInTheValuesOwnDirection) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(ValueRows, ACutKeepsANumberWholeAndEndsInsideItsValue) {
-    for (const Script& script : scripts()) {
-        SCOPED_TRACE(script.name);
-        const Shown line = "B · " + display_value(script.value) + " · seed 7";
-        // The widgets' cut, at every width across the text.
-        const QFont font;
-        const QFontMetrics metrics(font);
-        const QString full = kit::qstr(line);
-        int cuts = 0;
-        for (int width = 8; width <= metrics.horizontalAdvance(full); width += 2) {
-            SCOPED_TRACE(width);
-            const QString cut = kit::cut_right(metrics, full, width);
-            if (cut == full) continue;
-            ++cuts;
-            EXPECT_LE(metrics.horizontalAdvance(cut), width + 1);
-            EXPECT_TRUE(number_whole(cut));
-            EXPECT_TRUE(ellipsis_ends_the_value(cut, font, script));
-        }
-        EXPECT_GT(cuts, 10);
-        // The display step's cut by characters.
-        const std::size_t chars = utf8::char_count(line.str());
-        for (std::size_t max = 1; max < chars; ++max) {
-            SCOPED_TRACE(max);
-            const QString cut = q(cut_shown(line.str(), max));
-            if (cut == q(line.str())) continue;
-            EXPECT_TRUE(number_whole(cut));
-            EXPECT_TRUE(ellipsis_ends_the_value(cut, font, script));
+// Each place that cuts a line with "…": its cut at a room (pixels, or characters for the display
+// step's cut), and the end it keeps whole (a seed), if any.
+struct CutPlace {
+    const char* name;
+    std::function<QString(const Shown& line, int room)> cut;
+    QFont font;
+    bool by_characters;
+    bool keeps_seed;
+};
+
+std::vector<CutPlace> cut_places() {
+    QFont title_font;
+    title_font.setPixelSize(kit::normal_px);
+    QFont chip_font;
+    chip_font.setPixelSize(kit::small_px);
+    chip_font.setWeight(QFont::Medium);
+    return {
+        {"the widgets' cut", [](const Shown& line, int room) { return kit::cut_right(QFontMetrics(QFont()), kit::qstr(line), room); },
+         QFont(), false, false},
+        {"the display step's cut by characters",
+         [](const Shown& line, int room) { return q(cut_shown(line.str(), static_cast<std::size_t>(room))); }, QFont(), true, false},
+        {"a scene title keeping its seed",
+         [](const Shown& line, int room) {
+             kit::TextLabel label(nullptr, QStringLiteral("title"), true);
+             label.keep_end(seed);
+             label.apply(line, Slot::Text);
+             label.resize(room, 30);
+             // The room is the label's content's, as a chip's is inside its padding.
+             label.resize(2 * room - label.contentsRect().width(), 30);
+             return label.shown_text();
+         },
+         title_font, false, true},
+        {"an ARMS chip keeping its seed",
+         [](const Shown& line, int room) {
+             kit::Chip chip(nullptr, QStringLiteral("arm"));
+             chip.set_elide(true);
+             chip.keep_end(seed);
+             chip.apply(line, false, false);
+             chip.resize(room + 16, 24);
+             return chip.shown_text();
+         },
+         chip_font, false, true},
+    };
+}
+
+// Calls `check(cut, room)` for each cut of each script's line at each place, every room across it.
+void each_cut(const std::function<void(const CutPlace&, const Script&, const Shown&, const QString&, int)>& check) {
+    for (const CutPlace& place : cut_places()) {
+        SCOPED_TRACE(place.name);
+        for (const Script& script : scripts()) {
+            SCOPED_TRACE(script.name);
+            const Shown line = "B · " + display_value(script.value) + Shown(seed);
+            const QString full = kit::qstr(line);
+            const int widest = place.by_characters ? static_cast<int>(utf8::char_count(line.str()))
+                                                   : QFontMetrics(place.font).horizontalAdvance(full);
+            int cuts = 0;
+            for (int room = place.by_characters ? 1 : 8; room < widest; room += place.by_characters ? 1 : 2) {
+                SCOPED_TRACE(room);
+                const QString cut = place.cut(line, room);
+                if (cut == full) continue;
+                ++cuts;
+                check(place, script, line, cut, room);
+            }
+            EXPECT_GT(cuts, 10);
         }
     }
+}
+
+TEST(ValueRows, ACutKeepsANumberWholeAndEndsInsideItsValue) {
+    each_cut([](const CutPlace& place, const Script& script, const Shown&, const QString& cut, int room) {
+        if (!place.by_characters) {
+            EXPECT_LE(QFontMetrics(place.font).horizontalAdvance(cut), room + 1);
+        }
+        EXPECT_TRUE(number_whole(cut));
+        EXPECT_TRUE(ellipsis_ends_the_value(cut, place.font, script));
+    });
+}
+
+// A text without its isolate marks.
+QString without_isolates(QString text) {
+    text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return text;
+}
+
+// Whether the spaces and " · " of a gap.
+bool in_gap(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x00b7); }
+
+// What a cut keeps before its "…" is the line's start up to a place where a line may break
+// (after a space, between two ideographs or syllables: Qt's own finder, not the one the cut
+// uses), the gap before it left off; only a head with no such place in it may end inside its
+// first word.
+::testing::AssertionResult cut_between_words(const QString& cut, const QString& full) {
+    const qsizetype at = cut.indexOf(QStringLiteral("…"));
+    if (at < 0) return ::testing::AssertionSuccess();
+    const QString whole = without_isolates(full);
+    const QString head = without_isolates(cut.first(at));
+    if (!whole.startsWith(head)) return ::testing::AssertionFailure() << "\"" << cut.toStdString() << "\" is not the line's start";
+    if (!head.isEmpty() && in_gap(head.back()))
+        return ::testing::AssertionFailure() << "a gap before \"…\" in \"" << cut.toStdString() << "\"";
+    qsizetype next = head.size();
+    while (next < whole.size() && in_gap(whole[next])) ++next;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, whole);
+    lines.setPosition(next);
+    if (next == whole.size() || lines.isAtBoundary()) return ::testing::AssertionSuccess();
+    qsizetype first = 0;
+    while (first < head.size() && in_gap(head[first])) ++first;
+    lines.setPosition(head.size());
+    if (lines.toPreviousBoundary() <= first) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a word cut in \"" << cut.toStdString() << "\" of \"" << whole.toStdString() << "\"";
+}
+
+// Every cut falls between whole words in every script, and a place that keeps its seed keeps it
+// while a letter of the rest stands beside it.
+TEST(ValueRows, ACutFallsBetweenWholeWordsAndKeepsItsSeed) {
+    each_cut([](const CutPlace& place, const Script&, const Shown& line, const QString& cut, int room) {
+        EXPECT_TRUE(cut_between_words(cut, kit::qstr(line)));
+        if (!place.keeps_seed) return;
+        const QString end = kit::qstr(seed);
+        // Only where not even "B" fits beside it does the seed give way.
+        const QFontMetrics metrics(place.font);
+        if (room >= metrics.horizontalAdvance(QStringLiteral("B…") + end) + 2) {
+            EXPECT_TRUE(cut.endsWith(end)) << cut.toStdString();
+        }
+    });
 }
 
 // A label of two rows whose second row's letters carry eight marks paints its first row as it

@@ -133,7 +133,8 @@ TEST(DisplayText, ParagraphsKeepTheirLinesAndIsolateEachOne) {
     EXPECT_EQ(screen_text("a\tb\nc", TextShape::Paragraph), "a\tb\nc");
 }
 
-// A composed line cut to its length: never inside a marker, its isolates closed before "…".
+// A composed line cut to its length: between whole words, never inside a marker or a number, its
+// isolates closed after "…".
 TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
     const std::string value = display_value("x" + fsi + hebrew).str();  // FSI x⟨U+2068⟩שלום PDI
     const struct {
@@ -149,14 +150,27 @@ TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
         {"a " + value + " b", 3, "a " + fsi + "x…" + pdi},
         {"a " + value + " b", 11, "a " + fsi + "x⟨U+2068⟩…" + pdi},
         {"a " + value + " b", 20, "a " + value + " b"},
+        // Between whole words, the gap before the cut left off; inside the first word only
+        // where it does not fit whole.
+        {"B · Frozen failing", 12, "B · Frozen…"},
+        {"B · Frozen failing", 10, "B · Frozen…"},
+        {"B · Frozen failing", 9, "B…"},
+        {"alpha beta", 3, "alp…"},
+        {"alpha beta", 6, "alpha…"},
+        {fsi + hebrew + " " + hebrew + pdi + " x", 6, fsi + hebrew + "…" + pdi},
+        // Ideographs and Hangul syllables break where a line may: between two ideographs.
+        {"\xe6\xa9\x9f\xe6\xa2\xb0\xe5\xad\xa6\xe7\xbf\x92", 2, "\xe6\xa9\x9f\xe6\xa2\xb0…"},  // 機械学習
+        {"\xeb\xa1\x9c\xeb\xb4\x87 \xed\x8c\x94", 3, "\xeb\xa1\x9c\xeb\xb4\x87…"},  // 로봇 팔
+        // A letter and the marks that stack on it are cut whole.
+        {"a\xcc\x81\xcc\x81" "bc", 2, "…"},
         // A number goes whole or not at all, in either direction.
-        {"seed 123 x", 7, "seed …"},
+        {"seed 123 x", 7, "seed…"},
         {"seed 123 x", 8, "seed 123…"},
-        {"at 0.40 s", 5, "at …"},
+        {"at 0.40 s", 5, "at…"},
         {"a1.5", 3, "a…"},
-        {"v.2", 2, "v.…"},
-        {"n 1,024", 5, "n …"},
-        {fsi + hebrew + " 123" + pdi, 6, fsi + hebrew + " …" + pdi},
+        {"n 1,024", 5, "n…"},
+        {"123456", 3, "…"},
+        {fsi + hebrew + " 123" + pdi, 6, fsi + hebrew + "…" + pdi},
         {"\xd9\xa1\xd9\xa2\xd9\xa3", 2, "…"},  // Arabic-Indic digits
     };
     for (const auto& c : cases) {

@@ -34,6 +34,7 @@ struct SidebarModel {
     std::vector<LayerRow> layers;   // empty: "No scene loaded"
     Chip rays;
     std::vector<Chip> arms;         // empty: "No recorded arms"
+    std::vector<Shown> arm_seeds;   // each arm's label's end, " · 7": kept whole where it is cut
     Shown runs_header;              // "RUNS / {}"
     bool readonly_chip = false;     // "home-readonly"
     std::vector<HistoryRow> history;

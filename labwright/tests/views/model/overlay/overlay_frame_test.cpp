@@ -71,9 +71,15 @@ TEST(OverlayFrame, SelectedJobLineWithoutAJob) {
 TEST(OverlayFrame, WorkflowStatusIsCutTo150Characters) {
     Workbench wb;
     // The status is composed: a service line feed in it is its marker, counted as it shows.
-    wb.workflow.status.say(display_value(std::string(100, 'a')) + display_value("\n" + std::string(99, 'b')));
+    // Cut between words: 100 + 8 + 41 characters, the 42nd a space.
+    std::string words;
+    for (int i = 0; i < 14; ++i) words += "bbbbbb ";
+    wb.workflow.status.say(display_value(std::string(100, 'a')) + display_value("\n" + words));
     const std::string line = overlay_status_line_2(wb.workflow).str();
-    EXPECT_EQ(line, std::string(100, 'a') + "⟨U+000A⟩" + std::string(42, 'b') + "…");
+    EXPECT_EQ(line, std::string(100, 'a') + "⟨U+000A⟩" + "bbbbbb bbbbbb bbbbbb bbbbbb bbbbbb bbbbbb…");
+    // A word the 150th character falls inside goes whole to "…".
+    wb.workflow.status.say(display_value(std::string(100, 'a')) + display_value("\n" + std::string(99, 'b')));
+    EXPECT_EQ(overlay_status_line_2(wb.workflow).str(), std::string(100, 'a') + "⟨U+000A⟩…");
 }
 
 TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
