@@ -660,7 +660,8 @@ TEST_F(Followed, ARecordTooLargeToKeepIsNamedAndRetireRefusesIt) {
     press_until("retire-workflow", "Saved change retirement blocked: the saved record is too large to keep aside: " + way_on);
     ASSERT_FALSE(HasFatalFailure());
     std::string pane;
-    for (const std::string& row : list_rows("inspection-detail")) pane += row;
+    // Rows break at a space and drop it, so the rows are joined by one.
+    for (const std::string& row : list_rows("inspection-detail")) pane += row + " ";
     EXPECT_NE(pane.find("labwright-workflow.json is 536870912 bytes"), std::string::npos) << pane;
     struct stat meta {};
     ASSERT_EQ(::lstat(path.c_str(), &meta), 0);

@@ -121,6 +121,7 @@ TEST_F(PressesOnX, APressWhereTheLastOneLandedActsOnTheSameControlWhateverItsTex
         std::function<bool()> text_came;                // the first press's text is shown
         std::function<bool()> acted_again;              // what the second press did
         int two_rows_up_to;                             // the widest window where the text takes two rows
+        std::function<void()> between = {};             // what the user does before pressing again
     };
     std::size_t proposals_before = 0;
     std::size_t approvals_before = 0;
@@ -161,7 +162,14 @@ TEST_F(PressesOnX, APressWhereTheLastOneLandedActsOnTheSameControlWhateverItsTex
          },
          "candidate-propose",
          [&] { return wb().workflow.status.str().starts_with("Proposal blocked") && count("candidate.propose") == proposals_before + 1; },
-         [&] { return waits_for([&] { return count("candidate.propose") == proposals_before + 2; }); }, 1024},
+         [&] { return waits_for([&] { return count("candidate.propose") == proposals_before + 2; }); }, 1024,
+         // The refusal names its mend: the edit changed, the refused key is never sent again.
+         [&] {
+             click("editor-input");
+             key(0xff57, true);  // Ctrl+End
+             type("z");
+             click("overlay-footer");
+         }},
     };
     open(sizes[0]);
     for (const Size size : sizes) {
@@ -184,6 +192,8 @@ TEST_F(PressesOnX, APressWhereTheLastOneLandedActsOnTheSameControlWhateverItsTex
             ASSERT_TRUE(waits_for(c.text_came)) << wb().workflow.status;
             EXPECT_EQ(line_2_rows(), size.width <= c.two_rows_up_to ? 2 : 1) << wb().workflow.status;
             EXPECT_EQ(centre(c.control), at) << "the text moved the control";
+            if (c.between) c.between();
+            EXPECT_EQ(centre(c.control), at) << "the mend moved the control";
             apart();
             click_at(at);
             EXPECT_TRUE(c.acted_again()) << wb().workflow.status;
