@@ -4,9 +4,11 @@
 #include <QColor>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/theme.hpp"
 #include "views/kit/look.hpp"
@@ -37,6 +39,9 @@ public:
     void apply_field(const T&) { refuse_raw_text<T>(); }
 
     void set_elide(bool elide);
+    // A chip that shows one of `labels` by turns is as wide as the widest of them whatever it
+    // shows, so a change of its label moves nothing beside it.
+    void keep_room_of(const std::vector<Shown>& labels);
     // A tooltip of its own, shown while the label is whole (a cut label's tip is the label).
     void set_tip(const QString& tip);
     // Where the label sits in a chip wider than it (centred unless told).
@@ -62,6 +67,8 @@ private:
     Look look_;
     bool elide_ = false;
     QString tip_;
+    QStringList room_of_;
+    mutable int room_width_ = -1;  // the widest of room_of_, measured when first asked
     Qt::Alignment label_alignment_ = Qt::AlignCenter;
     QColor fill_, ink_, edge_;
     // Measuring a label shapes its text: the last answers are kept for the label, width and
