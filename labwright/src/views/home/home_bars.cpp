@@ -247,8 +247,15 @@ void HomeHeaderBar::fit() {
         else break;
     }
     if (f.context) {
+        // A new width, or another set of items beside the modes (a mode change), takes the room
+        // as it is now; a pill or clock that changes its text while they stay only takes room
+        // back where the row no longer holds it.
         const int room = std::clamp(width() - needed(f) + context_least, context_least, context_most);
-        if (context_line_->width() != room || context_line_->minimumWidth() != room) context_line_->setFixedWidth(room);
+        const std::pair<int, int> now{width(), kept_items};
+        if (now != context_room_for_ || room < context_line_->minimumWidth()) {
+            context_room_for_ = now;
+            if (context_line_->minimumWidth() != room) context_line_->setFixedWidth(room);
+        }
     }
     place(f);
     if (menu_open()) place_menu();

@@ -109,6 +109,17 @@ protected:
         ASSERT_TRUE(waits_for([&] { return wb().workflow.current_proposal.has_value(); })) << wb().workflow.status;
         click("back-home");
     }
+    // The Review pane of a proposal, a reviewer and a rationale typed.
+    void on_review_with_inputs_typed() {
+        with_proposal();
+        if (HasFatalFailure()) return;
+        key('v');
+        click("reviewer-input");
+        type("ann");
+        click("rationale-input");
+        type("keeps the patch");
+        click("overlay-footer");
+    }
     bool asks() { return wb().workflow.status.asked() != nullptr; }
     bool retired() { return wb().workflow.status.str().starts_with("Saved change retired to"); }
 };
@@ -132,16 +143,7 @@ TEST_F(PressesOnX, APressWhereTheLastOneLandedActsOnTheSameControlWhateverItsTex
         key('l');
         click("recovery-inspector");
     };
-    const auto on_review_with_inputs = [this] {
-        with_proposal();
-        if (HasFatalFailure()) return;
-        key('v');
-        click("reviewer-input");
-        type("ann");
-        click("rationale-input");
-        type("keeps the patch");
-        click("overlay-footer");
-    };
+    const auto on_review_with_inputs = [this] { on_review_with_inputs_typed(); };
     // Retire retired the change, and nothing else acted: no approval sent, no attempt prepared.
     const auto retired_alone = [&] {
         return waits_for([&] { return retired(); }) && count("candidate.approve") == approvals_before &&
@@ -397,14 +399,8 @@ TEST_F(PressesOnX, AFocusedChecksRefusalMovesNoControlOfTheReviewPane) {
     };
     const char* const under[] = {"review-bindings", "reviewer-input", "rationale-input", "candidate-review-diff"};
     open(sizes[0]);
-    with_proposal();
+    on_review_with_inputs_typed();
     if (HasFatalFailure()) return;
-    key('v');
-    click("reviewer-input");
-    type("ann");
-    click("rationale-input");
-    type("keeps the patch");
-    click("overlay-footer");
     click("candidate-approve");
     ASSERT_TRUE(waits_for([&] { return wb().workflow.current_approval.has_value() && !wb().handles.mutation_busy->load(); }))
         << wb().workflow.status;
