@@ -43,7 +43,13 @@ constexpr std::array header_control_widgets{
                         [](kit::Chip* chip, const frame::ChipModel& m) { chip->apply_field(m.label); }},
     HeaderControlWidget{HeaderControl::Runs, plain_chip, apply_chip},
     HeaderControlWidget{HeaderControl::Details, plain_chip, apply_chip},
-    HeaderControlWidget{HeaderControl::Connect, plain_chip, apply_chip},
+    HeaderControlWidget{HeaderControl::Connect,
+                        [](QWidget* parent, const char* id) {
+                            kit::Chip* chip = plain_chip(parent, id);
+                            chip->keep_room_of({Shown(connect_labels[0]), Shown(connect_labels[1])});
+                            return chip;
+                        },
+                        apply_chip},
     HeaderControlWidget{HeaderControl::Theme,
                         [](QWidget* parent, const char*) -> kit::Chip* { return new kit::ThemeToggle(parent); },
                         [](kit::Chip* chip, const frame::ChipModel&) { static_cast<kit::ThemeToggle*>(chip)->apply(); }},
@@ -51,6 +57,8 @@ constexpr std::array header_control_widgets{
 static_assert(rows_in_enum_order<HeaderControl>(header_control_widgets), "one widget row per header control, in header order");
 constexpr Words brand_mark = "◇";
 constexpr int context_least = 80;  // the context line has this much or leaves the row
+// The most the context line takes where the row has more room: a longer text is cut with "…".
+constexpr int context_most = 360;
 
 // The open header menu: the controls that left the row, in header order, on a panel.
 class HeaderMenu : public QWidget {
@@ -101,9 +109,11 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
 
     brand_ = new kit::TextLabel(this, QStringLiteral("home-brand"));
     context_line_ = new kit::TextLabel(this, QStringLiteral("home-context"), true);
-    // Its whole text when there is room, else cut with "…" down to 80 px; the spacer takes the rest.
-    context_line_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    context_line_->setMinimumWidth(context_least);
+    // As wide as the row's room gives it, from 80 px up to context_most, whatever its text (fit):
+    // the connect answer and a chosen run change the text, and the mode buttons beside it stay
+    // where they are. A text wider than its room is cut with "…"; the spacer takes the rest.
+    context_line_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    context_line_->setFixedWidth(context_least);
 
     mode_group_ = new QFrame(this);
     mode_group_->setObjectName(QStringLiteral("home-modes"));
@@ -235,6 +245,17 @@ void HomeHeaderBar::fit() {
         else if (f.brand) f.brand = false;
         else if (f.safety) f.safety = false;
         else break;
+    }
+    if (f.context) {
+        // A new width, or another set of items beside the modes (a mode change), takes the room
+        // as it is now; a pill or clock that changes its text while they stay only takes room
+        // back where the row no longer holds it.
+        const int room = std::clamp(width() - needed(f) + context_least, context_least, context_most);
+        const std::pair<int, int> now{width(), kept_items};
+        if (now != context_room_for_ || room < context_line_->minimumWidth()) {
+            context_room_for_ = now;
+            if (context_line_->minimumWidth() != room) context_line_->setFixedWidth(room);
+        }
     }
     place(f);
     if (menu_open()) place_menu();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "views/kit/overlay_owner.hpp"
@@ -73,6 +74,9 @@ private:
     Shown brand_text_;
     std::optional<Fit> placed_;
     bool brand_whole_ = true;
+    // The header's width and the count of items the row keeps beside the modes when the context
+    // line's room was last taken (fit).
+    std::pair<int, int> context_room_for_{-1, -1};
     mutable kit::TextWidth brand_width_;
     QFont clock_font_;
     int clock_room_ = 0;

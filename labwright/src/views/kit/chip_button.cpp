@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "views/kit/look.hpp"
 #include "views/kit/paint_box.hpp"
@@ -68,6 +69,15 @@ void Chip::keep_end(const Shown& end) {
     update_tip();
 }
 
+void Chip::keep_room_of(const std::vector<Shown>& labels) {
+    QStringList room;
+    for (const Shown& label : labels) room.push_back(button_text(label));
+    if (room == room_of_) return;
+    room_of_ = std::move(room);
+    room_width_ = -1;
+    updateGeometry();
+}
+
 void Chip::set_tip(const QString& tip) {
     tip_ = tip;
     update_tip();
@@ -93,7 +103,10 @@ void Chip::mousePressEvent(QMouseEvent* event) {
 
 void Chip::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::FontChange) measures_ = Measures{};
+    if (event->type() == QEvent::FontChange) {
+        measures_ = Measures{};
+        room_width_ = -1;
+    }
 }
 
 QSize Chip::sizeHint() const {
@@ -102,7 +115,12 @@ QSize Chip::sizeHint() const {
         m.label = fontMetrics().size(Qt::TextShowMnemonic, m.text);
         m.label_valid = true;
     }
-    return QSize(m.label.width() + 2 * pad_x(), m.label.height() + 2 * pad_y());
+    if (room_width_ < 0) {
+        room_width_ = 0;
+        for (const QString& label : room_of_)
+            room_width_ = std::max(room_width_, fontMetrics().size(Qt::TextShowMnemonic, label).width());
+    }
+    return QSize(std::max(m.label.width(), room_width_) + 2 * pad_x(), m.label.height() + 2 * pad_y());
 }
 
 int Chip::cut_advance() const { return cut_width_.advance(font(), QStringLiteral("M…")); }

@@ -4,9 +4,11 @@
 #include <QColor>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "core/theme.hpp"
 #include "views/kit/look.hpp"
@@ -40,6 +42,9 @@ public:
     // The end of its label kept whole where the label is cut (an arm's seed, " · 11"), as a
     // scene title keeps it (cut_keeping_end); empty: none kept.
     void keep_end(const Shown& end);
+    // A chip that shows one of `labels` by turns is as wide as the widest of them whatever it
+    // shows, so a change of its label moves nothing beside it.
+    void keep_room_of(const std::vector<Shown>& labels);
     // A tooltip of its own, shown while the label is whole (a cut label's tip is the label).
     void set_tip(const QString& tip);
     // Where the label sits in a chip wider than it (centred unless told).
@@ -66,6 +71,8 @@ private:
     bool elide_ = false;
     QString tip_;
     QString kept_end_;
+    QStringList room_of_;
+    mutable int room_width_ = -1;  // the widest of room_of_, measured when first asked
     Qt::Alignment label_alignment_ = Qt::AlignCenter;
     QColor fill_, ink_, edge_;
     // Measuring a label shapes its text: the last answers are kept for the label, width and

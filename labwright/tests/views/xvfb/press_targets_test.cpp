@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "core/result_texts.hpp"
 #include "protocol/enum_rows.hpp"
+#include "views/kit/chip_button.hpp"
 #include "views/kit/text_label.hpp"
 #include "x_window.hpp"
 
@@ -107,6 +109,17 @@ protected:
         ASSERT_TRUE(waits_for([&] { return wb().workflow.current_proposal.has_value(); })) << wb().workflow.status;
         click("back-home");
     }
+    // The Review pane of a proposal, a reviewer and a rationale typed.
+    void on_review_with_inputs_typed() {
+        with_proposal();
+        if (HasFatalFailure()) return;
+        key('v');
+        click("reviewer-input");
+        type("ann");
+        click("rationale-input");
+        type("keeps the patch");
+        click("overlay-footer");
+    }
     bool asks() { return wb().workflow.status.asked() != nullptr; }
     bool retired() { return wb().workflow.status.str().starts_with("Saved change retired to"); }
 };
@@ -131,16 +144,7 @@ TEST_F(PressesOnX, APressWhereTheLastOneLandedActsOnTheSameControlWhateverItsTex
         key('l');
         click("recovery-inspector");
     };
-    const auto on_review_with_inputs = [this] {
-        with_proposal();
-        if (HasFatalFailure()) return;
-        key('v');
-        click("reviewer-input");
-        type("ann");
-        click("rationale-input");
-        type("keeps the patch");
-        click("overlay-footer");
-    };
+    const auto on_review_with_inputs = [this] { on_review_with_inputs_typed(); };
     // Retire retired the change, and nothing else acted: no approval sent, no attempt prepared.
     const auto retired_alone = [&] {
         return waits_for([&] { return retired(); }) && count("candidate.approve") == approvals_before &&
@@ -232,6 +236,11 @@ TEST_F(PressesOnX, NoTextMovesAControlOfAnyPage) {
         texts.push_back({"the history status" + of, [l](Workbench& wb, bool on) {
                              wb.runs.history_status = on ? "History page unavailable: " + display_text(l) : Shown();
                          }});
+        // The Review panes' explanation, which a focused check's refusal brings.
+        texts.push_back({"the focused check's explanation" + of, [l](Workbench& wb, bool on) {
+                             wb.job.phase = on ? JobPhase::Refused : JobPhase::None;
+                             wb.workflow.status.say(on ? display_text(l) : Shown());
+                         }});
         texts.push_back({"the footer's status line" + of,
                          [l](Workbench& wb, bool on) { wb.connection.status_line.say(on ? display_text(l) : Shown()); }});
     }
@@ -274,6 +283,7 @@ TEST_F(PressesOnX, NoTextMovesAControlOfAnyPage) {
                 EXPECT_EQ(moved, "") << "moved by the text";
                 t.set(wb(), false);
                 wb().job.current_job_id.reset();
+                wb().job.phase = JobPhase::None;
             }
         }
     }
@@ -379,6 +389,139 @@ TEST_F(PressesOnX, ADoubleClickOnAnOverlaysItemPressesNothingUnderIt) {
     }
     // The palette's list lies over Play at 800×600 at least.
     EXPECT_GT(pairs, 0) << "no overlay's item lay over a control counting every press";
+}
+
+// A focused check's refusal × the script of its text × both sizes: the refusal comes while the
+// user is on Review, its explanation shows in at most two rows whose room was kept, and the
+// controls under it (the bindings chip, the inputs, the diff) stay where they were: a press
+// where the bindings chip was opens the bindings.
+TEST_F(PressesOnX, AFocusedChecksRefusalMovesNoControlOfTheReviewPane) {
+    std::string cjk, hebrew;
+    for (int i = 0; i < 60; ++i) {
+        cjk += "镜像";
+        hebrew += "תמונה ";
+    }
+    const std::pair<const char*, std::string> messages[] = {
+        {"Latin", "the worker image for the focused check is not on this host: " + std::string(200, 'w')},
+        {"Hebrew", hebrew},
+        {"CJK", cjk},
+        {"short", "image gone"},
+    };
+    const char* const under[] = {"review-bindings", "reviewer-input", "rationale-input", "candidate-review-diff"};
+    open(sizes[0]);
+    on_review_with_inputs_typed();
+    if (HasFatalFailure()) return;
+    click("candidate-approve");
+    ASSERT_TRUE(waits_for([&] { return wb().workflow.current_approval.has_value() && !wb().handles.mutation_busy->load(); }))
+        << wb().workflow.status;
+    for (const Size size : sizes) {
+        resize(size);
+        for (const auto& [script, message] : messages) {
+            SCOPED_TRACE(std::string(script) + " at " + size_name(size));
+            svc.answer("job.submit/focused_check", test::Reply::refuse("worker_image_unavailable", message));
+            std::vector<QRect> before;
+            for (const char* id : under) before.push_back(QRect(centre(id), shown(id)->size()));
+            const std::size_t submitted = count("job.submit");
+            apart();
+            click("focused-check");
+            ASSERT_TRUE(waits_for([&] {
+                return count("job.submit") == submitted + 1 && wb().job.phase == JobPhase::Refused &&
+                       !wb().handles.mutation_busy->load();
+            })) << wb().workflow.status;
+            if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+                w->grab().save(QString::fromLocal8Bit(dir) +
+                               QStringLiteral("/review-refused-%1-%2.png").arg(QString::fromLatin1(script)).arg(size.width));
+            auto* explanation = static_cast<kit::TextLabel*>(shown("focused-submission-explanation"));
+            ASSERT_NE(explanation, nullptr);
+            EXPECT_FALSE(explanation->shown_text().isEmpty());
+            EXPECT_LE(explanation->shown_rows().size(), 2);
+            for (std::size_t i = 0; i < std::size(under); ++i)
+                EXPECT_EQ(QRect(centre(under[i]), shown(under[i])->size()), before[i]) << under[i] << " moved by the refusal";
+            const bool open_before = wb().workflow.show_review_bindings;
+            apart();
+            click_at(before[0].topLeft());
+            EXPECT_NE(wb().workflow.show_review_bindings, open_before) << "the press where the bindings chip was missed it";
+            apart();
+            click("review-bindings");
+        }
+    }
+}
+
+// The connect answer × the widths the header fits at: Connect becomes Reconnect, and every
+// control of the header stays where it was, the same ones in the row and in the ⋯ menu (decided
+// by the width alone), none cut; a press where Connect was reconnects.
+TEST_F(PressesOnX, TheConnectAnswerMovesNoControlOfTheHeader) {
+    const char* const header[] = {"mode-replay", "mode-live", "mode-compare", "home-safety", "palette-open", "home-runs", "home-open-inspector",
+                                  "home-connect", "theme-toggle", "home-header-more"};
+    // Each header control in the row by where it lies, and those the menu holds.
+    const auto placed = [this, &header] {
+        std::map<std::string, QRect> row;
+        QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
+        for (const char* id : header)
+            for (QWidget* c : w->findChildren<QWidget*>(QString::fromLatin1(id))) {
+                if (!c->window()->isVisible() || c->isHidden()) continue;
+                if (menu && menu->isAncestorOf(c)) row[std::string("menu: ") + id] = QRect();
+                else if (c->isVisibleTo(w)) row[id] = QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+            }
+        return row;
+    };
+    const auto cut_chips = [this, &header] {
+        std::string cut;
+        for (const char* id : header)
+            for (auto* chip : w->findChildren<kit::Chip*>(QString::fromLatin1(id)))
+                if (chip->shown_text() != chip->text()) cut += std::string(" ") + id;
+        return cut;
+    };
+    // The workspace the connect answer names, whose name the context line then reads.
+    std::string cjk, hebrew;
+    for (int i = 0; i < 12; ++i) {
+        cjk += "工作区";
+        hebrew += "סביבה ";
+    }
+    const std::pair<const char*, std::string> contexts[] = {
+        {"Latin", "slice"}, {"long Latin", std::string(60, 'w')}, {"Hebrew", hebrew}, {"CJK", cjk}};
+    for (const int width : {800, 1024, 1280, 1920})
+    for (const auto& [script, context] : contexts) {
+        SCOPED_TRACE(std::to_string(width) + " wide, " + script);
+        Json workspace = test::fixtures::workspace();
+        workspace["context_id"] = context;
+        svc.answer("workspace.open", test::Reply::ok(workspace));
+        show(test::workbench_for(svc, false, {}), width, 700);
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(connected(wb().connection));
+        const auto before = placed();
+        const bool in_menu = before.contains("menu: home-connect");
+        const auto press_connect = [&] {
+            if (in_menu) {
+                apart();
+                click("home-header-more");
+            }
+            apart();
+            click("home-connect");
+        };
+        press_connect();
+        // The saved runs are of the workspace "slice": another one lists none.
+        ASSERT_TRUE(waits_for([&] { return connected(wb().connection) && (!wb().runs.list.empty() || context != "slice"); }))
+            << wb().connection.label << " / " << wb().connection.status_line.text();
+        QTest::qWait(200);
+        settle();
+        EXPECT_EQ(static_cast<kit::Chip*>(shown("home-connect") ? shown("home-connect") : w->findChild<QWidget*>("home-connect"))->text(),
+                  "Reconnect");
+        if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+            w->grab().save(QString::fromLocal8Bit(dir) +
+                           QStringLiteral("/header-connected-%1-%2.png").arg(QString::fromLatin1(script)).arg(width));
+        EXPECT_EQ(placed(), before) << "the connect answer moved a control of the header";
+        EXPECT_EQ(cut_chips(), "");
+        if (auto* line = static_cast<kit::TextLabel*>(shown("home-context"))) {
+            EXPECT_TRUE(line->text().contains(QString::fromStdString(context).left(3))) << line->text().toStdString();
+        }
+        const std::size_t opened = count("workspace.open");
+        press_connect();
+        EXPECT_TRUE(waits_for([&] { return count("workspace.open") == opened + 1; })) << "the press where Connect was missed it";
+        qApp->removeEventFilter(&releases);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Retire's question × each event between it and the next press of Retire: the status asks again

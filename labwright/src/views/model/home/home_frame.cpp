@@ -35,7 +35,7 @@ ChipModel header_control_state(HeaderControl control, const char* id, const Work
     case HeaderControl::Search: return {id, "Search", false, false};
     case HeaderControl::Runs: return {id, "Runs", wb.panes.sheet_open(), false};
     case HeaderControl::Details: return {id, "Details", false, false};
-    case HeaderControl::Connect: return {id, v.connected ? Shown("Reconnect") : Shown("Connect"), false, false};
+    case HeaderControl::Connect: return {id, Shown(connect_labels[v.connected ? 1 : 0]), false, false};
     case HeaderControl::Theme: return {id, {}, false, false};
     }
     return {};

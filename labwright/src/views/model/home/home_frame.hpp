@@ -49,6 +49,10 @@ struct HeaderControlRow {
     std::optional<Action> label_key;    // the action whose key the label ends with
 };
 
+// The connect button's labels, unconnected then connected. It is as wide as the widest, so the
+// connect answer that changes its label moves nothing beside it.
+inline constexpr std::array connect_labels{Words("Connect"), Words("Reconnect")};
+
 // Details runs no action, so it shows no key.
 inline constexpr std::array header_control_rows{
     HeaderControlRow{HeaderControl::Search, element::palette_open, KeyShown::InLabel},

@@ -41,7 +41,13 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
     heading_ = new SegmentLabel(this, QStringLiteral("review-heading"));
     layout->addWidget(heading_);
-    explanation_ = pane::label(this, "focused-submission-explanation");
+    // A focused check's refusal brings it, and every later status changes it, while the user
+    // may press the bindings chip or type below: its two rows keep their room, empty without a
+    // refusal, and a longer status is cut with "…" (its tooltip and status line 2's rows read it
+    // whole), so no answer moves the controls under it.
+    explanation_ = new kit::TextLabel(this, QStringLiteral("focused-submission-explanation"), true);
+    explanation_->set_rows(2);
+    explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(explanation_);
     patch_ = new SegmentLabel(this, QStringLiteral("review-patch-sha"));
     layout->addWidget(patch_);
@@ -82,8 +88,7 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
 void ReviewBody::apply(const Workbench& wb) {
     const ReviewPaneModel m = review_pane_model(wb.connection, wb.job, wb.workflow);
     heading_->apply(m.heading, Slot::Accent, kit::normal_px);
-    kit::set_visible(explanation_, m.focused_explanation.has_value());
-    if (m.focused_explanation) explanation_->apply(*m.focused_explanation, Slot::Warning, kit::normal_px);
+    explanation_->apply(m.focused_explanation.value_or(Shown()), Slot::Warning, kit::normal_px);
     patch_->apply(m.patch_line, Slot::Text, kit::normal_px);
     bindings_chip_->apply(m.bindings_chip.label, m.bindings_chip.active, m.bindings_chip.muted);
     kit::set_visible(bindings_scroll_, m.bindings_open);
