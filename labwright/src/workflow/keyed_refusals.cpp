@@ -75,6 +75,10 @@ ClientError answered_request_refusal(std::string_view to_do, std::string_view ho
     return step_refusal("Retire saved change, then Create candidate " + std::string(to_do) + "; " + std::string(holds) + id);
 }
 
+ClientError other_input_refusal(const std::optional<std::string>& answer, const OtherInputTexts& texts) {
+    return answer ? answered_request_refusal(texts.to_do, texts.holds, *answer) : pending_request_refusal(texts.pending_why);
+}
+
 ClientError bound_elsewhere_refusal() {
     return step_refusal(std::string(retire_then_create.view()) + "; the prior candidate is bound to another source/environment");
 }

@@ -59,6 +59,19 @@ ClientError pending_request_refusal(std::string_view why);
 // A press with other input over a step that has its answer: "Retire saved change, then Create
 // candidate {to_do}; {holds}{id}".
 ClientError answered_request_refusal(std::string_view to_do, std::string_view holds, const std::string& id);
+// The texts of a press with other input than its step's saved key was saved with.
+struct OtherInputTexts {
+    std::string_view to_do;        // what the other input asks for ("to propose another edit")
+    std::string_view holds;        // before the id the step holds ("this candidate holds proposal ")
+    std::string_view pending_why;  // why a request saved without its answer stays as it is
+};
+// Such a press: answered_request_refusal where the step holds `answer`, else
+// pending_request_refusal.
+ClientError other_input_refusal(const std::optional<std::string>& answer, const OtherInputTexts& texts);
+// The approvals' texts; only what holds the approval differs.
+inline constexpr OtherInputTexts other_review(std::string_view holds) {
+    return {"to approve with another reviewer or rationale", holds, "the saved request has another reviewer or rationale"};
+}
 // Create candidate over a change saved in another source or environment, which no recovery reaches.
 ClientError bound_elsewhere_refusal();
 

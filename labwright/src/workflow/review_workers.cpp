@@ -122,11 +122,9 @@ void propose_worker(ProposeInputs in) {
             const bool same_text = cache.proposed_text == in.new_text;
             if (auto settled = settle_refused_key(cache, KeyedStep::Proposal, cache.propose_key, same_text); !settled)
                 return std::move(settled).error();
-            if (cache.propose_key && cache.proposed_text && !same_text) {
-                if (cache.proposal_id)
-                    return answered_request_refusal("to propose another edit", "this candidate holds proposal ", *cache.proposal_id);
-                return pending_request_refusal("a different proposal is already pending");
-            }
+            if (cache.propose_key && cache.proposed_text && !same_text)
+                return other_input_refusal(cache.proposal_id, {"to propose another edit", "this candidate holds proposal ",
+                                                               "a different proposal is already pending"});
             auto call = file->save_with_key(
                 cache.propose_key, "proposal",
                 [&](const std::string& operation_key) {
@@ -162,12 +160,8 @@ void approve_worker(ApproveInputs in) {
             const bool same_review = !differs(cache.reviewer, in.reviewer) && !differs(cache.rationale, in.rationale);
             if (auto settled = settle_refused_key(cache, KeyedStep::PatchApproval, cache.approve_key, same_review); !settled)
                 return std::move(settled).error();
-            if (cache.approve_key && !same_review) {
-                if (cache.approval_ref)
-                    return answered_request_refusal("to approve with another reviewer or rationale", "this proposal holds approval ",
-                                                    *cache.approval_ref);
-                return pending_request_refusal("the saved request has another reviewer or rationale");
-            }
+            if (cache.approve_key && !same_review)
+                return other_input_refusal(cache.approval_ref, other_review("this proposal holds approval "));
             auto bind = [&] {
                 cache.reviewer = in.reviewer;
                 cache.rationale = in.rationale;

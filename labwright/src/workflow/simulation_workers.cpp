@@ -135,12 +135,7 @@ Result<void> replays_as_saved(WorkflowCache& cache, SimulationActionCache& slot,
     const bool same_review = !(slot.reviewer && *slot.reviewer != in.reviewer) && !(slot.rationale && *slot.rationale != in.rationale);
     if (auto settled = settle_refused_key(cache, approval_step(in.action), slot.approve_key, same_review); !settled)
         return settled;
-    if (slot.approve_key && !same_review) {
-        if (slot.approval_ref)
-            return answered_request_refusal("to approve with another reviewer or rationale", "this plan holds approval ",
-                                            *slot.approval_ref);
-        return pending_request_refusal("the saved request has another reviewer or rationale");
-    }
+    if (slot.approve_key && !same_review) return other_input_refusal(slot.approval_ref, other_review("this plan holds approval "));
     // A fresh key binds the canonical job, so only a saved one can differ.
     if (slot.approve_key && slot.canonical_job_id != canonical_job_id)
         return step_refusal("paired approval canonical job binding changed");
