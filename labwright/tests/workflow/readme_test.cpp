@@ -71,7 +71,7 @@ TEST(Readme, LabwrightEnvironmentTableNamesEveryVariableTheProgramReads) {
     for (const std::string& name : read) EXPECT_TRUE(documented.contains(name)) << name << " is read but not in readme_blocks.cpp's table";
     for (const std::string& name : documented) EXPECT_TRUE(read.contains(name)) << name << " is in readme_blocks.cpp's table but never read";
     EXPECT_TRUE(readme_block_is_current("labwright-environment"));
-    // The engineers' variables are left out of the README's table and told in docs/testing.md.
+    // The engineers' variables are told in docs/testing.md as well.
     const std::string testing_doc = read_text(source_root() + "/docs/testing.md");
     for (const readme::EnvironmentRow& row : readme::environment_rows()) {
         if (!row.for_engineers) continue;

@@ -113,7 +113,8 @@ constexpr std::array environment_table{
 std::string environment_text() {
     std::string out = "| Variable | Default | What it does |\n|---|---|---|\n";
     for (const EnvironmentRow& row : environment_table)
-        if (!row.for_engineers) out += "| `" + std::string(row.name) + "` | " + std::string(row.fallback) + " | " + std::string(row.does) + " |\n";
+        out += "| `" + std::string(row.name) + "` | " + std::string(row.fallback) + " | " +
+               (row.for_engineers ? "for measurements: " : "") + std::string(row.does) + " |\n";
     return out;
 }
 

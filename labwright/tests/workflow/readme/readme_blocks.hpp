@@ -16,7 +16,7 @@ struct Block {
 };
 
 // One environment variable the program reads, as the README's table says it; one meant for
-// the engineers' measurements is told in docs/testing.md instead.
+// the engineers' measurements is marked so in the table and told in docs/testing.md too.
 struct EnvironmentRow {
     std::string_view name;
     std::string_view fallback;
