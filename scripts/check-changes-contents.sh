@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks docs/changes.md: its contents list every heading after it (program, subsystem, entry)
-# in order, each linked by the anchor GitHub gives that heading, and every entry ("### ") has a
-# "**Where.**" line naming what it differs from, right under its heading. An entry added without
-# its line in the contents, a heading renamed or moved without it, or an entry without its
-# Where line goes unseen otherwise; this says which.
+# in order, each linked by the anchor GitHub gives that heading, every entry ("### ") has a
+# "**Where.**" line naming what it differs from, right under its heading, and every link of
+# README.md and docs/*.md into it ("changes.md#…") names one of its headings. An entry added
+# without its line in the contents, a heading renamed or moved without it, or an entry without
+# its Where line goes unseen otherwise; this says which.
 #
 #   scripts/check-changes-contents.sh [FILE]      (default: docs/changes.md)
 set -euo pipefail
@@ -46,6 +47,12 @@ if ! diff -u --label 'contents as written' --label 'contents the headings give' 
     cat "$work/diff"
     status=1
 fi
+# The links of the other documents into it land on a heading.
+while IFS=: read -r file line anchor; do
+    grep -qF -- "](#$anchor)" "$work/expected" && continue
+    echo "$file:$line links to changes.md#$anchor, which no heading of $doc gives"
+    status=1
+done < <(cd "$root" && grep -noE 'changes\.md#[^)]+' README.md docs/*.md | sed -E 's/:changes\.md#/:/' || true)
 # Each entry's next line is its Where line, with something after the label.
 while IFS=: read -r line heading; do
     echo "$doc:$line: entry \"${heading#\#\#\# }\" has no **Where.** line under its heading"
