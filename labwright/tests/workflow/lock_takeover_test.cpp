@@ -136,6 +136,20 @@ public:
         go_ = go[1];
         read_to_pause();
     }
+    // A run of lw-review-step with `args`, its output in `out_path`: one press, then it ends.
+    SteppedWindow(std::vector<std::string> args, const std::string& out_path) {
+        int said[2], go[2];
+        if (::pipe(said) != 0 || ::pipe(go) != 0) return;
+        ::fcntl(said[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(go[1], F_SETFD, FD_CLOEXEC);
+        args.push_back("pause-at-lock-calls=" + std::to_string(said[1]) + "," + std::to_string(go[0]));
+        pid_ = start_step_process(args, out_path);
+        ::close(said[1]);
+        ::close(go[0]);
+        said_ = said[0];
+        go_ = go[1];
+        read_to_pause();
+    }
     ~SteppedWindow() {
         if (pid_ <= 0) return;
         if (!ended()) ::kill(pid_, SIGKILL);
@@ -152,6 +166,15 @@ public:
         if (::write(go_, "g", 1) != 1) at_.clear();
         read_to_pause();
         ++steps_;
+    }
+    // Runs it to its end; its wait status.
+    int finish() {
+        while (!ended()) step();
+        const int status = wait_step_process(pid_);
+        pid_ = -1;
+        ::close(said_);
+        ::close(go_);
+        return status;
     }
     // The call or pause it waits before; empty once it has ended.
     const std::string& at() const { return at_; }
@@ -336,6 +359,67 @@ TEST_P(ThreeWindows, HoldTheLockOneAtATimeAtEveryPairOfCalls) {
             ASSERT_LT(i, 100);
         }
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Three windows press Create candidate on one cache, over the owner file of a killed holder, the
+// first two with a flock that answers ENOLCK and the third with either kind: the first judges the
+// file stale and is stopped right after; the second takes it over and runs its step; while it
+// holds the lock, the first goes on and the third presses, and both wait. One step at a time, so one creation key, sent by each and
+// saved; no owner file is left, and a next press goes on.
+TEST(LockTakeover, ThreeWindowsPressingCreateCandidateOverAKilledHoldersFileMintOneKey) {
+    for (const bool third_has_flock : {false, true}) {
+        SCOPED_TRACE(third_has_flock ? "the third window's flock works" : "every flock answers ENOLCK");
+        ReviewWorld world;
+        const std::string owner = cache_lock_owner_path(world.workflow_path());
+        ASSERT_TRUE(lock_cache_file(world.workflow_path(), 0ms));  // the folder and the lock file
+        plant_stale_owner(owner);
+        TempDir out;
+        const std::vector<std::string> no_flock{"candidate", "no-flock"};
+        SteppedWindow judge(no_flock, out.path() + "/judge");
+        SteppedWindow taker(no_flock, out.path() + "/taker");
+        SteppedWindow third(third_has_flock ? std::vector<std::string>{"candidate"} : no_flock, out.path() + "/third");
+        const std::string judged = "open " + owner.substr(owner.rfind('/') + 1);
+        bool read_it = false;
+        while (!judge.ended() && !read_it) {
+            read_it = judge.at() == judged;
+            judge.step();
+        }
+        ASSERT_FALSE(judge.ended());
+        // The second takes the file over and runs its step, up to its release.
+        const std::string release = "unlink " + owner.substr(owner.rfind('/') + 1);
+        while (!taker.ended() && taker.at() != release) taker.step();
+        ASSERT_FALSE(taker.ended());
+        // While it holds the lock, the first makes the call that follows its judgement, the third
+        // presses, and the first goes on: neither gets through.
+        judge.step();
+        for (SteppedWindow* w : {&third, &judge})
+            for (int call = 0; call < 60 && !w->ended(); ++call) w->step();
+        EXPECT_FALSE(judge.ended());
+        EXPECT_FALSE(third.ended());
+        EXPECT_EQ(taker.finish(), 0);
+        for (bool running = true; running;) {
+            running = false;
+            for (SteppedWindow* w : {&judge, &third})
+                if (!w->ended()) {
+                    w->step();
+                    running = true;
+                }
+        }
+        EXPECT_EQ(judge.finish(), 0);
+        EXPECT_EQ(third.finish(), 0);
+        for (const char* name : {"/judge", "/taker", "/third"})
+            EXPECT_EQ(lines_of(out.path() + name), (std::vector<std::string>{"CandidateReady: c1", "busy released"}))
+                << name;
+        const auto keys = world.keys_of("candidate.create");
+        ASSERT_EQ(keys.size(), 3u);
+        EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 1u);
+        ASSERT_TRUE(world.workflow());
+        EXPECT_EQ(world.workflow()->create_key, keys[0]);
+        EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
+        EXPECT_FALSE(exists(owner));
+        EXPECT_EQ(run_step_process(no_flock, out.path() + "/next"),
+                  (std::vector<std::string>{"CandidateReady: c1", "busy released"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TwoWindows, ::testing::ValuesIn(kinds_rows),

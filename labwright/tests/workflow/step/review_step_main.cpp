@@ -3,17 +3,17 @@
 // per message. The records it acts on are those of the scripted service's fixtures.
 //
 //   lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock]
-//                  [pause-at-lock-calls=PATH]
+//                  [pause-at-lock-calls=SAID,GO]
 //
 // STEP: candidate, propose, approve, focused, commit, prepare, approve-canonical,
 // approve-paired, run-canonical, run-paired, recover, preflight, resolve, retire. A kill word
 // kills the program (SIGKILL) at the rename that retires a record, before or after it, or
 // right after the Nth system call on a lock file (the lock file, the owner file and the files it
 // passes through: open, write, fsync, flock, link, unlink, rename); no-flock answers every
-// flock(2) with ENOLCK, as a file system that cannot lock does; pause-at-lock-calls=PATH pauses
-// before each system call on a lock file (and its takeover gate's bind), saying "@{call}" on the
-// fifo PATH.said and going on at each byte read from the fifo PATH.go, so that a test can order
-// the calls of several processes.
+// flock(2) with ENOLCK, as a file system that cannot lock does; pause-at-lock-calls=SAID,GO
+// pauses before each system call on a lock file (and its takeover gate's bind), saying
+// "@{call} {file}" on the inherited descriptor SAID and going on at each byte read from GO, so
+// that a test can order the calls of several processes.
 #include <fcntl.h>
 #include <signal.h>
 
@@ -33,7 +33,7 @@ extern "C" int __real_rename(const char* from, const char* to);
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 5) {
         std::cerr << "usage: lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock] "
-                     "[pause-at-lock-calls=PATH]\n";
+                     "[pause-at-lock-calls=SAID,GO]\n";
         return 2;
     }
     const std::string step = argv[1];
@@ -48,11 +48,12 @@ int main(int argc, char** argv) {
                 return -1;
             });
         } else if (word.starts_with(pause)) {
-            const std::string path = word.substr(pause.size());
-            const int said = ::open((path + ".said").c_str(), O_WRONLY | O_CLOEXEC);
-            const int go = ::open((path + ".go").c_str(), O_RDONLY | O_CLOEXEC);
-            if (said < 0 || go < 0) {
-                std::cerr << "cannot open the fifos " << path << ".said and .go\n";
+            const std::string fds = word.substr(pause.size());
+            const auto comma = fds.find(',');
+            const int said = std::stoi(fds.substr(0, comma));
+            const int go = comma == std::string::npos ? -1 : std::stoi(fds.substr(comma + 1));
+            if (::fcntl(said, F_GETFD) < 0 || ::fcntl(go, F_GETFD) < 0) {
+                std::cerr << "no descriptors " << fds << "\n";
                 return 2;
             }
             lw::test::pause_at_lock_calls(said, go);
