@@ -4,18 +4,24 @@
 // at a time, no step's key is lost or saved twice, and once no step runs the next press of
 // every window goes on.
 //
-// The owner file's states and what each call does to it, as the cases below reach them:
+// The owner file's states and what each event does to it:
 //
-//   state \ event     | judge (read)     | move (unlink at   | link of a draft  | release          | crash of a holder
-//                     |                  | the gate)         |                  |                  |
-//   absent            | try again        | nothing to move   | taken            | -                | -
-//   own               | busy (the second | never: live       | EEXIST, judged   | removed          | stale
-//                     | lock of a window)|                   |                  |                  |
-//   live other, holds | busy             | never: read again | EEXIST, judged   | only its own     | stale
-//                     |                  | it is another     |                  | holder's         |
+//   state \ event     | judge (read)      | move (unlink at   | link of a draft | release          | crash of a holder
+//                     |                   | the gate)         |                 |                  |
+//   absent            | try again         | nothing moved     | taken           | -                | -
+//   own               | busy (a second    | never: live       | EEXIST, judged  | removed          | stale
+//                     | lock of a window) |                   |                 |                  |
+//   live other, holds | busy              | never: read again,| EEXIST, judged  | only its holder  | stale
+//                     |                   | it is not the one |                 | removes it       |
+//                     |                   | judged            |                 |                  |
 //   live other, idle  | cannot be: a release removes its file and no one else does
-//   stale             | taken over       | removed once, by  | EEXIST, judged   | -                | (its taker's) the
-//                     |                  | one taker         |                  |                  | gate is let go
+//   stale             | taken over        | removed once, by  | EEXIST, judged  | -                | a taker's: the
+//                     |                   | one taker         |                 |                  | gate is let go
+//
+// The stepped orders of two and three windows pass through every cell but "own" (a second lock in
+// one process, CacheLockWithoutFlock.AnOwnerFileBesideTheCacheIsTheLock) and the crashes (a window
+// killed before each call, below); "live other, idle" is checked once all windows are idle: there
+// is no owner file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -359,6 +365,32 @@ TEST_P(ThreeWindows, HoldTheLockOneAtATimeAtEveryPairOfCalls) {
             ASSERT_LT(i, 100);
         }
     } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A window killed before each of its calls over a stale owner file (judging it, at the gate, once
+// it is removed, holding the lock, releasing it), with either kind of flock: a window that
+// presses next takes the lock at once, whatever the killed one left.
+TEST_P(TwoWindows, AWindowKilledAtEachCallOfATakeoverLeavesTheLockToTheNext) {
+    const FsyncSeam no_flush([](int) { return 0; });
+    for (int call = 0;; ++call) {
+        SCOPED_TRACE("killed before call " + std::to_string(call));
+        TempDir home;
+        const std::string cache = home.path() + "/quorvelin/labwright-workflow.json";
+        ASSERT_TRUE(lock_cache_file(cache, 0ms));
+        plant_stale_owner(cache_lock_owner_path(cache));
+        bool idle = false;
+        {
+            SteppedWindow killed(cache, home.path(), GetParam().first_has_flock);
+            for (int made = 0; made < call && !killed.idle(); ++made) killed.step();
+            idle = killed.idle();
+        }  // killed where it stands
+        ::unlink((home.path() + "/inside").c_str());  // its step, if it was in one, runs no more
+        SteppedWindow next(cache, home.path(), false);
+        while (!next.idle() && !next.ended()) next.step();
+        ASSERT_EQ(next.said(), std::vector<std::string>{"took"});
+        if (idle) break;  // killed after its whole press: every call has been a kill point
+        ASSERT_LT(call, 100);
+    }
 }
 
 // Three windows press Create candidate on one cache, over the owner file of a killed holder, the
