@@ -302,19 +302,21 @@ ScheduleRun run_schedule(const std::vector<bool>& kinds, bool stale, const std::
     return run;
 }
 
-// The lock kinds of a case: every window's flock answers ENOLCK, or the first window's works.
+// The lock kinds of a case: how many windows, the first ones, have a flock that works; the
+// others' answers ENOLCK.
 struct KindsRow {
     const char* name;
-    bool first_has_flock;
+    int with_flock;
 };
 
 void PrintTo(const KindsRow& row, std::ostream* out) { *out << row.name; }
 
-const KindsRow kinds_rows[] = {{"FlockAnswersEnolck", false}, {"FirstWindowsFlockWorks", true}};
+const KindsRow kinds_rows[] = {{"FlockAnswersEnolck", 0}, {"FirstWindowsFlockWorks", 1}};
+const KindsRow two_windows_rows[] = {{"FlockAnswersEnolck", 0}, {"FirstWindowsFlockWorks", 1}, {"EveryFlockWorks", 2}};
 
 std::vector<bool> kinds_of(const KindsRow& row, int windows) {
     std::vector<bool> kinds(static_cast<std::size_t>(windows), false);
-    kinds[0] = row.first_has_flock;
+    for (int w = 0; w < row.with_flock && w < windows; ++w) kinds[static_cast<std::size_t>(w)] = true;
     return kinds;
 }
 
@@ -380,7 +382,7 @@ TEST_P(TwoWindows, AWindowKilledAtEachCallOfATakeoverLeavesTheLockToTheNext) {
         plant_stale_owner(cache_lock_owner_path(cache));
         bool idle = false;
         {
-            SteppedWindow killed(cache, home.path(), GetParam().first_has_flock);
+            SteppedWindow killed(cache, home.path(), GetParam().with_flock > 0);
             for (int made = 0; made < call && !killed.idle(); ++made) killed.step();
             idle = killed.idle();
         }  // killed where it stands
@@ -454,7 +456,7 @@ TEST(LockTakeover, ThreeWindowsPressingCreateCandidateOverAKilledHoldersFileMint
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TwoWindows, ::testing::ValuesIn(kinds_rows),
+INSTANTIATE_TEST_SUITE_P(Kinds, TwoWindows, ::testing::ValuesIn(two_windows_rows),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Kinds, ThreeWindows, ::testing::ValuesIn(kinds_rows),
                          [](const auto& info) { return std::string(info.param.name); });
