@@ -4,10 +4,13 @@
 #include <signal.h>
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -42,8 +45,8 @@ CacheLock& CacheLock::operator=(CacheLock&& other) noexcept {
 void CacheLock::release() {
     // The owner file first, then flock: a holder is never seen without the one taken first.
     if (!owner_.path.empty()) {
-        // Only our own file: one that replaced it (after ours was wrongly judged stale) is
-        // another holder's.
+        // Still ours while we hold it (no one removes the file of a live holder), so it is
+        // found at its name; the check is for a file removed by hand.
         struct stat meta {};
         if (::lstat(owner_.path.c_str(), &meta) == 0 && meta.st_dev == owner_.device && meta.st_ino == owner_.inode)
             ::unlink(owner_.path.c_str());
@@ -211,11 +214,10 @@ std::string host_in_name(const std::string& host) {
     return name;
 }
 
-// The files an owner file passes through before and after its own name, beside it:
-// "{owner}.draft-{pid}-{n}@{host}" while it is written and "{owner}.stale-{pid}-{n}@{host}"
-// while a stale one is taken away. A kill leaves them behind; the next holder clears them.
-std::string passing_name(const std::string& path, const char* kind, const OwnerText& me, unsigned n) {
-    return path + "." + kind + "-" + num::int_text(me.pid) + "-" + num::uint_text(n) + "@" + host_in_name(me.host);
+// The file an owner file is written as before it is linked to its own name, beside it:
+// "{owner}.draft-{pid}-{n}@{host}". A kill leaves it behind; the next holder clears it.
+std::string draft_name(const std::string& path, const OwnerText& me, unsigned n) {
+    return path + ".draft-" + num::int_text(me.pid) + "-" + num::uint_text(n) + "@" + host_in_name(me.host);
 }
 
 struct PassingWriter {
@@ -223,22 +225,20 @@ struct PassingWriter {
     std::string host;
 };
 
-// The writer a passing file's name gives (`name` after "{owner}."); none for another name.
+// The writer a draft's name gives (`name` after "{owner}."); none for another name.
 std::optional<PassingWriter> passing_writer(std::string_view name) {
-    for (const std::string_view kind : {"draft-", "stale-"}) {
-        if (!name.starts_with(kind)) continue;
-        name.remove_prefix(kind.size());
-        const std::size_t dash = name.find('-'), at = name.find('@');
-        if (dash == std::string_view::npos || at == std::string_view::npos || dash > at) return std::nullopt;
-        const auto pid = num::parse_uint(std::string(name.substr(0, dash)));
-        if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
-        return PassingWriter{static_cast<long>(*pid), std::string(name.substr(at + 1))};
-    }
-    return std::nullopt;
+    constexpr std::string_view kind = "draft-";
+    if (!name.starts_with(kind)) return std::nullopt;
+    name.remove_prefix(kind.size());
+    const std::size_t dash = name.find('-'), at = name.find('@');
+    if (dash == std::string_view::npos || at == std::string_view::npos || dash > at) return std::nullopt;
+    const auto pid = num::parse_uint(std::string(name.substr(0, dash)));
+    if (!pid || *pid == 0 || *pid > 0x7fffffffu) return std::nullopt;
+    return PassingWriter{static_cast<long>(*pid), std::string(name.substr(at + 1))};
 }
 
 // Removes what killed holders left beside the owner file `path`, which this process now holds:
-// a draft, a stale file taken aside, a second name of a stale owner file. Each goes only when
+// a draft, a second name of a stale owner file. Each goes only when
 // the process it names (by its text, or by its name while it is not whole yet) is gone from
 // this machine; a live process's draft and one of another host stay, and block nothing.
 void clear_leftovers(const std::string& path, const CacheLockOwner& mine, const OwnerText& me) {
@@ -303,13 +303,72 @@ int write_draft(const std::string& draft, const OwnerText& me) {
     return error;
 }
 
+// The gate of this machine's takeovers of one owner file: an abstract Unix socket named after
+// the lock file (its device and inode, so that every path to it names one gate), bound while a
+// stale owner file is checked once more and removed. The kernel lets the name go when its
+// socket is closed, a killed process's included, so the gate itself is never left stale. None
+// when another process holds it; an error when no socket can be made.
+Result<std::optional<Fd>> take_takeover_gate(dev_t device, ino_t inode) {
+    Fd gate(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (gate.fd() < 0) return os_error(errno);
+    const std::string name = "labwright-" + num::uint_text(::geteuid()) + "-" + num::uint_text(device) + "-" +
+                             num::uint_text(inode) + ".lock.takeover";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, sizeof address.sun_path - 1);  // sun_path[0] stays 0: abstract
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(gate.fd(), reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        if (errno == EADDRINUSE) return std::optional<Fd>();
+        return os_error(errno);
+    }
+    return std::optional<Fd>(std::move(gate));
+}
+
+// What an owner file is: its inode and its text, as read through one descriptor.
+struct SeenOwner {
+    struct stat meta {};
+    std::optional<std::string> text;
+};
+
+// The owner file at `path` now, checked as ours; none when there is none.
+Result<std::optional<SeenOwner>> see_owner_file(const std::string& path) {
+    const Fd held(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (held.fd() < 0) {
+        if (errno == ENOENT) return std::optional<SeenOwner>();
+        return os_error(errno);
+    }
+    SeenOwner seen;
+    if (::fstat(held.fd(), &seen.meta) != 0) return os_error(errno);
+    if (auto ok = check_owner_file(seen.meta, path); !ok) return std::move(ok).error();
+    seen.text = read_small(held.fd());
+    return std::optional<SeenOwner>(std::move(seen));
+}
+
 // One try at the owner file: made, held by a live process (or one elsewhere), or a stale
 // one taken away, so try again at once.
-Result<Attempt> try_owner_file(const std::string& path) {
+//
+// Taking a stale owner file away is one step. The name alone cannot say which file a removal
+// hits: a process that judged a file stale and removed the name later could remove, or move
+// aside, a file another process linked in the meantime, and while that file is away a third
+// process takes the lock beside its live holder. So a stale file is removed only under the
+// takeover gate, and only after it has been read again there and is still the file judged
+// (same device, inode and text; the text also tells a new file on a reused inode, since no
+// new owner file names a gone process). Why that removes only the judged file, whatever the
+// order of the processes' calls: from that second reading to the unlink, the name can change
+// only by the removal of the file it names, and nobody else can remove it. Its holder is gone
+// (gone stays gone: the pid and start name one process, the boot one boot) and so never
+// releases it; no other process of this machine is at the gate; a process of another machine
+// judges a file of this machine foreign and never removes it; and a new owner file is only
+// ever linked where there is none, a link never replacing a name. A release removes its own
+// file the same way: its holder lives, so no one else removes its file, and it is still at its
+// name when the release checks it (same device and inode) and unlinks it. Hence the lock is
+// held by at most one process at a time, and a file that names a live process is the lock
+// that process holds.
+Result<Attempt> try_owner_file(const std::string& path, dev_t lock_device, ino_t lock_inode) {
     static std::atomic<unsigned> made{0};
     const OwnerText me = this_process();
     const unsigned n = made++;
-    const std::string draft = passing_name(path, "draft", me, n);
+    const std::string draft = draft_name(path, me, n);
     if (const int error = write_draft(draft, me); error != 0) {
         if (out_of_space(error)) return Attempt{Attempt::no_space, {}, {}, error};
         return os_error(error);
@@ -331,36 +390,27 @@ Result<Attempt> try_owner_file(const std::string& path) {
     if (linked == 0 || link_error != EEXIST) return os_error(linked == 0 ? EIO : link_error);
 
     // Held: by whom.
-    Fd held(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (held.fd() < 0) {
-        if (errno == ENOENT) return Attempt{Attempt::again, {}, {}};  // released meanwhile
-        return os_error(errno);
-    }
-    struct stat seen {};
-    if (::fstat(held.fd(), &seen) != 0) return os_error(errno);
-    if (auto ok = check_owner_file(seen, path); !ok) return std::move(ok).error();
-    const auto text = read_small(held.fd());
-    // Owner files are linked into place whole and flushed, so one that does not read (empty or
+    auto judged = see_owner_file(path);
+    if (!judged) return std::move(judged).error();
+    if (!*judged) return Attempt{Attempt::again, {}, {}};  // released meanwhile
+    // A read that fails says nothing of the file (over NFS it may be one removed meanwhile): it
+    // is held until it reads.
+    if (!(*judged)->text) return Attempt{Attempt::busy, {}, {}};
+    // Owner files are linked into place whole and flushed, so one that does not parse (empty or
     // cut short by a crash of an earlier build) names no holder at all: stale.
-    const auto owner = text ? parse_owner(*text) : std::nullopt;
+    const auto owner = parse_owner(*(*judged)->text);
     if (owner && !written_here(*owner, me)) return Attempt{Attempt::foreign, {}, shown_host(owner->host)};
     if (owner && !owner_gone(*owner, me)) return Attempt{Attempt::busy, {}, {}};
 
-    // Stale. Moved aside under a name of our own, so of two processes that judged it stale
-    // at once only one takes it away; the one that finds it has moved a newer holder's file
-    // aside puts it back.
-    const std::string aside = passing_name(path, "stale", me, n);
-    if (::rename(path.c_str(), aside.c_str()) != 0) {
-        if (errno == ENOENT) return Attempt{Attempt::again, {}, {}};
+    // Stale: removed at the gate if it is still the file judged; otherwise it is judged again.
+    auto gate = take_takeover_gate(lock_device, lock_inode);
+    if (!gate) return std::move(gate).error();
+    if (!*gate) return Attempt{Attempt::busy, {}, {}};  // another process is taking it away
+    auto now = see_owner_file(path);
+    if (!now) return std::move(now).error();
+    if (*now && (*now)->meta.st_dev == (*judged)->meta.st_dev && (*now)->meta.st_ino == (*judged)->meta.st_ino &&
+        (*now)->text == (*judged)->text && ::unlink(path.c_str()) != 0 && errno != ENOENT)
         return os_error(errno);
-    }
-    struct stat moved {};
-    if (::lstat(aside.c_str(), &moved) == 0 && (moved.st_dev != seen.st_dev || moved.st_ino != seen.st_ino)) {
-        [[maybe_unused]] const int restored = ::link(aside.c_str(), path.c_str());
-        ::unlink(aside.c_str());
-        return Attempt{Attempt::busy, {}, {}};
-    }
-    ::unlink(aside.c_str());
     return Attempt{Attempt::again, {}, {}};
 }
 
@@ -403,7 +453,7 @@ Result<CacheLock> lock_cache_file(const std::string& cache_path, std::chrono::mi
         } else {
             // Held under flock or not, the owner file as well: a process whose flock answers
             // ENOLCK sees only this.
-            auto attempt = try_owner_file(cache_lock_owner_path(cache_path));
+            auto attempt = try_owner_file(cache_lock_owner_path(cache_path), meta.st_dev, meta.st_ino);
             if (!attempt) return std::move(attempt).error();
             if (attempt->outcome == Attempt::taken) {
                 if (!flocked) return CacheLock(std::move(attempt->owner));

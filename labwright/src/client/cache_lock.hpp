@@ -21,8 +21,10 @@
 // process's start time, the machine's boot id and host name) and is removed when the lock is
 // released. A killed holder cannot remove it, so an owner file whose process is gone on this
 // machine (no such process, another process of the same id, a zombie, or another boot), or one
-// that names no holder at all (it cannot be read), is stale and is taken over; the drafts, stale
-// files and second names a kill leaves beside it are cleared by the next holder. An owner file
+// that names no holder at all (it does not parse), is stale and is taken over, in one step at a
+// gate of this machine, so that only the very file judged stale is ever removed (see
+// try_owner_file); the drafts and second names a kill leaves beside it are cleared by the next
+// holder. An owner file
 // is of this machine when it names this boot, whatever host name it gives (the host may have
 // been renamed since), or, without a boot, this host. One of another boot and another host
 // cannot be told from another machine's, and the refusal says which file to remove once no

@@ -1,12 +1,16 @@
 #include "libc_faults.hpp"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <cstdarg>
+#include <cstddef>
 #include <mutex>
 #include <utility>
 
@@ -29,6 +33,17 @@ Faults& faults() {
     static Faults f;
     return f;
 }
+
+struct Pauses {
+    int said = -1, go = -1;
+};
+
+Pauses& pauses() {
+    static Pauses p;
+    return p;
+}
+
+bool pausing() { return pauses().go >= 0; }
 
 // Set while a before-open step runs on this thread, so that its own opens are real ones.
 thread_local bool in_before_open = false;
@@ -90,10 +105,19 @@ std::string fd_path(int fd) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Runs `call` between the watch's two calls when a watch is set and the call is on a lock file.
+// The lock file a call is on, by its path or its descriptor; empty for another file.
+std::string lock_file(const char* path) { return is_lock_path(path) ? std::string(path) : std::string(); }
+std::string lock_file(int fd) {
+    if (!lock_call_watch() && !pausing()) return "";
+    return lock_file(fd_path(fd).c_str());
+}
+
+// Runs `call` between the watch's two calls when a watch is set and the call is on a lock file,
+// after the pause of a stepped process, which names the call and the file.
 template <class Call>
-auto watched(std::string_view name, bool on_lock_file, Call call) {
-    const auto watch = on_lock_file ? lock_call_watch() : nullptr;
+auto watched(std::string_view name, const std::string& file, Call call) {
+    const auto watch = file.empty() ? nullptr : lock_call_watch();
+    if (!file.empty() && pausing()) pause_point(std::string(name) + " " + file.substr(file.rfind('/') + 1));
     if (watch) watch(name, false);
     const auto result = call();
     const int saved = errno;
@@ -101,8 +125,6 @@ auto watched(std::string_view name, bool on_lock_file, Call call) {
     errno = saved;
     return result;
 }
-
-bool fd_is_lock_file(int fd) { return lock_call_watch() && is_lock_path(fd_path(fd).c_str()); }
 
 }  // namespace
 
@@ -113,12 +135,12 @@ extern "C" {
 
 int __real_link(const char* from, const char* to);
 int __wrap_link(const char* from, const char* to) {
-    return lw::test::watched("link", lw::test::is_lock_path(to), [&] { return __real_link(from, to); });
+    return lw::test::watched("link", lw::test::lock_file(to), [&] { return __real_link(from, to); });
 }
 
 int __real_unlink(const char* path);
 int __wrap_unlink(const char* path) {
-    return lw::test::watched("unlink", lw::test::is_lock_path(path), [&] { return __real_unlink(path); });
+    return lw::test::watched("unlink", lw::test::lock_file(path), [&] { return __real_unlink(path); });
 }
 
 ssize_t __real_write(int fd, const void* bytes, size_t size);
@@ -129,7 +151,7 @@ ssize_t __wrap_write(int fd, const void* bytes, size_t size) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.write_stand_in;
     }
-    return lw::test::watched("write", lw::test::fd_is_lock_file(fd),
+    return lw::test::watched("write", lw::test::lock_file(fd),
                              [&] { return stand_in ? stand_in(fd, bytes, size) : __real_write(fd, bytes, size); });
 }
 
@@ -142,7 +164,7 @@ int __wrap_flock(int fd, int operation) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.flock_stand_in;
     }
-    return lw::test::watched("flock", lw::test::fd_is_lock_file(fd),
+    return lw::test::watched("flock", lw::test::lock_file(fd),
                              [&] { return stand_in ? stand_in(fd, operation) : __real_flock(fd, operation); });
 }
 
@@ -155,7 +177,7 @@ int __wrap_fsync(int fd) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.fsync_stand_in;
     }
-    return lw::test::watched("fsync", lw::test::fd_is_lock_file(fd),
+    return lw::test::watched("fsync", lw::test::lock_file(fd),
                              [&] { return stand_in ? stand_in(fd) : __real_fsync(fd); });
 }
 
@@ -169,7 +191,7 @@ int __wrap_rename(const char* from, const char* to) {
         std::lock_guard<std::mutex> lock(f.mutex);
         stand_in = f.rename_stand_in;
     }
-    return lw::test::watched("rename", lw::test::is_lock_path(from),
+    return lw::test::watched("rename", lw::test::lock_file(from),
                              [&] { return stand_in ? stand_in(from, to) : __real_rename(from, to); });
 }
 
@@ -195,13 +217,48 @@ int __wrap_open(const char* path, int flags, ...) {
             lw::test::in_before_open = false;
         }
     }
-    return lw::test::watched("open", lw::test::is_lock_path(path), [&] { return __real_open(path, flags, mode); });
+    return lw::test::watched("open", lw::test::lock_file(path), [&] { return __real_open(path, flags, mode); });
+}
+
+int __real_bind(int fd, const sockaddr* address, socklen_t size);
+int __wrap_bind(int fd, const sockaddr* address, socklen_t size) {
+    // An abstract name: sun_path starts with a 0 byte and runs to `size`.
+    std::string gate;
+    if (address && address->sa_family == AF_UNIX && size > offsetof(sockaddr_un, sun_path) + 1) {
+        const auto* unix_address = reinterpret_cast<const sockaddr_un*>(address);
+        const std::string name(unix_address->sun_path, size - offsetof(sockaddr_un, sun_path));
+        if (name[0] == '\0') gate = lw::test::lock_file(name.c_str() + 1);
+    }
+    return lw::test::watched("bind", gate, [&] { return __real_bind(fd, address, size); });
+}
+
+int __real_nanosleep(const timespec* wanted, timespec* left);
+int __wrap_nanosleep(const timespec* wanted, timespec* left) {
+    // A process stepped through its calls waits for the test, not for the clock.
+    if (lw::test::pausing()) {
+        lw::test::pause_point("sleep");
+        return 0;
+    }
+    return __real_nanosleep(wanted, left);
 }
 
 }  // extern "C"
 
 namespace lw::test {
 inline namespace cache_support {
+
+void pause_point(std::string_view name) {
+    Pauses& p = pauses();
+    if (p.go < 0) return;
+    const std::string line = "@" + std::string(name) + "\n";
+    char c = 0;
+    if (__real_write(p.said, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::read(p.go, &c, 1) != 1)
+        p.go = -1;  // the test let go: run on
+}
+
+void pause_at_lock_calls(int said, int go) {
+    pauses() = Pauses{said, go};
+}
 
 DiskFull::DiskFull() {
     set_write_stand_in([](int fd, const void* bytes, std::size_t size) -> ssize_t {

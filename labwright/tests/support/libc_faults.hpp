@@ -1,5 +1,5 @@
 // Faults in libc calls for the cache file tests. A test program that links the lw_libc_faults
-// objects is linked with --wrap for rename, open, fsync, flock, write, link and unlink, so that
+// objects is linked with --wrap for rename, open, fsync, flock, write, link, unlink, bind and nanosleep, so that
 // every call to them from the code under test comes here first; with nothing set, the real
 // call runs. The product has no switch for it.
 #pragma once
@@ -59,8 +59,18 @@ public:
 
 // Called before (`after` false) and after each open, write, fsync, flock, link, unlink and
 // rename whose file's path holds ".lock" (a lock file, an owner file and the files it passes
-// through), with the call's name; an empty function clears it.
+// through), and each bind(2) to an abstract Unix socket name holding ".lock" (the lock's
+// takeover gate), with the call's name; an empty function clears it.
 void set_lock_call_watch(std::function<void(std::string_view call, bool after)> watch);
+
+// Steps this process through its lock calls for a test that orders several processes' calls:
+// before each lock call it writes "@{call} {file name}\n" to `said` (at each pause_point
+// "@{name}\n") and waits for one byte on `go`. Once `go` is closed it runs on without pausing.
+// While it pauses, a sleep (nanosleep(2), as a wait for the lock between tries makes) is a
+// pause "@sleep" and takes no time.
+void pause_at_lock_calls(int said, int go);
+// A pause of the test's own, between lock calls, while pause_at_lock_calls is set.
+void pause_point(std::string_view name);
 
 // A stand-in for fsync(2) that fails a folder's with `error` and flushes every other file.
 std::function<int(int fd)> failing_folder_fsync(int error);

@@ -3,13 +3,18 @@
 // per message. The records it acts on are those of the scripted service's fixtures.
 //
 //   lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock]
+//                  [pause-at-lock-calls=SAID,GO]
 //
 // STEP: candidate, propose, approve, focused, commit, prepare, approve-canonical,
 // approve-paired, run-canonical, run-paired, recover, preflight, resolve, retire. A kill word
 // kills the program (SIGKILL) at the rename that retires a record, before or after it, or
 // right after the Nth system call on a lock file (the lock file, the owner file and the files it
 // passes through: open, write, fsync, flock, link, unlink, rename); no-flock answers every
-// flock(2) with ENOLCK, as a file system that cannot lock does.
+// flock(2) with ENOLCK, as a file system that cannot lock does; pause-at-lock-calls=SAID,GO
+// pauses before each system call on a lock file (and its takeover gate's bind), saying
+// "@{call} {file}" on the inherited descriptor SAID and going on at each byte read from GO, so
+// that a test can order the calls of several processes.
+#include <fcntl.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -26,13 +31,15 @@ extern "C" int __real_rename(const char* from, const char* to);
 #include "steps.hpp"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::cerr << "usage: lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock]\n";
+    if (argc < 2 || argc > 5) {
+        std::cerr << "usage: lw-review-step STEP [kill-before-rename|kill-after-rename|kill-after-lock-call-N] [no-flock] "
+                     "[pause-at-lock-calls=SAID,GO]\n";
         return 2;
     }
     const std::string step = argv[1];
     std::string kill;
     const std::string lock_call = "kill-after-lock-call-";
+    const std::string pause = "pause-at-lock-calls=";
     for (int i = 2; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "no-flock") {
@@ -40,6 +47,16 @@ int main(int argc, char** argv) {
                 errno = ENOLCK;
                 return -1;
             });
+        } else if (word.starts_with(pause)) {
+            const std::string fds = word.substr(pause.size());
+            const auto comma = fds.find(',');
+            const int said = std::stoi(fds.substr(0, comma));
+            const int go = comma == std::string::npos ? -1 : std::stoi(fds.substr(comma + 1));
+            if (::fcntl(said, F_GETFD) < 0 || ::fcntl(go, F_GETFD) < 0) {
+                std::cerr << "no descriptors " << fds << "\n";
+                return 2;
+            }
+            lw::test::pause_at_lock_calls(said, go);
         } else if (word.starts_with(lock_call)) {
             const int at = std::stoi(word.substr(lock_call.size()));
             lw::test::set_lock_call_watch([at](std::string_view, bool after) {
