@@ -29,7 +29,7 @@ void PageContext::type_into(TextInput ReviewWorkflow::*input, std::string text) 
     lw::type_into(state_.workflow, input, std::move(text));
 }
 
-void PageContext::choose_run(const home::RunChoice& run) const { lw::choose_run(state_, host, run.job_id); }
+void PageContext::choose_run(const RunChoice& run) const { lw::choose_run(state_, host, run); }
 
 void PageContext::choose_palette_arm(std::string_view control, std::uint32_t seed) const {
     lw::choose_palette_arm(state_, host, control, seed);

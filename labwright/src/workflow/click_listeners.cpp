@@ -175,14 +175,6 @@ std::optional<std::size_t> index_of(std::string_view value) {
 }
 
 constexpr ValueClick value_clicks[] = {
-    {element::home_history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
-         open_home_run(wb, host, job_id);
-         return true;
-     }},
-    {element::history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
-         open_history_job(wb, host, job_id);
-         return true;
-     }},
     {element::artifact_prefix, [](Workbench& wb, Host& host, std::string_view artifact_id) {
          launch(read_artifact_metadata, wb, host, std::string(artifact_id));
          return true;
@@ -230,26 +222,34 @@ static_assert(every_id_listened());
 
 }  // namespace
 
-void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
+namespace {
+
+void open_history_job(Workbench& wb, Host& host, const std::string& job_id) {
+    if (wb.connection.read_only) launch(open_saved_job, wb, host, job_id);
+    else open_readonly_window(wb.connection, job_id, host);
+}
+
+void open_home_run(Workbench& wb, Host& host, const std::string& job_id) {
     const JobSummary* run = find_run(wb.runs, job_id);
     if (!run) return;
-    const std::string id = run->id;
     if (is_scene_check(run->operation.value())) {
-        launch(load_run_scene, wb, host, id);
+        launch(load_run_scene, wb, host, job_id);
         host.request_render();
     } else {
-        open_history_job(wb, host, id);
+        open_history_job(wb, host, job_id);
     }
 }
 
-void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
-    open_home_run(wb, host, job_id);
-    close_overlay(wb.panes, host);
-}
+}  // namespace
 
-void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
-    if (wb.connection.read_only) launch(open_saved_job, wb, host, std::string(job_id));
-    else open_readonly_window(wb.connection, std::string(job_id), host);
+void choose_run(Workbench& wb, Host& host, const RunChoice& run) {
+    // A copy: what opens may change the list the choice was drawn from.
+    const RunChoice chosen = run;
+    switch (chosen.list) {
+    case RunList::Home: open_home_run(wb, host, chosen.job_id); break;
+    case RunList::SavedJobs: open_history_job(wb, host, chosen.job_id); break;
+    }
+    if (wb.panes.overlay != HomeOverlay::None) close_overlay(wb.panes, host);
 }
 
 void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {

@@ -87,11 +87,10 @@
     X(arm_next_chunk, "arm-next-chunk")                                          \
     X(review_bindings, "review-bindings")
 
-// X(name, text) for each id that carries a value after its prefix: a job id, an artifact
-// reference or an index.
+// X(name, text) for each id that carries a value after its prefix: an artifact reference or
+// an index. A row that picks a run carries no id of its own: it hands its `RunChoice` to
+// `choose_run` (click_listeners.hpp).
 #define LW_VALUE_ELEMENT_PREFIXES(X)        \
-    X(home_history_prefix, "home-history-") \
-    X(history_prefix, "history-")           \
     X(artifact_prefix, "artifact-")         \
     X(scene_arm_prefix, "scene-arm-")       \
     X(home_task_prefix, "home-task-")       \

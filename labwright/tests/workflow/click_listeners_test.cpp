@@ -154,22 +154,27 @@ TEST(Clicks, StatusLineThreeOpensTheSceneRunOnlyWithoutACurrentJob) {
 TEST(Clicks, JobRowsFindTheirJobAgain) {
     auto wb = home_workbench();
     RecordingHost host;
-    wb->runs.list = {run("pre1", "slice_preflight")};
-    // A row whose job left the list opens nothing.
-    dispatch_click(*wb, host, "home-history-gone");
+    wb->runs.list = {run("pre1", "slice_preflight"), run("gate1", "canonical_gate")};
+    // A home row whose job left the list opens nothing; a listed one opens by its operation.
+    choose_run(*wb, host, {"gone", RunList::Home});
     EXPECT_TRUE(host.calls.empty());
-    dispatch_click(*wb, host, "home-history-pre1");
+    choose_run(*wb, host, {"pre1", RunList::Home});
     EXPECT_EQ(host.calls, (std::vector<std::string>{"window pre1"}));
     host.calls.clear();
-    // Saved jobs of the overlay open whatever id they carry.
-    dispatch_click(*wb, host, "history-zz");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz"}));
+    // Saved jobs of the overlay open whatever id they carry, a scene check's too, and with no
+    // overlay open the focus stays where it is.
+    choose_run(*wb, host, {"zz", RunList::SavedJobs});
+    choose_run(*wb, host, {"gate1", RunList::SavedJobs});
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz", "window gate1"}));
+    EXPECT_FALSE(wb->scenes.scene_a.run_job_id);
     host.calls.clear();
     // A runs sheet row closes the sheet after acting; a vanished one just closes.
     wb->panes.overlay = HomeOverlay::RunsSheet;
-    choose_run(*wb, host, "gone");
+    choose_run(*wb, host, {"gone", RunList::Home});
     EXPECT_FALSE(wb->panes.sheet_open());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"focus"}));
+    // No id of a run row is a click id.
+    for (const char* id : {"home-history-pre1", "history-zz", "history-gate1"}) EXPECT_FALSE(dispatch_click(*wb, host, id)) << id;
 }
 
 // "More bytes" continues the artifact on view.

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "protocol/number_text.hpp"
 #include "views/kit/press_count.hpp"
 #include "views/model/fixed_controls.hpp"
@@ -44,13 +46,29 @@ QWidget* list_box(QWidget* parent, const char* id) {
 
 QBoxLayout* box_layout(QWidget* box) { return static_cast<QBoxLayout*>(box->layout()); }
 
+kit::Chip* cut_chip(QWidget* parent, const std::string& name) {
+    auto* chip = new kit::Chip(parent, QString::fromStdString(name));
+    // A long run or arm label is cut with "…" inside the 232 px column.
+    chip->set_elide(true);
+    return chip;
+}
+
 }  // namespace
 
 kit::Chip* SidebarSection::make_chip(QWidget* parent, const std::string& id) {
-    auto* chip = new kit::Chip(parent, QString::fromStdString(id));
-    // A long run or arm label is cut with "…" inside the 232 px column.
-    chip->set_elide(true);
+    kit::Chip* chip = cut_chip(parent, id);
     QObject::connect(chip, &QPushButton::clicked, chip, [this, id] { context_.click(id); });
+    return chip;
+}
+
+kit::Chip* SidebarSection::make_run_chip(const std::string& name) {
+    kit::Chip* chip = cut_chip(history_box_, name);
+    QObject::connect(chip, &QPushButton::clicked, chip, [this, chip] {
+        const auto& chips = history_->rows();
+        const auto at = std::find(chips.begin(), chips.end(), chip);
+        if (at == chips.end() || !last_) return;
+        context_.choose_run(last_->history[static_cast<std::size_t>(at - chips.begin())].run);
+    });
     return chip;
 }
 
@@ -91,7 +109,7 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     add(readonly_);
     history_box_ = list_box(this, "sidebar-runs");
     history_ = std::make_unique<kit::RowPool<kit::Chip>>(
-        box_layout(history_box_), [this](const std::string& key) { return make_chip(history_box_, key); });
+        box_layout(history_box_), [this](const std::string& key) { return make_run_chip(key); });
     add_wide(history_box_);
     more_ = make_chip(this, control_id(FixedControl::MoreRuns));
     kit::count_every_press(more_);

@@ -27,6 +27,8 @@ private:
     std::optional<home::SidebarModel> last_;
     kit::ThemeStamp theme_;
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
+    // A RUNS row: its click picks the run its row of the last model holds.
+    kit::Chip* make_run_chip(const std::string& name);
 
     kit::SectionHeader* layers_header_;
     QWidget* layers_box_;

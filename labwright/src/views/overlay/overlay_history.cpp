@@ -76,7 +76,9 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     // refresh moves none of the rows and chips below it.
     history_status_ = new kit::TextLabel(content_, QStringLiteral("history-status"), true);
     column->addWidget(history_status_);
-    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
+    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [this, &context](std::size_t row) {
+        if (row < saved_job_runs_.size()) context.choose_run(saved_job_runs_[row]);
+    });
     column->addWidget(jobs_);
     more_history_ = chip(control_id(FixedControl::MoreJobs));
     kit::count_every_press(more_history_);
@@ -109,6 +111,7 @@ void OverlayHistoryColumn::apply(const OverlayFrameModel& m) {
     jobs_header_->apply("SAVED SERVICE JOBS", Slot::SecondaryText, kit::normal_px);
     history_status_->apply(m.history_status, Slot::Text, kit::normal_px);
     jobs_->apply(m.saved_jobs);
+    if (saved_job_runs_ != m.saved_job_runs) saved_job_runs_ = m.saved_job_runs;
     apply_elided_chip(more_history_, m.more_history, chip_text_px);
     kit::set_visible(detail_readonly_, m.detail_readonly.has_value());
     if (m.detail_readonly) apply_elided_chip(detail_readonly_, {m.detail_readonly->id, m.detail_readonly->label}, chip_text_px);

@@ -15,6 +15,7 @@
 #include "core/workbench.hpp"
 #include "protocol/display_text.hpp"
 #include "workflow/actions.hpp"
+#include "workflow/run_choice.hpp"
 
 namespace lw::home {
 
@@ -26,10 +27,7 @@ struct CommandChoice {
     Action action;
     bool operator==(const CommandChoice&) const = default;
 };
-struct RunChoice {
-    std::string job_id;
-    bool operator==(const RunChoice&) const = default;
-};
+using lw::RunChoice;  // workflow/run_choice.hpp: the job, and the list its row stands in
 struct ArmChoice {
     std::string control;
     std::uint32_t seed = 0;

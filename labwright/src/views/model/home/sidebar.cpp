@@ -53,9 +53,9 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
         m.history.reserve(runs.list.size());
         for (const JobSummary& run : runs.list) {
             HistoryRow row;
-            row.chip = {element::home_history_prefix + run.id, display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())),
+            row.chip = {"home-history-" + run.id, display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())),
                         a.run_job_id && *a.run_job_id == run.id, false};
-            row.job_id = run.id;
+            row.run = RunChoice{run.id, RunList::Home};
             row.loadable = is_scene_check(run.operation.value());
             m.history.push_back(std::move(row));
         }

@@ -8,6 +8,7 @@
 #include "core/workbench.hpp"
 #include "scene/scene_texts.hpp"
 #include "views/model/home/home_rows.hpp"
+#include "workflow/run_choice.hpp"
 
 namespace lw::home {
 
@@ -22,10 +23,11 @@ struct LayerRow {
     bool operator==(const LayerRow&) const = default;
 };
 
-// A sidebar run row: the chip, with the job it stands for kept for the click.
+// A sidebar run row: the chip, named "home-history-" and its job id (a name that tests and the
+// tour find it by, never read back), and what a click on it picks.
 struct HistoryRow {
     Chip chip;
-    std::string job_id;
+    RunChoice run;
     bool loadable = false;
     bool operator==(const HistoryRow&) const = default;
 };

@@ -45,6 +45,7 @@ TEST(Sidebar, RunRowsAndPaging) {
     EXPECT_EQ(m.history[1].chip.label, "ab12c · Slice preflight");
     EXPECT_FALSE(m.history[1].chip.active);
     EXPECT_FALSE(m.history[1].loadable);
+    EXPECT_EQ(m.history[1].run, (RunChoice{"ab12c", RunList::Home}));
     EXPECT_EQ(m.history[2].chip.label, "q · Unreported");
     ASSERT_TRUE(m.more);
     EXPECT_EQ(m.more->label, "Load more runs");
