@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "protocol/number_text.hpp"
-#include "views/kit/press_count.hpp"
 #include "views/model/fixed_controls.hpp"
 
 namespace lw {
@@ -90,7 +89,6 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     no_scene_->setContentsMargins(8, 0, 8, 0);
     add_wide(no_scene_);
     rays_ = make_chip(this, control_id(FixedControl::RaysToggle));
-    kit::count_every_press(rays_);
     add(rays_);
 
     arms_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-arms-header"));
@@ -112,7 +110,6 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
         box_layout(history_box_), [this](const std::string& key) { return make_run_chip(key); });
     add_wide(history_box_);
     more_ = make_chip(this, control_id(FixedControl::MoreRuns));
-    kit::count_every_press(more_);
     add(more_);
 
     not_recorded_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-not-recorded-header"));

@@ -6,7 +6,6 @@
 
 #include "views/kit/text_bounds.hpp"
 #include "views/overlay/overlay_bars.hpp"
-#include "views/kit/press_count.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/text_width.hpp"
 #include "views/model/fixed_controls.hpp"
@@ -81,7 +80,6 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     });
     column->addWidget(jobs_);
     more_history_ = chip(control_id(FixedControl::MoreJobs));
-    kit::count_every_press(more_history_);
     column->addWidget(more_history_);
     detail_readonly_ = chip(control_id(FixedControl::DetailReadonly));
     column->addWidget(detail_readonly_);
