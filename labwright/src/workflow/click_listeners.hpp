@@ -5,17 +5,18 @@
 // never makes a click act on another job.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/workbench.hpp"
 #include "workflow/host.hpp"
-#include "workflow/run_choice.hpp"
+#include "workflow/choices.hpp"
 
 namespace lw {
 
-// The listener of `element_id`. Every id declared in element_ids.hpp has one (the table does
-// not build otherwise); any other id, or a value after a prefix that its listener does not take
-// (an index that is not plain digits), does nothing. Returns whether a listener took the click.
+// The listener of `element_id`. Every id declared in element_ids.hpp, and every pane tab's, has
+// one (the table does not build otherwise); any other id (a row's name among them) does nothing.
+// Returns whether a listener took the click.
 bool dispatch_click(Workbench& wb, Host& host, std::string_view element_id);
 
 // The one listener of every row that picks a run (the sidebar's, the runs sheet's, the
@@ -27,9 +28,15 @@ bool dispatch_click(Workbench& wb, Host& host, std::string_view element_id);
 // closes, whatever opened.
 void choose_run(Workbench& wb, Host& host, const RunChoice& run);
 
-// The palette's choice of an arm item, found again by its control and seed; the overlay
-// closes in every case, and an arm that is gone loads nothing.
-void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed);
+// The one listener of every control that picks an arm (a sidebar ARMS chip, a palette arm
+// item): the arm is found again by its control and seed, and an arm that is gone shows nothing;
+// then the overlay the item stood in (the palette) closes, whatever was found.
+void choose_arm(Workbench& wb, Host& host, const ArmChoice& arm);
+
+// An artifact reference's button (the Artifacts pane): reads that artifact's metadata.
+void choose_artifact(Workbench& wb, Host& host, const std::string& reference);
+// The dock's lane buttons and the demo rows have theirs where they change the Workbench:
+// `show_result_lane` (core/workbench.hpp) and `choose_demo_row` (workflow/actions.hpp).
 // The palette's choice of a command item: the overlay closes now; the caller queues the
 // item's action to run after the current event.
 void choose_palette_command(Workbench& wb, Host& host);

@@ -85,18 +85,20 @@ TEST(Clicks, CandidateAndPlanButtonsActOnBothPages) {
     }
 }
 
-TEST(Clicks, FlagsAndIndexedRows) {
+TEST(Clicks, FlagsAndNamesThatCarryAValue) {
     auto wb = home_workbench();
     RecordingHost host;
     dispatch_click(*wb, host, "scene-toggle-rays");
     EXPECT_FALSE(wb->scenes.scene_a.show_rays);
     EXPECT_TRUE(wb->scenes.scene_b.show_rays);
-    dispatch_click(*wb, host, "home-task-1");
-    EXPECT_EQ(wb->job.result_lane, DockLane::ReviewedChange);
-    dispatch_click(*wb, host, "run-2");  // demo rows act only on the demo panes
+    // A lane button, a demo row, an arm chip or an artifact button is no click id: each hands
+    // its value to its listener, and a name with a value after it runs nothing.
+    for (const char* name : {"home-task-1", "run-2", "scene-arm-0", "artifact-art-1"}) EXPECT_FALSE(dispatch_click(*wb, host, name)) << name;
+    EXPECT_EQ(wb->job.result_lane, DockLane::SlicePreflight);
+    choose_demo_row(wb->panes, host, 2);  // demo rows act only on the demo panes
     EXPECT_EQ(wb->panes.list_index, 0u);
     wb->panes.pane = Pane::DemoDiff;
-    dispatch_click(*wb, host, "run-9");
+    choose_demo_row(wb->panes, host, 9);
     EXPECT_EQ(wb->panes.list_index, 3u);
     EXPECT_EQ(wb->panes.pane, Pane::DemoLog);
     dispatch_click(*wb, host, "review-bindings");

@@ -155,13 +155,18 @@ TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
 TEST_F(Selection, ChosenArmIsFoundByControlAndSeed) {
     show_run(4, 0);  // healthy 0, faulty 0, healthy 1, faulty 1
     wb->panes.overlay = HomeOverlay::Palette;
-    choose_palette_arm(*wb, host, "healthy_known_good", 1);
+    choose_arm(*wb, host, {"healthy_known_good", 1});
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
     EXPECT_FALSE(wb->panes.palette_open());
     wb->panes.overlay = HomeOverlay::Palette;
-    choose_palette_arm(*wb, host, "faulty", 7);  // gone: the arm stays, the overlay closes
+    choose_arm(*wb, host, {"faulty", 7});  // gone: the arm stays, the overlay closes
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
     EXPECT_FALSE(wb->panes.palette_open());
+    // A sidebar chip picks the same way, with no overlay to close: the focus stays.
+    const long focus = host.count("focus");
+    choose_arm(*wb, host, {"faulty", 1});
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 3u);
+    EXPECT_EQ(host.count("focus"), focus);
 }
 
 TEST_F(Selection, ArmRule) {

@@ -2,8 +2,6 @@
 
 #include <QPushButton>
 
-#include <algorithm>
-
 #include "protocol/number_text.hpp"
 #include "views/model/fixed_controls.hpp"
 
@@ -63,10 +61,15 @@ kit::Chip* SidebarSection::make_chip(QWidget* parent, const std::string& id) {
 kit::Chip* SidebarSection::make_run_chip(const std::string& name) {
     kit::Chip* chip = cut_chip(history_box_, name);
     QObject::connect(chip, &QPushButton::clicked, chip, [this, chip] {
-        const auto& chips = history_->rows();
-        const auto at = std::find(chips.begin(), chips.end(), chip);
-        if (at == chips.end() || !last_) return;
-        context_.choose_run(last_->history[static_cast<std::size_t>(at - chips.begin())].run);
+        if (const auto i = history_->place_of(chip); i && last_ && *i < last_->history.size()) context_.choose_run(last_->history[*i].run);
+    });
+    return chip;
+}
+
+kit::Chip* SidebarSection::make_arm_chip(const std::string& name) {
+    kit::Chip* chip = cut_chip(arms_box_, name);
+    QObject::connect(chip, &QPushButton::clicked, chip, [this, chip] {
+        if (const auto i = arms_->place_of(chip); i && last_ && *i < last_->arm_choices.size()) context_.choose_arm(last_->arm_choices[*i]);
     });
     return chip;
 }
@@ -95,7 +98,7 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     add_wide(arms_header_);
     arms_box_ = list_box(this, "sidebar-arms");
     arms_ = std::make_unique<kit::RowPool<kit::Chip>>(box_layout(arms_box_),
-                                                      [this](const std::string& key) { return make_chip(arms_box_, key); });
+                                                      [this](const std::string& key) { return make_arm_chip(key); });
     add_wide(arms_box_);
     no_arms_ = new kit::TextLabel(this, QStringLiteral("sidebar-no-arms"));
     no_arms_->setContentsMargins(8, 0, 8, 0);

@@ -89,7 +89,9 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     demo_note_ = label("demo-note");
     column->addWidget(demo_note_);
     for (std::size_t i = 0; i < demo_runs_.size(); ++i) {
-        demo_runs_[i] = chip(element::run_prefix + std::to_string(i));
+        // Named "run-" and the row's place; a click chooses that row.
+        demo_runs_[i] = new kit::Chip(content_, QString::fromStdString("run-" + std::to_string(i)));
+        QObject::connect(demo_runs_[i], &QPushButton::clicked, demo_runs_[i], [&context, i] { context.choose_demo_row(i); });
         column->addWidget(demo_runs_[i]);
     }
     demo_diff_ = chip(control_id(FixedControl::DemoDiff));

@@ -8,7 +8,7 @@
 #include "core/workbench.hpp"
 #include "scene/scene_texts.hpp"
 #include "views/model/home/home_rows.hpp"
-#include "workflow/run_choice.hpp"
+#include "workflow/choices.hpp"
 
 namespace lw::home {
 
@@ -35,7 +35,8 @@ struct HistoryRow {
 struct SidebarModel {
     std::vector<LayerRow> layers;   // empty: "No scene loaded"
     Chip rays;
-    std::vector<Chip> arms;         // empty: "No recorded arms"
+    std::vector<Chip> arms;         // empty: "No recorded arms"; named "scene-arm-" and the place
+    std::vector<ArmChoice> arm_choices;  // what a click on each arm picks
     std::vector<Shown> arm_seeds;   // each arm's label's end, " · 7": kept whole where it is cut
     Shown runs_header;              // "RUNS / {}"
     bool readonly_chip = false;     // "home-readonly"

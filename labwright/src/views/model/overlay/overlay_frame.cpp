@@ -22,7 +22,7 @@ home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>
 
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
     const std::size_t row = demo_row_at(row_index);
-    return {element::run_prefix + num::uint_text(row_index),
+    return {"run-" + num::uint_text(row_index),
             Shown(row_words<demo_fixtures, &DemoFixture::id>[row]) + " · " + row_words<demo_fixtures, &DemoFixture::verdict>[row],
             row_index == list_index, false};
 }

@@ -12,7 +12,7 @@
 #include "views/model/home/home_rows.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "workflow/element_ids.hpp"
-#include "workflow/run_choice.hpp"
+#include "workflow/choices.hpp"
 
 namespace lw {
 
