@@ -46,7 +46,7 @@ public:
     void choose_arm(const ArmChoice& arm) const;
     // An artifact reference's button: reads the artifact's metadata.
     void choose_artifact(const std::string& reference) const;
-    // A lane button of the home dock: shows that lane's results.
+    // A lane tab of the home dock ("home-task-1"): shows that lane's results.
     void show_lane(DockLane lane) const;
     // A demo fixture row of the overlay's history column, by its place in the demo list.
     void choose_demo_row(std::size_t row) const;

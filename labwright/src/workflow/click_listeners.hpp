@@ -35,7 +35,7 @@ void choose_arm(Workbench& wb, Host& host, const ArmChoice& arm);
 
 // An artifact reference's button (the Artifacts pane): reads that artifact's metadata.
 void choose_artifact(Workbench& wb, Host& host, const std::string& reference);
-// The dock's lane buttons and the demo rows have theirs where they change the Workbench:
+// The dock's lane tabs and the demo rows have theirs where they change the Workbench:
 // `show_result_lane` (core/workbench.hpp) and `choose_demo_row` (workflow/actions.hpp).
 // The palette's choice of a command item: the overlay closes now; the caller queues the
 // item's action to run after the current event.
