@@ -174,10 +174,6 @@ consteval bool every_id_listened() {
 }
 static_assert(every_id_listened());
 
-}  // namespace
-
-namespace {
-
 void open_history_job(Workbench& wb, Host& host, const std::string& job_id) {
     if (wb.connection.read_only) launch(open_saved_job, wb, host, job_id);
     else open_readonly_window(wb.connection, job_id, host);
