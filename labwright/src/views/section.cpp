@@ -29,11 +29,18 @@ void PageContext::type_into(TextInput ReviewWorkflow::*input, std::string text) 
     lw::type_into(state_.workflow, input, std::move(text));
 }
 
-void PageContext::choose_run(const home::RunChoice& run) const { lw::choose_run(state_, host, run.job_id); }
+void PageContext::choose_run(const RunChoice& run) const { lw::choose_run(state_, host, run); }
 
-void PageContext::choose_palette_arm(std::string_view control, std::uint32_t seed) const {
-    lw::choose_palette_arm(state_, host, control, seed);
+void PageContext::choose_arm(const ArmChoice& arm) const { lw::choose_arm(state_, host, arm); }
+
+void PageContext::choose_artifact(const std::string& reference) const { lw::choose_artifact(state_, host, reference); }
+
+void PageContext::show_lane(DockLane lane) const {
+    show_result_lane(state_.job, lane);
+    host.request_render();
 }
+
+void PageContext::choose_demo_row(std::size_t row) const { lw::choose_demo_row(state_.panes, host, row); }
 
 void PageContext::choose_palette_command() const { lw::choose_palette_command(state_, host); }
 

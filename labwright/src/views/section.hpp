@@ -18,7 +18,6 @@
 #include "views/model/home/home_frame.hpp"
 #include "views/model/home/palette_items.hpp"
 #include "workflow/actions.hpp"
-#include "workflow/actions.hpp"
 #include "workflow/host.hpp"
 
 namespace lw {
@@ -39,10 +38,18 @@ public:
     void drag_timeline(std::optional<double> span, float pointer_x, bool primary_held) const;
     // What the user typed into a review input, kept at once (no render).
     void type_into(TextInput ReviewWorkflow::*input, std::string text) const;
-    // The command palette's choices and a runs sheet row's (workflow/click_listeners.hpp), and
-    // the action of a command item, which the palette runs after the current event.
-    void choose_run(const home::RunChoice& run) const;
-    void choose_palette_arm(std::string_view control, std::uint32_t seed) const;
+    // The pick of a row that picks a run (the sidebar's, the runs sheet's, the palette's, the
+    // saved jobs') or an arm (the sidebar's, the palette's), the palette's command choice
+    // (workflow/click_listeners.hpp), and the action of a command item, which the palette runs
+    // after the current event.
+    void choose_run(const RunChoice& run) const;
+    void choose_arm(const ArmChoice& arm) const;
+    // An artifact reference's button: reads the artifact's metadata.
+    void choose_artifact(const std::string& reference) const;
+    // A lane tab of the home dock ("home-task-1"): shows that lane's results.
+    void show_lane(DockLane lane) const;
+    // A demo fixture row of the overlay's history column, by its place in the demo list.
+    void choose_demo_row(std::size_t row) const;
     void choose_palette_command() const;
     void run_action(Action action) const;
     // A press outside the open palette, or the palette's own close.

@@ -23,7 +23,7 @@
 #include "core/theme.hpp"
 #include "views/home/home_page.hpp"
 #include "views/kit/kit.hpp"
-#include "views/kit/press_count.hpp"
+#include "views/press_count.hpp"
 #include "workflow/launch.hpp"
 #include "workflow/launchers.hpp"
 #include "views/overlay/overlay_page.hpp"
@@ -353,7 +353,7 @@ bool Window::platform_mouse(const QMouseEvent& event) {
         // The press that makes a double click comes first as a press of its own.
         if (!(event.flags() & Qt::MouseEventCreatedDoubleClick)) {
             key_since_press_ = false;
-            first_press_on_ = kit::every_press_control(childAt(event.position().toPoint()));
+            first_press_on_ = every_press_control(childAt(event.position().toPoint()));
         }
         return false;
     case QEvent::MouseButtonDblClick: {
@@ -368,7 +368,7 @@ bool Window::platform_mouse(const QMouseEvent& event) {
         const QWidget* under = childAt(event.position().toPoint());
         const QWidget* focus = focusWidget();
         const bool in_input = under && focus && is_text_input(under) && (focus == under || focus->isAncestorOf(under));
-        const QWidget* counting = kit::every_press_control(under);
+        const QWidget* counting = every_press_control(under);
         const bool one_more_press = counting && counting == first_press_on_.data();
         taking_release_ = !in_input && !one_more_press && !key_since_press_;
         return taking_release_;

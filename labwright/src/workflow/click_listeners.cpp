@@ -1,14 +1,12 @@
 #include "workflow/click_listeners.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "core/theme.hpp"
-#include "protocol/number_text.hpp"
 #include "workflow/actions.hpp"
 #include "workflow/element_ids.hpp"
 #include "workflow/launch.hpp"
@@ -22,7 +20,6 @@ namespace lw {
 // compiler's message names the fault.
 namespace click_fault {
 void element_id_has_no_listener();     // an id of element_ids.hpp without an action that no fixed row names
-void prefix_has_no_listener();         // a prefix of element_ids.hpp that no value row names
 void action_id_has_a_listener_row();   // a fixed row for an id whose action element_ids.hpp names
 void action_click_turned_twice();      // two turns for one action id, or one for an id without an action
 }  // namespace click_fault
@@ -161,54 +158,6 @@ const std::unordered_map<std::string_view, std::function<void(Workbench&, Host&)
     return listeners;
 }
 
-// The listeners of the ids that carry a value after their prefix; each answers whether the
-// value was one it takes (an index must be plain digits).
-struct ValueClick {
-    std::string_view prefix;
-    bool (*run)(Workbench&, Host&, std::string_view value);
-};
-
-std::optional<std::size_t> index_of(std::string_view value) {
-    const std::optional<std::uint64_t> n = num::parse_uint(value);
-    if (!n) return std::nullopt;
-    return static_cast<std::size_t>(*n);
-}
-
-constexpr ValueClick value_clicks[] = {
-    {element::home_history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
-         open_home_run(wb, host, job_id);
-         return true;
-     }},
-    {element::history_prefix, [](Workbench& wb, Host& host, std::string_view job_id) {
-         open_history_job(wb, host, job_id);
-         return true;
-     }},
-    {element::artifact_prefix, [](Workbench& wb, Host& host, std::string_view artifact_id) {
-         launch(read_artifact_metadata, wb, host, std::string(artifact_id));
-         return true;
-     }},
-    {element::scene_arm_prefix, [](Workbench& wb, Host& host, std::string_view value) {
-         const auto i = index_of(value);
-         if (!i) return false;
-         select_arm_row(wb.scenes, *i);
-         host.request_render();
-         return true;
-     }},
-    {element::home_task_prefix, [](Workbench& wb, Host& host, std::string_view value) {
-         const auto i = index_of(value);
-         if (!i) return false;
-         show_result_lane(wb.job, dock_lane_at(*i));
-         host.request_render();
-         return true;
-     }},
-    {element::run_prefix, [](Workbench& wb, Host& host, std::string_view value) {
-         const auto i = index_of(value);
-         if (!i) return false;
-         choose_demo_row(wb.panes, host, *i);
-         return true;
-     }},
-};
-
 // Whether a row of `rows` names `id` in its member `key`.
 template <class Row, std::size_t N>
 consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::string_view id) {
@@ -217,57 +166,61 @@ consteval bool has_row(const Row (&rows)[N], std::string_view Row::*key, std::st
     return false;
 }
 
-// Every declared fixed id that names no action has a row in the fixed table, and every declared
-// prefix one in the value table.
+// Every declared id that names no action has a row in the fixed table.
 consteval bool every_id_listened() {
     for (std::string_view id : element::fixed_ids)
         if (!element::action_of(id) && !has_row(fixed_clicks, &FixedClick::id, id)) click_fault::element_id_has_no_listener();
-    for (std::string_view prefix : element::value_prefixes)
-        if (!has_row(value_clicks, &ValueClick::prefix, prefix)) click_fault::prefix_has_no_listener();
     return true;
 }
 static_assert(every_id_listened());
 
-}  // namespace
+void open_history_job(Workbench& wb, Host& host, const std::string& job_id) {
+    if (wb.connection.read_only) launch(open_saved_job, wb, host, job_id);
+    else open_readonly_window(wb.connection, job_id, host);
+}
 
-void open_home_run(Workbench& wb, Host& host, std::string_view job_id) {
+void open_home_run(Workbench& wb, Host& host, const std::string& job_id) {
     const JobSummary* run = find_run(wb.runs, job_id);
     if (!run) return;
-    const std::string id = run->id;
     if (is_scene_check(run->operation.value())) {
-        launch(load_run_scene, wb, host, id);
+        launch(load_run_scene, wb, host, job_id);
         host.request_render();
     } else {
-        open_history_job(wb, host, id);
+        open_history_job(wb, host, job_id);
     }
 }
 
-void choose_run(Workbench& wb, Host& host, std::string_view job_id) {
-    open_home_run(wb, host, job_id);
-    close_overlay(wb.panes, host);
+}  // namespace
+
+void choose_run(Workbench& wb, Host& host, const RunChoice& run) {
+    // A copy: what opens may change the list the choice was drawn from.
+    const RunChoice chosen = run;
+    switch (chosen.list) {
+    case RunList::Home: open_home_run(wb, host, chosen.job_id); break;
+    case RunList::SavedJobs: open_history_job(wb, host, chosen.job_id); break;
+    }
+    if (wb.panes.overlay != HomeOverlay::None) close_overlay(wb.panes, host);
 }
 
-void open_history_job(Workbench& wb, Host& host, std::string_view job_id) {
-    if (wb.connection.read_only) launch(open_saved_job, wb, host, std::string(job_id));
-    else open_readonly_window(wb.connection, std::string(job_id), host);
+void choose_arm(Workbench& wb, Host& host, const ArmChoice& arm) {
+    if (const auto i = find_arm(wb.scenes, arm.control, arm.seed)) select_arm_row(wb.scenes, *i);
+    host.request_render();
+    if (wb.panes.overlay != HomeOverlay::None) close_overlay(wb.panes, host);
 }
 
-void choose_palette_arm(Workbench& wb, Host& host, std::string_view control, std::uint32_t seed) {
-    if (const auto i = find_arm(wb.scenes, control, seed)) select_arm_row(wb.scenes, *i);
-    close_overlay(wb.panes, host);
+void choose_artifact(Workbench& wb, Host& host, const std::string& reference) {
+    // A copy: the read may change the list the reference was drawn from.
+    launch(read_artifact_metadata, wb, host, std::string(reference));
 }
 
 void choose_palette_command(Workbench& wb, Host& host) { close_overlay(wb.panes, host); }
 
 bool dispatch_click(Workbench& wb, Host& host, std::string_view id) {
     const auto& fixed = fixed_listeners();
-    if (const auto it = fixed.find(id); it != fixed.end()) {
-        it->second(wb, host);
-        return true;
-    }
-    for (const ValueClick& row : value_clicks)
-        if (id.starts_with(row.prefix) && row.run(wb, host, id.substr(row.prefix.size()))) return true;
-    return false;
+    const auto it = fixed.find(id);
+    if (it == fixed.end()) return false;
+    it->second(wb, host);
+    return true;
 }
 
 }  // namespace lw

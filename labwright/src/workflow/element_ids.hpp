@@ -2,13 +2,19 @@
 // these, the view models hand them on, and dispatch_click (click_listeners.cpp) finds each
 // one's listener. The texts are the system's own.
 //
-// An id is declared by its line in one of the two lists below, which give each its constant
-// here (`element::mode_replay`, a char array) and its place in `fixed_ids` or `value_prefixes`.
-// A control that runs an action names the action on its line, and only there: its click runs
-// that action's row (click_listeners.cpp), and the tooltips, key hints and button looks that
-// name an action read it from here (`action_of`). Every other fixed id has its listener's row
-// in the click table, which is checked against these lists when it compiles: an id without a
-// listener, or a row for an id that names its action here, does not build.
+// An id is declared by its line in the list below, which gives it its constant here
+// (`element::mode_replay`, a char array) and its place in `fixed_ids`. A control that runs an
+// action names the action on its line, and only there: its click runs that action's row
+// (click_listeners.cpp), and the tooltips, key hints and button looks that name an action read
+// it from here (`action_of`). Every other id has its listener's row in the click table, which is
+// checked against this list when it compiles: an id without a listener, or a row for an id that
+// names its action here, does not build.
+//
+// No id carries a value. A control that picks one hands the value itself, typed, to its
+// listener (click_listeners.hpp) through the page's context: a run's `RunChoice` or an arm's
+// `ArmChoice` (workflow/choices.hpp), an artifact's reference, a dock lane's `DockLane`, a demo
+// row's place. The name its widget carries ("home-history-" and the job id, "scene-arm-2") only
+// finds it; nothing reads a value back from a name.
 #pragma once
 
 #include <optional>
@@ -87,29 +93,17 @@
     X(arm_next_chunk, "arm-next-chunk")                                          \
     X(review_bindings, "review-bindings")
 
-// X(name, text) for each id that carries a value after its prefix: a job id, an artifact
-// reference or an index.
-#define LW_VALUE_ELEMENT_PREFIXES(X)        \
-    X(home_history_prefix, "home-history-") \
-    X(history_prefix, "history-")           \
-    X(artifact_prefix, "artifact-")         \
-    X(scene_arm_prefix, "scene-arm-")       \
-    X(home_task_prefix, "home-task-")       \
-    X(run_prefix, "run-")
-
 namespace lw::element {
 
 #define LW_DECLARE_ELEMENT_ID(name, text, ...) inline constexpr char name[] = text;
 #define LW_ELEMENT_ID_TEXT(name, text, ...) std::string_view(text),
 #define LW_ELEMENT_ACTION_ROW(name, text, ...) __VA_OPT__(ActionElement{std::string_view(text), Action::__VA_ARGS__},)
 LW_FIXED_ELEMENT_IDS(LW_DECLARE_ELEMENT_ID)
-LW_VALUE_ELEMENT_PREFIXES(LW_DECLARE_ELEMENT_ID)
 
-// Every id of the first list, and every prefix of the second, in their order.
+// Every id of the list, in its order.
 inline constexpr std::string_view fixed_ids[] = {LW_FIXED_ELEMENT_IDS(LW_ELEMENT_ID_TEXT)};
-inline constexpr std::string_view value_prefixes[] = {LW_VALUE_ELEMENT_PREFIXES(LW_ELEMENT_ID_TEXT)};
 
-// The ids of the first list that name an action, each with its action.
+// The ids of the list that name an action, each with its action.
 struct ActionElement {
     std::string_view id;
     Action action;
@@ -119,7 +113,6 @@ inline constexpr ActionElement action_elements[] = {LW_FIXED_ELEMENT_IDS(LW_ELEM
 #undef LW_ELEMENT_ACTION_ROW
 #undef LW_ELEMENT_ID_TEXT
 #undef LW_DECLARE_ELEMENT_ID
-#undef LW_VALUE_ELEMENT_PREFIXES
 #undef LW_FIXED_ELEMENT_IDS
 
 // The action that a click on `id` runs; none for an id whose listener is its own.

@@ -409,7 +409,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
     ASSERT_EQ(w->size(), asked) << "after connecting";
 
     // A scene arrives: the paired simulation with three arms.
-    dispatch_click(*wb, *w, std::string("home-history-") + paired_id);
+    choose_run(*wb, *w, RunChoice{paired_id, RunList::Home});
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return wb->scenes.scene_a.arms.size() == 3 && wb->scenes.scene_a.prepared_summary.has_value();
     }, 5000));

@@ -85,18 +85,20 @@ TEST(Clicks, CandidateAndPlanButtonsActOnBothPages) {
     }
 }
 
-TEST(Clicks, FlagsAndIndexedRows) {
+TEST(Clicks, FlagsAndNamesThatCarryAValue) {
     auto wb = home_workbench();
     RecordingHost host;
     dispatch_click(*wb, host, "scene-toggle-rays");
     EXPECT_FALSE(wb->scenes.scene_a.show_rays);
     EXPECT_TRUE(wb->scenes.scene_b.show_rays);
-    dispatch_click(*wb, host, "home-task-1");
-    EXPECT_EQ(wb->job.result_lane, DockLane::ReviewedChange);
-    dispatch_click(*wb, host, "run-2");  // demo rows act only on the demo panes
+    // A lane button, a demo row, an arm chip or an artifact button is no click id: each hands
+    // its value to its listener, and a name with a value after it runs nothing.
+    for (const char* name : {"home-task-1", "run-2", "scene-arm-0", "artifact-art-1"}) EXPECT_FALSE(dispatch_click(*wb, host, name)) << name;
+    EXPECT_EQ(wb->job.result_lane, DockLane::SlicePreflight);
+    choose_demo_row(wb->panes, host, 2);  // demo rows act only on the demo panes
     EXPECT_EQ(wb->panes.list_index, 0u);
     wb->panes.pane = Pane::DemoDiff;
-    dispatch_click(*wb, host, "run-9");
+    choose_demo_row(wb->panes, host, 9);
     EXPECT_EQ(wb->panes.list_index, 3u);
     EXPECT_EQ(wb->panes.pane, Pane::DemoLog);
     dispatch_click(*wb, host, "review-bindings");
@@ -154,22 +156,27 @@ TEST(Clicks, StatusLineThreeOpensTheSceneRunOnlyWithoutACurrentJob) {
 TEST(Clicks, JobRowsFindTheirJobAgain) {
     auto wb = home_workbench();
     RecordingHost host;
-    wb->runs.list = {run("pre1", "slice_preflight")};
-    // A row whose job left the list opens nothing.
-    dispatch_click(*wb, host, "home-history-gone");
+    wb->runs.list = {run("pre1", "slice_preflight"), run("gate1", "canonical_gate")};
+    // A home row whose job left the list opens nothing; a listed one opens by its operation.
+    choose_run(*wb, host, {"gone", RunList::Home});
     EXPECT_TRUE(host.calls.empty());
-    dispatch_click(*wb, host, "home-history-pre1");
+    choose_run(*wb, host, {"pre1", RunList::Home});
     EXPECT_EQ(host.calls, (std::vector<std::string>{"window pre1"}));
     host.calls.clear();
-    // Saved jobs of the overlay open whatever id they carry.
-    dispatch_click(*wb, host, "history-zz");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz"}));
+    // Saved jobs of the overlay open whatever id they carry, a scene check's too, and with no
+    // overlay open the focus stays where it is.
+    choose_run(*wb, host, {"zz", RunList::SavedJobs});
+    choose_run(*wb, host, {"gate1", RunList::SavedJobs});
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"window zz", "window gate1"}));
+    EXPECT_FALSE(wb->scenes.scene_a.run_job_id);
     host.calls.clear();
     // A runs sheet row closes the sheet after acting; a vanished one just closes.
     wb->panes.overlay = HomeOverlay::RunsSheet;
-    choose_run(*wb, host, "gone");
+    choose_run(*wb, host, {"gone", RunList::Home});
     EXPECT_FALSE(wb->panes.sheet_open());
     EXPECT_EQ(host.calls, (std::vector<std::string>{"focus"}));
+    // No id of a run row is a click id.
+    for (const char* id : {"home-history-pre1", "history-zz", "history-gate1"}) EXPECT_FALSE(dispatch_click(*wb, host, id)) << id;
 }
 
 // "More bytes" continues the artifact on view.

@@ -132,22 +132,22 @@ TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
     wb->runs.list = {row("g"), row("p", "slice", "slice_preflight")};
     wb->panes.overlay = HomeOverlay::Palette;
     wb->panes.overlay = HomeOverlay::RunsSheet;
-    choose_run(*wb, host, "g");
+    choose_run(*wb, host, {"g", RunList::Home});
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
     EXPECT_FALSE(wb->panes.palette_open());
     EXPECT_FALSE(wb->panes.sheet_open());
     EXPECT_EQ(host.count("focus"), 1);
-    choose_run(*wb, host, "p");
+    choose_run(*wb, host, {"p", RunList::Home});
     EXPECT_EQ(host.windows, (std::vector<std::optional<std::string>>{std::string("p")}));
     wb->panes.overlay = HomeOverlay::Palette;
-    choose_run(*wb, host, "gone");  // no longer listed: only the overlay closes
+    choose_run(*wb, host, {"gone", RunList::Home});  // no longer listed: only the overlay closes
     EXPECT_FALSE(wb->panes.palette_open());
     EXPECT_EQ(host.windows.size(), 1u);
     EXPECT_EQ(wb->scenes.scene_a.run_job_id, "g");
 
     auto ro = test::workbench_for(svc, true);
     ro->runs.list = wb->runs.list;
-    choose_run(*ro, host, "p");
+    choose_run(*ro, host, {"p", RunList::Home});
     EXPECT_EQ(ro->connection.inspected_job_id, "p");
     EXPECT_EQ(host.windows.size(), 1u);
 }
@@ -155,13 +155,18 @@ TEST_F(Selection, ChosenRunRoutesByOperationAndWindow) {
 TEST_F(Selection, ChosenArmIsFoundByControlAndSeed) {
     show_run(4, 0);  // healthy 0, faulty 0, healthy 1, faulty 1
     wb->panes.overlay = HomeOverlay::Palette;
-    choose_palette_arm(*wb, host, "healthy_known_good", 1);
+    choose_arm(*wb, host, {"healthy_known_good", 1});
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
     EXPECT_FALSE(wb->panes.palette_open());
     wb->panes.overlay = HomeOverlay::Palette;
-    choose_palette_arm(*wb, host, "faulty", 7);  // gone: the arm stays, the overlay closes
+    choose_arm(*wb, host, {"faulty", 7});  // gone: the arm stays, the overlay closes
     EXPECT_EQ(wb->scenes.scene_a.arm_index, 2u);
     EXPECT_FALSE(wb->panes.palette_open());
+    // A sidebar chip picks the same way, with no overlay to close: the focus stays.
+    const long focus = host.count("focus");
+    choose_arm(*wb, host, {"faulty", 1});
+    EXPECT_EQ(wb->scenes.scene_a.arm_index, 3u);
+    EXPECT_EQ(host.count("focus"), focus);
 }
 
 TEST_F(Selection, ArmRule) {

@@ -248,7 +248,7 @@ void CommandPaletteSection::run_choice(const home::PaletteItem& item) {
                        QTimer::singleShot(0, this, [this, action = command.action] { context_.run_action(action); });
                    },
                    [this](const home::RunChoice& run) { context_.choose_run(run); },
-                   [this](const home::ArmChoice& arm) { context_.choose_palette_arm(arm.control, arm.seed); },
+                   [this](const ArmChoice& arm) { context_.choose_arm(arm); },
                },
                item.choice);
 }

@@ -3,7 +3,6 @@
 #include <QPushButton>
 
 #include "protocol/number_text.hpp"
-#include "views/kit/press_count.hpp"
 #include "views/model/fixed_controls.hpp"
 
 namespace lw {
@@ -44,13 +43,34 @@ QWidget* list_box(QWidget* parent, const char* id) {
 
 QBoxLayout* box_layout(QWidget* box) { return static_cast<QBoxLayout*>(box->layout()); }
 
+kit::Chip* cut_chip(QWidget* parent, const std::string& name) {
+    auto* chip = new kit::Chip(parent, QString::fromStdString(name));
+    // A long run or arm label is cut with "…" inside the 232 px column.
+    chip->set_elide(true);
+    return chip;
+}
+
 }  // namespace
 
 kit::Chip* SidebarSection::make_chip(QWidget* parent, const std::string& id) {
-    auto* chip = new kit::Chip(parent, QString::fromStdString(id));
-    // A long run or arm label is cut with "…" inside the 232 px column.
-    chip->set_elide(true);
+    kit::Chip* chip = cut_chip(parent, id);
     QObject::connect(chip, &QPushButton::clicked, chip, [this, id] { context_.click(id); });
+    return chip;
+}
+
+kit::Chip* SidebarSection::make_run_chip(const std::string& name) {
+    kit::Chip* chip = cut_chip(history_box_, name);
+    QObject::connect(chip, &QPushButton::clicked, chip, [this, chip] {
+        if (const auto i = history_->place_of(chip); i && last_ && *i < last_->history.size()) context_.choose_run(last_->history[*i].run);
+    });
+    return chip;
+}
+
+kit::Chip* SidebarSection::make_arm_chip(const std::string& name) {
+    kit::Chip* chip = cut_chip(arms_box_, name);
+    QObject::connect(chip, &QPushButton::clicked, chip, [this, chip] {
+        if (const auto i = arms_->place_of(chip); i && last_ && *i < last_->arm_choices.size()) context_.choose_arm(last_->arm_choices[*i]);
+    });
     return chip;
 }
 
@@ -72,14 +92,13 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     no_scene_->setContentsMargins(8, 0, 8, 0);
     add_wide(no_scene_);
     rays_ = make_chip(this, control_id(FixedControl::RaysToggle));
-    kit::count_every_press(rays_);
     add(rays_);
 
     arms_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-arms-header"));
     add_wide(arms_header_);
     arms_box_ = list_box(this, "sidebar-arms");
     arms_ = std::make_unique<kit::RowPool<kit::Chip>>(box_layout(arms_box_),
-                                                      [this](const std::string& key) { return make_chip(arms_box_, key); });
+                                                      [this](const std::string& key) { return make_arm_chip(key); });
     add_wide(arms_box_);
     no_arms_ = new kit::TextLabel(this, QStringLiteral("sidebar-no-arms"));
     no_arms_->setContentsMargins(8, 0, 8, 0);
@@ -91,10 +110,9 @@ SidebarSection::SidebarSection(QWidget* parent, PageContext& context) : Section(
     add(readonly_);
     history_box_ = list_box(this, "sidebar-runs");
     history_ = std::make_unique<kit::RowPool<kit::Chip>>(
-        box_layout(history_box_), [this](const std::string& key) { return make_chip(history_box_, key); });
+        box_layout(history_box_), [this](const std::string& key) { return make_run_chip(key); });
     add_wide(history_box_);
     more_ = make_chip(this, control_id(FixedControl::MoreRuns));
-    kit::count_every_press(more_);
     add(more_);
 
     not_recorded_header_ = new kit::SectionHeader(this, QStringLiteral("sidebar-not-recorded-header"));

@@ -27,6 +27,9 @@ private:
     std::optional<home::SidebarModel> last_;
     kit::ThemeStamp theme_;
     kit::Chip* make_chip(QWidget* parent, const std::string& id);
+    // A RUNS row, an ARMS chip: its click picks the run or the arm at its place in the last model.
+    kit::Chip* make_run_chip(const std::string& name);
+    kit::Chip* make_arm_chip(const std::string& name);
 
     kit::SectionHeader* layers_header_;
     QWidget* layers_box_;

@@ -38,7 +38,9 @@ TaskDockSection::TaskDockSection(QWidget* parent, PageContext& context) : Sectio
     }
     tabs->addStretch(1);
     for (std::size_t i = 0; i < lanes_.size(); ++i) {
-        lanes_[i] = make_chip(tab_row, element::home_task_prefix + num::uint_text(i));
+        // Named "home-task-" and the lane's place; a click shows that lane.
+        lanes_[i] = new kit::Chip(tab_row, QString::fromStdString("home-task-" + num::uint_text(i)));
+        QObject::connect(lanes_[i], &QPushButton::clicked, lanes_[i], [this, lane = dock_lane_at(i)] { context_.show_lane(lane); });
         tabs->addWidget(lanes_[i]);
     }
     QHBoxLayout* bar = kit::hbox(tab_bar_, 0, QMargins(0, 0, 0, 1));

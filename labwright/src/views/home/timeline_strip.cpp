@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "views/kit/press_count.hpp"
 #include "views/model/home/scene_panels.hpp"
 #include "views/model/fixed_controls.hpp"
 
@@ -21,7 +20,6 @@ TimelineStrip::TimelineStrip(QWidget* parent) : QFrame(parent) {
     auto* controls = new QWidget(left_);
     QHBoxLayout* controls_row = kit::hbox(controls, kit::rem_px / 2);
     play_ = new kit::Chip(controls, QString::fromLatin1(control_id(FixedControl::ScenePlay)));
-    kit::count_every_press(play_);
     speed_ = new kit::TextLabel(controls, QStringLiteral("scene-speed"));
     controls_row->addWidget(play_, 0, Qt::AlignVCenter);
     controls_row->addWidget(speed_, 0, Qt::AlignVCenter);

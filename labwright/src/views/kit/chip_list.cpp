@@ -28,7 +28,7 @@ QFont ChipList::chip_font() {
     return font;
 }
 
-ChipList::ChipList(QWidget* parent, const QString& id, std::function<void(const std::string&)> click)
+ChipList::ChipList(QWidget* parent, const QString& id, std::function<void(std::size_t row)> click)
     : QWidget(parent), click_(std::move(click)) {
     setObjectName(id);
     setMouseTracking(true);
@@ -122,9 +122,7 @@ void ChipList::leaveEvent(QEvent* event) {
 void ChipList::mouseReleaseEvent(QMouseEvent* event) {
     const int row = row_at(event->position().toPoint());
     if (event->button() == Qt::LeftButton && row >= 0 && !chips_[static_cast<std::size_t>(row)].muted) {
-        // A copy: the click may change the list this row belongs to.
-        const std::string id = chips_[static_cast<std::size_t>(row)].id;
-        click_(id);
+        click_(static_cast<std::size_t>(row));
         return;
     }
     QWidget::mouseReleaseEvent(event);

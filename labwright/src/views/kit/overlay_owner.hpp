@@ -8,7 +8,7 @@
 // query as focus proxy, so Qt's search for a widget to focus stops at the panel (the focus
 // changes a press makes are left to the press itself, below).
 // (The second press of a double click reaches only a focused input and a control clicked in a
-// row, views/kit/press_count.hpp; elsewhere the window takes it, views/window.hpp.) When the page
+// row, views/press_count.hpp; elsewhere the window takes it, views/window.hpp.) When the page
 // is hidden (another page is shown), the open overlay is dismissed and nothing stays armed, so the
 // first press on the page shown acts.
 //

@@ -3,8 +3,10 @@
 
 #include <QBoxLayout>
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,13 @@ public:
     }
 
     const std::vector<Row*>& rows() const { return ordered_; }
+    // The place of `row` among the rows of the last sync, which is the place of what it stands
+    // for in the list synced: a row's click finds its value there, never in its name.
+    std::optional<std::size_t> place_of(const Row* row) const {
+        for (std::size_t i = 0; i < ordered_.size(); ++i)
+            if (ordered_[i] == row) return i;
+        return std::nullopt;
+    }
     Row* find(const std::string& key) const {
         auto it = rows_.find(key);
         return it == rows_.end() ? nullptr : it->second;

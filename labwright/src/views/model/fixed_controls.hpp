@@ -1,8 +1,9 @@
 // The window's controls that carry a fixed element id and stand in no other table of controls
-// (the header's, the dock's and the panes' tables hold theirs): one row each, the control and
-// its id. The view model and the widget that make a control take its id from its row
+// (the header's, the dock's and the panes' tables hold theirs): one row each, the control, its
+// id and its kind. The view model and the widget that make a control take its id from its row
 // (`control_id`), never from element_ids.hpp directly, so the window-wide id check
-// (window_ids.cpp) sees every fixed id a control carries; a new control is a new value and row.
+// (window_ids.cpp) sees every fixed id a control carries; a new control is a new value and row,
+// which does not build without its kind.
 #pragma once
 
 #include <array>
@@ -43,36 +44,52 @@ enum class FixedControl : std::uint8_t {
     ResultDetail,
 };
 
+// What a control is, which says how it takes a quick second press (views/press_count.hpp):
+// a control clicked in a row counts every press; on any other a double click is one gesture.
+// The controls of the other tables (the header's, the dock's, the panes' action buttons) are
+// buttons.
+enum class ControlKind : std::uint8_t {
+    Button,    // opens, shows or runs something
+    Toggle,    // flipped in a row: Play/Pause, the lidar rays
+    Stepper,   // steps through a list: the arms, an artifact's bytes
+    LoadMore,  // asks for the next page
+};
+
+constexpr bool counts_every_press(ControlKind kind) { return kind != ControlKind::Button; }
+
 struct FixedControlRow {
+    // No member is left out: a row without its kind does not build.
+    constexpr FixedControlRow(FixedControl value, const char* id, ControlKind kind) : value(value), id(id), kind(kind) {}
     FixedControl value;
     const char* id;
+    ControlKind kind;
 };
 
 inline constexpr std::array fixed_control_rows{
-    FixedControlRow{FixedControl::BackHome, element::back_home},
-    FixedControlRow{FixedControl::Reconnect, element::service},
-    FixedControlRow{FixedControl::EditorTool, element::candidate_editor},
-    FixedControlRow{FixedControl::ReviewTool, element::candidate_review},
-    FixedControlRow{FixedControl::PlanTool, element::plan_view},
-    FixedControlRow{FixedControl::MoreJobs, element::more_history},
-    FixedControlRow{FixedControl::DetailReadonly, element::detail_readonly},
-    FixedControlRow{FixedControl::DemoView, element::demo_view},
-    FixedControlRow{FixedControl::DemoDiff, element::diff},
-    FixedControlRow{FixedControl::StreamDemo, element::stream},
-    FixedControlRow{FixedControl::StatusLine3, element::status_line_3},
-    FixedControlRow{FixedControl::ArmPrevious, element::arm_prev},
-    FixedControlRow{FixedControl::ArmNext, element::arm_next},
-    FixedControlRow{FixedControl::ArmProof, element::arm_proof},
-    FixedControlRow{FixedControl::ArmVerdict, element::arm_verdict},
-    FixedControlRow{FixedControl::ArmLog, element::arm_log},
-    FixedControlRow{FixedControl::ArmNextChunk, element::arm_next_chunk},
-    FixedControlRow{FixedControl::ReviewBindings, element::review_bindings},
-    FixedControlRow{FixedControl::RaysToggle, element::scene_toggle_rays},
-    FixedControlRow{FixedControl::HomeReadonly, element::home_readonly},
-    FixedControlRow{FixedControl::MoreRuns, element::home_more_history},
-    FixedControlRow{FixedControl::ScenePlay, element::scene_play},
-    FixedControlRow{FixedControl::RunsClose, element::runs_close},
-    FixedControlRow{FixedControl::ResultDetail, element::home_result_detail},
+    FixedControlRow{FixedControl::BackHome, element::back_home, ControlKind::Button},
+    FixedControlRow{FixedControl::Reconnect, element::service, ControlKind::Button},
+    FixedControlRow{FixedControl::EditorTool, element::candidate_editor, ControlKind::Button},
+    FixedControlRow{FixedControl::ReviewTool, element::candidate_review, ControlKind::Button},
+    FixedControlRow{FixedControl::PlanTool, element::plan_view, ControlKind::Button},
+    FixedControlRow{FixedControl::MoreJobs, element::more_history, ControlKind::LoadMore},
+    FixedControlRow{FixedControl::DetailReadonly, element::detail_readonly, ControlKind::Button},
+    FixedControlRow{FixedControl::DemoView, element::demo_view, ControlKind::Button},
+    FixedControlRow{FixedControl::DemoDiff, element::diff, ControlKind::Button},
+    FixedControlRow{FixedControl::StreamDemo, element::stream, ControlKind::Button},
+    FixedControlRow{FixedControl::StatusLine3, element::status_line_3, ControlKind::Button},
+    FixedControlRow{FixedControl::ArmPrevious, element::arm_prev, ControlKind::Stepper},
+    FixedControlRow{FixedControl::ArmNext, element::arm_next, ControlKind::Stepper},
+    FixedControlRow{FixedControl::ArmProof, element::arm_proof, ControlKind::Button},
+    FixedControlRow{FixedControl::ArmVerdict, element::arm_verdict, ControlKind::Button},
+    FixedControlRow{FixedControl::ArmLog, element::arm_log, ControlKind::Button},
+    FixedControlRow{FixedControl::ArmNextChunk, element::arm_next_chunk, ControlKind::Stepper},
+    FixedControlRow{FixedControl::ReviewBindings, element::review_bindings, ControlKind::Button},
+    FixedControlRow{FixedControl::RaysToggle, element::scene_toggle_rays, ControlKind::Toggle},
+    FixedControlRow{FixedControl::HomeReadonly, element::home_readonly, ControlKind::Button},
+    FixedControlRow{FixedControl::MoreRuns, element::home_more_history, ControlKind::LoadMore},
+    FixedControlRow{FixedControl::ScenePlay, element::scene_play, ControlKind::Toggle},
+    FixedControlRow{FixedControl::RunsClose, element::runs_close, ControlKind::Button},
+    FixedControlRow{FixedControl::ResultDetail, element::home_result_detail, ControlKind::Button},
 };
 static_assert(rows_in_enum_order<FixedControl>(fixed_control_rows), "one row per fixed control, in enum order");
 

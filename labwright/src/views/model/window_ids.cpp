@@ -1,6 +1,6 @@
 // The one check of every element id a click can reach in the window, made when this file
-// compiles: the ids of workflow/element_ids.hpp (those clicked whole, with or without an action
-// on their line, and the prefixes of ids that carry a value) and the pane tabs' ids
+// compiles: the ids of workflow/element_ids.hpp (with or without an action on their line; no id
+// carries a value, see there) and the pane tabs' ids
 // (core/panes.hpp) each reach one listener; the controls that carry them (the header's mode
 // buttons, Stop and right-end controls, the dock's tabs and lane buttons, the panes' buttons, the
 // pane tabs and the fixed controls of views/model/fixed_controls.hpp) each carry an id no other
@@ -26,7 +26,6 @@ namespace lw {
 // message names the fault.
 namespace id_fault {
 void id_declared_twice();         // two lines of element_ids.hpp, two tabs, or a line and a tab share an id
-void id_inside_a_value_prefix();  // an id, or another prefix, begins with a prefix of the value ids
 void id_on_two_controls();        // two controls of the window carry one id
 void id_on_no_control();          // an id that no table of controls gives to a control
 }  // namespace id_fault
@@ -87,13 +86,6 @@ consteval bool window_ids_taken_once() {
     for (std::size_t i = 0; i < listened.size(); ++i)
         for (std::size_t j = i + 1; j < listened.size(); ++j)
             if (listened[i] == listened[j]) id_fault::id_declared_twice();
-    constexpr auto& prefixes = element::value_prefixes;
-    for (std::size_t i = 0; i < std::size(prefixes); ++i) {
-        for (std::string_view id : listened)
-            if (id.starts_with(prefixes[i])) id_fault::id_inside_a_value_prefix();
-        for (std::size_t j = 0; j < std::size(prefixes); ++j)
-            if (i != j && prefixes[j].starts_with(prefixes[i])) id_fault::id_inside_a_value_prefix();
-    }
     constexpr auto carried = carried_ids();
     for (std::size_t i = 0; i < carried.size(); ++i)
         for (std::size_t j = i + 1; j < carried.size(); ++j)

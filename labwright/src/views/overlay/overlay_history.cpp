@@ -6,7 +6,6 @@
 
 #include "views/kit/text_bounds.hpp"
 #include "views/overlay/overlay_bars.hpp"
-#include "views/kit/press_count.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/text_width.hpp"
 #include "views/model/fixed_controls.hpp"
@@ -76,10 +75,11 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     // refresh moves none of the rows and chips below it.
     history_status_ = new kit::TextLabel(content_, QStringLiteral("history-status"), true);
     column->addWidget(history_status_);
-    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [&context](const std::string& id) { context.click(id); });
+    jobs_ = new ChipList(content_, QStringLiteral("saved-jobs"), [this, &context](std::size_t row) {
+        if (row < saved_job_runs_.size()) context.choose_run(saved_job_runs_[row]);
+    });
     column->addWidget(jobs_);
     more_history_ = chip(control_id(FixedControl::MoreJobs));
-    kit::count_every_press(more_history_);
     column->addWidget(more_history_);
     detail_readonly_ = chip(control_id(FixedControl::DetailReadonly));
     column->addWidget(detail_readonly_);
@@ -89,7 +89,9 @@ OverlayHistoryColumn::OverlayHistoryColumn(QWidget* parent, PageContext& context
     demo_note_ = label("demo-note");
     column->addWidget(demo_note_);
     for (std::size_t i = 0; i < demo_runs_.size(); ++i) {
-        demo_runs_[i] = chip(element::run_prefix + std::to_string(i));
+        // Named "run-" and the row's place; a click chooses that row.
+        demo_runs_[i] = new kit::Chip(content_, QString::fromStdString("run-" + std::to_string(i)));
+        QObject::connect(demo_runs_[i], &QPushButton::clicked, demo_runs_[i], [&context, i] { context.choose_demo_row(i); });
         column->addWidget(demo_runs_[i]);
     }
     demo_diff_ = chip(control_id(FixedControl::DemoDiff));
@@ -109,6 +111,7 @@ void OverlayHistoryColumn::apply(const OverlayFrameModel& m) {
     jobs_header_->apply("SAVED SERVICE JOBS", Slot::SecondaryText, kit::normal_px);
     history_status_->apply(m.history_status, Slot::Text, kit::normal_px);
     jobs_->apply(m.saved_jobs);
+    if (saved_job_runs_ != m.saved_job_runs) saved_job_runs_ = m.saved_job_runs;
     apply_elided_chip(more_history_, m.more_history, chip_text_px);
     kit::set_visible(detail_readonly_, m.detail_readonly.has_value());
     if (m.detail_readonly) apply_elided_chip(detail_readonly_, {m.detail_readonly->id, m.detail_readonly->label}, chip_text_px);

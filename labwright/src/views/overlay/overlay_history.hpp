@@ -36,6 +36,7 @@ private:
     kit::TextLabel* jobs_header_;
     kit::TextLabel* history_status_;
     ChipList* jobs_;
+    std::vector<RunChoice> saved_job_runs_;  // what each row of jobs_ picks
     kit::Chip* more_history_;
     kit::Chip* detail_readonly_;
     kit::Chip* demo_view_;

@@ -55,11 +55,14 @@ PaneBody::PaneBody(QWidget* parent, PageContext& context) : QWidget(parent), con
 }
 
 QPushButton* PaneBody::button(const QString& id, Fit fit) {
+    return button(id, [this, element_id = id.toStdString()] { context_.click(element_id); }, fit);
+}
+
+QPushButton* PaneBody::button(const QString& name, std::function<void()> click, Fit fit) {
     auto* b = new PaneButton(this, fit == Fit::Cut);
-    b->setObjectName(id);
+    b->setObjectName(name);
     b->setFocusPolicy(Qt::NoFocus);
-    const std::string element_id = id.toStdString();
-    connect(b, &QPushButton::clicked, this, [this, element_id] { context_.click(element_id); });
+    connect(b, &QPushButton::clicked, this, std::move(click));
     return b;
 }
 

@@ -4,6 +4,8 @@
 // listener; a body never changes the Workbench inside apply().
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 #include <QPushButton>
@@ -22,11 +24,12 @@ public:
     virtual void apply(const Workbench& wb) = 0;
 
 protected:
-    // A button that takes no focus and calls the listener of its element id. In a row
-    // narrower than its buttons it is cut with "…"; a whole one keeps its label's width (its row
-    // scrolls sideways instead).
+    // A button that takes no focus and calls the listener of its element id, or, for one that
+    // picks a value, `click`. In a row narrower than its buttons it is cut with "…"; a whole one
+    // keeps its label's width (its row scrolls sideways instead).
     enum class Fit : std::uint8_t { Cut, Whole };
     QPushButton* button(const QString& id, Fit fit = Fit::Cut);
+    QPushButton* button(const QString& name, std::function<void()> click, Fit fit = Fit::Cut);
     PageContext& context_;
 };
 

@@ -103,6 +103,21 @@ TEST_F(HomeWidgets, RunRowLoadsItsScene) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return wb().scenes.scene_a.run_label != "Loading run…"; }, 5000));
 }
 
+// An arm chip picks the arm it shows, found again by role and seed: the scene's arms came again
+// in another order before the chips were drawn again, and the chip still picks what it reads.
+TEST_F(HomeWidgets, ArmChipPicksTheArmItShows) {
+    connected_with_runs();
+    wb().scenes.scene_a.arms = {{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"frozen_failing_baseline", 9}};
+    wb().scenes.scene_a.arm_index = 0;
+    window_->render_now();
+    click("scene-arm-1");
+    EXPECT_EQ(wb().scenes.scene_a.arm_index, 1u);
+    ASSERT_TRUE(find<QPushButton>("scene-arm-2")->text().endsWith(QStringLiteral(" · 9")));
+    wb().scenes.scene_a.arms = {{"frozen_failing_baseline", 9}, {"frozen_failing_baseline", 7}, {"healthy_known_good", 7}};
+    click("scene-arm-2");
+    EXPECT_EQ(wb().scenes.scene_a.arm_index, 0u);
+}
+
 TEST_F(HomeWidgets, HistoryRowInAWritableWindowOpensAReadOnlyWindow) {
     connected_with_runs();
     const std::size_t before = Window::open_windows().size();

@@ -50,7 +50,7 @@ TEST(MarkerCut, EveryWidgetsCutKeepsMarkersWhole) {
         kit::Chip chip(nullptr, QStringLiteral("chip"));
         chip.set_elide(true);
         chip.apply(shown, false, false);
-        ChipList chips(nullptr, QStringLiteral("chips"), [](const std::string&) {});
+        ChipList chips(nullptr, QStringLiteral("chips"), [](std::size_t) {});
         chips.apply({{"a", shown}});
         const QFontMetrics metrics(label.font());
         const int whole = metrics.horizontalAdvance(full);

@@ -57,7 +57,7 @@ TEST(RowInk, StackedMarksChangeNoPixelOutsideTheirRow) {
          2 * row_height(RowKind::Inspection), 3 * row_height(RowKind::Inspection)},
         {"chip list",
          [](const std::string& value) {
-             ChipList chips(nullptr, QStringLiteral("chips"), [](const std::string&) {});
+             ChipList chips(nullptr, QStringLiteral("chips"), [](std::size_t) {});
              chips.resize(220, 200);
              chips.apply({{"a", "Paired simulation"}, {"b", "failed"}, {"c", display_value(value)}, {"d", "plain"}});
              return chips.grab().toImage();
@@ -69,7 +69,7 @@ TEST(RowInk, StackedMarksChangeNoPixelOutsideTheirRow) {
         const QImage plain = w.grab("e");
         int top = w.row_top, bottom = w.row_bottom;
         if (top < 0) {
-            ChipList chips(nullptr, QStringLiteral("chips"), [](const std::string&) {});
+            ChipList chips(nullptr, QStringLiteral("chips"), [](std::size_t) {});
             chips.apply({{"a", "x"}, {"b", "x"}, {"c", "x"}});
             const QRect row = chips.row_rect(2);
             top = row.top();

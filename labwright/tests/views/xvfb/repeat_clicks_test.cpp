@@ -1,7 +1,8 @@
 // The controls a user clicks in a row, on a real X display: each control × 2 and 3 clicks at
 // 0.1, 0.25 and 0.7 s apart (the first two within the double-click time, the last past it).
-// Every press counts: the window takes no second press of a quick pair there, since the first
-// press put nothing else under the pointer.
+// Every press counts on the kinds of control that say so (a stepper, a toggle, Load more, a
+// scroll bar): the window takes no second press of a quick pair there, since the first press
+// put nothing else under the pointer. On a control of another kind a quick pair is one gesture.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,9 +14,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "fixtures.hpp"
+#include "views/model/fixed_controls.hpp"
 #include "views/kit/text_label.hpp"
 #include "x_window.hpp"
 
@@ -47,6 +50,18 @@ protected:
         settle();
     }
     std::string arm_position() { return static_cast<kit::TextLabel*>(shown("arm-position"))->text().toStdString(); }
+    // Every further page of runs comes back empty with a cursor, so Load more stays where it
+    // was; it is enabled again once the last page asked is in. (Whether a page is in before the
+    // next quick press is the service's pace: the press reaching the control is what counts.)
+    void endless_empty_pages() {
+        Json page = Json::object();
+        page["jobs"] = Json::array();
+        page["next_cursor"] = "c3";
+        svc.answer("job.list", test::Reply::ok(page));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wb().runs.history_loading; }, 5000));
+        w->request_render();
+        settle();
+    }
 };
 
 struct RepeatControl {
@@ -81,7 +96,27 @@ TEST_F(RepeatClicksOnX, EveryPressOnAControlClickedInARowCounts) {
         {"Play/Pause", "scene-play", home, nullptr, [this] { return std::string(wb().scenes.scene_a.playing ? "playing" : "paused"); }},
         {"Show/Hide lidar rays", "scene-toggle-rays", home, nullptr,
          [this] { return std::string(wb().scenes.scene_a.show_rays ? "shown" : "hidden"); }},
+        {"Load more runs", "home-more-history",
+         [&] {
+             home();
+             endless_empty_pages();
+         },
+         nullptr, nullptr},
+        {"Load more jobs", "more-history",
+         [this] {
+             show_pane(wb().panes, Pane::ServiceResult);
+             w->request_render();
+             settle();
+             endless_empty_pages();
+         },
+         nullptr, nullptr},
     };
+    // Every fixed control whose kind counts every press is clicked here, and no other.
+    std::set<std::string> counting, clicked;
+    for (const FixedControlRow& row : fixed_control_rows)
+        if (counts_every_press(row.kind)) counting.insert(row.id);
+    for (const RepeatControl& c : controls) clicked.insert(c.id);
+    EXPECT_EQ(clicked, counting);
     for (const RepeatControl& c : controls) {
         for (const int n : {2, 3}) {
             for (const int gap : {100, 250, 700}) {
@@ -108,6 +143,32 @@ TEST_F(RepeatClicksOnX, EveryPressOnAControlClickedInARowCounts) {
                 if (n % 2) clicks_at(control->mapToGlobal(control->rect().center()), 1, 0);
             }
         }
+    }
+}
+
+// A control of another kind (a button: here the bindings chip, which shows or hides the
+// approval bindings) takes a quick second press as a double click, one gesture: only the first
+// press reaches it. Past the double-click time the second is a click of its own.
+TEST_F(RepeatClicksOnX, AQuickSecondPressOnAButtonIsOneGestureWithTheFirst) {
+    show(test::workbench_for(svc), 1280, 800);
+    connect();
+    show_pane(wb().panes, Pane::Review);
+    w->request_render();
+    settle();
+    for (const int gap : {100, 250, 700}) {
+        SCOPED_TRACE("2 clicks " + std::to_string(gap) + " ms apart");
+        wb().workflow.show_review_bindings = false;
+        w->request_render();
+        settle();
+        QWidget* control = shown("review-bindings");
+        ASSERT_NE(control, nullptr);
+        test::PressCount presses;
+        control->installEventFilter(&presses);
+        clicks_at(control->mapToGlobal(control->rect().center()), 2, gap);
+        control->removeEventFilter(&presses);
+        const bool one_gesture = gap < QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        EXPECT_EQ(presses.count, one_gesture ? 1 : 2);
+        EXPECT_EQ(wb().workflow.show_review_bindings, one_gesture);
     }
 }
 

@@ -56,7 +56,7 @@ std::vector<PaletteGroup> palette_groups(const SceneStates& scenes, const RunsHi
     auto& run_items = items_of(groups, PaletteGroupIndex::Runs);
     run_items.reserve(runs.list.size());
     for (const JobSummary& run : runs.list)
-        run_items.push_back(item_of(RunChoice{run.id},
+        run_items.push_back(item_of(RunChoice{run.id, RunList::Home},
                                     display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())) + " · " +
                                         row_word<job_state_rows, &JobStateRow::title>(run.state),
                                     {run.id, run.operation.text()}));

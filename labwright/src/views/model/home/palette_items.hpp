@@ -15,6 +15,7 @@
 #include "core/workbench.hpp"
 #include "protocol/display_text.hpp"
 #include "workflow/actions.hpp"
+#include "workflow/choices.hpp"
 
 namespace lw::home {
 
@@ -26,15 +27,9 @@ struct CommandChoice {
     Action action;
     bool operator==(const CommandChoice&) const = default;
 };
-struct RunChoice {
-    std::string job_id;
-    bool operator==(const RunChoice&) const = default;
-};
-struct ArmChoice {
-    std::string control;
-    std::uint32_t seed = 0;
-    bool operator==(const ArmChoice&) const = default;
-};
+// workflow/choices.hpp: the job and the list its row stands in; the arm's role word and seed.
+using lw::RunChoice;
+using lw::ArmChoice;
 using PaletteChoice = std::variant<CommandChoice, RunChoice, ArmChoice>;
 
 struct PaletteItem {

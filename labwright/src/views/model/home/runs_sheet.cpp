@@ -36,7 +36,7 @@ RunsSheetModel runs_sheet_model(const SceneStates& scenes, const RunsHistory& ru
         const bool failed_like =
             run.state == JobState::Failed || run.state == JobState::Invalid || run.state == JobState::Interrupted;
         RunsRow row;
-        row.run = RunChoice{run.id};
+        row.run = RunChoice{run.id, RunList::Home};
         row.current = shown && *shown == run.id;
         row.cell(RunsColumn::State) = {job_state_lower(run.state), failed_like ? Slot::Warning : Slot::Text};
         row.cell(RunsColumn::Job) = {display_value(short_job_id(run.id)), Slot::Text};

@@ -33,6 +33,7 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
 
     const bool compare = scenes.view_mode == Mode::Compare;
     m.arms.reserve(a.arms.size());
+    m.arm_choices.reserve(a.arms.size());
     m.arm_seeds.reserve(a.arms.size());
     for (std::size_t i = 0; i < a.arms.size(); ++i) {
         Shown prefix;
@@ -42,9 +43,10 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
         }
         const bool active = !prefix.empty() || i == a.arm_index;
         Shown seed = " · " + shown_uint(a.arms[i].seed);
-        m.arms.push_back({element::scene_arm_prefix + num::uint_text(i), prefix + arm_short_caption(a.arms[i].control) + seed,
+        m.arms.push_back({"scene-arm-" + num::uint_text(i), prefix + arm_short_caption(a.arms[i].control) + seed,
                           active, false});
         m.arm_seeds.push_back(std::move(seed));
+        m.arm_choices.push_back({a.arms[i].control.text(), a.arms[i].seed});
     }
 
     m.runs_header = "RUNS / " + shown_uint(connected ? runs.list.size() : 0);
@@ -53,9 +55,9 @@ SidebarModel sidebar_model(const ConnectionState& connection, const SceneStates&
         m.history.reserve(runs.list.size());
         for (const JobSummary& run : runs.list) {
             HistoryRow row;
-            row.chip = {element::home_history_prefix + run.id, display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())),
+            row.chip = {"home-history-" + run.id, display_value(short_job_id(run.id)) + " · " + display_value(humanize(run.operation.text())),
                         a.run_job_id && *a.run_job_id == run.id, false};
-            row.job_id = run.id;
+            row.run = RunChoice{run.id, RunList::Home};
             row.loadable = is_scene_check(run.operation.value());
             m.history.push_back(std::move(row));
         }

@@ -8,6 +8,7 @@
 #include "core/workbench.hpp"
 #include "scene/scene_texts.hpp"
 #include "views/model/home/home_rows.hpp"
+#include "workflow/choices.hpp"
 
 namespace lw::home {
 
@@ -22,10 +23,11 @@ struct LayerRow {
     bool operator==(const LayerRow&) const = default;
 };
 
-// A sidebar run row: the chip, with the job it stands for kept for the click.
+// A sidebar run row: the chip, named "home-history-" and its job id (a name that tests and the
+// tour find it by, never read back), and what a click on it picks.
 struct HistoryRow {
     Chip chip;
-    std::string job_id;
+    RunChoice run;
     bool loadable = false;
     bool operator==(const HistoryRow&) const = default;
 };
@@ -33,7 +35,8 @@ struct HistoryRow {
 struct SidebarModel {
     std::vector<LayerRow> layers;   // empty: "No scene loaded"
     Chip rays;
-    std::vector<Chip> arms;         // empty: "No recorded arms"
+    std::vector<Chip> arms;         // empty: "No recorded arms"; named "scene-arm-" and the place
+    std::vector<ArmChoice> arm_choices;  // what a click on each arm picks
     std::vector<Shown> arm_seeds;   // each arm's label's end, " · 7": kept whole where it is cut
     Shown runs_header;              // "RUNS / {}"
     bool readonly_chip = false;     // "home-readonly"

@@ -59,7 +59,7 @@ TaskDockModel task_dock_model(const ConnectionState& connection, const SceneStat
     m.height_px = scenes.view_mode == Mode::Replay ? 212 : 42;
     for (const DockTabRow& row : dock_tab_rows) m.tabs.push_back({row.id, row.label, row.value == DockTab::Task, false});
     for (std::size_t i = 0; i < lane_rows.size(); ++i)
-        m.lanes.push_back({element::home_task_prefix + num::uint_text(i), lane_rows[i].title, lane_rows[i].value == lane, false});
+        m.lanes.push_back({"home-task-" + num::uint_text(i), lane_rows[i].title, lane_rows[i].value == lane, false});
     m.body_present = scenes.view_mode == Mode::Replay;
     if (!m.body_present) return m;
 

@@ -74,7 +74,7 @@ inline constexpr std::array lane_buttons{
 struct TaskDockModel {
     int height_px = 212;
     std::vector<Chip> tabs;     // by DockTab
-    std::vector<Chip> lanes;    // home-task-0 … by DockLane
+    std::vector<Chip> lanes;    // named home-task-0 … by DockLane; a click shows its lane
     bool body_present = false;  // Replay only
     Shown lane_title;
     Shown lane_description;

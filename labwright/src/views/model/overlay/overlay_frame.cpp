@@ -16,13 +16,13 @@ home::Chip pane_tab_row(const PaneTabRow& tab, Pane pane) {
 }
 
 home::Chip saved_job_row(const JobSummary& job, const std::optional<std::string>& current_job_id) {
-    return {element::history_prefix + job.id, display_value(short_job_id(job.id)) + " · " + display_value(humanize(job.operation.text())),
+    return {"history-" + job.id, display_value(short_job_id(job.id)) + " · " + display_value(humanize(job.operation.text())),
             current_job_id && *current_job_id == job.id, false};
 }
 
 home::Chip demo_run_row(std::size_t row_index, std::size_t list_index) {
     const std::size_t row = demo_row_at(row_index);
-    return {element::run_prefix + num::uint_text(row_index),
+    return {"run-" + num::uint_text(row_index),
             Shown(row_words<demo_fixtures, &DemoFixture::id>[row]) + " · " + row_words<demo_fixtures, &DemoFixture::verdict>[row],
             row_index == list_index, false};
 }
@@ -53,7 +53,11 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
 
     m.history_status = Shown(wb.runs.history_status);
     m.saved_jobs.reserve(wb.runs.list.size());
-    for (const JobSummary& job : wb.runs.list) m.saved_jobs.push_back(saved_job_row(job, wb.job.current_job_id));
+    m.saved_job_runs.reserve(wb.runs.list.size());
+    for (const JobSummary& job : wb.runs.list) {
+        m.saved_jobs.push_back(saved_job_row(job, wb.job.current_job_id));
+        m.saved_job_runs.push_back({job.id, RunList::SavedJobs});
+    }
     m.more_history = {control_id(FixedControl::MoreJobs), "Load more jobs", false, !wb.runs.next_cursor || wb.runs.history_loading};
     if (!wb.connection.read_only)
         m.detail_readonly = home::Chip{control_id(FixedControl::DetailReadonly), "Open read-only inspector", false, false};

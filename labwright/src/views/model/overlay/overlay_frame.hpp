@@ -1,6 +1,6 @@
 // The overlay view's frame around one detail pane: header, tab bar, status block, history
 // column (workspace tools, saved service jobs, demo fixtures) and footer, as plain data.
-// Clicks are the element ids' listeners; nothing here acts.
+// Clicks are the element ids' listeners, and a saved job's its run choice; nothing here acts.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@
 #include "views/model/home/home_rows.hpp"
 #include "views/model/overlay/status_lines.hpp"
 #include "workflow/element_ids.hpp"
+#include "workflow/choices.hpp"
 
 namespace lw {
 
@@ -33,7 +34,8 @@ struct OverlayFrameModel {
     // History column.
     std::vector<home::Chip> tools;  // "candidate-editor", "candidate-review" (writable only), "plan-view"
     Shown history_status;
-    std::vector<home::Chip> saved_jobs;
+    std::vector<home::Chip> saved_jobs;  // "history-" and the job id: a name, never read back
+    std::vector<RunChoice> saved_job_runs;  // what a click on each saved job picks
     home::Chip more_history;
     std::optional<home::Chip> detail_readonly;  // writable windows only
     home::Chip demo_view;

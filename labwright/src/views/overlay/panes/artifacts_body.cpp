@@ -27,6 +27,7 @@ public:
 private:
     kit::TextLabel* heading_;
     std::unique_ptr<kit::RowPool<QPushButton>> buttons_;
+    std::vector<std::string> references_;  // what each of buttons_ reads
     kit::TextLabel* metadata_;
     kit::TextLabel* catalog_heading_;
     VirtualList* list_;
@@ -42,7 +43,11 @@ ArtifactsBody::ArtifactsBody(QWidget* parent, PageContext& context) : PaneBody(p
     buttons_ = std::make_unique<kit::RowPool<QPushButton>>(
         layout,
         [this](const std::string& key) {
-            QPushButton* b = button(kit::qid(element::artifact_prefix + id_of_key(key)));
+            // Named "artifact-" and the reference; a click reads the reference at its place.
+            QPushButton* b = button(kit::qid("artifact-" + id_of_key(key)), [this, key] {
+                const std::optional<std::size_t> i = buttons_->place_of(buttons_->find(key));
+                if (i && *i < references_.size()) context_.choose_artifact(references_[*i]);
+            });
             b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
             return b;
         },
@@ -60,6 +65,7 @@ void ArtifactsBody::apply(const Workbench& wb) {
     const ArtifactsModel m = artifacts_model(wb.connection, wb.job, wb.panes);
     heading_->apply(m.heading, Slot::Text, kit::normal_px);
     const auto& rows = buttons_->sync(distinct_keys(m.references));
+    references_ = m.references;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         kit::set_button_text(rows[i], m.reference_labels[i]);
         kit::set_style(rows[i], pane::button_style());

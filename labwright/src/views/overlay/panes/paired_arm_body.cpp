@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "views/kit/press_count.hpp"
 #include "views/kit/scroll_area.hpp"
 #include "views/kit/virtual_list.hpp"
 #include "views/model/overlay/panes/paired_arm.hpp"
@@ -42,9 +41,6 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     previous_ = button(QString::fromLatin1(control_id(FixedControl::ArmPrevious)), Fit::Whole);
     position_ = pane::label(this, "arm-position", false);
     next_ = button(QString::fromLatin1(control_id(FixedControl::ArmNext)), Fit::Whole);
-    // Stepped through in a row: each click is one arm.
-    kit::count_every_press(previous_);
-    kit::count_every_press(next_);
     first->addWidget(previous_);
     first->addWidget(position_);
     first->addWidget(next_);
@@ -54,7 +50,6 @@ PairedArmBody::PairedArmBody(QWidget* parent, PageContext& context) : PaneBody(p
     for (const FixedControl control : {FixedControl::ArmProof, FixedControl::ArmVerdict, FixedControl::ArmLog, FixedControl::ArmNextChunk}) {
         QPushButton* b = button(QString::fromLatin1(control_id(control)), Fit::Whole);
         artifacts_.push_back(b);
-        if (control == FixedControl::ArmNextChunk) kit::count_every_press(b);
         second->addWidget(b);
     }
     second->addStretch(1);

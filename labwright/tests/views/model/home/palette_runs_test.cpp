@@ -77,7 +77,7 @@ TEST(Palette, RunAndArmItems) {
     const auto groups = home::palette_groups(wb->scenes, wb->runs);
     ASSERT_EQ(groups[3].items.size(), 2u);
     EXPECT_EQ(groups[3].items[0].label, "01234567 · Canonical gate · Canceled");
-    EXPECT_EQ(groups[3].items[0].choice, home::PaletteChoice{home::RunChoice{"0123456789abcdef"}});
+    EXPECT_EQ(groups[3].items[0].choice, (home::PaletteChoice{RunChoice{"0123456789abcdef", RunList::Home}}));
     EXPECT_EQ(groups[3].items[0].terms, (std::vector<std::string>{"0123456789abcdef", "canonical_gate"}));
     EXPECT_EQ(groups[3].items[1].label, "01234567 · Focused check · Succeeded");
     EXPECT_EQ(groups[4].items[0].label, "Unchanged failing rerun · seed 4294967295");
@@ -145,7 +145,7 @@ TEST(RunsSheet, RowsCellsAndColours) {
     const auto m = home::runs_sheet_model(wb->scenes, wb->runs, now);
     ASSERT_EQ(m.rows.size(), 4u);
     const auto& r0 = m.rows[0];
-    EXPECT_EQ(r0.run, home::RunChoice{"0123456789abcdef"});
+    EXPECT_EQ(r0.run, (RunChoice{"0123456789abcdef", RunList::Home}));
     EXPECT_EQ(r0.cells[0].text, "running");
     EXPECT_EQ(r0.cells[1].text, "01234567");
     EXPECT_EQ(r0.cells[2].text, "Paired simulation");

@@ -45,6 +45,7 @@ TEST(Sidebar, RunRowsAndPaging) {
     EXPECT_EQ(m.history[1].chip.label, "ab12c · Slice preflight");
     EXPECT_FALSE(m.history[1].chip.active);
     EXPECT_FALSE(m.history[1].loadable);
+    EXPECT_EQ(m.history[1].run, (RunChoice{"ab12c", RunList::Home}));
     EXPECT_EQ(m.history[2].chip.label, "q · Unreported");
     ASSERT_TRUE(m.more);
     EXPECT_EQ(m.more->label, "Load more runs");
@@ -103,6 +104,7 @@ TEST(Sidebar, ArmPrefixesInCompare) {
     EXPECT_FALSE(m.arms[1].active);
     EXPECT_TRUE(m.arms[2].active);
     EXPECT_EQ(m.arms[2].id, "scene-arm-2");
+    EXPECT_EQ(m.arm_choices, (std::vector<ArmChoice>{{"healthy_known_good", 7}, {"frozen_failing_baseline", 7}, {"frozen_failing_baseline", 9}}));
     // Side B without a run has no prefix; outside Compare no prefixes, side A's arm active.
     wb->scenes.scene_b.run_job_id.reset();
     EXPECT_EQ(sidebar_model(wb->connection, wb->scenes, wb->runs).arms[2].label, "Frozen fault · 9");

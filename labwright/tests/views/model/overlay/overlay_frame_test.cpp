@@ -160,6 +160,7 @@ TEST(OverlayFrame, SavedJobsAndPaging) {
     ASSERT_EQ(m.saved_jobs.size(), 2u);
     EXPECT_EQ(m.saved_jobs[0], (home::Chip{"history-0123456789abcdef", "01234567 · Slice preflight", false, false}));
     EXPECT_EQ(m.saved_jobs[1], (home::Chip{"history-short", "short · Paired simulation", true, false}));
+    EXPECT_EQ(m.saved_job_runs, (std::vector<RunChoice>{{"0123456789abcdef", RunList::SavedJobs}, {"short", RunList::SavedJobs}}));
     EXPECT_FALSE(m.more_history.muted);
     wb.runs.history_loading = true;
     EXPECT_TRUE(overlay_frame_model(wb).more_history.muted);

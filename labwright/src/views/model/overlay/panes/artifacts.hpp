@@ -16,7 +16,7 @@ std::vector<std::string> artifact_references(const std::optional<Json>& result);
 
 struct ArtifactsModel {
     Shown heading = "Current-job artifact references (service result)";
-    std::vector<std::string> references;  // "artifact-{reference}" buttons: the keys, as sent
+    std::vector<std::string> references;  // one button each, named "artifact-{reference}": the keys, as sent
     std::vector<Shown> reference_labels;  // their texts, displayed
     Shown metadata_text;
     Shown catalog_heading = "Context evidence catalog · first 20 references";
