@@ -70,13 +70,24 @@ void TonePill::apply(const Shown& text, PillTone tone) {
     fit_text();
 }
 
+void TonePill::keep_room_of(const std::vector<Shown>& texts) {
+    QStringList room;
+    for (const Shown& text : texts) room.push_back(qid(screen_text(text.str(), TextShape::Paragraph)));
+    if (room == room_of_) return;
+    room_of_ = std::move(room);
+    updateGeometry();
+}
+
 QSize TonePill::sizeHint() const {
     // The whole text's width, as fit_text compares it (unrounded), rounded up: a pill given
     // its hint shows its whole text, and one cut while its row had no room grows back whole
     // when it has. QLabel measures the text it shows, which may be the cut one.
     QSize size = QLabel::sizeHint();
     const QMargins edges = contentsMargins();
-    const int whole = static_cast<int>(std::ceil(full_width_.exact(font(), full_))) + edges.left() + edges.right() + 2 * margin();
+    qreal widest = full_width_.exact(font(), full_);
+    const QFontMetricsF metrics(font());
+    for (const QString& kept : room_of_) widest = std::max(widest, metrics.horizontalAdvance(kept));
+    const int whole = static_cast<int>(std::ceil(widest)) + edges.left() + edges.right() + 2 * margin();
     size.setWidth(text() == full_ ? std::max(size.width(), whole) : whole);
     return size;
 }
