@@ -75,6 +75,7 @@ void TonePill::keep_room_of(const std::vector<Shown>& texts) {
     for (const Shown& text : texts) room.push_back(qid(screen_text(text.str(), TextShape::Paragraph)));
     if (room == room_of_) return;
     room_of_ = std::move(room);
+    setSizePolicy(room_of_.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateGeometry();
 }
 
@@ -92,7 +93,12 @@ QSize TonePill::sizeHint() const {
     return size;
 }
 
-QSize TonePill::minimumSizeHint() const { return sizeHint(); }
+QSize TonePill::minimumSizeHint() const {
+    if (room_of_.isEmpty()) return sizeHint();
+    const QMargins edges = contentsMargins();
+    const qreal least = QFontMetricsF(font()).horizontalAdvance(room_of_.front());
+    return QSize(static_cast<int>(std::ceil(least)) + edges.left() + edges.right() + 2 * margin(), sizeHint().height());
+}
 
 void TonePill::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);

@@ -29,8 +29,9 @@ public:
     template <RawText T>
     void apply(const T&, PillTone) { refuse_raw_text<T>(); }
 
-    // Asks for the room of the widest of `texts` as well as its own text's, so a change among
-    // them moves nothing beside the pill.
+    // Asks for the room of the widest of `texts`, so a change among them moves nothing beside
+    // the pill; a row without that room may squeeze it down to the first one's room, whatever
+    // it reads (a text wider than the pill is then cut with "…").
     void keep_room_of(const std::vector<Shown>& texts);
 
     QString full_text() const { return full_; }
