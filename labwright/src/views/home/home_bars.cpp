@@ -138,6 +138,8 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     freshness_->keep_room_of(pill_texts);
     live_clock_ = new kit::TextLabel(this, QStringLiteral("live-clock"));
     live_clock_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Its room is as wide as "elapsed unreported": a shorter time reads at the room's left.
+    live_clock_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     stop_ = new kit::Chip(this, QString::fromLatin1(element::live_stop));
     on_click(stop_, context_, element::live_stop);
     safety_ = new kit::TonePill(this, QStringLiteral("home-safety"));

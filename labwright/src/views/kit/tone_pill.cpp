@@ -47,7 +47,14 @@ TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
 void TonePill::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        paint_box(painter, rect(), colour(Slot::PanelBackground), colour(border_), 6);
+        // In a room kept for a wider text the box holds its own text, at the room's left.
+        QRect box = rect();
+        if (!room_of_.isEmpty()) {
+            const QMargins edges = contentsMargins();
+            box.setWidth(std::min(width(), static_cast<int>(std::ceil(full_width_.exact(font(), full_))) + edges.left() +
+                                               edges.right() + 2 * margin()));
+        }
+        paint_box(painter, box, colour(Slot::PanelBackground), colour(border_), 6);
     }
     QLabel::paintEvent(event);
 }
@@ -76,6 +83,7 @@ void TonePill::keep_room_of(const std::vector<Shown>& texts) {
     if (room == room_of_) return;
     room_of_ = std::move(room);
     setSizePolicy(room_of_.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAlignment(room_of_.isEmpty() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     updateGeometry();
 }
 
