@@ -130,8 +130,11 @@ void apply(Changes<ConnectionState, SceneStates, JobWatch, RunsHistory, ReviewWo
     job.view_loaded = true;
     const bool other_job = job.current_job_id && *job.current_job_id != m.job_id;
     if (other_job) runs.selected_job_line = prior_job_line(job);
-    if (!job.current_job_id || other_job)
+    if (!job.current_job_id || other_job) {
         forget_job_on_view(job, workflow, panes, "Awaiting this job's result", "identity pending service read");
+        job.operation.clear();
+    }
+    if (!m.operation.empty()) job.operation = std::move(m.operation);
     const Shown phase = job_phase_word(m.phase);
     watch_live_job(job.live_watch, m.job_id, m.phase, m.ownership, time.now);
     if (job_phase_reported(m.phase)) ++job.reported_views;

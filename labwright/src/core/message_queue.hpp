@@ -94,10 +94,14 @@ struct WorkspaceOpened {
     Workspace workspace;
 };
 struct JobView {
+    JobView() = default;
+    JobView(std::string id, lw::JobPhase p, JobOwnership o, bool cancel, std::string op = {})
+        : job_id(std::move(id)), phase(p), ownership(std::move(o)), can_cancel(cancel), operation(std::move(op)) {}
     std::string job_id;
     lw::JobPhase phase = lw::JobPhase::None;
     JobOwnership ownership;
     bool can_cancel = false;
+    std::string operation;  // the service's word for what the job runs; empty where the read did not say
 };
 struct JobResult {
     std::string job_id;

@@ -84,7 +84,7 @@ public:
         if (moved()) return std::nullopt;
         Job& j = job.value();
         post(msg::connected());
-        post(msg::JobView{job_id_, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel});
+        post(msg::JobView{job_id_, job_phase_of(j.state), JobOwnership::parse(j.ownership_state), j.can_cancel, j.operation});
         post(msg::JobIdentityLine{job_id_, job_identity_text(j)});
         post(msg::JobWorkspace{job_id_, Workspace{j.context_id, j.source_hash, j.environment_hash, "job_snapshot", "none"}});
         if (j.result) post(msg::JobResult{job_id_, std::move(*j.result)});

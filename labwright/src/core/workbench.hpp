@@ -301,6 +301,9 @@ struct JobWatch {
     std::vector<Shown> result_json_lines;
     std::optional<Json> selected_result;
     std::optional<std::pair<Shown, Shown>> paired_notice;
+    // The service's word for what the job on view runs, empty until a read of it says: only a
+    // paired simulation's result brings the paired notice.
+    std::string operation;
     ResultLane result_lane;
     std::vector<Shown> service_log_lines;
     std::uint64_t evicted_line_count = 0;

@@ -118,6 +118,8 @@ void open_saved_job(ThreadHandles& handles, ConnectionState& connection, JobWatc
     runs.history_loading = false;
     const std::uint64_t generation = purge_queue(*handles.message_queue, *handles.generation);
     job.current_job_id = job_id;
+    const JobSummary* run = find_run(runs, job_id);
+    job.operation = run ? run->operation.text() : std::string();
     job.result_text = "Loading selected service job…";
     job.selected_result.reset();
     job.result_json_lines.clear();

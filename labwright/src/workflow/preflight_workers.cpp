@@ -174,7 +174,7 @@ void preflight_submit_worker(PreflightInputs in) {
     if (!job_id) return submit_failed(in, job_id.error(), pending_key(key), read_of, said);
     if (!in.link.advance_generation()) return in.mutation_busy.release();
     in.mutation_busy.release();
-    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false});
+    in.link.post(msg::JobView{*job_id, JobPhase::Accepted, Ownership::CheckingService, false, std::string(check_name(Check::SlicePreflight))});
     // The job answers an earlier failure's advice: the status line says what holds now.
     in.link.post(msg::StatusLine{"Reviewed preflight submitted as job " + display_value(*job_id)});
     in.link.follow_job(*client, *job_id);

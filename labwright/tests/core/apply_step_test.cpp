@@ -531,5 +531,18 @@ TEST(PumpCycle, EndsWhenTheWorkbenchIsGoneOrTheQueuePoisoned) {
     EXPECT_EQ(other_queue->size(), 0u);
 }
 
+// What a job runs comes with the service's read of it, stays while a read says nothing of it,
+// and goes with the job.
+TEST_F(ApplyStep, TheJobsOperationComesWithItsViewAndGoesWithTheJob) {
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Running, Ownership::Owned, true, "focused_check"}}, hooks);
+    EXPECT_EQ(wb->job.operation, "focused_check");
+    test::apply_all(*wb, {msg::JobView{"j1", JobPhase::Reconnecting, Ownership::Uncertain, false}}, hooks);
+    EXPECT_EQ(wb->job.operation, "focused_check");
+    test::apply_all(*wb, {msg::JobView{"j2", JobPhase::Unavailable, Ownership::Unreported, false}}, hooks);
+    EXPECT_EQ(wb->job.operation, "");
+    test::apply_all(*wb, {msg::JobView{"j2", JobPhase::Accepted, Ownership::Owned, false, "paired_simulation"}}, hooks);
+    EXPECT_EQ(wb->job.operation, "paired_simulation");
+}
+
 }  // namespace
 }  // namespace lw

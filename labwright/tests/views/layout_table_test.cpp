@@ -145,7 +145,10 @@ std::vector<std::string> stub_faults(QWidget* window) {
                              std::to_string(w->sizeHint().width()) + " (" + text.toStdString() + ")");
     };
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) check(b, b->text());
-    for (kit::TonePill* p : window->findChildren<kit::TonePill*>()) check(p, p->full_text());
+    // A pill may keep the room of a wider text than it reads: it is a stub where its text is cut.
+    for (kit::TonePill* p : window->findChildren<kit::TonePill*>())
+        if (p->isVisibleTo(window) && p->text() != p->full_text())
+            faults.push_back(p->objectName().toStdString() + ": cut to " + p->text().toStdString() + " (" + p->full_text().toStdString() + ")");
     return faults;
 }
 
@@ -196,7 +199,10 @@ std::string unreachable(QWidget* w, QWidget* control) {
     if (!control->isVisibleTo(w)) return "not shown";
     const QRect r = in_window(control, w);
     if (!w->rect().contains(r)) return "outside the window at " + text_of(r);
-    if (control->width() < control->sizeHint().width())
+    // A pill that keeps the room of its widest text may be given less where it shows whole.
+    if (const auto* pill = qobject_cast<const kit::TonePill*>(control)) {
+        if (pill->text() != pill->full_text()) return "cut to \"" + pill->text().toStdString() + "\"";
+    } else if (control->width() < control->sizeHint().width())
         return "cut to " + std::to_string(control->width()) + " px of its " + std::to_string(control->sizeHint().width());
     QWidget* hit = w->childAt(r.center());
     if (hit != control && !control->isAncestorOf(hit))
@@ -516,8 +522,8 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             ASSERT_FALSE(wb->panes.sheet_open());
         }
         if (c.row.mode == Mode::Live && c.row.overlay == Overlay::None) {
-            // The clock reserves the widest text of the form it shows: "elapsed unreported"
-            // until the job reports running, then the elapsed time's, which gives that room back.
+            // The clock keeps one room, for "elapsed unreported" and the elapsed times after it:
+            // the first running sample moves nothing beside it.
             QWidget* clock = find(w, "live-clock");
             const auto advance = [&](const char* text) { return clock->fontMetrics().horizontalAdvance(QString::fromUtf8(text)); };
             wb->job.live_watch.clock_anchor.reset();
@@ -527,7 +533,7 @@ TEST_P(LayoutTable, KeepsItsSizeAndEveryTextReads) {
             wb->job.live_watch.clock_anchor = SteadyClock::now();
             wb->job.live_watch.clock_offset = 5.6;
             settle(w);
-            EXPECT_LT(clock->width(), unreported) << "the clock kept the room of \"elapsed unreported\"";
+            EXPECT_EQ(clock->width(), unreported) << "the first running sample changed the clock's room";
             EXPECT_GE(clock->width(), advance("T+8888.8 s"));
             // The live clock grows a digit: nothing in the row moves or changes width.
             wb->job.live_watch.clock_anchor = SteadyClock::now();

@@ -129,8 +129,17 @@ HomeHeaderBar::HomeHeaderBar(QWidget* parent, PageContext& context) : Section(pa
     }
 
     freshness_ = new kit::TonePill(this, QStringLiteral("live-freshness"));
+    // The pill keeps the room of its widest text, the stale one up to four digits of seconds
+    // (whichever the digits), so its flips move neither Stop nor what the ⋯ menu takes.
+    std::vector<Shown> pill_texts{Shown(frame::live_fresh)};
+    for (const Shown& digits : {Shown("0000"), Shown("1111"), Shown("2222"), Shown("3333"), Shown("4444"), Shown("5555"),
+                                Shown("6666"), Shown("7777"), Shown("8888"), Shown("9999")})
+        pill_texts.push_back(frame::live_stale(digits));
+    freshness_->keep_room_of(pill_texts);
     live_clock_ = new kit::TextLabel(this, QStringLiteral("live-clock"));
     live_clock_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Its room is as wide as "elapsed unreported": a shorter time reads at the room's left.
+    live_clock_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     stop_ = new kit::Chip(this, QString::fromLatin1(element::live_stop));
     on_click(stop_, context_, element::live_stop);
     safety_ = new kit::TonePill(this, QStringLiteral("home-safety"));
@@ -183,7 +192,9 @@ void HomeHeaderBar::apply(const Workbench&, const frame::HomeFrame& frame) {
         if (clock_font_ != live_clock_->font() || clock_room_ == 0 || clock_form_ != form) {
             clock_font_ = live_clock_->font();
             clock_form_ = form;
-            clock_room_ = clock_room(clock_font_, form);
+            // One room for "elapsed unreported" and the times after it, so the first running
+            // sample moves nothing beside the clock.
+            clock_room_ = std::max(clock_room(clock_font_, 0), clock_room(clock_font_, std::max(form, 4)));
         }
         if (live_clock_->minimumWidth() != clock_room_) live_clock_->setMinimumWidth(clock_room_);
     }

@@ -5,7 +5,10 @@
 
 namespace lw::kit {
 
-ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QString::fromLatin1(element::theme_toggle)) {}
+// As wide as the wider label whatever it reads, so a toggle moves no control beside it.
+ThemeToggle::ThemeToggle(QWidget* parent) : Chip(parent, QString::fromLatin1(element::theme_toggle)) {
+    keep_room_of({Shown("Dark theme"), Shown("Light theme")});
+}
 
 void ThemeToggle::apply() { Chip::apply(light_theme() ? Shown("Dark theme") : Shown("Light theme"), false, false); }
 

@@ -47,7 +47,14 @@ TonePill::TonePill(QWidget* parent, const QString& id) : QLabel(parent) {
 void TonePill::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        paint_box(painter, rect(), colour(Slot::PanelBackground), colour(border_), 6);
+        // In a room kept for a wider text the box holds its own text, at the room's left.
+        QRect box = rect();
+        if (!room_of_.isEmpty()) {
+            const QMargins edges = contentsMargins();
+            box.setWidth(std::min(width(), static_cast<int>(std::ceil(full_width_.exact(font(), full_))) + edges.left() +
+                                               edges.right() + 2 * margin()));
+        }
+        paint_box(painter, box, colour(Slot::PanelBackground), colour(border_), 6);
     }
     QLabel::paintEvent(event);
 }
@@ -70,18 +77,36 @@ void TonePill::apply(const Shown& text, PillTone tone) {
     fit_text();
 }
 
+void TonePill::keep_room_of(const std::vector<Shown>& texts) {
+    QStringList room;
+    for (const Shown& text : texts) room.push_back(qid(screen_text(text.str(), TextShape::Paragraph)));
+    if (room == room_of_) return;
+    room_of_ = std::move(room);
+    setSizePolicy(room_of_.isEmpty() ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAlignment(room_of_.isEmpty() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    updateGeometry();
+}
+
 QSize TonePill::sizeHint() const {
     // The whole text's width, as fit_text compares it (unrounded), rounded up: a pill given
     // its hint shows its whole text, and one cut while its row had no room grows back whole
     // when it has. QLabel measures the text it shows, which may be the cut one.
     QSize size = QLabel::sizeHint();
     const QMargins edges = contentsMargins();
-    const int whole = static_cast<int>(std::ceil(full_width_.exact(font(), full_))) + edges.left() + edges.right() + 2 * margin();
+    qreal widest = full_width_.exact(font(), full_);
+    const QFontMetricsF metrics(font());
+    for (const QString& kept : room_of_) widest = std::max(widest, metrics.horizontalAdvance(kept));
+    const int whole = static_cast<int>(std::ceil(widest)) + edges.left() + edges.right() + 2 * margin();
     size.setWidth(text() == full_ ? std::max(size.width(), whole) : whole);
     return size;
 }
 
-QSize TonePill::minimumSizeHint() const { return sizeHint(); }
+QSize TonePill::minimumSizeHint() const {
+    if (room_of_.isEmpty()) return sizeHint();
+    const QMargins edges = contentsMargins();
+    const qreal least = QFontMetricsF(font()).horizontalAdvance(room_of_.front());
+    return QSize(static_cast<int>(std::ceil(least)) + edges.left() + edges.right() + 2 * margin(), sizeHint().height());
+}
 
 void TonePill::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);

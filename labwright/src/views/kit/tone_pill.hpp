@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 #include "core/chip.hpp"
 #include "core/theme.hpp"
@@ -28,6 +29,11 @@ public:
     template <RawText T>
     void apply(const T&, PillTone) { refuse_raw_text<T>(); }
 
+    // Asks for the room of the widest of `texts`, so a change among them moves nothing beside
+    // the pill; a row without that room may squeeze it down to the first one's room, whatever
+    // it reads (a text wider than the pill is then cut with "…").
+    void keep_room_of(const std::vector<Shown>& texts);
+
     QString full_text() const { return full_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,6 +46,7 @@ protected:
 private:
     void fit_text();
     QString full_;
+    QStringList room_of_;
     Slot border_ = Slot::Border;
     mutable TextWidth full_width_;
 };

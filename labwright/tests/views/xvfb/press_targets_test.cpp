@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -25,6 +28,9 @@
 #include "protocol/enum_rows.hpp"
 #include "views/kit/chip_button.hpp"
 #include "views/kit/text_label.hpp"
+#include "views/home/home_bars.hpp"
+#include "views/kit/virtual_list.hpp"
+#include "views/model/home/home_frame.hpp"
 #include "x_window.hpp"
 
 namespace lw {
@@ -585,6 +591,177 @@ TEST_F(PressesOnX, RetiresQuestionShowsOnlyWhileTheNextPressConfirms) {
             click("retire-workflow");
             EXPECT_TRUE(waits_for([&] { return retired(); })) << wb().workflow.status;
         }
+    }
+}
+
+}  // namespace
+}  // namespace lw
+
+namespace lw {
+namespace {
+
+// What the Review and Candidate diff panes show in a state: their blocks by where they lie on
+// screen, and the height of the diff list that is in view.
+struct ReviewBlocks {
+    std::vector<std::pair<std::string, QRect>> blocks;
+    int diff_in_view = 0;
+};
+
+// Each pane × size × state of the bindings, a refusal, the job on view and read-only
+// inspection, after the user's steps (a proposal, reviewer and rationale typed, the patch
+// approved and its focused check run): no two blocks of the pane overlap, and the diff list
+// keeps at least the height it had before its rooms were kept (the six-line patch whole at
+// 800×600), the list giving way only while the bindings are open; where the blocks do not fit,
+// the body scrolls to each of them.
+TEST_F(PressesOnX, EachReviewPaneShowsItsBlocksApartAndThePatchInView) {
+    struct PaneSize {
+        Size size;
+        int diff_px;  // the diff's height in view with the bindings closed
+    };
+    // Whole rows: six at 800×600 (a six-line patch whole) and wherever the list is at its floor,
+    // 13 at 1024×768 and 11 at 1280×720.
+    const int row = row_height(RowKind::Diff);
+    const PaneSize pane_sizes[] = {{{800, 600}, 6 * row}, {{1024, 768}, 13 * row}, {{1280, 720}, 11 * row}, {{1280, 600}, 6 * row}};
+    const char* const block_ids[] = {"review-heading",           "review-patch-sha",        "review-bindings", "focused-submission-explanation",
+                                     "review-binding-scroll-area", "candidate-review-diff", "reviewer-input",  "rationale-input",
+                                     "review-note"};
+    const auto blocks = [this, &block_ids] {
+        ReviewBlocks found;
+        for (const char* id : block_ids)
+            if (QWidget* b = shown(id)) found.blocks.emplace_back(id, QRect(b->mapTo(w, QPoint(0, 0)), b->size()));
+        if (auto* diff = static_cast<QAbstractScrollArea*>(shown("candidate-review-diff")))
+            found.diff_in_view = diff->viewport()->visibleRegion().boundingRect().height();
+        return found;
+    };
+    open(sizes[0]);
+    on_review_with_inputs_typed();
+    if (HasFatalFailure()) return;
+    click("candidate-approve");
+    ASSERT_TRUE(waits_for([&] { return wb().workflow.current_approval.has_value() && !wb().handles.mutation_busy->load(); }))
+        << wb().workflow.status;
+    apart();
+    click("focused-check");
+    ASSERT_TRUE(waits_for([&] { return wb().job.current_job_id && wb().job.view_loaded && !wb().handles.mutation_busy->load(); }))
+        << wb().workflow.status;
+    ASSERT_EQ(wb().workflow.current_proposal->diff.empty(), false);
+    const JobWatch job = wb().job;
+    for (const auto& [size, diff_px] : pane_sizes) {
+        resize(size);
+        for (const Pane pane : {Pane::Review, Pane::CandidateDiff})
+        for (const bool open_bindings : {false, true})
+        for (const bool refused : {false, true})
+        for (const bool on_view : {true, false})
+        for (const bool read_only : {false, true}) {
+            SCOPED_TRACE(std::string(pane_row(pane).title.view()) + " at " + size_name(size) + (open_bindings ? ", bindings open" : "") +
+                         (refused ? ", refused" : "") + (on_view ? ", a job on view" : "") + (read_only ? ", read-only" : ""));
+            show_pane(wb().panes, pane);
+            wb().workflow.show_review_bindings = open_bindings;
+            wb().connection.read_only = read_only;
+            wb().job = job;
+            if (!on_view) wb().job.current_job_id.reset();
+            if (refused) {
+                wb().job.phase = JobPhase::Refused;
+                wb().workflow.status.say(display_text("Focused check refused: the worker image for the focused check is not on this host " +
+                                                      std::string(120, 'w')));
+            }
+            w->request_render();
+            settle();
+            if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+                w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/review-%1-%2x%3-%4%5%6%7.png")
+                                                                 .arg(static_cast<int>(pane))
+                                                                 .arg(size.width)
+                                                                 .arg(size.height)
+                                                                 .arg(open_bindings)
+                                                                 .arg(refused)
+                                                                 .arg(on_view)
+                                                                 .arg(read_only));
+            const ReviewBlocks b = blocks();
+            std::string over;
+            for (std::size_t i = 0; i < b.blocks.size(); ++i)
+                for (std::size_t j = i + 1; j < b.blocks.size(); ++j)
+                    if (b.blocks[i].second.intersects(b.blocks[j].second)) over += " " + b.blocks[i].first + "/" + b.blocks[j].first;
+            EXPECT_EQ(over, "") << "blocks painted over each other";
+            EXPECT_EQ(b.blocks.size(), std::size(block_ids) - (read_only ? 2 : 0) - (open_bindings ? 0 : 1));
+            if (!open_bindings) {
+                EXPECT_GE(b.diff_in_view, diff_px) << "the diff list lost rows";
+            }
+            // Scrolled to its end, the body shows the note whole.
+            if (auto* body = static_cast<QScrollArea*>(shown("review-scroll"))) {
+                body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+                settle();
+                QWidget* note = shown("review-note");
+                ASSERT_NE(note, nullptr);
+                EXPECT_EQ(note->visibleRegion().boundingRect().size(), note->size()) << "the note is out of reach";
+                body->verticalScrollBar()->setValue(0);
+            }
+        }
+    }
+    wb().connection.read_only = false;
+}
+
+// Live's freshness pill and clock × each of their texts, and the theme toggle, × each width:
+// every control of the header keeps its place, and the same ones are in the ⋯ menu.
+TEST_F(PressesOnX, NeitherTheLivePillNorTheClockNorTheThemeMovesAHeaderControl) {
+    const char* const header[] = {"mode-replay", "mode-live", "mode-compare", "live-stop", "home-safety", "palette-open", "home-runs",
+                                  "home-open-inspector", "home-connect", "theme-toggle", "home-header-more"};
+    const auto placed = [this, &header] {
+        std::map<std::string, QRect> row;
+        QWidget* menu = w->findChild<QWidget*>(QStringLiteral("home-header-menu"));
+        for (const char* id : header)
+            for (QWidget* c : w->findChildren<QWidget*>(QString::fromLatin1(id))) {
+                if (c->isHidden()) continue;
+                if (menu && menu->isAncestorOf(c)) row[std::string("menu: ") + id] = QRect();
+                else if (c->isVisibleTo(w)) row[id] = QRect(c->mapTo(w, QPoint(0, 0)), c->size());
+            }
+        return row;
+    };
+    struct Texts {
+        const char* name;
+        std::optional<frame::PillModel> pill;
+        Shown clock;
+    };
+    const Texts texts[] = {
+        {"live, unreported", frame::PillModel{Shown(frame::live_fresh), home::PillTone::Success}, Shown(frame::live_clock_unreported)},
+        {"live, running", frame::PillModel{Shown(frame::live_fresh), home::PillTone::Success}, Shown("T+5.6 s")},
+        {"stale 3 s", frame::PillModel{frame::live_stale(Shown("3")), home::PillTone::Warning}, Shown("T+12.0 s")},
+        {"stale 2048 s", frame::PillModel{frame::live_stale(Shown("2048")), home::PillTone::Warning}, Shown("T+2999.9 s")},
+    };
+    for (const int width : {1024, 1280, 1920}) {
+        SCOPED_TRACE(std::to_string(width) + " wide");
+        show(test::workbench_for(svc, false, {}), width, 700);
+        if (HasFatalFailure()) return;
+        connect();
+        wb().scenes.view_mode = Mode::Live;
+        w->request_render();
+        settle();
+        auto* bar = static_cast<HomeHeaderBar*>(shown("home-header"));
+        ASSERT_NE(bar, nullptr);
+        std::optional<std::map<std::string, QRect>> first;
+        for (const Texts& t : texts) {
+            SCOPED_TRACE(t.name);
+            frame::HomeFrame f = frame::home_frame(wb(), Instant{});
+            f.header.freshness = t.pill;
+            f.header.live_clock = t.clock;
+            bar->apply(wb(), f);
+            settle();
+            bar->apply(wb(), f);
+            QApplication::processEvents();
+            const auto now = placed();
+            ASSERT_TRUE(now.contains("live-stop"));
+            if (!first) first = now;
+            EXPECT_EQ(now, *first) << "a text of the pill or the clock moved a control of the header";
+        }
+        wb().scenes.view_mode = Mode::Replay;
+        w->request_render();
+        settle();
+        const auto before = placed();
+        key('t');
+        EXPECT_EQ(placed(), before) << "the theme toggle moved a control of the header";
+        key('t');
+        EXPECT_EQ(placed(), before);
+        qApp->removeEventFilter(&releases);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

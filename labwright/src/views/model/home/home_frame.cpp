@@ -51,6 +51,8 @@ ChipModel header_control(HeaderControl control, const Workbench& wb, const HomeV
 
 }  // namespace
 
+Shown live_stale(const Shown& seconds) { return "STALE · last update " + seconds + " s ago"; }
+
 HomeFrame home_frame(const Workbench& wb, Instant now) {
     HomeFrame f;
     f.values = home_values(wb.connection, wb.scenes, wb.job, now);
@@ -66,9 +68,9 @@ HomeFrame home_frame(const Workbench& wb, Instant now) {
                                                        wb.scenes.view_mode == row.value, mode_allowed(wb.scenes, wb.job, row.value, now)};
     if (live) {
         if (v.stale_age)
-            h.freshness = PillModel{"STALE · last update " + shown_fixed(*v.stale_age, 0) + " s ago", home::PillTone::Warning};
+            h.freshness = PillModel{live_stale(shown_fixed(*v.stale_age, 0)), home::PillTone::Warning};
         else
-            h.freshness = PillModel{"● LIVE · SIM", home::PillTone::Success};
+            h.freshness = PillModel{Shown(live_fresh), home::PillTone::Success};
         h.live_clock = v.live_clock ? "T+" + shown_fixed(*v.live_clock, 1) + " s" : Shown(live_clock_unreported);
         if (!wb.connection.read_only) h.stop = ChipModel{element::live_stop, "■ Stop owned run", false, !is_owned_active_job(wb.job)};
     }

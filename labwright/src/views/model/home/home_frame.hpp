@@ -114,6 +114,9 @@ struct SlotText {
 
 // The live clock before the first running sample.
 inline constexpr Words live_clock_unreported = "elapsed unreported";
+// The freshness pill's texts: samples coming, or the whole seconds since the last one.
+inline constexpr Words live_fresh = "● LIVE · SIM";
+Shown live_stale(const Shown& seconds);
 
 struct HomeHeader {
     Shown brand;

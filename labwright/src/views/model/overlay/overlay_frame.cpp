@@ -40,9 +40,11 @@ OverlayFrameModel overlay_frame_model(const Workbench& wb) {
     m.status_line_3 = overlay_status_line_3(wb.scenes, wb.job);
     if (wb.job.paired_notice)
         m.paired_summary = {Shown(wb.job.paired_notice->first), Shown(wb.job.paired_notice->second)};
-    // While a job is on view its result may bring the notice: its rows keep their room, empty
-    // until then, so a result that brings it moves no control of the pane.
-    else if (wb.job.current_job_id)
+    // While a job on view may be a paired simulation, its result may bring the notice: its
+    // rows keep their room, empty until then, so a result that brings it moves no control of
+    // the pane. A job the service says runs anything else keeps no room.
+    else if (wb.job.current_job_id &&
+             (wb.job.operation.empty() || wb.job.operation == check_name(Check::PairedSimulation)))
         m.paired_summary = {Shown(), Shown()};
 
     if (!wb.connection.read_only) {

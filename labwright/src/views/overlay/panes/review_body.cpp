@@ -15,6 +15,22 @@
 
 namespace lw {
 
+namespace {
+
+// The least the diff list gives way to: six rows and its horizontal scroll bar, so a short
+// patch reads whole and a long one shows a screenful of its lines.
+int diff_floor_px() { return 6 * row_height(RowKind::Diff) + scroll_bar_px; }
+
+// The diff list asks for its floor only, so the body is as tall as its blocks at their least
+// and the list alone takes the height the pane has beyond that.
+class DiffList : public VirtualList {
+public:
+    using VirtualList::VirtualList;
+    QSize sizeHint() const override { return QSize(VirtualList::sizeHint().width(), diff_floor_px()); }
+};
+
+}  // namespace
+
 class ReviewBody : public PaneBody {
     Q_OBJECT
 public:
@@ -38,24 +54,29 @@ private:
 };
 
 ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
-    QVBoxLayout* layout = kit::vbox(this, pane::gap_05);
-    heading_ = new SegmentLabel(this, QStringLiteral("review-heading"));
+    // Where the blocks do not fit the pane's height the body scrolls, the diff list having
+    // given way first down to its floor; where they do, the list takes the height left.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("review-column"));
+    kit::vbox(this)->addWidget(vertical_scroll_area(this, column, QStringLiteral("review-scroll")));
+    QVBoxLayout* layout = kit::vbox(column, pane::gap_05);
+    heading_ = new SegmentLabel(column, QStringLiteral("review-heading"));
     layout->addWidget(heading_);
-    // A focused check's refusal brings it, and every later status changes it, while the user
-    // may press the bindings chip or type below: its two rows keep their room, empty without a
-    // refusal, and a longer status is cut with "…" (its tooltip and status line 2's rows read it
-    // whole), so no answer moves the controls under it.
-    explanation_ = new kit::TextLabel(this, QStringLiteral("focused-submission-explanation"), true);
-    explanation_->set_rows(2);
-    explanation_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(explanation_);
-    patch_ = new SegmentLabel(this, QStringLiteral("review-patch-sha"));
+    patch_ = new SegmentLabel(column, QStringLiteral("review-patch-sha"));
     layout->addWidget(patch_);
-    bindings_chip_ = new kit::Chip(this, QString::fromLatin1(control_id(FixedControl::ReviewBindings)));
+    bindings_chip_ = new kit::Chip(column, QString::fromLatin1(control_id(FixedControl::ReviewBindings)));
     connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click(control_id(FixedControl::ReviewBindings)); });
+    // A focused check's refusal brings the explanation, and every later status changes it,
+    // while the user may press the chip or type below: it sits beside the chip, one row as
+    // high as the chip's, empty without a refusal, and a longer status is cut with "…" (its
+    // tooltip and status line 2's two rows read it), so no answer moves a control and the diff
+    // keeps its height.
+    explanation_ = new kit::TextLabel(column, QStringLiteral("focused-submission-explanation"), true);
+    explanation_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* chip_row = new QHBoxLayout;
-    chip_row->addWidget(bindings_chip_);
-    chip_row->addStretch(1);
+    chip_row->setSpacing(pane::gap_075);
+    chip_row->addWidget(bindings_chip_, 0, Qt::AlignTop);
+    chip_row->addWidget(explanation_, 1, Qt::AlignVCenter);
     layout->addLayout(chip_row);
     auto* bindings = new QWidget;
     bindings->setObjectName(QStringLiteral("review-binding-scroll"));
@@ -66,12 +87,13 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
         binding_layout->addWidget(row);
     }
     binding_layout->addStretch(1);
-    bindings_scroll_ = vertical_scroll_area(this, bindings, QStringLiteral("review-binding-scroll-area"));
+    bindings_scroll_ = vertical_scroll_area(column, bindings, QStringLiteral("review-binding-scroll-area"));
     bindings_scroll_->setFixedHeight(120);
     layout->addWidget(bindings_scroll_);
-    diff_ = new VirtualList(this, QStringLiteral("candidate-review-diff"), RowKind::Diff, true);
+    diff_ = new DiffList(column, QStringLiteral("candidate-review-diff"), RowKind::Diff, true);
+    diff_->setMinimumHeight(diff_floor_px());
     layout->addWidget(diff_, 1);
-    inputs_ = new QWidget(this);
+    inputs_ = new QWidget(column);
     QHBoxLayout* inputs = kit::hbox(inputs_, pane::gap_05);
     reviewer_ = new LineInput(inputs_, QStringLiteral("reviewer-input"), QStringLiteral("Reviewer identity"),
                               context, &ReviewWorkflow::reviewer_input);
@@ -81,7 +103,7 @@ ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent,
     inputs->addWidget(reviewer_);
     inputs->addWidget(rationale_, 1);
     layout->addWidget(inputs_);
-    note_ = pane::label(this, "review-note");
+    note_ = pane::label(column, "review-note");
     layout->addWidget(note_);
 }
 

@@ -182,5 +182,28 @@ TEST(OverlayFrame, HeaderFooterAndPairedNotice) {
     EXPECT_FALSE(find(m.tools, "plan-view")->active);
 }
 
+// The job on view × what the service says it runs: the paired notice's rows keep their room
+// only where its result may bring the notice.
+TEST(OverlayFrame, ThePairedNoticeKeepsRoomOnlyForAJobThatMayBePaired) {
+    const struct {
+        std::optional<std::string> job;
+        std::string operation;
+        std::size_t rows;
+    } cases[] = {
+        {std::nullopt, "", 0},         {std::string("j1"), "", 2},
+        {std::string("j1"), "paired_simulation", 2}, {std::string("j1"), "focused_check", 0},
+        {std::string("j1"), "canonical_gate", 0},    {std::string("j1"), "slice_preflight", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job.value_or("no job") + " running " + c.operation);
+        Workbench wb;
+        wb.job.current_job_id = c.job;
+        wb.job.operation = c.operation;
+        const auto m = overlay_frame_model(wb);
+        EXPECT_EQ(m.paired_summary.size(), c.rows);
+        for (const Shown& row : m.paired_summary) EXPECT_EQ(row, Shown());
+    }
+}
+
 }  // namespace
 }  // namespace lw
