@@ -3,12 +3,14 @@
 // words, one word with no space, a letter under 30,000 combining marks, letters parted by
 // zero-width spaces, Thai (no spaces), and a mix of right-to-left words, hashes and numbers.
 // A time that grows ten times from 1 to 10 KB, and six from 10 to 60, is linear; a square
-// shows as a hundred and thirty-six.
+// shows as a hundred and thirty-six. Then a wrapping list with one 60 KB line of each kind,
+// opened and resized.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFontMetricsF>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -61,6 +63,38 @@ void BM_BreakRow(benchmark::State& state) {
                                                       benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_BreakRow)->ArgsProduct({benchmark::CreateDenseRange(0, kinds - 1, 1), {1, 10, 60}})->Unit(benchmark::kMillisecond);
+
+// A list that wraps its lines (the Retained diagnostic's) holding one such line among a few
+// ordinary ones: opening it (its lines set, laid out and painted at 760 px) and each 40 px
+// resize after, painted again. Both are what a pane with the line costs over one without.
+void BM_WrappedListOpenAndResize(benchmark::State& state) {
+    const auto kind = static_cast<Kind>(state.range(0));
+    const bool resize = state.range(1) != 0;
+    std::vector<Shown> lines{"Retained diagnostic", display_text(service_text(kind, 60 * 1024)), "Pinned evidence verified"};
+    for (auto _ : state) {
+        VirtualList list(nullptr, QStringLiteral("inspection-detail"), RowKind::Inspection);
+        list.resize(760, 400);
+        const auto begin = std::chrono::steady_clock::now();
+        list.set_lines(lines, WrappedLines{0, lines.size()});
+        list.grab();
+        if (resize) {
+            const auto opened = std::chrono::steady_clock::now();
+            for (int k = 0; k < 4; ++k) {
+                list.resize(720 - 40 * k, 400);
+                list.grab();
+            }
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count() / 4);
+        } else {
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        }
+        benchmark::DoNotOptimize(list.model()->rowCount());
+    }
+    state.SetLabel(std::string(kind_names[kind]) + (resize ? " 60 KB, each resize" : " 60 KB, open"));
+}
+BENCHMARK(BM_WrappedListOpenAndResize)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kinds - 1, 1), {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
