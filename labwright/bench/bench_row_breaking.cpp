@@ -17,6 +17,7 @@
 #include <string>
 
 #include "protocol/display_text.hpp"
+#include "views/kit/text_label.hpp"
 #include "views/kit/virtual_list.hpp"
 
 namespace {
@@ -95,6 +96,25 @@ BENCHMARK(BM_WrappedListOpenAndResize)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kinds - 1, 1), {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A wrapping label (an explanation box, a refusal's text) given one such text: its height for a
+// 600 px column and its paint, then again at 560 px, as a resize asks.
+void BM_WrappingLabel(benchmark::State& state) {
+    const auto kind = static_cast<Kind>(state.range(0));
+    const Shown text = display_text(service_text(kind, static_cast<std::size_t>(state.range(1)) * 1024));
+    for (auto _ : state) {
+        kit::TextLabel label(nullptr, QStringLiteral("explanation"));
+        label.setWordWrap(true);
+        label.apply(text, Slot::Text);
+        for (const int width : {600, 560}) {
+            label.resize(width, label.heightForWidth(width));
+            label.grab(QRect(0, 0, width, 400));
+        }
+        benchmark::DoNotOptimize(label.height());
+    }
+    state.SetLabel(std::string(kind_names[kind]) + " " + std::to_string(state.range(1)) + " KB");
+}
+BENCHMARK(BM_WrappingLabel)->ArgsProduct({benchmark::CreateDenseRange(0, kinds - 1, 1), {1, 10, 60}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
