@@ -267,6 +267,83 @@ std::size_t before_gap(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+namespace {
+
+// Where a cut at `at` falls so that it splits no marker: the marker's start where it lies in one.
+std::size_t marker_cut(std::string_view shown, std::size_t at) {
+    for (std::size_t back = 1; back <= 16 && back <= at; ++back) {
+        const std::size_t open = at - back;
+        if (const std::size_t length = marker_length(shown, open); length != 0) return open + length > at ? open : at;
+    }
+    return at;
+}
+
+// `at` moved on over the marks that open isolates.
+std::size_t past_openings(std::string_view text, std::size_t at) {
+    while (at < text.size() && opens_isolate(code_point_at(text, at))) at += utf8::char_length(text, at);
+    return at;
+}
+
+// Whether the word at `at` starts a value: the text's first, the first inside an isolate the
+// display step opened, or the first after a label's ": " or a " · " that parts two values.
+bool starts_value(std::string_view shown, std::size_t at, std::size_t first) {
+    if (at <= first || past_openings(shown, at) > at) return true;
+    const std::size_t end = before_gap(shown, at);
+    if (shown.substr(end, at - end).find("·") != std::string_view::npos) return true;
+    return end < at && end > 0 && shown[end - 1] == ':';
+}
+
+// Whether the word at `at` is a quantity: a number with a fraction or grouping ("0.40",
+// "1,024", "12:30"), an exponent ("1.7976931348623157e+308") or a unit written on to it ("12ms",
+// "45%"), which a cut shows whole or not at all. A number alone ("20240611093000", a name or an
+// id) and a word that only starts with digits (a hash "9f86d0…") are no quantity.
+bool is_quantity(std::string_view shown, std::size_t at) {
+    std::size_t i = past_openings(shown, at);
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < shown.size() && is_digit(code_point_at(shown, i))) i += utf8::char_length(shown, i);
+        return i > from;
+    };
+    const auto ascii = [&](std::size_t k) { return k < shown.size() ? shown[k] : '\0'; };
+    if (ascii(i) == '+' || ascii(i) == '-') ++i;
+    if (!digits()) return false;
+    bool written = false;  // a fraction, a grouping, an exponent or a unit
+    while (is_number_separator(static_cast<unsigned char>(ascii(i))) && i + 1 < shown.size() && is_digit(code_point_at(shown, i + 1))) {
+        ++i;
+        digits();
+        written = true;
+    }
+    if ((ascii(i) == 'e' || ascii(i) == 'E')) {
+        std::size_t k = i + 1;
+        if (ascii(k) == '+' || ascii(k) == '-') ++k;
+        if (k < shown.size() && is_digit(code_point_at(shown, k))) {
+            i = k;
+            digits();
+            written = true;
+        }
+    }
+    // A unit: letters (and "%", "°", "µ") to the word's end.
+    while (i < shown.size()) {
+        const char32_t cp = code_point_at(shown, i);
+        if (!(u_isalpha(static_cast<UChar32>(cp)) || cp == U'%' || cp == U'°' || cp == U'µ')) break;
+        i += utf8::char_length(shown, i);
+        written = true;
+    }
+    // Punctuation after it ends the word as a space does.
+    while (i < shown.size() && std::string_view(",.;:)").find(shown[i]) != std::string_view::npos) ++i;
+    const bool ends = i >= shown.size() || shown[i] == ' ' || code_point_at(shown, i) == pop_isolate ||
+                      shown.substr(i, std::string_view("·").size()) == "·";
+    return written && ends;
+}
+
+// Whether a cut at `at` splits a quantity written inside a word ("a1.5", "x0.40s").
+bool inside_quantity(std::string_view shown, std::size_t at) {
+    const std::size_t number = whole_cut(shown, at);
+    return number < at && is_quantity(shown, number);
+}
+
+}  // namespace
+
 std::size_t word_cut(std::string_view shown, std::size_t at) {
     if (at == 0 || at >= shown.size()) return at;
     // A head shows something: a character that is no space, separator or isolate mark.
@@ -282,9 +359,9 @@ std::size_t word_cut(std::string_view shown, std::size_t at) {
     // A cut just before a gap keeps the word before it: the break lies after the gap.
     std::size_t ahead = at;
     while (ahead < shown.size() && (shown[ahead] == ' ' || shown.substr(ahead, 2) == "·")) ahead += shown[ahead] == ' ' ? 1 : 2;
-    std::size_t cut = ahead == shown.size() && shows(at)
-                          ? at
-                          : last_boundary(UBRK_LINE, shown, ahead, [&](std::size_t b) { return shows(b) && whole_cut(shown, b) == b; });
+    const bool at_break = ahead == shown.size() && shows(at);
+    std::size_t cut = at_break ? at
+                               : last_boundary(UBRK_LINE, shown, ahead, [&](std::size_t b) { return shows(b) && whole_cut(shown, b) == b; });
     // Around a marker a line may break as well.
     walk_marker_pieces(shown, [&, start = std::size_t{0}](std::string_view piece, bool marker) mutable {
         const std::size_t end = start + piece.size();
@@ -292,24 +369,50 @@ std::size_t word_cut(std::string_view shown, std::size_t at) {
         if (marker && end <= at && end > cut && shows(end) && whole_cut(shown, end) == end) cut = end;
         start = end;
     });
+    // The word the cut lies in, where it starts a value and is no quantity, is cut inside,
+    // between two characters as drawn and never inside a marker, so the value keeps its head (a
+    // hash's first digits, a name's start): dropped whole, it would leave the value nothing.
+    const std::size_t word = std::max(cut, first);
+    if (!at_break && word < at && ahead == at && starts_value(shown, word, first) && !is_quantity(shown, word)) {
+        const std::size_t head = past_openings(shown, word);
+        const std::size_t inside =
+            last_boundary(UBRK_CHARACTER, shown, at, [&](std::size_t b) { return b > head && marker_cut(shown, b) == b && !inside_quantity(shown, b); });
+        if (inside > head) return inside;
+    }
     if (cut > 0) return before_gap(shown, cut);
-    // Not even the first word fits: it is cut between two characters as drawn.
-    return whole_cut(shown, last_boundary(UBRK_CHARACTER, shown, at, [](std::size_t) { return true; }));
+    // Not even the first word fits, and it is a quantity or its first character does not fit:
+    // it goes whole.
+    return 0;
 }
 
-std::string close_cut(std::string_view head) {
-    int depth = 0;
+std::string close_cut(std::string_view head) { return close_cut(head, head.size()); }
+
+std::string close_cut(std::string_view text, std::size_t at) {
+    const std::string_view head = text.substr(0, at);
+    std::vector<std::size_t> open;  // where each isolate the head leaves open starts
     for (std::size_t i = 0; i < head.size();) {
         char32_t cp = 0;
         std::size_t length = 1;
-        if (utf8::decode(head, i, cp, length) && is_isolate_mark(cp)) depth = cp == pop_isolate ? std::max(depth - 1, 0) : depth + 1;
+        if (utf8::decode(head, i, cp, length) && is_isolate_mark(cp)) {
+            if (cp != pop_isolate) open.push_back(i);
+            else if (!open.empty()) open.pop_back();
+        }
         i += length;
     }
     // The "…" ends the value it cuts: inside its isolate, at that value's own end in its own
-    // direction (the left of a right-to-left value).
+    // direction (the left of a right-to-left value). A first-strong isolate the cut leaves open
+    // takes the direction of its whole value, not of the head kept: "123…" of "123 שלום" reads
+    // right to left.
     std::string out(head);
+    for (const std::size_t o : open) {
+        if (code_point_at(out, o) != first_strong_isolate) continue;
+        const std::size_t length = utf8::char_length(out, o);
+        std::string mark;
+        utf8::append(mark, reads_right_to_left(text.substr(o + length)) ? right_to_left_isolate : left_to_right_isolate);
+        out.replace(o, length, mark);
+    }
     out += "…";
-    for (int k = 0; k < depth; ++k) utf8::append(out, pop_isolate);
+    for (std::size_t k = 0; k < open.size(); ++k) utf8::append(out, pop_isolate);
     return out;
 }
 
@@ -339,7 +442,7 @@ std::string cut_shown(std::string_view shown, std::size_t max_chars) {
         i += piece;
     }
     if (cut == shown.size()) return std::string(shown);
-    return close_cut(shown.substr(0, word_cut(shown, cut)));
+    return close_cut(shown, word_cut(shown, cut));
 }
 
 bool reads_right_to_left(std::string_view text) {

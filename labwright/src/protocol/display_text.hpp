@@ -300,11 +300,11 @@ Shown display_json(T&&) {
 std::string screen_text(std::string_view text, TextShape shape = TextShape::OneLine);
 
 // A shown text (the program's words around values that went through the step) cut to at most
-// `max_chars` characters, the isolate marks not counted, and "…": between whole words, never
-// inside a marker or a number (word_cut), and the "…" stands inside each isolate still open where it is cut, at the
-// end of the value it cuts in that value's own direction, and the isolates are closed after it
-// (close_cut), so that a cut makes no marker appear and leaves no isolate open. A text that fits
-// is returned whole.
+// `max_chars` characters, the isolate marks not counted, and "…": between whole words, except in
+// the word that starts a value, which keeps its head (word_cut); the "…" stands inside each
+// isolate still open where it is cut, at the end of the value it cuts in that value's own
+// direction, and the isolates are closed after it (close_cut), so that a cut makes no marker
+// appear and leaves no isolate open. A text that fits is returned whole.
 std::string cut_shown(std::string_view shown, std::size_t max_chars);
 Shown cut_shown(const Shown& shown, std::size_t max_chars);
 
@@ -315,14 +315,21 @@ std::size_t whole_cut(std::string_view shown, std::size_t at);
 // Where a cut of a shown text at byte `at` falls instead so that it splits no word: the last
 // place at or before `at` where a line may break (after a space, between two ideographs or
 // Hangul syllables, around a marker), with the spaces and " · " before it left off, so the head
-// keeps something besides them. Only where not even the first word fits does the cut fall inside
-// it, between two characters as they are drawn, and then never inside a number or a marker
-// (whole_cut), which goes whole to "…".
+// keeps something besides them. The word the cut lies in is cut inside instead where it starts a
+// value (the text's first word, the first of an isolate, the first after a label's ": " or a
+// " · "), so that no value is left with nothing of it: between two characters as they are
+// drawn, keeping its head (a hash's or an id's first characters, a name's start, a number
+// name's leading digits), never inside a marker. A quantity (a number with a fraction, a
+// grouping, an exponent or a unit: "0.40", "1.7976931348623157e+308", "12ms") is never cut
+// inside: it stays whole or goes whole.
 std::size_t word_cut(std::string_view shown, std::size_t at);
 
 // The head of a cut text with its "…": inside the isolates the head leaves open, which close
-// after it.
+// after it. With the whole text, the head being its first `at` bytes, a first-strong isolate
+// left open takes its whole value's direction (reads_right_to_left), so that the "…" stands at
+// the value's own end even where the head holds no letter that says it.
 std::string close_cut(std::string_view head);
+std::string close_cut(std::string_view text, std::size_t at);
 
 // Whether a text reads right to left: its first strong character (what nested isolates hold
 // passed over) is a right-to-left one. A text without any reads left to right.

@@ -22,6 +22,11 @@ namespace lw::kit {
 // holds in any font the widgets use, so the cut lies past the right edge where it shows.
 inline constexpr std::size_t line_characters = 2048;
 
+// The most characters a wrapping label lays out of a text: more than its rows show in the tallest
+// place that wraps one (100 rows of 80), and so little that a 60 KB text of markers lays out in
+// milliseconds, where whole it took most of a second each layout.
+inline constexpr std::size_t wrap_characters = 8192;
+
 // "… N more characters not shown" (N the characters, a marker's counted as it shows).
 Shown left_out_note(std::size_t characters);
 

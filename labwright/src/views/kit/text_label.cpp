@@ -1,6 +1,7 @@
 #include "views/kit/text_label.hpp"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QTextBoundaryFinder>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "protocol/display_text.hpp"
+#include "protocol/utf8.hpp"
 #include "views/kit/text_bounds.hpp"
 #include "views/kit/text_width.hpp"
 
@@ -47,7 +49,24 @@ void TextLabel::apply_head(const Shown& text, const Shown& whole, Slot colour, i
             tip_made_ = false;
         }
     } else {
-        set_text(this, text);
+        // Past wrap_characters a text is not laid out: its head is, and a last row counts the
+        // rest, whose whole text is in the tooltip.
+        const std::string shown = screen_text(text.str(), TextShape::Paragraph);
+        const std::string head = cut_shown(shown, wrap_characters);
+        const bool cut = head.size() != shown.size();
+        const auto counted = [](std::string_view t) {
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < t.size(); i += utf8::char_length(t, i)) {
+                char32_t cp = 0;
+                std::size_t length = 1;
+                n += !(utf8::decode(t, i, cp, length) && is_isolate_mark(cp));
+            }
+            return n;
+        };
+        const QString value = cut ? qid(head + "\n" + left_out_note(counted(shown) - counted(head) + 1).str()) : qid(shown);
+        if (this->text() != value) setText(value);
+        if (cut || wrap_cut_) set_plain_tip(this, cut ? qid(shown) : QString());
+        wrap_cut_ = cut;
     }
     set_label_look(this, colour, pixel_size, weight);
     update_tip();
@@ -220,6 +239,7 @@ QString break_anywhere(const QString& word, const QFont& font, qreal width) {
     const QFontMetrics metrics(font);
     const QFontMetricsF exact(font);
     QString out;
+    QHash<QString, qreal> markers;  // a long word repeats its markers
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
     qsizetype from = 0;
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
@@ -233,7 +253,9 @@ QString break_anywhere(const QString& word, const QFont& font, qreal width) {
             continue;
         }
         const QString marker = word.sliced(from, close + 1 - from);
-        const qreal whole = exact.horizontalAdvance(marker);
+        auto known = markers.constFind(marker);
+        if (known == markers.constEnd()) known = markers.insert(marker, exact.horizontalAdvance(marker));
+        const qreal whole = *known;
         out += whole <= width ? marker : cut_right(metrics, marker, whole, static_cast<int>(width));
         from = close + 1;
     }

@@ -26,7 +26,8 @@ namespace lw::kit {
 // never laid out whole. An eliding label cut below its text's width carries the text in its
 // tooltip, as much of it as the screen holds (bounded_tip). A wrapping label breaks a word
 // wider than its line (a long topic name, a number of 300 digits) between its characters
-// instead of widening its column.
+// instead of widening its column, and lays out at most wrap_characters of a text: the head, a
+// last row counting the rest (left_out_note) and the whole text in its tooltip.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -112,6 +113,7 @@ private:
     bool tip_made_ = false;
     QSize tip_room_;  // the room the tooltip was made for
     bool head_only_ = false;
+    bool wrap_cut_ = false;  // a wrapping label holds only its text's head (wrap_characters)
     QString kept_end_;
     QString kept_start_;
     QString kept_start_least_;

@@ -30,14 +30,19 @@ qreal TextWidth::exact(const QFont& font, const QString& text) {
 
 namespace {
 
-// `head` (a head of a text that is cut) made whole and closed as the display step cuts: moved back
-// back to the end of a whole word (word_cut), its "…" inside the isolates it leaves open.
-QString whole_head_cut(const QString& text, qsizetype kept) {
+// The head of `text` that elidedText kept (`kept` characters), moved back to where the display
+// step cuts (word_cut) and closed as it closes (close_cut), no wider than `width`: a letter
+// cut inside a word may join differently and paint wider, and then a character more goes.
+QString whole_head_cut(const QFontMetrics& metrics, const QString& text, qsizetype kept, int width) {
     const QByteArray utf8 = text.toUtf8();
     const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    const auto at = static_cast<qsizetype>(word_cut(bytes, static_cast<std::size_t>(text.first(kept).toUtf8().size())));
-    const std::string cut = close_cut(bytes.substr(0, static_cast<std::size_t>(at)));
-    return QString::fromUtf8(cut.data(), static_cast<qsizetype>(cut.size()));
+    std::size_t at = word_cut(bytes, static_cast<std::size_t>(text.first(kept).toUtf8().size()));
+    while (true) {
+        const std::string cut = close_cut(bytes, at);
+        QString shown = QString::fromUtf8(cut.data(), static_cast<qsizetype>(cut.size()));
+        if (at == 0 || metrics.horizontalAdvance(shown) <= width) return shown;
+        at = word_cut(bytes, at - 1);
+    }
 }
 
 }  // namespace
@@ -57,7 +62,7 @@ QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole,
         // Before "…" it joins a cut Arabic letter to nothing (U+200D), which the text never held.
         QStringView kept = head.chopped(ellipsis.size());
         if (kept.endsWith(QChar(0x200d))) kept.chop(1);
-        if (text.startsWith(kept)) return whole_head_cut(text, kept.size());
+        if (text.startsWith(kept)) return whole_head_cut(metrics, text, kept.size(), width);
     }
     return close_cut_isolates(cut);
 }

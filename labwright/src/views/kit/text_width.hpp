@@ -30,10 +30,11 @@ private:
 QString close_cut_isolates(QString cut);
 
 // The one cut of the widgets: `text` cut with "…" at the right to `width`, where
-// QFontMetrics::elidedText cuts it, moved back to the end of a whole word, never inside a marker
-// ("⟨U+001B⟩") or a number ("123") (word_cut), the "…" inside the isolates it cuts, at the cut value's own
-// end in its own direction, and those closed after it; a text whose whole width (`whole`, its
-// TextWidth::exact) fits comes back as it is, unshaped.
+// QFontMetrics::elidedText cuts it, moved back to the end of a whole word, or inside the word that
+// starts a value, keeping its head, never inside a marker ("⟨U+001B⟩") or a quantity ("0.40",
+// "1e+308") (word_cut), no wider than `width`, the "…" inside the isolates it cuts, at the cut
+// value's own end in its own direction, and those closed after it; a text whose whole width
+// (`whole`, its TextWidth::exact) fits comes back as it is, unshaped.
 QString cut_right(const QFontMetrics& metrics, const QString& text, qreal whole, int width);
 // The same, measuring the whole width itself.
 QString cut_right(const QFontMetrics& metrics, const QString& text, int width);

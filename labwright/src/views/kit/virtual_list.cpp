@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "views/kit/kit.hpp"
 #include "core/visible_text.hpp"
@@ -173,37 +174,85 @@ double painted_width(std::string_view text, std::size_t from, std::size_t to, co
     return placed_width(kit::qid(screen_text(piece)), metrics, cell_px);
 }
 
-// Where a row that starts inside a word wider than a row ends: the furthest break that fits,
-// between characters but not inside a marker or before a combining mark, nor inside a number
-// that a row could hold; at least one piece (a character with its marks, or a marker whole).
-std::size_t break_inside_word(std::string_view text, std::size_t start, std::size_t word_end, const QFontMetricsF& metrics,
-                              double cell_px, double width) {
-    std::vector<std::size_t> breaks;  // after each whole piece, in order
-    // A row holds no more pieces than cells that fit it, a combining mark none.
-    const auto most = static_cast<std::size_t>(width / std::max(1.0, cell_px * 0.5)) + 2;
-    for (std::size_t i = start; i < word_end && breaks.size() < most;) {
+// The most pieces a row of `width` can hold: each character that is no combining mark, and each
+// marker, paints at least half a cell (an isolate mark and a combining mark paint none).
+std::size_t most_pieces(double width, double cell_px) { return static_cast<std::size_t>(width / std::max(1.0, cell_px * 0.5)) + 2; }
+
+// The ends of the pieces of [start, word_end) in order, at most `most` of them: each a character
+// with the combining marks that stack on it and the isolates it closes, or a marker whole. A mark
+// that opens an isolate joins the piece after it.
+std::vector<std::size_t> piece_ends(std::string_view text, std::size_t start, std::size_t word_end, std::size_t most) {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = start; i < word_end && ends.size() < most;) {
         char32_t cp = 0;
         std::size_t length = 1;
         const bool valid = utf8::decode(text, i, cp, length);
         if (const std::size_t marker = valid ? marker_length(text, i) : 0) length = marker;
         i += length;
-        // The marks that stack on a character stay with it.
+        if (valid && is_isolate_mark(cp)) continue;
         while (i < word_end) {
             char32_t next = 0;
             std::size_t next_length = 1;
-            if (!utf8::decode(text, i, next, next_length) || !is_stacking_mark(next)) break;
+            if (!utf8::decode(text, i, next, next_length) || !(is_stacking_mark(next) || next == pop_isolate_mark)) break;
             i += next_length;
         }
-        breaks.push_back(i);
+        ends.push_back(i);
     }
-    // The furthest that fits, found by halves: widths grow with each piece.
-    std::size_t low = 0, high = breaks.size();
+    return ends;
+}
+
+// Where a row that starts inside a word wider than a row ends: the furthest break that fits,
+// between characters but not inside a marker or before a combining mark, nor inside a number
+// that a row could hold; at least one piece (a character with its marks, or a marker whole).
+// Only as many pieces as a row could hold are looked at, so a word of any length costs each
+// of its rows the same.
+// The advance of each piece alone, kept over a line's rows: a long word repeats its pieces.
+using PieceAdvances = std::unordered_map<std::string_view, double>;
+
+std::size_t break_inside_word(std::string_view text, std::size_t start, std::size_t word_end, const QFontMetricsF& metrics,
+                              double cell_px, double width, PieceAdvances& advances) {
+    const std::vector<std::size_t> breaks = piece_ends(text, start, word_end, most_pieces(width, cell_px));
+    if (breaks.empty()) return word_end;
+    const auto fits = [&](std::size_t k) { return painted_width(text, start, breaks[k - 1], metrics, cell_px) <= width; };
+    // The pieces' own advances, added, say about where the row ends; a measure of the row as it
+    // paints there (kerning and joining differ a little) decides, and the answer is sought out
+    // from that guess, so a row is measured a few times rather than once per halving.
+    std::size_t guess = 0;
+    double sum = 0;
+    for (std::size_t from = start; guess < breaks.size(); from = breaks[guess++]) {
+        const std::string_view piece = text.substr(from, breaks[guess] - from);
+        auto known = advances.find(piece);
+        if (known == advances.end())
+            known = advances.emplace(piece, metrics.horizontalAdvance(QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size())))).first;
+        if (sum + known->second > width) break;
+        sum += known->second;
+    }
+    std::size_t low = 0, high = breaks.size() + 1;  // fits(low) or low is 0; high does not fit or is past the end
+    if (guess > 0 && fits(guess)) {
+        low = guess;
+        for (std::size_t step = 1; low + step <= breaks.size(); step *= 2) {
+            if (!fits(low + step)) {
+                high = low + step;
+                break;
+            }
+            low += step;
+        }
+    } else if (guess > 0) {
+        high = guess;
+        for (std::size_t step = 1; high > step; step *= 2) {
+            if (fits(high - step)) {
+                low = high - step;
+                break;
+            }
+            high -= step;
+        }
+    }
     while (low + 1 < high) {
         const std::size_t mid = (low + high) / 2;
-        if (painted_width(text, start, breaks[mid - 1], metrics, cell_px) <= width) low = mid;
+        if (fits(mid)) low = mid;
         else high = mid;
     }
-    if (low == 0 || painted_width(text, start, breaks[low - 1], metrics, cell_px) > width) return breaks.front();
+    if (low == 0) return breaks.front();
     const std::size_t end = breaks[low - 1];
     // A number goes whole to the next row, unless it starts this row.
     const std::size_t whole = whole_cut(text, end);
@@ -214,25 +263,48 @@ std::size_t break_inside_word(std::string_view text, std::size_t start, std::siz
 
 std::vector<Shown> break_row(const Shown& line, const QFontMetricsF& metrics, double cell_px, double width) {
     const std::string& text = line.str();
-    if (text.empty() || painted_width(text, 0, text.size(), metrics, cell_px) <= width) return {line};
+    const std::size_t most = most_pieces(width, cell_px);
+    if (text.empty()) return {line};
+    // A line of more pieces than a row holds is not measured whole.
+    if (piece_ends(text, 0, text.size(), most + 1).size() <= most && painted_width(text, 0, text.size(), metrics, cell_px) <= width)
+        return {line};
     std::vector<Shown> rows;
+    PieceAdvances advances;
     std::size_t start = 0;
     while (start < text.size()) {
         // After the last space where the row still fits; the spaces where it breaks are the
-        // break (painted inside an isolate, they would take room past the row's last word).
-        std::size_t end = start, row_end = start;
-        for (std::size_t at = start; at < text.size();) {
-            const std::size_t space = text.find(' ', at);
+        // break (painted inside an isolate, they would take room past the row's last word). The
+        // words that could fit by their count of pieces are measured, the furthest that fits found
+        // by halves, so a row costs what it holds whatever follows it.
+        const std::vector<std::size_t> pieces = piece_ends(text, start, text.size(), most + 1);
+        const std::size_t reach = pieces.size() <= most ? text.size() : pieces.back();
+        // Spaces are sought only as far as the row could reach: past that, a word that has none
+        // would be searched to its end on each of its rows.
+        const std::string_view reachable = std::string_view(text).substr(0, reach == text.size() ? reach : reach + 1);
+        std::vector<std::size_t> word_ends;  // where a word ends before a space, or the line's end
+        for (std::size_t at = start;;) {
+            const std::size_t space = reachable.find(' ', at);
             const std::size_t word_end = space == std::string::npos ? text.size() : space;
-            if (word_end > start && painted_width(text, start, word_end, metrics, cell_px) > width) break;
-            const std::size_t after = space == std::string::npos ? std::string::npos : text.find_first_not_of(' ', space);
-            row_end = word_end;
-            end = after == std::string::npos ? text.size() : after;
-            at = end;
+            if (word_end > reach) break;
+            if (word_end > start) word_ends.push_back(word_end);
+            at = space == std::string::npos ? space : text.find_first_not_of(' ', space);
+            if (at == std::string::npos) break;
         }
-        if (end == start) {
-            const std::size_t space = text.find(' ', start);
-            end = row_end = break_inside_word(text, start, space == std::string::npos ? text.size() : space, metrics, cell_px, width);
+        std::size_t low = 0, high = word_ends.size() + 1;
+        while (low + 1 < high) {
+            const std::size_t mid = (low + high) / 2;
+            if (painted_width(text, start, word_ends[mid - 1], metrics, cell_px) <= width) low = mid;
+            else high = mid;
+        }
+        std::size_t end = 0, row_end = 0;
+        if (low > 0) {
+            row_end = word_ends[low - 1];
+            const std::size_t after = text.find_first_not_of(' ', row_end);
+            end = after == std::string::npos ? text.size() : after;
+        } else {
+            // The word runs on to the next space, or past all the row could hold.
+            const std::size_t word_end = word_ends.empty() ? reach : word_ends.front();
+            end = row_end = break_inside_word(text, start, word_end, metrics, cell_px, width, advances);
         }
         rows.push_back(line.piece(start, row_end - start));
         start = end;

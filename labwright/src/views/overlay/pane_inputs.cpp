@@ -203,35 +203,51 @@ void SegmentLabel::update_tooltip() {
     kit::set_plain_tip(this, tip);
 }
 
+std::vector<TextSegment> SegmentLabel::painted() const {
+    const QFontMetricsF metrics(font());
+    // A line wider than the label ends in "…"; the whole line is in the tooltip.
+    const QString ellipsis = QStringLiteral("…");
+    const bool cut = sizeHint().width() > width();
+    const double limit = cut ? width() - metrics.horizontalAdvance(ellipsis) : width();
+    std::vector<TextSegment> pieces;
+    double x = 0;
+    bool ended = false;  // the "…" is in a piece
+    for (const TextSegment& segment : segments_) {
+        QString piece = kit::qid(segment.text);
+        const bool last = x + metrics.horizontalAdvance(piece) > limit;
+        if (last) {
+            // The part of the piece that fits with its "…", which the cut puts at the cut value's
+            // own end (the left of a right-to-left one); a marker is kept whole or not at all.
+            piece = segment.marker ? QString()
+                                   : kit::cut_right(fontMetrics(), piece, static_cast<int>(limit - x + metrics.horizontalAdvance(ellipsis)));
+            ended = piece.contains(ellipsis);
+        }
+        x += metrics.horizontalAdvance(piece);
+        pieces.push_back({piece.toStdString(), segment.marker});
+        if (last) break;
+    }
+    if (cut && !ended) pieces.push_back({ellipsis.toStdString(), false});
+    return pieces;
+}
+
+QString SegmentLabel::shown_text() const {
+    QString shown;
+    for (const TextSegment& piece : painted()) shown += QString::fromStdString(piece.text);
+    return shown;
+}
+
 void SegmentLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     const QFontMetricsF metrics(font());
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-    // A line wider than the label ends in "…"; the whole line is in the tooltip.
-    const QString ellipsis = QStringLiteral("…");
-    const bool cut = sizeHint().width() > width();
-    const double limit = cut ? width() - metrics.horizontalAdvance(ellipsis) : width();
     double x = 0;
-    for (const TextSegment& segment : segments_) {
-        QString piece = kit::qid(segment.text);
-        double piece_width = metrics.horizontalAdvance(piece);
-        const bool last = x + piece_width > limit;
-        if (last) {
-            // The part of the piece that fits before the ellipsis; a marker is kept whole or not at all.
-            piece = segment.marker ? QString()
-                                   : kit::cut_right(fontMetrics(), piece, static_cast<int>(limit - x + metrics.horizontalAdvance(ellipsis)));
-            if (piece.endsWith(ellipsis)) piece.chop(1);
-            piece_width = metrics.horizontalAdvance(piece);
-        }
+    for (const TextSegment& segment : painted()) {
+        const QString piece = QString::fromStdString(segment.text);
+        const double piece_width = metrics.horizontalAdvance(piece);
         painter.setPen(kit::colour(segment.marker ? Slot::MutedText : colour_));
         painter.drawText(QRectF(x, 0, piece_width + 1, height()), flags, piece);
         x += piece_width;
-        if (last) break;
-    }
-    if (cut) {
-        painter.setPen(kit::colour(colour_));
-        painter.drawText(QRectF(x, 0, width() - x, height()), flags, ellipsis);
     }
 }
 

@@ -69,6 +69,8 @@ public:
     SegmentLabel(QWidget* parent, const QString& id);
     void apply(const Shown& text, Slot colour, int pixel_size, bool monospace = false);
     QString text() const { return shown_; }
+    // The line as it is painted at the current width: whole, or cut with "…".
+    QString shown_text() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -78,6 +80,8 @@ protected:
 
 private:
     void update_tooltip();
+    // The pieces painted at the current width, in order: the last one cut holds its "…".
+    std::vector<TextSegment> painted() const;
 
     Shown given_;
     QString shown_;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,6 +165,96 @@ TEST_F(NarrowLayouts, ArmsChipsKeepTheirSideNumberAndSeedInEveryScript) {
                 EXPECT_GT(cut, 0) << "no chip was cut at 800 px";
             }
             save(std::string("arms-") + script.name + "-" + std::to_string(size.width));
+        }
+    }
+}
+
+// Where "…" is painted in `shown` against the glyphs of `name`'s head that stand before it: past
+// them in the name's own direction (left of a right-to-left name).
+::testing::AssertionResult ellipsis_at_names_end(const QString& shown, const QString& name, const QFont& font, bool right_to_left) {
+    // The name stands after the last " · " before its head; a "…" before it cuts the run's label.
+    const qsizetype head = shown.indexOf(name.first(1));
+    const qsizetype dots = head < 0 ? shown.indexOf(QStringLiteral("…")) : shown.indexOf(QStringLiteral("…"), head);
+    if (dots < 0) return ::testing::AssertionSuccess();
+    if (head < 0) return ::testing::AssertionFailure() << "nothing of the name in \"" << shown.toStdString() << "\"";
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QRectF kept, ellipsis;
+    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(head), static_cast<int>(dots - head))) kept |= run.boundingRect();
+    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(dots), 1)) ellipsis |= run.boundingRect();
+    const bool at_end = right_to_left ? ellipsis.center().x() < kept.left() + 1 : ellipsis.center().x() > kept.right() - 1;
+    if (at_end) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"…\" at the name's start in \"" << shown.toStdString() << "\"";
+}
+
+// Arms named by numbers (two timestamps) and in right-to-left scripts, in Replay and Compare at
+// 800 and 1024 px: a cut ARMS chip or title keeps its side, its seed and the head of the name
+// (a number's leading digits), the "…" at the name's own end, painted left of a right-to-left one.
+TEST_F(NarrowLayouts, ArmNamesOfNumbersAndRightToLeftKeepTheirHeadSideAndSeed) {
+    struct Names {
+        const char* what;
+        std::string a, b;
+        bool right_to_left;
+    };
+    const Names names[] = {
+        {"numbers", "20240611093000", "20240611093100", false},
+        {"Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd 123 robot_arm", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd 123 robot_arm", true},
+        {"Arabic", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0630\u0631\u0627\u0639",
+         "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0630\u0631\u0627\u0639", true},
+    };
+    for (const Names& n : names) {
+        SCOPED_TRACE(n.what);
+        for (const bool compare_mode : {false, true}) {
+            SCOPED_TRACE(compare_mode ? "Compare" : "Replay");
+            compare(*wb);
+            const std::vector<SceneArm> arms{{n.a, 1}, {n.b, 2}, {"healthy_known_good", 7}};
+            const Instant now = SteadyClock::now();
+            set_scene_selection(wb->scenes.scene_a, wb->scenes.scene_a.run_job_id, wb->scenes.scene_a.run_label, arms, now);
+            set_scene_selection_at_arm(wb->scenes.scene_b, wb->scenes.scene_a.run_job_id, wb->scenes.scene_a.run_label, arms, 1, now);
+            wb->scenes.view_mode = compare_mode ? Mode::Compare : Mode::Replay;
+            for (const Size size : {sizes[0], sizes[1]}) {
+                SCOPED_TRACE(size.width);
+                open(size);
+                const QString name_a = QString::fromStdString(n.a);
+                struct Place {
+                    const char* id;
+                    const char* side;
+                    const char* seed;
+                };
+                std::vector<Place> places{{"scene-arm-0", compare_mode ? "A · " : "", " · 1"}};
+                if (compare_mode) places.push_back({"scene-arm-1", "B · ", " · 2"});
+                places.push_back({"scene-panel-title", compare_mode ? "A · " : "", " · seed 1"});
+                if (compare_mode) places.push_back({"scene-panel-b-title", "B · ", " · seed 2"});
+                for (const Place& place : places) {
+                    SCOPED_TRACE(place.id);
+                    QString text;
+                    QFont font;
+                    if (auto* chip = shown<kit::Chip>(place.id)) {
+                        text = chip->shown_text();
+                        font = chip->font();
+                        EXPECT_LE(chip->fontMetrics().horizontalAdvance(text), chip->width() - 16);
+                    } else if (auto* title = shown<kit::TextLabel>(place.id)) {
+                        text = title->shown_text();
+                        font = title->font();
+                        EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
+                    } else {
+                        ADD_FAILURE() << "no " << place.id;
+                        continue;
+                    }
+                    SCOPED_TRACE(text.toStdString());
+                    EXPECT_TRUE(text.startsWith(QString::fromUtf8(place.side)) || text.contains(QString::fromUtf8(place.side)));
+                    EXPECT_TRUE(text.endsWith(QString::fromUtf8(place.seed)));
+                    EXPECT_TRUE(text.contains(name_a.first(1))) << "the name is gone";
+                    EXPECT_TRUE(ellipsis_at_names_end(text, name_a, font, n.right_to_left));
+                }
+                save(std::string("arm-names-") + n.what + (compare_mode ? "-compare-" : "-replay-") + std::to_string(size.width));
+            }
         }
     }
 }

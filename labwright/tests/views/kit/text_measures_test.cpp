@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "views/kit/kit.hpp"
@@ -154,6 +155,28 @@ TEST(TextLabelMeasures, OneLineLabelsAnswerAsAPlainLabel) {
         }
         EXPECT_EQ(label.sizeHint(), plain.sizeHint()) << what;
         EXPECT_EQ(label.minimumSizeHint(), plain.minimumSizeHint()) << what;
+    }
+}
+
+// A wrapping label lays out the head of a text past wrap_characters, in every kind of long text,
+// and counts the rest on a last row; its tooltip holds the text; a shorter text is whole again
+// and its tooltip gone.
+TEST(TextLabelMeasures, AWrappingLabelLaysOutOnlyTheHeadOfAVeryLongText) {
+    const std::string combining = "e" + [] {
+        std::string marks;
+        for (int k = 0; k < 30000; ++k) marks += "\xCC\x81";
+        return marks;
+    }();
+    for (const std::string& text : {std::string(60000, 'x'), combining, std::string(20000, ' ') + "end"}) {
+        kit::TextLabel label(nullptr, QStringLiteral("note"));
+        label.setWordWrap(true);
+        label.apply(display_text(text), Slot::Text);
+        EXPECT_LT(static_cast<std::size_t>(label.text().size()), kit::wrap_characters + 64);
+        EXPECT_TRUE(label.text().endsWith(QStringLiteral(" not shown")));
+        EXPECT_FALSE(label.toolTip().isEmpty());
+        label.apply("short", Slot::Text);
+        EXPECT_EQ(label.text(), QStringLiteral("short"));
+        EXPECT_TRUE(label.toolTip().isEmpty());
     }
 }
 

@@ -1,6 +1,7 @@
 // A value cut over rows or with "…", in each script the service may write, at each place that
 // cuts text: every row reads the value in its own direction, decided once for the whole value; a
-// cut falls between whole words, keeps a number whole and its "…" at the value's own end, and a
+// cut falls between whole words (inside a value's first word only, keeping its head), keeps a
+// number whole and its "…" at the value's own end, and a
 // seed kept at the end stays; each row of a label paints inside
 // its own band; a tooltip is no taller than its room in the fonts that draw it; painted rows are
 // broken by the width they paint in. Order is read from where each word is painted.
@@ -210,8 +211,8 @@ bool in_gap(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x00b7); }
 
 // What a cut keeps before its "…" is the line's start up to a place where a line may break
 // (after a space, between two ideographs or syllables: Qt's own finder, not the one the cut
-// uses), the gap before it left off; only a head with no such place in it may end inside its
-// first word.
+// uses), the gap before it left off; only a head may end inside a word that starts a value: its
+// first word, or the first after a " · " or ": ".
 ::testing::AssertionResult cut_between_words(const QString& cut, const QString& full) {
     const qsizetype at = cut.indexOf(QStringLiteral("…"));
     if (at < 0) return ::testing::AssertionSuccess();
@@ -228,12 +229,15 @@ bool in_gap(QChar c) { return c == QLatin1Char(' ') || c == QChar(0x00b7); }
     qsizetype first = 0;
     while (first < head.size() && in_gap(head[first])) ++first;
     lines.setPosition(head.size());
-    if (lines.toPreviousBoundary() <= first) return ::testing::AssertionSuccess();
+    const qsizetype word = lines.toPreviousBoundary();
+    if (word <= first) return ::testing::AssertionSuccess();
+    const QString before = head.first(word).trimmed();
+    if (before.endsWith(QChar(0x00b7)) || before.endsWith(QLatin1Char(':'))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "a word cut in \"" << cut.toStdString() << "\" of \"" << whole.toStdString() << "\"";
 }
 
-// Every cut falls between whole words in every script, and a place that keeps its seed keeps it
-// while a letter of the rest stands beside it.
+// Every cut falls between whole words in every script, but in a value's first word, and a place
+// that keeps its seed keeps it while a letter of the rest stands beside it.
 TEST(ValueRows, ACutFallsBetweenWholeWordsAndKeepsItsSeed) {
     each_cut([](const CutPlace& place, const Script&, const Shown& line, const QString& cut, int room) {
         EXPECT_TRUE(cut_between_words(cut, kit::qstr(line)));
@@ -245,6 +249,98 @@ TEST(ValueRows, ACutFallsBetweenWholeWordsAndKeepsItsSeed) {
             EXPECT_TRUE(cut.endsWith(end)) << cut.toStdString();
         }
     });
+}
+
+// The kinds of value a line cuts, each in a line of the program's words: its characters kept
+// before "…" are the value's head in its own order, the "…" painted past them at the value's own
+// end (left of a right-to-left value), and the head holds something wherever there is room for a
+// character or two of it, but for a quantity, which is whole or gone.
+struct ValueKind {
+    std::string name;
+    std::string value;
+    bool right_to_left = false;
+    bool quantity = false;
+};
+
+std::vector<ValueKind> value_kinds() {
+    std::vector<ValueKind> kinds{
+        {"hash", "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"},
+        {"id", "job-7f3a9c2e-41d8-4b7a-9e21-5c3d2a1b0f9e"},
+        {"number name", "20240611093000"},
+        {"quantity", "1.7976931348623157e+308", false, true},
+        {"Hebrew name", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd 123 robot_arm", true},
+        {"Arabic name", "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0630\u0631\u0627\u0639", true},
+        {"number then Hebrew", "123 \u05e9\u05dc\u05d5\u05dd", true},
+    };
+    // Each script's words, alone and mixed with the other direction's.
+    for (const Script& script : scripts()) {
+        kinds.push_back({std::string(script.name) + " words", script.words[0].first + script.words[1].first, script.right_to_left});
+        kinds.push_back({std::string(script.name) + " mixed", script.value, script.right_to_left});
+    }
+    return kinds;
+}
+
+TEST(ValueKinds, ACutValueKeepsItsHeadAndEndsAtItsOwnEnd) {
+    const QString ellipsis = QStringLiteral("…");
+    for (const CutPlace& place : cut_places()) {
+        SCOPED_TRACE(place.name);
+        for (const ValueKind& kind : value_kinds()) {
+            SCOPED_TRACE(kind.name);
+            for (const Shown& words : {Shown("B · "), Shown("Patch SHA-256: ")}) {
+                const Shown line = words + display_value(kind.value) + Shown(seed);
+                const QString full = kit::qstr(line), value = q(kind.value), prefix = kit::qstr(words);
+                const QFontMetrics metrics(place.font);
+                const int widest = place.by_characters ? static_cast<int>(utf8::char_count(line.str())) : metrics.horizontalAdvance(full);
+                // Room enough for the words, two characters of the value, "…" and the seed.
+                QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, value);
+                graphemes.toNextBoundary();
+                const QString least =
+                    prefix + value.first(graphemes.toNextBoundary()) + ellipsis + (place.keeps_seed ? kit::qstr(seed) : QString());
+                const int room_for_head = place.by_characters ? static_cast<int>(utf8::char_count(least.toStdString()))
+                                                              : metrics.horizontalAdvance(least) + 4;
+                int inside = 0;
+                for (int room = place.by_characters ? 1 : 8; room < widest; room += place.by_characters ? 1 : 3) {
+                    SCOPED_TRACE(room);
+                    const QString cut = place.cut(line, room);
+                    const qsizetype at = cut.indexOf(ellipsis);
+                    if (cut == full || at < 0) continue;
+                    const QString plain = without_isolates(cut.first(at));
+                    if (!plain.startsWith(prefix)) {
+                        // A quantity gone whole takes the gap before it along.
+                        if (!kind.quantity) {
+                            EXPECT_LT(room, room_for_head) << cut.toStdString();
+                        }
+                        continue;
+                    }
+                    if (plain.startsWith(prefix + value)) continue;  // a cut past the value
+                    const QString head = plain.sliced(prefix.size());
+                    EXPECT_TRUE(value.startsWith(head)) << "\"" << cut.toStdString() << "\" keeps no head of " << kind.value;
+                    if (kind.quantity) {
+                        EXPECT_TRUE(head.isEmpty()) << "a quantity cut inside: " << cut.toStdString();
+                        continue;
+                    }
+                    if (room >= room_for_head) {
+                        EXPECT_FALSE(head.isEmpty()) << "nothing of the value in " << cut.toStdString();
+                    }
+                    if (head.isEmpty()) continue;
+                    ++inside;
+                    // Where the head's glyphs and the "…" are painted, the row laid out left to right.
+                    QTextLayout layout(cut, place.font);
+                    lay_out_row(layout);
+                    const qsizetype head_at = cut.indexOf(head.first(1), cut.indexOf(prefix.back()) + 1);
+                    QRectF ink;
+                    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(head_at), static_cast<int>(at - head_at)))
+                        ink |= run.boundingRect();
+                    const qreal dots = painted_middle(layout, at, 1);
+                    if (kind.right_to_left) EXPECT_LT(dots, ink.left() + 1) << "\"…\" not at the left of " << cut.toStdString();
+                    else EXPECT_GT(dots, ink.right() - 1) << "\"…\" not at the right of " << cut.toStdString();
+                }
+                if (!kind.quantity) {
+                    EXPECT_GT(inside, 0) << "no cut inside the value";
+                }
+            }
+        }
+    }
 }
 
 // A label of two rows whose second row's letters carry eight marks paints its first row as it

@@ -133,8 +133,9 @@ TEST(DisplayText, ParagraphsKeepTheirLinesAndIsolateEachOne) {
     EXPECT_EQ(screen_text("a\tb\nc", TextShape::Paragraph), "a\tb\nc");
 }
 
-// A composed line cut to its length: between whole words, never inside a marker or a number, its
-// isolates closed after "…".
+// A composed line cut to its length: between whole words, except in the word that starts a value,
+// which keeps its head; never inside a marker or a quantity; its isolates closed after "…", a
+// first-strong one in its whole value's direction.
 TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
     const std::string value = display_value("x" + fsi + hebrew).str();  // FSI x⟨U+2068⟩שלום PDI
     const struct {
@@ -147,31 +148,44 @@ TEST(DisplayText, CutsOfShownTextsLeaveNoMarkerHalfAndNoIsolateOpen) {
         {"ab⟨U+2066⟩cd", 5, "ab…"},
         {"ab⟨U+2066⟩cd", 10, "ab⟨U+2066⟩…"},
         // The "…" ends the value it cuts, inside its isolate.
-        {"a " + value + " b", 3, "a " + fsi + "x…" + pdi},
-        {"a " + value + " b", 11, "a " + fsi + "x⟨U+2068⟩…" + pdi},
+        {"a " + value + " b", 3, "a " + lri + "x…" + pdi},
+        {"a " + value + " b", 11, "a " + lri + "x⟨U+2068⟩…" + pdi},
         {"a " + value + " b", 20, "a " + value + " b"},
-        // Between whole words, the gap before the cut left off; inside the first word only
-        // where it does not fit whole.
+        // Between whole words, the gap before the cut left off; inside the word that starts a
+        // value (the first, the first after ": " or " · ") where it does not fit whole.
         {"B · Frozen failing", 12, "B · Frozen…"},
         {"B · Frozen failing", 10, "B · Frozen…"},
-        {"B · Frozen failing", 9, "B…"},
+        {"B · Frozen failing", 9, "B · Froze…"},
+        {"seed seventeen", 8, "seed…"},
+        {"Patch SHA-256: 9f86d081884c7d659a2feaa0c55ad015", 20, "Patch SHA-256: 9f86d…"},
+        {"A · job-7f3a9c2e-41d8 · 1", 10, "A · job-7f…"},
         {"alpha beta", 3, "alp…"},
         {"alpha beta", 6, "alpha…"},
-        {fsi + hebrew + " " + hebrew + pdi + " x", 6, fsi + hebrew + "…" + pdi},
+        {fsi + hebrew + " " + hebrew + pdi + " x", 6, rli + hebrew + "…" + pdi},
+        {fsi + hebrew + hebrew + pdi, 6, rli + hebrew + "\xd7\xa9\xd7\x9c…" + pdi},
         // Ideographs and Hangul syllables break where a line may: between two ideographs.
         {"\xe6\xa9\x9f\xe6\xa2\xb0\xe5\xad\xa6\xe7\xbf\x92", 2, "\xe6\xa9\x9f\xe6\xa2\xb0…"},  // 機械学習
         {"\xeb\xa1\x9c\xeb\xb4\x87 \xed\x8c\x94", 3, "\xeb\xa1\x9c\xeb\xb4\x87…"},  // 로봇 팔
         // A letter and the marks that stack on it are cut whole.
         {"a\xcc\x81\xcc\x81" "bc", 2, "…"},
-        // A number goes whole or not at all, in either direction.
+        // A number past a value's first word goes whole or not at all, in either direction; a
+        // number that names something keeps its leading digits; a quantity goes whole.
         {"seed 123 x", 7, "seed…"},
         {"seed 123 x", 8, "seed 123…"},
         {"at 0.40 s", 5, "at…"},
         {"a1.5", 3, "a…"},
         {"n 1,024", 5, "n…"},
-        {"123456", 3, "…"},
-        {fsi + hebrew + " 123" + pdi, 6, fsi + hebrew + "…" + pdi},
-        {"\xd9\xa1\xd9\xa2\xd9\xa3", 2, "…"},  // Arabic-Indic digits
+        {"123456", 3, "123…"},
+        {"A · 20240611093000 · 1", 10, "A · 202406…"},
+        {fsi + hebrew + " 123" + pdi, 6, rli + hebrew + "…" + pdi},
+        {"\xd9\xa1\xd9\xa2\xd9\xa3", 2, "\xd9\xa1\xd9\xa2…"},  // Arabic-Indic digits
+        {"1.7976931348623157e+308", 18, "…"},
+        {"max 1.7976931348623157e+308", 18, "max…"},
+        {"12ms late", 3, "…"},
+        {"x: 0.40 s", 6, "x:…"},
+        {"x: 45% done", 5, "x:…"},
+        // A head with no letter that says its value's direction reads in the whole value's.
+        {fsi + "123 " + hebrew + pdi, 2, rli + "12…" + pdi},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cut_shown(c.shown, c.max), c.cut) << c.shown << " / " << c.max;

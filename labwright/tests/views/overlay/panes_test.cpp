@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <tuple>
 
 #include <QApplication>
 #include <QDir>
@@ -660,6 +663,71 @@ TEST_F(Panes, EveryPaneKeepsTheWindowSizeAndItsTextsWhole) {
         }
         wb->panes.pane = Pane::Home;
         QPointer<Window> guard(window);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The Editor's and Review's identity lines with real hashes, at 800 × 600 and 1024 × 768: a
+// reviewer matches a hash by its first digits, so a line too long for its room keeps the head
+// of the hash it cuts, not "base SHA-256:…". With LW_SCREENSHOT_DIR set, each is saved there.
+TEST_F(Panes, IdentityLinesKeepTheHeadOfTheirHash) {
+    const test::ThemeRestore restore;
+    const QByteArray dir = qgetenv("LW_SCREENSHOT_DIR");
+    const std::string base_sha = "4c1e9a07d2b35f8e6a90c4d7b1e23f5a8c6d0b9e7f1a2c3d4e5f60718293a4b5";
+    const std::string patch_sha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    Candidate candidate;
+    candidate.editable_file = "config/params.yaml";
+    candidate.old_sha256 = base_sha;
+    candidate.candidate_id = "cand-7f3a9c2e41d84b7a9e215c3d2a1b0f9e";
+    candidate.base_commit = "8a17e2aa01c4b5d6e7f8091a2b3c4d5e6f708192";
+    wb->workflow.current_candidate = candidate;
+    Proposal p;
+    p.patch_sha256 = patch_sha;
+    wb->workflow.current_proposal = p;
+    // The hash digits the line paints after `label`.
+    const auto digits_after = [](const QString& shown, const QString& label) {
+        const qsizetype at = shown.indexOf(label);
+        if (at < 0) return qsizetype{0};
+        qsizetype end = at + label.size();
+        while (end < shown.size() && std::isxdigit(static_cast<unsigned char>(shown[end].toLatin1()))) ++end;
+        return end - at - label.size();
+    };
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{800, 600}, Size{1024, 768}}) {
+        SCOPED_TRACE(size.width);
+        Window* window = open_window(wb, WindowOptions{WindowSize{static_cast<unsigned>(size.width), static_cast<unsigned>(size.height)}});
+        for (const auto& [pane, id, label] : {std::tuple{Pane::Editor, "editor-file-line", "base SHA-256: "},
+                                              std::tuple{Pane::Review, "review-patch-sha", "Patch SHA-256: "}}) {
+            wb->panes.pane = pane;
+            window->render_now();
+            QApplication::processEvents();
+            QApplication::processEvents();
+            SegmentLabel* line = nullptr;
+            for (auto* l : window->findChildren<SegmentLabel*>(QString::fromLatin1(id)))
+                if (l->isVisibleTo(window)) line = l;
+            ASSERT_NE(line, nullptr) << id;
+            const QString shown = line->shown_text();
+            SCOPED_TRACE(shown.toStdString());
+            const qsizetype kept = digits_after(shown, QString::fromLatin1(label));
+            if (!shown.contains(QStringLiteral("…"))) {
+                EXPECT_EQ(kept, 64);
+            } else if (shown.indexOf(QStringLiteral("…")) < shown.indexOf(QString::fromLatin1(label)) + qsizetype(std::strlen(label)) + 64) {
+                // Cut inside the hash: its head, as much as the room holds (41 digits of the
+                // patch's at 800 px, 56 of the base's at 1024).
+                const QFontMetrics metrics(line->font());
+                EXPECT_GE(kept, 20) << "of the hash in " << line->width() << " px";
+                EXPECT_LE(metrics.horizontalAdvance(shown), line->width());
+                EXPECT_GT(metrics.horizontalAdvance(shown) + 2 * metrics.horizontalAdvance(QLatin1Char('0')), line->width())
+                    << "room for more digits";
+            }
+            if (!dir.isEmpty()) {
+                EXPECT_TRUE(window->grab().save(QString::fromUtf8(dir) + QStringLiteral("/identity-%1-%2.png").arg(id).arg(size.width)));
+            }
+        }
+        wb->panes.pane = Pane::Home;
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -44,7 +44,8 @@ using Chip = lw::Chip;
 using PillTone = lw::PillTone;
 
 // The short role caption of the sidebar's arm rows ("Healthy", "Frozen fault", ...); a role
-// not of ours shows as it came.
+// not of ours shows as it came, a value among the program's words ("A · ", " · seed 11")
+// isolated in its own direction (display_value), so that a cut of it ends at its own end.
 Shown arm_short_caption(const ArmWord& control);
 // The full role caption of the scene panels and the palette ("Healthy known-good", ...).
 Shown arm_role_caption(const ArmWord& control);

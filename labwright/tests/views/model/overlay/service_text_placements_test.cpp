@@ -234,7 +234,8 @@ TEST(ServiceTextPlacements, EachValueShowsOnceAsItsOwnMarkersInsideTheProgramsIs
              const auto groups = home::palette_groups(wb->scenes, wb->runs);
              return chip + " | " + groups.at(static_cast<std::size_t>(PaletteGroupIndex::Arms)).items.at(0).label;
          },
-         [](const Hostile& h) { return alone(h) + " · 7 | " + alone(h) + " · seed 7"; }},
+         // A value among the program's words, in its own direction.
+         [](const Hostile& h) { return shown(h) + " · 7 | " + shown(h) + " · seed 7"; }},
         {"results block assurance",
          [](const Hostile& h) {
              auto wb = test::home_workbench();
