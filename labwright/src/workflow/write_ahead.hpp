@@ -38,6 +38,12 @@ struct NothingToBind {
     void operator()() const {}
 };
 
+// Records other than the workflow cache keep no refusals: nothing to leave room for.
+template <class Record>
+Result<void> check_refusal_room(const Record&, const std::string&) {
+    return {};
+}
+
 // One locked load-to-save sequence on one cache file holding a Record.
 template <class Record>
 class LockedCache {
@@ -101,12 +107,14 @@ public:
     }
 
     // Builds the step's call under `key` (`build(key)`: its local checks and its frame size) and
-    // saves only once it can be sent, so the key is on disk before anything is sent and never
-    // for a request that cannot be. The call, to send as built.
+    // saves only once it can be sent and the record has room for its refusal
+    // (check_refusal_room), so the key is on disk before anything is sent and never for a
+    // request that cannot be, or whose refusal could not be kept. The call, to send as built.
     template <class Build>
     auto save_sendable(const std::string& key, Build build) -> decltype(build(key)) {
         auto call = build(key);
         if (!call) return call;
+        if (auto room = check_refusal_room(*record, key); !room) return std::move(room).error();
         if (auto saved = save(); !saved) return std::move(saved).error();
         sent_under_ = key;
         return call;
