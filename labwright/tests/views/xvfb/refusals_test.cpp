@@ -209,9 +209,9 @@ protected:
 // text each shows. A refusal for good is the answer of every later press and of Recover, and
 // nothing sends its key again; a mend goes on under a new key; a refusal for now, or the image
 // the focused check names restored, is sent again under the same key.
-class EveryKeyedStep : public RefusalsOnX, public ::testing::WithParamInterface<KeyedCase> {};
+class KeyedStepsOnX : public RefusalsOnX, public ::testing::WithParamInterface<KeyedCase> {};
 
-TEST_P(EveryKeyedStep, EachRefusalKindAndEachWayOn) {
+TEST_P(KeyedStepsOnX, EachRefusalKindAndEachWayOn) {
     const KeyedCase& s = GetParam();
     for (const Kind kind : {Kind::Retryable, Kind::Mendable, Kind::ForGood, Kind::ImageGone}) {
         SCOPED_TRACE(std::string(s.name) + " × " + kind_names[static_cast<int>(kind)]);
@@ -304,7 +304,7 @@ TEST_P(EveryKeyedStep, EachRefusalKindAndEachWayOn) {
 
 // A step that takes input, its answer lost: another input meets the saved request, which names
 // its way on and sends nothing, and Recover sends the saved request again, as saved.
-TEST_P(EveryKeyedStep, AnAnswerLostIsSentAgainOnlyAsSaved) {
+TEST_P(KeyedStepsOnX, AnAnswerLostIsSentAgainOnlyAsSaved) {
     const KeyedCase& s = GetParam();
     if (!s.input) GTEST_SKIP() << "the step takes no input of its own";
     start();
@@ -340,7 +340,7 @@ TEST_P(EveryKeyedStep, AnAnswerLostIsSentAgainOnlyAsSaved) {
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, EveryKeyedStep, ::testing::ValuesIn(keyed_cases()),
+INSTANTIATE_TEST_SUITE_P(Steps, KeyedStepsOnX, ::testing::ValuesIn(keyed_cases()),
                          [](const ::testing::TestParamInfo<KeyedCase>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
