@@ -93,6 +93,10 @@ std::vector<WayOnCase> cases() {
     const Shown why = "Recover stops at the " + Shown(*open.refused_before) + " the service refused for good";
     JobWatch unresolved;
     unresolved.phase = JobPhase::AcknowledgmentUnresolved;
+    // A proposal whose record would leave no room for its refusal.
+    WorkflowCache too_large = new_workflow_cache("slice", "s1", "e1", "candidate-1");
+    too_large.propose_key = "proposal-1";
+    too_large.proposed_text = std::string(64000, 'x');
     return {
         {"retire_question", retirement_question(record, open, why), {"Press Retire saved change again"}},
         {"retire_question_ended_by_a_reconnect", Shown(retirement_asks_again), {"Press Retire saved change"}},
@@ -117,6 +121,10 @@ std::vector<WayOnCase> cases() {
          {"inspect or recover the saved key before another submission"}},
         {"focused_check_refused_for_its_image", focused_check_ack_text("refused", refused_for_good("worker_image_unavailable", long_message), SavedKey::saved),
          {"restore the exact reviewed image locally, then Run focused check again"}},
+        {"proposal_too_large_to_keep_its_refusal",
+         keyed_failure_text("Proposal blocked or unresolved: ", KeyedStep::Proposal,
+                            check_refusal_room(too_large, "proposal-1").error()),
+         {"change the edit, then Propose edit again", "bytes"}},
         {"commit_refused_for_good",
          keyed_failure_text("Candidate commit blocked or unresolved: ", KeyedStep::Commit, refused_for_good("stale_source", long_message)) +
              "; saved key retained",
