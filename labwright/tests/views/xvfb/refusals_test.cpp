@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,9 +305,10 @@ TEST_P(KeyedStepsOnX, EachRefusalKindAndEachWayOn) {
 
 // A step that takes input, its answer lost: another input meets the saved request, which names
 // its way on and sends nothing, and Recover sends the saved request again, as saved.
-TEST_P(KeyedStepsOnX, AnAnswerLostIsSentAgainOnlyAsSaved) {
+class InputStepsOnX : public KeyedStepsOnX {};
+
+TEST_P(InputStepsOnX, AnAnswerLostIsSentAgainOnlyAsSaved) {
     const KeyedCase& s = GetParam();
-    if (!s.input) GTEST_SKIP() << "the step takes no input of its own";
     start();
     walk_to(s.name);
     ASSERT_FALSE(HasFatalFailure());
@@ -340,12 +342,21 @@ TEST_P(KeyedStepsOnX, AnAnswerLostIsSentAgainOnlyAsSaved) {
     EXPECT_EQ(world().audit_failures(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, KeyedStepsOnX, ::testing::ValuesIn(keyed_cases()),
-                         [](const ::testing::TestParamInfo<KeyedCase>& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+std::string case_name(const ::testing::TestParamInfo<KeyedCase>& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+// The steps that take input of their own.
+std::vector<KeyedCase> input_cases() {
+    std::vector<KeyedCase> with_input;
+    std::copy_if(keyed_cases().begin(), keyed_cases().end(), std::back_inserter(with_input), [](const KeyedCase& c) { return c.input; });
+    return with_input;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KeyedStepsOnX, ::testing::ValuesIn(keyed_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(Steps, InputStepsOnX, ::testing::ValuesIn(input_cases()), case_name);
 
 }  // namespace
 }  // namespace lw::test
