@@ -67,9 +67,9 @@ inline constexpr OtherInputTexts other_review(std::string_view holds) {
 // Create candidate over a change saved in another source or environment, which no recovery reaches.
 ClientError bound_elsewhere_refusal();
 
-// A step is sent only where the record keeps room for its refusal (refusal_room_short), so a
-// refusal is always kept as its key's answer; otherwise it is refused before anything is saved
-// or sent: "{the step's mend, or Retire saved change, then Create candidate}; the saved change
+// A step's new key is saved and sent only where the record keeps room for its refusal
+// (refusal_room_short), so a refusal is always kept as its key's answer; otherwise the step is
+// refused before anything is saved or sent: "{the step's mend, or Retire saved change, then Create candidate}; the saved change
 // would take {n} bytes as written with room for a refusal and the later steps, over the 65536
 // the record holds".
 Result<void> check_refusal_room(const WorkflowCache& cache, const std::string& key);

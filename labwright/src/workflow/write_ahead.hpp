@@ -90,7 +90,8 @@ public:
 
     // The write-ahead step: when `key` holds none, stores a fresh one minted with `prefix` and
     // runs `bind` (which stores the request's other fields beside it, so a replay sends the same
-    // request); then save_sendable. A call that cannot be built leaves the record as loaded.
+    // request), where the record keeps room for its refusal (check_refusal_room); then
+    // save_sendable. A call that cannot be built, or has no room, leaves the record as loaded.
     template <class Build, class Bind = NothingToBind>
     auto save_with_key(std::optional<std::string>& key, std::string_view prefix, Build build, Bind bind = {})
         -> decltype(build(std::string())) {
@@ -100,6 +101,11 @@ public:
             if (!minted) return std::move(minted).error();
             key = std::move(minted).value();
             bind();
+            // A key saved before was let through here then, and is only ever sent as saved.
+            if (auto room = check_refusal_room(*record, *key); !room) {
+                record = std::move(before);
+                return std::move(room).error();
+            }
         }
         auto call = save_sendable(*key, build);
         if (!call) record = std::move(before);
@@ -107,14 +113,12 @@ public:
     }
 
     // Builds the step's call under `key` (`build(key)`: its local checks and its frame size) and
-    // saves only once it can be sent and the record has room for its refusal
-    // (check_refusal_room), so the key is on disk before anything is sent and never for a
-    // request that cannot be, or whose refusal could not be kept. The call, to send as built.
+    // saves only once it can be sent, so the key is on disk before anything is sent and never
+    // for a request that cannot be. The call, to send as built.
     template <class Build>
     auto save_sendable(const std::string& key, Build build) -> decltype(build(key)) {
         auto call = build(key);
         if (!call) return call;
-        if (auto room = check_refusal_room(*record, key); !room) return std::move(room).error();
         if (auto saved = save(); !saved) return std::move(saved).error();
         sent_under_ = key;
         return call;
