@@ -96,29 +96,29 @@ public:
     auto save_with_key(std::optional<std::string>& key, std::string_view prefix, Build build, Bind bind = {})
         -> decltype(build(std::string())) {
         std::optional<Record> before = record;
-        if (!key) {
+        const bool fresh = !key;
+        if (fresh) {
             auto minted = new_operation_key(prefix);
             if (!minted) return std::move(minted).error();
             key = std::move(minted).value();
             bind();
-            // A key saved before was let through here then, and is only ever sent as saved.
-            if (auto room = check_refusal_room(*record, *key); !room) {
-                record = std::move(before);
-                return std::move(room).error();
-            }
         }
-        auto call = save_sendable(*key, build);
+        // A key saved before had its room checked then, and is only ever sent as saved.
+        auto call = save_sendable(*key, build, fresh);
         if (!call) record = std::move(before);
         return call;
     }
 
     // Builds the step's call under `key` (`build(key)`: its local checks and its frame size) and
-    // saves only once it can be sent, so the key is on disk before anything is sent and never
-    // for a request that cannot be. The call, to send as built.
+    // saves only once it can be sent (and, with `check_room`, once the record keeps room for its
+    // refusal), so the key is on disk before anything is sent and never for a request that
+    // cannot be. The call, to send as built.
     template <class Build>
-    auto save_sendable(const std::string& key, Build build) -> decltype(build(key)) {
+    auto save_sendable(const std::string& key, Build build, bool check_room = false) -> decltype(build(key)) {
         auto call = build(key);
         if (!call) return call;
+        if (check_room)
+            if (auto room = check_refusal_room(*record, key); !room) return std::move(room).error();
         if (auto saved = save(); !saved) return std::move(saved).error();
         sent_under_ = key;
         return call;
