@@ -1,6 +1,7 @@
 // What a service's refusal of a keyed step of the reviewed change leaves the user: mend the
-// step's input and press it again (a new key), press it again as it is (the same key), or
-// nothing within this change (Retire saved change, then Create candidate). The service says
+// step's input and press it again (a new key), set right what the request names and press it
+// again (the same key), press it again as it is (the same key), or nothing within this change
+// (Retire saved change, then Create candidate). The service says
 // only whether a retry helps and its code; the step and the code decide what mends it.
 #pragma once
 
