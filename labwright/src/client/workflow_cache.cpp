@@ -167,6 +167,27 @@ void fit_refusals_to_bound(WorkflowCache& cache) {
     for (KeyRefusal& r : kept) shorten(r);
 }
 
+std::optional<RefusalRoom> refusal_room_short(const WorkflowCache& cache, const std::string& key) {
+    std::size_t later = 0;
+    bool held = false;
+    for (const SavedStep& step : saved_steps(cache)) {
+        if (held && !step.key) ++later;
+        held = held || step.key == key;
+    }
+    if (!held) return std::nullopt;
+    WorkflowCache kept = cache;
+    std::erase_if(kept.refused_keys, [&](const KeyRefusal& r) { return !held_by_step(kept, r.key); });
+    forget_key_refusal(kept, key);
+    const std::size_t without = written_size(kept);
+    // Room for each cut text's mark besides its bound.
+    constexpr std::size_t mark_room = 64;
+    kept.refused_keys.push_back(KeyRefusal{key, std::string(max_kept_refusal_code_bytes + mark_room, 'c'),
+                                           std::string(max_kept_refusal_bytes + mark_room, 'm')});
+    const std::size_t reserve = written_size(kept) - without + later * later_step_bytes;
+    if (without + reserve <= max_cache_file_bytes) return std::nullopt;
+    return RefusalRoom{without + reserve, reserve};
+}
+
 void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const ServiceError& refusal) {
     for (const KeyRefusal& r : cache.refused_keys)
         if (r.key == key) return;
@@ -174,18 +195,17 @@ void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const Se
         KeyRefusal{key, kept_copy(refusal.code, max_kept_refusal_code_bytes), kept_copy(refusal.message, max_kept_refusal_bytes)});
 }
 
-std::array<SavedStep, 10> saved_steps(const WorkflowCache& c) {
-    return {{{"candidate creation", c.create_key, &c.candidate_id, false},
-             {"proposal", c.propose_key, &c.proposal_id, false},
-             {"approval", c.approve_key, &c.approval_ref, false},
-             {"focused check", c.submit_key, &c.job_id, true},
-             {"candidate commit", c.commit_key, &c.candidate_commit, false},
-             {"simulation preparation", c.prepare_key, &c.prepare_job_id, true},
-             {"canonical_gate approval", c.canonical.approve_key, &c.canonical.approval_ref, false},
-             {"canonical_gate", c.canonical.submit_key, &c.canonical.job_id, true},
-             {"paired_simulation approval", c.paired.approve_key, &c.paired.approval_ref, false},
-             {"paired_simulation", c.paired.submit_key, &c.paired.job_id, true}}};
+namespace {
+
+template <std::size_t... I>
+SavedSteps saved_steps_of(const WorkflowCache& c, std::index_sequence<I...>) {
+    return {{SavedStep{keyed_step_rows[I].value, keyed_step_rows[I].name, keyed_step_rows[I].key(c),
+                       &keyed_step_rows[I].answer(c), keyed_step_rows[I].job}...}};
 }
+
+}  // namespace
+
+SavedSteps saved_steps(const WorkflowCache& c) { return saved_steps_of(c, std::make_index_sequence<keyed_step_count>{}); }
 
 std::optional<ServiceError> kept_refusal(const WorkflowCache& cache, const SavedStep& step) {
     if (!step.key) return std::nullopt;

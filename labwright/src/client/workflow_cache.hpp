@@ -4,15 +4,18 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocol/display_text.hpp"
+#include "protocol/enum_rows.hpp"
 #include "protocol/error.hpp"
 #include "protocol/json_reader.hpp"
 #include "records/mapping.hpp"
+#include "records/refusal_code.hpp"
 
 namespace lw {
 
@@ -92,6 +95,18 @@ bool held_by_step(const WorkflowCache& cache, const std::string& key);
 // step holds (so no recovery sends it). A record over the bound by its other members stays over.
 void fit_refusals_to_bound(WorkflowCache& cache);
 
+// What a step's send leaves of the record's bound: the record as it would be written with the
+// step's refusal kept at its largest (code and message at their bounds) and every refusal of a
+// key set aside dropped (fit_refusals_to_bound drops them for it), and the room the later steps'
+// keys and answers take (later_step_bytes each).
+struct RefusalRoom {
+    std::size_t written;  // the record with that refusal and the later steps' room
+    std::size_t reserve;  // of which the refusal and the later steps' room
+};
+inline constexpr std::size_t later_step_bytes = 256;
+// None when that fits max_cache_file_bytes, or no step holds `key`.
+std::optional<RefusalRoom> refusal_room_short(const WorkflowCache& cache, const std::string& key);
+
 // The refusal kept for `key`, whether or not the key has an answer besides: the service's last
 // word on it, which a recovery shows again and never sends the key to learn.
 std::optional<ServiceError> key_refused(const WorkflowCache& cache, const std::string& key);
@@ -101,14 +116,110 @@ void keep_job_key_refusal(WorkflowCache& cache, const std::string& key, const Se
 // The service has answered `key` after all (a step sent it again): a refusal kept for it goes.
 void forget_key_refusal(WorkflowCache& cache, const std::string& key);
 
+// The keyed steps of the change, in the order a recovery replays them.
+enum class KeyedStep : std::uint8_t {
+    Candidate,
+    Proposal,
+    PatchApproval,
+    FocusedCheck,
+    Commit,
+    Preparation,
+    CanonicalApproval,
+    CanonicalRun,
+    PairedApproval,
+    PairedRun,
+};
+
+// How the user mends a step's refusal with the mend code of its row.
+enum class MendKey : std::uint8_t {
+    none,  // the step has no mend: its every refusal for good holds for the change
+    fresh,  // another input of the step's (the edit, the reviewer): the request goes under a new key
+    same,   // what the request names is set right outside it (the reviewed image restored): the
+            // step's next press sends its key again
+};
+
+// One row of the keyed steps: the step, where the record keeps its key and its answer, and the
+// one refusal code that the user mends at this step with the words that name the mend.
+struct KeyedStepRow {
+    KeyedStep value;
+    Words name;  // in texts: "focused check", "canonical_gate", …
+    std::optional<std::string> (*key)(const WorkflowCache&);
+    const std::optional<std::string>& (*answer)(const WorkflowCache&);
+    bool job;  // a job submission: its answer is a job
+    MendKey mend_key;
+    std::optional<RefusalCode> mend_code;
+    Words mend;  // named first in the texts of a refusal with mend_code
+};
+
+inline constexpr std::array keyed_step_rows{
+    KeyedStepRow{KeyedStep::Candidate, "candidate creation",
+                 [](const WorkflowCache& c) -> std::optional<std::string> { return c.create_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.candidate_id; }, false,
+                 MendKey::none, std::nullopt, ""},
+    KeyedStepRow{KeyedStep::Proposal, "proposal", [](const WorkflowCache& c) { return c.propose_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.proposal_id; }, false,
+                 MendKey::fresh, RefusalCode::InvalidEdit, "change the edit, then Propose edit again"},
+    KeyedStepRow{KeyedStep::PatchApproval, "approval", [](const WorkflowCache& c) { return c.approve_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.approval_ref; }, false,
+                 MendKey::fresh, RefusalCode::ReviewerNotAuthorized, "enter another reviewer, then Approve exact patch again"},
+    KeyedStepRow{KeyedStep::FocusedCheck, "focused check", [](const WorkflowCache& c) { return c.submit_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.job_id; }, true,
+                 MendKey::same, RefusalCode::WorkerImageUnavailable,
+                 "restore the exact reviewed image locally, then Run focused check again while the grant remains available"},
+    KeyedStepRow{KeyedStep::Commit, "candidate commit", [](const WorkflowCache& c) { return c.commit_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.candidate_commit; }, false,
+                 MendKey::none, std::nullopt, ""},
+    KeyedStepRow{KeyedStep::Preparation, "simulation preparation", [](const WorkflowCache& c) { return c.prepare_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.prepare_job_id; }, true,
+                 MendKey::none, std::nullopt, ""},
+    KeyedStepRow{KeyedStep::CanonicalApproval, "canonical_gate approval",
+                 [](const WorkflowCache& c) { return c.canonical.approve_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.canonical.approval_ref; }, false,
+                 MendKey::fresh, RefusalCode::ReviewerNotAuthorized, "enter another reviewer, then Approve canonical again"},
+    KeyedStepRow{KeyedStep::CanonicalRun, "canonical_gate", [](const WorkflowCache& c) { return c.canonical.submit_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.canonical.job_id; }, true,
+                 MendKey::none, std::nullopt, ""},
+    KeyedStepRow{KeyedStep::PairedApproval, "paired_simulation approval",
+                 [](const WorkflowCache& c) { return c.paired.approve_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.paired.approval_ref; }, false,
+                 MendKey::fresh, RefusalCode::ReviewerNotAuthorized, "enter another reviewer, then Approve paired run again"},
+    KeyedStepRow{KeyedStep::PairedRun, "paired_simulation", [](const WorkflowCache& c) { return c.paired.submit_key; },
+                 [](const WorkflowCache& c) -> const std::optional<std::string>& { return c.paired.job_id; }, true,
+                 MendKey::none, std::nullopt, ""},
+};
+static_assert(rows_in_enum_order<KeyedStep>(keyed_step_rows));
+
+// Reached while a row is checked, so the compile stops with the fault's name.
+namespace keyed_step_fault {
+void mend_code_has_no_mend_text();
+void mend_text_has_no_mend_code();
+void mend_has_no_way_to_send();
+}  // namespace keyed_step_fault
+
+// Each row names a mend whole or not at all: its code, how its key goes, and its words.
+consteval bool mends_whole(const auto& rows) {
+    for (const KeyedStepRow& row : rows) {
+        const bool text = !row.mend.view().empty();
+        if (row.mend_code && !text) keyed_step_fault::mend_code_has_no_mend_text();
+        if (!row.mend_code && text) keyed_step_fault::mend_text_has_no_mend_code();
+        if (row.mend_code.has_value() != (row.mend_key != MendKey::none)) keyed_step_fault::mend_has_no_way_to_send();
+    }
+    return true;
+}
+static_assert(mends_whole(keyed_step_rows));
+
+inline constexpr std::size_t keyed_step_count = enum_count<KeyedStep>();
+
 // One keyed step of the change as the record holds it, in the order a recovery replays them.
 struct SavedStep {
+    KeyedStep step;
     Words name;                                // in texts: "focused check", "canonical_gate", …
     std::optional<std::string> key;            // none: the step was never started
     const std::optional<std::string>* answer;  // the member its answer fills
     bool job;                                  // a job submission: its answer is a job
 };
-std::array<SavedStep, 10> saved_steps(const WorkflowCache& cache);
+using SavedSteps = std::array<SavedStep, keyed_step_count>;
+SavedSteps saved_steps(const WorkflowCache& cache);
 // The refusal kept for the step's key (see key_refused); none for a step never started.
 std::optional<ServiceError> kept_refusal(const WorkflowCache& cache, const SavedStep& step);
 

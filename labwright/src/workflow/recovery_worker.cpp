@@ -82,12 +82,12 @@ struct Replay {
     // is replayed.
     bool identity_moved = false;
 
-    // A refusal that the step's input mends names that mend: the stages before it are shown, so
-    // the step can be pressed again with it. Any other is left by retiring the change.
+    // A refusal that the user mends names that mend: the stages before it are shown, so the
+    // step can be pressed again with it. Any other is left by retiring the change.
     void note_way_on(const std::string& key, const ServiceError& refusal) {
         const std::optional<KeyedStep> step = step_holding(*cache, key);
-        const RefusalKind kind = step ? refusal_kind_in(*cache, *step, refusal) : RefusalKind::ForGood;
-        way_on = kind == RefusalKind::Mendable ? refusal_way_on(*step, kind) : Shown(retire_then_create);
+        way_on = step ? refusal_way_on(*step, refusal_kind_in(*cache, *step, refusal)) : Shown(retire_then_create);
+        if (way_on.empty()) way_on = retire_then_create;
     }
 
     // The answer of a stage that ran, none for a skipped one.

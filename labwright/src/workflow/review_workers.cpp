@@ -53,12 +53,15 @@ bool identity_matches(const WorkflowCache& cache, const std::string& context_id,
 }
 
 Shown focused_check_ack_text(const Shown& word, const ClientError& error, SavedKey key) {
-    if (refused_with(error, RefusalCode::WorkerImageUnavailable))
-        return "Focused check refused: restore the exact reviewed image locally, then Run focused check again while the "
-               "grant remains available; " + error_text(error) +
+    // The refusal its row names a mend for: that way on, and what the refusal left untouched.
+    if (error.service && refusal_kind(KeyedStep::FocusedCheck, *error.service) == RefusalKind::Restorable)
+        return "Focused check refused: " + refusal_way_on(KeyedStep::FocusedCheck, RefusalKind::Restorable) + "; " +
+               error_text(error) +
                ". No job was created, candidate edit applied, or approval consumed; an expired grant needs a new review.";
     return "Focused check " + word + ": " +
-           submission_failure_tail(key, "inspect or recover the saved key before another submission", error);
+           submission_failure_tail(
+               key, way_on_of(KeyedStep::FocusedCheck, error, "inspect or recover the saved key before another submission"),
+               error);
 }
 
 bool focused_commit_gates_pass(const Job& job) {
@@ -95,7 +98,9 @@ void candidate_worker(CandidateInputs in) {
             }
             WorkflowCache& cache = *file->record;
             // A creation refused for good has that refusal as its answer: shown, not sent again.
-            if (auto kept = key_refused(cache, cache.create_key)) return ClientError::refusal(std::move(*kept));
+            std::optional<std::string> create_key = cache.create_key;
+            if (auto settled = settle_refused_key(cache, KeyedStep::Candidate, create_key); !settled)
+                return std::move(settled).error();
             auto call = file->save_sendable(cache.create_key, [&](const std::string& operation_key) {
                 return create_candidate_call(client, operation_key, cache.source_hash, cache.environment_hash);
             });
@@ -190,6 +195,9 @@ void focused_check_worker(FocusedCheckInputs in) {
         key.loaded(cache.submit_key.has_value());
         if (differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.approval_ref, in.approval.approval_ref))
             return step_refusal("approved proposal differs from persisted identities");
+        // Refused for good, the saved key's answer is its refusal; restored, it is sent again.
+        if (auto settled = settle_refused_key(cache, KeyedStep::FocusedCheck, cache.submit_key); !settled)
+            return std::move(settled).error();
         auto call = file->save_with_key(cache.submit_key, "focused", [&](const std::string& operation_key) {
             return submit_focused_check_call(client, operation_key, in.proposal, in.approval);
         });
@@ -221,6 +229,8 @@ void commit_worker(CommitInputs in) {
             if (differs(cache.candidate_id, in.candidate.candidate_id) ||
                 differs(cache.proposal_id, in.proposal.proposal_id) || differs(cache.job_id, in.focused_job_id))
                 return step_refusal("persisted candidate/proposal/job differs");
+            if (auto settled = settle_refused_key(cache, KeyedStep::Commit, cache.commit_key); !settled)
+                return std::move(settled).error();
             auto call = file->save_with_key(cache.commit_key, "commit", [&](const std::string& operation_key) {
                 return commit_candidate_call(client, operation_key, in.candidate, in.proposal, in.focused_job_id);
             });
@@ -236,7 +246,7 @@ void commit_worker(CommitInputs in) {
         [](const ClientError& error, const StepKey& key) {
             const SavedKey on_disk =
                 key.now([] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.commit_key.has_value(); }); });
-            return "Candidate commit blocked or unresolved: " + error_text(error) + "; " +
+            return keyed_failure_text("Candidate commit blocked or unresolved: ", KeyedStep::Commit, error) + "; " +
                    saved_key_clause(on_disk, "saved key retained", "workflow cache", "sent");
         });
 }

@@ -35,10 +35,15 @@ Result<void> plan_still_frozen(const ServiceClient& client, const std::string& c
 
 // The end of a failed preparation or run: the acknowledgment word as the job phase and the
 // status, while the generation is current; then the release.
-auto submission_failure(Shown head) {
-    return [head = std::move(head)](const Shown& word, const ClientError& error, SavedKey key) {
-        return simulation_submission_failure_text(head, word, error, key);
+auto submission_failure(Shown head, KeyedStep step) {
+    return [head = std::move(head), step](const Shown& word, const ClientError& error, SavedKey key) {
+        return simulation_submission_failure_text(head, step, word, error, key);
     };
+}
+
+// The step of an action's run.
+KeyedStep run_step(SimulationAction action) {
+    return action == SimulationAction::CanonicalGate ? KeyedStep::CanonicalRun : KeyedStep::PairedRun;
 }
 
 // The workflow cache as it holds a simulation action's approval or run key.
@@ -48,8 +53,9 @@ SavedKey action_key_on_disk(SimulationAction action, std::optional<std::string> 
 
 }  // namespace
 
-Shown simulation_submission_failure_text(const Shown& head, const Shown& word, const ClientError& error, SavedKey key) {
-    return head + word + ": " + submission_failure_tail(key, "inspect or recover the saved key", error);
+Shown simulation_submission_failure_text(const Shown& head, KeyedStep step, const Shown& word, const ClientError& error,
+                                        SavedKey key) {
+    return head + word + ": " + submission_failure_tail(key, way_on_of(step, error, "inspect or recover the saved key"), error);
 }
 
 bool canonical_gate_passed(const std::string& plan_ref, const Json& result) {
@@ -90,6 +96,8 @@ void prepare_worker(PrepareInputs in) {
         key.loaded(cache.prepare_key.has_value());
         if (differs(cache.candidate_id, in.candidate.candidate_id) || differs(cache.candidate_commit, in.candidate_commit))
             return step_refusal("persisted candidate commit differs");
+        if (auto settled = settle_refused_key(cache, KeyedStep::Preparation, cache.prepare_key); !settled)
+            return std::move(settled).error();
         auto call = file->save_with_key(cache.prepare_key, "simulation-prepare", [&](const std::string& operation_key) {
             return prepare_simulation_call(client, operation_key, in.candidate);
         });
@@ -102,7 +110,7 @@ void prepare_worker(PrepareInputs in) {
     };
     const auto key_on_disk = [] { return workflow_key_on_disk([](const WorkflowCache& c) { return c.prepare_key.has_value(); }); };
     run_job_submission(in.link, in.mutation_busy, steps, key_on_disk,
-                       submission_failure("Simulation preparation "), [](const std::string& id) -> Shown {
+                       submission_failure("Simulation preparation ", KeyedStep::Preparation), [](const std::string& id) -> Shown {
                            return "Simulation preparation job " + display_value(id) + "; refresh plan after completion";
                        });
 }
@@ -217,6 +225,8 @@ void simulation_run_worker(SimulationRunInputs in) {
         }
         SimulationActionCache& slot = action_slot(cache, in.action);
         if (differs(slot.approval_ref, in.approval.approval_ref)) return step_refusal("persisted action approval differs");
+        if (auto settled = settle_refused_key(cache, run_step(in.action), slot.submit_key); !settled)
+            return std::move(settled).error();
         auto call = file->save_with_key(slot.submit_key, "simulation-job", [&](const std::string& operation_key) {
             return submit_simulation_call(client, operation_key, in.candidate, in.plan_ref, in.approval);
         });
@@ -227,7 +237,7 @@ void simulation_run_worker(SimulationRunInputs in) {
     };
     const Shown name = simulation_action_word(in.action);
     const auto key_on_disk = [&] { return action_key_on_disk(in.action, &SimulationActionCache::submit_key); };
-    run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, submission_failure(name + " "),
+    run_job_submission(in.link, in.mutation_busy, steps, key_on_disk, submission_failure(name + " ", run_step(in.action)),
                        [&](const std::string& id) -> Shown { return name + " job " + display_value(id) + "; service result will decide its scope"; });
 }
 

@@ -45,9 +45,11 @@ struct SimulationRunInputs {
     SimulationAction action;
 };
 
-// The end of a failed preparation or run: "{head}{word}: inspect or recover the saved key;
-// {error}" (see `submission_failure_tail`).
-Shown simulation_submission_failure_text(const Shown& head, const Shown& word, const ClientError& error, SavedKey key);
+// The end of a failed preparation or run: "{head}{word}: {way on}; {error}", the way on that
+// `step`'s row names for the refusal, else "inspect or recover the saved key" (see
+// `submission_failure_tail`).
+Shown simulation_submission_failure_text(const Shown& head, KeyedStep step, const Shown& word, const ClientError& error,
+                                        SavedKey key);
 
 // The result object's "check" is "canonical_gate", "outcome" "pass", "plan_ref" this plan
 // reference (strings) and "cleanup_verified" the boolean true.

@@ -38,6 +38,12 @@ struct NothingToBind {
     void operator()() const {}
 };
 
+// Records other than the workflow cache keep no refusals: nothing to leave room for.
+template <class Record>
+Result<void> check_refusal_room(const Record&, const std::string&) {
+    return {};
+}
+
 // One locked load-to-save sequence on one cache file holding a Record.
 template <class Record>
 class LockedCache {
@@ -84,29 +90,35 @@ public:
 
     // The write-ahead step: when `key` holds none, stores a fresh one minted with `prefix` and
     // runs `bind` (which stores the request's other fields beside it, so a replay sends the same
-    // request); then save_sendable. A call that cannot be built leaves the record as loaded.
+    // request), where the record keeps room for its refusal (check_refusal_room); then
+    // save_sendable. A call that cannot be built, or has no room, leaves the record as loaded.
     template <class Build, class Bind = NothingToBind>
     auto save_with_key(std::optional<std::string>& key, std::string_view prefix, Build build, Bind bind = {})
         -> decltype(build(std::string())) {
         std::optional<Record> before = record;
-        if (!key) {
+        const bool fresh = !key;
+        if (fresh) {
             auto minted = new_operation_key(prefix);
             if (!minted) return std::move(minted).error();
             key = std::move(minted).value();
             bind();
         }
-        auto call = save_sendable(*key, build);
+        // A key saved before had its room checked then, and is only ever sent as saved.
+        auto call = save_sendable(*key, build, fresh);
         if (!call) record = std::move(before);
         return call;
     }
 
     // Builds the step's call under `key` (`build(key)`: its local checks and its frame size) and
-    // saves only once it can be sent, so the key is on disk before anything is sent and never
-    // for a request that cannot be. The call, to send as built.
+    // saves only once it can be sent (and, with `check_room`, once the record keeps room for its
+    // refusal), so the key is on disk before anything is sent and never for a request that
+    // cannot be. The call, to send as built.
     template <class Build>
-    auto save_sendable(const std::string& key, Build build) -> decltype(build(key)) {
+    auto save_sendable(const std::string& key, Build build, bool check_room = false) -> decltype(build(key)) {
         auto call = build(key);
         if (!call) return call;
+        if (check_room)
+            if (auto room = check_refusal_room(*record, key); !room) return std::move(room).error();
         if (auto saved = save(); !saved) return std::move(saved).error();
         sent_under_ = key;
         return call;

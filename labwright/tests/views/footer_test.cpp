@@ -485,6 +485,11 @@ TEST(StatusLineTip, AWayOnShowsWholeInTheRowsOfStatusLine2) {
             const QRect footer_at(footer->mapTo(w, QPoint(0, 0)), footer->size());
             EXPECT_LE(at.bottom(), footer_at.top());
             EXPECT_TRUE(w->rect().contains(footer_at));
+            if (const char* dir = std::getenv("LW_SCREENSHOT_DIR"))
+                w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/way-on-%1-%2x%3.png")
+                                                             .arg(QString::fromStdString(c.name))
+                                                             .arg(size.width)
+                                                             .arg(size.height));
         }
         w->close();
         QApplication::processEvents();

@@ -18,38 +18,7 @@ namespace lw::test {
 namespace {
 
 constexpr RefusalKind mend = RefusalKind::Mendable;
-constexpr RefusalKind again = RefusalKind::Retryable;
 constexpr RefusalKind good = RefusalKind::ForGood;
-
-// Every keyed step × every code the steps name (and one none knows), refused for good; a
-// refusal the service marks retryable is retryable at every step.
-TEST(KeyedRefusals, EachCodeIsSortedByItsStep) {
-    const std::vector<std::string> codes{"invalid_edit",     "reviewer_not_authorized", "stale_source", "stale_environment",
-                                         "stale_approval",   "worker_image_unavailable", "not_found",    "quota_spent"};
-    struct Row {
-        KeyedStep step;
-        const char* name;
-        std::vector<RefusalKind> kinds;  // in the order of `codes`
-    };
-    const std::vector<Row> rows{
-        {KeyedStep::Candidate, "candidate", {good, good, good, good, good, good, good, good}},
-        {KeyedStep::Proposal, "proposal", {mend, good, good, good, good, good, good, good}},
-        {KeyedStep::PatchApproval, "patch approval", {good, mend, good, good, good, good, good, good}},
-        {KeyedStep::FocusedCheck, "focused check", {good, good, good, good, good, good, good, good}},
-        {KeyedStep::Commit, "commit", {good, good, good, good, good, good, good, good}},
-        {KeyedStep::Preparation, "preparation", {good, good, good, good, good, good, good, good}},
-        {KeyedStep::CanonicalApproval, "canonical approval", {good, mend, good, good, good, good, good, good}},
-        {KeyedStep::CanonicalRun, "canonical run", {good, good, good, good, good, good, good, good}},
-        {KeyedStep::PairedApproval, "paired approval", {good, mend, good, good, good, good, good, good}},
-        {KeyedStep::PairedRun, "paired run", {good, good, good, good, good, good, good, good}},
-    };
-    for (const Row& row : rows)
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-            SCOPED_TRACE(std::string(row.name) + " × " + codes[i]);
-            EXPECT_EQ(refusal_kind(row.step, ServiceError{codes[i], "m", false}), row.kinds[i]);
-            EXPECT_EQ(refusal_kind(row.step, ServiceError{codes[i], "m", true}), again);
-        }
-}
 
 // A mend reaches only a step without an answer and with no later step started.
 TEST(KeyedRefusals, AMendReachesOnlyTheLatestOpenStep) {
@@ -259,6 +228,105 @@ TEST(RefusalBound, AMendIsNeverRefusedForTheRecordsSize) {
         EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "each mend has its own key";
         EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
     }
+}
+
+// Texts that grow as the record writes them: control characters (six bytes each), quotes and
+// backslashes (two), newlines (two), two-byte letters (as they are), and a mix of all.
+std::vector<std::pair<const char*, std::string>> escape_heavy_pieces() {
+    return {{"controls", "\x01"}, {"quotes", "\""}, {"backslashes", "\\"}, {"newlines", "\n"}, {"letters", "é"},
+            {"mixed", "a\"\\\n\x1f\té"}};
+}
+
+// The proposal saved, without its answer, with a text of `pieces` copies of `piece`.
+WorkflowCache proposal_saved_with(const std::string& piece, std::size_t pieces) {
+    WorkflowCache cache = *saved_through("propose");
+    cache.propose_key = "proposal-" + std::string(40, '7');
+    cache.proposed_text = repeated(piece, pieces);
+    return cache;
+}
+
+// Record sizes up to the bound × escape-heavy texts: a proposal is sent only where the record
+// keeps its refusal at its largest, beside eight set-aside ones; then a refusal of any size is
+// kept as the key's answer within the bound as written. One that would not keep it is refused
+// before it is saved, with a text that names the mend and the size.
+TEST(RefusalBound, AStepIsSentOnlyWhereItsRefusalIsKept) {
+    const std::size_t bound = max_cache_file_bytes;
+    for (const auto& [name, piece] : escape_heavy_pieces())
+        for (const std::size_t short_of_bound : {32768u, 4096u, 3200u, 2500u, 2048u, 1500u, 1024u, 512u, 120u, 0u}) {
+            SCOPED_TRACE(std::string(name) + " × " + std::to_string(short_of_bound) + " bytes short of the bound");
+            // The most copies that leave the record as written `short_of_bound` short of the bound.
+            const std::size_t one = written_size(proposal_saved_with(piece, 1)) - written_size(proposal_saved_with(piece, 0));
+            const std::size_t pieces = (bound - short_of_bound - written_size(proposal_saved_with(piece, 0))) / one;
+            WorkflowCache cache = proposal_saved_with(piece, pieces);
+            ASSERT_LE(written_size(cache), bound - short_of_bound);
+            const ServiceError old{"invalid_edit", repeated(piece, 2000), false};
+            for (int n = 0; n < 8; ++n) keep_job_key_refusal(cache, "proposal-old-" + std::to_string(n), old);
+            const Result<void> room = check_refusal_room(cache, *cache.propose_key);
+            const std::optional<RefusalRoom> short_by = refusal_room_short(cache, *cache.propose_key);
+            EXPECT_EQ(static_cast<bool>(room), !short_by.has_value());
+            if (!room) {
+                EXPECT_EQ(error_text(room.error()).str(),
+                          "change the edit, then Propose edit again; the saved change would take " + std::to_string(short_by->written) +
+                              " bytes as written with room for a refusal and the later steps, over the 65536 the record holds");
+                EXPECT_GT(short_by->written, bound);
+                EXPECT_GE(short_by->written - short_by->reserve + 8, written_size(proposal_saved_with(piece, pieces)));
+                continue;
+            }
+            // Sent: each refusal the service may give is kept within the bound as the key's answer.
+            for (const std::string& message : {std::string(1000, 'm'), repeated(piece, 1000), repeated(piece, 60000)}) {
+                WorkflowCache refused = cache;
+                keep_job_key_refusal(refused, *refused.propose_key, ServiceError{repeated(piece, 300), message, false});
+                const KeyRefusal newest = refused.refused_keys.back();
+                fit_refusals_to_bound(refused);
+                EXPECT_LE(written_size(refused), bound);
+                ASSERT_TRUE(key_refused(refused, *refused.propose_key));
+                EXPECT_EQ(refused.refused_keys.back(), newest) << "kept as it came, to its own bounds";
+                EXPECT_EQ(refused.proposed_text, cache.proposed_text);
+            }
+        }
+}
+
+// A proposal near the bound, in the worker: one that could not keep its refusal is refused
+// before anything is saved or sent, and its mend (a shorter edit) is sent; one that fits is
+// refused `invalid_edit` with a long message, which is shown whole and kept, and the mend goes
+// on under a new key.
+TEST(RefusalBound, ARefusalNearTheBoundIsShownKeptAndItsMendGoesOn) {
+    const Candidate candidate = fixture_candidate();
+    ReviewWorld world;
+    Handles handles;
+    world.save_workflow(*saved_through("propose"));
+    const std::string message = repeated("q\"", 320);  // 960 bytes as written: kept whole
+    const auto propose = [&](const std::string& text) {
+        propose_worker({handles.link(world.client_source()), handles.claim(), candidate, text});
+        const std::vector<std::string> lines = handles.lines();
+        return lines.empty() ? std::string() : lines.back();
+    };
+    // Six bytes a piece as written: a request the frame still carries, whose record leaves too
+    // little room for a refusal.
+    const std::string near = propose(repeated("\x01", 10700));
+    EXPECT_TRUE(near.starts_with("WorkflowStatus: Proposal blocked or unresolved: change the edit, then Propose edit again; the "
+                                 "saved change would take "))
+        << near;
+    EXPECT_EQ(near.find("exceeds 64 KiB"), std::string::npos);
+    EXPECT_TRUE(world.keys_of("candidate.propose").empty());
+    EXPECT_EQ(world.workflow(), *saved_through("propose"));
+    // The shorter edit fits beside a refusal, is sent, and refused with a long message.
+    world.svc.answer_once("candidate.propose", Reply::refuse("invalid_edit", message));
+    const std::string refused = propose(repeated("\x01", 10000));
+    EXPECT_EQ(refused, "WorkflowStatus: Proposal blocked or unresolved: change the edit, then Propose edit again; " +
+                           display_value("invalid_edit: " + message).str());
+    ASSERT_EQ(world.keys_of("candidate.propose").size(), 1u);
+    const std::string first = world.keys_of("candidate.propose")[0];
+    const std::optional<WorkflowCache> record = world.workflow();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(key_refused(*record, first), (ServiceError{"invalid_edit", message, false}));
+    // The mend goes on under a new key and is answered.
+    EXPECT_TRUE(propose(repeated("\x01", 9999)).starts_with("ProposalReady: "));
+    const std::vector<std::string> keys = world.keys_of("candidate.propose");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NE(keys[0], keys[1]);
+    EXPECT_EQ(world.workflow()->propose_key, keys[1]);
+    EXPECT_EQ(world.audit_failures(), std::vector<std::string>{});
 }
 
 }  // namespace

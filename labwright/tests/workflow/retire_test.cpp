@@ -499,7 +499,10 @@ INSTANTIATE_TEST_SUITE_P(
                  image_refused_step,
                  nullptr,
                  then_retired({
-                     Cell{Action::RecoverWorkflow, retire_named("worker_image_unavailable: image gone"),
+                     Cell{Action::RecoverWorkflow,
+                          recovery_blocked + "restore the exact reviewed image locally, then Run focused check again "
+                                             "while the grant remains available; worker_image_unavailable: image gone; "
+                                             "original keys retained",
                           replay_to_approval},
                      Cell{Action::RetireWorkflow, asked(4), no_request},
                  })},

@@ -18,7 +18,6 @@ struct StepCase {
     std::string script_key;  // the keyed request the step sends
     std::vector<std::string> refused;  // the posts after a refusal "denied: no"
     std::vector<std::string> reset;    // the posts after a connection reset of that request
-    bool resent = true;  // a press after the refusal sends its key again (a step that takes input, or creates, never does)
 };
 
 const std::string reset_text = "Connection reset by peer (os error 104)";
@@ -29,35 +28,35 @@ std::vector<StepCase> cases() {
         {"candidate", "candidate.create",
          {"WorkflowStatus: Candidate blocked or unresolved: Retire saved change, then Create candidate for a fresh change; "
           "denied: no"},
-         {"WorkflowStatus: Candidate blocked or unresolved: " + reset_text}, false},
+         {"WorkflowStatus: Candidate blocked or unresolved: " + reset_text}},
         {"propose", "candidate.propose", {"WorkflowStatus: Proposal blocked or unresolved: " + retire + "denied: no"},
-         {"WorkflowStatus: Proposal blocked or unresolved: " + reset_text}, false},
+         {"WorkflowStatus: Proposal blocked or unresolved: " + reset_text}},
         {"approve", "candidate.approve", {"WorkflowStatus: Approval blocked or unresolved: " + retire + "denied: no"},
-         {"WorkflowStatus: Approval blocked or unresolved: " + reset_text}, false},
+         {"WorkflowStatus: Approval blocked or unresolved: " + reset_text}},
         {"focused", "job.submit/focused_check",
          {"JobPhase: refused",
-          "WorkflowStatus: Focused check refused: inspect or recover the saved key before another submission; denied: no"},
+          "WorkflowStatus: Focused check refused: " + retire + "denied: no"},
          {"JobPhase: acknowledgment unresolved",
           "WorkflowStatus: Focused check acknowledgment unresolved: inspect or recover the saved key before another "
           "submission; " + reset_text}},
-        {"commit", "candidate.commit", {"WorkflowStatus: Candidate commit blocked or unresolved: denied: no; saved key retained"},
+        {"commit", "candidate.commit", {"WorkflowStatus: Candidate commit blocked or unresolved: " + retire + "denied: no; saved key retained"},
          {"WorkflowStatus: Candidate commit blocked or unresolved: " + reset_text + "; saved key retained"}},
         {"prepare", "job.submit/simulation_prepare",
-         {"JobPhase: refused", "WorkflowStatus: Simulation preparation refused: inspect or recover the saved key; denied: no"},
+         {"JobPhase: refused", "WorkflowStatus: Simulation preparation refused: " + retire + "denied: no"},
          {"JobPhase: acknowledgment unresolved",
           "WorkflowStatus: Simulation preparation acknowledgment unresolved: inspect or recover the saved key; " + reset_text}},
         {"approve-canonical", "simulation.approve",
          {"WorkflowStatus: canonical_gate approval blocked or unresolved: " + retire + "denied: no; saved key retained"},
-         {"WorkflowStatus: canonical_gate approval blocked or unresolved: " + reset_text + "; saved key retained"}, false},
+         {"WorkflowStatus: canonical_gate approval blocked or unresolved: " + reset_text + "; saved key retained"}},
         {"run-canonical", "job.submit/canonical_gate",
-         {"JobPhase: refused", "WorkflowStatus: canonical_gate refused: inspect or recover the saved key; denied: no"},
+         {"JobPhase: refused", "WorkflowStatus: canonical_gate refused: " + retire + "denied: no"},
          {"JobPhase: acknowledgment unresolved",
           "WorkflowStatus: canonical_gate acknowledgment unresolved: inspect or recover the saved key; " + reset_text}},
         {"approve-paired", "simulation.approve",
          {"WorkflowStatus: paired_simulation approval blocked or unresolved: " + retire + "denied: no; saved key retained"},
-         {"WorkflowStatus: paired_simulation approval blocked or unresolved: " + reset_text + "; saved key retained"}, false},
+         {"WorkflowStatus: paired_simulation approval blocked or unresolved: " + reset_text + "; saved key retained"}},
         {"run-paired", "job.submit/paired_simulation",
-         {"JobPhase: refused", "WorkflowStatus: paired_simulation refused: inspect or recover the saved key; denied: no"},
+         {"JobPhase: refused", "WorkflowStatus: paired_simulation refused: " + retire + "denied: no"},
          {"JobPhase: acknowledgment unresolved",
           "WorkflowStatus: paired_simulation acknowledgment unresolved: inspect or recover the saved key; " + reset_text}},
     };
@@ -102,15 +101,13 @@ TEST_P(Steps, RefusalCodeGivesThePhaseAndTextAndKeepsTheKey) {
     const auto keys = world.keys_of(c.script_key);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_TRUE(world.audit_failures().empty());
-    // The refused key stays saved: the file still names it, and the retry below sends it, or,
-    // where its refusal is its answer, shows that again and sends nothing.
+    // The refused key stays saved: the file still names it, and its refusal is its answer: the
+    // press below shows it again and sends nothing.
     const std::string saved = *write_workflow_cache_json(*world.workflow());
     EXPECT_NE(saved.find("\"" + keys[0] + "\""), std::string::npos);
     run();
-    EXPECT_EQ(world.keys_of(c.script_key), std::vector<std::string>(c.resent ? 2 : 1, keys[0]));
-    if (!c.resent) {
-        EXPECT_EQ(handles.lines(), c.refused);
-    }
+    EXPECT_EQ(world.keys_of(c.script_key), keys);
+    EXPECT_EQ(handles.lines(), c.refused);
 }
 
 TEST_P(Steps, StoredKeyIsReusedWithItsStoredInputs) {

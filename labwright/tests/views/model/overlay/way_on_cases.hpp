@@ -52,7 +52,7 @@ WorkflowCache all_keys() {
     return c;
 }
 
-const SavedStep& step_named(const std::array<SavedStep, 10>& steps, std::string_view name) {
+const SavedStep& step_named(const SavedSteps& steps, std::string_view name) {
     for (const SavedStep& s : steps)
         if (s.name == name) return s;
     throw std::logic_error("no step " + std::string(name));
@@ -93,6 +93,10 @@ std::vector<WayOnCase> cases() {
     const Shown why = "Recover stops at the " + Shown(*open.refused_before) + " the service refused for good";
     JobWatch unresolved;
     unresolved.phase = JobPhase::AcknowledgmentUnresolved;
+    // A proposal whose record would leave no room for its refusal.
+    WorkflowCache too_large = new_workflow_cache("slice", "s1", "e1", "candidate-1");
+    too_large.propose_key = "proposal-1";
+    too_large.proposed_text = std::string(64000, 'x');
     return {
         {"retire_question", retirement_question(record, open, why), {"Press Retire saved change again"}},
         {"retire_question_ended_by_a_reconnect", Shown(retirement_asks_again), {"Press Retire saved change"}},
@@ -111,13 +115,30 @@ std::vector<WayOnCase> cases() {
          {"Retire saved change", "Create candidate"}},
         {"focused_check_refused_with_its_key_saved",
          focused_check_ack_text("refused", refused_for_good(long_code, long_message), SavedKey::saved),
+         {"Retire saved change", "Create candidate"}},
+        {"focused_check_refused_for_now_with_its_key_saved",
+         focused_check_ack_text("refused", ClientError::refusal({long_code, long_message, true}), SavedKey::saved),
          {"inspect or recover the saved key before another submission"}},
+        {"focused_check_refused_for_its_image", focused_check_ack_text("refused", refused_for_good("worker_image_unavailable", long_message), SavedKey::saved),
+         {"restore the exact reviewed image locally, then Run focused check again"}},
+        {"proposal_too_large_to_keep_its_refusal",
+         keyed_failure_text("Proposal blocked or unresolved: ", KeyedStep::Proposal,
+                            check_refusal_room(too_large, "proposal-1").error()),
+         {"change the edit, then Propose edit again", "bytes"}},
+        {"commit_refused_for_good",
+         keyed_failure_text("Candidate commit blocked or unresolved: ", KeyedStep::Commit, refused_for_good("stale_source", long_message)) +
+             "; saved key retained",
+         {"Retire saved change", "Create candidate"}},
         {"focused_check_answer_lost_with_its_key_saved",
          focused_check_ack_text("acknowledgment unresolved", ClientError::make(ErrorKind::connection_reset, long_message), SavedKey::saved),
          {"inspect or recover the saved key before another submission"}},
         {"simulation_submission_refused_with_its_key_saved",
-         simulation_submission_failure_text("paired_simulation ", "acknowledgment unresolved",
+         simulation_submission_failure_text("paired_simulation ", KeyedStep::PairedRun, "refused",
                                             refused_for_good(long_code, long_message), SavedKey::saved),
+         {"Retire saved change", "Create candidate"}},
+        {"simulation_submission_unresolved_with_its_key_saved",
+         simulation_submission_failure_text("paired_simulation ", KeyedStep::PairedRun, "acknowledgment unresolved",
+                                            ClientError::make(ErrorKind::connection_reset, long_message), SavedKey::saved),
          {"inspect or recover the saved key"}},
         {"retired_with_a_failed_flush",
          retired_text(RetiredCopy{"/cache/labwright-workflow.retired-" + std::string(20, '9') + ".json",
