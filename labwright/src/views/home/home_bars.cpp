@@ -375,16 +375,7 @@ void HomeFooterBar::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeFooterBar::fit() {
-    const int status_keeps = std::min(status_->sizeHint().width(), width() / 3);
-    const int connection_keeps = std::min(connection_->sizeHint().width(), width() / 5);
-    kit::fit_row(row_, width(),
-                 {{status_, status_keeps},
-                  {connection_, connection_keeps},
-                  {operations_, kit::ellipsis_width(operations_)},
-                  {source_, kit::ellipsis_width(source_)},
-                  {connection_, kit::ellipsis_width(connection_)},
-                  {status_, kit::ellipsis_width(status_)},
-                  {no_commands_, kit::ellipsis_width(no_commands_)}});
+    kit::fit_footer(row_, width(), {status_, connection_, {operations_, source_}, {no_commands_}});
 }
 
 }  // namespace lw

@@ -83,12 +83,9 @@ private:
     int clock_form_ = -1;
 };
 
-// Every footer text is one line, and the status takes all the width the others leave. Where
-// they do not all fit, the status gives way first down to a third of the footer and the
-// connection label down to a fifth (each its whole text, if shorter), then the fixed texts
-// from the left ("Local manual operations", the source), then the connection label on down to
-// its "…", then the status, each cut with "…" and its whole text in a tooltip; "No live robot
-// commands" gives way last and stays at the right.
+// Every footer text is one line, fitted by the footers' one rule (`kit::fit_footer`): the fixed
+// texts are "Local manual operations" and the source, and "No live robot commands" gives way
+// last and stays at the right; a cut text carries its whole text in a tooltip.
 class HomeFooterBar : public Section {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "views/kit/overflow_row.hpp"
 
+#include "views/kit/look.hpp"
+
 #include <QEvent>
 
 #include <algorithm>
@@ -73,6 +75,16 @@ void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order) {
     // Called from a resize, after the layout has placed the items for the old widths: place
     // them again now rather than a turn of the event loop later, with a frame between.
     if (changed) row->activate();
+}
+
+void fit_footer(QBoxLayout* row, int width, const FooterTexts& texts) {
+    std::vector<Giver> order{{texts.status, std::min(texts.status->sizeHint().width(), width / 3)},
+                             {texts.connection, std::min(texts.connection->sizeHint().width(), width / 5)}};
+    for (QWidget* fixed : texts.fixed) order.push_back({fixed, ellipsis_width(fixed)});
+    order.push_back({texts.connection, ellipsis_width(texts.connection)});
+    order.push_back({texts.status, ellipsis_width(texts.status)});
+    for (QWidget* last : texts.last) order.push_back({last, ellipsis_width(last)});
+    fit_row(row, width, order);
 }
 
 }  // namespace lw::kit

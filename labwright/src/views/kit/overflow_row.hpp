@@ -42,4 +42,19 @@ void fit_row(QBoxLayout* row, int width, const std::vector<Giver>& order);
 // The width the row's shown items need at their whole widths (the givers' whole texts too).
 int whole_row_width(QBoxLayout* row, const std::vector<Giver>& order);
 
+// A footer's texts: the status, which takes all the width the others leave, the connection
+// label, the fixed texts, and those that give way only after the status.
+struct FooterTexts {
+    QWidget* status;
+    QWidget* connection;
+    std::vector<QWidget*> fixed;
+    std::vector<QWidget*> last = {};
+};
+
+// Every footer's one rule: where its texts do not all fit, the status gives way first down to
+// a third of the width and the connection label down to a fifth (each its whole text, if
+// shorter), then the fixed texts in their order, then the connection label on down to its "…",
+// then the status, then the last texts, each cut with "…".
+void fit_footer(QBoxLayout* row, int width, const FooterTexts& texts);
+
 }  // namespace lw::kit

@@ -88,14 +88,7 @@ void OverlayFooter::resizeEvent(QResizeEvent* event) {
 }
 
 void OverlayFooter::fit() {
-    const int status_keeps = std::min(status_->sizeHint().width(), width() / 3);
-    const int connection_keeps = std::min(connection_->sizeHint().width(), width() / 5);
-    kit::fit_row(row_, width(),
-                 {{status_, status_keeps},
-                  {connection_, connection_keeps},
-                  {mode_, kit::ellipsis_width(mode_)},
-                  {connection_, kit::ellipsis_width(connection_)},
-                  {status_, kit::ellipsis_width(status_)}});
+    kit::fit_footer(row_, width(), {status_, connection_, {mode_}});
 }
 
 }  // namespace lw

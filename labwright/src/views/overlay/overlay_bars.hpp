@@ -45,10 +45,8 @@ private:
     std::vector<kit::Chip*> tabs_;
 };
 
-// One line of texts, the status taking all the width the others leave; where they
-// do not all fit, the status gives way first down to a third of the footer and the connection
-// label down to a fifth (each its whole text, if shorter), then the mode, then the connection
-// label on down to its "…", then the status, each cut with "…" and its whole text in a tooltip.
+// One line of texts fitted by the footers' one rule (`kit::fit_footer`), the mode its one fixed
+// text; a cut text carries its whole text in a tooltip.
 class OverlayFooter : public SlotFill {
     Q_OBJECT
 public:
