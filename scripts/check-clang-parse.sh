@@ -1,15 +1,32 @@
 #!/usr/bin/env bash
 # Parses every source file of both programs with clang 14, each with the flags the build
-# compiles it with (BUILD/compile_commands.json), several side by side, and fails naming each
-# file clang cannot read, with its first errors: clangd, clang-tidy and the fuzz build read the
-# code with clang. Files the build generates (BUILD/…, Qt's moc output) are not ours and are left out.
+# compiles it with (BUILD/compile_commands.json), and fails naming each file clang cannot read,
+# with its first errors: clangd, clang-tidy and the fuzz build read the code with clang. Files
+# the build generates (under BUILD: Qt's moc output) are not ours and are left out.
 #
-#   bash scripts/check-clang-parse.sh BUILD [CLANG] [JOBS]   # CLANG: clang++-14, JOBS: nproc
+#   bash scripts/check-clang-parse.sh [--clang CLANG] [--jobs N] [--shard K/N] BUILD
+#
+# --clang: the compiler (clang++-14); --jobs: files parsed side by side (nproc); --shard K/N: only
+# the Kth of every N files, so that CTest runs the shards side by side as tests of their own.
 set -euo pipefail
-build=${1:?usage: check-clang-parse.sh BUILD [CLANG] [JOBS]}
-build=$(cd "$build" && pwd)
-clang=${2:-clang++-14}
-jobs=${3:-$(nproc)}
+usage="usage: check-clang-parse.sh [--clang CLANG] [--jobs N] [--shard K/N] BUILD"
+clang=clang++-14
+jobs=$(nproc)
+shard=1/1
+while [ $# -gt 1 ]; do
+  case $1 in
+  --clang) clang=$2 ;;
+  --jobs) jobs=$2 ;;
+  --shard) shard=$2 ;;
+  *) echo "$usage"; exit 2 ;;
+  esac
+  shift 2
+done
+[ $# -eq 1 ] || { echo "$usage"; exit 2; }
+build=$(cd "$1" && pwd)
+[[ $shard =~ ^([0-9]+)/([0-9]+)$ ]] && ((BASH_REMATCH[1] >= 1 && BASH_REMATCH[1] <= BASH_REMATCH[2])) ||
+  { echo "--shard takes K/N, 1 <= K <= N: $shard"; exit 2; }
+shard_index=${BASH_REMATCH[1]} shards=${BASH_REMATCH[2]}
 db=$build/compile_commands.json
 if ! command -v "$clang" >/dev/null; then
   echo "$clang is not installed (scripts/install-deps.sh installs clang-14)"
@@ -29,12 +46,15 @@ sed -n 's/^ *"\(directory\|command\|file\)": "\(.*\)",\{0,1\}$/\1\t\2/p' "$db" |
   awk -F'\t' -v build="$build/" '
     $1 == "directory" { dir = $2 }
     $1 == "command" { cmd = $2 }
-    $1 == "file" && index($2, build) != 1 { print dir "\t" cmd "\t" $2 }' > "$work/entries"
-count=$(wc -l < "$work/entries")
-if [ "$count" -eq 0 ]; then
+    $1 == "file" && index($2, build) != 1 { print dir "\t" cmd "\t" $2 }' > "$work/all"
+if [ ! -s "$work/all" ]; then
   echo "$db lists no source file"
   exit 1
 fi
+awk -v k="$shard_index" -v n="$shards" '(NR - 1) % n == k - 1' "$work/all" > "$work/entries"
+count=$(wc -l < "$work/entries")
+part=""
+[ "$shards" -eq 1 ] || part=" (shard $shard of $(wc -l < "$work/all"))"
 
 # The build's own command with clang in its compiler's place, reading only (-fsyntax-only).
 parse_one() {
@@ -47,13 +67,13 @@ parse_one() {
 }
 export -f parse_one
 export clang work
-tr '\n' '\0' < "$work/entries" | xargs -0 -n 1 -P "$jobs" bash -c 'parse_one "$1"' _
+tr '\n' '\0' < "$work/entries" | xargs -0 -r -n 1 -P "$jobs" bash -c 'parse_one "$1"' _
 
 shopt -s nullglob
 failed=("$work"/*.failed)
 if [ ${#failed[@]} -gt 0 ]; then
   cat "${failed[@]}"
-  echo "${#failed[@]} of $count source files do not parse with $clang"
+  echo "${#failed[@]} of $count source files$part do not parse with $clang"
   exit 1
 fi
-echo "$count source files parse with $clang"
+echo "$count source files$part parse with $clang"
