@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -99,8 +99,8 @@ TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
 }
 
 // The tab bar's tabs in their places, each with its id and label; only the shown pane's tab is
-// active, and a pane without a tab (Home, Editor, the review and demo panes) leaves every tab
-// inactive.
+// active, and a pane without a tab (Home, Editor, Simulation plan, the review and demo panes)
+// leaves every tab inactive.
 TEST(OverlayFrame, TabsAndDiagnosticsChip) {
     struct Tab {
         const char* id;
