@@ -2,8 +2,8 @@
 # Builds labwright and its tests with ThreadSanitizer in build-tsan/ and runs the labwright
 # suite there. Not part of scripts/test.sh: the instrumented tree is slow to build and run.
 # Reports from inside Qt's own code and threads are suppressed; any other report fails the
-# test that caused it, and so the run. gcc's -fsanitize=thread is
-# used: clang-14 rejects a lambda capture of a structured binding that C++20 allows.
+# test that caused it, and so the run. gcc's -fsanitize=thread is used, the compiler of the main
+# build. The check that clang 14 reads every file is left to the main build's suite.
 #
 #   bash scripts/tsan.sh            # build, then every labwright test
 #   bash scripts/tsan.sh -R Review  # extra arguments go to ctest
@@ -53,4 +53,4 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppres
 export QT_QPA_PLATFORM=offscreen QV_SOURCE_DIR="$PWD" QV_BINARY_DIR="$PWD/$tree"
 cd "$tree"
 # The terminal program's tests are not built here; ctest lists them as not built.
-ctest --output-on-failure -j "$jobs" --timeout 900 -E '_NOT_BUILT$' "$@"
+ctest --output-on-failure -j "$jobs" --timeout 900 -E '_NOT_BUILT$|^clang14[.]' "$@"

@@ -285,7 +285,7 @@ constexpr DockLane dock_lane_at(std::size_t index) {
 // The dock's lane whose results show, read as a lane. Only `show_result_lane` writes one
 // (through ResultLaneWriter, workbench.cpp): no lane assigns it.
 struct ResultLaneWriter;
-using ResultLane = OneWriter<DockLane, ResultLaneWriter, DockLane::SlicePreflight>;
+using ResultLane = OneWriter<DockLane, ResultLaneWriter, StartsAt<DockLane::SlicePreflight>>;
 
 // The live watch and the current job it follows: its phase, texts, events and result.
 struct JobWatch {

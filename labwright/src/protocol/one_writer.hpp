@@ -4,6 +4,8 @@
 // names the state's writer class.
 #pragma once
 
+#include <type_traits>
+
 namespace lw {
 
 namespace writer_fault {
@@ -11,7 +13,14 @@ template <class T>
 inline constexpr bool state_is_written_past_its_writer = false;
 }  // namespace writer_fault
 
-template <class T, class Writer, T initial = T{}>
+// The start of a state whose value can be a template argument: an enum, an integer.
+template <auto value>
+using StartsAt = std::integral_constant<decltype(value), value>;
+
+// `Start::value` is the value the state holds before its writer first writes. It comes in a type,
+// not as a value argument, because a float cannot be a template argument for every compiler that
+// reads this code (clang 14 refuses one).
+template <class T, class Writer, class Start>
 class OneWriter {
 public:
     OneWriter() = default;
@@ -26,7 +35,7 @@ public:
 
 private:
     friend Writer;
-    T value_ = initial;
+    T value_ = Start::value;
 };
 
 }  // namespace lw

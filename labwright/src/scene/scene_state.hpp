@@ -81,10 +81,14 @@ struct SceneStatus {
     bool operator==(const SceneStatus&) const = default;
 };
 
-// The scene's zoom, 1.0 to 8.0, read as a float. Only `set_zoom` writes one (through
-// ZoomWriter, scene_state.cpp): no number assigns it, so a zoom outside its bounds is never kept.
+// The scene's zoom, 1.0 to 8.0, read as a float; it starts at 1.0 (`Unzoomed`). Only `set_zoom`
+// writes one (through ZoomWriter, scene_state.cpp): no number assigns it, so a zoom outside its
+// bounds is never kept.
 struct ZoomWriter;
-using SceneZoom = OneWriter<float, ZoomWriter, 1.0f>;
+struct Unzoomed {
+    static constexpr float value = 1.0f;
+};
+using SceneZoom = OneWriter<float, ZoomWriter, Unzoomed>;
 
 struct SceneState {
     std::optional<double> pending_frame;       // time of the frame request in flight

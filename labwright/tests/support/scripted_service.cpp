@@ -154,7 +154,10 @@ Reply Reply::trickle(Reply reply, std::chrono::milliseconds every) {
 
 std::optional<Reply> Reply::from_json(const Json& form) {
     if (!form.is_object() || form.size() != 1) return std::nullopt;
-    const auto& [name, v] = *form.items().begin();
+    // Named references, not a binding: clang 14 lets no lambda capture a binding.
+    const auto& member = *form.items().begin();
+    const std::string& name = member.key();
+    const Json& v = member.value();
     if (name == "result") return ok(v);
     if (name == "error" && v.is_object()) {
         auto text = [&](const char* member) {

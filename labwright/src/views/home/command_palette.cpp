@@ -234,6 +234,9 @@ template <class... Body>
 struct Overloaded : Body... {
     using Body::operator()...;
 };
+// clang 14 deduces no aggregate's arguments without a guide.
+template <class... Body>
+Overloaded(Body...) -> Overloaded<Body...>;
 }  // namespace
 
 void CommandPaletteSection::run_choice(const home::PaletteItem& item) {

@@ -228,7 +228,8 @@ TEST_F(PressesOnX, NoTextMovesAControlOfAnyPage) {
     }
     const std::pair<const char*, std::string> long_texts[] = {{"Latin", std::string(150, 'w')}, {"CJK", cjk}, {"Hebrew", hebrew}};
     std::vector<Text> texts;
-    for (const auto& [script, l] : long_texts) {
+    for (const auto& [script, long_text] : long_texts) {
+        const std::string& l = long_text;  // a variable for the lambdas: clang 14 captures no binding
         const std::string of = std::string(", ") + script;
         texts.push_back({"status line 2" + of, [l](Workbench& wb, bool on) { wb.workflow.status.say(on ? display_text(l) : Shown("ok")); }});
         texts.push_back({"status line 1 (the job on view)" + of,
@@ -282,7 +283,7 @@ TEST_F(PressesOnX, NoTextMovesAControlOfAnyPage) {
                 const auto after = controls();
                 std::string moved;
                 for (const auto& [c, rect] : before) {
-                    const auto now = std::find_if(after.begin(), after.end(), [&](const auto& e) { return e.first == c; });
+                    const auto now = std::find_if(after.begin(), after.end(), [c = c](const auto& e) { return e.first == c; });
                     if (now == after.end()) moved += " " + c->objectName().toStdString() + " (gone)";
                     else if (now->second != rect) moved += " " + c->objectName().toStdString();
                 }
@@ -487,7 +488,8 @@ TEST_F(PressesOnX, TheConnectAnswerMovesNoControlOfTheHeader) {
     const std::pair<const char*, std::string> contexts[] = {
         {"Latin", "slice"}, {"long Latin", std::string(60, 'w')}, {"Hebrew", hebrew}, {"CJK", cjk}};
     for (const int width : {800, 1024, 1280, 1920})
-    for (const auto& [script, context] : contexts) {
+    for (const auto& [script, context_id] : contexts) {
+        const std::string& context = context_id;  // a variable for the lambdas: clang 14 captures no binding
         SCOPED_TRACE(std::to_string(width) + " wide, " + script);
         Json workspace = test::fixtures::workspace();
         workspace["context_id"] = context;

@@ -82,12 +82,16 @@ TEST(TaskDock, OutOfRangeLaneReadsAsSimulationEvidence) {
     EXPECT_EQ(m.lane_line, "No service plan loaded");
 }
 
+// The dock's tabs in their order, each with its id and label, Task the active one.
 TEST(TaskDock, TabsAndHeightByMode) {
     auto wb = home_workbench();
     auto m = task_dock_model(wb->connection, wb->scenes, wb->job, wb->workflow, wb->panes);
-    ASSERT_EQ(m.tabs.size(), home::dock_tab_rows.size());
-    EXPECT_TRUE(m.tabs[0].active);
-    EXPECT_EQ(m.tabs[static_cast<std::size_t>(home::DockTab::Evidence)].id, "home-dock-evidence");
+    const std::vector<home::Chip> tabs = {
+        {"home-dock-task", "Task", true, false},         {"home-dock-checks", "Checks", false, false},
+        {"home-dock-diagnostics", "Diagnostics", false, false}, {"home-dock-logs", "Logs", false, false},
+        {"home-dock-evidence", "Evidence", false, false},
+    };
+    EXPECT_EQ(m.tabs, tabs);
     EXPECT_EQ(m.height_px, 212);
     EXPECT_TRUE(m.body_present);
     for (Mode mode : {Mode::Live, Mode::Compare}) {

@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -98,34 +98,34 @@ TEST(OverlayFrame, SceneRunLineOnlyWithoutACurrentJob) {
     EXPECT_FALSE(line.run_job_id);
 }
 
-// The tab bar is the pane rows that have a tab, in the order of their places (not of the panes),
-// each with its row's id and label; only the shown pane's tab is active, and a pane without a
-// tab leaves every tab inactive.
+// The tab bar's tabs in their places, each with its id and label; only the shown pane's tab is
+// active, and a pane without a tab (Home, Editor, Simulation plan, the review and demo panes)
+// leaves every tab inactive.
 TEST(OverlayFrame, TabsAndDiagnosticsChip) {
-    std::vector<PaneRow> tabbed;
-    for (const PaneRow& row : pane_rows)
-        if (row.tab.position != 0) tabbed.push_back(row);
-    std::sort(tabbed.begin(), tabbed.end(), [](const PaneRow& a, const PaneRow& b) { return a.tab.position < b.tab.position; });
-    ASSERT_FALSE(tabbed.empty());
+    struct Tab {
+        const char* id;
+        const char* label;
+        Pane pane;
+    };
+    const Tab tabs[] = {
+        {"service-result-view", "Result", Pane::ServiceResult},  {"logs", "Logs", Pane::ServiceLogs},
+        {"service-artifacts", "Artifacts", Pane::ServiceArtifacts}, {"evidence-gaps", "Evidence", Pane::EvidenceGaps},
+        {"arm-inspector", "Paired arms", Pane::PairedArmInspector}, {"recovery-inspector", "Recovery", Pane::Recovery},
+        {"retained-diagnostic", "Diagnostics", Pane::RetainedDiagnostic},
+    };
     for (const Pane pane : enum_values<Pane>()) {
         SCOPED_TRACE(std::string(pane_title(pane)));
         Workbench wb;
         wb.panes.pane = pane;
         const auto m = overlay_frame_model(wb);
-        ASSERT_EQ(m.tabs.size(), tabbed.size());
-        for (std::size_t i = 0; i < tabbed.size(); ++i) {
-            EXPECT_EQ(m.tabs[i].id, tabbed[i].tab.id);
-            EXPECT_EQ(m.tabs[i].label, tabbed[i].tab.label.view());
-            EXPECT_EQ(m.tabs[i].active, tabbed[i].value == pane);
+        ASSERT_EQ(m.tabs.size(), std::size(tabs));
+        for (std::size_t i = 0; i < std::size(tabs); ++i) {
+            EXPECT_EQ(m.tabs[i].id, tabs[i].id);
+            EXPECT_EQ(m.tabs[i].label, tabs[i].label);
+            EXPECT_EQ(m.tabs[i].active, tabs[i].pane == pane);
             EXPECT_FALSE(m.tabs[i].muted);
         }
     }
-    Workbench wb;
-    wb.panes.pane = Pane::RetainedDiagnostic;
-    const home::Chip* diagnostics = find(overlay_frame_model(wb).tabs, "retained-diagnostic");
-    ASSERT_TRUE(diagnostics);
-    EXPECT_EQ(diagnostics->label, "Diagnostics");
-    EXPECT_TRUE(diagnostics->active);
 }
 
 TEST(OverlayFrame, ReadOnlyWindowShowsOnlyThePlanTool) {
