@@ -1,6 +1,9 @@
 #include "views/kit/text_label.hpp"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QStyle>
@@ -67,9 +70,30 @@ void TextLabel::apply_head(const Shown& text, const Shown& whole, Slot colour, i
         if (this->text() != value) setText(value);
         if (cut || wrap_cut_) set_plain_tip(this, cut ? qid(shown) : QString());
         wrap_cut_ = cut;
+        offer_copy(cut ? qid(shown) : QString());
     }
     set_label_look(this, colour, pixel_size, weight);
     update_tip();
+}
+
+void TextLabel::offer_copy(const QString& whole) {
+    // The tooltip is bounded by the screen too, so the label's context menu is where the whole
+    // of a text cut before layout can be taken.
+    if (whole.isEmpty()) {
+        if (!copy_) return;
+        delete copy_;
+        copy_ = nullptr;
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+        return;
+    }
+    if (!copy_) {
+        copy_ = new QAction(QStringLiteral("Copy whole text"), this);
+        copy_->setObjectName(QStringLiteral("copy-whole-text"));
+        connect(copy_, &QAction::triggered, this, [this] { QGuiApplication::clipboard()->setText(copy_->data().toString()); });
+        addAction(copy_);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    copy_->setData(whole);
 }
 
 void TextLabel::keep_end(const Shown& end) { keep(kept_end_, end); }

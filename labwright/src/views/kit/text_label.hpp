@@ -17,6 +17,8 @@
 #include "core/theme.hpp"
 #include "views/kit/look.hpp"
 
+class QAction;
+
 namespace lw::kit {
 
 // A label that shows service text literally (Qt::PlainText: never HTML) in one colour.
@@ -27,7 +29,8 @@ namespace lw::kit {
 // tooltip, as much of it as the screen holds (bounded_tip). A wrapping label breaks a word
 // wider than its line (a long topic name, a number of 300 digits) between its characters
 // instead of widening its column, and lays out at most wrap_characters of a text: the head, a
-// last row counting the rest (left_out_note) and the whole text in its tooltip.
+// last row counting the rest (left_out_note), as much of the text as the screen holds in its
+// tooltip, and the whole text behind "Copy whole text" in its context menu.
 class TextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -105,6 +108,8 @@ private:
     QString cut_giving_start(const QString& head, int room) const;
     std::optional<QSize> one_line_size() const;
     void update_tip();
+    // A wrapping label cut before layout offers its whole text (`whole`; empty: not cut) to copy.
+    void offer_copy(const QString& whole);
     bool elide_;
     // An eliding label's whole text (through the widgets' check), its tooltip made from it when
     // first needed, and whether text() holds only its head.
@@ -114,6 +119,7 @@ private:
     QSize tip_room_;  // the room the tooltip was made for
     bool head_only_ = false;
     bool wrap_cut_ = false;  // a wrapping label holds only its text's head (wrap_characters)
+    QAction* copy_ = nullptr;  // its context menu's copy of the whole text, while it is cut
     QString kept_end_;
     QString kept_start_;
     QString kept_start_least_;

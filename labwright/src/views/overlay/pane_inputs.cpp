@@ -187,8 +187,10 @@ void SegmentLabel::apply(const Shown& text, Slot colour, int pixel_size, bool mo
 }
 
 QSize SegmentLabel::sizeHint() const {
+    // One row of its font, as the kit's one-line labels are: the room a pane's blocks leave
+    // goes to the diff and the editor.
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(shown_) + 2, metrics.height() + 4);
+    return QSize(metrics.horizontalAdvance(shown_) + 2, metrics.height());
 }
 
 QSize SegmentLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }

@@ -1,9 +1,14 @@
 // The kit's text measures against Qt's own: the shortcut for a text that fits cuts nothing
 // elidedText would cut, and a label that keeps its measures answers what a plain QLabel in
 // the same state answers, whatever changed since it last measured.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -158,9 +163,26 @@ TEST(TextLabelMeasures, OneLineLabelsAnswerAsAPlainLabel) {
     }
 }
 
+// The items of the menu a right click on `label` opens, after choosing its first one; none
+// where the label opens no menu of its own.
+QStringList menu_of(QWidget& label) {
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) items.push_back(action->text());
+        if (!menu->actions().isEmpty()) menu->actions().front()->trigger();
+        menu->close();
+    });
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(4, 4), label.mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(&label, &right_click);
+    QApplication::processEvents();
+    return items;
+}
+
 // A wrapping label lays out the head of a text past wrap_characters, in every kind of long text,
-// and counts the rest on a last row; its tooltip holds the text; a shorter text is whole again
-// and its tooltip gone.
+// and counts the rest on a last row; its tooltip holds the text as the screen holds it and its
+// context menu copies the whole; a shorter text is whole again, its tooltip and menu gone.
 TEST(TextLabelMeasures, AWrappingLabelLaysOutOnlyTheHeadOfAVeryLongText) {
     const std::string combining = "e" + [] {
         std::string marks;
@@ -174,9 +196,15 @@ TEST(TextLabelMeasures, AWrappingLabelLaysOutOnlyTheHeadOfAVeryLongText) {
         EXPECT_LT(static_cast<std::size_t>(label.text().size()), kit::wrap_characters + 64);
         EXPECT_TRUE(label.text().endsWith(QStringLiteral(" not shown")));
         EXPECT_FALSE(label.toolTip().isEmpty());
+        // The whole text, past what the tooltip holds too, is copied from the label's menu.
+        const QString whole = QString::fromStdString(screen_text(display_text(text).str(), TextShape::Paragraph));
+        QGuiApplication::clipboard()->clear();
+        EXPECT_EQ(menu_of(label), QStringList{QStringLiteral("Copy whole text")});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
         label.apply("short", Slot::Text);
         EXPECT_EQ(label.text(), QStringLiteral("short"));
         EXPECT_TRUE(label.toolTip().isEmpty());
+        EXPECT_EQ(menu_of(label), QStringList{}) << "a text laid out whole has no menu of its own";
     }
 }
 

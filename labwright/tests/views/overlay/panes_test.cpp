@@ -696,11 +696,20 @@ TEST_F(Panes, IdentityLinesKeepTheHeadOfTheirHash) {
     struct Size {
         int width, height;
     };
+    // The digits of each hash the earlier build showed in the same lines at the same sizes: the
+    // Review's hash keeps the pane's whole width, its body's scroll bar beside the rows below it.
+    struct Line {
+        Pane pane;
+        const char* id;
+        const char* label;
+        qsizetype at_800, at_1024;
+    };
+    const Line lines[] = {{Pane::Editor, "editor-file-line", "base SHA-256: ", 27, 53},
+                          {Pane::Review, "review-patch-sha", "Patch SHA-256: ", 49, 64}};
     for (const Size size : {Size{800, 600}, Size{1024, 768}}) {
         SCOPED_TRACE(size.width);
         Window* window = open_window(wb, WindowOptions{WindowSize{static_cast<unsigned>(size.width), static_cast<unsigned>(size.height)}});
-        for (const auto& [pane, id, label] : {std::tuple{Pane::Editor, "editor-file-line", "base SHA-256: "},
-                                              std::tuple{Pane::Review, "review-patch-sha", "Patch SHA-256: "}}) {
+        for (const auto& [pane, id, label, at_800, at_1024] : lines) {
             wb->panes.pane = pane;
             window->render_now();
             QApplication::processEvents();
@@ -712,13 +721,12 @@ TEST_F(Panes, IdentityLinesKeepTheHeadOfTheirHash) {
             const QString shown = line->shown_text();
             SCOPED_TRACE(shown.toStdString());
             const qsizetype kept = digits_after(shown, QString::fromLatin1(label));
+            EXPECT_GE(kept, size.width == 800 ? at_800 : at_1024) << "digits of the hash in " << line->width() << " px";
             if (!shown.contains(QStringLiteral("…"))) {
                 EXPECT_EQ(kept, 64);
             } else if (shown.indexOf(QStringLiteral("…")) < shown.indexOf(QString::fromLatin1(label)) + qsizetype(std::strlen(label)) + 64) {
-                // Cut inside the hash: its head, as much as the room holds (41 digits of the
-                // patch's at 800 px, 56 of the base's at 1024).
+                // Cut inside the hash: its head, as much as the room holds.
                 const QFontMetrics metrics(line->font());
-                EXPECT_GE(kept, 20) << "of the hash in " << line->width() << " px";
                 EXPECT_LE(metrics.horizontalAdvance(shown), line->width());
                 EXPECT_GT(metrics.horizontalAdvance(shown) + 2 * metrics.horizontalAdvance(QLatin1Char('0')), line->width())
                     << "room for more digits";

@@ -620,10 +620,11 @@ TEST_F(PressesOnX, EachReviewPaneShowsItsBlocksApartAndThePatchInView) {
         Size size;
         int diff_px;  // the diff's height in view with the bindings closed
     };
-    // Whole rows: six at 800×600 (a six-line patch whole) and wherever the list is at its floor,
-    // 13 at 1024×768 and 11 at 1280×720.
+    // Whole rows, as many as the earlier build showed at the same steps: six at 800×600 (a
+    // six-line patch whole) and wherever the list is at its floor, 13 at 1024×768 and 12 at
+    // 1280×720.
     const int row = row_height(RowKind::Diff);
-    const PaneSize pane_sizes[] = {{{800, 600}, 6 * row}, {{1024, 768}, 13 * row}, {{1280, 720}, 11 * row}, {{1280, 600}, 6 * row}};
+    const PaneSize pane_sizes[] = {{{800, 600}, 6 * row}, {{1024, 768}, 13 * row}, {{1280, 720}, 12 * row}, {{1280, 600}, 6 * row}};
     const char* const block_ids[] = {"review-heading",           "review-patch-sha",        "review-bindings", "focused-submission-explanation",
                                      "review-binding-scroll-area", "candidate-review-diff", "reviewer-input",  "rationale-input",
                                      "review-note"};

@@ -55,15 +55,18 @@ private:
 
 ReviewBody::ReviewBody(QWidget* parent, PageContext& context) : PaneBody(parent, context) {
     // Where the blocks do not fit the pane's height the body scrolls, the diff list having
-    // given way first down to its floor; where they do, the list takes the height left.
+    // given way first down to its floor; where they do, the list takes the height left. The
+    // heading and the patch's hash stand above the scroll, so the hash keeps the pane's whole
+    // width, the scroll bar's too, and stays in view while the body scrolls.
+    QVBoxLayout* outer = kit::vbox(this, pane::gap_05);
+    heading_ = new SegmentLabel(this, QStringLiteral("review-heading"));
+    outer->addWidget(heading_);
+    patch_ = new SegmentLabel(this, QStringLiteral("review-patch-sha"));
+    outer->addWidget(patch_);
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("review-column"));
-    kit::vbox(this)->addWidget(vertical_scroll_area(this, column, QStringLiteral("review-scroll")));
+    outer->addWidget(vertical_scroll_area(this, column, QStringLiteral("review-scroll")), 1);
     QVBoxLayout* layout = kit::vbox(column, pane::gap_05);
-    heading_ = new SegmentLabel(column, QStringLiteral("review-heading"));
-    layout->addWidget(heading_);
-    patch_ = new SegmentLabel(column, QStringLiteral("review-patch-sha"));
-    layout->addWidget(patch_);
     bindings_chip_ = new kit::Chip(column, QString::fromLatin1(control_id(FixedControl::ReviewBindings)));
     connect(bindings_chip_, &QPushButton::clicked, this, [this] { context_.click(control_id(FixedControl::ReviewBindings)); });
     // A focused check's refusal brings the explanation, and every later status changes it,
