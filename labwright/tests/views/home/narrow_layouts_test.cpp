@@ -450,6 +450,8 @@ TEST_F(NarrowLayouts, EveryTitleKeepsAHeadOfEachValueItNames) {
                                 at = end + 3;
                             }
                         }
+                        if (arm == 0 && size.width == 800)
+                            save(std::string("titles-") + run.what + "-" + set.what + (compare_mode ? "-compare" : "-replay"));
                     }
                 }
             }
