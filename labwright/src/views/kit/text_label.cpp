@@ -439,8 +439,8 @@ bool shows_some(const QString& piece) { return !without_isolates(piece).remove(Q
 
 // The pieces give way in this order, so that each keeps something of its value: the value after
 // the least head (the run's id) down to its first characters ("Paired simulation · 5e1f… ·
-// Healthy known-good · seed 7"); then the middle (the role) down to its first word ("… · 5e1f… ·
-// Healthy… · seed 7"); then the least head's own words, keeping their head ("Paired… · 5e1f… ·
+// Healthy known-good · seed 7"); then the middle (the role) down to its first word ("Paired
+// simulation · 5e1f… · Healthy… · seed 7"); then the least head's own words, keeping their head ("Paired… · 5e1f… ·
 // Healthy… · seed 7"); then the middle's first word, keeping its head, beside the least head's
 // first word while four of its characters are left ("Paired… · 5e1f… · Heal… · seed 7"), else
 // beside that word's first character ("P… · 5e1f… · He… · seed 7"). The end (the seed) stays
