@@ -441,35 +441,84 @@ QString TextLabel::cut(const QString& line, qreal whole, int width) const {
     return cut_keeping_end(metrics, line, whole, kept_end_, width);
 }
 
+namespace {
+
+// Of the value after a kept start's least head (a run's id), this many characters stay.
+constexpr std::size_t value_head_characters = 4;
+
+// `text` cut to its first `characters` characters and "…" (cut_shown), which count no isolate mark.
+QString shown_cut(const QString& text, std::size_t characters) { return QString::fromStdString(cut_shown(text.toStdString(), characters)); }
+
+QString without_isolates(QString text) {
+    text.removeIf([](QChar c) { return is_isolate_mark(c.unicode()); });
+    return text;
+}
+
+std::size_t characters_of(const QString& text) { return static_cast<std::size_t>(without_isolates(text).toUcs4().size()); }
+
+// Whether a cut piece shows something of its value: more than "…" and isolate marks.
+bool shows_some(const QString& piece) { return !without_isolates(piece).remove(QChar(0x2026)).isEmpty(); }
+
+}  // namespace
+
+// The pieces give way in this order, so that each keeps something of its value: the value after
+// the least head (the run's id) down to its first characters ("Paired simulation · 5e1f… ·
+// Healthy known-good · seed 7"); then the middle (the role) down to its first word ("Paired
+// simulation · 5e1f… · Healthy… · seed 7"); then the least head's own words, keeping their head ("Paired… · 5e1f… ·
+// Healthy… · seed 7"); then the middle's first word, keeping its head, beside the least head's
+// first word while four of its characters are left ("Paired… · 5e1f… · Heal… · seed 7"), else
+// beside that word's first character ("P… · 5e1f… · He… · seed 7"). The end (the seed) stays
+// whole throughout.
 QString TextLabel::cut_giving_start(const QString& head, int room) const {
     const QFontMetrics metrics = fontMetrics();
     const auto width_of = [&metrics](const QString& piece) { return metrics.horizontalAdvance(piece); };
     // The start's last " · " parts it from the middle and stays with the middle.
     const QString gap = QStringLiteral(" · ");
     const QString start = kept_start_.endsWith(gap) ? kept_start_.chopped(gap.size()) : kept_start_;
+    if (!start.startsWith(kept_start_least_)) return QString();
     const QString tail = kept_start_.sliced(start.size());
     const QString middle = head.sliced(kept_start_.size());
-    const QString ellipsis = QStringLiteral("…");
+    // The least head's words and their gap ("Paired simulation", " · "), the value after them
+    // ("5e1f0a2b") and its head ("5e1f…"; the value whole where a cut would leave nothing of it).
+    const QString words = kept_start_least_.endsWith(gap) ? kept_start_least_.chopped(gap.size()) : kept_start_least_;
+    const QString words_gap = kept_start_least_.sliced(words.size());
+    const QString value = start.sliced(kept_start_least_.size());
+    const QString cut_value = shown_cut(value, value_head_characters);
+    const QString value_head = shows_some(cut_value) ? cut_value : value;
+    const QString least_start = kept_start_least_ + value_head;
     // Measured apart, the pieces may lose a pixel to the kerning between them.
     const int beside = width_of(tail) + 1;
-    // 1. The start's own tail gives way while its least head stays whole, the middle whole.
-    const int start_room = room - beside - width_of(middle);
-    if (start_room >= width_of(kept_start_least_ + ellipsis))
-        return cut_right(metrics, start, start_room) + tail + middle;
-    // 2. The start cut to its least head; the middle cut inside, keeping its first word.
-    const QString least_start = kept_start_least_.isEmpty() ? ellipsis : kept_start_least_ + ellipsis;
+    // 1. The value gives way from its end down to its head, the middle whole.
+    const int value_room = room - beside - width_of(middle) - width_of(kept_start_least_);
+    if (value_room >= width_of(value_head)) return kept_start_least_ + cut_right(metrics, value, value_room) + tail + middle;
+    // 2. The start at its least; the middle cut inside, keeping its first word (the isolate that
+    // holds a right-to-left one may come back as one of its direction).
     const qsizetype space = middle.indexOf(QLatin1Char(' '));
     const QString first_word = space < 0 ? middle : middle.first(space);
-    const int middle_room = room - beside - width_of(least_start);
-    const QString shown_middle = cut_right(metrics, middle, middle_room);
-    if (shown_middle.startsWith(first_word) && (shown_middle.size() > first_word.size() || shown_middle == middle))
+    const QString bare_first = without_isolates(first_word);
+    const QString shown_middle = cut_right(metrics, middle, room - beside - width_of(least_start));
+    const QString bare_middle = without_isolates(shown_middle);
+    if (bare_middle.startsWith(bare_first) && (bare_middle.size() > bare_first.size() || shown_middle == middle))
         return least_start + tail + shown_middle;
-    // 3. The middle's first word and the rest of the start, cut at its right while a letter of it
-    // is left.
-    const QString kept_middle = first_word == middle ? middle : first_word + ellipsis;
-    const QString shown_start = cut_right(metrics, start, room - beside - width_of(kept_middle));
-    if (shown_start.isEmpty() || shown_start == ellipsis) return QString();
-    return shown_start + tail + kept_middle;
+    // 3. The middle's first word and the value's head; the least head's words cut at their right,
+    // keeping their head.
+    const QString kept_middle = first_word == middle ? middle : shown_cut(middle, characters_of(first_word));
+    const QString after_words = words_gap + value_head + tail;
+    if (!words.isEmpty()) {
+        const QString shown_words = cut_right(metrics, words, room - width_of(after_words + kept_middle) - 1);
+        if (shows_some(shown_words)) return shown_words + after_words + kept_middle;
+    }
+    // 4. The middle's first word cut inside: to as many characters as a value's head keeps, or
+    // more, beside the least head's first word; else to its head beside that word's first
+    // character.
+    const qsizetype words_space = words.indexOf(QLatin1Char(' '));
+    const std::size_t first_characters = characters_of(words_space < 0 ? words : words.first(words_space));
+    for (const auto& [kept, least_middle] : {std::pair{first_characters, value_head_characters + 1}, std::pair{std::size_t{1}, std::size_t{1}}}) {
+        const QString least_all = (words.isEmpty() ? QString() : shown_cut(words, kept)) + after_words;
+        const QString shown_first = cut_right(metrics, middle, room - width_of(least_all) - 1);
+        if (shows_some(shown_first) && characters_of(shown_first) >= least_middle) return least_all + shown_first;
+    }
+    return QString();
 }
 
 void TextLabel::update_tip() {

@@ -47,9 +47,11 @@ public:
     // With an end kept, a start that stays whole too ("A · " of "A · Frozen failing… · seed 13"):
     // the cut falls in what lies between while a letter of it is left; empty: none kept.
     void keep_start(const Shown& start);
-    // A kept start of which only `least` (its head) stays whole: the rest of the start gives way
-    // first ("Paired simulation… · Healthy known-good · seed 7"), then what lies between is cut
-    // down to its first word, then the start further ("Paired… · Healthy… · seed 7").
+    // A kept start of which only `least` (its head) and the first characters of the value after
+    // it stay whole: that value gives way first ("Paired simulation · 5e1f… · Healthy known-good ·
+    // seed 7"), then what lies between is cut down to its first word, then least's words, each
+    // piece keeping its head ("Paired… · 5e1f… · Healthy… · seed 7"); the order in full at
+    // cut_giving_start.
     void keep_start(const Shown& start, const Shown& least);
     template <RawText T>
     void apply(const T&, Slot, int = normal_px, int = 400) {

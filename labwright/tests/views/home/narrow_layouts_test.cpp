@@ -169,6 +169,20 @@ TEST_F(NarrowLayouts, ArmsChipsKeepTheirSideNumberAndSeedInEveryScript) {
     }
 }
 
+// Whether the "…" at `dots` in `shown` is painted past the glyphs of the head from `head` to it,
+// in the head's own direction (left of a right-to-left head), the head's glyphs painted.
+::testing::AssertionResult ellipsis_past_head(const QString& shown, qsizetype head, qsizetype dots, const QFont& font, bool right_to_left) {
+    QTextLayout layout(shown, font);
+    test::script_values::lay_out_row(layout);
+    QRectF kept, ellipsis;
+    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(head), static_cast<int>(dots - head))) kept |= run.boundingRect();
+    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(dots), 1)) ellipsis |= run.boundingRect();
+    if (kept.width() <= 0) return ::testing::AssertionFailure() << "no glyph of the head before \"…\" in \"" << shown.toStdString() << "\"";
+    const bool at_end = right_to_left ? ellipsis.center().x() < kept.left() + 1 : ellipsis.center().x() > kept.right() - 1;
+    if (at_end) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"…\" at the head's start in \"" << shown.toStdString() << "\"";
+}
+
 // Where "…" is painted in `shown` against the glyphs of `name`'s head that stand before it: past
 // them in the name's own direction (left of a right-to-left name).
 ::testing::AssertionResult ellipsis_at_names_end(const QString& shown, const QString& name, const QFont& font, bool right_to_left) {
@@ -177,20 +191,7 @@ TEST_F(NarrowLayouts, ArmsChipsKeepTheirSideNumberAndSeedInEveryScript) {
     const qsizetype dots = head < 0 ? shown.indexOf(QStringLiteral("…")) : shown.indexOf(QStringLiteral("…"), head);
     if (dots < 0) return ::testing::AssertionSuccess();
     if (head < 0) return ::testing::AssertionFailure() << "nothing of the name in \"" << shown.toStdString() << "\"";
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    QRectF kept, ellipsis;
-    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(head), static_cast<int>(dots - head))) kept |= run.boundingRect();
-    for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(dots), 1)) ellipsis |= run.boundingRect();
-    const bool at_end = right_to_left ? ellipsis.center().x() < kept.left() + 1 : ellipsis.center().x() > kept.right() - 1;
-    if (at_end) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "\"…\" at the name's start in \"" << shown.toStdString() << "\"";
+    return ellipsis_past_head(shown, head, dots, font, right_to_left);
 }
 
 // Arms named by numbers (two timestamps) and in right-to-left scripts, in Replay and Compare at
@@ -259,25 +260,32 @@ TEST_F(NarrowLayouts, ArmNamesOfNumbersAndRightToLeftKeepTheirHeadSideAndSeed) {
     }
 }
 
-// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four; the
-// frozen arms' robot is off the map, so their headers carry "! NO MAP POSE" and the healthy
-// ones do not.
-void long_run(Workbench& wb, bool compare, std::size_t arm) {
+// A run labelled `label`, in Replay or Compare, side A on arm `arm` and side B on the next; the
+// robot of the odd arms is off the map, so their headers carry "! NO MAP POSE".
+void named_run(Workbench& wb, bool compare, const Shown& label, const std::vector<SceneArm>& arms, std::size_t arm) {
     test::connect(wb);
     const Instant now = SteadyClock::now();
-    const std::vector<SceneArm> arms{{"healthy_known_good", 7}, {"frozen_failing_baseline", 7},
-                                     {"healthy_known_good", 11}, {"frozen_failing_baseline", 11}};
     const std::string job = "5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b";
     for (SceneState* s : {&wb.scenes.scene_a, &wb.scenes.scene_b}) {
         const bool b = s == &wb.scenes.scene_b;
-        const std::size_t shown_arm = b ? (arm + 1) % 4 : arm;
-        set_scene_selection_at_arm(*s, job, "Paired simulation · " + display_value(job), arms, shown_arm, now);
+        const std::size_t shown_arm = b ? (arm + 1) % arms.size() : arm;
+        set_scene_selection_at_arm(*s, job, label, arms, shown_arm, now);
         s->prepared_summary = test::ready_summary(24.0, b ? "sc2" : "sc1");
         s->status = {ScenePhase::Ready, "ready"};
         const char* frame_id = shown_arm % 2 == 1 ? "odom" : "map";
         s->current_frame = test::frame_with(test::pose_at(0.4, -0.2, frame_id, 0.6), std::nullopt, b ? "sc2" : "sc1");
     }
     wb.scenes.view_mode = compare ? Mode::Compare : Mode::Replay;
+}
+
+const std::vector<SceneArm> four_arms{{"healthy_known_good", 7}, {"frozen_failing_baseline", 7},
+                                      {"healthy_known_good", 11}, {"frozen_failing_baseline", 11}};
+
+// A run whose label names its job in full, in Replay or Compare, on arm `arm` of its four; the
+// frozen arms' robot is off the map, so their headers carry "! NO MAP POSE" and the healthy
+// ones do not.
+void long_run(Workbench& wb, bool compare, std::size_t arm) {
+    named_run(wb, compare, "Paired simulation · " + display_value("5e1f0a2b9c7d4e3f8a6b1c2d3e4f5a6b"), four_arms, arm);
 }
 
 // At every width the titles keep their role's first word whole, and their side (Compare) or run
@@ -343,6 +351,113 @@ TEST_F(NarrowLayouts, TitlesKeepTheirRoleAtEveryWidthAndTheColumnsHoldAsTheArmsS
         w = nullptr;
         wb = build_workbench(false, [](std::string_view) { return std::optional<std::string>(); });
     }
+}
+
+// A title's pieces between its " · " gaps, isolate marks left out.
+QStringList title_pieces(const QString& title) {
+    QString bare = title;
+    bare.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return bare.split(QStringLiteral(" · "));
+}
+
+// Every title the scene panels make (Replay's, and Compare's A and B, on each arm) for runs and
+// arms named in long words, CJK, right-to-left scripts and numbers, at 800, 1,024 and 1,280 px:
+// each piece is whole or its own head and "…", never "…" alone; the seed and side stay whole; in
+// Replay the run's id keeps at least its first four characters; each "…" is painted past the
+// head it ends, in that value's direction; and the standing run reads whole at 1,280 px.
+TEST_F(NarrowLayouts, EveryTitleKeepsAHeadOfEachValueItNames) {
+    struct Run {
+        const char* what;
+        std::string operation, id;
+    };
+    const Run runs[] = {
+        {"standing", "Paired simulation", "5e1f0a2b"},
+        {"long", "Paired simulation of the whole warehouse fleet overnight", "5e1f0a2b"},
+        {"CJK", "\u30ed\u30dc\u30c3\u30c8 \u6a5f\u68b0 \u30b7\u30df\u30e5\u30ec\u30fc\u30b7\u30e7\u30f3", "5e1f0a2b"},
+        {"Hebrew", "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd \u05e1\u05d9\u05de\u05d5\u05dc\u05e6\u05d9\u05d4", "5e1f0a2b"},
+        {"number", "20240611093000", "20240611"},
+        // An id written as a quantity, which no cut goes inside: it stays whole.
+        {"quantity id", "Paired simulation", "1234e567"},
+    };
+    struct Arms {
+        const char* what;
+        std::vector<SceneArm> arms;
+    };
+    const std::string hebrew = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd 123 robot_arm";
+    const std::string arabic = "\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 \u0630\u0631\u0627\u0639";
+    const Arms arm_sets[] = {
+        {"standing", four_arms},
+        {"long", {{"frozen_failing_baseline_after_the_long_overnight_warehouse_soak_test", 7}, {"healthy_known_good", 11}}},
+        {"CJK", {{"\u30ed\u30dc\u30c3\u30c8 \u6a5f\u68b0 robot_arm 123", 7}, {"healthy_known_good", 11}}},
+        {"right-to-left", {{hebrew, 1}, {arabic, 2}}},
+        {"numbers", {{"20240611093000", 1}, {"20240611093100", 2}}},
+    };
+    int ids_cut = 0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        const Shown label = display_value(run.operation) + " · " + display_value(run.id);
+        for (const Arms& set : arm_sets) {
+            SCOPED_TRACE(set.what);
+            for (const bool compare_mode : {false, true}) {
+                SCOPED_TRACE(compare_mode ? "Compare" : "Replay");
+                for (const Size size : sizes) {
+                    SCOPED_TRACE(size.width);
+                    for (std::size_t arm = 0; arm < set.arms.size(); ++arm) {
+                        SCOPED_TRACE(arm);
+                        named_run(*wb, compare_mode, label, set.arms, arm);
+                        open(size);
+                        for (const char* id : {"scene-panel-title", "scene-panel-b-title"}) {
+                            auto* title = shown<kit::TextLabel>(id);
+                            if (!title) {
+                                EXPECT_TRUE(!compare_mode && id == std::string("scene-panel-b-title")) << "no " << id;
+                                continue;
+                            }
+                            const QString text = title->shown_text();
+                            SCOPED_TRACE(text.toStdString());
+                            EXPECT_LE(title->fontMetrics().horizontalAdvance(text), title->contentsRect().width());
+                            const QStringList pieces = title_pieces(text);
+                            const QStringList wholes = title_pieces(title->text());
+                            ASSERT_EQ(pieces.size(), compare_mode ? 3 : 4) << "a piece of the title is gone";
+                            ASSERT_EQ(wholes.size(), pieces.size());
+                            EXPECT_EQ(pieces.back(), wholes.back()) << "the seed is cut";
+                            if (compare_mode) {
+                                EXPECT_EQ(pieces.front(), wholes.front()) << "the side is cut";
+                            }
+                            if (size.width == 1280 && run.what == std::string("standing") && set.what == std::string("standing")) {
+                                EXPECT_EQ(text, title->text());
+                            }
+                            qsizetype at = 0;
+                            for (qsizetype p = 0; p < pieces.size(); ++p) {
+                                const QString& piece = pieces[p];
+                                const QString& whole = wholes[p];
+                                SCOPED_TRACE(whole.toStdString());
+                                // Where the piece starts in the shown text, isolate marks and all.
+                                while (at < text.size() && text[at].unicode() >= 0x2066 && text[at].unicode() <= 0x2069) ++at;
+                                const qsizetype end = text.indexOf(QStringLiteral(" · "), at) < 0 ? text.size() : text.indexOf(QStringLiteral(" · "), at);
+                                if (piece != whole) {
+                                    ASSERT_TRUE(piece.endsWith(QStringLiteral("…"))) << "cut without \"…\"";
+                                    const QString kept = piece.chopped(1);
+                                    EXPECT_FALSE(kept.trimmed().isEmpty()) << "a lone \"…\"";
+                                    EXPECT_TRUE(whole.startsWith(kept)) << "\"" << kept.toStdString() << "\" is not its head";
+                                    const qsizetype dots = text.indexOf(QStringLiteral("…"), at);
+                                    ASSERT_TRUE(dots >= 0 && dots < end);
+                                    EXPECT_TRUE(ellipsis_past_head(text, at, dots, title->font(), whole.isRightToLeft()));
+                                }
+                                if (!compare_mode && p == 1) {
+                                    EXPECT_TRUE(piece.startsWith(whole.first(std::min<qsizetype>(4, whole.size())))) << "the id lost its head";
+                                    ids_cut += piece != whole;
+                                }
+                                at = end + 3;
+                            }
+                        }
+                        if (arm == 0 && size.width == 800)
+                            save(std::string("titles-") + run.what + "-" + set.what + (compare_mode ? "-compare" : "-replay"));
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(ids_cut, 0) << "no title cut the run's id";
 }
 
 // At 800 px the inspector's ordinary texts break only between words: each word (a number with

@@ -48,7 +48,7 @@ struct ScenePanelModel {
     Shown title_start;
     // The head of title_start that stays whole while the rest of it gives way before the role is
     // cut: in Replay the run label's words before its id ("Paired simulation · "), so that the id
-    // goes first; in Compare the whole start.
+    // goes first, down to its first characters ("5e1f…"); in Compare the whole start.
     Shown title_start_least;
     // The title for each arm of the run, which the panel measures its width by: stepping the
     // arms changes no column's width.
