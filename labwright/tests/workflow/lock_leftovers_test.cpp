@@ -17,6 +17,7 @@
 
 #include "client/cache_lock.hpp"
 #include "libc_faults.hpp"
+#include "owner_files.hpp"
 #include "review_world.hpp"
 #include "step/steps.hpp"
 
@@ -24,28 +25,6 @@ namespace lw::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string host_name() {
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
-}
-
-// A process id of this machine that names no process: a child that has ended and been reaped.
-pid_t gone_pid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-// This machine's boot, as an owner file names it.
-std::string boot_id() {
-    std::ifstream in("/proc/sys/kernel/random/boot_id");
-    std::string id;
-    std::getline(in, id);
-    return id;
-}
 
 void plant(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -42,6 +42,7 @@
 #include "client/cache_lock.hpp"
 #include "core/core_test_util.hpp"
 #include "libc_faults.hpp"
+#include "owner_files.hpp"
 #include "review_world.hpp"
 
 namespace lw::test {
@@ -49,26 +50,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string host_name() {
-    char name[256] = {};
-    ::gethostname(name, sizeof name - 1);
-    return name;
-}
-
-std::string boot_id() {
-    std::ifstream in("/proc/sys/kernel/random/boot_id");
-    std::string id;
-    std::getline(in, id);
-    return id;
-}
-
 // An owner file left by a killed holder of this machine: its process id names no process.
 void plant_stale_owner(const std::string& owner) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
     std::ofstream(owner, std::ios::binary)
-        << "pid " << child << "\nstart 1\nboot " << boot_id() << "\nhost " << host_name() << "\n";
+        << "pid " << gone_pid() << "\nstart 1\nboot " << boot_id() << "\nhost " << host_name() << "\n";
     ASSERT_EQ(::chmod(owner.c_str(), 0600), 0);
 }
 
