@@ -31,6 +31,7 @@
 #include "views/window.hpp"
 #include "views/home/workflow_strip.hpp"
 #include "workflow/launchers.hpp"
+#include "run_and_exit.hpp"
 
 namespace {
 
@@ -237,11 +238,5 @@ BENCHMARK(BM_OpenToSettled)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The fast exit skips the static destructors, and with them the flush of a piped stdout.
-    std::cout.flush();
-    std::fflush(stdout);
-    std::_Exit(0);
+    run_benchmarks_and_exit(argc, argv);
 }

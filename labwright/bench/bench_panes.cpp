@@ -39,6 +39,7 @@
 #include "views/kit/virtual_list.hpp"
 #include "views/window.hpp"
 #include "workflow/host.hpp"
+#include "run_and_exit.hpp"
 
 namespace {
 
@@ -443,11 +444,5 @@ int main(int argc, char** argv) {
         }
     }
     install_window_services();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The fast exit skips the static destructors, and with them the flush of a piped stdout.
-    std::cout.flush();
-    std::fflush(stdout);
-    std::_Exit(0);
+    run_benchmarks_and_exit(argc, argv);
 }

@@ -19,6 +19,7 @@
 #include "protocol/display_text.hpp"
 #include "views/kit/text_label.hpp"
 #include "views/kit/virtual_list.hpp"
+#include "run_and_exit.hpp"
 
 namespace {
 
@@ -121,10 +122,5 @@ BENCHMARK(BM_WrappingLabel)->ArgsProduct({benchmark::CreateDenseRange(0, kinds -
 int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::cout.flush();
-    std::fflush(stdout);
-    std::_Exit(0);
+    run_benchmarks_and_exit(argc, argv);
 }

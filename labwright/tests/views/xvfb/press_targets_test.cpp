@@ -126,6 +126,14 @@ protected:
         type("keeps the patch");
         click("overlay-footer");
     }
+    // The exact patch approved from the Review pane with its inputs typed, the approval come.
+    void approved_on_review() {
+        on_review_with_inputs_typed();
+        if (HasFatalFailure()) return;
+        click("candidate-approve");
+        ASSERT_TRUE(waits_for([&] { return wb().workflow.current_approval.has_value() && !wb().handles.mutation_busy->load(); }))
+            << wb().workflow.status;
+    }
     bool asks() { return wb().workflow.status.asked() != nullptr; }
     bool retired() { return wb().workflow.status.str().starts_with("Saved change retired to"); }
 };
@@ -416,11 +424,8 @@ TEST_F(PressesOnX, AFocusedChecksRefusalMovesNoControlOfTheReviewPane) {
     };
     const char* const under[] = {"review-bindings", "reviewer-input", "rationale-input", "candidate-review-diff"};
     open(sizes[0]);
-    on_review_with_inputs_typed();
+    approved_on_review();
     if (HasFatalFailure()) return;
-    click("candidate-approve");
-    ASSERT_TRUE(waits_for([&] { return wb().workflow.current_approval.has_value() && !wb().handles.mutation_busy->load(); }))
-        << wb().workflow.status;
     for (const Size size : sizes) {
         resize(size);
         for (const auto& [script, message] : messages) {
@@ -637,11 +642,8 @@ TEST_F(PressesOnX, EachReviewPaneShowsItsBlocksApartAndThePatchInView) {
         return found;
     };
     open(sizes[0]);
-    on_review_with_inputs_typed();
+    approved_on_review();
     if (HasFatalFailure()) return;
-    click("candidate-approve");
-    ASSERT_TRUE(waits_for([&] { return wb().workflow.current_approval.has_value() && !wb().handles.mutation_busy->load(); }))
-        << wb().workflow.status;
     apart();
     click("focused-check");
     ASSERT_TRUE(waits_for([&] { return wb().job.current_job_id && wb().job.view_loaded && !wb().handles.mutation_busy->load(); }))
